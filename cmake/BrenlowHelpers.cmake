@@ -1,0 +1,16 @@
+# brenlow_test(NAME name SOURCES ... LIBS ... [LABELS ...])
+# One test executable per library; every GoogleTest case becomes a CTest test.
+function(brenlow_test)
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${T_NAME} PRIVATE
+    BRENLOW_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    BRENLOW_TEST_ASSETS_DIR="${CMAKE_SOURCE_DIR}/assets")
+  if(NOT T_LABELS)
+    set(T_LABELS unit)
+  endif()
+  gtest_discover_tests(${T_NAME}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC;LANG=C.UTF-8")
+endfunction()

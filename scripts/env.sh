@@ -1,0 +1,6 @@
+# Sourced by the other scripts: compiler cache settings shared by every build, so
+# that a fresh clone in another folder on the same machine still hits the cache.
+root=${root:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
+export CCACHE_BASEDIR="$root"
+export CCACHE_NOHASHDIR=1
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Event.h"
+
+#include <QString>
+
+namespace brenlow {
+
+// Argument of snNumberEventHandler: "20" followed by the three serial-number
+// fields of the status reply.
+struct SnNumberArgs : EventArgs {
+    SnNumberArgs() = default;
+    explicit SnNumberArgs(QString t) : text(std::move(t)) {}
+    QString text;
+};
+
+// The application-wide broadcast events through which a screen waits for one
+// device answer: it subscribes, sends its command, and its handler clears the
+// event's list when it runs, which makes each wait a one-time wait.
+class MyApp {
+public:
+    // General device answer, Bluetooth connection, file action started or finished.
+    static inline Event<> eventHandler;
+    // Then-rows of the control rules echoed.
+    static inline Event<> eventHandler2;
+    static inline Event<> eventUploadAnimationHandler;
+    static inline Event<> eventUploadComposerHandler;
+    // Status event "34": the device shell is running.
+    static inline Event<> eventHandlerRunPython;
+    static inline Event<SnNumberArgs> snNumberEventHandler;
+
+    // Empties every list (a fresh start for tests and for a new application run).
+    static void clearAllEvents()
+    {
+        eventHandler.clear();
+        eventHandler2.clear();
+        eventUploadAnimationHandler.clear();
+        eventUploadComposerHandler.clear();
+        eventHandlerRunPython.clear();
+        snNumberEventHandler.clear();
+    }
+};
+
+} // namespace brenlow

@@ -1,0 +1,42 @@
+#include "Registry.h"
+
+namespace brenlow {
+
+Registry::Registry() : m_previous(s_active) { s_active = this; }
+
+Registry::~Registry()
+{
+    // Controllers go in reverse start order, while the registry can still find
+    // the ones registered before them.
+    while (!m_entries.empty()) {
+        auto object = std::move(m_entries.back().object);
+        object.reset();
+        m_entries.pop_back();
+    }
+    if (s_active == this)
+        s_active = m_previous;
+}
+
+Registry &Registry::active()
+{
+    if (!s_active)
+        throw std::logic_error("Registry: no registry is active");
+    return *s_active;
+}
+
+void Registry::add(std::type_index type, Owned object, const char *name)
+{
+    if (lookup(type))
+        throw std::logic_error(std::string("Registry: a second controller of type ") + name);
+    m_entries.push_back(Entry{type, std::move(object)});
+}
+
+void *Registry::lookup(std::type_index type) const
+{
+    for (const auto &entry : m_entries)
+        if (entry.type == type)
+            return entry.object.get();
+    return nullptr;
+}
+
+} // namespace brenlow

@@ -1,0 +1,88 @@
+#include "core/MyApp.h"
+
+#include <gtest/gtest.h>
+
+using namespace brenlow;
+
+TEST(Event, RaiseCallsHandlersInOrderAndTellsWhetherAnyoneListened)
+{
+    Event<> event;
+    std::vector<int> calls;
+    EXPECT_FALSE(event.raise());
+    event.subscribe([&](const EventArgs &) { calls.push_back(1); });
+    event.subscribe([&](const EventArgs &) { calls.push_back(2); });
+    event.subscribe([&](const EventArgs &) { calls.push_back(1); });
+    EXPECT_TRUE(event.raise());
+    EXPECT_EQ(calls, (std::vector<int>{1, 2, 1}));
+}
+
+TEST(Event, AHandlerThatEmptiesTheListEndsTheBroadcast)
+{
+    // Two waits on one event: the first one's handler clears the list, so the
+    // second wait is lost.
+    auto &event = MyApp::eventHandler;
+    MyApp::clearAllEvents();
+    std::vector<std::string> calls;
+    event.subscribe([&](const EventArgs &) {
+        calls.push_back("art menu");
+        MyApp::eventHandler.clear();
+    });
+    event.subscribe([&](const EventArgs &) { calls.push_back("control upload"); });
+    EXPECT_TRUE(event.raise());
+    EXPECT_EQ(calls, std::vector<std::string>{"art menu"});
+    EXPECT_TRUE(event.isEmpty());
+    EXPECT_FALSE(event.raise());
+}
+
+TEST(Event, AHandlerAppendedDuringARaiseRunsInThatRaise)
+{
+    Event<> event;
+    std::vector<std::string> calls;
+    event.subscribe([&](const EventArgs &) {
+        calls.push_back("first");
+        event.subscribe([&](const EventArgs &) { calls.push_back("added"); });
+        // Many more, so the list storage moves while the first handler runs.
+        for (int i = 0; i < 64; ++i)
+            event.subscribe([](const EventArgs &) {});
+    });
+    event.raise();
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "added"}));
+    EXPECT_EQ(event.handlerCount(), 66u);
+}
+
+TEST(Event, RemovalByHandleDropsOnlyThatWait)
+{
+    Event<> event;
+    std::vector<std::string> calls;
+    auto art = event.subscribe([&](const EventArgs &) { calls.push_back("art"); });
+    auto header = event.subscribe([&](const EventArgs &) { calls.push_back("header"); });
+    EXPECT_TRUE(event.remove(art));
+    EXPECT_FALSE(event.remove(art));
+    EXPECT_FALSE(event.isSubscribed(art));
+    EXPECT_TRUE(event.isSubscribed(header));
+    event.raise();
+    EXPECT_EQ(calls, std::vector<std::string>{"header"});
+}
+
+TEST(Event, SerialNumberEventCarriesItsText)
+{
+    MyApp::clearAllEvents();
+    QString seen;
+    MyApp::snNumberEventHandler.subscribe([&](const SnNumberArgs &args) {
+        seen = args.text;
+        MyApp::snNumberEventHandler.clear();
+    });
+    EXPECT_TRUE(MyApp::snNumberEventHandler.raise(SnNumberArgs(QStringLiteral("20123456"))));
+    EXPECT_EQ(seen, "20123456");
+    EXPECT_FALSE(MyApp::snNumberEventHandler.raise(SnNumberArgs()));
+}
+
+TEST(Event, AnErrorInAHandlerReachesTheRaiser)
+{
+    Event<> event;
+    bool laterCalled = false;
+    event.subscribe([](const EventArgs &) { throw std::runtime_error("bad argument"); });
+    event.subscribe([&](const EventArgs &) { laterCalled = true; });
+    EXPECT_THROW(event.raise(), std::runtime_error);
+    EXPECT_FALSE(laterCalled);
+}
