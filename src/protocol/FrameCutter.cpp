@@ -1,0 +1,182 @@
+#include "FrameCutter.h"
+
+#include <QLoggingCategory>
+
+#include <cstring>
+
+Q_LOGGING_CATEGORY(lcFrames, "brenlow.protocol.frames")
+
+namespace brenlow {
+
+namespace {
+
+constexpr char kHeader[] = "2e69";
+
+inline int nibble(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+inline int byteAt(const char *p)
+{
+    const int hi = nibble(p[0]);
+    const int lo = nibble(p[1]);
+    return (hi < 0 || lo < 0) ? -1 : (hi << 4) | lo;
+}
+
+} // namespace
+
+bool FrameCutter::hasLenByte(quint8 opcode)
+{
+    switch (opcode) {
+    case 0x81: case 0x84: case 0x66: case 0x67: case 0x63: case 0x64:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int FrameCutter::frameLength(quint8 opcode, int lenByte)
+{
+    if (hasLenByte(opcode))
+        return lenByte >= 5 ? 2 * lenByte : 0;
+    switch (opcode) {
+    case 0x83: return 66;
+    case 0x82: return 42;
+    case 0x55: return 36;
+    case 0x54: return 1534;
+    case 0x6d: return 20;
+    case 0x70: return 68;
+    case 0x72: return 272;
+    case 0x9b: return 16;
+    case 0x77: return 2176;
+    case 0x65: return 20;
+    // Start and stop of the control rules are answered with a bare frame:
+    // header, opcode and checksum.
+    case 0x6a: case 0x6b: return 8;
+    default: return 0;
+    }
+}
+
+void FrameCutter::append(QStringView chunk)
+{
+    append(QByteArrayView(chunk.toLatin1()));
+}
+
+void FrameCutter::append(QByteArrayView latin1Chunk)
+{
+    m_buffer.append(latin1Chunk.data(), latin1Chunk.size());
+    const qsizetype excess = bufferedChars() - kMaxBufferedChars;
+    if (excess > 0) {
+        // Keep byte alignment: drop an even number of characters.
+        const qsizetype drop = excess + (excess % 2);
+        qCWarning(lcFrames) << "receive buffer over its bound, dropping" << drop << "oldest characters";
+        consume(drop);
+        m_droppedChars += drop;
+    }
+}
+
+void FrameCutter::clear()
+{
+    m_buffer.clear();
+    m_start = 0;
+}
+
+QString FrameCutter::bufferedText() const
+{
+    return QString::fromLatin1(m_buffer.constData() + m_start, bufferedChars());
+}
+
+void FrameCutter::consume(qsizetype chars)
+{
+    m_start += std::min(chars, bufferedChars());
+    if (m_start == m_buffer.size()) {
+        m_buffer.clear();
+        m_start = 0;
+    } else if (m_start > 4096 && m_start > m_buffer.size() / 2) {
+        m_buffer.remove(0, m_start);
+        m_start = 0;
+    }
+}
+
+void FrameCutter::resync(qsizetype from)
+{
+    const char *data = m_buffer.constData() + m_start;
+    const qsizetype size = bufferedChars();
+    qsizetype p = from;
+    for (; p < size; p += 2) {
+        if (data[p] != '2')
+            continue;
+        // A header, or the start of one at the very end of the text.
+        const qsizetype n = std::min<qsizetype>(4, size - p);
+        if (std::memcmp(data + p, kHeader, size_t(n)) == 0)
+            break;
+    }
+    if (p > 0) {
+        const qsizetype drop = std::min(p, size);
+        m_droppedChars += drop;
+        consume(drop);
+    }
+}
+
+FrameCutter::Cut FrameCutter::next()
+{
+    for (;;) {
+        resync(0);
+        const char *data = m_buffer.constData() + m_start;
+        const qsizetype size = bufferedChars();
+        if (size < 6)
+            return {};
+        const int opcode = byteAt(data + 4);
+        int lenByte = -1;
+        if (opcode >= 0 && hasLenByte(quint8(opcode))) {
+            if (size < 8)
+                return {};
+            lenByte = byteAt(data + 6);
+        }
+        const int length = opcode < 0 ? 0 : frameLength(quint8(opcode), lenByte);
+        if (length == 0) {
+            // Not a frame start after all: step past this header only.
+            qCDebug(lcFrames) << "dropping a header that starts no frame:" << QByteArray(data, int(std::min<qsizetype>(size, 8)));
+            m_droppedChars += 4;
+            consume(4);
+            continue;
+        }
+        if (size < length)
+            return {};
+
+        unsigned sum = 0;
+        bool hex = true;
+        for (int i = 0; i < length - 2; i += 2) {
+            const int b = byteAt(data + i);
+            if (b < 0) {
+                hex = false;
+                break;
+            }
+            sum += unsigned(b);
+        }
+        const int expected = int((256 - (sum % 256)) % 256);
+        const int given = byteAt(data + length - 2);
+        Cut cut;
+        cut.frame = QString::fromLatin1(data, length);
+        cut.opcode = QString::fromLatin1(data + 4, 2).toLower();
+        if (!hex || given != expected) {
+            ++m_corruptFrames;
+            cut.kind = Kind::Corrupt;
+            qCWarning(lcFrames) << "frame with a bad checksum dropped, opcode" << cut.opcode << "length" << length;
+        } else {
+            cut.kind = Kind::Frame;
+            cut.payload = cut.frame.mid(6, length - 8);
+        }
+        consume(length);
+        return cut;
+    }
+}
+
+} // namespace brenlow

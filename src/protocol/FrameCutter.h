@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+
+namespace brenlow {
+
+// Cuts the device's reply stream (hex text) into frames: "2e69" + opcode +
+// payload + checksum, each opcode with its own length (fixed, or twice the LEN
+// byte that follows the opcode). A plain class with no state but its buffer:
+// it never stalls, never hands out a frame twice, and keeps frames in order.
+//
+// Garbage before a frame header is dropped. A header that cannot start a frame
+// (an opcode with no known length, a LEN below 5) loses only its "2e69", and the
+// search goes on at the next "2e69" that starts on a byte boundary. A frame with
+// a bad checksum is removed whole, by its length, and reported as corrupt so the
+// caller can ask for it again.
+class FrameCutter {
+public:
+    enum class Kind { Incomplete, Frame, Corrupt };
+    struct Cut {
+        Kind kind = Kind::Incomplete;
+        QString frame;   // the whole frame (Frame), or the removed text (Corrupt)
+        QString opcode;  // two lower-case hex digits (Frame and Corrupt)
+        QString payload; // the frame without its first 6 and last 2 characters (Frame)
+    };
+
+    // Upper bound of buffered text: past it the oldest text is dropped.
+    static constexpr qsizetype kMaxBufferedChars = 1 << 20;
+
+    // Frame length in characters for an opcode, given the LEN byte for the opcodes
+    // that carry one; 0 for an opcode with no known length.
+    static int frameLength(quint8 opcode, int lenByte);
+    static bool hasLenByte(quint8 opcode);
+
+    void append(QStringView chunk);
+    void append(QByteArrayView latin1Chunk);
+    // Takes the next complete frame (or corrupt frame) off the head of the buffer.
+    Cut next();
+    void clear();
+
+    qsizetype bufferedChars() const { return m_buffer.size() - m_start; }
+    QString bufferedText() const;
+
+    // Diagnostics: counted, and logged by the caller.
+    std::uint64_t corruptFrames() const { return m_corruptFrames; }
+    std::uint64_t droppedChars() const { return m_droppedChars; }
+
+private:
+    // Drops text before the first "2e69" (or a trailing part of one) that starts
+    // on a byte boundary.
+    void resync(qsizetype from);
+    void consume(qsizetype chars);
+
+    QByteArray m_buffer; // Latin-1 hex text; m_start marks the unread head
+    qsizetype m_start = 0;
+    std::uint64_t m_corruptFrames = 0;
+    std::uint64_t m_droppedChars = 0;
+};
+
+} // namespace brenlow

@@ -1,0 +1,144 @@
+#include "protocol/FrameCutter.h"
+#include "protocol/SenderParser.h"
+
+#include <gtest/gtest.h>
+
+#include "support/QtPrinters.h"
+
+using namespace brenlow;
+
+namespace {
+
+// A reply frame with a valid checksum: "2e69" + opcode + body.
+QString reply(const QString &opcodeAndBody)
+{
+    return *SenderParser::withChecksum("2e69" + opcodeAndBody);
+}
+
+QString status() { return reply("83" + QString(58, '0')); }              // 66 characters
+QString sensorIds() { return reply("82" + QString("1e15") + QString(30, '0')); } // 42 characters
+QString lenFrame(int len) { return reply("81" + QString::number(len, 16).rightJustified(2, '0') + QString(2 * len - 10, 'a')); }
+
+QString describe(const FrameCutter::Cut &c)
+{
+    switch (c.kind) {
+    case FrameCutter::Kind::Frame: return "frame " + c.opcode + ":" + QString::number(c.frame.size());
+    case FrameCutter::Kind::Corrupt: return "corrupt " + c.opcode + ":" + QString::number(c.frame.size());
+    default: return "incomplete";
+    }
+}
+
+QStringList feed(FrameCutter &cutter, const QStringList &chunks)
+{
+    QStringList out;
+    for (const auto &chunk : chunks) {
+        cutter.append(QStringView(chunk));
+        for (auto cut = cutter.next(); cut.kind != FrameCutter::Kind::Incomplete; cut = cutter.next())
+            out << describe(cut);
+    }
+    return out;
+}
+
+QString badChecksum(QString frame)
+{
+    frame[frame.size() - 1] = frame.back() == '0' ? '1' : '0';
+    return frame;
+}
+
+} // namespace
+
+TEST(FrameCutter, ReplyLengthsPerOpcode)
+{
+    const std::pair<int, int> fixed[] = {{0x83, 66}, {0x82, 42}, {0x55, 36}, {0x54, 1534}, {0x6d, 20}, {0x70, 68},
+                                         {0x72, 272}, {0x9b, 16}, {0x77, 2176}, {0x65, 20}, {0x6a, 8}, {0x6b, 8},
+                                         {0x10, 0}, {0x00, 0}, {0x35, 0}};
+    for (auto [opcode, length] : fixed)
+        EXPECT_EQ(FrameCutter::frameLength(quint8(opcode), -1), length) << std::hex << opcode;
+    for (int opcode : {0x81, 0x84, 0x66, 0x67, 0x63, 0x64}) {
+        EXPECT_EQ(FrameCutter::frameLength(quint8(opcode), 9), 18);
+        EXPECT_EQ(FrameCutter::frameLength(quint8(opcode), 5), 10);
+        EXPECT_EQ(FrameCutter::frameLength(quint8(opcode), 4), 0) << "a LEN below 5 starts no frame";
+    }
+}
+
+TEST(FrameCutter, PayloadIsTheFrameWithoutHeaderOpcodeAndChecksum)
+{
+    FrameCutter cutter;
+    const QString frame = lenFrame(9);
+    cutter.append(QStringView(frame));
+    const auto cut = cutter.next();
+    ASSERT_EQ(cut.kind, FrameCutter::Kind::Frame);
+    EXPECT_EQ(cut.opcode, "81");
+    EXPECT_EQ(cut.payload, frame.mid(6, 18 - 8));
+    EXPECT_TRUE(cut.payload.startsWith("09")) << "LEN frames keep their LEN byte in the payload";
+    EXPECT_EQ(cutter.bufferedChars(), 0);
+}
+
+TEST(FrameCutter, ChunkSequences)
+{
+    const QString st = status();
+    const QString ids = sensorIds();
+    const QString start = reply("6a");
+    const QString sn = reply("9b" + QString("00112233"));
+    struct Case {
+        const char *label;
+        QStringList chunks;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"status split across two chunks", {st.left(30), st.mid(30)}, {"frame 83:66"}},
+        {"two frames in one chunk, in order", {st + ids}, {"frame 83:66", "frame 82:42"}},
+        {"garbage before a frame", {"0a0b" + st}, {"frame 83:66"}},
+        {"chunk without a header is dropped", {"0a0b0c0d", st}, {"frame 83:66"}},
+        {"LEN 9 frame cut after 18 characters", {lenFrame(9) + st}, {"frame 81:18", "frame 83:66"}},
+        {"serial-number reply of 16 characters", {sn}, {"frame 9b:16"}},
+        {"bare start reply is dispatched at once", {start}, {"frame 6a:8"}},
+        {"bare stop reply then a status", {reply("6b") + st}, {"frame 6b:8", "frame 83:66"}},
+        {"unknown opcode header skipped", {"2e6910" + st}, {"frame 83:66"}},
+        {"LEN below 5 skipped", {"2e698104" + st}, {"frame 83:66"}},
+        {"2e not followed by 69", {"2e6a2e" + st}, {"frame 83:66"}},
+        {"2e half-way through a byte", {"a2e69f" + st}, {"frame 83:66"}},
+        {"header split one character at a time",
+         {st.mid(0, 1), st.mid(1, 1), st.mid(2, 1), st.mid(3, 1), st.mid(4)},
+         {"frame 83:66"}},
+        {"bad checksum is removed whole, the next frame survives", {badChecksum(st) + ids}, {"corrupt 83:66", "frame 82:42"}},
+        {"a truncated status swallows what follows up to its length",
+         {st.left(40) + ids + st},
+         {"corrupt 83:66", "frame 83:66"}},
+        {"non-hex inside a frame counts as corrupt", {st.left(20) + "zz" + st.mid(22)}, {"corrupt 83:66"}},
+    };
+    for (const auto &c : cases) {
+        FrameCutter cutter;
+        EXPECT_EQ(feed(cutter, c.chunks), c.expected) << c.label;
+        EXPECT_EQ(cutter.next().kind, FrameCutter::Kind::Incomplete) << c.label;
+    }
+}
+
+TEST(FrameCutter, NeverHoldsMoreThanItsBound)
+{
+    FrameCutter cutter;
+    // A frame start that never completes, followed by endless data.
+    const QString endless = "2e6954" + QString(4094, '1');
+    for (int i = 0; i < 600; ++i) {
+        cutter.append(QStringView(endless));
+        ASSERT_LE(cutter.bufferedChars(), FrameCutter::kMaxBufferedChars);
+        while (cutter.next().kind != FrameCutter::Kind::Incomplete) {
+        }
+    }
+    // Still cuts a good frame after the flood.
+    cutter.clear();
+    const QString st = status();
+    cutter.append(QStringView(st));
+    EXPECT_EQ(cutter.next().kind, FrameCutter::Kind::Frame);
+}
+
+TEST(FrameCutter, ClearDropsEverythingBuffered)
+{
+    FrameCutter cutter;
+    const QString st = status();
+    cutter.append(QStringView(st.left(50)));
+    EXPECT_EQ(cutter.next().kind, FrameCutter::Kind::Incomplete);
+    cutter.clear();
+    cutter.append(QStringView(st));
+    EXPECT_EQ(describe(cutter.next()), "frame 83:66");
+}
