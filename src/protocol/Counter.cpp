@@ -1,0 +1,77 @@
+#include "Counter.h"
+
+#include "core/Scheduler.h"
+
+#include <coroutine>
+
+namespace brenlow {
+
+void Counter::changeCounter(int n)
+{
+    m_value = n;
+    // A copy: a listener may stop listening, or resume a waiter that listens again.
+    const auto listeners = m_listeners;
+    for (const auto &[id, listener] : listeners)
+        listener(n);
+}
+
+std::uint64_t Counter::listen(Listener listener)
+{
+    const auto id = m_nextId++;
+    m_listeners.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void Counter::unlisten(std::uint64_t id)
+{
+    std::erase_if(m_listeners, [id](const auto &entry) { return entry.first == id; });
+}
+
+namespace {
+
+class CounterWait {
+public:
+    CounterWait(Counter &counter, int target, Scheduler &scheduler)
+        : m_counter(counter), m_target(target), m_scheduler(scheduler)
+    {
+    }
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        m_listener = m_counter.listen([this, handle](int value) {
+            if (value == m_target)
+                finish(handle, true);
+        });
+        m_timer = m_scheduler.after(Counter::kAcknowledgementTimeoutMs, [this, handle] { finish(handle, false); });
+    }
+    bool await_resume() const noexcept { return m_result; }
+
+private:
+    void finish(std::coroutine_handle<> handle, bool result)
+    {
+        if (m_done)
+            return;
+        m_done = true;
+        m_result = result;
+        m_counter.unlisten(m_listener);
+        m_scheduler.cancel(m_timer);
+        handle.resume();
+    }
+
+    Counter &m_counter;
+    int m_target;
+    Scheduler &m_scheduler;
+    std::uint64_t m_listener = 0;
+    std::uint64_t m_timer = 0;
+    bool m_done = false;
+    bool m_result = false;
+};
+
+} // namespace
+
+QCoro::Task<bool> Counter::waitForCounterChange(int target, Scheduler &scheduler)
+{
+    co_return co_await CounterWait(*this, target, scheduler);
+}
+
+} // namespace brenlow
