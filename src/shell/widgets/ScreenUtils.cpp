@@ -1,0 +1,32 @@
+#include "ScreenUtils.h"
+
+#include <QScreen>
+
+namespace brenlow {
+
+double AppScreenUtils::screenWidth() const
+{
+    const QScreen *screen = m_context ? m_context->screen() : nullptr;
+    return screen ? screen->availableGeometry().width() : 0.0;
+}
+
+double AppScreenUtils::screenHeight() const
+{
+    const QScreen *screen = m_context ? m_context->screen() : nullptr;
+    return screen ? screen->availableGeometry().height() : 0.0;
+}
+
+QRectF SliverGridDelegateWithFixedCrossAxisCountAndFixedHeight::tileRect(int index, double crossAxisExtent,
+                                                                         bool reverseCrossAxis) const
+{
+    const int count = std::max(1, crossAxisCount);
+    const double width = tileWidth(crossAxisExtent);
+    const double stride = width + crossAxisSpacing;
+    const int row = index / count;
+    int column = index % count;
+    if (reverseCrossAxis)
+        column = count - 1 - column;
+    return QRectF(column * stride, row * (height + mainAxisSpacing), width, height);
+}
+
+} // namespace brenlow
