@@ -10,8 +10,8 @@ namespace brenlow {
 // fields of the status reply.
 struct SnNumberArgs : EventArgs {
     SnNumberArgs() = default;
-    explicit SnNumberArgs(QString t) : text(std::move(t)) {}
-    QString text;
+    explicit SnNumberArgs(QString number) : snNumber(std::move(number)) {}
+    QString snNumber;
 };
 
 // The application-wide broadcast events through which a screen waits for one

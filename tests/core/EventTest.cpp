@@ -69,7 +69,7 @@ TEST(Event, SerialNumberEventCarriesItsText)
     MyApp::clearAllEvents();
     QString seen;
     MyApp::snNumberEventHandler.subscribe([&](const SnNumberArgs &args) {
-        seen = args.text;
+        seen = args.snNumber;
         MyApp::snNumberEventHandler.clear();
     });
     EXPECT_TRUE(MyApp::snNumberEventHandler.raise(SnNumberArgs(QStringLiteral("20123456"))));
