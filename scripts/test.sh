@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: once in the
-# normal build, then the libraries without screens again under AddressSanitizer
-# and UndefinedBehaviorSanitizer.
+# Installs what is missing, builds everything and runs every test: the whole
+# suite in the normal build, a fixed-length fuzzing run of the reply stream, then
+# the libraries without screens again under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -10,6 +11,8 @@ cd "$root"
 source "$root/scripts/env.sh"
 
 jobs=$(nproc)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 
 echo "== build"
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DBRENLOW_BENCH=ON >/dev/null
@@ -17,6 +20,14 @@ cmake --build "$root/build" -j "$jobs"
 
 echo "== tests"
 ctest --test-dir "$root/build" --output-on-failure -j "$jobs" --timeout 600
+
+echo "== fuzzing the reply stream (fixed seed and run count)"
+CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+  -DBRENLOW_WITH_UI=OFF -DBRENLOW_FUZZ=ON -DBRENLOW_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$root/build-fuzz" -j "$jobs"
+"$root/build-fuzz/tests/fuzz/reply_stream_fuzzer" -seed=1 -runs=150000 -max_len=8192 -timeout=10 \
+  "$work" "$root/tests/fuzz/corpus" >"$work/fuzz.log" 2>&1 || { tail -n 60 "$work/fuzz.log"; exit 1; }
+grep -E '^Done [0-9]+ runs' "$work/fuzz.log"
 
 echo "== sanitizer build (libraries without screens)"
 cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \

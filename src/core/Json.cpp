@@ -5,28 +5,29 @@
 
 namespace brenlow {
 
-JsonObject::JsonObject(std::initializer_list<std::pair<QString, JsonValue>> entries)
+JsonObject::JsonObject(std::initializer_list<JsonMember> entries)
 {
     for (const auto &e : entries)
-        insert(e.first, e.second);
+        insert(e.key, e.value);
 }
 
 void JsonObject::insert(const QString &key, JsonValue value)
 {
-    for (auto &entry : m_entries) {
-        if (entry.first == key) {
-            entry.second = std::move(value);
+    for (std::size_t i = 0; i < m_keys.size(); ++i) {
+        if (m_keys[i] == key) {
+            m_values[i] = std::move(value);
             return;
         }
     }
-    m_entries.emplace_back(key, std::move(value));
+    m_keys.push_back(key);
+    m_values.push_back(std::move(value));
 }
 
 const JsonValue *JsonObject::value(const QString &key) const
 {
-    for (const auto &entry : m_entries)
-        if (entry.first == key)
-            return &entry.second;
+    for (std::size_t i = 0; i < m_keys.size(); ++i)
+        if (m_keys[i] == key)
+            return &m_values[i];
     return nullptr;
 }
 
@@ -127,14 +128,12 @@ bool encodeInto(QString &out, const JsonValue &value, WriteError *error)
                 out += QLatin1Char(']');
             } else {
                 out += QLatin1Char('{');
-                bool first = true;
-                for (const auto &[key, element] : v.entries()) {
-                    if (!first)
+                for (std::size_t i = 0; i < v.size(); ++i) {
+                    if (i)
                         out += QLatin1Char(',');
-                    first = false;
-                    appendQuoted(out, key);
+                    appendQuoted(out, v.keyAt(i));
                     out += QLatin1Char(':');
-                    if (!encodeInto(out, element, error))
+                    if (!encodeInto(out, v.valueAt(i), error))
                         return false;
                 }
                 out += QLatin1Char('}');
@@ -184,11 +183,12 @@ std::optional<QString> MapToJson(const JsonObject &map, Json::WriteError *error)
 {
     QString out = QStringLiteral("{");
     bool first = true;
-    for (const auto &[key, value] : map.entries()) {
+    for (std::size_t i = 0; i < map.size(); ++i) {
+        const JsonValue &value = map.valueAt(i);
         if (!first)
             out += QLatin1Char(',');
         first = false;
-        Json::appendQuoted(out, key);
+        Json::appendQuoted(out, map.keyAt(i));
         out += QLatin1Char(':');
         const auto &v = value.storage();
         if (const auto *raw = std::get_if<RawJson>(&v)) {

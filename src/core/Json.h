@@ -18,23 +18,29 @@ struct RawJson {
 };
 
 class JsonValue;
+struct JsonMember;
 using JsonArray = std::vector<JsonValue>;
+// Keys and values are kept side by side (not as pairs) so that the recursive
+// value type stays complete wherever a compiler needs it.
 // An object keeps the order in which its keys were inserted.
 class JsonObject {
 public:
     JsonObject() = default;
-    JsonObject(std::initializer_list<std::pair<QString, JsonValue>> entries);
+    JsonObject(std::initializer_list<JsonMember> entries);
 
     // Replaces the value of an existing key in place, or appends the key.
     void insert(const QString &key, JsonValue value);
     const JsonValue *value(const QString &key) const;
     bool contains(const QString &key) const { return value(key) != nullptr; }
-    const std::vector<std::pair<QString, JsonValue>> &entries() const { return m_entries; }
-    bool isEmpty() const { return m_entries.empty(); }
-    std::size_t size() const { return m_entries.size(); }
+    const QString &keyAt(std::size_t i) const { return m_keys[i]; }
+    const JsonValue &valueAt(std::size_t i) const;
+    const std::vector<QString> &keys() const { return m_keys; }
+    bool isEmpty() const { return m_keys.empty(); }
+    std::size_t size() const { return m_keys.size(); }
 
 private:
-    std::vector<std::pair<QString, JsonValue>> m_entries;
+    std::vector<QString> m_keys;
+    std::vector<JsonValue> m_values;
 };
 
 class JsonValue {
@@ -67,6 +73,13 @@ public:
 private:
     Storage m_v;
 };
+
+struct JsonMember {
+    QString key;
+    JsonValue value;
+};
+
+inline const JsonValue &JsonObject::valueAt(std::size_t i) const { return m_values[i]; }
 
 namespace Json {
 
