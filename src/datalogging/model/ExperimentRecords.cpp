@@ -1,0 +1,166 @@
+#include "ExperimentRecords.h"
+
+#include "device/DeviceController.h"
+#include "shell/settings/FormatError.h"
+
+#include <nlohmann/json.hpp>
+
+namespace brenlow {
+
+namespace {
+
+using OJson = nlohmann::ordered_json;
+
+const OJson &required(const OJson &map, const char *key)
+{
+    if (!map.is_object())
+        throw FormatError(QStringLiteral("a record is not an object"));
+    const auto it = map.find(key);
+    if (it == map.end())
+        throw FormatError(QStringLiteral("missing key \"%1\"").arg(QString::fromLatin1(key)));
+    return *it;
+}
+
+// A double field needs a number written with a fraction or an exponent.
+double real(const OJson &map, const char *key)
+{
+    const OJson &v = required(map, key);
+    if (!v.is_number_float())
+        throw FormatError(QStringLiteral("\"%1\" is not a real number").arg(QString::fromLatin1(key)));
+    return v.get<double>();
+}
+
+qint64 integer(const OJson &map, const char *key)
+{
+    const OJson &v = required(map, key);
+    if (!v.is_number_integer())
+        throw FormatError(QStringLiteral("\"%1\" is not an integer").arg(QString::fromLatin1(key)));
+    return v.get<qint64>();
+}
+
+bool boolean(const OJson &map, const char *key)
+{
+    const OJson &v = required(map, key);
+    if (!v.is_boolean())
+        throw FormatError(QStringLiteral("\"%1\" is not a boolean").arg(QString::fromLatin1(key)));
+    return v.get<bool>();
+}
+
+QString text(const OJson &map, const char *key)
+{
+    const OJson &v = required(map, key);
+    if (!v.is_string())
+        throw FormatError(QStringLiteral("\"%1\" is not a text").arg(QString::fromLatin1(key)));
+    return QString::fromStdString(v.get<std::string>());
+}
+
+} // namespace
+
+JsonObject LoggingData::toJson() const
+{
+    return JsonObject{{"id", id},
+                      {"unit", unit},
+                      {"name", name},
+                      {"color", color},
+                      {"isActive", isActive},
+                      {"isCalculateRange", isCalculateRange},
+                      {"isPoint", isPoint},
+                      {"isVisible", isVisible},
+                      {"minY", minY},
+                      {"maxY", maxY},
+                      {"isBarActive", isBarActive},
+                      {"barColor", barColor},
+                      {"isBarCalculateRange", isBarCalculateRange},
+                      {"barMinY", barMinY},
+                      {"barMaxY", barMaxY}};
+}
+
+LoggingData LoggingData::fromJson(const OJson &map)
+{
+    LoggingData d;
+    d.id = integer(map, "id");
+    d.unit = text(map, "unit");
+    d.name = DeviceController::idCoefficient_getDisplayName(d.id);
+    d.color = text(map, "color");
+    d.isActive = boolean(map, "isActive");
+    d.isCalculateRange = boolean(map, "isCalculateRange");
+    d.isPoint = boolean(map, "isPoint");
+    d.isVisible = boolean(map, "isVisible");
+    d.minY = real(map, "minY");
+    d.maxY = real(map, "maxY");
+    d.isBarActive = boolean(map, "isBarActive");
+    d.barColor = text(map, "barColor");
+    d.isBarCalculateRange = boolean(map, "isBarCalculateRange");
+    d.barMinY = real(map, "barMinY");
+    d.barMaxY = real(map, "barMaxY");
+    return d;
+}
+
+JsonObject CropData::toJson() const
+{
+    return JsonObject{{"sampleNumber", sampleNumber}, {"x", x}, {"minX", minX}, {"mapperX", mapperX}, {"y", y},
+                      {"minY", minY}, {"unit", unit}, {"id", id}, {"relatedId", relatedId}};
+}
+
+CropData CropData::fromJson(const OJson &map)
+{
+    CropData c;
+    c.sampleNumber = real(map, "sampleNumber");
+    c.x = real(map, "x");
+    c.minX = real(map, "minX");
+    c.mapperX = real(map, "mapperX");
+    c.y = real(map, "y");
+    c.minY = real(map, "minY");
+    c.unit = text(map, "unit");
+    c.id = integer(map, "id");
+    c.relatedId = integer(map, "relatedId");
+    return c;
+}
+
+JsonObject NoteData::toJson() const
+{
+    JsonObject o{{"x", x},
+                 {"y", y},
+                 {"sampleNumber", sampleNumber},
+                 {"text", text},
+                 {"id", id},
+                 {"lineId", lineId},
+                 {"isShowBubble", isShowBubble},
+                 {"isLocationTop", isLocationTop},
+                 {"isEnabled", isEnabled},
+                 {"imgPath", imgPath}};
+    if (imgData)
+        o.insert(QStringLiteral("imgData"), QString::fromLatin1(imgData->toBase64()));
+    return o;
+}
+
+NoteData NoteData::fromJson(const OJson &map)
+{
+    NoteData n;
+    n.x = real(map, "x");
+    n.y = real(map, "y");
+    n.sampleNumber = real(map, "sampleNumber");
+    n.text = brenlow::text(map, "text");
+    n.id = integer(map, "id");
+    n.lineId = integer(map, "lineId");
+    n.isShowBubble = boolean(map, "isShowBubble");
+    n.isLocationTop = boolean(map, "isLocationTop");
+    n.isEnabled = boolean(map, "isEnabled");
+    if (const auto it = map.find("imgPath"); it != map.end() && !it->is_null()) {
+        if (!it->is_string())
+            throw FormatError(QStringLiteral("\"imgPath\" is not a text"));
+        n.imgPath = QString::fromStdString(it->get<std::string>());
+    }
+    if (const auto it = map.find("imgData"); it != map.end() && !it->is_null()) {
+        if (!it->is_string())
+            throw FormatError(QStringLiteral("\"imgData\" is not a text"));
+        auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(it->get<std::string>()),
+                                                      QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded)
+            throw FormatError(QStringLiteral("\"imgData\" is not Base64"));
+        n.imgData = *decoded;
+    }
+    return n;
+}
+
+} // namespace brenlow

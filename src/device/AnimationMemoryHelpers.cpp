@@ -1,0 +1,35 @@
+#include "AnimationMemoryHelpers.h"
+
+#include "DeviceController.h"
+#include "SendPath.h"
+
+#include "protocol/AnimationMemory.h"
+#include "protocol/SenderParser.h"
+
+namespace brenlow::Helpers {
+
+namespace {
+QString map() { return DeviceController::to().infoAnimationsMemory(); }
+} // namespace
+
+bool IsAnimationMemoryEmpty() { return AnimationMemory::isEmpty(map()); }
+int getUsedAnimationMemoryLength() { return AnimationMemory::usedLength(map()); }
+QString getFirstEmptySpaceInAnimationMemoryHex() { return AnimationMemory::firstEmptySlot(map()); }
+QString getFirstUsedIndexSpaceInAnimationMemoryHex(int position)
+{
+    return AnimationMemory::firstUsedSlotFrom(map(), position);
+}
+QString animationMemoryUsedIndexAtHexIgnoreZero(int n) { return AnimationMemory::usedSlotAt(map(), n); }
+QString getRadixStr(int slot) { return AnimationMemory::slotText(slot); }
+QString getBitsFromString(int noteLength) { return AnimationMemory::noteLengthBits(noteLength); }
+
+bool readAnimationThumbnailsFromDevice(const QString &slot)
+{
+    const auto frame = SenderParser::withChecksum(Command::prefix(Command::READ_ANIMATION_THUMBNAILS) + slot);
+    if (!frame)
+        return false;
+    thumbnailCommand = *frame;
+    return writeValue(thumbnailCommand, kThumbnailResponseTimerMs);
+}
+
+} // namespace brenlow::Helpers

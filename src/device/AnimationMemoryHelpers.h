@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+namespace brenlow::Helpers {
+
+// Queries of the connected device's animation slot map (DeviceController's
+// infoAnimationsMemory at the time of the call).
+bool IsAnimationMemoryEmpty();
+int getUsedAnimationMemoryLength();
+QString getFirstEmptySpaceInAnimationMemoryHex();
+QString getFirstUsedIndexSpaceInAnimationMemoryHex(int position);
+QString animationMemoryUsedIndexAtHexIgnoreZero(int n);
+QString getRadixStr(int slot);
+QString getBitsFromString(int noteLength);
+
+// The last thumbnail request, kept so that the response timer can send it again.
+inline QString thumbnailCommand;
+inline constexpr int kThumbnailResponseTimerMs = 1500;
+// Asks for the thumbnail of one slot (two hex digits).
+bool readAnimationThumbnailsFromDevice(const QString &slot);
+
+} // namespace brenlow::Helpers

@@ -1,0 +1,536 @@
+#include "DeviceController.h"
+
+#include "ResponseTimer.h"
+#include "service/SerialNumberController.h"
+
+#include "art/ArtController.h"
+#include "core/MyApp.h"
+#include "core/Registry.h"
+#include "datalogging/model/DataLoggingController.h"
+#include "protocol/AnimationMemory.h"
+#include "protocol/Sensors.h"
+#include "UnitLabelRefresh.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+
+#include <algorithm>
+#include <cmath>
+
+Q_LOGGING_CATEGORY(lcDevice, "brenlow.device")
+
+namespace brenlow {
+
+namespace {
+
+// The data-logging controller, when the application has one.
+template<typename F>
+void withDataLogging(F f)
+{
+    if (auto *dataLogging = Registry::find<DataLoggingController>())
+        f(*dataLogging);
+}
+
+// A new connection, or one that ended: the serial-number page hides its password.
+void connectionReset()
+{
+    if (auto *serialNumber = Registry::find<SerialNumberController>(); serialNumber && serialNumber->isSerialNumberView())
+        serialNumber->setIsPasswordShow();
+}
+
+} // namespace
+
+DeviceController::DeviceController(QObject *parent) : QObject(parent) {}
+
+DeviceController::~DeviceController() { stopResponseTimer(); }
+
+DeviceController &DeviceController::to() { return Registry::get<DeviceController>(); }
+
+// ---- column ids -------------------------------------------------------------
+
+qint64 DeviceController::idCoefficient_getRealId(qint64 id)
+{
+    if (id <= 9999)
+        return id;
+    bool ok = false;
+    const qint64 real = QString::number(id).mid(5).toLongLong(&ok);
+    return ok ? real : id;
+}
+
+qint64 DeviceController::idCoefficient_getCoefficient(qint64 id)
+{
+    if (id <= 9999)
+        return id;
+    bool ok = false;
+    const qint64 coefficient = QString::number(id).left(5).toLongLong(&ok);
+    return ok ? coefficient : id;
+}
+
+QString DeviceController::idCoefficient_getDisplayName(qint64 id)
+{
+    if (id < 10000)
+        return Sensors::getSensorDisplayName(id);
+    return Sensors::getSensorDisplayName(idCoefficient_getRealId(id)) + QStringLiteral(" (") +
+           QString::number(idCoefficient_getCoefficient(id) - 10000) + QLatin1Char(')');
+}
+
+bool DeviceController::isNotHex(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return !isxdigit(c.toLatin1()) || c.unicode() > 0x7f; });
+}
+
+// ---- connection -------------------------------------------------------------
+
+void DeviceController::setDevice(const QString &deviceId, const QString &deviceName, const QString &connectionType)
+{
+    m_deviceId = deviceId;
+    m_deviceName = deviceName;
+    m_connectionType = connectionType;
+    m_deviceStatus = DeviceStatus();
+    emit connectionChanged();
+    emit deviceStatusChanged();
+    emit changed();
+}
+
+void DeviceController::resetConnectionFields()
+{
+    m_deviceId.clear();
+    m_deviceName.clear();
+    m_connectionType.clear();
+    m_devType.clear();
+    m_snNumber.clear();
+    m_onlineSensorsCode.clear();
+    m_deviceStatus = DeviceStatus();
+}
+
+void DeviceController::clearDevice()
+{
+    resetConnectionFields();
+    m_onlineSensorsId.clear();
+    m_sensorsId.clear();
+    m_sensorsData.clear();
+    m_onlineData.clear();
+    m_onlineRate = Rate();
+    m_onlineSamples = 0;
+    m_experimentsInfo.clear();
+    m_mainMode = QStringLiteral("00");
+    m_infoAnimationsMemory.clear();
+    resetOnlineData();
+    emit connectionChanged();
+    emit deviceStatusChanged();
+    emit sensorsIdChanged();
+    emit sensorsDataChanged();
+    emit onlineSensorsIdChanged();
+    emit experimentsInfoChanged();
+    emit mainModeChanged();
+    emit infoAnimationsMemoryChanged();
+    emit changed();
+    connectionReset();
+}
+
+void DeviceController::clearDeviceOnConnection()
+{
+    resetConnectionFields();
+    m_sensorsId.clear();
+    m_experimentsInfo.clear();
+    m_mainMode = QStringLiteral("00");
+    m_infoAnimationsMemory.clear();
+    emit connectionChanged();
+    emit deviceStatusChanged();
+    emit sensorsIdChanged();
+    emit experimentsInfoChanged();
+    emit mainModeChanged();
+    emit infoAnimationsMemoryChanged();
+    emit changed();
+    connectionReset();
+}
+
+// ---- status mirror ----------------------------------------------------------
+
+void DeviceController::setDeviceStatus(const DeviceStatus &status)
+{
+    m_deviceStatus = status;
+    emit deviceStatusChanged();
+    emit changed();
+}
+
+void DeviceController::setSnNumber(const QString &snNumber)
+{
+    m_snNumber = snNumber;
+    emit changed();
+}
+
+void DeviceController::setDevType(const QString &devType)
+{
+    m_devType = devType;
+    emit changed();
+}
+
+void DeviceController::setStopExperimentMsg(const QString &message)
+{
+    m_stopExperimentMsg = message;
+    emit changed();
+}
+
+void DeviceController::setMainMode(const QString &mode)
+{
+    if (mode == QLatin1String("01")) {
+        // A recording that starts from idle starts with no rows and no joined columns.
+        if (m_mainMode == QLatin1String("00"))
+            resetOnlineData();
+        // The chart and the default file name carry the start time.
+        const QString title = Registry::get<Scheduler>().currentDateTime().toString(QStringLiteral("HH:mm:ss, dd-MM-yyyy"));
+        withDataLogging([&](DataLoggingController &d) {
+            d.setLoggingChartTitle(title);
+            d.setShowSetupModal(false);
+            d.setIsBarNeedReset(true);
+            d.setIsDilutionDataActive(false);
+        });
+    } else {
+        withDataLogging([](DataLoggingController &d) {
+            d.setBarIsAfterRun();
+            d.setIsDilutionDataActive(true);
+        });
+    }
+    m_mainMode = mode;
+    emit mainModeChanged();
+    emit changed();
+}
+
+// ---- sensors ----------------------------------------------------------------
+
+void DeviceController::setSensorsId(const QList<qint64> &ids)
+{
+    QList<qint64> kept;
+    for (qint64 id : ids)
+        if (id >= 1)
+            kept.append(id);
+    m_onlineSensorsId = kept;
+    m_sensorsId = kept;
+    emit sensorsIdChanged();
+    emit onlineSensorsIdChanged();
+    emit changed();
+}
+
+void DeviceController::resetSensorsData()
+{
+    m_sensorsData.clear();
+    emit sensorsDataChanged();
+}
+
+void DeviceController::appendSensorData(const SensorData &entry)
+{
+    m_sensorsData.append(entry);
+    emit sensorsDataChanged();
+}
+
+void DeviceController::replaceSensorsData(const QList<SensorData> &entries)
+{
+    m_sensorsData = entries;
+    emit sensorsDataChanged();
+}
+
+void DeviceController::changeSensorsDataTempUnitBySettings(bool isC)
+{
+    for (auto &entry : m_sensorsData) {
+        const qint64 id = entry.ID.value_or(-1);
+        if (id != 13 && id != 19 && id != 51 && id != 30 && id != 12 && id != 18)
+            continue;
+        entry.unitKey = isC ? UnitKey::celsius : UnitKey::fahrenheit;
+        entry.altUnitKey = isC ? UnitKey::fahrenheit : UnitKey::celsius;
+        entry.max = isC ? 125 : 257;
+        entry.min = -40;
+        entry.refreshLocalizedUnitLabels();
+    }
+    Helpers::refreshLocalizedUnitCaches();
+}
+
+void DeviceController::changeSensorsDataDistanceUnitBySettings(bool isCm)
+{
+    for (auto &entry : m_sensorsData) {
+        const qint64 id = entry.ID.value_or(-1);
+        if (id == 25 || id == 84) {
+            entry.unitKey = isCm ? UnitKey::centimeter : UnitKey::inch;
+            entry.max = isCm ? 420 : 166;
+            entry.min = 0;
+            entry.refreshLocalizedUnitLabels();
+        } else if (id == 85) {
+            entry.unitKey = isCm ? UnitKey::centimetersPerSecond : UnitKey::inchesPerSecond;
+            entry.refreshLocalizedUnitLabels();
+        }
+    }
+    Helpers::refreshLocalizedUnitCaches();
+}
+
+// ---- recording columns and rows ---------------------------------------------
+
+void DeviceController::setOnlineSensorsIdBySensValue(const QString &mask)
+{
+    bool ok = false;
+    const qulonglong bits = mask.toULongLong(&ok, 16);
+    if (!ok || mask.isEmpty())
+        return;
+    // Base 2, at least 16 digits, reversed: position i holds bit i.
+    QString binary = QString::number(bits, 2).rightJustified(16, QLatin1Char('0'));
+    std::reverse(binary.begin(), binary.end());
+    m_onlineSensorsId.clear();
+    for (qsizetype i = 0; i < m_sensorsId.size() && i < binary.size(); ++i)
+        if (binary[i] == QLatin1Char('1'))
+            m_onlineSensorsId.append(m_sensorsId[i]);
+    emit onlineSensorsIdChanged();
+    emit changed();
+}
+
+void DeviceController::setOnlineSensorsCode(const QString &code)
+{
+    m_onlineSensorsCode = code;
+    emit changed();
+}
+
+void DeviceController::setOnlineSamples(qint64 count)
+{
+    m_onlineSamples = count <= 10 ? 10 : count <= 100 ? 100 : count <= 1000 ? 1000 : 10000;
+    emit changed();
+}
+
+void DeviceController::setOnlineRate(const Rate &rate)
+{
+    m_onlineRate = rate;
+    emit changed();
+}
+
+void DeviceController::addOnlineSensorsId(qint64 id)
+{
+    m_onlineSensorsId.append(id);
+    emit onlineSensorsIdChanged();
+}
+
+void DeviceController::removeOnlineSensorsId(qint64 id)
+{
+    if (m_onlineSensorsId.removeOne(id))
+        emit onlineSensorsIdChanged();
+}
+
+void DeviceController::setOnlineSensorsIdList(const QList<qint64> &ids)
+{
+    m_onlineSensorsId = ids;
+    emit onlineSensorsIdChanged();
+}
+
+void DeviceController::addOnlineData(const OnlineData &row)
+{
+    withDataLogging([&](DataLoggingController &d) {
+        for (const auto &value : row.data) {
+            d.setBarItemById(value, row.sampleNumber);
+            d.setLineItemById(value, row.sampleNumber);
+        }
+    });
+    m_onlineData.append(row);
+    emit onlineDataChanged();
+}
+
+void DeviceController::replaceOnlineDataList(const QList<OnlineData> &rows)
+{
+    m_onlineData = rows;
+    emit onlineDataChanged();
+}
+
+void DeviceController::cropOnlineData(double from, double to)
+{
+    m_onlineData.removeIf([from, to](const OnlineData &row) {
+        return double(row.sampleNumber) < from || double(row.sampleNumber) > to;
+    });
+    emit onlineDataChanged();
+}
+
+void DeviceController::resetOnlineData()
+{
+    m_onlineData.clear();
+    resetCoefficientOnlineSensorsId();
+    withDataLogging([](DataLoggingController &d) { d.resetCoefficientLoggingData(); });
+    emit onlineDataChanged();
+}
+
+void DeviceController::resetCoefficientOnlineSensorsId()
+{
+    if (m_onlineSensorsId.removeIf([](qint64 id) { return id > 10000; }) > 0)
+        emit onlineSensorsIdChanged();
+}
+
+void DeviceController::clearOnline()
+{
+    m_onlineSensorsCode.clear();
+    m_onlineSensorsId.clear();
+    m_onlineData.clear();
+    m_onlineRate = Rate();
+    m_onlineSamples = 0;
+    emit onlineSensorsIdChanged();
+    emit onlineDataChanged();
+    emit changed();
+}
+
+void DeviceController::editOnlineData(qint64 row, const QString &columnKey, double value)
+{
+    qsizetype index = -1;
+    for (qsizetype i = 0; i < m_onlineData.size(); ++i) {
+        if (m_onlineData[i].sampleNumber == row) {
+            index = i;
+            break;
+        }
+    }
+    if (index < 0 && row >= 0 && row < m_onlineData.size())
+        index = qsizetype(row);
+    if (index < 0 && row - 1 >= 0 && row - 1 < m_onlineData.size())
+        index = qsizetype(row - 1);
+    if (index < 0) {
+        qCDebug(lcDevice).noquote() << "Unable to resolve edited online data row for " + QString::number(row);
+        return;
+    }
+    OnlineData record = m_onlineData[index];
+    qsizetype column = -1;
+    bool isId = false;
+    const qint64 id = columnKey.toLongLong(&isId);
+    if (isId) {
+        for (qsizetype i = 0; i < record.data.size() && column < 0; ++i)
+            if (record.data[i].ID == id)
+                column = i;
+    }
+    for (qsizetype i = 0; i < record.data.size() && column < 0; ++i)
+        if (record.data[i].name == columnKey)
+            column = i;
+    if (column < 0) {
+        qCDebug(lcDevice).noquote() << "Unable to resolve edited online data column for " + columnKey;
+        return;
+    }
+    record.data[column].value = value;
+    withDataLogging([&](DataLoggingController &d) { d.onEditedOnlineDataValue(record); });
+    m_onlineData[index] = record;
+    withDataLogging([](DataLoggingController &d) { d.setIsBarNeedReset(true); });
+    emit onlineDataChanged();
+}
+
+// ---- stored experiments -----------------------------------------------------
+
+void DeviceController::addExperimentInfo(const ExperimentInformation &info)
+{
+    m_experimentsInfo.append(info);
+    emit experimentsInfoChanged();
+    emit changed();
+}
+
+void DeviceController::clearExperimentsInfo()
+{
+    m_experimentsInfo.clear();
+    emit experimentsInfoChanged();
+    emit changed();
+}
+
+void DeviceController::clearLastExperimentInfo()
+{
+    if (!m_experimentsInfo.isEmpty())
+        m_experimentsInfo.removeLast();
+    emit experimentsInfoChanged();
+    emit changed();
+}
+
+void DeviceController::setDownloadPercentage(double percent)
+{
+    m_downloadPercentage = int(std::round(percent));
+    emit changed();
+}
+
+// ---- animation memory -------------------------------------------------------
+
+void DeviceController::setInfoAnimationsMemory(const QString &map)
+{
+    m_infoAnimationsMemory = map;
+    emit infoAnimationsMemoryChanged();
+    emit changed();
+    auto *art = Registry::find<ArtController>();
+    if (!art)
+        return;
+    if (AnimationMemory::isEmpty(map) && art->isShowDownloadArtModal()) {
+        art->setIsShowDownloadArtModal(false);
+        art->resetDownloadFramesList();
+        return;
+    }
+    if (art->isOnRemoveDownload())
+        MyApp::eventHandler.raise();
+}
+
+// ---- Bluetooth connection flags ---------------------------------------------
+
+void DeviceController::setIsConnecting(bool connecting)
+{
+    m_isConnecting = connecting;
+    emit changed();
+}
+
+void DeviceController::setIsConnectingBleWhenFailedActive(bool active)
+{
+    m_isConnectingBleWhenFailed = active;
+    emit changed();
+}
+
+void DeviceController::changeConnectingBleWhenFailed()
+{
+    QPointer<DeviceController> self(this);
+    Registry::get<Scheduler>().after(kBleHandshakeWatchdogMs, [self] {
+        if (self && self->m_isConnecting && self->m_isConnectingBleWhenFailed) {
+            self->m_isConnecting = false;
+            self->m_isConnectingBleWhenFailed = false;
+            emit self->changed();
+        }
+    });
+}
+
+void DeviceController::setConnectionMsgFailed(const QString &text)
+{
+    m_connectionMsgFailed = text;
+    // Observers may be rebuilding right now (the device list clears the text as
+    // it closes): tell them after this turn of the event loop, if still here.
+    QPointer<DeviceController> self(this);
+    Registry::get<Scheduler>().after(0, [self] {
+        if (self)
+            emit self->changed();
+    });
+}
+
+// ---- response timer ---------------------------------------------------------
+
+void DeviceController::setNeedGetResponse(bool need)
+{
+    m_needGetResponse = need;
+    emit responseStateChanged();
+}
+
+void DeviceController::setTryResponseCounter(int count)
+{
+    m_tryResponseCounter = count;
+    emit responseStateChanged();
+}
+
+void DeviceController::setTryResponseCounterPython(int count)
+{
+    m_tryResponseCounterPython = count;
+    emit responseStateChanged();
+}
+
+void DeviceController::startResponseTimer(const QString &text, int durationTimer)
+{
+    setNeedGetResponse(true);
+    setTryResponseCounter(0);
+    stopResponseTimer();
+    m_responseTimer = ResponseTimer::start(*this, text, durationTimer);
+}
+
+void DeviceController::stopResponseTimer()
+{
+    if (m_responseTimer == Scheduler::kNoTimer)
+        return;
+    if (auto *scheduler = Registry::find<Scheduler>())
+        scheduler->cancel(m_responseTimer);
+    m_responseTimer = Scheduler::kNoTimer;
+}
+
+} // namespace brenlow

@@ -1,0 +1,205 @@
+#pragma once
+
+#include "core/Scheduler.h"
+#include "protocol/DeviceStatus.h"
+#include "protocol/ExperimentInformation.h"
+#include "protocol/OnlineData.h"
+#include "protocol/Rate.h"
+#include "protocol/SensorData.h"
+
+#include "core/Json.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <optional>
+
+namespace brenlow {
+
+// The one store of what the application knows about the device it talks to:
+// the connection, the last status reply, the sensors and their latest values,
+// the columns and rows of the current recording (or downloaded or opened
+// experiment), the experiments stored in the device, the animation memory map,
+// the Bluetooth connection flags and the response-timer state.
+//
+// Every field is observable: its own signal, and changed() for the operations
+// that notify the controller as a whole. Clearing operations reset the existing
+// fields in place, so observers always see the change.
+class DeviceController : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kBleHandshakeWatchdogMs = 4000;
+
+    explicit DeviceController(QObject *parent = nullptr);
+    ~DeviceController() override;
+
+    // The registered instance.
+    static DeviceController &to();
+
+    // Column ids of joined experiments: above 9999, a five-digit join number
+    // (10000 + n) followed by the real sensor id in decimal.
+    static qint64 idCoefficient_getRealId(qint64 id);
+    static qint64 idCoefficient_getCoefficient(qint64 id);
+    static QString idCoefficient_getDisplayName(qint64 id);
+    // True when the text holds a character outside 0-9, a-f and A-F.
+    static bool isNotHex(const QString &text);
+
+    const QString &deviceId() const { return m_deviceId; }
+    const QString &deviceName() const { return m_deviceName; }
+    const QString &connectionType() const { return m_connectionType; }
+    const QString &devType() const { return m_devType; }
+    const QString &snNumber() const { return m_snNumber; }
+    const DeviceStatus &deviceStatus() const { return m_deviceStatus; }
+    const QList<qint64> &sensorsId() const { return m_sensorsId; }
+    const QList<SensorData> &sensorsData() const { return m_sensorsData; }
+    QList<SensorData> &sensorsDataRef() { return m_sensorsData; }
+    const QList<OnlineData> &onlineData() const { return m_onlineData; }
+    QList<OnlineData> &onlineDataRef() { return m_onlineData; }
+    const QList<qint64> &onlineSensorsId() const { return m_onlineSensorsId; }
+    const QString &onlineSensorsCode() const { return m_onlineSensorsCode; }
+    const Rate &onlineRate() const { return m_onlineRate; }
+    qint64 onlineSamples() const { return m_onlineSamples; }
+    const QList<ExperimentInformation> &experimentsInfo() const { return m_experimentsInfo; }
+    const QString &mainMode() const { return m_mainMode; }
+    int downloadPercentage() const { return m_downloadPercentage; }
+    const QString &infoAnimationsMemory() const { return m_infoAnimationsMemory; }
+    const QString &stopExperimentMsg() const { return m_stopExperimentMsg; }
+    bool isConnecting() const { return m_isConnecting; }
+    bool isConnectingBleWhenFailed() const { return m_isConnectingBleWhenFailed; }
+    const QString &connectionMsgFailed() const { return m_connectionMsgFailed; }
+    bool needGetResponse() const { return m_needGetResponse; }
+    int tryResponseCounter() const { return m_tryResponseCounter; }
+    int tryResponseCounterPython() const { return m_tryResponseCounterPython; }
+    Scheduler::TimerId responseTimer() const { return m_responseTimer; }
+
+    // Connected: both sensor lists are filled.
+    bool isReady() const { return !m_sensorsId.isEmpty() && !m_sensorsData.isEmpty(); }
+
+    // Connection.
+    void setDevice(const QString &deviceId, const QString &deviceName, const QString &connectionType);
+    void clearDevice();
+    void clearDeviceOnConnection();
+
+    // Status mirror.
+    void setDeviceStatus(const DeviceStatus &status);
+    void setSnNumber(const QString &snNumber);
+    void setDevType(const QString &devType);
+    void setStopExperimentMsg(const QString &message);
+    void setMainMode(const QString &mode);
+
+    // Sensors.
+    void setSensorsId(const QList<qint64> &ids);
+    void resetSensorsData();
+    void appendSensorData(const SensorData &entry);
+    void changeSensorsDataTempUnitBySettings(bool isC);
+    void changeSensorsDataDistanceUnitBySettings(bool isCm);
+
+    // Recording columns and rows.
+    void setOnlineSensorsIdBySensValue(const QString &mask);
+    void setOnlineSensorsCode(const QString &code);
+    void setOnlineSamples(qint64 count);
+    void setOnlineRate(const Rate &rate);
+    void addOnlineSensorsId(qint64 id);
+    void removeOnlineSensorsId(qint64 id);
+    void addOnlineData(const OnlineData &row);
+    void replaceOnlineDataList(const QList<OnlineData> &rows);
+    void cropOnlineData(double from, double to);
+    void resetOnlineData();
+    void resetCoefficientOnlineSensorsId();
+    void clearOnline();
+    void editOnlineData(qint64 row, const QString &columnKey, double value);
+    // Replaces the column ids as they stand (files, joins); observers of the list are told.
+    void setOnlineSensorsIdList(const QList<qint64> &ids);
+    void replaceSensorsData(const QList<SensorData> &entries);
+
+    // Stored experiments.
+    void addExperimentInfo(const ExperimentInformation &info);
+    void clearExperimentsInfo();
+    void clearLastExperimentInfo();
+    void setDownloadPercentage(double percent);
+
+    // Animation memory.
+    void setInfoAnimationsMemory(const QString &map);
+
+    // Bluetooth connection flags.
+    void setIsConnecting(bool connecting);
+    void setIsConnectingBleWhenFailedActive(bool active);
+    void changeConnectingBleWhenFailed();
+    void setConnectionMsgFailed(const QString &text);
+
+    // Response timer.
+    void setNeedGetResponse(bool need);
+    void setTryResponseCounter(int count);
+    void setTryResponseCounterPython(int count);
+    void startResponseTimer(const QString &text, int durationTimer = 400);
+    void stopResponseTimer();
+
+    // ---- the "deviceController" half of experiment files ----
+    // The half to write: prepared arrays and the rate as raw JSON, the two unit
+    // settings as booleans. Empty (error set) when a value has no JSON form.
+    std::optional<JsonObject> getDataToFile(Json::WriteError *error = nullptr) const;
+    // Restores the recorded experiment from a half read from a file. The whole
+    // half is read before anything changes: a half that fails anywhere throws
+    // FormatError and leaves the experiment and the unit settings as they were.
+    void getDataFromFile(const nlohmann::ordered_json &half);
+    // "" when the experiment of that half may be joined to the current data,
+    // else the message that says why not (shown as it is).
+    QString addExperimentConformErrMsg(const nlohmann::ordered_json &half) const;
+    // Joins a second experiment as extra columns. Reads both halves completely
+    // before changing anything; throws FormatError on a malformed file.
+    void getAddExperimentDataFromFile(const nlohmann::ordered_json &deviceHalf,
+                                      const nlohmann::ordered_json &dataLoggingHalf);
+    // A sample row read against the current catalogue and column ids (prediction
+    // rows, joined rows). Throws FormatError.
+    OnlineData onlineDataFromJson(const nlohmann::ordered_json &map) const;
+
+    // Tells the observers of the whole controller.
+    void update() { emit changed(); }
+
+signals:
+    void changed();
+    void connectionChanged();
+    void deviceStatusChanged();
+    void sensorsIdChanged();
+    void sensorsDataChanged();
+    void onlineDataChanged();
+    void onlineSensorsIdChanged();
+    void experimentsInfoChanged();
+    void mainModeChanged();
+    void infoAnimationsMemoryChanged();
+    void responseStateChanged();
+
+private:
+    void resetConnectionFields();
+
+    QString m_deviceId;
+    QString m_deviceName;
+    QString m_connectionType;
+    QString m_devType;
+    QString m_snNumber;
+    DeviceStatus m_deviceStatus;
+    QList<qint64> m_sensorsId;
+    QList<SensorData> m_sensorsData;
+    QList<OnlineData> m_onlineData;
+    QList<qint64> m_onlineSensorsId;
+    QString m_onlineSensorsCode;
+    Rate m_onlineRate;
+    qint64 m_onlineSamples = 0;
+    QList<ExperimentInformation> m_experimentsInfo;
+    QString m_mainMode = QStringLiteral("00");
+    int m_downloadPercentage = 0;
+    QString m_infoAnimationsMemory;
+    QString m_stopExperimentMsg;
+    bool m_isConnecting = false;
+    bool m_isConnectingBleWhenFailed = false;
+    QString m_connectionMsgFailed;
+    bool m_needGetResponse = false;
+    int m_tryResponseCounter = 0;
+    int m_tryResponseCounterPython = 0;
+    Scheduler::TimerId m_responseTimer = Scheduler::kNoTimer;
+};
+
+} // namespace brenlow

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+namespace brenlow {
+
+// One link to the device (USB serial or Bluetooth). Writes are started, not
+// waited for: a link reports a failure through its own log and state.
+class DeviceLink {
+public:
+    virtual ~DeviceLink() = default;
+    // text: hex text, or with isAscii plain text whose character codes are the
+    // bytes. False when the link refused it (not connected, bad text).
+    virtual bool writeValue(const QString &text, bool isAscii) = 0;
+};
+
+// The two links of the application; the transports put themselves here.
+struct DeviceLinks {
+    DeviceLink *usb = nullptr;
+    DeviceLink *ble = nullptr;
+};
+
+} // namespace brenlow

@@ -1,0 +1,124 @@
+#include "ResponseTimer.h"
+
+#include "AnimationMemoryHelpers.h"
+#include "DeviceController.h"
+#include "SendPath.h"
+
+#include "art/ArtController.h"
+#include "coding/CodingController.h"
+#include "coding/CodingViewHeader.h"
+#include "core/Navigation.h"
+#include "core/Registry.h"
+#include "protocol/ResponseParser.h"
+#include "protocol/SenderParser.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+
+#include <memory>
+
+Q_LOGGING_CATEGORY(lcResend, "brenlow.device.resend")
+
+namespace brenlow {
+
+namespace {
+
+void clearReceiveBuffer()
+{
+    if (auto *parser = Registry::find<ResponseParser>())
+        parser->clearBuffer();
+}
+
+bool pythonMode()
+{
+    auto *coding = Registry::find<CodingController>();
+    return coding && coding->isPythonMode();
+}
+
+bool onCodingPage()
+{
+    auto *navigation = Registry::find<Navigation>();
+    return navigation && navigation->currentRoute() == QLatin1String("/CodingView");
+}
+
+bool isDownloadPacketRequest(const QString &text)
+{
+    return text.startsWith(QLatin1String("471446"), Qt::CaseInsensitive) ||
+           text.startsWith(QLatin1String("471447"), Qt::CaseInsensitive);
+}
+
+void resend(DeviceController &device, QString &kept)
+{
+    const bool ble = device.connectionType() == QLatin1String("BLE");
+    auto *art = Registry::find<ArtController>();
+    if (art && art->isOnDownloadingSingle()) {
+        clearReceiveBuffer();
+        kept = Command::frame(Command::RESEND_NEXT_PKG_ANIMATION_FROM_VELMORA);
+        qCInfo(lcResend).noquote() << "RESEND_NEXT_PKG_ANIMATION_FROM_VELMORA: " + kept;
+        Helpers::sendThroughTransport(kept);
+    } else if (kept.startsWith(QLatin1String("471477"), Qt::CaseInsensitive)) {
+        clearReceiveBuffer();
+        Helpers::writeValue(Helpers::thumbnailCommand, Helpers::kThumbnailResponseTimerMs, false, false);
+    } else if (kept.startsWith(QLatin1String("471471"), Qt::CaseInsensitive)) {
+        clearReceiveBuffer();
+        Helpers::sendThroughTransport(kept);
+    } else if (isDownloadPacketRequest(kept)) {
+        clearReceiveBuffer();
+        Helpers::sendThroughTransport(Command::frame(Command::DOWNLOADING_PREVIOUS_PACKET));
+    } else if (kept.startsWith(QLatin1String("471435"), Qt::CaseInsensitive) || onCodingPage()) {
+        Helpers::sendThroughTransport(kept, ble && Helpers::lastCodingIsAscii);
+    } else {
+        Helpers::sendThroughTransport(kept, ble && pythonMode() && DeviceController::isNotHex(kept));
+    }
+}
+
+void giveUp(DeviceController &device, const QString &kept)
+{
+    qCInfo(lcResend).noquote() << "no reply after" << ResponseTimer::kMaxResends << "resends of" << kept;
+    if (isDownloadPacketRequest(kept)) {
+        QPointer<DeviceController> guard(&device);
+        Registry::get<Scheduler>().after(ResponseTimer::kLastPacketRequestDelayMs, [guard] {
+            if (!guard)
+                return;
+            clearReceiveBuffer();
+            Helpers::sendThroughTransport(Command::frame(Command::DOWNLOADING_PREVIOUS_PACKET));
+        });
+    } else if (pythonMode() && device.tryResponseCounterPython() < ResponseTimer::kPythonEnterAttempts) {
+        clearReceiveBuffer();
+        CodingViewHeader::sendEnter();
+        device.setTryResponseCounterPython(device.tryResponseCounterPython() + 1);
+    } else if (pythonMode()) {
+        clearReceiveBuffer();
+        CodingViewHeader::stopPythonMode_v2();
+        device.setTryResponseCounterPython(0);
+    }
+}
+
+} // namespace
+
+Scheduler::TimerId ResponseTimer::start(DeviceController &device, const QString &text, int periodMs)
+{
+    auto kept = std::make_shared<QString>(text);
+    QPointer<DeviceController> guard(&device);
+    return Registry::get<Scheduler>().every(periodMs, [guard, kept] {
+        if (!guard)
+            return;
+        DeviceController &d = *guard;
+        if (!d.needGetResponse()) {
+            d.setTryResponseCounter(0);
+            d.stopResponseTimer();
+            return;
+        }
+        if (d.tryResponseCounter() < kMaxResends) {
+            d.setTryResponseCounter(d.tryResponseCounter() + 1);
+            resend(d, *kept);
+            return;
+        }
+        d.setNeedGetResponse(false);
+        d.setTryResponseCounter(0);
+        d.stopResponseTimer();
+        giveUp(d, *kept);
+    });
+}
+
+} // namespace brenlow

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/Scheduler.h"
+
+#include <QString>
+
+namespace brenlow {
+
+class DeviceController;
+
+// The resend timer of the last command sent with a response timer: until any
+// valid reply frame clears DeviceController's needGetResponse, each tick resends
+// (the command itself, or what its kind of traffic needs instead), at most
+// kMaxResends times; then it gives up. Only the last armed command is resent.
+class ResponseTimer {
+public:
+    static constexpr int kMaxResends = 5;
+    static constexpr int kDefaultPeriodMs = 400;
+    static constexpr int kPacketPeriodMs = 1000;
+    static constexpr int kThumbnailPeriodMs = 1500;
+    // After the last unanswered download-packet request, one more request.
+    static constexpr int kLastPacketRequestDelayMs = 900;
+    // Enter keystrokes sent after unanswered commands in Python mode before the
+    // shell is stopped.
+    static constexpr int kPythonEnterAttempts = 2;
+
+    // Starts the periodic timer for `text`; DeviceController keeps its id.
+    static Scheduler::TimerId start(DeviceController &device, const QString &text, int periodMs);
+};
+
+} // namespace brenlow

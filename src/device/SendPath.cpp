@@ -1,0 +1,111 @@
+#include "SendPath.h"
+
+#include "DeviceController.h"
+#include "DeviceLink.h"
+
+#include "coding/CodingController.h"
+#include "core/Hex.h"
+#include "core/Registry.h"
+#include "protocol/SenderParser.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcSend, "brenlow.device.send")
+
+namespace brenlow::Helpers {
+
+namespace {
+
+DeviceLink *currentLink()
+{
+    auto *device = Registry::find<DeviceController>();
+    auto *links = Registry::find<DeviceLinks>();
+    if (!device || !links)
+        return nullptr;
+    return device->connectionType() == QLatin1String("BLE") ? links->ble : links->usb;
+}
+
+} // namespace
+
+bool sendThroughTransport(const QString &text, bool isAscii)
+{
+    DeviceLink *link = currentLink();
+    if (!link)
+        return false;
+    return link->writeValue(text, isAscii);
+}
+
+bool writeValue(const QString &text, int durationTimer, bool isAscii, bool responseTimerActive)
+{
+    auto *device = Registry::find<DeviceController>();
+    if (!device || device->deviceId().isEmpty()) {
+        qCInfo(lcSend).noquote() << "not sent, no device connected:" << text;
+        return false;
+    }
+    if (!isAscii && !Hex::isHex(text)) {
+        qCWarning(lcSend).noquote() << "not sent, not whole hex bytes:" << text;
+        return false;
+    }
+    DeviceLink *link = currentLink();
+    if (!link) {
+        qCWarning(lcSend).noquote() << "not sent, no link for" << device->connectionType() << ":" << text;
+        return false;
+    }
+    const bool written = link->writeValue(text, isAscii);
+    if (responseTimerActive)
+        device->startResponseTimer(text, durationTimer);
+    return written;
+}
+
+bool isNewFirmwareVersion()
+{
+    auto *device = Registry::find<DeviceController>();
+    if (!device)
+        return false;
+    bool ok = false;
+    const double version = device->deviceStatus().firmwareVersion.toDouble(&ok);
+    return ok && version > 1.05;
+}
+
+std::optional<QByteArray> getDataForWriteValueBle(const QString &text, bool isAscii)
+{
+    lastCodingIsAscii = isAscii;
+    auto *coding = Registry::find<CodingController>();
+    if (!coding || !coding->isPythonMode()) {
+        if (isAscii) {
+            const auto hex = Hex::fromAscii(text);
+            return hex ? Hex::decode(*hex) : std::nullopt;
+        }
+        return Hex::decode(text);
+    }
+
+    QString data;
+    int length = 0;
+    if (isAscii) {
+        const auto hex = Hex::fromAscii(text);
+        if (!hex)
+            return std::nullopt;
+        data = *hex + QStringLiteral("0d");
+        length = int(text.size()) + 8;
+    } else {
+        if (!Hex::isHex(text))
+            return std::nullopt;
+        data = text;
+        length = int(text.size() / 2) + 7;
+    }
+    // The length byte counts the whole frame; a text too long for it cannot go
+    // in one envelope.
+    if (length > 0xff) {
+        qCWarning(lcSend) << "coding message of" << length << "bytes is too long for one envelope";
+        return std::nullopt;
+    }
+    const QString counter =
+        QString::number(CodingController::codingCounter.value() & 0xffff, 16).rightJustified(4, QLatin1Char('0'));
+    const QString frame = *SenderParser::withChecksum(QStringLiteral("471435") +
+                                                      QString::number(length, 16).rightJustified(2, QLatin1Char('0')) +
+                                                      counter + data);
+    qCDebug(lcSend).noquote() << "msg to send: " + frame;
+    return Hex::decode(frame);
+}
+
+} // namespace brenlow::Helpers

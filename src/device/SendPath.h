@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace brenlow::Helpers {
+
+inline constexpr int kDefaultResponseTimerMs = 400;
+
+// The one way to send a command: over the link of the current connection, and,
+// unless told otherwise, with the response timer that resends it until any reply
+// arrives. False (nothing written, no timer) when no device is connected or when
+// the text is not whole hex bytes (with isAscii false).
+bool writeValue(const QString &text, int durationTimer = kDefaultResponseTimerMs, bool isAscii = false,
+                bool responseTimerActive = true);
+
+// Writes straight to the link of the current connection, without any timer (the
+// resends of the response timer, the USB handshake).
+bool sendThroughTransport(const QString &text, bool isAscii = false);
+
+// True when the firmware of the last status reply is a decimal number above 1.05.
+bool isNewFirmwareVersion();
+
+// The ASCII flag of the last Bluetooth write built for a new-firmware device.
+inline bool lastCodingIsAscii = false;
+
+// The bytes of one Bluetooth write to a device with firmware above 1.05: in
+// Python mode a CODING_MESSAGE envelope numbered by the coding counter, otherwise
+// the text's bytes. Empty when the text cannot be sent (not hex, too long for
+// one envelope, a character that is not one byte).
+std::optional<QByteArray> getDataForWriteValueBle(const QString &text, bool isAscii);
+
+} // namespace brenlow::Helpers

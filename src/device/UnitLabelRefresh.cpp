@@ -1,0 +1,65 @@
+#include "UnitLabelRefresh.h"
+
+#include "DeviceController.h"
+
+#include "core/Registry.h"
+#include "datalogging/model/DataLoggingController.h"
+#include "protocol/SensorTables.h"
+#include "protocol/Sensors.h"
+#include "protocol/Strings.h"
+#include "shell/settings/UnitLabelResolver.h"
+
+namespace brenlow::Helpers {
+
+namespace {
+// A merged instance (above 10000) carries its instance number after the name.
+QString columnName(qint64 id)
+{
+    return id <= 10000 ? Sensors::getSensorDisplayName(id) : DeviceController::idCoefficient_getDisplayName(id);
+}
+} // namespace
+
+void refreshLocalizedTimeUnitStrings()
+{
+    if (Strings::isEmpty())
+        return;
+    Strings::setText(QStringLiteral("sec"), UnitLabelResolver::label(UnitKey::second));
+    Strings::setText(QStringLiteral("mSec"), UnitLabelResolver::label(UnitKey::millisecond));
+    Strings::setText(QStringLiteral("minute"), UnitLabelResolver::label(UnitKey::minute));
+    Strings::setText(QStringLiteral("hour"), UnitLabelResolver::label(UnitKey::hour));
+}
+
+void refreshLocalizedUnitCaches()
+{
+    refreshLocalizedTimeUnitStrings();
+    auto *device = Registry::find<DeviceController>();
+    if (!device)
+        return;
+    for (auto &entry : device->sensorsDataRef()) {
+        if (entry.ID)
+            entry.name = Sensors::getSensorDisplayName(*entry.ID);
+        entry.refreshLocalizedUnitLabels();
+    }
+    emit device->sensorsDataChanged();
+
+    for (auto &row : device->onlineDataRef()) {
+        for (auto &value : row.data) {
+            if (!value.ID)
+                continue;
+            value.name = columnName(*value.ID);
+            value.refreshLocalizedUnitLabels();
+        }
+    }
+    emit device->onlineDataChanged();
+
+    auto *dataLogging = Registry::find<DataLoggingController>();
+    if (!dataLogging)
+        return;
+    for (auto &series : dataLogging->loggingDataRef()) {
+        series.name = columnName(series.id);
+        series.unit = getSensorUnitBySensorId_coefficient(series.id);
+    }
+    dataLogging->refreshLoggingData();
+}
+
+} // namespace brenlow::Helpers

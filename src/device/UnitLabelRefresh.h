@@ -1,0 +1,14 @@
+#pragma once
+
+namespace brenlow::Helpers {
+
+// The time-unit entries of the string table ("sec", "mSec", "minute", "hour")
+// follow the language; nothing while the table is not loaded.
+void refreshLocalizedTimeUnitStrings();
+
+// Re-derives every held name and unit label after a language or unit change:
+// the device's sensors, every reading of every sample row, and the data-logging
+// series. Stops quietly where a controller is not registered.
+void refreshLocalizedUnitCaches();
+
+} // namespace brenlow::Helpers

@@ -1,0 +1,182 @@
+#include "ResponseParser.h"
+
+#include "SenderParser.h"
+#include "Talvane.h"
+#include "Velmora.h"
+
+#include "art/ArtController.h"
+#include "coding/CodingController.h"
+#include "control/ControlController.h"
+#include "core/Hex.h"
+#include "core/Navigation.h"
+#include "core/Registry.h"
+#include "device/AnimationMemoryHelpers.h"
+#include "device/DeviceController.h"
+#include "device/SendPath.h"
+
+#include <QLoggingCategory>
+
+#include <exception>
+
+Q_LOGGING_CATEGORY(lcReplies, "brenlow.protocol.replies")
+
+namespace brenlow {
+
+ResponseParser &ResponseParser::to() { return Registry::get<ResponseParser>(); }
+
+void ResponseParser::clearBuffer() { m_cutter.clear(); }
+
+bool ResponseParser::isCodingAcknowledgement(const QString &chunk) const
+{
+    auto *device = Registry::find<DeviceController>();
+    return Helpers::isNewFirmwareVersion() && device && device->connectionType() != QLatin1String("USB") &&
+           chunk.startsWith(QLatin1String("2e6935")) && chunk.size() > 7;
+}
+
+void ResponseParser::appendToTerminal(const QString &chunk)
+{
+    auto *coding = Registry::find<CodingController>();
+    const auto bytes = Hex::decode(chunk);
+    if (!coding || !bytes)
+        return;
+    coding->setTerminalText(coding->terminalText() + QString::fromLatin1(*bytes));
+}
+
+void ResponseParser::pushBuffer(const QString &chunk)
+{
+    auto *coding = Registry::find<CodingController>();
+    auto *navigation = Registry::find<Navigation>();
+    const bool codingPage = navigation && navigation->currentRoute() == QLatin1String("/CodingView");
+    if (codingPage || (coding && coding->isPythonMode())) {
+        if (isCodingAcknowledgement(chunk)) {
+            // An acknowledgement of a coding write: it reaches neither the
+            // terminal nor the buffer.
+            Counter &counter = CodingController::codingCounter;
+            const QString expected = QString::number(counter.value() & 0xffff, 16).rightJustified(4, QLatin1Char('0'));
+            if (chunk.size() >= 10 && chunk.mid(6, 4) == expected) {
+                DeviceController::to().setNeedGetResponse(false);
+                counter.changeCounter(counter.value() + 1);
+            }
+            return;
+        }
+        appendToTerminal(chunk);
+    }
+    m_cutter.append(QStringView(chunk));
+    if (!m_handling)
+        checkIfMessageReady();
+}
+
+QCoro::Task<> ResponseParser::checkIfMessageReady()
+{
+    m_handling = true;
+    for (;;) {
+        const FrameCutter::Cut cut = m_cutter.next();
+        if (cut.kind == FrameCutter::Kind::Incomplete)
+            break;
+        try {
+            if (cut.kind == FrameCutter::Kind::Corrupt)
+                recoverCorruptFrame(cut);
+            else
+                co_await executeMassage(cut);
+        } catch (const std::exception &e) {
+            // A failing handler loses its frame, never the stream.
+            qCWarning(lcReplies) << "reply handler for opcode" << cut.opcode << "failed:" << e.what();
+        }
+    }
+    m_handling = false;
+}
+
+void ResponseParser::recoverCorruptFrame(const FrameCutter::Cut &cut)
+{
+    if (cut.opcode == QLatin1String("54")) {
+        Helpers::writeValue(Command::frame(Command::DOWNLOADING_PREVIOUS_PACKET), 1000);
+    } else if (cut.opcode == QLatin1String("72")) {
+        Helpers::writeValue(Command::frame(Command::RESEND_NEXT_PKG_ANIMATION_FROM_VELMORA), 1000);
+    } else if (cut.opcode == QLatin1String("77")) {
+        if (auto *art = Registry::find<ArtController>())
+            Helpers::readAnimationThumbnailsFromDevice(art->currentDownloadIndex());
+    }
+}
+
+QCoro::Task<> ResponseParser::executeMassage(const FrameCutter::Cut &frame)
+{
+    // Any valid frame ends the wait for a reply.
+    if (auto *device = Registry::find<DeviceController>())
+        device->setNeedGetResponse(false);
+    co_await massageReady(frame.payload, frame.opcode);
+}
+
+QCoro::Task<> ResponseParser::massageReady(QString payload, QString opcode)
+{
+    auto *art = Registry::find<ArtController>();
+    const bool downloadMode = art && art->isDownloadMode();
+    const quint8 code = quint8(opcode.toUInt(nullptr, 16));
+    switch (code) {
+    case 0x83:
+        co_await Talvane::talvaneStatus(payload);
+        break;
+    case 0x82:
+        Talvane::getAllSensorsId(payload);
+        Talvane::sensorValuesTalvane();
+        break;
+    case 0x81:
+        Talvane::sensorValues(payload.mid(2));
+        break;
+    case 0x84:
+        Talvane::onlineData(payload.mid(2));
+        break;
+    case 0x55:
+        Talvane::downloadInformation(payload);
+        break;
+    case 0x54:
+        co_await Talvane::downloadData(payload);
+        break;
+    case 0x66:
+        Velmora::setSensorCondition(payload);
+        break;
+    case 0x67:
+        Velmora::setOutputs(payload);
+        break;
+    case 0x6d:
+        Velmora::timer(payload);
+        break;
+    case 0x6a:
+        Velmora::start();
+        break;
+    case 0x6b:
+        Velmora::stop();
+        break;
+    case 0x70:
+        Velmora::infoAnimationsMemory(payload);
+        break;
+    case 0x72:
+        if (!downloadMode)
+            Velmora::readAnimationFromMemory(payload);
+        break;
+    case 0x77:
+        if (downloadMode) {
+            Velmora::readAnimationThumbnailsFromMemory(payload + QStringLiteral("AA"));
+        } else {
+            // Thumbnails nobody asked for: end the transfer.
+            clearBuffer();
+            DeviceController::to().stopResponseTimer();
+            const QString terminate = Command::frame(Command::DOWNLOADING_TERMINATE);
+            qCInfo(lcReplies).noquote() << "DOWNLOADING_TERMINATE: " + terminate;
+            Helpers::writeValue(terminate);
+        }
+        break;
+    case 0x63:
+        ControlController::to().getDataFromDevice_ifWidget(payload);
+        break;
+    case 0x64:
+        ControlController::to().getDataFromDevice_thenWidget(payload);
+        break;
+    case 0x65:
+        ControlController::to().getDataFromDevice_timer(payload);
+        break;
+    default: // 0x9b: the reply only ends the wait
+        break;
+    }
+}
+
+} // namespace brenlow

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "FrameCutter.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <cstdint>
+
+namespace brenlow {
+
+// The single entry point of everything the device sends. The transports hand it
+// every received chunk as lower-case hex text. It feeds the coding terminal,
+// recognises the acknowledgements of coding writes, cuts verified frames off the
+// one receive buffer, ends the wait for a reply, and dispatches each frame by
+// opcode to the reply handlers.
+//
+// Frames are handled one at a time, in order: a frame is cut off the buffer
+// before its handler runs, and chunks that arrive while a handler waits are
+// appended and parsed after it ends.
+class ResponseParser {
+public:
+    static ResponseParser &to();
+
+    void pushBuffer(const QString &chunk);
+    // Empties the receive buffer (senders do before an exchange that must start clean).
+    void clearBuffer();
+    QString receiveBuffer() const { return m_cutter.bufferedText(); }
+    bool isHandling() const { return m_handling; }
+    std::uint64_t corruptFrames() const { return m_cutter.corruptFrames(); }
+
+private:
+    bool isCodingAcknowledgement(const QString &chunk) const;
+    void appendToTerminal(const QString &chunk);
+    QCoro::Task<> checkIfMessageReady();
+    void recoverCorruptFrame(const FrameCutter::Cut &cut);
+    QCoro::Task<> executeMassage(const FrameCutter::Cut &frame);
+    QCoro::Task<> massageReady(QString payload, QString opcode);
+
+    FrameCutter m_cutter;
+    bool m_handling = false;
+};
+
+} // namespace brenlow

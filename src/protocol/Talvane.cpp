@@ -1,0 +1,350 @@
+#include "Talvane.h"
+
+#include "CommonFunctions.h"
+#include "DeviceStatus.h"
+#include "ResponseParser.h"
+#include "SenderParser.h"
+#include "Sensors.h"
+#include "Strings.h"
+
+#include "art/ArtController.h"
+#include "coding/CodingController.h"
+#include "composer/ComposerController.h"
+#include "core/MyApp.h"
+#include "core/Navigation.h"
+#include "core/Registry.h"
+#include "datalogging/model/DataLoggingController.h"
+#include "device/DeviceController.h"
+#include "device/SendPath.h"
+#include "device/service/SerialNumberController.h"
+#include "shell/settings/LandingController.h"
+#include "shell/settings/Translations.h"
+
+#include <QDateTime>
+#include <QLoggingCategory>
+#include <QTimeZone>
+
+Q_LOGGING_CATEGORY(lcTalvane, "brenlow.protocol.talvane")
+
+namespace brenlow {
+
+namespace {
+
+Scheduler &scheduler() { return Registry::get<Scheduler>(); }
+
+void clearReceiveBuffer()
+{
+    if (auto *parser = Registry::find<ResponseParser>())
+        parser->clearBuffer();
+}
+
+// 8 base-2 digits, most significant first: character i is bit 7 - i.
+QString byteBits(const QString &hexByte)
+{
+    bool ok = false;
+    const uint value = hexByte.toUInt(&ok, 16);
+    return QString::number(ok ? value & 0xff : 0, 2).rightJustified(8, QLatin1Char('0'));
+}
+
+std::optional<QString> sensorUnit(const DeviceController &device, qint64 id)
+{
+    for (const auto &entry : device.sensorsData())
+        if (entry.ID == id)
+            return entry.unit.value_or(QString());
+    return std::nullopt;
+}
+
+// Whether any of the present units equals the string-table text of `key`.
+bool anyEquals(const QList<std::optional<QString>> &units, const QString &key)
+{
+    const QString text = Strings::text(key);
+    for (const auto &unit : units)
+        if (unit && *unit == text)
+            return true;
+    return false;
+}
+
+// The unit of the first logging series whose id is in `ids`: none when the
+// (non-empty) list has no such series, "" for every group when the list is empty.
+std::optional<QString> seriesUnit(const QList<LoggingData> &series, std::initializer_list<qint64> ids)
+{
+    if (series.isEmpty())
+        return QString();
+    for (const auto &s : series)
+        for (qint64 id : ids)
+            if (s.id == id)
+                return s.unit;
+    return std::nullopt;
+}
+
+void mirrorSettings(const DeviceStatus &status, DeviceController &device)
+{
+    auto *landing = Registry::find<LandingController>();
+    if (!landing)
+        return;
+    const QString bits1 = byteBits(status.settingsByte1);
+    const QString bits2 = byteBits(status.settingsByte2);
+
+    const bool speakerOn = bits1[7] == QLatin1Char('1');
+    if (speakerOn != landing->speaker())
+        landing->setSpeaker(speakerOn);
+
+    auto *serialNumber = Registry::find<SerialNumberController>();
+    if (serialNumber && serialNumber->isSerialNumberView())
+        return;
+
+    QList<LoggingData> series;
+    if (auto *dataLogging = Registry::find<DataLoggingController>())
+        series = dataLogging->loggingData();
+
+    // Temperature: bit 1 of byte 1, "1" for Fahrenheit. "Shown" means a label
+    // still shows the other unit and must be repaired even without a change.
+    const QList<std::optional<QString>> temperatures = {
+        sensorUnit(device, 51), sensorUnit(device, 30), seriesUnit(series, {13, 19, 51}),
+        seriesUnit(series, {30, 12, 18})};
+    if (bits1[6] == QLatin1Char('1')) {
+        const bool shown = anyEquals(temperatures, QStringLiteral("sensor_unit_ext_temperature"));
+        if (landing->temperatureUnitIsC() || shown)
+            landing->setTemperatureUnitIsC(false, shown);
+    } else {
+        const bool shown = anyEquals(temperatures, QStringLiteral("sensor_altunit_temperature"));
+        if (!landing->temperatureUnitIsC() || shown)
+            landing->setTemperatureUnitIsC(true, shown);
+    }
+
+    // Distance: bit 2 of byte 1, "1" for inches.
+    const auto distance = sensorUnit(device, 84);
+    const auto speed = sensorUnit(device, 85);
+    const auto distanceSeries = seriesUnit(series, {25, 84});
+    const auto speedSeries = seriesUnit(series, {85});
+    const bool inches = bits1[5] == QLatin1Char('1');
+    const QString distanceKey = inches ? QStringLiteral("sensor_unit_distance_cm") : QStringLiteral("sensor_unit_distance_inch");
+    const QString speedKey = inches ? QStringLiteral("speed_unit_cm") : QStringLiteral("speed_unit_inch");
+    const bool shown = anyEquals({distance, distanceSeries}, distanceKey) || anyEquals({speed, speedSeries}, speedKey);
+    if (inches && (landing->distanceIsCm() || shown))
+        landing->setDistanceIsCm(false, shown);
+    else if (!inches && (!landing->distanceIsCm() || shown))
+        landing->setDistanceIsCm(true, shown);
+
+    const QString autoOff = bits1.mid(3, 2);
+    const QString autoDim = bits1.mid(1, 2);
+    const QString volume = bits2.mid(5, 3);
+    const QString brightness = bits2.mid(3, 2);
+    const QString barRate = bits2.mid(1, 2);
+    if (autoOff != landing->autoOff())
+        landing->setAutoOff(autoOff);
+    if (autoDim != landing->autoDim())
+        landing->setAutoDim(autoDim);
+    if (volume != landing->speakerVolume())
+        landing->setSpeakerVolume(volume);
+    if (brightness != landing->displayBrightness())
+        landing->setDisplayBrightness(brightness);
+    if (barRate != landing->barDisplayRate())
+        landing->setBarDisplayRate(barRate);
+}
+
+} // namespace
+
+// ---- status ---------------------------------------------------------------
+
+QCoro::Task<> Talvane::talvaneStatus(QString payload)
+{
+    auto parsed = DeviceStatus::fromPayload(payload);
+    if (!parsed) {
+        qCWarning(lcTalvane) << "status reply with a malformed payload ignored";
+        co_return;
+    }
+    DeviceStatus status = *parsed;
+    DeviceController &device = DeviceController::to();
+    auto *dataLogging = Registry::find<DataLoggingController>();
+    auto *art = Registry::find<ArtController>();
+    auto *serialNumber = Registry::find<SerialNumberController>();
+
+    mirrorSettings(status, device);
+
+    if (status.eventCode == QLatin1String("34")) {
+        CodingController::codingCounter.changeCounter(0);
+        MyApp::eventHandlerRunPython.raise();
+    }
+
+    const QString &event = status.eventCode;
+    if (event == QLatin1String("23")) {
+        device.setStopExperimentMsg(translate(QStringLiteral("Low_battery")));
+    } else if (event == QLatin1String("24")) {
+        const QString text = translate(QStringLiteral("Memory_full"));
+        device.setStopExperimentMsg(text);
+        auto *navigation = Registry::find<Navigation>();
+        if (dataLogging && navigation && navigation->currentRoute() == QLatin1String("/DataLoggingView"))
+            dataLogging->showMsg(text);
+    } else if (event == QLatin1String("55")) {
+        device.setStopExperimentMsg(translate(QStringLiteral("Stop_run_first,_and_try_again")));
+    } else if (event == QLatin1String("98")) {
+        Helpers::writeValue(Command::frame(Command::INFO_ANIMATIONS_MEMORY));
+    } else if (event == QLatin1String("48")) {
+        clearReceiveBuffer();
+        if (art) {
+            art->setNeedTerminateDownload(false);
+            art->setIsDownloadMode(false);
+        }
+        if (dataLogging && dataLogging->showDownloadModal() &&
+            status.experimentsCount != device.experimentsInfo().size()) {
+            if (dataLogging->downloadListRetryCount() > 3) {
+                dataLogging->setShowDownloadModal(false);
+                co_await scheduler().delay(500);
+                clearReceiveBuffer();
+                dataLogging->setDownloadListRetryCount(0);
+                device.clearExperimentsInfo();
+                co_return;
+            }
+            co_await scheduler().delay(500);
+            clearReceiveBuffer();
+            device.clearExperimentsInfo();
+            Helpers::writeValue(Command::frame(Command::DOWNLOAD_ALL_RECORDING_INFORMATION),
+                                Helpers::kDefaultResponseTimerMs, false, false);
+            dataLogging->startDataInformationTimer();
+        }
+    } else if (event == QLatin1String("44")) {
+        const QString next = Command::frame(Command::DOWNLOADING_NEXT_PACKET);
+        qCInfo(lcTalvane).noquote() << "Started download: " + next;
+        co_await scheduler().delay(100);
+        clearReceiveBuffer();
+        resetDownloadingProps();
+        Helpers::writeValue(next, 1000);
+    } else if (event == QLatin1String("72")) {
+        const QString next = Command::frame(Command::SEND_NEXT_PKG_ANIMATION_FROM_VELMORA);
+        qCInfo(lcTalvane).noquote() << "SEND_NEXT_PKG_ANIMATION_FROM_VELMORA: " + next;
+        Helpers::writeValue(next, 1000);
+    } else {
+        device.setStopExperimentMsg(QString());
+    }
+
+    if (status.experimentsCount < device.experimentsInfo().size())
+        MyApp::eventHandler.raise();
+
+    if (status.uploadAck == QLatin1String("00"))
+        status.animationSlot = QStringLiteral("-1");
+
+    if (auto *composer = Registry::find<ComposerController>(); composer && composer->isOnUpload()) {
+        composer->setPresentUpload(100);
+        MyApp::eventUploadComposerHandler.raise();
+    }
+
+    if (art && art->isOnUpload()) {
+        auto &packets = ArtController::uploadMessagesToSend;
+        if (!packets.isEmpty() && event == QLatin1String("71") && status.uploadAck == QLatin1String("01")) {
+            Helpers::writeValue(packets.takeFirst(), 1000);
+        } else {
+            // The device refused a packet while more were to come: the upload failed.
+            if (!packets.isEmpty() && event == QLatin1String("71") && status.uploadAck == QLatin1String("00"))
+                art->setUploadRefused(true);
+            status.animationSlot = QStringLiteral("-1");
+            MyApp::eventUploadAnimationHandler.raise();
+        }
+    }
+
+    // "0105" becomes "1.05", "1203" becomes "12.03".
+    QString firmware = status.firmwareVersion.left(2) + QLatin1Char('.') + status.firmwareVersion.mid(2);
+    if (firmware.startsWith(QLatin1Char('0')))
+        firmware.remove(0, 1);
+    status.firmwareVersion = firmware;
+
+    if (!dataLogging || !dataLogging->isOnDownloading()) {
+        if (!dataLogging || !dataLogging->isAfterDownload()) {
+            device.setOnlineSensorsIdBySensValue(status.sensorsMask);
+            if (dataLogging)
+                dataLogging->setDefaultActiveLoggingData();
+        }
+        if (status.mainMode == QLatin1String("01") && dataLogging)
+            dataLogging->setActiveFirstOnlineId();
+        device.setOnlineRate(CommonFunctions::getRate(status.rateCode));
+        device.setOnlineSamples(CommonFunctions::samplesCodeToNum(status.samplesCode));
+    }
+
+    device.setDevType(CommonFunctions::versionCodeToString(status.devTypeCode));
+    device.setMainMode(status.mainMode);
+    device.setSnNumber(status.serialNumber());
+    if (serialNumber && serialNumber->isSerialNumberView())
+        MyApp::snNumberEventHandler.raise(SnNumberArgs(status.serialNumber()));
+    device.setDeviceStatus(status);
+}
+
+// ---- sensor ids, values and samples -----------------------------------------
+
+std::optional<double> Talvane::convertedReading(const QString &text, qsizetype offset, const SensorData &entry)
+{
+    const auto raw = Sensors::rawReading(text, offset, entry);
+    if (!raw)
+        return std::nullopt;
+    return Sensors::convert(*raw, entry);
+}
+
+void Talvane::getAllSensorsId(const QString &payload)
+{
+    QList<qint64> ids;
+    for (qsizetype i = 0; i + 1 < payload.size(); i += 2) {
+        bool ok = false;
+        const int id = payload.mid(i, 2).toInt(&ok, 16);
+        if (ok)
+            ids.append(id);
+    }
+    DeviceController::to().setSensorsId(ids);
+}
+
+void Talvane::sensorValuesTalvane()
+{
+    DeviceController &device = DeviceController::to();
+    device.resetSensorsData();
+    for (qint64 id : device.sensorsId()) {
+        SensorData entry = Sensors::getSensorData(id);
+        entry.value = id == 21 ? 40.0 : Sensors::convert(0, entry);
+        device.appendSensorData(entry);
+    }
+}
+
+void Talvane::sensorValues(const QString &text)
+{
+    DeviceController &device = DeviceController::to();
+    device.resetSensorsData();
+    qsizetype offset = 0;
+    for (qint64 id : device.sensorsId()) {
+        if (offset >= text.size())
+            break;
+        SensorData entry = Sensors::getSensorData(id);
+        const auto value = convertedReading(text, offset, entry);
+        if (!value)
+            break; // a reading cut short is ignored, never read past the end
+        entry.value = *value;
+        offset += 2 * entry.bytes.value_or(2);
+        device.appendSensorData(entry);
+    }
+}
+
+void Talvane::onlineData(const QString &text)
+{
+    DeviceController &device = DeviceController::to();
+    bool ok = false;
+    const QString bits = maskBitsLeastFirst(text.left(4), 32, &ok);
+    const qint64 sampleNumber = text.mid(4, 4).toLongLong(&ok, 16);
+    if (!ok || text.size() < 8)
+        return;
+    OnlineData row;
+    row.sampleNumber = sampleNumber;
+    qsizetype offset = 8;
+    const auto &ids = device.sensorsId();
+    for (qsizetype i = 0; i < ids.size() && offset < text.size(); ++i) {
+        if (i >= bits.size() || bits[i] != QLatin1Char('1'))
+            continue;
+        SensorData entry = Sensors::getSensorData(ids[i]);
+        const auto value = convertedReading(text, offset, entry);
+        if (!value)
+            break;
+        entry.value = *value;
+        offset += 2 * entry.bytes.value_or(2);
+        row.data.append(entry);
+    }
+    device.addOnlineData(row);
+    if (auto *dataLogging = Registry::find<DataLoggingController>())
+        dataLogging->changeRangeOfRelatedSensors();
+}
+
+} // namespace brenlow

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+#include <optional>
+
+namespace brenlow {
+
+struct SensorData;
+
+// The data-logger reply parsers: status, sensor ids, live values, recording
+// samples and the download of stored experiments. They write into the device
+// store and, during logging, into the data-logging state.
+class Talvane {
+public:
+    // Status reply (0x83).
+    static QCoro::Task<> talvaneStatus(QString payload);
+    // Sensor ids (0x82): one id a byte.
+    static void getAllSensorsId(const QString &payload);
+    // Rebuilds the device's sensor entries from its ids after a 0x82 reply.
+    static void sensorValuesTalvane();
+    // Live values (0x81, without the LEN byte).
+    static void sensorValues(const QString &text);
+    // One recording sample (0x84, without the LEN byte).
+    static void onlineData(const QString &text);
+    // One stored experiment of the device's list (0x55).
+    static void downloadInformation(const QString &payload);
+    // One packet of a stored experiment (0x54).
+    static QCoro::Task<> downloadData(QString payload);
+    static void resetDownloadingProps();
+
+    // The value of one reading of a sensor at `offset` characters into a value
+    // text, converted through the catalogue; none when the text ends inside it.
+    static std::optional<double> convertedReading(const QString &text, qsizetype offset, const SensorData &entry);
+
+    // What the download has gathered so far (for the completion and for tests).
+    struct DownloadState {
+        QString downloadAry;
+        qint64 packNum = -1;
+        QString downloadSensorsMask;
+        QString downloadRateCode;
+        qint64 downloadSamples = 0;
+        QString downloadSensorsBits;
+        QString downloadTitle;
+        qint64 sampleLength = 0;
+        qint64 downloadTotalLength = 0;
+    };
+    static inline DownloadState download;
+    // All samples are in; cleared by the start of a download, not by a reset.
+    static inline bool downloadComplete = false;
+};
+
+} // namespace brenlow

@@ -1,0 +1,70 @@
+#include "Velmora.h"
+
+#include "SenderParser.h"
+
+#include "art/ArtController.h"
+#include "control/ControlController.h"
+#include "core/MyApp.h"
+#include "core/Registry.h"
+#include "device/DeviceController.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcVelmora, "brenlow.protocol.velmora")
+
+namespace brenlow {
+
+namespace {
+void showControlNote(const QString &title, const QString &text)
+{
+    if (auto *control = Registry::find<ControlController>())
+        control->showMsg(title, text);
+}
+} // namespace
+
+void Velmora::start() { showControlNote(QStringLiteral("Note"), QStringLiteral("Started")); }
+
+void Velmora::stop() { showControlNote(QStringLiteral("Note"), QStringLiteral("Stopped")); }
+
+void Velmora::timer(const QString &payload)
+{
+    auto *control = Registry::find<ControlController>();
+    if (control && payload.toLower() == control->timeEcho().toLower())
+        showControlNote(QStringLiteral("Note"), QStringLiteral("Time saved"));
+    else
+        showControlNote(QStringLiteral("Error"), QStringLiteral("Problem to saved Time"));
+}
+
+void Velmora::setSensorCondition(const QString &payload)
+{
+    if (payload.toLower() == ControlController::pendingConditionsEcho.toLower())
+        ControlController::pendingConditionsEcho = QStringLiteral("V");
+    MyApp::eventHandler.raise();
+}
+
+void Velmora::setOutputs(const QString &payload)
+{
+    if (payload.toLower() == ControlController::pendingOutputsEcho.toLower())
+        ControlController::pendingOutputsEcho = QStringLiteral("V");
+    MyApp::eventHandler2.raise();
+}
+
+void Velmora::infoAnimationsMemory(const QString &payload)
+{
+    qCInfo(lcVelmora).noquote() << "infoAnimationsMemory msg: " + payload;
+    DeviceController::to().setInfoAnimationsMemory(payload);
+}
+
+void Velmora::readAnimationFromMemory(const QString &payload)
+{
+    if (auto *art = Registry::find<ArtController>())
+        art->takeDownloadPacket(payload);
+}
+
+void Velmora::readAnimationThumbnailsFromMemory(const QString &payload)
+{
+    if (auto *art = Registry::find<ArtController>())
+        art->takeThumbnailFrames(payload);
+}
+
+} // namespace brenlow

@@ -1,0 +1,249 @@
+#include "SensingController.h"
+
+#include "core/Registry.h"
+#include "device/DeviceController.h"
+#include "device/SendPath.h"
+#include "protocol/SenderParser.h"
+#include "protocol/SensorTables.h"
+#include "protocol/Talvane.h"
+
+#include <QPointer>
+
+namespace brenlow {
+
+SensingController::SensingController(QObject *parent) : QObject(parent) {}
+
+SensingController::~SensingController() { stopTimer(); }
+
+SensingController &SensingController::to() { return Registry::get<SensingController>(); }
+
+void SensingController::initData()
+{
+    sensingDataInitialized = true;
+    SensingData d;
+    auto gauge = [](qint64 id, const char *type, qint64 rangeOf) {
+        return GaugeDisplay{id, QString::fromLatin1(type), Helpers::getDefaultSoftwareMinBySensorId(rangeOf),
+                            Helpers::getDefaultSoftwareMaxBySensorId(rangeOf)};
+    };
+    d.gauges = {gauge(54, "RadialGauge", 54), gauge(21, "RadialGauge", 21), gauge(30, "CircleColorGauge", 30),
+                gauge(84, "LinearGauge", 25)};
+    d.barChart = BarChartDisplay{84, Helpers::getColorById(84), -1, Helpers::getDefaultSoftwareMinBySensorId(25),
+                                 Helpers::getDefaultSoftwareMaxBySensorId(25), {}};
+    d.pictographRanges = {{51, 0, 50},  {30, -10, 50}, {54, 0, 1000}, {20, 0, 1000}, {24, 0, 200}, {33, 70, 100},
+                          {21, 20, 100}, {27, 0, 5},   {64, 0, 5},    {83, 0, 5},    {82, 0, 5},   {84, 0, 450}};
+    m_data = d;
+    emit dataChanged();
+}
+
+void SensingController::startTimer(int seconds)
+{
+    if (seconds > 0) {
+        QPointer<SensingController> self(this);
+        m_timer = Registry::get<Scheduler>().every(seconds * 1000, [self] {
+            if (self)
+                self->tick();
+        });
+    }
+    emit changed();
+}
+
+void SensingController::stopTimer()
+{
+    if (m_timer == Scheduler::kNoTimer)
+        return;
+    if (auto *scheduler = Registry::find<Scheduler>())
+        scheduler->cancel(m_timer);
+    m_timer = Scheduler::kNoTimer;
+}
+
+QCoro::Task<> SensingController::tick()
+{
+    QPointer<SensingController> self(this);
+    DeviceController &device = DeviceController::to();
+    if (device.deviceId().isEmpty()) {
+        stopTimer();
+        co_return;
+    }
+    if (device.sensorsId().isEmpty()) {
+        Helpers::writeValue(Command::frame(Command::GET_ALL_SENSORS_ID));
+        co_await Registry::get<Scheduler>().delay(100);
+        if (!self)
+            co_return;
+        Helpers::writeValue(Command::frame(Command::GET_STATUS));
+    }
+    Helpers::writeValue(Command::frame(Command::GET_ALL_SENSORS_VALUES));
+    if (!device.sensorsData().isEmpty() && m_data.barChart.speed >= 0) {
+        const int index = Helpers::getSensorIndex(m_data.barChart.id);
+        if (index >= 0)
+            AddBarChartValues(device.sensorsData()[index]);
+    }
+}
+
+void SensingController::AddBarChartValues(const SensorData &sensor)
+{
+    if (sensor.ID != m_data.barChart.id || !sensor.value)
+        return;
+    auto &values = m_data.barChart.values;
+    if (values.size() >= kMaxBarValues)
+        values.removeFirst();
+    values.append(*sensor.value);
+    emit dataChanged();
+}
+
+void SensingController::setAllRanges(qint64 id, double min, double max)
+{
+    setBarChartMin(min);
+    setBarChartMax(max);
+    setPictographRange(id, min, max);
+    setGaugeMinMax(id, min, max);
+}
+
+void SensingController::setGaugeMinMax(qint64 id, double min, double max)
+{
+    for (auto &gauge : m_data.gauges) {
+        if (gauge.id == id) {
+            gauge.min = min;
+            gauge.max = max;
+        }
+    }
+    emit dataChanged();
+}
+
+void SensingController::setPictographRange(qint64 id, double min, double max)
+{
+    for (auto &range : m_data.pictographRanges) {
+        if (range.id == id) {
+            range.min = min;
+            range.max = max;
+            break;
+        }
+    }
+    emit dataChanged();
+}
+
+void SensingController::setBarChartMin(double min)
+{
+    auto &bar = m_data.barChart;
+    if (min >= bar.max)
+        return;
+    bar.min = std::max(min, Helpers::getDefaultHardwareMinBySensorId(bar.id));
+    emit dataChanged();
+}
+
+void SensingController::setBarChartMax(double max)
+{
+    auto &bar = m_data.barChart;
+    if (max <= bar.min)
+        return;
+    bar.max = std::min(max, Helpers::getDefaultHardwareMaxBySensorId(bar.id));
+    emit dataChanged();
+}
+
+void SensingController::initItemsOrder()
+{
+    if (!m_itemsOrder.isEmpty())
+        return;
+    const DeviceController &device = DeviceController::to();
+    const int n = int(device.sensorsData().size());
+    for (int i = 0; i < n; ++i)
+        m_itemsOrder.append(i);
+    m_itemsShowOrder = m_itemsOrder;
+    const auto &ids = device.sensorsId();
+    if (ids.contains(54) && ids.contains(21) && ids.contains(30))
+        m_itemsShowOrder = {0, 6, 9};
+    emit itemsOrderChanged();
+}
+
+void SensingController::addItemsShowOrder(int position)
+{
+    m_itemsShowOrder.append(position);
+    emit itemsOrderChanged();
+}
+
+void SensingController::removeItemsShowOrder(int position)
+{
+    m_itemsShowOrder.removeOne(position);
+    emit itemsOrderChanged();
+}
+
+void SensingController::setItemsShowOrder(int from, int to)
+{
+    if (from < 0 || from >= m_itemsShowOrder.size())
+        return;
+    const int item = m_itemsShowOrder.takeAt(from);
+    m_itemsShowOrder.insert(std::clamp<qsizetype>(to, 0, m_itemsShowOrder.size()), item);
+    emit itemsOrderChanged();
+}
+
+void SensingController::setSelectedSensor(qint64 id, int slot)
+{
+    if (slot < 0 || slot >= m_data.gauges.size())
+        return;
+    auto &gauge = m_data.gauges[slot];
+    gauge.id = id;
+    gauge.min = Helpers::getDefaultSoftwareMinBySensorId(id);
+    gauge.max = Helpers::getDefaultSoftwareMaxBySensorId(id);
+    emit dataChanged();
+}
+
+void SensingController::setSelectedGauge(const QString &type, int slot)
+{
+    if (slot < 0 || slot >= m_data.gauges.size())
+        return;
+    m_data.gauges[slot].type = type;
+    emit dataChanged();
+}
+
+void SensingController::setNumbersOfGaugesToDisplay(int n)
+{
+    m_numbersOfGaugesToDisplay = n;
+    emit changed();
+}
+
+void SensingController::setBarChartSpeed(int seconds)
+{
+    m_data.barChart.speed = seconds;
+    stopTimer();
+    if (seconds != -1)
+        startTimer(seconds);
+    emit dataChanged();
+}
+
+void SensingController::removeAllBarChartValues()
+{
+    m_data.barChart.values.clear();
+    emit dataChanged();
+}
+
+void SensingController::setBarChartSelectedSensor(qint64 id)
+{
+    auto &bar = m_data.barChart;
+    bar.values.clear();
+    bar.id = id;
+    bar.min = Helpers::getDefaultSoftwareMinBySensorId(id);
+    bar.max = Helpers::getDefaultSoftwareMaxBySensorId(id);
+    emit dataChanged();
+}
+
+void SensingController::setActiveDisplay(const QString &kind)
+{
+    m_activeDisplay = kind;
+    emit changed();
+}
+
+void SensingController::setBarChartValues(const QList<double> &values)
+{
+    m_data.barChart.values = values;
+    emit dataChanged();
+}
+
+void SensingView::setDefault()
+{
+    DeviceController &device = DeviceController::to();
+    if (!device.deviceId().isEmpty() || !device.sensorsId().isEmpty())
+        return;
+    device.setSensorsId({54, 82, 83, 51, 23, 84, 21, 33, 33, 30, 85, 24});
+    Talvane::sensorValuesTalvane();
+}
+
+} // namespace brenlow
