@@ -3,6 +3,7 @@
 #include "Event.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace brenlow {
 
@@ -28,6 +29,12 @@ public:
     // Status event "34": the device shell is running.
     static inline Event<> eventHandlerRunPython;
     static inline Event<SnNumberArgs> snNumberEventHandler;
+
+    // The 22 language codes the application speaks, in the order of its language
+    // list; English is the fallback.
+    static inline const QStringList supportedLocales = {
+        "en", "uk", "de", "es", "pt", "ru", "pl", "bg", "fr", "sk", "it",
+        "he", "ro", "cs", "el", "vi", "ar", "da", "sv", "lt", "lv", "th"};
 
     // Empties every list (a fresh start for tests and for a new application run).
     static void clearAllEvents()

@@ -9,6 +9,21 @@ namespace brenlow {
 
 struct SensorData;
 
+// The state of a stored-experiment download.
+struct ExperimentDownloadState {
+    QString downloadAry;
+    qint64 packNum = -1;
+    QString downloadSensorsMask;
+    QString downloadRateCode;
+    qint64 downloadSamples = 0;
+    // The mask as base-2 digits, least significant first.
+    QString downloadSensorsBits;
+    QString downloadTitle;
+    // Characters per sample.
+    qint64 sampleLength = 0;
+    qint64 downloadTotalLength = 0;
+};
+
 // The data-logger reply parsers: status, sensor ids, live values, recording
 // samples and the download of stored experiments. They write into the device
 // store and, during logging, into the data-logging state.
@@ -34,19 +49,8 @@ public:
     // text, converted through the catalogue; none when the text ends inside it.
     static std::optional<double> convertedReading(const QString &text, qsizetype offset, const SensorData &entry);
 
-    // What the download has gathered so far (for the completion and for tests).
-    struct DownloadState {
-        QString downloadAry;
-        qint64 packNum = -1;
-        QString downloadSensorsMask;
-        QString downloadRateCode;
-        qint64 downloadSamples = 0;
-        QString downloadSensorsBits;
-        QString downloadTitle;
-        qint64 sampleLength = 0;
-        qint64 downloadTotalLength = 0;
-    };
-    static inline DownloadState download;
+    // What the download has gathered so far.
+    static inline ExperimentDownloadState download;
     // All samples are in; cleared by the start of a download, not by a reset.
     static inline bool downloadComplete = false;
 };

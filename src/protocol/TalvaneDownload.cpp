@@ -144,7 +144,7 @@ QCoro::Task<> complete()
 
 } // namespace
 
-void Talvane::resetDownloadingProps() { download = DownloadState(); }
+void Talvane::resetDownloadingProps() { download = ExperimentDownloadState(); }
 
 void Talvane::downloadInformation(const QString &payload)
 {

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "SensorData.h"
+
+#include <QList>
+
+namespace brenlow {
+
+// One sample row of a recording: one entry per column of the run, in column
+// order, each with its value set. A row owns copies of the entries, so a later
+// change of a catalogue entry never reaches a stored row.
+struct OnlineData {
+    qint64 sampleNumber = 0;
+    QList<SensorData> data;
+
+    // {"sampleNumber": "<n>", "data": "[v1,v2,...]"}: two texts; only the values
+    // are written (absent ones as null), the rest of each entry is restored from
+    // the device half of the file.
+    JsonObject toJson() const;
+
+    bool operator==(const OnlineData &) const = default;
+};
+
+} // namespace brenlow

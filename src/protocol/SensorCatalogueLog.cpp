@@ -1,0 +1,5 @@
+#include "SensorCatalogueLog.h"
+
+namespace brenlow {
+Q_LOGGING_CATEGORY(lcSensorCatalogue, "brenlow.protocol.catalogue")
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+namespace brenlow {
+Q_DECLARE_LOGGING_CATEGORY(lcSensorCatalogue)
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <Qt>
+
+namespace brenlow::Helpers {
+
+// A display name or a code of the 22 languages → its code ("Deutsch" and "de"
+// both give "de"); anything else gives "en".
+QString getLanguageCodeByLanguage(const QString &language);
+// A code of the 22 languages → its display name; anything else gives "English".
+QString getLanguageByLanguageCode(const QString &code);
+// True for one of the 22 codes or display names.
+bool isSupportedLanguage(const QString &language);
+
+// The text direction of LandingController's language: right-to-left only for
+// "he" and "ar" (so left-to-right for "English", the value before the settings
+// file is read).
+Qt::LayoutDirection getTextDirection();
+// The column alignment of dialog contents: the trailing edge for "he" and "ar",
+// the leading edge otherwise.
+Qt::Alignment getCrossAxisAlignment();
+
+// Switches the translations to the code (one of the 22); the registered
+// Translations then announces the change, after which the root view takes the
+// new locale and direction and the held unit labels are refreshed.
+void changeLanguage(const QString &code);
+
+} // namespace brenlow::Helpers

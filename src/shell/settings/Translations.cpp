@@ -1,0 +1,89 @@
+#include "Translations.h"
+
+#include "core/MyApp.h"
+#include "core/Registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+
+#include <nlohmann/json.hpp>
+
+namespace brenlow {
+
+namespace {
+Q_LOGGING_CATEGORY(lcTranslations, "brenlow.settings.translations")
+
+// Language files are small; anything far larger is not one of ours.
+constexpr qint64 maxFileSize = 16 * 1024 * 1024;
+} // namespace
+
+Translations::Translations(QString i18nDir, QObject *parent)
+    : QObject(parent), m_dir(std::move(i18nDir)), m_language(QString::fromLatin1(fallbackLanguage))
+{
+    m_english = loadFile(QDir(m_dir).filePath(m_language + QLatin1String(".json")));
+    if (m_english.isEmpty())
+        qCWarning(lcTranslations) << "no English texts in" << m_dir;
+}
+
+bool Translations::setLanguage(const QString &code)
+{
+    if (!MyApp::supportedLocales.contains(code))
+        return false;
+    m_language = code;
+    if (code == QLatin1String(fallbackLanguage)) {
+        m_texts.clear();
+    } else {
+        m_texts = loadFile(QDir(m_dir).filePath(code + QLatin1String(".json")));
+        if (m_texts.isEmpty())
+            qCInfo(lcTranslations) << "no texts for" << code << "- English is shown";
+    }
+    emit languageChanged(code);
+    return true;
+}
+
+QString Translations::translate(const QString &key) const
+{
+    auto it = m_texts.constFind(key);
+    if (it != m_texts.constEnd())
+        return *it;
+    it = m_english.constFind(key);
+    if (it != m_english.constEnd())
+        return *it;
+    return key;
+}
+
+QHash<QString, QString> Translations::loadFile(const QString &path)
+{
+    QHash<QString, QString> texts;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return texts;
+    if (file.size() > maxFileSize) {
+        qCWarning(lcTranslations) << path << "is too large for a language file";
+        return texts;
+    }
+    const QByteArray bytes = file.readAll();
+    const auto json = nlohmann::ordered_json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    if (json.is_discarded() || !json.is_object()) {
+        qCWarning(lcTranslations) << path << "is not a JSON object";
+        return texts;
+    }
+    for (const auto &[key, value] : json.items()) {
+        if (!value.is_string())
+            continue;
+        const auto &text = value.get_ref<const std::string &>();
+        if (text.empty())
+            continue;
+        texts.insert(QString::fromStdString(key), QString::fromStdString(text));
+    }
+    return texts;
+}
+
+QString translate(const QString &key)
+{
+    const Translations *translations = Registry::find<Translations>();
+    return translations ? translations->translate(key) : key;
+}
+
+} // namespace brenlow

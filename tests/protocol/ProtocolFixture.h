@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/Registry.h"
+#include "protocol/Strings.h"
+#include "shell/settings/LandingController.h"
+#include "shell/settings/Translations.h"
+
+#include <gtest/gtest.h>
+
+namespace brenlow::test {
+
+// The string table is loaded once, as at start-up, from the source tree's
+// assets; each test gets a fresh registry with English translations and the
+// settings at their start values.
+class ProtocolFixture : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (Strings::isEmpty()) {
+            ASSERT_TRUE(Strings::readJsonToDataMap(QStringLiteral(BRENLOW_TEST_ASSETS_DIR)));
+        }
+    }
+
+    void SetUp() override
+    {
+        Registry::create<Translations>(QStringLiteral(BRENLOW_TEST_ASSETS_DIR "/i18n"));
+        landing = &Registry::create<LandingController>();
+    }
+
+    void useUnits(bool celsius, bool centimetres)
+    {
+        landing->setTemperatureUnitIsC(celsius);
+        landing->setDistanceIsCm(centimetres);
+    }
+
+    Registry registry;
+    LandingController *landing = nullptr;
+};
+
+} // namespace brenlow::test

@@ -1,0 +1,90 @@
+#include "SettingsFixture.h"
+
+#include "core/MyApp.h"
+#include "shell/settings/AppDirection.h"
+#include "shell/settings/LanguageHelpers.h"
+#include "shell/settings/LanguageTypes.h"
+
+using namespace brenlow;
+using namespace brenlow::test;
+
+TEST(Languages, NamesPairWithTheCodesAndSortByCodeUnits)
+{
+    const QStringList names = LanguageTypes::getAll();
+    ASSERT_EQ(names.size(), 22);
+    ASSERT_EQ(MyApp::supportedLocales.size(), 22);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(Helpers::getLanguageCodeByLanguage(names.at(i)), MyApp::supportedLocales.at(i));
+        EXPECT_EQ(Helpers::getLanguageByLanguageCode(MyApp::supportedLocales.at(i)), names.at(i));
+    }
+    const QStringList sorted = {
+        "Dansk",   "Deutsch",  "English",    "Español",  "Français",   "Italiano", "Latviešu", "Lietuvių",
+        "Polski",  "Português", "Română",    "Slovenčina", "Svenska",  "Tiếng Việt", "Čeština", "Ελληνικά",
+        "Български", "Русский", "Українська", "עברית",   "العربية",    "ไทย"};
+    EXPECT_EQ(LanguageTypes::getAllSorted(), sorted);
+}
+
+TEST(Languages, NameAndCodeLookupsFallBackToEnglish)
+{
+    struct Case {
+        const char *in;
+        const char *code;
+        const char *name;
+    };
+    const Case cases[] = {
+        {"Deutsch", "de", "English"},
+        {"de", "de", "Deutsch"},
+        {"עברית", "he", "English"},
+        {"he", "he", "עברית"},
+        {"ar", "ar", "العربية"},
+        {"Klingon", "en", "English"},
+        {"", "en", "English"},
+        {"DE", "en", "English"},
+        {"iw", "en", "English"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(Helpers::getLanguageCodeByLanguage(QString::fromUtf8(c.in)), c.code) << c.in;
+        EXPECT_EQ(Helpers::getLanguageByLanguageCode(QString::fromUtf8(c.in)), QString::fromUtf8(c.name)) << c.in;
+    }
+}
+
+TEST(Direction, RightToLeftForArabicAndHebrewOnly)
+{
+    for (const char *rtl : {"ar", "he", "iw", "AR", "He", "ar_EG", "he-IL", "iw_IL", " ar "})
+        EXPECT_TRUE(AppDirection::isRtlLocale(QString::fromLatin1(rtl))) << rtl;
+    for (const char *ltr : {"en", "de", "fr_FR", "", "English", "arabic", "hebrew", "fa"})
+        EXPECT_FALSE(AppDirection::isRtlLocale(QString::fromLatin1(ltr))) << ltr;
+    EXPECT_TRUE(AppDirection::isRtlLocale(QLocale(QLocale::Arabic, QLocale::Egypt)));
+    EXPECT_TRUE(AppDirection::isRtlLocale(QLocale(QStringLiteral("iw"))));
+    EXPECT_FALSE(AppDirection::isRtlLocale(QLocale(QLocale::English)));
+    EXPECT_EQ(AppDirection::fromLocale(QStringLiteral("he")), Qt::RightToLeft);
+    EXPECT_EQ(AppDirection::fromLocale(QStringLiteral("th")), Qt::LeftToRight);
+}
+
+TEST(Direction, NudgesMirrorUnderRightToLeft)
+{
+    EXPECT_EQ(AppDirection::offset(Qt::RightToLeft, 4, 2), QPointF(-4, 2));
+    EXPECT_EQ(AppDirection::offset(Qt::LeftToRight, 4, 2), QPointF(4, 2));
+    EXPECT_EQ(AppDirection::offsetForTextDirection(Qt::RightToLeft, 3), QPointF(-3, 0));
+    EXPECT_EQ(AppDirection::offsetForTextDirection(Qt::LeftToRight, 3), QPointF(3, 0));
+    EXPECT_EQ(AppDirection::rtlSign(Qt::RightToLeft), -1);
+    EXPECT_EQ(AppDirection::rtlSign(Qt::LeftToRight), 1);
+    EXPECT_TRUE(AppDirection::isRtl(Qt::RightToLeft));
+}
+
+TEST_F(SettingsFixture, TextDirectionFollowsTheLanguageSetting)
+{
+    EXPECT_EQ(landing->language(), "English");
+    EXPECT_EQ(Helpers::getTextDirection(), Qt::LeftToRight);
+    EXPECT_EQ(Helpers::getCrossAxisAlignment(), Qt::AlignLeading);
+
+    ASSERT_TRUE(landing->setLanguage("עברית"));
+    EXPECT_EQ(landing->language(), "he");
+    EXPECT_EQ(Helpers::getTextDirection(), Qt::RightToLeft);
+    EXPECT_EQ(Helpers::getCrossAxisAlignment(), Qt::AlignTrailing);
+
+    ASSERT_TRUE(landing->setLanguage("ar"));
+    EXPECT_EQ(Helpers::getTextDirection(), Qt::RightToLeft);
+    ASSERT_TRUE(landing->setLanguage("uk"));
+    EXPECT_EQ(Helpers::getTextDirection(), Qt::LeftToRight);
+}

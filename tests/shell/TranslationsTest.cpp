@@ -1,0 +1,102 @@
+#include "SettingsFixture.h"
+
+#include "core/MyApp.h"
+#include "shell/settings/UnitCatalog.h"
+
+
+using namespace brenlow;
+using namespace brenlow::test;
+
+TEST(Translations, LooksUpTheLanguageThenEnglishThenGivesTheKey)
+{
+    I18nDir dir;
+    dir.write("en", R"({"Never": "Never", "Speed": "Speed", "Empty": "Empty"})");
+    dir.write("de", R"({"Never": "Nie", "Empty": "", "Count": 3})");
+    Registry registry;
+    auto &t = Registry::create<Translations>(dir.path());
+    EXPECT_EQ(t.language(), "en");
+    EXPECT_EQ(translate("Never"), "Never");
+
+    ASSERT_TRUE(t.setLanguage("de"));
+    EXPECT_EQ(t.language(), "de");
+    EXPECT_EQ(translate("Never"), "Nie");
+    EXPECT_EQ(translate("Speed"), "Speed") << "a key the language lacks shows its English text";
+    EXPECT_EQ(translate("Empty"), "Empty") << "an empty text counts as missing";
+    EXPECT_EQ(translate("Count"), "Count") << "a value that is not a text is no translation";
+    EXPECT_EQ(translate("No_such_key"), "No_such_key");
+
+    ASSERT_TRUE(t.setLanguage("en"));
+    EXPECT_EQ(translate("Never"), "Never");
+}
+
+TEST(Translations, EveryLanguageLoadsAndFallsBackToEnglish)
+{
+    Registry registry;
+    auto &t = Registry::create<Translations>(sourceI18nDir());
+    int announced = 0;
+    QString last;
+    QObject::connect(&t, &Translations::languageChanged, [&](const QString &code) {
+        ++announced;
+        last = code;
+    });
+    for (const QString &code : MyApp::supportedLocales) {
+        ASSERT_TRUE(t.setLanguage(code)) << code.toStdString();
+        EXPECT_EQ(t.translate("Never"), "Never") << code.toStdString();
+        EXPECT_EQ(t.translate("missing.key"), "missing.key");
+    }
+    EXPECT_EQ(announced, 22);
+    EXPECT_EQ(last, "th");
+}
+
+TEST(Translations, RefusesCodesOutsideTheLanguageList)
+{
+    I18nDir dir;
+    dir.write("en", R"({"Never": "Never"})");
+    dir.write("xx", R"({"Never": "Xx"})");
+    Registry registry;
+    auto &t = Registry::create<Translations>(dir.path());
+    int announced = 0;
+    QObject::connect(&t, &Translations::languageChanged, [&] { ++announced; });
+    for (const char *code : {"xx", "../en", "", "EN", "de/../xx", "English"}) {
+        EXPECT_FALSE(t.setLanguage(code)) << code;
+        EXPECT_EQ(t.language(), "en");
+    }
+    EXPECT_EQ(t.translate("Never"), "Never");
+    EXPECT_EQ(announced, 0);
+}
+
+TEST(Translations, UnreadableFilesGiveNoTexts)
+{
+    I18nDir dir;
+    dir.write("en", "[1, 2]");
+    dir.write("fr", "{\"Never\": ");
+    EXPECT_TRUE(Translations::loadFile(QDir(dir.path()).filePath("en.json")).isEmpty());
+    EXPECT_TRUE(Translations::loadFile(QDir(dir.path()).filePath("fr.json")).isEmpty());
+    EXPECT_TRUE(Translations::loadFile(QDir(dir.path()).filePath("none.json")).isEmpty());
+
+    Registry registry;
+    auto &t = Registry::create<Translations>(dir.path());
+    EXPECT_TRUE(t.setLanguage("fr"));
+    EXPECT_EQ(t.translate("Never"), "Never");
+}
+
+TEST(Translations, WithoutRegisteredTranslationsAKeyStaysAsItIs)
+{
+    Registry registry;
+    EXPECT_EQ(translate("Never"), "Never");
+    EXPECT_EQ(translate("units.time.second"), "units.time.second");
+}
+
+TEST(Translations, EnglishFileHoldsEveryUnitLabelAsItsFixedLabel)
+{
+    const auto english = Translations::loadFile(QDir(sourceI18nDir()).filePath("en.json"));
+    for (UnitKey unit : UnitCatalog::all()) {
+        const QString key = UnitCatalog::translationKey(unit);
+        ASSERT_TRUE(english.contains(key)) << key.toStdString();
+        EXPECT_EQ(english.value(key), UnitCatalog::fallbackLabel(unit)) << key.toStdString();
+    }
+    for (const char *key : {"Sound", "Pulse", "Heart_rate", "Amb._Temperature", "Microphone", "Ext._Temperature",
+                            "Light", "light", "Voltage", "Voltage_5V", "Voltage_left", "Voltage_right", "Distance",
+                            "Speed", "___", "Never"})
+        EXPECT_TRUE(english.contains(key)) << key;
+}
