@@ -11,7 +11,7 @@ PACKAGES=(
   libserialport-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang-14 libclang-rt-14-dev
-  util-linux xvfb xauth
+  util-linux mount xvfb xauth
 )
 
 missing=()

@@ -1,13 +1,29 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Brenlow and starts it.
+#   ./scripts/run.sh [ARG...]                starts Brenlow
+#   ./scripts/run.sh --simulator [ARG...]    starts the device simulator and Brenlow together on a
+#                                            virtual serial port (root only: a private mount namespace)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
+
+simulator=0
+if [ "${1:-}" = "--simulator" ]; then
+  simulator=1
+  shift
+  [ "$(id -u)" -eq 0 ] || { echo "run.sh --simulator needs root (it makes a private mount namespace)" >&2; exit 1; }
+fi
 
 "$root/scripts/deps.sh"
 source "$root/scripts/env.sh"
 
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
-cmake --build "$root/build" -j "$(nproc)" --target velmora app
+if [ "$simulator" -eq 0 ]; then
+  cmake --build "$root/build" -j "$(nproc)" --target velmora app
+  exec "$root/build/velmora" "$@"
+fi
 
-exec "$root/build/velmora" "$@"
+cmake --build "$root/build" -j "$(nproc)" --target velmora app devsim brenlow_vserial_shim
+harness="$root/tests/support/virtual-serial.sh"
+exec "$harness" run --shim "$root/build/tests/support/libbrenlow_vserial_shim.so" -- \
+  "$harness" with-simulator --devsim "$root/build/tools/devsim/devsim" -- "$root/build/velmora" "$@"

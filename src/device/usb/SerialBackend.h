@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace brenlow {
+
+// One serial port as the system enumerates it. The description is the adapter's
+// product text when the system knows one, else the bare port name; "" when the
+// port has none at all.
+struct SerialPortInfo {
+    QString name;
+    QString description;
+
+    friend bool operator==(const SerialPortInfo &, const SerialPortInfo &) = default;
+};
+
+// The narrow serial-port layer under the USB transport: enumerate, open one port,
+// configure it for the device link, and move bytes. At most one port is open at a
+// time. Every call runs on the caller's thread; reads never block, and a write
+// blocks for at most its time-out plus the drain that the caller asks for.
+//
+// Failures are returned (false or an empty optional) and described by
+// lastError(), which keeps the text of the most recent failure until the next one.
+class SerialBackend {
+public:
+    // The device link's line settings: 115200 baud, 8 data bits, no parity,
+    // 1 stop bit, no flow control.
+    static constexpr int kBaudRate = 115200;
+    static constexpr int kDataBits = 8;
+    static constexpr int kStopBits = 1;
+
+    virtual ~SerialBackend() = default;
+
+    // Every serial port of the system, in enumeration order.
+    virtual std::optional<std::vector<SerialPortInfo>> listPorts() = 0;
+
+    // Opens the named port for reading and writing. Fails when a port is already
+    // open (close it first) or when the port cannot be found or opened; on failure
+    // nothing stays open.
+    virtual bool open(const QString &name) = 0;
+    // Applies the line settings above to the open port.
+    virtual bool configure() = 0;
+    virtual bool isOpen() const = 0;
+    // The name given to the successful open(), or "" when no port is open.
+    virtual QString openPortName() const = 0;
+
+    // Bytes received and not yet read.
+    virtual std::optional<int> bytesWaiting() = 0;
+    // Reads what is already there, at most maxBytes, without waiting; an empty
+    // array when nothing is waiting.
+    virtual std::optional<QByteArray> read(int maxBytes) = 0;
+    // Writes all bytes, waiting at most timeoutMs (at least 1 ms) for room; fails,
+    // saying how many bytes went out, when they did not all go out in time.
+    virtual bool write(QByteArrayView bytes, int timeoutMs) = 0;
+    // Waits until every written byte has left.
+    virtual bool drain() = 0;
+    // Closes and releases the open port; does nothing when none is open.
+    virtual void close() = 0;
+
+    virtual QString lastError() const = 0;
+};
+
+} // namespace brenlow

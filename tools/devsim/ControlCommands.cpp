@@ -1,0 +1,150 @@
+#include "ControlCommands.h"
+
+#include "DeviceSimulator.h"
+#include "SensorSignals.h"
+
+#include "core/Hex.h"
+
+#include <QStringList>
+
+namespace brenlow::devsim {
+
+namespace {
+
+QString ok(const QString &data = QString())
+{
+    return data.isEmpty() ? QStringLiteral("ok") : QStringLiteral("ok ") + data;
+}
+
+QString error(const QString &reason)
+{
+    return QStringLiteral("error ") + reason;
+}
+
+// The optional count argument: 1 when absent.
+std::optional<int> countArgument(const QStringList &words)
+{
+    if (words.size() == 1)
+        return 1;
+    if (words.size() != 2)
+        return std::nullopt;
+    bool good = false;
+    const int n = words[1].toInt(&good);
+    if (!good || n < 0)
+        return std::nullopt;
+    return n;
+}
+
+std::optional<bool> onOff(const QString &word)
+{
+    if (word == QLatin1String("on"))
+        return true;
+    if (word == QLatin1String("off"))
+        return false;
+    return std::nullopt;
+}
+
+} // namespace
+
+ControlCommands::ControlCommands(DeviceSimulator &device, std::function<void()> unplug, std::function<void()> quit)
+    : m_device(device), m_unplug(std::move(unplug)), m_quit(std::move(quit))
+{
+}
+
+QString ControlCommands::execute(const QString &line)
+{
+    const QStringList words = line.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.isEmpty())
+        return error(QStringLiteral("empty command"));
+    const QString &command = words[0];
+    FaultSwitches &faults = m_device.faults();
+
+    const std::pair<const char *, int FaultSwitches::*> counted[] = {
+        {"drop", &FaultSwitches::drop},
+        {"corrupt", &FaultSwitches::corrupt},
+        {"truncate", &FaultSwitches::truncate},
+        {"garbage", &FaultSwitches::garbage},
+    };
+    for (const auto &[name, field] : counted) {
+        if (command == QLatin1String(name)) {
+            const auto n = countArgument(words);
+            if (!n)
+                return error(command + QStringLiteral(" takes an optional count"));
+            faults.*field = *n;
+            return ok();
+        }
+    }
+    if (command == QLatin1String("split")) {
+        const auto on = words.size() >= 2 ? onOff(words[1]) : std::nullopt;
+        if (!on || words.size() > 3 || (!*on && words.size() > 2))
+            return error(QStringLiteral("split takes on [GAP_MS] or off"));
+        if (words.size() == 3) {
+            bool good = false;
+            const int gap = words[2].toInt(&good);
+            if (!good || gap < 0)
+                return error(QStringLiteral("the split gap is a number of milliseconds"));
+            faults.splitGapMs = gap;
+        }
+        faults.split = *on;
+        return ok();
+    }
+    if (command == QLatin1String("silent")) {
+        const auto on = words.size() == 2 ? onOff(words[1]) : std::nullopt;
+        if (!on)
+            return error(QStringLiteral("silent takes on or off"));
+        faults.silent = *on;
+        return ok();
+    }
+    if (command == QLatin1String("clear")) {
+        faults.clear();
+        return ok();
+    }
+    if (command == QLatin1String("set")) {
+        if (words.size() != 3)
+            return error(QStringLiteral("set takes a key and a value"));
+        QString why;
+        if (!m_device.state().set(words[1], words[2], &why))
+            return error(why);
+        return ok();
+    }
+    if (command == QLatin1String("raw")) {
+        bool good = false;
+        const int id = words.size() == 3 ? words[1].toInt(&good) : 0;
+        if (!good || id < 1 || id > 255)
+            return error(QStringLiteral("raw takes a sensor id and hex digits or auto"));
+        if (words[2] == QLatin1String("auto")) {
+            m_device.state().pinnedRaw.erase(quint8(id));
+            return ok();
+        }
+        const auto bytes = Hex::decode(words[2]);
+        if (!bytes || bytes->size() != SensorSignals::readingBytes(quint8(id)))
+            return error(QStringLiteral("sensor %1 reads %2 bytes").arg(id).arg(SensorSignals::readingBytes(quint8(id))));
+        m_device.state().pinnedRaw[quint8(id)] = *bytes;
+        return ok();
+    }
+    if (command == QLatin1String("state") && words.size() == 1)
+        return ok(m_device.state().describe(m_device.nowMs()));
+    if (command == QLatin1String("count")) {
+        const auto opcode = words.size() == 2 ? Hex::decode(words[1]) : std::nullopt;
+        if (!opcode || opcode->size() != 1)
+            return error(QStringLiteral("count takes an opcode as two hex digits"));
+        return ok(QString::number(m_device.framesReceived(quint8(opcode->at(0)))));
+    }
+    if (command == QLatin1String("bad") && words.size() == 1)
+        return ok(QString::number(m_device.cutter().badFrames()));
+    if (command == QLatin1String("replies") && words.size() == 1)
+        return ok(QString::number(m_device.replyPath().repliesGiven()));
+    if (command == QLatin1String("unplug") && words.size() == 1) {
+        if (m_unplug)
+            m_unplug();
+        return ok();
+    }
+    if (command == QLatin1String("quit") && words.size() == 1) {
+        if (m_quit)
+            m_quit();
+        return ok();
+    }
+    return error(QStringLiteral("unknown command \"%1\"").arg(line.simplified()));
+}
+
+} // namespace brenlow::devsim

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace brenlow::devsim {
+
+class DeviceSimulator;
+
+// The simulator's control language: one command per line, one answer per
+// command: "ok", "ok <data>" or "error <reason>". Tests send these over the
+// control socket; the command-line options are turned into the same commands.
+//
+//   drop [N]            do not send the next N replies (default 1; 0 cancels)
+//   corrupt [N]         send the next N replies with a wrong checksum
+//   truncate [N]        send only the first half of the next N replies
+//   garbage [N]         send 1-16 stray bytes (never 0x2e) before the next N replies
+//   split on [GAP_MS]   send every reply in chunks of 1-8 bytes, GAP_MS apart (default 5)
+//   split off
+//   silent on|off       receive and count commands but answer none
+//   clear               every fault switch off
+//   set KEY VALUE       change what the device reports (keys: see DeviceState::set)
+//   raw ID HEX|auto     pin the raw reading of a sensor id, or go back to its signal
+//   state               ok <key=value ...>: every field and the device clock
+//   count OPCODE        ok <n>: verified frames received with this opcode (two hex digits)
+//   bad                 ok <n>: frames dropped for a bad checksum, length or opcode
+//   replies             ok <n>: replies the device gave, faults included
+//   unplug              the device disappears: its port closes for good
+//   quit                the simulator ends
+class ControlCommands {
+public:
+    ControlCommands(DeviceSimulator &device, std::function<void()> unplug, std::function<void()> quit);
+
+    QString execute(const QString &line);
+
+private:
+    DeviceSimulator &m_device;
+    std::function<void()> m_unplug;
+    std::function<void()> m_quit;
+};
+
+} // namespace brenlow::devsim

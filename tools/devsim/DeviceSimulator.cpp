@@ -1,0 +1,54 @@
+#include "DeviceSimulator.h"
+
+#include "SensingSubsystem.h"
+#include "SettingsSubsystem.h"
+#include "StatusSubsystem.h"
+
+#include "core/Hex.h"
+
+#include <QLoggingCategory>
+
+namespace brenlow::devsim {
+
+Q_LOGGING_CATEGORY(lcDevice, "brenlow.devsim")
+
+DeviceSimulator::DeviceSimulator(Scheduler &scheduler, Sink toHost, quint32 seed)
+    : m_scheduler(scheduler), m_faults(scheduler, std::move(toHost), seed)
+{
+    m_state.clockUtc = scheduler.currentDateTimeUtc();
+    m_state.clockSetAtMs = scheduler.now();
+    addSubsystem(std::make_unique<StatusSubsystem>());
+    addSubsystem(std::make_unique<SensingSubsystem>());
+    addSubsystem(std::make_unique<SettingsSubsystem>());
+}
+
+DeviceSimulator::~DeviceSimulator() = default;
+
+void DeviceSimulator::addSubsystem(std::unique_ptr<Subsystem> subsystem)
+{
+    for (quint8 opcode : subsystem->opcodes())
+        m_byOpcode[opcode] = subsystem.get();
+    m_subsystems.push_back(std::move(subsystem));
+}
+
+void DeviceSimulator::receive(QByteArrayView bytes)
+{
+    const int badBefore = m_cutter.badFrames();
+    for (const HostFrame &frame : m_cutter.push(bytes)) {
+        ++m_received[frame.opcode];
+        qCDebug(lcDevice).noquote() << "host:" << Hex::encode(frame.bytes);
+        if (Subsystem *subsystem = m_byOpcode[frame.opcode])
+            subsystem->handle(frame.opcode, frame.payload(), *this);
+    }
+    if (m_cutter.badFrames() != badBefore)
+        qCDebug(lcDevice) << "dropped" << m_cutter.badFrames() - badBefore << "bad frame(s)";
+}
+
+void DeviceSimulator::reply(quint8 opcode, QByteArrayView payload)
+{
+    const QByteArray frame = replyFrame(opcode, payload);
+    qCDebug(lcDevice).noquote() << "device:" << Hex::encode(frame);
+    m_faults.send(frame);
+}
+
+} // namespace brenlow::devsim

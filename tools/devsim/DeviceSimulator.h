@@ -1,0 +1,53 @@
+#pragma once
+
+#include "DeviceState.h"
+#include "FaultInjector.h"
+#include "HostFrameCutter.h"
+#include "Subsystem.h"
+
+#include "core/Scheduler.h"
+
+#include <array>
+#include <memory>
+
+namespace brenlow::devsim {
+
+// The simulated device: takes the host's bytes, cuts and verifies command frames,
+// hands each to the subsystem that answers its opcode, and sends the replies back
+// through the fault switches. Subsystems are added one file each; the status,
+// sensing and settings parts are there from the start. Frames whose opcode no
+// subsystem claims are counted and left unanswered.
+class DeviceSimulator final : private DeviceContext {
+public:
+    using Sink = FaultInjector::Sink;
+
+    DeviceSimulator(Scheduler &scheduler, Sink toHost, quint32 seed = 1);
+    ~DeviceSimulator() override;
+
+    void addSubsystem(std::unique_ptr<Subsystem> subsystem);
+    // Bytes from the host, in any chunking.
+    void receive(QByteArrayView bytes);
+
+    DeviceState &state() override { return m_state; }
+    const DeviceState &state() const { return m_state; }
+    FaultSwitches &faults() { return m_faults.switches(); }
+    const FaultInjector &replyPath() const { return m_faults; }
+    const HostFrameCutter &cutter() const { return m_cutter; }
+    // Verified frames received with this opcode.
+    int framesReceived(quint8 opcode) const { return m_received[opcode]; }
+    qint64 nowMs() const override { return m_scheduler.now(); }
+    QDateTime nowUtc() const override { return m_scheduler.currentDateTimeUtc(); }
+
+private:
+    void reply(quint8 opcode, QByteArrayView payload) override;
+
+    Scheduler &m_scheduler;
+    DeviceState m_state;
+    HostFrameCutter m_cutter;
+    FaultInjector m_faults;
+    std::vector<std::unique_ptr<Subsystem>> m_subsystems;
+    std::array<Subsystem *, 256> m_byOpcode{};
+    std::array<int, 256> m_received{};
+};
+
+} // namespace brenlow::devsim

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <vector>
+
+namespace brenlow::devsim {
+
+// One verified command frame from the host: 0x47 0x14, opcode, payload, checksum.
+struct HostFrame {
+    quint8 opcode = 0;
+    QByteArray bytes; // the whole frame
+
+    // The bytes between the opcode and the checksum.
+    QByteArrayView payload() const { return QByteArrayView(bytes).sliced(3, bytes.size() - 4); }
+};
+
+// Cuts the host's byte stream into command frames the way the device does: each
+// frame by its opcode's fixed length (or by its length byte), verified by its
+// checksum. A frame with a bad checksum is dropped whole; bytes that do not start
+// a frame, and a header whose opcode the device does not know, are skipped up to
+// the next header.
+class HostFrameCutter {
+public:
+    // Appends bytes and returns every frame they complete, in order.
+    std::vector<HostFrame> push(QByteArrayView bytes);
+
+    // Frames dropped for a bad checksum, an unknown opcode or an impossible length.
+    int badFrames() const { return m_badFrames; }
+    // Bytes skipped outside any frame.
+    qint64 skippedBytes() const { return m_skippedBytes; }
+    // Bytes held while a frame is incomplete.
+    qsizetype pending() const { return m_buffer.size(); }
+
+    // Length in bytes of the command frame of this opcode: a fixed length, kByLength
+    // when the frame's fourth byte holds it, or kUnknown.
+    static constexpr int kByLength = -1;
+    static constexpr int kUnknown = 0;
+    static int frameLength(quint8 opcode);
+
+private:
+    QByteArray m_buffer;
+    int m_badFrames = 0;
+    qint64 m_skippedBytes = 0;
+};
+
+} // namespace brenlow::devsim
