@@ -1,0 +1,165 @@
+#pragma once
+
+// A fresh application core for each test: registry, virtual time, the device
+// store, the reply parser, the mode controllers and two fake links that record
+// what is written to them.
+
+#include "art/ArtController.h"
+#include "coding/CodingController.h"
+#include "composer/ComposerController.h"
+#include "control/ControlController.h"
+#include "core/ManualScheduler.h"
+#include "core/MyApp.h"
+#include "core/Navigation.h"
+#include "core/Registry.h"
+#include "datalogging/model/DataLoggingController.h"
+#include "device/AnimationMemoryHelpers.h"
+#include "device/DeviceController.h"
+#include "device/DeviceLink.h"
+#include "device/SendPath.h"
+#include "device/UnitCascade.h"
+#include "device/service/SerialNumberController.h"
+#include "protocol/ResponseParser.h"
+#include "protocol/SenderParser.h"
+#include "protocol/Strings.h"
+#include "protocol/Talvane.h"
+#include "sensing/SensingController.h"
+#include "shell/settings/LandingController.h"
+#include "shell/settings/Translations.h"
+
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+namespace brenlow::test {
+
+class FakeLink : public DeviceLink {
+public:
+    bool writeValue(const QString &text, bool isAscii) override
+    {
+        written.append(isAscii ? QStringLiteral("ascii:") + text : text.toLower());
+        return accept;
+    }
+    QStringList written;
+    bool accept = true;
+};
+
+class DeviceFixture : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (Strings::isEmpty()) {
+            ASSERT_TRUE(Strings::readJsonToDataMap(QStringLiteral(BRENLOW_TEST_ASSETS_DIR)));
+        }
+    }
+
+    // Also called again inside a test that needs a second fresh start.
+    void SetUp() override
+    {
+        registry.reset();
+        registry.emplace();
+        usb = FakeLink();
+        ble = FakeLink();
+        MyApp::clearAllEvents();
+        Talvane::resetDownloadingProps();
+        Talvane::downloadComplete = false;
+        CodingController::codingCounter.changeCounter(0);
+        ArtController::uploadMessagesToSend.clear();
+        ControlController::pendingConditionsEcho.clear();
+        ControlController::pendingOutputsEcho.clear();
+        Helpers::thumbnailCommand.clear();
+        Helpers::lastCodingIsAscii = false;
+        SensingController::sensingDataInitialized = false;
+
+        scheduler = &static_cast<ManualScheduler &>(
+            Registry::put<Scheduler>(std::make_unique<ManualScheduler>(QDateTime(QDate(2024, 3, 5), QTime(13, 7, 9), Qt::UTC))));
+        Registry::create<Translations>(QStringLiteral(BRENLOW_TEST_ASSETS_DIR "/i18n"));
+        Registry::create<Navigation>();
+        landing = &Registry::create<LandingController>();
+        device = &Registry::create<DeviceController>();
+        sensing = &Registry::create<SensingController>();
+        dataLogging = &Registry::create<DataLoggingController>();
+        control = &Registry::create<ControlController>();
+        art = &Registry::create<ArtController>();
+        composer = &Registry::create<ComposerController>();
+        serialNumber = &Registry::create<SerialNumberController>();
+        coding = &Registry::create<CodingController>();
+        parser = &Registry::create<ResponseParser>();
+        Registry::put(std::make_unique<DeviceLinks>(DeviceLinks{&usb, &ble}));
+        landing->setConnectionTypeProvider([this] { return device->connectionType(); });
+        installUnitCascade(*landing);
+    }
+
+    void TearDown() override
+    {
+        registry.reset();
+        MyApp::clearAllEvents();
+    }
+
+    void connectUsb() { device->setDevice("usb", "usb", "USB"); }
+    void connectBle() { device->setDevice("A1B2-C3", "Velmora 12", "BLE"); }
+
+    // A reply frame: "2e69" + opcode and body + checksum.
+    static QString reply(const QString &opcodeAndBody) { return *SenderParser::withChecksum("2e69" + opcodeAndBody); }
+    static QString frame(quint8 opcode, const QString &payload = {}) { return Command::frame(opcode, payload); }
+
+    void feed(const QString &chunk) { parser->pushBuffer(chunk); }
+
+    // Sensor ids as the 0x82 reply gives them, then the catalogue entries.
+    void giveSensors(const QList<int> &ids)
+    {
+        QString body = "82";
+        for (int i = 0; i < 17; ++i)
+            body += QString::number(i < ids.size() ? ids[i] : 0, 16).rightJustified(2, '0');
+        feed(reply(body));
+    }
+
+    // All written frames, over both links, in order.
+    QStringList sent() const { return usb.written + ble.written; }
+
+    std::optional<Registry> registry;
+    ManualScheduler *scheduler = nullptr;
+    LandingController *landing = nullptr;
+    DeviceController *device = nullptr;
+    SensingController *sensing = nullptr;
+    DataLoggingController *dataLogging = nullptr;
+    ControlController *control = nullptr;
+    ArtController *art = nullptr;
+    ComposerController *composer = nullptr;
+    SerialNumberController *serialNumber = nullptr;
+    CodingController *coding = nullptr;
+    ResponseParser *parser = nullptr;
+    FakeLink usb;
+    FakeLink ble;
+};
+
+// Builds the 58-character payload of a status reply, field by field.
+struct StatusFields {
+    QString eventCode = "00";
+    QString devTypeCode = "a3";
+    QString firmware = "0106";
+    QString mainMode = "00";
+    QString experimentsCount = "00";
+    QString sensorsMask = "0007";
+    QString rateCode = "02";
+    QString samplesCode = "01";
+    QString snPart1 = "23";
+    QString snPart2 = "07";
+    QString snPart3 = "0001";
+    QString uploadAck = "01";
+    QString animationSlot = "07";
+    QString settingsByte1 = "51";
+    QString settingsByte2 = "09";
+
+    QString payload() const
+    {
+        return eventCode + devTypeCode + firmware + mainMode + experimentsCount + sensorsMask + rateCode + samplesCode +
+               QString(16, '0') + snPart1 + snPart2 + snPart3 + uploadAck + animationSlot + QString(6, '0') +
+               settingsByte1 + settingsByte2;
+    }
+    QString frame() const { return *SenderParser::withChecksum("2e6983" + payload()); }
+};
+
+} // namespace brenlow::test

@@ -1,0 +1,93 @@
+#include "DeviceFixture.h"
+
+#include "core/Hex.h"
+
+using namespace brenlow;
+using namespace brenlow::test;
+
+using SendPath = DeviceFixture;
+
+TEST_F(SendPath, GoldenFrames)
+{
+    device->setSensorsId({30, 21, 20});
+    const QString setup = *SenderParser::withChecksum("471411" + SenderParser::getSensValueBySensorsID({20, 30}) +
+                                                      "0301" + "000000000000000000");
+    EXPECT_EQ(setup.size(), 38) << "a 19-byte frame";
+    EXPECT_EQ(setup.left(36), "471411000000050301000000000000000000");
+    EXPECT_EQ(SenderParser::checksumOfHex(setup.left(36)), setup.right(2));
+    EXPECT_EQ(SenderParser::getSensValueBySensorsID({21}), "00000002");
+
+    device->setSensorsId({51, 21, 54});
+    EXPECT_EQ(SenderParser::getSensValueBySensorsID({21}), "00000002");
+    EXPECT_EQ(SenderParser::getSensValueBySensorsID({51, 54}), "00000005");
+}
+
+TEST_F(SendPath, CodingEnvelopesInPythonMode)
+{
+    coding->setIsPythonMode(true);
+    EXPECT_EQ(Hex::encode(*Helpers::getDataForWriteValueBle("python", true)), "4714350e0000707974686f6e0db3");
+    EXPECT_TRUE(Helpers::lastCodingIsAscii);
+    CodingController::codingCounter.changeCounter(2);
+    EXPECT_EQ(Hex::encode(*Helpers::getDataForWriteValueBle("03", false)), "4714350800020363");
+    EXPECT_FALSE(Helpers::lastCodingIsAscii);
+    CodingController::codingCounter.changeCounter(0x1a2b);
+    EXPECT_EQ(Hex::encode(*Helpers::getDataForWriteValueBle("0d", false)).mid(8, 4), "1a2b");
+    CodingController::codingCounter.changeCounter(5);
+    EXPECT_EQ(Hex::encode(*Helpers::getDataForWriteValueBle("0d", false)).mid(8, 4), "0005");
+
+    // A text too long for the one-byte length is refused, not wrapped around.
+    EXPECT_TRUE(Helpers::getDataForWriteValueBle(QString(247, 'x'), true).has_value());
+    EXPECT_FALSE(Helpers::getDataForWriteValueBle(QString(248, 'x'), true).has_value());
+    EXPECT_FALSE(Helpers::getDataForWriteValueBle("0g", false).has_value());
+
+    coding->setIsPythonMode(false);
+    EXPECT_EQ(CodingController::codingCounter.value(), 0) << "the numbering restarts when the mode changes";
+    EXPECT_EQ(Hex::encode(*Helpers::getDataForWriteValueBle("ab", true)), "6162");
+    EXPECT_EQ(Hex::encode(*Helpers::getDataForWriteValueBle("0D", false)), "0d");
+}
+
+TEST_F(SendPath, WritesGoToTheLinkOfTheConnection)
+{
+    EXPECT_FALSE(Helpers::writeValue(frame(Command::GET_STATUS))) << "nothing connected";
+    EXPECT_TRUE(sent().isEmpty());
+    EXPECT_FALSE(device->needGetResponse()) << "no timer without a connection";
+    EXPECT_EQ(scheduler->pendingCount(), 0u);
+
+    connectUsb();
+    EXPECT_TRUE(Helpers::writeValue(frame(Command::GET_STATUS)));
+    EXPECT_EQ(usb.written, QStringList{"47141095"});
+    EXPECT_TRUE(device->needGetResponse());
+
+    EXPECT_FALSE(Helpers::writeValue("47141")) << "odd length";
+    EXPECT_FALSE(Helpers::writeValue("4714zz")) << "not hex";
+    EXPECT_TRUE(Helpers::writeValue("print(1)", 400, true, false)) << "program text goes as it is";
+    EXPECT_EQ(usb.written.size(), 2);
+
+    device->setDevice("A1", "Velmora", "BLE");
+    Helpers::writeValue(frame(Command::GET_ALL_SENSORS_ID));
+    EXPECT_EQ(ble.written, QStringList{"4714aafb"});
+}
+
+TEST_F(SendPath, AWriteWithoutTimerLeavesTheRunningTimerAlone)
+{
+    connectUsb();
+    Helpers::writeValue(frame(Command::GET_STATUS));
+    const auto timer = device->responseTimer();
+    scheduler->advance(400);
+    EXPECT_EQ(device->tryResponseCounter(), 1);
+    Helpers::writeValue("0D", 400, false, false);
+    EXPECT_EQ(device->responseTimer(), timer);
+    EXPECT_EQ(device->tryResponseCounter(), 1);
+}
+
+TEST_F(SendPath, NewFirmwareVersion)
+{
+    const std::pair<const char *, bool> cases[] = {{"1.06", true}, {"1.05", false}, {"", false},
+                                                   {"1.0a", false}, {"12.03", true}};
+    for (const auto &[firmware, expected] : cases) {
+        DeviceStatus status;
+        status.firmwareVersion = QString::fromLatin1(firmware);
+        device->setDeviceStatus(status);
+        EXPECT_EQ(Helpers::isNewFirmwareVersion(), expected) << firmware;
+    }
+}
