@@ -1,0 +1,202 @@
+#include "DeviceFixture.h"
+
+#include "protocol/Sensors.h"
+
+using namespace brenlow;
+using namespace brenlow::test;
+
+namespace {
+
+// A synthetic stored experiment, encoded as the device sends it: one 0x55 list
+// entry and a chain of 0x54 packets of 1526 payload characters.
+struct StoredExperiment {
+    QString mask = "0003";
+    QString rate = "02";
+    int samples = 300;
+    QString date = "050318"; // day, month, year - 2000
+    QString time = "130709";
+    // One sample: the readings of the sensors in the mask (2 bytes each here).
+    std::function<QString(int)> sample = [](int i) {
+        return QString::number(100 + i, 16).rightJustified(4, '0') + QString::number(i, 16).rightJustified(4, '0');
+    };
+
+    QString data() const
+    {
+        QString d;
+        for (int i = 0; i < samples; ++i)
+            d += (rate == "00" ? QString(12, 'e') : QString()) + sample(i);
+        return d;
+    }
+    QString listEntry(const QString &number) const
+    {
+        return *SenderParser::withChecksum("2e6955" + number + mask + rate +
+                                           QString::number(samples, 16).rightJustified(4, '0') + date + time + "0000");
+    }
+    QStringList packets() const
+    {
+        const QString all = data();
+        QStringList out;
+        QString first = "00" + QString("0000") + mask + rate + QString::number(samples, 16).rightJustified(4, '0') +
+                        date + time + "0000";
+        qsizetype pos = 1526 - first.size();
+        first += all.left(pos);
+        out << first;
+        for (int n = 1; pos < all.size() || n == 1; ++n) {
+            QString p = "00" + QString::number(n, 16).rightJustified(4, '0') + all.mid(pos, 1520);
+            pos += 1520;
+            out << p;
+            if (pos >= all.size())
+                break;
+        }
+        for (auto &p : out) {
+            p += QString(1526 - p.size(), 'f'); // what follows the experiment is never stored
+            p = *SenderParser::withChecksum("2e6954" + p);
+        }
+        return out;
+    }
+};
+
+class Download : public DeviceFixture {
+protected:
+    void SetUp() override
+    {
+        DeviceFixture::SetUp();
+        connectUsb();
+        giveSensors({30, 54, 21});
+        dataLogging->setIsOnDownloading(true);
+        dataLogging->setShowDownloadModal(true);
+        usb.written.clear();
+    }
+    // Feeds the packets one at a time, each after its request, and lets the
+    // completion's pauses run.
+    void run(const QStringList &packets)
+    {
+        for (const auto &p : packets)
+            feed(p);
+        scheduler->advance(1000);
+    }
+};
+
+} // namespace
+
+TEST_F(Download, ListEntries)
+{
+    StoredExperiment e;
+    feed(e.listEntry("01"));
+    e.date = "000000";
+    feed(e.listEntry("02"));
+    ASSERT_EQ(device->experimentsInfo().size(), 2);
+    const auto &dated = device->experimentsInfo()[0];
+    EXPECT_EQ(dated.expNum, 1);
+    EXPECT_EQ(dated.expNumHex, "01");
+    EXPECT_EQ(dated.samples, 300);
+    EXPECT_EQ(dated.sensIds, (QList<int>{30, 54}));
+    EXPECT_EQ(dated.rateData.code, "02");
+    EXPECT_EQ(dated.date, "05 Mar 2018");
+    EXPECT_EQ(dated.dateTime, "13:07:09");
+    EXPECT_EQ(device->experimentsInfo()[1].date, "");
+    EXPECT_EQ(device->experimentsInfo()[1].dateTime, "13:07:09");
+}
+
+TEST_F(Download, ANormalDownloadBecomesSampleRows)
+{
+    StoredExperiment e;
+    const QStringList packets = e.packets();
+    ASSERT_EQ(packets.size(), 2) << "300 samples of 8 characters end inside the second packet";
+    feed(packets[0]);
+    EXPECT_EQ(usb.written, QStringList{frame(Command::DOWNLOADING_NEXT_PACKET)});
+    EXPECT_GT(device->downloadPercentage(), 50);
+    feed(packets[1]);
+    EXPECT_EQ(device->downloadPercentage(), 100);
+    const QString setup = *SenderParser::withChecksum("471411" + QString("00000003") + "02" + "02" + QString(18, '0'));
+    scheduler->advance(50);
+    EXPECT_EQ(usb.written.count(setup), 1);
+    scheduler->advance(100);
+    EXPECT_EQ(usb.written.count(setup), 2) << "the set-up command again after the rows";
+    scheduler->advance(1000);
+
+    ASSERT_EQ(device->onlineData().size(), 300);
+    EXPECT_EQ(device->onlineSensorsId(), (QList<qint64>{30, 54}));
+    EXPECT_EQ(device->onlineData()[299].sampleNumber, 299);
+    EXPECT_EQ(device->onlineData()[299].data[0].value, Sensors::convert(100 + 299, Sensors::getSensorData(30)));
+    EXPECT_EQ(device->onlineData()[299].data[1].value, Sensors::convert(299, Sensors::getSensorData(54)));
+    EXPECT_EQ(device->onlineSamples(), 1000) << "stored as its samples class";
+    EXPECT_EQ(device->onlineRate().code, "02");
+    EXPECT_EQ(device->onlineSensorsCode(), "0003");
+    EXPECT_EQ(dataLogging->loggingChartTitle(), "13:07:09, 05-03-2018");
+    EXPECT_FALSE(dataLogging->isOnDownloading());
+    EXPECT_FALSE(dataLogging->showDownloadModal());
+    EXPECT_EQ(device->downloadPercentage(), 0);
+    EXPECT_TRUE(Talvane::downloadComplete);
+}
+
+TEST_F(Download, DataEndingInsideTheThirdPacket)
+{
+    StoredExperiment e;
+    e.samples = 500;
+    const QStringList packets = e.packets();
+    ASSERT_EQ(packets.size(), 3);
+    run(packets);
+    ASSERT_EQ(device->onlineData().size(), 500);
+    EXPECT_EQ(device->onlineData().last().data[1].value, Sensors::convert(499, Sensors::getSensorData(54)));
+}
+
+TEST_F(Download, ManualRateSkipsTwelveCharactersPerSample)
+{
+    StoredExperiment e;
+    e.rate = "00";
+    e.samples = 20;
+    run(e.packets());
+    ASSERT_EQ(device->onlineData().size(), 20);
+    EXPECT_EQ(device->onlineData()[3].data[0].value, Sensors::convert(103, Sensors::getSensorData(30)));
+}
+
+TEST_F(Download, DuplicateAndCorruptPackets)
+{
+    StoredExperiment e;
+    e.samples = 500;
+    const QStringList packets = e.packets();
+    feed(packets[0]);
+    feed(packets[0]);
+    EXPECT_EQ(usb.written.count(frame(Command::DOWNLOADING_NEXT_PACKET)), 2) << "a repeat only asks for the next";
+    QString bad = packets[1];
+    bad[100] = bad[100] == '0' ? '1' : '0';
+    feed(bad);
+    EXPECT_EQ(usb.written.last(), frame(Command::DOWNLOADING_PREVIOUS_PACKET));
+    feed(packets[1]);
+    feed(packets[2]);
+    scheduler->advance(1000);
+    ASSERT_EQ(device->onlineData().size(), 500);
+    const auto before = usb.written.size();
+    feed(packets[2]);
+    feed(packets[0]);
+    scheduler->advance(1000);
+    EXPECT_EQ(device->onlineData().size(), 500) << "late duplicates after the end are ignored";
+    EXPECT_EQ(usb.written.size(), before);
+}
+
+TEST_F(Download, TalvaneDatesAreHex)
+{
+    device->setDevType("Talvane");
+    StoredExperiment e;
+    e.samples = 2;
+    e.date = "0c0b12"; // 12 Nov 2018 in hex
+    e.time = "0d0710";
+    run(e.packets());
+    EXPECT_EQ(dataLogging->loggingChartTitle(), "13:07:16, 12-11-2018");
+}
+
+TEST_F(Download, ASampleLengthOfZeroEndsTheDownload)
+{
+    StoredExperiment e;
+    e.mask = "0000";
+    e.samples = 10;
+    QString messages;
+    QObject::connect(dataLogging, &DataLoggingController::messageRequested, [&](const QString &t) { messages = t; });
+    feed(e.packets()[0]);
+    scheduler->advance(5000);
+    EXPECT_TRUE(device->onlineData().isEmpty());
+    EXPECT_FALSE(dataLogging->isOnDownloading());
+    EXPECT_FALSE(messages.isEmpty());
+    EXPECT_EQ(usb.written.count(frame(Command::DOWNLOADING_NEXT_PACKET)), 0) << "no endless requests";
+}

@@ -1,0 +1,73 @@
+#include "DeviceFixture.h"
+
+#include "protocol/CommonFunctions.h"
+#include "protocol/Sensors.h"
+
+using namespace brenlow;
+using namespace brenlow::test;
+
+using SensorReplies = DeviceFixture;
+
+namespace {
+QString lenFrame(const QString &opcode, const QString &body)
+{
+    const int len = int(body.size() / 2) + 5;
+    return *SenderParser::withChecksum("2e69" + opcode + QString::number(len, 16).rightJustified(2, '0') + body);
+}
+
+double rawValue(qint64 id, double raw)
+{
+    return Sensors::convert(raw, Sensors::getSensorData(id));
+}
+} // namespace
+
+TEST_F(SensorReplies, SensorIdsGiveEntriesWithInitialValues)
+{
+    giveSensors({51, 21, 54});
+    EXPECT_EQ(device->sensorsId(), (QList<qint64>{51, 21, 54}));
+    ASSERT_EQ(device->sensorsData().size(), 3);
+    EXPECT_EQ(device->sensorsData()[1].value, 40.0) << "the sound sensor starts at 40";
+    EXPECT_EQ(device->sensorsData()[0].value, rawValue(51, 0));
+    EXPECT_EQ(device->sensorsData()[2].ID, 54);
+}
+
+TEST_F(SensorReplies, LiveValuesThroughTheCatalogue)
+{
+    giveSensors({51, 21, 54});
+    feed(lenFrame("81", "ff38" + QString("0190") + "ff38"));
+    ASSERT_EQ(device->sensorsData().size(), 3);
+    EXPECT_EQ(device->sensorsData()[0].value, rawValue(51, -200)) << "51 is signed";
+    EXPECT_DOUBLE_EQ(*device->sensorsData()[0].value, -20.0);
+    EXPECT_EQ(device->sensorsData()[2].value, rawValue(54, 65336)) << "54 is not";
+
+    // Text cut in the middle of a reading: the whole readings before it are kept.
+    feed(lenFrame("81", "ff38" + QString("01")));
+    EXPECT_EQ(device->sensorsData().size(), 1);
+}
+
+TEST_F(SensorReplies, RecordingSamplesFollowTheirSensorBits)
+{
+    giveSensors({51, 21, 54});
+    feed(lenFrame("84", "0005" + QString("000a") + "00fa" + "0190"));
+    ASSERT_EQ(device->onlineData().size(), 1);
+    const OnlineData &row = device->onlineData()[0];
+    EXPECT_EQ(row.sampleNumber, 10);
+    ASSERT_EQ(row.data.size(), 2);
+    EXPECT_EQ(row.data[0].ID, 51);
+    EXPECT_EQ(row.data[1].ID, 54);
+    EXPECT_EQ(row.data[1].value, rawValue(54, 0x190));
+}
+
+TEST_F(SensorReplies, RateAndSamplesCodes)
+{
+    const Rate fast = CommonFunctions::getRate("05");
+    EXPECT_EQ(fast.value, 0.01);
+    EXPECT_EQ(fast.str, translate("100_Sec"));
+    const Rate unknown = CommonFunctions::getRate("09");
+    EXPECT_EQ(unknown.value, 0.0);
+    EXPECT_EQ(unknown.str, "");
+    EXPECT_EQ(CommonFunctions::getRate("07").str, Strings::text("rate_25KHz_per_sec"));
+    EXPECT_EQ(CommonFunctions::samplesNumToCode(10), "00");
+    EXPECT_EQ(CommonFunctions::samplesNumToCode(500), "00");
+    EXPECT_EQ(CommonFunctions::samplesNumToCode(1000), "02");
+}
