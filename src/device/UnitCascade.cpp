@@ -27,9 +27,11 @@ struct Conversion {
     // Ids whose values are converted, and the label they take.
     std::function<bool(qint64)> converts;
     std::function<double(double)> convert;
+    UnitKey key = UnitKey::celsius;
     QString label;
     // Ids that only take a label (speed follows the distance unit by label only).
     std::function<bool(qint64)> relabelOnly = [](qint64) { return false; };
+    UnitKey relabelKey = UnitKey::inchesPerSecond;
     QString relabelLabel;
     // A forced run whose flag did not change: only what still shows another
     // label is converted, so nothing is converted twice.
@@ -86,12 +88,16 @@ void cascade(const Conversion &c, const std::function<void()> &sensingRanges)
         for (auto &row : device->onlineDataRef()) {
             for (auto &value : row.data) {
                 const qint64 id = value.ID.value_or(0);
+                // The unit key moves with the value, so that later label
+                // refreshes keep showing the unit the value is in.
                 if (c.converts(id)) {
-                    const bool alreadyThere = value.unit && *value.unit == c.label;
+                    const bool alreadyThere = value.unitKey ? *value.unitKey == c.key : value.unit == c.label;
                     if (value.value && !(c.unchanged && alreadyThere))
                         value.value = Helpers::roundTo2(c.convert(*value.value));
+                    value.unitKey = c.key;
                     value.unit = c.label;
                 } else if (c.relabelOnly(id)) {
+                    value.unitKey = c.relabelKey;
                     value.unit = c.relabelLabel;
                 }
             }
@@ -154,7 +160,8 @@ void installUnitCascade(LandingController &landing)
             Conversion c;
             c.converts = isTemperature;
             c.convert = celsius ? [](double v) { return (v - 32) * 5 / 9; } : [](double v) { return v * 9 / 5 + 32; };
-            c.label = UnitLabelResolver::label(Helpers::getUnitTemperatureKeyBySettings());
+            c.key = Helpers::getUnitTemperatureKeyBySettings();
+            c.label = UnitLabelResolver::label(c.key);
             c.unchanged = *previousCelsius == celsius;
             c.barSensor = isTemperature;
             c.ruleSensor = isTemperature;
@@ -176,9 +183,11 @@ void installUnitCascade(LandingController &landing)
             Conversion c;
             c.converts = [](qint64 id) { return id == 84; };
             c.convert = centimetres ? [](double v) { return v * 2.54; } : [](double v) { return v / 2.54; };
-            c.label = UnitLabelResolver::label(Helpers::getUnitDistanceKeyBySettings());
+            c.key = Helpers::getUnitDistanceKeyBySettings();
+            c.label = UnitLabelResolver::label(c.key);
             c.relabelOnly = [](qint64 id) { return id == 85; };
-            c.relabelLabel = UnitLabelResolver::label(Helpers::getUnitSpeedKeyBySettings());
+            c.relabelKey = Helpers::getUnitSpeedKeyBySettings();
+            c.relabelLabel = UnitLabelResolver::label(c.relabelKey);
             c.unchanged = *previousCm == centimetres;
             c.roundBoundsFirst = true;
             c.barSensor = [](qint64 id) { return id == 84; };
