@@ -2,26 +2,12 @@
 
 namespace brenlow::Hex {
 
-namespace {
-int nibble(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    return -1;
-}
-} // namespace
-
 bool isHex(QStringView text)
 {
     if (text.size() % 2 != 0)
         return false;
     for (QChar c : text)
-        if (nibble(c) < 0)
+        if (digitValue(c) < 0)
             return false;
     return true;
 }
@@ -32,8 +18,8 @@ std::optional<QByteArray> decode(QStringView text)
         return std::nullopt;
     QByteArray bytes(text.size() / 2, Qt::Uninitialized);
     for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const int hi = nibble(text[2 * i]);
-        const int lo = nibble(text[2 * i + 1]);
+        const int hi = digitValue(text[2 * i]);
+        const int lo = digitValue(text[2 * i + 1]);
         if (hi < 0 || lo < 0)
             return std::nullopt;
         bytes[i] = char((hi << 4) | lo);

@@ -1,5 +1,7 @@
 #include "FrameCutter.h"
 
+#include "core/Hex.h"
+
 #include <QLoggingCategory>
 
 #include <cstring>
@@ -12,21 +14,10 @@ namespace {
 
 constexpr char kHeader[] = "2e69";
 
-inline int nibble(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 inline int byteAt(const char *p)
 {
-    const int hi = nibble(p[0]);
-    const int lo = nibble(p[1]);
+    const int hi = Hex::digitValue(char16_t(static_cast<unsigned char>(p[0])));
+    const int lo = Hex::digitValue(char16_t(static_cast<unsigned char>(p[1])));
     return (hi < 0 || lo < 0) ? -1 : (hi << 4) | lo;
 }
 

@@ -2,6 +2,8 @@
 
 #include "Sensors.h"
 
+#include "core/Hex.h"
+
 #include "shell/settings/UnitHelpers.h"
 
 #include <algorithm>
@@ -10,18 +12,6 @@
 namespace brenlow {
 
 namespace {
-
-int hexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    return -1;
-}
 
 bool isSignedSensor(std::optional<qint64> id) { return id == 30 || id == 51 || id == 85; }
 
@@ -53,7 +43,7 @@ std::optional<double> Sensors::rawReading(QStringView text, qsizetype offset, co
         return std::nullopt;
     double raw = 0;
     for (qsizetype i = 0; i < bytes * 2; ++i) {
-        const int digit = hexDigit(text[offset + i]);
+        const int digit = Hex::digitValue(text[offset + i]);
         if (digit < 0)
             return std::nullopt;
         raw = raw * 16 + digit;
