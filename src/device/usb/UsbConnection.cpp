@@ -71,7 +71,7 @@ UsbConnection::UsbConnection(std::unique_ptr<SerialBackend> backend) : m_backend
 
 UsbConnection::~UsbConnection()
 {
-    *m_alive = false;
+    m_life->alive = false;
     if (auto *s = Registry::find<Scheduler>()) {
         s->cancel(m_readTimer);
         s->cancel(m_monitorTimer);
@@ -125,10 +125,14 @@ QCoro::Task<> UsbConnection::connect()
     qCInfo(lcUsb).noquote() << "connected on" << name;
 
     const quint64 session = ++m_session;
-    m_connecting = true;
+    struct Running {
+        std::shared_ptr<Life> life;
+        explicit Running(std::shared_ptr<Life> l) : life(std::move(l)) { ++life->handshakes; }
+        ~Running() { --life->handshakes; }
+    } running(m_life);
     // After every wait: the connection may have ended (disconnect, unplug, a
     // new connect) or the transport may be gone.
-    const auto ended = [this, alive = m_alive, session] { return !*alive || session != m_session; };
+    const auto ended = [this, life = m_life, session] { return !life->alive || session != m_session; };
 
     DeviceController::to().clearDevice();
     resetDataLogging();
@@ -141,7 +145,6 @@ QCoro::Task<> UsbConnection::connect()
     while (DeviceController::to().sensorsData().isEmpty() || DeviceController::to().sensorsId().isEmpty()) {
         if (!writeValue(idRequest)) {
             logProblem(m_lastError);
-            m_connecting = false;
             co_return;
         }
         co_await scheduler().delay(kSensorIdRetryMs);
@@ -152,7 +155,6 @@ QCoro::Task<> UsbConnection::connect()
     qCInfo(lcUsb).noquote() << "Get all sensors STATUS Started: 471410";
     if (!writeValue(Command::frame(Command::GET_STATUS))) {
         logProblem(m_lastError);
-        m_connecting = false;
         co_return;
     }
     co_await scheduler().delay(kStatusWaitMs);
@@ -166,9 +168,6 @@ QCoro::Task<> UsbConnection::connect()
         dataLogging->getAgainDeviceBaseData();
 
     co_await scheduler().delay(kSettleMs);
-    if (ended())
-        co_return;
-    m_connecting = false;
 }
 
 void UsbConnection::resetDataLogging()
@@ -202,7 +201,6 @@ void UsbConnection::disconnect()
     }
     m_portName.clear();
     ++m_session;
-    m_connecting = false;
 
     if (auto *device = Registry::find<DeviceController>()) {
         device->clearDeviceOnConnection();

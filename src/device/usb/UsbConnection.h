@@ -68,11 +68,10 @@ public:
     const QString &portName() const { return m_portName; }
     // The port names of the last enumeration.
     const QStringList &portNames() const { return m_portNames; }
-    // A handshake is running.
-    bool isConnecting() const { return m_connecting; }
+    // A handshake is running. One whose connection has ended leaves at its next
+    // wake-up (within kSettleMs).
+    bool isConnecting() const { return m_life->handshakes > 0; }
     const QString &lastError() const { return m_lastError; }
-
-    SerialBackend &backend() { return *m_backend; }
 
 private:
     void readTick();
@@ -88,10 +87,14 @@ private:
     // Counts connections; a handshake that finds another number after a wait
     // belongs to a connection that has ended.
     quint64 m_session = 0;
-    bool m_connecting = false;
     QString m_lastError;
-    // Cleared by the destructor, so that a handshake woken later leaves at once.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // Shared with the running handshakes: the destructor clears `alive`, so that
+    // a handshake woken later leaves at once without touching the transport.
+    struct Life {
+        bool alive = true;
+        int handshakes = 0;
+    };
+    std::shared_ptr<Life> m_life = std::make_shared<Life>();
 };
 
 } // namespace brenlow
