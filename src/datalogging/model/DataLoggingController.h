@@ -7,6 +7,7 @@
 
 #include "core/Scheduler.h"
 
+#include <QCoroTask>
 #include <QList>
 #include <QObject>
 
@@ -88,6 +89,26 @@ public:
     int chartGeneration() const { return m_chartGeneration; }
     void renewChartKeys();
 
+    // ---- what a device connection resets ----
+    // Closes every dialog and overlay of the page.
+    void resetAllModals();
+    // The line chart's x range back to 0 to 100.
+    void resetLineChartMaximumX();
+    void resetNoteAnnotations();
+    void resetBarNoteAnnotations();
+    void resetMarkAnnotations();
+    void resetStayMarkAnnotations();
+    const CropData &markBarAnnotation() const { return m_markBarAnnotation; }
+    // CropData::empty() clears the column-chart marker.
+    void setMarkBarAnnotation(const CropData &marker);
+
+    // The base-data poll: every 500 ms until the device's sensor ids and sensor
+    // list are both known, asks for what is missing (and for the status). A new
+    // call replaces a poll that is still running.
+    void getAgainDeviceBaseData();
+    void stopTimer();
+    bool isBaseDataPollRunning() const;
+
     // Observers of the lists of series and annotations.
     void refreshLoggingData() { emit loggingDataChanged(); }
     void refreshAnnotations() { emit annotationsChanged(); }
@@ -99,6 +120,8 @@ signals:
     void annotationsChanged();
 
 private:
+    QCoro::Task<> baseDataTick();
+
     QList<LoggingData> m_loggingData;
     QList<CropData> m_markAnnotations;
     QList<CropData> m_stayMarkAnnotations;
@@ -117,6 +140,8 @@ private:
     double m_lineChartMinimumX = 0;
     int m_chartGeneration = 0;
     Scheduler::TimerId m_dataInformationTimer = Scheduler::kNoTimer;
+    CropData m_markBarAnnotation;
+    Scheduler::TimerId m_timer = Scheduler::kNoTimer;
 };
 
 } // namespace brenlow

@@ -1,0 +1,279 @@
+#include "UsbConnection.h"
+
+#include "core/Hex.h"
+#include "core/Registry.h"
+#include "datalogging/model/DataLoggingController.h"
+#include "device/DeviceController.h"
+#include "protocol/ResponseParser.h"
+#include "protocol/SenderParser.h"
+#include "sensing/SensingController.h"
+
+#include <QLoggingCategory>
+
+#include <algorithm>
+#include <exception>
+
+Q_LOGGING_CATEGORY(lcUsb, "brenlow.device.usb")
+
+namespace brenlow {
+
+namespace {
+
+const QString kNotConnected = QStringLiteral("USB port is not connected");
+const QString kUsb = QStringLiteral("usb");
+
+Scheduler &scheduler() { return Registry::get<Scheduler>(); }
+
+void logProblem(const QString &reason)
+{
+    qCWarning(lcUsb).noquote() << "Problem connection usb!!!!!" << reason;
+}
+
+// The device's port: the first whose description mentions a UART (the device's
+// USB to UART bridge), else the last one listed.
+const SerialPortInfo &choosePort(const std::vector<SerialPortInfo> &ports)
+{
+    const auto uart = std::find_if(ports.begin(), ports.end(), [](const SerialPortInfo &port) {
+        return port.description.contains(QLatin1String("uart"), Qt::CaseInsensitive);
+    });
+    return uart != ports.end() ? *uart : ports.back();
+}
+
+QString idsText(const QList<qint64> &ids)
+{
+    QStringList parts;
+    for (qint64 id : ids)
+        parts << QString::number(id);
+    return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+QString sensorsText(const QList<SensorData> &sensors)
+{
+    QStringList parts;
+    for (const SensorData &sensor : sensors)
+        parts << QStringLiteral("%1 %2 = %3 %4")
+                     .arg(sensor.ID.value_or(-1))
+                     .arg(sensor.name.value_or(QString()))
+                     .arg(sensor.value ? QString::number(*sensor.value) : QStringLiteral("-"))
+                     .arg(sensor.unit.value_or(QString()));
+    return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+} // namespace
+
+UsbConnection::UsbConnection(std::unique_ptr<SerialBackend> backend) : m_backend(std::move(backend))
+{
+    auto *links = Registry::find<DeviceLinks>();
+    if (!links)
+        links = &Registry::create<DeviceLinks>();
+    links->usb = this;
+}
+
+UsbConnection::~UsbConnection()
+{
+    m_life->alive = false;
+    if (auto *s = Registry::find<Scheduler>()) {
+        s->cancel(m_readTimer);
+        s->cancel(m_monitorTimer);
+    }
+    m_backend->close();
+    if (auto *links = Registry::find<DeviceLinks>(); links && links->usb == this)
+        links->usb = nullptr;
+}
+
+UsbConnection &UsbConnection::to() { return Registry::get<UsbConnection>(); }
+
+bool UsbConnection::fail(const QString &error)
+{
+    m_lastError = error;
+    qCInfo(lcUsb).noquote() << "write failed:" << error;
+    return false;
+}
+
+QCoro::Task<> UsbConnection::connect()
+{
+    // Connecting twice would open a second poll on the same device.
+    if (m_backend->isOpen()) {
+        qCDebug(lcUsb).noquote() << "already connected on" << m_portName;
+        co_return;
+    }
+
+    const auto ports = m_backend->listPorts();
+    if (!ports) {
+        logProblem(m_backend->lastError());
+        co_return;
+    }
+    m_portNames.clear();
+    for (const SerialPortInfo &port : *ports)
+        m_portNames << port.name;
+    if (ports->empty())
+        co_return;
+
+    const QString name = choosePort(*ports).name;
+    if (!m_backend->open(name)) {
+        qCInfo(lcUsb).noquote() << m_backend->lastError();
+        co_return;
+    }
+    if (!m_backend->configure()) {
+        logProblem(m_backend->lastError());
+        // A port that cannot carry the link is not kept open.
+        m_backend->close();
+        co_return;
+    }
+    startReadPolling();
+    m_portName = name;
+    qCInfo(lcUsb).noquote() << "connected on" << name;
+
+    const quint64 session = ++m_session;
+    struct Running {
+        std::shared_ptr<Life> life;
+        explicit Running(std::shared_ptr<Life> l) : life(std::move(l)) { ++life->handshakes; }
+        ~Running() { --life->handshakes; }
+    } running(m_life);
+    // After every wait: the connection may have ended (disconnect, unplug, a
+    // new connect) or the transport may be gone.
+    const auto ended = [this, life = m_life, session] { return !life->alive || session != m_session; };
+
+    DeviceController::to().clearDevice();
+    resetDataLogging();
+    DeviceController::to().setDevice(kUsb, kUsb, QStringLiteral("USB"));
+    m_monitorTimer = scheduler().every(kUnplugCheckMs, [this] { unplugCheck(); });
+
+    const QString idRequest = Command::frame(Command::GET_ALL_SENSORS_ID);
+    qCInfo(lcUsb).noquote() << "Get all sensors ID Started: " + idRequest;
+    // The device's reply fills both lists; it is asked again until it answers.
+    while (DeviceController::to().sensorsData().isEmpty() || DeviceController::to().sensorsId().isEmpty()) {
+        if (!writeValue(idRequest)) {
+            logProblem(m_lastError);
+            co_return;
+        }
+        co_await scheduler().delay(kSensorIdRetryMs);
+        if (ended())
+            co_return;
+    }
+
+    qCInfo(lcUsb).noquote() << "Get all sensors STATUS Started: 471410";
+    if (!writeValue(Command::frame(Command::GET_STATUS))) {
+        logProblem(m_lastError);
+        co_return;
+    }
+    co_await scheduler().delay(kStatusWaitMs);
+    if (ended())
+        co_return;
+
+    const DeviceController &device = DeviceController::to();
+    qCInfo(lcUsb).noquote() << "sensorsId:" << idsText(device.sensorsId());
+    qCInfo(lcUsb).noquote() << "sensorsData:" << sensorsText(device.sensorsData());
+    if (auto *dataLogging = Registry::find<DataLoggingController>())
+        dataLogging->getAgainDeviceBaseData();
+
+    co_await scheduler().delay(kSettleMs);
+}
+
+void UsbConnection::resetDataLogging()
+{
+    auto *dataLogging = Registry::find<DataLoggingController>();
+    if (!dataLogging)
+        return;
+    dataLogging->resetAllModals();
+    dataLogging->resetLineChartMaximumX();
+    dataLogging->resetBarNoteAnnotations();
+    dataLogging->resetNoteAnnotations();
+    dataLogging->setIsAfterDownload(false);
+    dataLogging->resetMarkAnnotations();
+    dataLogging->resetStayMarkAnnotations();
+    dataLogging->setMarkBarAnnotation(CropData::empty());
+}
+
+void UsbConnection::disconnect()
+{
+    if (auto *parser = Registry::find<ResponseParser>())
+        parser->clearBuffer();
+    if (auto *s = Registry::find<Scheduler>()) {
+        s->cancel(m_monitorTimer);
+        s->cancel(m_readTimer);
+    }
+    m_monitorTimer = Scheduler::kNoTimer;
+    m_readTimer = Scheduler::kNoTimer;
+    if (m_backend->isOpen()) {
+        qCInfo(lcUsb).noquote() << "disconnected from" << m_portName;
+        m_backend->close();
+    }
+    m_portName.clear();
+    ++m_session;
+
+    if (auto *device = Registry::find<DeviceController>()) {
+        device->clearDeviceOnConnection();
+        if (auto *dataLogging = Registry::find<DataLoggingController>())
+            dataLogging->resetAllModals();
+        SensingView::setDefault();
+    }
+}
+
+bool UsbConnection::writeValue(const QString &text, bool isAscii)
+{
+    QByteArray bytes;
+    if (isAscii) {
+        bytes.reserve(text.size());
+        for (const QChar c : text)
+            bytes.append(char(c.unicode() & 0xff));
+    } else {
+        auto decoded = Hex::decode(text);
+        if (!decoded)
+            return fail(QStringLiteral("not whole hex bytes: ") + text);
+        bytes = std::move(*decoded);
+    }
+    if (!m_backend->isOpen())
+        return fail(kNotConnected);
+    if (!m_backend->write(bytes, kWriteTimeoutMs) || !m_backend->drain())
+        return fail(m_backend->lastError());
+    return true;
+}
+
+void UsbConnection::startReadPolling()
+{
+    Scheduler &s = scheduler();
+    s.cancel(m_readTimer);
+    m_readTimer = s.every(kReadPollMs, [this] { readTick(); });
+}
+
+void UsbConnection::readTick()
+{
+    // A failing tick is skipped: the next one tries again, and a port that has
+    // gone is found by the unplug check.
+    if (!m_backend->isOpen())
+        return;
+    const auto waiting = m_backend->bytesWaiting();
+    if (!waiting || *waiting <= 0)
+        return;
+    const auto bytes = m_backend->read(std::min(*waiting, kMaxReadBytes));
+    if (!bytes || bytes->isEmpty())
+        return;
+    auto *parser = Registry::find<ResponseParser>();
+    if (!parser)
+        return;
+    try {
+        parser->pushBuffer(Hex::encode(*bytes));
+    } catch (const std::exception &e) {
+        qCWarning(lcUsb) << "received bytes not handled:" << e.what();
+    }
+}
+
+void UsbConnection::unplugCheck()
+{
+    const auto ports = m_backend->listPorts();
+    if (!ports) {
+        // Not knowing the ports is no sign that ours has gone.
+        qCInfo(lcUsb).noquote() << m_backend->lastError();
+        return;
+    }
+    m_portNames.clear();
+    for (const SerialPortInfo &port : *ports)
+        m_portNames << port.name;
+    if (m_portNames.contains(m_portName))
+        return;
+    qCInfo(lcUsb).noquote() << m_portName << "has left the system";
+    disconnect();
+}
+
+} // namespace brenlow

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "SerialBackend.h"
+
+#include "core/Scheduler.h"
+#include "device/DeviceLink.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace brenlow {
+
+// The link to a device on a USB serial port. It picks and opens the port, hands
+// every received byte to the reply parser as lower-case hex text, writes
+// commands, watches for the cable being pulled, and runs the start-up exchange
+// that makes the device report its sensors.
+//
+// One instance, registered at start-up; it puts itself in DeviceLinks::usb. The
+// serial port layer is injected: libserialport in the application, a fake in
+// unit tests. Everything runs on the UI thread: the read poll and the unplug
+// check are scheduler timers, and the handshake waits through the scheduler.
+class UsbConnection final : public DeviceLink {
+public:
+    static constexpr int kReadPollMs = 20;
+    // At 115200 baud about 230 bytes arrive in one poll period; the cap bounds
+    // one tick's work after a stall.
+    static constexpr int kMaxReadBytes = 2048;
+    static constexpr int kUnplugCheckMs = 2000;
+    static constexpr int kSensorIdRetryMs = 150;
+    static constexpr int kStatusWaitMs = 100;
+    static constexpr int kSettleMs = 300;
+    static constexpr int kWriteTimeoutMs = 1000;
+
+    explicit UsbConnection(std::unique_ptr<SerialBackend> backend);
+    ~UsbConnection() override;
+    UsbConnection(const UsbConnection &) = delete;
+    UsbConnection &operator=(const UsbConnection &) = delete;
+
+    // The registered instance.
+    static UsbConnection &to();
+
+    // Opens the port of the device and runs the handshake: the connection is
+    // recorded in DeviceController at once, then the sensor ids are asked for
+    // every kSensorIdRetryMs until both sensor lists are filled or the port goes
+    // away, then the status. Reports nothing to its caller; problems go to the
+    // log. Does nothing while a port is open (a handshake running or done).
+    QCoro::Task<> connect();
+
+    // Closes and forgets the port and clears the connection state; also when
+    // nothing is open. Ends a running handshake.
+    void disconnect();
+
+    // Writes one command and waits until it has left (at most kWriteTimeoutMs
+    // plus the drain). isAscii false: hex text, sent as the bytes it spells;
+    // isAscii true: one byte per character, its code modulo 256. False, with
+    // lastError(), when no port is open ("USB port is not connected"), when the
+    // text is not whole hex bytes (nothing is written then), or when the port fails.
+    bool writeValue(const QString &text, bool isAscii = false) override;
+
+    // (Re)starts the 20 ms read poll.
+    void startReadPolling();
+
+    bool isOpen() const { return m_backend->isOpen(); }
+    // The open port's name, "" when none.
+    const QString &portName() const { return m_portName; }
+    // The port names of the last enumeration.
+    const QStringList &portNames() const { return m_portNames; }
+    // A handshake is running. One whose connection has ended leaves at its next
+    // wake-up (within kSettleMs).
+    bool isConnecting() const { return m_life->handshakes > 0; }
+    const QString &lastError() const { return m_lastError; }
+
+private:
+    void readTick();
+    void unplugCheck();
+    void resetDataLogging();
+    bool fail(const QString &error);
+
+    std::unique_ptr<SerialBackend> m_backend;
+    QStringList m_portNames;
+    QString m_portName;
+    Scheduler::TimerId m_readTimer = Scheduler::kNoTimer;
+    Scheduler::TimerId m_monitorTimer = Scheduler::kNoTimer;
+    // Counts connections; a handshake that finds another number after a wait
+    // belongs to a connection that has ended.
+    quint64 m_session = 0;
+    QString m_lastError;
+    // Shared with the running handshakes: the destructor clears `alive`, so that
+    // a handshake woken later leaves at once without touching the transport.
+    struct Life {
+        bool alive = true;
+        int handshakes = 0;
+    };
+    std::shared_ptr<Life> m_life = std::make_shared<Life>();
+};
+
+} // namespace brenlow
