@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+namespace brenlow {
+
+// One entry of the art palette.
+struct PaintColor {
+    int id = 0; // 1 to 11
+    QString color;
+    bool isActive = false;
+
+    bool operator==(const PaintColor &) const = default;
+};
+
+} // namespace brenlow

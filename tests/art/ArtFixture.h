@@ -1,0 +1,147 @@
+#pragma once
+
+#include "art/AnimationPackets.h"
+#include "art/ArtController.h"
+#include "composer/ComposerController.h"
+#include "core/Helpers.h"
+#include "core/ManualScheduler.h"
+#include "core/MyApp.h"
+#include "core/Registry.h"
+#include "device/AnimationMemoryHelpers.h"
+#include "device/DeviceController.h"
+#include "device/DeviceLink.h"
+#include "protocol/ResponseParser.h"
+#include "protocol/SenderParser.h"
+#include "protocol/Strings.h"
+#include "shell/settings/Translations.h"
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace brenlow::test {
+
+// A device reply frame: header, opcode, payload and checksum.
+inline QString reply(const QString &opcode, const QString &payload)
+{
+    const QString text = QStringLiteral("2e69") + opcode + payload;
+    return text + *SenderParser::checksumOfHex(text);
+}
+
+inline QString statusPayload(const QString &event, const QString &uploadAck)
+{
+    // Event, device type, firmware 1.05, idle, ..., upload acknowledgement.
+    return event + QStringLiteral("000105000000000000") + QString(16, QLatin1Char('0')) +
+           QStringLiteral("00000000") + uploadAck + QString(12, QLatin1Char('0'));
+}
+
+// A map of 30 slots with the given slots used.
+inline QString mapWithUsed(std::initializer_list<int> used)
+{
+    QString map(60, QLatin1Char('0'));
+    for (int slot : used)
+        map.replace(2 * slot, 2, QStringLiteral("01"));
+    return map;
+}
+
+// The device's answer that carries an upload packet back: the same payload
+// under reply opcode 0x72.
+inline QString downloadReplyOf(const QString &uploadPacket)
+{
+    return reply(QStringLiteral("72"), uploadPacket.mid(6, uploadPacket.size() - 8));
+}
+
+// A thumbnail reply: the 6 colour packets and the 2 packets of the first
+// frame, each a whole device frame of its own.
+inline QString thumbnailReply(const QStringList &uploadPackets)
+{
+    QString chained;
+    for (int i = 0; i < 8; ++i)
+        chained += reply(QStringLiteral("77"), uploadPackets[i].mid(6, uploadPackets[i].size() - 8));
+    return chained;
+}
+
+// Captures every frame written to the device.
+class FakeLink : public DeviceLink {
+public:
+    bool writeValue(const QString &text, bool) override
+    {
+        sent.append(text);
+        return true;
+    }
+    QStringList sent;
+};
+
+// A device connected over USB through a fake link, the reply parser, and the art
+// and composer controllers, in virtual time.
+class ArtFixture : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (Strings::isEmpty()) {
+            ASSERT_TRUE(Strings::readJsonToDataMap(QStringLiteral(BRENLOW_TEST_ASSETS_DIR)));
+        }
+    }
+
+    ArtFixture()
+    {
+        MyApp::clearAllEvents();
+        ArtController::uploadMessagesToSend.clear();
+        Helpers::thumbnailCommand.clear();
+        scheduler = &static_cast<ManualScheduler &>(Registry::put<Scheduler>(std::make_unique<ManualScheduler>()));
+        Registry::create<Translations>(QStringLiteral(BRENLOW_TEST_ASSETS_DIR "/i18n"));
+        device = &Registry::create<DeviceController>();
+        Registry::create<DeviceLinks>(DeviceLinks{&link, nullptr});
+        parser = &Registry::create<ResponseParser>();
+        art = &Registry::create<ArtController>();
+        composer = &Registry::create<ComposerController>();
+        device->setDevice(QStringLiteral("dev-1"), QStringLiteral("Velmora"), QStringLiteral("USB"));
+        QObject::connect(art, &ArtController::message, [this](const QString &text) { messages.append(text); });
+    }
+
+    void TearDown() override
+    {
+        // Lets every pause of a running decoding end before the registry goes.
+        scheduler->advance(60'000);
+        MyApp::clearAllEvents();
+        ArtController::uploadMessagesToSend.clear();
+    }
+
+    void pushStatus(const QString &event, const QString &uploadAck)
+    {
+        parser->pushBuffer(reply(QStringLiteral("83"), statusPayload(event, uploadAck)));
+    }
+
+    void pushMap(const QString &map) { parser->pushBuffer(reply(QStringLiteral("70"), map)); }
+
+    // Sent frames since the last call.
+    QStringList takeSent()
+    {
+        QStringList sent = link.sent;
+        link.sent.clear();
+        return sent;
+    }
+
+    // True when the last command is sent again exactly `ms` after now, and not before.
+    bool resentAfter(int ms)
+    {
+        link.sent.clear();
+        scheduler->advance(ms - 1);
+        if (!link.sent.isEmpty())
+            return false;
+        scheduler->advance(1);
+        return !link.sent.isEmpty();
+    }
+
+    FakeLink link;
+    Registry registry;
+    ManualScheduler *scheduler = nullptr;
+    DeviceController *device = nullptr;
+    ResponseParser *parser = nullptr;
+    ArtController *art = nullptr;
+    ComposerController *composer = nullptr;
+    QStringList messages;
+};
+
+inline QString frameOf(quint8 opcode, const QString &payload = QString()) { return Command::frame(opcode, payload); }
+
+} // namespace brenlow::test

@@ -1,0 +1,215 @@
+#include "ArtFixture.h"
+
+#include "art/ArtDeviceTransfer.h"
+#include "art/DownloadArtBoxState.h"
+
+using namespace brenlow;
+using namespace brenlow::test;
+
+namespace {
+
+QString thumbnailRequest(const QString &slot) { return Command::frame(Command::READ_ANIMATION_THUMBNAILS, slot); }
+
+ArtFrame frameWithCorner(const QString &colour)
+{
+    ArtFrame frame = ArtFrames::blankFrame();
+    frame[0][0] = colour;
+    return frame;
+}
+
+// The thumbnail reply of a slot holding a one-frame animation of that frame.
+QString thumbnailOf(const QString &slot, const ArtFrame &frame)
+{
+    const QStringList table = {"#000000", frame[0][0]};
+    return thumbnailReply(
+        AnimationPackets::buildAnimationPackets(slot, {frame}, table, 5, QString()));
+}
+
+} // namespace
+
+class ThumbnailDialog : public ArtFixture {
+protected:
+    ArtDeviceTransfer transfer;
+};
+
+TEST_F(ThumbnailDialog, ReadsTheUsedSlotsInOrderAndMapsTilesToThem)
+{
+    device->setInfoAnimationsMemory(mapWithUsed({0, 3, 0x1d}));
+    art->addDownloadFrameToList(ArtFrames::blankFrame()); // stale
+    transfer.openDownloadArtModal();
+    DownloadArtBoxState dialog;
+    EXPECT_TRUE(art->isShowDownloadArtModal());
+    EXPECT_TRUE(art->isDownloadMode());
+    EXPECT_EQ(art->downloadFramesCount(), 0);
+    EXPECT_EQ(art->currentDownloadIndex(), "00");
+    EXPECT_EQ(takeSent(), QStringList({thumbnailRequest("00")}));
+    EXPECT_TRUE(resentAfter(1500));
+    EXPECT_FALSE(dialog.isClearAllEnabled());
+
+    const ArtFrame a = frameWithCorner("#dd2121"), b = frameWithCorner("#006d4e"), c = frameWithCorner("#569fa8");
+    link.sent.clear();
+    parser->pushBuffer(thumbnailOf("00", a));
+    EXPECT_EQ(takeSent(), QStringList({thumbnailRequest("03")}));
+    EXPECT_EQ(art->currentDownloadIndex(), "03");
+    dialog.selectThumbnail(0); // not while reading
+    EXPECT_EQ(dialog.selectedIndex(), -1);
+
+    parser->pushBuffer(thumbnailOf("03", b));
+    EXPECT_EQ(takeSent(), QStringList({thumbnailRequest("1d")}));
+    parser->pushBuffer(thumbnailOf("1d", c));
+    EXPECT_TRUE(takeSent().isEmpty());
+    EXPECT_FALSE(art->isDownloadMode());
+    EXPECT_EQ(art->downloadFramesList(), FramesList({a, b, c}));
+
+    dialog.selectThumbnail(1);
+    EXPECT_EQ(dialog.selectedSlot(), "03");
+    EXPECT_TRUE(dialog.isDownloadEnabled());
+    EXPECT_TRUE(dialog.isClearAllEnabled());
+}
+
+TEST_F(ThumbnailDialog, OpeningWithEveryThumbnailReadSendsNothing)
+{
+    device->setInfoAnimationsMemory(mapWithUsed({0, 1, 2}));
+    for (int i = 0; i < 3; ++i)
+        art->addDownloadFrameToList(ArtFrames::blankFrame());
+    transfer.openDownloadArtModal();
+    EXPECT_TRUE(art->isShowDownloadArtModal());
+    EXPECT_FALSE(art->isDownloadMode());
+    EXPECT_TRUE(link.sent.isEmpty());
+
+    art->setIsShowDownloadArtModal(false);
+    art->removeDownloadFrameByIndex(2);
+    transfer.openDownloadArtModal();
+    EXPECT_TRUE(art->isDownloadMode());
+    EXPECT_EQ(art->downloadFramesCount(), 0);
+    EXPECT_EQ(link.sent, QStringList({thumbnailRequest("00")}));
+}
+
+TEST_F(ThumbnailDialog, NoMapOrAnEmptyMemoryKeepsTheDialogClosed)
+{
+    transfer.openDownloadArtModal();
+    EXPECT_EQ(takeSent(), QStringList({frameOf(Command::GET_STATUS), frameOf(Command::INFO_ANIMATIONS_MEMORY)}));
+    device->setInfoAnimationsMemory(mapWithUsed({}));
+    transfer.openDownloadArtModal();
+    EXPECT_EQ(messages,
+              QStringList({"Reading device animation memory, try again.", "No animations found on the device."}));
+    EXPECT_FALSE(art->isShowDownloadArtModal());
+    EXPECT_FALSE(art->isDownloadMode());
+}
+
+TEST_F(ThumbnailDialog, DamagedOrRepeatedThumbnailsAddNothing)
+{
+    device->setInfoAnimationsMemory(mapWithUsed({2, 4}));
+    transfer.openDownloadArtModal();
+    const QString whole = thumbnailOf("02", frameWithCorner("#dd2121"));
+
+    // Cut short: the same slot is asked for again.
+    link.sent.clear();
+    art->takeThumbnailFrames(whole.mid(6, 2000) + "AA");
+    EXPECT_EQ(takeSent(), QStringList({thumbnailRequest("02")}));
+    art->takeThumbnailFrames(QString());
+    EXPECT_EQ(takeSent(), QStringList({thumbnailRequest("02")}));
+    EXPECT_EQ(art->downloadFramesCount(), 0);
+
+    parser->pushBuffer(whole);
+    EXPECT_EQ(takeSent(), QStringList({thumbnailRequest("04")}));
+    // A late second answer for slot 2, after its request was sent again.
+    parser->pushBuffer(whole);
+    EXPECT_TRUE(takeSent().isEmpty());
+    EXPECT_EQ(art->downloadFramesCount(), 1);
+    EXPECT_EQ(art->currentDownloadIndex(), "04");
+}
+
+TEST_F(ThumbnailDialog, WatchdogAsksAgainForAThumbnailThatDoesNotArrive)
+{
+    device->setInfoAnimationsMemory(mapWithUsed({0, 1}));
+    transfer.openDownloadArtModal();
+    DownloadArtBoxState dialog;
+    link.sent.clear();
+    scheduler->advance(3999); // the response timer's resends at 1.5 s and 3 s
+    EXPECT_EQ(link.sent.size(), 2);
+    scheduler->advance(1);
+    EXPECT_EQ(link.sent, QStringList(3, thumbnailRequest("00")));
+
+    // Stop: the reading ends, the thumbnails so far stay, Clear all waits for
+    // the device's confirmation.
+    parser->pushBuffer(thumbnailOf("00", frameWithCorner("#dd2121")));
+    dialog.stop();
+    EXPECT_FALSE(art->isDownloadMode());
+    EXPECT_TRUE(art->needTerminateDownload());
+    EXPECT_EQ(art->downloadFramesCount(), 1);
+    EXPECT_FALSE(dialog.isClearAllEnabled());
+    link.sent.clear();
+    scheduler->advance(8000);
+    EXPECT_EQ(link.sent.size(), 5); // the response timer's resends only, no watchdog
+    parser->pushBuffer(thumbnailOf("01", frameWithCorner("#dd2121")));
+    EXPECT_EQ(link.sent.last(), frameOf(Command::DOWNLOADING_TERMINATE));
+    pushStatus("48", "00");
+    EXPECT_TRUE(dialog.isClearAllEnabled());
+}
+
+TEST_F(ThumbnailDialog, ClosingDuringTheReadingDropsTheIncompleteList)
+{
+    device->setInfoAnimationsMemory(mapWithUsed({0, 1}));
+    transfer.openDownloadArtModal();
+    DownloadArtBoxState dialog;
+    parser->pushBuffer(thumbnailOf("00", frameWithCorner("#dd2121")));
+    dialog.close();
+    EXPECT_FALSE(art->isShowDownloadArtModal());
+    EXPECT_FALSE(art->isDownloadMode());
+    EXPECT_TRUE(art->needTerminateDownload());
+    EXPECT_EQ(art->downloadFramesCount(), 0);
+}
+
+TEST_F(ThumbnailDialog, DeleteRemovesTheThumbnailWhenTheNewMapArrives)
+{
+    device->setInfoAnimationsMemory(mapWithUsed({0, 3}));
+    const ArtFrame a = frameWithCorner("#000001"), b = frameWithCorner("#000002");
+    art->addDownloadFrameToList(a);
+    art->addDownloadFrameToList(b);
+    transfer.openDownloadArtModal();
+    DownloadArtBoxState dialog;
+
+    dialog.deleteAnimation(); // nothing selected
+    dialog.downloadAnimation();
+    EXPECT_TRUE(link.sent.isEmpty());
+
+    dialog.selectThumbnail(0);
+    dialog.deleteAnimation();
+    EXPECT_TRUE(art->isOnRemoveDownload());
+    EXPECT_EQ(takeSent(), QStringList({frameOf(Command::DELETE_ANIMATION, "00")}));
+    EXPECT_TRUE(resentAfter(400));
+
+    pushMap(mapWithUsed({3}));
+    EXPECT_FALSE(art->isOnRemoveDownload());
+    EXPECT_EQ(art->downloadFramesList(), FramesList{b});
+    EXPECT_EQ(dialog.selectedIndex(), -1);
+    EXPECT_TRUE(MyApp::eventHandler.isEmpty());
+
+    // Closing while a delete waits gives the removal up.
+    dialog.selectThumbnail(0);
+    dialog.deleteAnimation();
+    dialog.close();
+    EXPECT_FALSE(art->isOnRemoveDownload());
+    EXPECT_TRUE(MyApp::eventHandler.isEmpty());
+    pushMap(mapWithUsed({}));
+    EXPECT_EQ(art->downloadFramesCount(), 1);
+}
+
+TEST_F(ThumbnailDialog, ClearAllEmptiesTheMemoryWithoutResendAndCloses)
+{
+    device->setInfoAnimationsMemory(mapWithUsed({0}));
+    art->addDownloadFrameToList(ArtFrames::blankFrame());
+    transfer.openDownloadArtModal();
+    DownloadArtBoxState dialog;
+    dialog.clearAll();
+    EXPECT_EQ(takeSent(), QStringList({frameOf(Command::RESET_FACTORY_DEFAULTS)}));
+    EXPECT_EQ(art->downloadFramesCount(), 0);
+    EXPECT_FALSE(art->isOnRemoveDownload());
+    EXPECT_FALSE(art->isShowDownloadArtModal());
+    scheduler->advance(5000);
+    EXPECT_TRUE(link.sent.isEmpty());
+    // The device's status event "98" asks for the new map.
+    pushStatus("98", "00");
+    EXPECT_EQ(link.sent, QStringList({frameOf(Command::INFO_ANIMATIONS_MEMORY)}));
+}
