@@ -27,8 +27,19 @@ QCoro::Task<bool> acknowledged(QString text, bool isAscii)
     Counter &counter = CodingController::codingCounter;
     const int target = counter.value() + 1;
     Helpers::writeValue(text, Helpers::kDefaultResponseTimerMs, isAscii, true);
-    co_return co_await counter.waitForCounterChange(target, Registry::get<Scheduler>());
+    const bool answered = co_await counter.waitForCounterChange(target, Registry::get<Scheduler>());
+    co_return answered;
 }
+
+// GCC 12 miscompiles a co_await inside a condition (the awaiting frame is
+// resumed after it is gone), so every awaited step is bound to a local first:
+// STEP_OR(step, what to do when it fails).
+#define STEP_OR(step, onFailure)                                                                                     \
+    do {                                                                                                               \
+        const bool stepDone_ = co_await (step);                                                                        \
+        if (!stepDone_)                                                                                                \
+            onFailure;                                                                                                 \
+    } while (false)
 
 // The steps of the walks: pauses, the prompt, and the end states.
 struct Walk {
@@ -62,8 +73,7 @@ struct Walk {
     // Back to idle after the device has left Python.
     static QCoro::Task<> reset()
     {
-        if (!co_await pause(CodingViewHeader::delayBeforeReset))
-            co_return;
+        STEP_OR(pause(CodingViewHeader::delayBeforeReset), co_return);
         auto &coding = CodingController::to();
         coding.clearStopInAction();
         coding.setIsRunning(false);
@@ -77,17 +87,18 @@ struct Walk {
     static QCoro::Task<bool> type(QString text)
     {
         CodingViewHeader::sendAscii(text);
-        if (!co_await pause(CodingViewHeader::delayToEnter))
-            co_return false;
+        STEP_OR(pause(CodingViewHeader::delayToEnter), co_return false);
         CodingViewHeader::sendEnter();
-        co_return co_await pause(CodingViewHeader::delayCommand);
+        const bool paused = co_await pause(CodingViewHeader::delayCommand);
+        co_return paused;
     }
 
     // A key, then 500 ms.
     static QCoro::Task<bool> key(bool (*send)())
     {
         send();
-        co_return co_await pause(CodingViewHeader::delayCommand);
+        const bool paused = co_await pause(CodingViewHeader::delayCommand);
+        co_return paused;
     }
 
     // The same with acknowledged writes; false when an acknowledgement is
@@ -96,19 +107,17 @@ struct Walk {
     static QCoro::Task<bool> typeAck(QString text, bool checkText = true)
     {
         const bool textOk = co_await CodingViewHeader::sendAscii_handshake(text);
-        if (!co_await pause(CodingViewHeader::delayToEnter))
-            co_return false;
+        STEP_OR(pause(CodingViewHeader::delayToEnter), co_return false);
         const bool enterOk = co_await CodingViewHeader::sendEnter_handshake();
-        if (!co_await pause(CodingViewHeader::delayCommand))
-            co_return false;
+        STEP_OR(pause(CodingViewHeader::delayCommand), co_return false);
         co_return (textOk || !checkText) && enterOk;
     }
 
     static QCoro::Task<bool> keyAck(QCoro::Task<bool> (*send)())
     {
-        if (!co_await send())
-            co_return false;
-        co_return co_await pause(CodingViewHeader::delayCommand);
+        STEP_OR(send(), co_return false);
+        const bool paused = co_await pause(CodingViewHeader::delayCommand);
+        co_return paused;
     }
 };
 
@@ -142,8 +151,7 @@ void CodingViewHeader::play()
 
 QCoro::Task<> CodingViewHeader::play_v2()
 {
-    if (!co_await sendCtrlD_handshake())
-        co_return;
+    STEP_OR(sendCtrlD_handshake(), co_return);
     if (auto *coding = Registry::find<CodingController>()) {
         coding->setIsRunning(true);
         Walk::clearBuffers();
@@ -153,13 +161,11 @@ QCoro::Task<> CodingViewHeader::play_v2()
 QCoro::Task<> CodingViewHeader::stopPythonMode()
 {
     CodingController::to().setStopInAction();
-    if (!co_await Walk::key(&sendEnter))
-        co_return;
+    STEP_OR(Walk::key(&sendEnter), co_return);
 
     const QString start = Walk::status();
     if (start.isEmpty()) {
-        if (!co_await Walk::key(&sendCtrlC))
-            co_return;
+        STEP_OR(Walk::key(&sendCtrlC), co_return);
         if (Walk::status().isEmpty())
             Walk::failure();
         else
@@ -170,35 +176,32 @@ QCoro::Task<> CodingViewHeader::stopPythonMode()
     // From a prompt: C-c out of paste mode or a running program, C-d back to
     // the shell, then "python" to reach a fresh ">>>".
     if (start == kPaste || start == kRunning) {
-        if (!co_await Walk::key(&sendCtrlC))
-            co_return;
-        if (!Walk::at(kPython) && !co_await Walk::key(&sendCtrlC))
-            co_return;
+        STEP_OR(Walk::key(&sendCtrlC), co_return);
+        if (!Walk::at(kPython)) {
+            STEP_OR(Walk::key(&sendCtrlC), co_return);
+        }
         if (!Walk::at(kPython))
             co_return Walk::failure();
     }
     if (start == kPaste || start == kRunning || start == kPython) {
-        if (!co_await Walk::key(&sendCtrlD))
-            co_return;
-        if (!Walk::at(kShell) && !co_await Walk::key(&sendCtrlD))
-            co_return;
+        STEP_OR(Walk::key(&sendCtrlD), co_return);
+        if (!Walk::at(kShell)) {
+            STEP_OR(Walk::key(&sendCtrlD), co_return);
+        }
         if (!Walk::at(kShell))
             co_return Walk::failure();
     }
     if (start == kPaste || start == kRunning || start == kPython || start == kShell) {
-        if (!co_await Walk::type(QStringLiteral("python")))
-            co_return;
+        STEP_OR(Walk::type(QStringLiteral("python")), co_return);
         if (!Walk::at(kPython)) {
             if (start == kPaste) {
                 // From paste mode the second try is "python", Enter at once, then another Enter.
                 sendAscii(QStringLiteral("python"));
                 sendEnter();
-                if (!co_await Walk::pause(delayToEnter))
-                    co_return;
-                if (!co_await Walk::key(&sendEnter))
-                    co_return;
-            } else if (!co_await Walk::type(QStringLiteral("python"))) {
-                co_return;
+                STEP_OR(Walk::pause(delayToEnter), co_return);
+                STEP_OR(Walk::key(&sendEnter), co_return);
+            } else {
+                STEP_OR(Walk::type(QStringLiteral("python")), co_return);
             }
         }
         if (!Walk::at(kPython))
@@ -209,29 +212,26 @@ QCoro::Task<> CodingViewHeader::stopPythonMode()
         co_return;
     }
 
-    if (!co_await Walk::type(QStringLiteral("import velmora")))
-        co_return;
-    if (!Walk::at(kPython) && !co_await Walk::key(&sendEnter))
-        co_return;
+    STEP_OR(Walk::type(QStringLiteral("import velmora")), co_return);
+    if (!Walk::at(kPython)) {
+        STEP_OR(Walk::key(&sendEnter), co_return);
+    }
     if (!Walk::at(kPython))
         co_return Walk::failure();
-    if (!co_await Walk::type(QStringLiteral("velmora.python_exit()")))
-        co_return;
+    STEP_OR(Walk::type(QStringLiteral("velmora.python_exit()")), co_return);
     co_await Walk::reset();
 }
 
 QCoro::Task<> CodingViewHeader::stopPythonMode_v2()
 {
     CodingController::to().setStopInAction();
-    if (!co_await sendCtrlC_handshake() || !co_await sendEnter_handshake())
-        co_return Walk::failure(false);
-    if (!co_await Walk::pause(delayCommand))
-        co_return;
+    STEP_OR(sendCtrlC_handshake(), co_return Walk::failure(false));
+    STEP_OR(sendEnter_handshake(), co_return Walk::failure(false));
+    STEP_OR(Walk::pause(delayCommand), co_return);
 
     const QString start = Walk::status();
     if (start.isEmpty()) {
-        if (!co_await Walk::keyAck(&sendCtrlC_handshake))
-            co_return Walk::failure(false);
+        STEP_OR(Walk::keyAck(&sendCtrlC_handshake), co_return Walk::failure(false));
         if (Walk::status().isEmpty())
             Walk::failure(false);
         else
@@ -246,49 +246,47 @@ QCoro::Task<> CodingViewHeader::stopPythonMode_v2()
     // The walk to ">>>" with velmora imported; each step says how it ended.
     auto walk = [start]() -> QCoro::Task<Step> {
         if (start == kPaste || start == kRunning) {
-            if (!co_await Walk::keyAck(&sendCtrlC_handshake))
-                co_return Step::NoAck;
-            if (!Walk::at(kPython) && !co_await Walk::keyAck(&sendCtrlC_handshake))
-                co_return Step::NoAck;
+            STEP_OR(Walk::keyAck(&sendCtrlC_handshake), co_return Step::NoAck);
+            if (!Walk::at(kPython)) {
+                STEP_OR(Walk::keyAck(&sendCtrlC_handshake), co_return Step::NoAck);
+            }
             // Paste mode must have reached ">>>"; a running program goes on regardless.
             if (start == kPaste && !Walk::at(kPython))
                 co_return Step::WrongPrompt;
         }
         if (start != kShell) {
-            if (!co_await Walk::key(&sendCtrlD))
-                co_return Step::NoAck;
-            if (!Walk::at(kShell) && !co_await Walk::key(&sendCtrlD))
-                co_return Step::NoAck;
+            STEP_OR(Walk::key(&sendCtrlD), co_return Step::NoAck);
+            if (!Walk::at(kShell)) {
+                STEP_OR(Walk::key(&sendCtrlD), co_return Step::NoAck);
+            }
             if (!Walk::at(kShell))
                 co_return Step::WrongPrompt;
         }
-        if (!co_await Walk::typeAck(QStringLiteral("python")))
-            co_return Step::NoAck;
+        STEP_OR(Walk::typeAck(QStringLiteral("python")), co_return Step::NoAck);
         if (!Walk::at(kPython)) {
             if (start == kPaste) {
-                if (!co_await sendAscii_handshake(QStringLiteral("python")) || !co_await sendEnter_handshake())
-                    co_return Step::NoAck;
-                if (!co_await Walk::pause(delayToEnter))
-                    co_return Step::NoAck;
-                if (!co_await Walk::keyAck(&sendEnter_handshake))
-                    co_return Step::NoAck;
-            } else if (!co_await Walk::typeAck(QStringLiteral("python"))) {
-                co_return Step::NoAck;
+                STEP_OR(sendAscii_handshake(QStringLiteral("python")), co_return Step::NoAck);
+                STEP_OR(sendEnter_handshake(), co_return Step::NoAck);
+                STEP_OR(Walk::pause(delayToEnter), co_return Step::NoAck);
+                STEP_OR(Walk::keyAck(&sendEnter_handshake), co_return Step::NoAck);
+            } else {
+                STEP_OR(Walk::typeAck(QStringLiteral("python")), co_return Step::NoAck);
             }
         }
         if (!Walk::at(kPython))
             co_return Step::WrongPrompt;
         // From paste mode the device may not acknowledge the import line itself.
-        if (!co_await Walk::typeAck(QStringLiteral("import velmora"), start != kPaste))
-            co_return Step::NoAck;
-        if (!Walk::at(kPython) && !co_await Walk::keyAck(&sendEnter_handshake))
-            co_return Step::NoAck;
+        STEP_OR(Walk::typeAck(QStringLiteral("import velmora"), start != kPaste), co_return Step::NoAck);
+        if (!Walk::at(kPython)) {
+            STEP_OR(Walk::keyAck(&sendEnter_handshake), co_return Step::NoAck);
+        }
         if (!Walk::at(kPython))
             co_return Step::WrongPrompt;
         co_return Step::Ok;
     };
 
-    switch (co_await walk()) {
+    const Step outcome = co_await walk();
+    switch (outcome) {
     case Step::NoAck:
         co_return Walk::failure(false);
     case Step::WrongPrompt:
@@ -299,11 +297,9 @@ QCoro::Task<> CodingViewHeader::stopPythonMode_v2()
     if (!Registry::find<CodingController>())
         co_return;
     sendAscii(QStringLiteral("velmora.python_exit()"));
-    if (!co_await Walk::pause(delayToEnter))
-        co_return;
+    STEP_OR(Walk::pause(delayToEnter), co_return);
     sendEnter();
-    if (!co_await Walk::pause(delayCommand))
-        co_return;
+    STEP_OR(Walk::pause(delayCommand), co_return);
     co_await Walk::reset();
 }
 
