@@ -30,6 +30,14 @@ public:
     static QCoro::Task<bool> sendCtrlE_handshake();
     static QCoro::Task<bool> sendAscii_handshake(QString text);
 
+    // Pastes a program into the shell's paste mode, walking the shell to its
+    // Python prompt first (a silent shell is asked to start Python, and the
+    // upload goes on when the device reports it). uploadPercent counts from 0
+    // and returns to -1 at the end; success leaves isInsertedCode set.
+    static QCoro::Task<> uploadCoding(QString program);
+    // The same with acknowledged writes; a missing acknowledgement ends it.
+    static QCoro::Task<> uploadCoding_v2(QString program);
+
     // Runs the pasted program.
     static void play();
     // Runs the pasted program once the device acknowledges Ctrl-D.

@@ -254,6 +254,102 @@ TEST_F(ShellTest, AcknowledgedStopEndsWithoutAnAcknowledgement)
     EXPECT_TRUE(coding->isPythonMode());
 }
 
+class UploadTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        QObject::connect(coding, &CodingController::changed, [this] {
+            if (percents.isEmpty() || percents.last() != coding->uploadPercent())
+                percents.append(coding->uploadPercent());
+        });
+    }
+    static QString program(int lines)
+    {
+        QStringList text;
+        for (int i = 1; i <= lines; ++i)
+            text.append(QStringLiteral("print(%1)").arg(i));
+        return text.join(QLatin1Char('\n'));
+    }
+    static QStringList pasted(int lines)
+    {
+        QStringList out;
+        for (int i = 1; i <= lines; ++i)
+            out << QStringLiteral("print(%1)").arg(i) << QStringLiteral("0d");
+        return out;
+    }
+    QList<int> percents;
+};
+
+TEST_F(UploadTest, TimedUploadFromTheShellPrompt)
+{
+    startAt(QStringLiteral("msh >"));
+    CodingViewHeader::uploadCoding(program(10));
+    scheduler->advance(10000);
+    EXPECT_EQ(takeWritten(), QStringList({"0d", "python", "0d", "05"}) + pasted(10));
+    EXPECT_EQ(percents, (QList<int>{-1, 0, 50, 75, 77, 80, 82, 85, 87, 90, 92, 95, 97, 100, -1}));
+    EXPECT_TRUE(coding->isInsertedCode());
+    EXPECT_FALSE(coding->isRunning());
+    EXPECT_TRUE(coding->isPythonMode());
+}
+
+TEST_F(UploadTest, TimedUploadEndsWhenTheShellPromptNeverComes)
+{
+    startAt(QStringLiteral(">>>"));
+    usb.onWrite = [this](const QString &text, bool isAscii) {
+        if (text.toLower() != QLatin1String("04"))
+            onKey(text, isAscii);
+    };
+    CodingViewHeader::uploadCoding(program(3));
+    scheduler->advance(10000);
+    EXPECT_EQ(takeWritten(), (QStringList{"0d", "04", "04"}));
+    EXPECT_EQ(coding->uploadPercent(), -1);
+    EXPECT_FALSE(coding->isInsertedCode());
+}
+
+TEST_F(UploadTest, SilentShellIsAskedToStartPython)
+{
+    startAt(QStringLiteral("silent"));
+    usb.onWrite = [this](const QString &text, bool isAscii) {
+        onKey(text, isAscii);
+        if (text.startsWith(QLatin1String("471434")))
+            answerSoon();
+    };
+    CodingViewHeader::uploadCoding(program(4));
+    scheduler->advance(10000);
+    EXPECT_EQ(takeWritten(), (QStringList{"0d", "0d", "03", "03", withCs("471434")}));
+    EXPECT_EQ(MyApp::eventHandlerRunPython.handlerCount(), 1u);
+
+    // The device reports status event "34": its shell now answers at ">>>".
+    prompt = QStringLiteral(">>>");
+    MyApp::eventHandlerRunPython.raise();
+    scheduler->advance(10000);
+    EXPECT_TRUE(MyApp::eventHandlerRunPython.isEmpty());
+    EXPECT_EQ(takeWritten(), QStringList({"0d", "04", "python", "0d", "05"}) + pasted(4));
+    ASSERT_GE(percents.size(), 2);
+    EXPECT_EQ(percents[percents.size() - 2], 100); // total: 4 lines + 100
+    EXPECT_TRUE(coding->isInsertedCode());
+}
+
+TEST_F(UploadTest, AcknowledgedUploadEndsWithoutTheAcknowledgementOfPasteMode)
+{
+    useBluetoothWithAcknowledgements();
+    unacknowledged = QStringLiteral("05");
+    startAt(QStringLiteral("msh >"));
+    CodingViewHeader::uploadCoding_v2(program(2));
+    scheduler->advance(10000);
+    EXPECT_EQ(sent(ble), (QStringList{"0d", "python", "0d", "05", "0d"}));
+    EXPECT_EQ(coding->uploadPercent(), -1);
+    EXPECT_FALSE(coding->isInsertedCode());
+
+    unacknowledged = QStringLiteral("never");
+    startAt(QStringLiteral("msh >"));
+    CodingViewHeader::uploadCoding_v2(program(2));
+    scheduler->advance(10000);
+    EXPECT_EQ(sent(ble), QStringList({"0d", "python", "0d", "05"}) + pasted(2));
+    EXPECT_TRUE(coding->isInsertedCode());
+}
+
 TEST_F(ShellTest, PlayRunsTheProgramOnlyWhenAcknowledged)
 {
     useBluetoothWithAcknowledgements();
