@@ -1,10 +1,37 @@
 #include "CodingController.h"
 
+#include "core/MyApp.h"
 #include "core/Registry.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+#include <stdexcept>
 
 namespace brenlow {
 
 CodingController &CodingController::to() { return Registry::get<CodingController>(); }
+
+void CodingController::setIsMenuOpened(bool open)
+{
+    const bool wasOpen = m_isMenuOpened;
+    m_isMenuOpened = open;
+    if (wasOpen && !open)
+        MyApp::eventHandler.clear();
+    emit changed();
+}
+
+void CodingController::setIsRunning(bool running)
+{
+    m_isRunning = running;
+    emit changed();
+}
+
+void CodingController::setIsInsertedCode(bool inserted)
+{
+    m_isInsertedCode = inserted;
+    emit changed();
+}
 
 void CodingController::setIsPythonMode(bool on)
 {
@@ -14,10 +41,36 @@ void CodingController::setIsPythonMode(bool on)
     emit changed();
 }
 
+void CodingController::setUploadPercent(int percent)
+{
+    m_uploadPercent = percent;
+    emit changed();
+}
+
+void CodingController::setStopInAction()
+{
+    m_stopInAction = true;
+    emit changed();
+}
+
+void CodingController::clearStopInAction()
+{
+    m_stopInAction = false;
+    emit changed();
+}
+
 void CodingController::setTerminalText(const QString &text)
 {
     m_terminalText = text.size() > kTerminalLimit ? text.right(kTerminalLimit) : text;
     emit terminalTextChanged();
+    setTerminalStatus();
+}
+
+void CodingController::setTerminalStatus()
+{
+    const DerivedStatus status = deriveTerminalStatus(m_terminalText);
+    lastTerminalStatus = status.prompt;
+    m_terminalStatus = status.shown;
     emit changed();
 }
 
@@ -25,6 +78,67 @@ void CodingController::resetTerminalStatus()
 {
     m_terminalStatus.clear();
     emit changed();
+}
+
+void CodingController::clearTerminal()
+{
+    m_terminalText.clear();
+    m_terminalStatus.clear();
+    lastTerminalStatus.clear();
+    emit terminalTextChanged();
+    emit changed();
+}
+
+namespace {
+
+// A number as the device's programs print them: decimal with optional sign,
+// fraction and exponent, a hexadecimal integer, NaN or Infinity; white space
+// around it (the carriage return of the device's line ends) is allowed.
+bool isPrintedNumber(const QString &piece)
+{
+    static const QRegularExpression number(QStringLiteral(
+        R"(^(?:[+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?|[+-]?0[xX][0-9a-fA-F]+|NaN|[+-]?Infinity)$)"));
+    const QString trimmed = piece.trimmed();
+    return !trimmed.isEmpty() && number.match(trimmed).hasMatch();
+}
+
+} // namespace
+
+CodingController::DerivedStatus CodingController::deriveTerminalStatus(const QString &text)
+{
+    const QString window = text.size() > kStatusWindow ? text.right(kStatusWindow) : text;
+    const qsizetype traceback = window.lastIndexOf(QLatin1String("Traceback"));
+    const qsizetype interrupt = window.lastIndexOf(QLatin1String("KeyboardInterrupt"));
+    const qsizetype shell = window.lastIndexOf(QLatin1String("msh >"));
+    const qsizetype paste = window.lastIndexOf(QLatin1String("==="));
+    const qsizetype python = window.lastIndexOf(QLatin1String(">>>"));
+
+    DerivedStatus status;
+    if (shell > paste && shell > python) {
+        status.prompt = QStringLiteral("msh >");
+    } else if (paste > shell && paste > python) {
+        status.prompt = QStringLiteral("===");
+    } else if (python >= 0) {
+        status.prompt = QStringLiteral(">>>");
+    } else {
+        // A running program that prints numbers line by line.
+        const QStringList pieces = window.split(QLatin1Char('\n'));
+        if (pieces.size() > 2 && isPrintedNumber(pieces[pieces.size() - 2]))
+            status.prompt = QStringLiteral("Running code");
+    }
+    status.shown = status.prompt;
+    // A Python error report is shown once the prompt after it has arrived.
+    if (traceback >= 0 && interrupt == -1 && python > traceback)
+        status.shown = window.mid(traceback, python - traceback);
+    return status;
+}
+
+QString CodingController::createFolderInAppDocDir(const QString &parent, const QString &name)
+{
+    const QString path = parent + QLatin1Char('/') + name + QLatin1Char('/');
+    if (!QDir(path).exists() && !QDir().mkpath(path))
+        throw std::runtime_error(("cannot create the folder " + path).toStdString());
+    return path;
 }
 
 } // namespace brenlow

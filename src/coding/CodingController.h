@@ -3,10 +3,14 @@
 #include "protocol/Counter.h"
 
 #include <QObject>
+#include <QString>
 
 namespace brenlow {
 
-// The state of the coding mode.
+// The state of the coding mode that outlives the coding page: the flags of its
+// use of the device's Python shell, the text the shell printed and the prompt
+// derived from it, the progress of an upload, and the menu-open flag of the
+// page's overlay.
 class CodingController : public QObject {
     Q_OBJECT
 public:
@@ -15,30 +19,69 @@ public:
 
     // Numbers the acknowledged coding writes over Bluetooth; lives for the whole run.
     static inline Counter codingCounter;
+    // The prompt last derived from the terminal text ("msh >", "===", ">>>",
+    // "Running code" or ""; never an error report): what the shell walks wait on.
+    static inline QString lastTerminalStatus;
 
+    static constexpr qsizetype kTerminalLimit = 1000;
+    static constexpr qsizetype kStatusWindow = 200;
+
+    bool isMenuOpened() const { return m_isMenuOpened; }
+    // Clearing a flag that was set also drops every listener of MyApp::eventHandler
+    // (the menus that waited to close on it).
+    void setIsMenuOpened(bool open);
+    bool isRunning() const { return m_isRunning; }
+    void setIsRunning(bool running);
+    bool isInsertedCode() const { return m_isInsertedCode; }
+    void setIsInsertedCode(bool inserted);
     // The device's Python shell is in use.
     bool isPythonMode() const { return m_isPythonMode; }
     // Restarts the numbering of coding writes when the flag changes.
     void setIsPythonMode(bool on);
+    int uploadPercent() const { return m_uploadPercent; }
+    // -1 when no upload is under way.
+    void setUploadPercent(int percent);
+    bool stopInAction() const { return m_stopInAction; }
+    void setStopInAction();
+    // The stop walks end their stop directly.
+    void clearStopInAction();
 
     // Output of the device shell shown on the coding page: the last 1000 characters.
     const QString &terminalText() const { return m_terminalText; }
+    // Replaces the terminal text and derives the status again.
     void setTerminalText(const QString &text);
+    // "msh >", "===", ">>>", "Running code", "" or a Python error report.
     const QString &terminalStatus() const { return m_terminalStatus; }
+    void setTerminalStatus();
     void resetTerminalStatus();
+    // Empties the terminal text, its status and lastTerminalStatus.
+    void clearTerminal();
 
-    static constexpr qsizetype kTerminalLimit = 1000;
+    // The prompt status of a terminal text, and the status to show (the error
+    // report after "Traceback" once a prompt follows it).
+    struct DerivedStatus {
+        QString prompt;
+        QString shown;
+    };
+    static DerivedStatus deriveTerminalStatus(const QString &text);
+
+    // parent + "/" + name + "/", created with any missing parents when absent.
+    // Throws std::runtime_error when the folder cannot be created.
+    static QString createFolderInAppDocDir(const QString &parent, const QString &name);
 
 signals:
     void changed();
     void terminalTextChanged();
-    // The stop walk of the device shell (acknowledged: over Bluetooth with new firmware).
-    void stopWalkRequested(bool acknowledged);
 
 private:
+    bool m_isMenuOpened = false;
+    bool m_isRunning = false;
+    bool m_isInsertedCode = false;
     bool m_isPythonMode = false;
     QString m_terminalText;
     QString m_terminalStatus;
+    int m_uploadPercent = -1;
+    bool m_stopInAction = false;
 };
 
 } // namespace brenlow

@@ -101,11 +101,6 @@ TEST_F(ResponseTimerTimeline, PythonModeEscalation)
 {
     connectBle();
     coding->setIsPythonMode(true);
-    int stopWalks = 0;
-    QObject::connect(coding, &CodingController::stopWalkRequested, [&](bool acknowledged) {
-        EXPECT_TRUE(acknowledged);
-        ++stopWalks;
-    });
     // Three commands in a row go unanswered: Enter, Enter, then the stop walk.
     for (int round = 1; round <= 3; ++round) {
         Helpers::writeValue("print(1)", 400, true);
@@ -114,10 +109,12 @@ TEST_F(ResponseTimerTimeline, PythonModeEscalation)
         if (round < 3) {
             EXPECT_EQ(ble.written.last(), "0d") << round;
             EXPECT_EQ(device->tryResponseCounterPython(), round);
-            EXPECT_EQ(stopWalks, 0);
+            EXPECT_FALSE(coding->stopInAction());
         }
     }
-    EXPECT_EQ(stopWalks, 1);
+    // The stop walk starts with Ctrl-C.
+    EXPECT_TRUE(coding->stopInAction());
+    EXPECT_EQ(ble.written.last(), "03");
     EXPECT_EQ(device->tryResponseCounterPython(), 0);
 }
 

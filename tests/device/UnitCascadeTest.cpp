@@ -7,6 +7,16 @@ using namespace brenlow::test;
 
 namespace {
 
+IfObject rule(qint64 sensor, const QString &a, const QString &b)
+{
+    IfObject row;
+    row.chosenSensor = sensor;
+    row.chosenCondition = QStringLiteral("> / <");
+    row.valueA = a;
+    row.valueB = b;
+    return row;
+}
+
 class UnitCascade : public DeviceFixture {
 protected:
     // One experiment that holds something of every kind the cascade converts.
@@ -16,8 +26,7 @@ protected:
         sensing->initData();
         sensing->setBarChartSelectedSensor(51);
         sensing->setBarChartValues({20.0, 25.5});
-        control->setIfItems({IfObject{51, "100", "50"}, IfObject{84, "10", ""}, IfObject{84, "", "7"},
-                             IfObject{54, "300", "500"}});
+        control->setIfItems({rule(51, "100", "50"), rule(84, "10", ""), rule(84, "", "7"), rule(54, "300", "500")});
         device->setSensorsId({51, 84, 85, 54});
         for (qint64 id : device->sensorsId())
             device->appendSensorData(Sensors::getSensorData(id));
@@ -124,7 +133,7 @@ TEST_F(UnitCascade, ForcedRunsNeverConvertTwice)
 
 TEST_F(UnitCascade, ABoundThatIsNotANumberIsSkipped)
 {
-    control->setIfItems({IfObject{51, "abc", "50"}, IfObject{51, "10", ""}});
+    control->setIfItems({rule(51, "abc", "50"), rule(51, "10", "")});
     landing->setTemperatureUnitIsC(false);
     EXPECT_EQ(control->ifItems()[0].valueA, "abc");
     EXPECT_EQ(control->ifItems()[0].valueB, "122");

@@ -163,4 +163,33 @@ NoteData NoteData::fromJson(const OJson &map)
     return n;
 }
 
+JsonObject Regression::toJson() const
+{
+    return JsonObject{{"id", id},         {"lineId", lineId}, {"a", a},         {"b", b},
+                      {"startX", startX}, {"middleX", middleX}, {"endX", endX}, {"startY", startY},
+                      {"middleY", middleY}, {"endY", endY},   {"str", str}};
+}
+
+Regression Regression::fromJson(const OJson &map)
+{
+    Regression r;
+    r.id = integer(map, "id");
+    r.lineId = integer(map, "lineId");
+    r.a = real(map, "a");
+    r.b = real(map, "b");
+    r.startX = real(map, "startX");
+    r.middleX = real(map, "middleX");
+    r.endX = real(map, "endX");
+    r.startY = real(map, "startY");
+    r.middleY = real(map, "middleY");
+    r.endY = real(map, "endY");
+    r.str = text(map, "str");
+    return r;
+}
+
+JsonObject LineActivePoints::toJson() const
+{
+    return JsonObject{{"sampleNumber", sampleNumber}, {"x", x}, {"y", y}, {"pixelX", pixelX}, {"pixelY", pixelY}};
+}
+
 } // namespace brenlow

@@ -179,6 +179,7 @@ void UsbConnection::resetDataLogging()
     dataLogging->resetLineChartMaximumX();
     dataLogging->resetBarNoteAnnotations();
     dataLogging->resetNoteAnnotations();
+    dataLogging->resetRegressionList();
     dataLogging->setIsAfterDownload(false);
     dataLogging->resetMarkAnnotations();
     dataLogging->resetStayMarkAnnotations();

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+#include <optional>
+
+namespace brenlow {
+
+struct IfObject;
+struct ThenObject;
+
+// The rule commands of the Control screen, callable without the screen: Play
+// writes the if rows (0x66), waits for the device's echo, writes the then rows
+// (0x67), waits for that echo and starts the rule (0x6A); Stop sends 0x6B.
+// A check that fails shows its note through ControlController::showMsg and
+// sends nothing further.
+class ControlView {
+public:
+    // The Play button: forgets earlier echoes and starts the upload.
+    static void play();
+    static QCoro::Task<> writeSensorsConditions();
+    static QCoro::Task<> writeOutputs();
+    static void start();
+    static void stop();
+
+    // Operator (none gives "a0") → wire code; "Error: Condition not exist" for any other text.
+    static QString getHexFromConditionIfStr(const std::optional<QString> &condition);
+    // Translated output → "B", "C" or "D"; "Error: output not exist" for any other text.
+    static QString getHexFromChosenOutput(const QString &output);
+    // Translated output and condition → low digit of the row byte; "Error: output not exist" otherwise.
+    static QString getHexFromConditionThenStr(const QString &output, const QString &condition);
+
+    // The payloads (LEN and rows, no header, no checksum) of the two write
+    // commands; none when a row cannot be expressed on the wire.
+    static std::optional<QString> conditionsPayload();
+    static std::optional<QString> outputsPayload();
+};
+
+} // namespace brenlow

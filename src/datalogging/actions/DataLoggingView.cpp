@@ -1,0 +1,54 @@
+#include "DataLoggingView.h"
+
+#include "datalogging/model/DataLoggingController.h"
+#include "device/DeviceController.h"
+#include "device/SendPath.h"
+#include "protocol/SenderParser.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcRecording, "brenlow.datalogging.recording")
+
+namespace brenlow {
+
+QCoro::Task<> DataLoggingView::generalFunctions(QString action)
+{
+    auto &dataLogging = DataLoggingController::to();
+    if (action == QLatin1String("setup")) {
+        dataLogging.setShowSetupModal(true);
+    } else if (action == QLatin1String("start")) {
+        auto &device = DeviceController::to();
+        device.resetOnlineData();
+        dataLogging.resetLineChartMaximumX();
+        dataLogging.resetMarkAnnotations();
+        dataLogging.resetStayMarkAnnotations();
+        dataLogging.resetBarChartMaximumX();
+        dataLogging.resetNoteAnnotations();
+        dataLogging.resetRegressionList();
+        dataLogging.resetBarNoteAnnotations();
+        dataLogging.setIsAfterDownload(false);
+        dataLogging.setMarkActive(false);
+        dataLogging.setMarkBarActive(false);
+        dataLogging.setNoteActive(false);
+        dataLogging.setBarNoteActive(false);
+        dataLogging.setMarkBarAnnotation(CropData());
+        const QString start = Command::frame(Command::START_LOGGING);
+        qCInfo(lcRecording).noquote() << "Start login Started: " + start;
+        Helpers::writeValue(start);
+        // Manual sampling is shown as columns, one a sample.
+        if (device.onlineRate().code == QLatin1String("00"))
+            dataLogging.setActiveFunction(QStringLiteral("Bars"));
+    } else if (action == QLatin1String("stop")) {
+        stop();
+    }
+    co_return;
+}
+
+void DataLoggingView::stop()
+{
+    const QString stop = Command::frame(Command::STOP_LOGGING);
+    qCInfo(lcRecording).noquote() << "Stop login Started: " + stop;
+    Helpers::writeValue(stop);
+}
+
+} // namespace brenlow

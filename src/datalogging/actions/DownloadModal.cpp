@@ -1,0 +1,120 @@
+#include "DownloadModal.h"
+
+#include "core/MyApp.h"
+#include "core/Registry.h"
+#include "datalogging/model/DataLoggingController.h"
+#include "device/DeviceController.h"
+#include "device/SendPath.h"
+#include "protocol/ResponseParser.h"
+#include "protocol/SenderParser.h"
+#include "protocol/Talvane.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcDownloadList, "brenlow.datalogging.download")
+
+namespace brenlow {
+
+namespace {
+
+void clearReceiveBuffer()
+{
+    if (auto *parser = Registry::find<ResponseParser>())
+        parser->clearBuffer();
+}
+
+void sendWithoutTimer(quint8 opcode)
+{
+    Helpers::writeValue(Command::frame(opcode), Helpers::kDefaultResponseTimerMs, false, false);
+}
+
+bool listComplete()
+{
+    const auto &device = DeviceController::to();
+    return device.deviceStatus().experimentsCount == device.experimentsInfo().size();
+}
+
+} // namespace
+
+void DownloadModal::initState()
+{
+    if (listComplete())
+        return;
+    DeviceController::to().clearExperimentsInfo();
+    sendWithoutTimer(Command::DOWNLOAD_ALL_RECORDING_INFORMATION);
+    DataLoggingController::to().startDataInformationTimer(&DownloadModal::resendDownloadInformation);
+}
+
+void DownloadModal::resendDownloadInformation()
+{
+    auto &dataLogging = DataLoggingController::to();
+    dataLogging.stopDataInformationTimer();
+    dataLogging.setDownloadListRetryCount(dataLogging.downloadListRetryCount() + 1);
+    clearReceiveBuffer();
+    sendWithoutTimer(Command::DOWNLOADING_TERMINATE);
+}
+
+void DownloadModal::selectRow(qsizetype index)
+{
+    const auto &list = DeviceController::to().experimentsInfo();
+    if (index < 0 || index >= list.size())
+        return;
+    auto &dataLogging = DataLoggingController::to();
+    dataLogging.setDownloadGridIndex(index);
+    dataLogging.setDownloadExpNum(list[index].expNumHex);
+}
+
+void DownloadModal::downloadExp()
+{
+    auto &dataLogging = DataLoggingController::to();
+    // The Download button ignores presses while a download runs.
+    if (dataLogging.isOnDownloading())
+        return;
+    dataLogging.clearExp();
+    const QString number = dataLogging.downloadExpNum();
+    if (number.isEmpty())
+        return;
+    // The number comes from the device's list: it must be one hex byte.
+    const auto frame = number.size() == 2 ? SenderParser::withChecksum(Command::prefix(Command::DOWNLOAD_STORED_DATA) + number)
+                                          : std::nullopt;
+    if (!frame) {
+        qCWarning(lcDownloadList).noquote() << "download not sent, bad experiment number:" << number;
+        return;
+    }
+    DeviceController::to().setDownloadPercentage(0);
+    dataLogging.setIsOnDownloading(true);
+    clearReceiveBuffer();
+    Talvane::downloadComplete = false;
+    Helpers::writeValue(*frame);
+}
+
+void DownloadModal::clearLast()
+{
+    if (DeviceController::to().experimentsInfo().isEmpty())
+        return;
+    DataLoggingController::to().setIsOnRemoveDownload(true);
+    // The status handler raises the event once the device reports one experiment fewer.
+    MyApp::eventHandler.subscribe([](const EventArgs &) {
+        DeviceController::to().clearLastExperimentInfo();
+        auto &dataLogging = DataLoggingController::to();
+        dataLogging.setDownloadExpNum(QString());
+        dataLogging.setDownloadGridIndex(-1);
+        dataLogging.setIsOnRemoveDownload(false);
+        MyApp::eventHandler.clear();
+    });
+    sendWithoutTimer(Command::CLEAR_LAST);
+}
+
+QCoro::Task<> DownloadModal::clearAll()
+{
+    if (DeviceController::to().experimentsInfo().isEmpty())
+        co_return;
+    sendWithoutTimer(Command::CLEAR_ALL);
+    DeviceController::to().clearExperimentsInfo();
+    auto &dataLogging = DataLoggingController::to();
+    dataLogging.setDownloadExpNum(QString());
+    dataLogging.setDownloadGridIndex(-1);
+    dataLogging.setShowDownloadModal(false);
+}
+
+} // namespace brenlow

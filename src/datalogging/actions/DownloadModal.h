@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QCoroTask>
+
+namespace brenlow {
+
+// The device actions of the download dialog (list, download, clear last, clear
+// all), callable without the dialog. The dialog's state lives in
+// DataLoggingController and DeviceController; closing the dialog through
+// DataLoggingController::setShowDownloadModal clears its selection.
+class DownloadModal {
+public:
+    // On opening: asks the device for its stored-experiment list unless the held
+    // list is complete, with one resend when the list is still incomplete 3 s later.
+    static void initState();
+    // Ends the device's current transfer ("471448"); the device's status event
+    // "48" then asks for the list again.
+    static void resendDownloadInformation();
+    // Selects a row of the list: its experiment is the one Download fetches.
+    static void selectRow(qsizetype index);
+    // Clears the shown experiment; with a row selected (and no download under
+    // way) downloads that experiment.
+    static void downloadExp();
+    // Deletes the last stored experiment; the list loses its last entry once the
+    // device's status shows the smaller count. Nothing for an empty list.
+    static void clearLast();
+    // Deletes every stored experiment and closes the dialog. Nothing for an empty list.
+    static QCoro::Task<> clearAll();
+};
+
+} // namespace brenlow

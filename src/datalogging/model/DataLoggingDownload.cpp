@@ -1,0 +1,60 @@
+// The controller fields of the download of stored experiments and the 3 s
+// check of the stored-experiment list.
+
+#include "DataLoggingController.h"
+
+#include "core/Registry.h"
+#include "core/Scheduler.h"
+#include "device/DeviceController.h"
+
+#include <QPointer>
+
+namespace brenlow {
+
+void DataLoggingController::setDownloadExpNum(const QString &number)
+{
+    m_downloadExpNum = number;
+    emit changed();
+}
+
+void DataLoggingController::setDownloadGridIndex(qint64 index)
+{
+    m_downloadGridIndex = index;
+    emit changed();
+}
+
+void DataLoggingController::setIsOnRemoveDownload(bool on)
+{
+    m_isOnRemoveDownload = on;
+    emit changed();
+}
+
+void DataLoggingController::startDataInformationTimer(std::function<void()> downloadInformationCallback)
+{
+    Scheduler &scheduler = Registry::get<Scheduler>();
+    scheduler.cancel(m_dataInformationTimer);
+    QPointer<DataLoggingController> self(this);
+    m_dataInformationTimer = scheduler.every(3000, [self, callback = std::move(downloadInformationCallback)] {
+        if (!self)
+            return;
+        // At most one tick.
+        self->stopDataInformationTimer();
+        auto &device = DeviceController::to();
+        if (callback && device.deviceStatus().experimentsCount != device.experimentsInfo().size())
+            callback();
+    });
+    emit changed();
+}
+
+void DataLoggingController::stopDataInformationTimer()
+{
+    if (m_dataInformationTimer != Scheduler::kNoTimer)
+        Registry::get<Scheduler>().cancel(m_dataInformationTimer);
+}
+
+bool DataLoggingController::isDataInformationTimerRunning() const
+{
+    return m_dataInformationTimer != Scheduler::kNoTimer && Registry::get<Scheduler>().isActive(m_dataInformationTimer);
+}
+
+} // namespace brenlow

@@ -1,0 +1,402 @@
+#include "support/ModeFixture.h"
+#include "support/QtPrinters.h"
+
+#include "datalogging/actions/DataLoggingView.h"
+#include "protocol/CommonFunctions.h"
+#include "protocol/Sensors.h"
+
+#include <nlohmann/json.hpp>
+
+namespace brenlow::test {
+namespace {
+
+SensorData reading(qint64 id, double value)
+{
+    SensorData r = Sensors::getSensorData(id);
+    r.value = value;
+    return r;
+}
+
+OnlineData row(qint64 sample, std::initializer_list<std::pair<qint64, double>> values)
+{
+    OnlineData r;
+    r.sampleNumber = sample;
+    for (const auto &[id, v] : values)
+        r.data.append(reading(id, v));
+    return r;
+}
+
+class DataLoggingTest : public ModeFixture {
+protected:
+    // A device whose sensors are `ids`, recording `run` at `rateCode`.
+    void recording(const QList<qint64> &ids, const QList<qint64> &run, const QString &rateCode = QStringLiteral("02"))
+    {
+        device->setSensorsId(ids);
+        for (qint64 id : ids)
+            device->appendSensorData(reading(id, 0));
+        device->setOnlineSensorsIdList(run);
+        device->setOnlineRate(CommonFunctions::getRate(rateCode));
+        dataLogging->setDefaultLoggingDataArray();
+    }
+    LoggingData series(qint64 id)
+    {
+        for (const auto &s : dataLogging->loggingData())
+            if (s.id == id)
+                return s;
+        return LoggingData::empty();
+    }
+};
+
+TEST_F(DataLoggingTest, FirstSampleCentresTheRangeAndLaterSamplesOnlyWiden)
+{
+    recording({54}, {54});
+    struct Case {
+        double first;
+        double min, max;
+    };
+    for (const Case &c : {Case{10, 5, 15}, Case{200, 100, 300}, Case{-4, -6, -2}, Case{0, 0, 0}}) {
+        dataLogging->setLineItemById(reading(54, c.first), 0);
+        EXPECT_EQ(series(54).minY, c.min) << c.first;
+        EXPECT_EQ(series(54).maxY, c.max) << c.first;
+    }
+
+    // Later samples, each from the range 5 to 15.
+    struct Step {
+        double value, min, max;
+    };
+    for (const Step &s : {Step{12, 5, 15}, Step{20, 5, 24}, Step{150, 5, 180}, Step{155, 5, 190}, Step{-3, -4, 15}}) {
+        dataLogging->setLineItemById(reading(54, 10), 0);
+        dataLogging->setLineItemById(reading(54, s.value), 1);
+        EXPECT_EQ(series(54).minY, s.min) << s.value;
+        EXPECT_EQ(series(54).maxY, s.max) << s.value;
+    }
+    dataLogging->setLineItemById(reading(54, 150), 2);
+    dataLogging->setLineItemById(reading(54, 20), 3);
+    EXPECT_EQ(series(54).maxY, 180);
+
+    // The column range follows its own flag; a manual range stays.
+    dataLogging->setBarActiveLoggingDataById(54);
+    dataLogging->setActiveBarMin(0);
+    dataLogging->setBarItemById(reading(54, 5000), 1);
+    EXPECT_EQ(series(54).barMaxY, 1000);
+    EXPECT_FALSE(series(54).isBarCalculateRange);
+}
+
+TEST_F(DataLoggingTest, VoltageRangesStayOpenAndJoin)
+{
+    recording({82, 83}, {82});
+    dataLogging->setLineItemById(reading(82, 1.2), 0);
+    EXPECT_EQ(series(82).minY, 0);
+    EXPECT_EQ(series(82).maxY, 2);
+    dataLogging->changeRangeOfRelatedSensors();
+    EXPECT_EQ(series(82).maxY, 4);
+
+    device->setOnlineSensorsIdList({82, 83});
+    auto &list = dataLogging->loggingDataRef();
+    for (auto &s : list) {
+        if (s.id == 83) {
+            s.minY = 1;
+            s.maxY = 6;
+        }
+    }
+    dataLogging->changeRangeOfRelatedSensors();
+    EXPECT_EQ(series(82).minY, 0);
+    EXPECT_EQ(series(82).maxY, 6);
+    EXPECT_EQ(series(83).minY, 0);
+    EXPECT_EQ(series(83).maxY, 6);
+
+    // A manual range of 0 to 1 V is still opened to 3 V.
+    device->setOnlineSensorsIdList({82});
+    dataLogging->setActiveLoggingDataById(82);
+    dataLogging->setActiveLineMin(0);
+    dataLogging->setActiveLineMax(1);
+    dataLogging->changeRangeOfRelatedSensors();
+    EXPECT_EQ(series(82).maxY, 3);
+}
+
+TEST_F(DataLoggingTest, TemperaturesJoinOnTheNextTurn)
+{
+    recording({30, 51}, {30, 51});
+    dataLogging->setLineItemById(reading(30, 20), 0);
+    dataLogging->setLineItemById(reading(51, 40), 0);
+    dataLogging->changeRangeOfRelatedSensors();
+    EXPECT_EQ(series(30).maxY, 30);
+    scheduler->runDue();
+    EXPECT_EQ(series(30).minY, 10);
+    EXPECT_EQ(series(30).maxY, 60);
+    EXPECT_EQ(series(51).minY, 10);
+}
+
+TEST_F(DataLoggingTest, FirstSensorOfTheRunBecomesActive)
+{
+    struct Case {
+        QList<qint64> run;
+        qint64 active;
+    };
+    for (const Case &c : {Case{{23, 24}, 24}, Case{{23}, 23}, Case{{54, 21}, 54}, Case{{13}, 0}}) {
+        recording({23, 24, 54, 21, 13}, c.run);
+        dataLogging->setDefaultActiveLoggingData();
+        EXPECT_EQ(dataLogging->getActiveLoggingData().id, c.active) << c.run.first();
+        EXPECT_EQ(dataLogging->getBarActiveLoggingData().id, c.active) << c.run.first();
+        int active = 0;
+        for (const auto &s : dataLogging->loggingData())
+            active += s.isActive + s.isBarActive;
+        EXPECT_EQ(active, c.active ? 2 : 0);
+    }
+    EXPECT_EQ(dataLogging->getActiveLoggingData().name, "empty");
+}
+
+TEST_F(DataLoggingTest, ActiveChoiceStillInTheRunStays)
+{
+    recording({54, 21}, {54, 21});
+    dataLogging->setActiveLoggingDataById(21);
+    dataLogging->setActiveFirstOnlineId();
+    EXPECT_EQ(dataLogging->getActiveLoggingData().id, 21);
+    EXPECT_EQ(dataLogging->getBarActiveLoggingData().id, 54);
+
+    device->setOnlineSensorsIdList({54});
+    dataLogging->setActiveFirstOnlineId();
+    EXPECT_EQ(dataLogging->getActiveLoggingData().id, 54);
+}
+
+TEST_F(DataLoggingTest, NewLineSeriesMovesTheMarkersOntoIt)
+{
+    recording({54, 21}, {54, 21});
+    dataLogging->setActiveLoggingDataById(54);
+    device->addOnlineData(row(0, {{54, 100}, {21, 40}}));
+    device->addOnlineData(row(1, {{54, 200}, {21, 50}}));
+    dataLogging->addMarkAnnotations(CropData(0, 0, 0, 100, QStringLiteral("lx"), 0, 54));
+    dataLogging->addMarkAnnotations(CropData(1, 1, 1, 200, QStringLiteral("lx"), 1, 54));
+
+    dataLogging->setActiveLoggingDataById(21);
+    scheduler->runDue();
+    const auto &markers = dataLogging->markAnnotations();
+    ASSERT_EQ(markers.size(), 2);
+    EXPECT_EQ(markers[0].y, 40);
+    EXPECT_EQ(markers[1].y, 50);
+    EXPECT_EQ(markers[1].x, 1);
+    EXPECT_EQ(markers[1].sampleNumber, 1);
+    EXPECT_EQ(markers[1].unit, series(21).unit);
+    EXPECT_EQ(dataLogging->seriesActiveDataYIndex(), 1);
+
+    // The same series again keeps the markers and shows a hidden series.
+    dataLogging->setVisibleLoggingDataById(21);
+    dataLogging->setActiveLoggingDataById(21);
+    scheduler->runDue();
+    EXPECT_TRUE(series(21).isVisible);
+    EXPECT_EQ(dataLogging->markAnnotations()[0].y, 40);
+}
+
+TEST_F(DataLoggingTest, NewBarSeriesClearsTheColumnMarker)
+{
+    recording({54, 21}, {54, 21});
+    dataLogging->setDefaultActiveLoggingData();
+    const CropData marker(3, 3, 3, 7, QStringLiteral("lx"), 0, 54);
+    dataLogging->setMarkBarAnnotation(marker);
+    dataLogging->setBarActiveLoggingDataById(54);
+    EXPECT_EQ(dataLogging->markBarAnnotation(), marker);
+    dataLogging->setBarActiveLoggingDataById(21);
+    EXPECT_EQ(dataLogging->markBarAnnotation(), CropData());
+    EXPECT_EQ(dataLogging->getActiveLoggingData().id, 54);
+}
+
+TEST_F(DataLoggingTest, EnteringTheColumnViewResetsItsChartOnce)
+{
+    dataLogging->setForceSamplesMode(QStringLiteral("minute"));
+    dataLogging->setActiveFunction(QStringLiteral("Bars"));
+    EXPECT_TRUE(dataLogging->forceSamplesMode().isEmpty());
+    EXPECT_TRUE(dataLogging->isAfterBarDownload());
+    dataLogging->setMarkBarAnnotation(CropData());
+    EXPECT_TRUE(dataLogging->isBarNeedReset());
+    dataLogging->setIsBarNeedReset(false);
+    scheduler->runDue();
+    dataLogging->setMarkBarAnnotation(CropData());
+    EXPECT_FALSE(dataLogging->isBarNeedReset());
+
+    scheduler->advance(999);
+    dataLogging->setIsAfterBarDownload(); // does not extend the first second
+    scheduler->advance(1);
+    EXPECT_FALSE(dataLogging->isAfterBarDownload());
+
+    dataLogging->setActiveFunction(QStringLiteral("Bars"));
+    EXPECT_FALSE(dataLogging->isAfterBarDownload());
+}
+
+TEST_F(DataLoggingTest, BaseDataPollAsksOnlyForWhatIsMissing)
+{
+    dataLogging->getAgainDeviceBaseData();
+    scheduler->advance(520);
+    EXPECT_EQ(takeWritten(), (QStringList{withCs("4714aa"), withCs("471410"), withCs("471455"), withCs("471410")}));
+
+    device->setSensorsId({54, 21});
+    scheduler->advance(490);
+    EXPECT_EQ(takeWritten(), (QStringList{withCs("471455"), withCs("471410")}));
+
+    device->appendSensorData(reading(54, 0));
+    scheduler->advance(490);
+    EXPECT_FALSE(dataLogging->isBaseDataPollRunning());
+    EXPECT_TRUE(takeWritten().isEmpty());
+    EXPECT_EQ(dataLogging->loggingData().size(), 14);
+    EXPECT_EQ(dataLogging->getActiveLoggingData().id, 54);
+}
+
+TEST_F(DataLoggingTest, SetupFrameCarriesMaskRateAndSamples)
+{
+    recording({20, 54, 24}, {54});
+    device->setOnlineSamples(100);
+    dataLogging->addMarkAnnotations(CropData(1, 1, 1, 1, QString(), 0, 54));
+    dataLogging->callSetupCommand();
+    EXPECT_EQ(takeWritten(), QStringList{withCs("471411000000020201000000000000000000")});
+    EXPECT_TRUE(dataLogging->markAnnotations().isEmpty());
+
+    // Without a rate there is no set-up frame to send.
+    device->setOnlineRate(Rate());
+    dataLogging->callSetupCommand();
+    EXPECT_TRUE(takeWritten().isEmpty());
+}
+
+TEST_F(DataLoggingTest, StartClearsTheToolsAndShowsColumnsAtTheManualRate)
+{
+    recording({54}, {54}, QStringLiteral("00"));
+    dataLogging->setMarkActive(true);
+    dataLogging->setBarNoteActive(true);
+    dataLogging->addMarkAnnotations(CropData(1, 1, 1, 1, QString(), 0, 54));
+    dataLogging->setLoggingChartTitle(QStringLiteral("kept"));
+    DataLoggingView::generalFunctions(QStringLiteral("start"));
+    EXPECT_EQ(takeWritten(), QStringList{withCs("471422")});
+    EXPECT_EQ(dataLogging->activeFunction(), "Bars");
+    EXPECT_FALSE(dataLogging->markActive());
+    EXPECT_FALSE(dataLogging->barNoteActive());
+    EXPECT_TRUE(dataLogging->markAnnotations().isEmpty());
+    EXPECT_EQ(dataLogging->loggingChartTitle(), "kept");
+
+    DataLoggingView::generalFunctions(QStringLiteral("stop"));
+    EXPECT_EQ(takeWritten(), QStringList{withCs("471433")});
+    DataLoggingView::generalFunctions(QStringLiteral("setup"));
+    EXPECT_TRUE(dataLogging->showSetupModal());
+}
+
+TEST_F(DataLoggingTest, LineChartXRangeGrowsByTheStepsOfTheRate)
+{
+    recording({54}, {54});
+    dataLogging->setLineChartMaximumX(0);
+    scheduler->runDue();
+    EXPECT_EQ(dataLogging->lineChartMaximumX(), 100);
+    dataLogging->setLineChartMaximumX(130);
+    scheduler->runDue();
+    EXPECT_EQ(dataLogging->lineChartMaximumX(), 120);
+    dataLogging->setLineChartMaximumX(50, true);
+    scheduler->runDue();
+    EXPECT_EQ(dataLogging->lineChartMaximumX(), 140);
+
+    // Fast rates grow on a 50 ms timer until the device is idle.
+    device->setOnlineRate(CommonFunctions::getRate(QStringLiteral("05")));
+    device->setMainMode(QStringLiteral("01"));
+    dataLogging->resetLineChartMaximumX();
+    dataLogging->setLineChartMaximumX(250);
+    scheduler->advance(50);
+    EXPECT_EQ(dataLogging->lineChartMaximumX(), 260);
+    dataLogging->setLineChartMaximumX(270);
+    scheduler->advance(50);
+    EXPECT_EQ(dataLogging->lineChartMaximumX(), 280);
+    device->setMainMode(QStringLiteral("00"));
+    scheduler->advance(50);
+    dataLogging->setLineChartMaximumX(1000);
+    EXPECT_EQ(dataLogging->lineChartMaximumX(), 280);
+    scheduler->advance(50);
+    EXPECT_EQ(dataLogging->lineChartMaximumX(), 1000);
+
+    device->setOnlineRate(CommonFunctions::getRate(QStringLiteral("03")));
+    dataLogging->setLineChartMaximumXAccordingSamples(50);
+    EXPECT_EQ(dataLogging->lineChartMaximumX(), 10);
+    dataLogging->setLineMinMaxX(2, 8);
+    EXPECT_TRUE(dataLogging->isCroped());
+    dataLogging->resetLineChartMaximumX();
+    EXPECT_FALSE(dataLogging->isCroped());
+}
+
+TEST_F(DataLoggingTest, ColumnChartXMaximumHasAFloorOfThirteenColumns)
+{
+    struct Case {
+        const char *rate;
+        double columns;
+        double max;
+    };
+    dataLogging->setForceSamplesMode(QStringLiteral("second"));
+    for (const Case &c : {Case{"03", 5, 1.3}, Case{"01", 20, 1200}, Case{"01", 12, 780}, Case{"00", 40, 40}}) {
+        device->setOnlineRate(CommonFunctions::getRate(QString::fromLatin1(c.rate)));
+        dataLogging->setBarChartMaximumX(c.columns);
+        scheduler->runDue();
+        EXPECT_DOUBLE_EQ(dataLogging->barChartMaximumX(), c.max) << c.rate << " " << c.columns;
+    }
+    // Without a forced unit the value is converted into the automatic unit.
+    dataLogging->setForceSamplesMode(QString());
+    device->setOnlineRate(CommonFunctions::getRate(QStringLiteral("01")));
+    dataLogging->setBarChartMaximumX(20);
+    scheduler->runDue();
+    EXPECT_DOUBLE_EQ(dataLogging->barChartMaximumX(), 1200.0 / 3600);
+}
+
+TEST_F(DataLoggingTest, TimeUnitFollowsTheRateAndTheForcedUnit)
+{
+    device->setOnlineRate(CommonFunctions::getRate(QStringLiteral("02")));
+    EXPECT_EQ(dataLogging->samplesMode(600), "second");
+    EXPECT_EQ(dataLogging->samplesMode(601), "minute");
+    EXPECT_EQ(dataLogging->samplesMode(18001), "hour");
+    EXPECT_DOUBLE_EQ(dataLogging->convertXBySamplesMode(10000, 30), 0.5);
+    EXPECT_DOUBLE_EQ(dataLogging->convertNumBySamplesMode(599.9), 599.9);
+    device->setOnlineRate(CommonFunctions::getRate(QStringLiteral("01")));
+    EXPECT_EQ(dataLogging->samplesMode(300), "minute");
+    EXPECT_EQ(dataLogging->samplesMode(301), "hour");
+    device->setOnlineRate(Rate());
+    EXPECT_EQ(dataLogging->samplesMode(5), "");
+    EXPECT_DOUBLE_EQ(dataLogging->convertNumBySamplesMode(7200), 2);
+    dataLogging->setForceSamplesMode(QStringLiteral("minute"));
+    EXPECT_DOUBLE_EQ(dataLogging->convertNumBySamplesMode(120), 2);
+}
+
+TEST_F(DataLoggingTest, ResetsForADownloadAndForAClearDiffer)
+{
+    recording({54, 21}, {21, 54});
+    dataLogging->setColorLoggingDataById(54, QStringLiteral("#123456"));
+    dataLogging->setLoggingChartTitle(QStringLiteral("mine"));
+    dataLogging->setActiveFunction(QStringLiteral("Table"));
+    dataLogging->addRegressionList(Regression{});
+    dataLogging->addPredictionData(row(1, {}));
+
+    dataLogging->clearExp();
+    scheduler->runDue();
+    EXPECT_EQ(series(54).color, "#123456");
+    EXPECT_EQ(dataLogging->loggingChartTitle(), "mine");
+    EXPECT_EQ(dataLogging->activeFunction(), "Table");
+    EXPECT_TRUE(dataLogging->regressionList().isEmpty());
+    EXPECT_TRUE(dataLogging->predictionData().isEmpty());
+    EXPECT_FALSE(dataLogging->isAfterDownload());
+
+    dataLogging->resetForDownloadExp();
+    EXPECT_FALSE(dataLogging->isAfterDownload()); // deferred
+    scheduler->runDue();
+    EXPECT_TRUE(dataLogging->isAfterDownload());
+    EXPECT_EQ(series(54).color, "#D679B3");
+    EXPECT_EQ(dataLogging->loggingChartTitle(), "New experiment");
+    EXPECT_EQ(dataLogging->activeFunction(), "Line");
+    EXPECT_EQ(dataLogging->getActiveLoggingData().id, 21);
+    EXPECT_TRUE(dataLogging->isAfterBarDownload());
+}
+
+TEST_F(DataLoggingTest, DefaultSeriesTable)
+{
+    const auto list = DataLoggingController::getDefaultLoggingDataArray();
+    ASSERT_EQ(list.size(), 14);
+    EXPECT_EQ(list[2].id, 24);
+    EXPECT_EQ(list[2].barColor, "#FD9A9E");
+    EXPECT_EQ(list[3].maxY, 3.3);
+    EXPECT_EQ(list[8].maxY, 3); // voltages start at 3 V in data logging
+    EXPECT_EQ(list[13].minY, -1100);
+    EXPECT_EQ(list[13].barMaxY, 1100);
+    for (const auto &s : list)
+        EXPECT_TRUE(s.isCalculateRange && s.isBarCalculateRange && s.isVisible && !s.isActive);
+}
+
+} // namespace
+} // namespace brenlow::test

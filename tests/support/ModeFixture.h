@@ -1,0 +1,125 @@
+#pragma once
+
+// A fresh application core for the mode controllers' unit tests: virtual time,
+// English texts, the device store with a connected device, the reply parser,
+// and a link that records every frame sent (and can answer).
+
+#include "coding/CodingController.h"
+#include "control/ControlController.h"
+#include "core/ManualScheduler.h"
+#include "core/MyApp.h"
+#include "core/Registry.h"
+#include "datalogging/model/DataLoggingController.h"
+#include "device/DeviceController.h"
+#include "device/DeviceLink.h"
+#include "protocol/ResponseParser.h"
+#include "protocol/SenderParser.h"
+#include "protocol/Strings.h"
+#include "shell/settings/LandingController.h"
+#include "shell/settings/Translations.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace brenlow::test {
+
+// Records what the application writes; onWrite may answer like a device.
+class RecordingLink : public DeviceLink {
+public:
+    bool writeValue(const QString &text, bool isAscii) override
+    {
+        written.append(text);
+        if (onWrite)
+            onWrite(text, isAscii);
+        return true;
+    }
+    QStringList written;
+    std::function<void(const QString &, bool)> onWrite;
+};
+
+class ModeFixture : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (Strings::isEmpty()) {
+            ASSERT_TRUE(Strings::readJsonToDataMap(QStringLiteral(BRENLOW_TEST_ASSETS_DIR)));
+        }
+    }
+
+    void SetUp() override
+    {
+        MyApp::clearAllEvents();
+        resetStatics();
+        scheduler = &static_cast<ManualScheduler &>(Registry::put<Scheduler>(std::make_unique<ManualScheduler>()));
+        Registry::create<Translations>(QStringLiteral(BRENLOW_TEST_ASSETS_DIR "/i18n"));
+        landing = &Registry::create<LandingController>();
+        device = &Registry::create<DeviceController>();
+        auto &links = Registry::create<DeviceLinks>();
+        links.usb = &usb;
+        links.ble = &ble;
+        parser = &Registry::create<ResponseParser>();
+        dataLogging = &Registry::create<DataLoggingController>();
+        control = &Registry::create<ControlController>();
+        coding = &Registry::create<CodingController>();
+        device->setDevice(QStringLiteral("device"), QStringLiteral("Velmora"), QStringLiteral("USB"));
+        // By default the device answers every command at once, so that the
+        // response timer never resends.
+        usb.onWrite = ble.onWrite = [this](const QString &, bool) { answerSoon(); };
+    }
+
+    // A valid reply arrives 1 ms from now.
+    void answerSoon()
+    {
+        scheduler->after(1, [this] { device->setNeedGetResponse(false); });
+    }
+
+    void TearDown() override
+    {
+        // Every pending pause of a coroutine runs to its end before the
+        // scheduler goes; periodic timers are stopped first.
+        dataLogging->stopTimer();
+        dataLogging->stopDataInformationTimer();
+        device->setMainMode(QStringLiteral("00"));
+        scheduler->advance(60000);
+        device->stopResponseTimer();
+        MyApp::clearAllEvents();
+        resetStatics();
+    }
+
+    static void resetStatics()
+    {
+        ControlController::pendingConditionsEcho.clear();
+        ControlController::pendingOutputsEcho.clear();
+        CodingController::lastTerminalStatus.clear();
+        CodingController::codingCounter.changeCounter(0);
+        DataLoggingController::isBarViewEntered = false;
+    }
+
+    // A complete command frame from the hex text before its checksum.
+    static QString withCs(const QString &hex) { return *SenderParser::withChecksum(hex); }
+
+    // Frames written since the last call, lower-cased.
+    QStringList takeWritten(RecordingLink &link)
+    {
+        QStringList out;
+        for (const auto &text : link.written)
+            out.append(text.toLower());
+        link.written.clear();
+        return out;
+    }
+    QStringList takeWritten() { return takeWritten(usb); }
+
+    RecordingLink usb;
+    RecordingLink ble;
+    Registry registry;
+    ManualScheduler *scheduler = nullptr;
+    LandingController *landing = nullptr;
+    DeviceController *device = nullptr;
+    ResponseParser *parser = nullptr;
+    DataLoggingController *dataLogging = nullptr;
+    ControlController *control = nullptr;
+    CodingController *coding = nullptr;
+};
+
+} // namespace brenlow::test
