@@ -116,6 +116,9 @@ TEST_F(ResponseTimerTimeline, PythonModeEscalation)
     EXPECT_TRUE(coding->stopInAction());
     EXPECT_EQ(ble.written.last(), "03");
     EXPECT_EQ(device->tryResponseCounterPython(), 0);
+    // No acknowledgement comes: the walk ends by itself.
+    scheduler->advance(10000);
+    EXPECT_FALSE(coding->stopInAction());
 }
 
 TEST_F(ResponseTimerTimeline, CodingResendsKeepTheirAsciiFlag)
