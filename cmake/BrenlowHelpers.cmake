@@ -3,11 +3,8 @@
 function(brenlow_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} brenlow_test_paths GTest::gmock GTest::gtest_main)
   target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  target_compile_definitions(${T_NAME} PRIVATE
-    BRENLOW_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    BRENLOW_TEST_ASSETS_DIR="${CMAKE_SOURCE_DIR}/assets")
   if(NOT T_LABELS)
     set(T_LABELS unit)
   endif()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/TestPaths.h"
 #include "art/AnimationPackets.h"
 #include "art/ArtController.h"
 #include "composer/ComposerController.h"
@@ -78,7 +79,7 @@ protected:
     static void SetUpTestSuite()
     {
         if (Strings::isEmpty()) {
-            ASSERT_TRUE(Strings::readJsonToDataMap(QStringLiteral(BRENLOW_TEST_ASSETS_DIR)));
+            ASSERT_TRUE(Strings::readJsonToDataMap(brenlow::test::assetsDir()));
         }
     }
 
@@ -88,7 +89,7 @@ protected:
         ArtController::uploadMessagesToSend.clear();
         Helpers::thumbnailCommand.clear();
         scheduler = &static_cast<ManualScheduler &>(Registry::put<Scheduler>(std::make_unique<ManualScheduler>()));
-        Registry::create<Translations>(QStringLiteral(BRENLOW_TEST_ASSETS_DIR "/i18n"));
+        Registry::create<Translations>((brenlow::test::assetsDir() + QStringLiteral("/i18n")));
         device = &Registry::create<DeviceController>();
         Registry::create<DeviceLinks>(DeviceLinks{&link, nullptr});
         parser = &Registry::create<ResponseParser>();

@@ -4,6 +4,7 @@
 // store, the reply parser, the mode controllers and two fake links that record
 // what is written to them.
 
+#include "support/TestPaths.h"
 #include "art/ArtController.h"
 #include "coding/CodingController.h"
 #include "composer/ComposerController.h"
@@ -51,7 +52,7 @@ protected:
     static void SetUpTestSuite()
     {
         if (Strings::isEmpty()) {
-            ASSERT_TRUE(Strings::readJsonToDataMap(QStringLiteral(BRENLOW_TEST_ASSETS_DIR)));
+            ASSERT_TRUE(Strings::readJsonToDataMap(brenlow::test::assetsDir()));
         }
     }
 
@@ -75,7 +76,7 @@ protected:
 
         scheduler = &static_cast<ManualScheduler &>(
             Registry::put<Scheduler>(std::make_unique<ManualScheduler>(QDateTime(QDate(2024, 3, 5), QTime(13, 7, 9), Qt::UTC))));
-        Registry::create<Translations>(QStringLiteral(BRENLOW_TEST_ASSETS_DIR "/i18n"));
+        Registry::create<Translations>((brenlow::test::assetsDir() + QStringLiteral("/i18n")));
         Registry::create<Navigation>();
         landing = &Registry::create<LandingController>();
         device = &Registry::create<DeviceController>();

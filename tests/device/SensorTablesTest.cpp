@@ -1,3 +1,4 @@
+#include "support/TestPaths.h"
 #include "DeviceFixture.h"
 
 #include "protocol/SensorTables.h"
@@ -50,7 +51,7 @@ TEST_F(SensorTables, PerSensorRows)
         EXPECT_EQ(pictograph, "assets/svg/Sensing/pictographs/" + QString::fromLatin1(r.pictograph)) << r.id;
         // Every drawing the tables name ships and is well-formed SVG.
         for (const QString &path : {icon, pictograph}) {
-            QFile file(QStringLiteral(BRENLOW_TEST_SOURCE_DIR "/") + path);
+            QFile file((brenlow::test::sourceDir() + QStringLiteral("/")) + path);
             ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
             QXmlStreamReader xml(&file);
             while (!xml.atEnd())

@@ -2,6 +2,7 @@
 // the reply parser, the device store and the sensor catalogue, on the real
 // event loop, against the device simulator on the virtual serial port.
 
+#include "support/TestPaths.h"
 #include "device/usb/LibSerialPortBackend.h"
 #include "device/usb/UsbConnection.h"
 
@@ -82,7 +83,7 @@ protected:
     static void SetUpTestSuite()
     {
         if (Strings::isEmpty()) {
-            ASSERT_TRUE(Strings::readJsonToDataMap(QStringLiteral(BRENLOW_TEST_ASSETS_DIR)));
+            ASSERT_TRUE(Strings::readJsonToDataMap(brenlow::test::assetsDir()));
         }
     }
 
@@ -92,7 +93,7 @@ protected:
             GTEST_SKIP() << why.toStdString();
         ensureCoreApplication();
         scheduler = &Registry::put<Scheduler>(std::make_unique<QtScheduler>());
-        Registry::create<Translations>(QStringLiteral(BRENLOW_TEST_ASSETS_DIR "/i18n"));
+        Registry::create<Translations>((brenlow::test::assetsDir() + QStringLiteral("/i18n")));
         Registry::create<LandingController>();
         device = &Registry::create<DeviceController>();
         Registry::create<DataLoggingController>();

@@ -1,3 +1,4 @@
+#include "support/TestPaths.h"
 #include "ProtocolFixture.h"
 
 #include "protocol/Sensors.h"
@@ -127,7 +128,7 @@ TEST_F(Catalogue, EveryRowResolvesItsTextsAndUnit)
 
 TEST(StringTableAsset, UnitTextsAreLabelsOfTheirUnits)
 {
-    QFile file(QStringLiteral(BRENLOW_TEST_ASSETS_DIR "/strings.json"));
+    QFile file((brenlow::test::assetsDir() + QStringLiteral("/strings.json")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const auto table = Strings::parse(file.readAll());
     ASSERT_TRUE(table.has_value());

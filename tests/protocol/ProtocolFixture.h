@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/TestPaths.h"
 #include "core/Registry.h"
 #include "protocol/Strings.h"
 #include "shell/settings/LandingController.h"
@@ -17,13 +18,13 @@ protected:
     static void SetUpTestSuite()
     {
         if (Strings::isEmpty()) {
-            ASSERT_TRUE(Strings::readJsonToDataMap(QStringLiteral(BRENLOW_TEST_ASSETS_DIR)));
+            ASSERT_TRUE(Strings::readJsonToDataMap(brenlow::test::assetsDir()));
         }
     }
 
     void SetUp() override
     {
-        Registry::create<Translations>(QStringLiteral(BRENLOW_TEST_ASSETS_DIR "/i18n"));
+        Registry::create<Translations>((brenlow::test::assetsDir() + QStringLiteral("/i18n")));
         landing = &Registry::create<LandingController>();
     }
 

@@ -1,3 +1,4 @@
+#include "support/TestPaths.h"
 #include "protocol/Strings.h"
 
 #include <gtest/gtest.h>
@@ -32,8 +33,8 @@ TEST(StringTable, OnlyAListIsATable)
 
 TEST(StringTable, LoadsTheShippedAsset)
 {
-    EXPECT_FALSE(Strings::readJsonToDataMap(QStringLiteral(BRENLOW_TEST_SOURCE_DIR "/no-such-folder")));
-    ASSERT_TRUE(Strings::readJsonToDataMap(QStringLiteral(BRENLOW_TEST_ASSETS_DIR)));
+    EXPECT_FALSE(Strings::readJsonToDataMap((brenlow::test::sourceDir() + QStringLiteral("/no-such-folder"))));
+    ASSERT_TRUE(Strings::readJsonToDataMap(brenlow::test::assetsDir()));
     EXPECT_EQ(Strings::text("sensor_unit_temperature"), "°C");
     EXPECT_EQ(Strings::text("pulse"), "Pulse");
     EXPECT_EQ(Strings::text("no_such_key"), "");

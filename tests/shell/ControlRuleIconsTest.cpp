@@ -1,3 +1,4 @@
+#include "support/TestPaths.h"
 #include "core/Registry.h"
 #include "shell/settings/ControlRuleIcons.h"
 #include "shell/settings/LandingController.h"
@@ -12,7 +13,7 @@ using namespace brenlow;
 TEST(ControlRuleIcons, Tables)
 {
     Registry registry;
-    Registry::create<Translations>(QStringLiteral(BRENLOW_TEST_ASSETS_DIR "/i18n"));
+    Registry::create<Translations>((brenlow::test::assetsDir() + QStringLiteral("/i18n")));
     auto &landing = Registry::create<LandingController>();
 
     const QString then = "assets/svg/Control/then/";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/TestPaths.h"
 #include "core/Registry.h"
 #include "shell/settings/LandingController.h"
 #include "shell/settings/Translations.h"
@@ -12,7 +13,7 @@
 
 namespace brenlow::test {
 
-inline QString sourceI18nDir() { return QStringLiteral(BRENLOW_TEST_ASSETS_DIR "/i18n"); }
+inline QString sourceI18nDir() { return (brenlow::test::assetsDir() + QStringLiteral("/i18n")); }
 
 // A fresh registry with the translations of the source tree and a settings
 // controller, as start-up registers them.

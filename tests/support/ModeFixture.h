@@ -4,6 +4,7 @@
 // English texts, the device store with a connected device, the reply parser,
 // and a link that records every frame sent (and can answer).
 
+#include "support/TestPaths.h"
 #include "coding/CodingController.h"
 #include "control/ControlController.h"
 #include "core/ManualScheduler.h"
@@ -43,7 +44,7 @@ protected:
     static void SetUpTestSuite()
     {
         if (Strings::isEmpty()) {
-            ASSERT_TRUE(Strings::readJsonToDataMap(QStringLiteral(BRENLOW_TEST_ASSETS_DIR)));
+            ASSERT_TRUE(Strings::readJsonToDataMap(brenlow::test::assetsDir()));
         }
     }
 
@@ -52,7 +53,7 @@ protected:
         MyApp::clearAllEvents();
         resetStatics();
         scheduler = &static_cast<ManualScheduler &>(Registry::put<Scheduler>(std::make_unique<ManualScheduler>()));
-        Registry::create<Translations>(QStringLiteral(BRENLOW_TEST_ASSETS_DIR "/i18n"));
+        Registry::create<Translations>((brenlow::test::assetsDir() + QStringLiteral("/i18n")));
         landing = &Registry::create<LandingController>();
         device = &Registry::create<DeviceController>();
         auto &links = Registry::create<DeviceLinks>();

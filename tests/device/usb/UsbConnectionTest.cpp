@@ -2,6 +2,7 @@
 // opens, the order of the connection steps, the read poll, writes, and what an
 // unplug or a disconnect leaves behind.
 
+#include "support/TestPaths.h"
 #include "device/usb/FakeSerialBackend.h"
 #include "device/usb/UsbConnection.h"
 
@@ -48,14 +49,14 @@ protected:
     static void SetUpTestSuite()
     {
         if (Strings::isEmpty()) {
-            ASSERT_TRUE(Strings::readJsonToDataMap(QStringLiteral(BRENLOW_TEST_ASSETS_DIR)));
+            ASSERT_TRUE(Strings::readJsonToDataMap(brenlow::test::assetsDir()));
         }
     }
 
     void SetUp() override
     {
         scheduler = &static_cast<ManualScheduler &>(Registry::put<Scheduler>(std::make_unique<ManualScheduler>()));
-        Registry::create<Translations>(QStringLiteral(BRENLOW_TEST_ASSETS_DIR "/i18n"));
+        Registry::create<Translations>((brenlow::test::assetsDir() + QStringLiteral("/i18n")));
         device = &Registry::create<DeviceController>();
         dataLogging = &Registry::create<DataLoggingController>();
         parser = &Registry::create<ResponseParser>();
