@@ -4,6 +4,7 @@
 #include "core/Scheduler.h"
 #include "protocol/SensorTables.h"
 #include "shell/settings/FormatError.h"
+#include "shell/settings/JsonFields.h"
 #include "shell/settings/Translations.h"
 
 #include <QDateTime>
@@ -44,41 +45,8 @@ QStringList translated(std::initializer_list<const char *> keys)
 
 const QList<qint64> kDefaultFreeSensors = {51, 21, 54, 84, 82, 83};
 
-const OJson &member(const OJson &map, const char *key)
-{
-    if (!map.is_object())
-        throw FormatError(QStringLiteral("a control record is not an object"));
-    const auto it = map.find(key);
-    if (it == map.end())
-        throw FormatError(QStringLiteral("missing key \"%1\"").arg(QString::fromLatin1(key)));
-    return *it;
-}
-
-qint64 integerOf(const OJson &map, const char *key)
-{
-    const OJson &v = member(map, key);
-    if (!v.is_number_integer())
-        throw FormatError(QStringLiteral("\"%1\" is not an integer").arg(QString::fromLatin1(key)));
-    return v.get<qint64>();
-}
-
-std::optional<QString> textOrNull(const OJson &map, const char *key)
-{
-    const OJson &v = member(map, key);
-    if (v.is_null())
-        return std::nullopt;
-    if (!v.is_string())
-        throw FormatError(QStringLiteral("\"%1\" is not a text").arg(QString::fromLatin1(key)));
-    return QString::fromStdString(v.get<std::string>());
-}
-
-QString textOf(const OJson &map, const char *key)
-{
-    auto text = textOrNull(map, key);
-    if (!text)
-        throw FormatError(QStringLiteral("\"%1\" is not a text").arg(QString::fromLatin1(key)));
-    return *text;
-}
+using JsonFields::member;
+using JsonFields::textOrNull;
 
 } // namespace
 
@@ -93,12 +61,8 @@ JsonObject IfObject::toJson() const
 IfObject IfObject::fromJson(const OJson &map)
 {
     IfObject row;
-    row.id = integerOf(map, "id");
-    if (const OJson &sensor = member(map, "chosenSensor"); !sensor.is_null()) {
-        if (!sensor.is_number_integer())
-            throw FormatError(QStringLiteral("\"chosenSensor\" is not an integer"));
-        row.chosenSensor = sensor.get<qint64>();
-    }
+    row.id = JsonFields::integer(map, "id");
+    row.chosenSensor = JsonFields::integerOrNull(map, "chosenSensor");
     row.chosenCondition = textOrNull(map, "chosenCondition");
     row.orAndStr = textOrNull(map, "orAndStr");
     row.valueA = textOrNull(map, "valueA");
@@ -120,9 +84,9 @@ JsonObject ThenObject::toJson() const
 ThenObject ThenObject::fromJson(const OJson &map)
 {
     ThenObject row;
-    row.id = integerOf(map, "id");
-    row.chosenOutput = ControlController::getChosenOutputFromId(textOf(map, "chosenOutput"));
-    row.chosenCondition = ControlController::getChosenConditionFromId(textOf(map, "chosenCondition"));
+    row.id = JsonFields::integer(map, "id");
+    row.chosenOutput = ControlController::getChosenOutputFromId(JsonFields::text(map, "chosenOutput"));
+    row.chosenCondition = ControlController::getChosenConditionFromId(JsonFields::text(map, "chosenCondition"));
     const OJson &first = member(map, "isFirstItem");
     if (!first.is_boolean())
         throw FormatError(QStringLiteral("\"isFirstItem\" is not a boolean"));
@@ -479,7 +443,7 @@ QCoro::Task<bool> ControlController::getDataFromFile(nlohmann::ordered_json map,
             thenRows.append(ThenObject::fromJson(row));
         const char *timeKeys[] = {"startH", "startM", "stopH", "stopM"};
         for (int i = 0; i < 4; ++i)
-            times[i] = textOf(map, timeKeys[i]);
+            times[i] = JsonFields::text(map, timeKeys[i]);
     } catch (const FormatError &e) {
         qCWarning(lcControl) << "control file not opened:" << e.what();
         co_return false;

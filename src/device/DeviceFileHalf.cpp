@@ -9,6 +9,7 @@
 #include "datalogging/model/DataLoggingController.h"
 #include "protocol/Sensors.h"
 #include "shell/settings/FormatError.h"
+#include "shell/settings/JsonFields.h"
 #include "shell/settings/LandingController.h"
 
 #include <nlohmann/json.hpp>
@@ -21,31 +22,8 @@ namespace {
 
 using OJson = nlohmann::ordered_json;
 
-const OJson &member(const OJson &object, const char *key)
-{
-    if (!object.is_object())
-        throw FormatError(QStringLiteral("the device half is not an object"));
-    const auto it = object.find(key);
-    if (it == object.end())
-        throw FormatError(QStringLiteral("missing key \"%1\"").arg(QString::fromLatin1(key)));
-    return *it;
-}
-
-const OJson &array(const OJson &object, const char *key)
-{
-    const OJson &v = member(object, key);
-    if (!v.is_array())
-        throw FormatError(QStringLiteral("\"%1\" is not a list").arg(QString::fromLatin1(key)));
-    return v;
-}
-
-QString textOf(const OJson &object, const char *key)
-{
-    const OJson &v = member(object, key);
-    if (!v.is_string())
-        throw FormatError(QStringLiteral("\"%1\" is not a text").arg(QString::fromLatin1(key)));
-    return QString::fromStdString(v.get<std::string>());
-}
+using JsonFields::array;
+using JsonFields::member;
 
 QList<qint64> columnIds(const OJson &half)
 {
@@ -77,10 +55,10 @@ OnlineData readRow(const OJson &map, const QList<SensorData> &catalogue, const Q
         throw FormatError(QStringLiteral("a sample row is not an object"));
     bool ok = false;
     OnlineData row;
-    row.sampleNumber = textOf(map, "sampleNumber").toLongLong(&ok);
+    row.sampleNumber = JsonFields::text(map, "sampleNumber").toLongLong(&ok);
     if (!ok)
         throw FormatError(QStringLiteral("a sample number is not a decimal integer"));
-    const OJson values = OJson::parse(textOf(map, "data").toStdString(), nullptr, false);
+    const OJson values = OJson::parse(JsonFields::text(map, "data").toStdString(), nullptr, false);
     if (!values.is_array())
         throw FormatError(QStringLiteral("the values of a sample row are not a list"));
     if (qsizetype(values.size()) > columns.size())
@@ -107,7 +85,7 @@ OnlineData readRow(const OJson &map, const QList<SensorData> &catalogue, const Q
 
 Rate readRate(const OJson &half) { return Rate::fromJson(member(half, "onlineRate")); }
 
-bool unitFlag(const OJson &half, const char *key) { return Helpers::parseBool(textOf(half, key)); }
+bool unitFlag(const OJson &half, const char *key) { return Helpers::parseBool(JsonFields::text(half, key)); }
 
 QList<qint64> realColumns(const QList<qint64> &ids)
 {

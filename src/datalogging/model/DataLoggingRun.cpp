@@ -253,63 +253,50 @@ void DataLoggingController::changeRangeOfRelatedSensors()
         defer([join](DataLoggingController &self) { join(self, 51, 30); });
 }
 
+namespace {
+// Applies an edit to every line-active (or bar-active) series.
+template<typename F>
+void forEachActive(QList<LoggingData> &series, bool bar, F edit)
+{
+    for (auto &s : series)
+        if (bar ? s.isBarActive : s.isActive)
+            edit(s);
+}
+} // namespace
+
 void DataLoggingController::setActiveLineMin(double v)
 {
-    for (auto &series : m_loggingData) {
-        if (series.isActive) {
-            series.minY = v;
-            series.isCalculateRange = false;
-        }
-    }
+    forEachActive(m_loggingData, false, [v](LoggingData &s) { s.minY = v; s.isCalculateRange = false; });
     emit loggingDataChanged();
 }
 
 void DataLoggingController::setActiveLineMax(double v)
 {
-    for (auto &series : m_loggingData) {
-        if (series.isActive) {
-            series.maxY = v;
-            series.isCalculateRange = false;
-        }
-    }
+    forEachActive(m_loggingData, false, [v](LoggingData &s) { s.maxY = v; s.isCalculateRange = false; });
     emit loggingDataChanged();
 }
 
 void DataLoggingController::setActiveLineCalculateRange(bool flag)
 {
-    for (auto &series : m_loggingData)
-        if (series.isActive)
-            series.isCalculateRange = flag;
+    forEachActive(m_loggingData, false, [flag](LoggingData &s) { s.isCalculateRange = flag; });
     emit loggingDataChanged();
 }
 
 void DataLoggingController::setActiveBarMin(double v)
 {
-    for (auto &series : m_loggingData) {
-        if (series.isBarActive) {
-            series.barMinY = v;
-            series.isBarCalculateRange = false;
-        }
-    }
+    forEachActive(m_loggingData, true, [v](LoggingData &s) { s.barMinY = v; s.isBarCalculateRange = false; });
     emit loggingDataChanged();
 }
 
 void DataLoggingController::setActiveBarMax(double v)
 {
-    for (auto &series : m_loggingData) {
-        if (series.isBarActive) {
-            series.barMaxY = v;
-            series.isBarCalculateRange = false;
-        }
-    }
+    forEachActive(m_loggingData, true, [v](LoggingData &s) { s.barMaxY = v; s.isBarCalculateRange = false; });
     emit loggingDataChanged();
 }
 
 void DataLoggingController::setActiveBarCalculateRange(bool flag)
 {
-    for (auto &series : m_loggingData)
-        if (series.isBarActive)
-            series.isBarCalculateRange = flag;
+    forEachActive(m_loggingData, true, [flag](LoggingData &s) { s.isBarCalculateRange = flag; });
     emit loggingDataChanged();
 }
 

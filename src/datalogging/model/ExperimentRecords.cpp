@@ -2,6 +2,7 @@
 
 #include "device/DeviceController.h"
 #include "shell/settings/FormatError.h"
+#include "shell/settings/JsonFields.h"
 
 #include <nlohmann/json.hpp>
 
@@ -10,49 +11,10 @@ namespace brenlow {
 namespace {
 
 using OJson = nlohmann::ordered_json;
-
-const OJson &required(const OJson &map, const char *key)
-{
-    if (!map.is_object())
-        throw FormatError(QStringLiteral("a record is not an object"));
-    const auto it = map.find(key);
-    if (it == map.end())
-        throw FormatError(QStringLiteral("missing key \"%1\"").arg(QString::fromLatin1(key)));
-    return *it;
-}
-
-// A double field needs a number written with a fraction or an exponent.
-double real(const OJson &map, const char *key)
-{
-    const OJson &v = required(map, key);
-    if (!v.is_number_float())
-        throw FormatError(QStringLiteral("\"%1\" is not a real number").arg(QString::fromLatin1(key)));
-    return v.get<double>();
-}
-
-qint64 integer(const OJson &map, const char *key)
-{
-    const OJson &v = required(map, key);
-    if (!v.is_number_integer())
-        throw FormatError(QStringLiteral("\"%1\" is not an integer").arg(QString::fromLatin1(key)));
-    return v.get<qint64>();
-}
-
-bool boolean(const OJson &map, const char *key)
-{
-    const OJson &v = required(map, key);
-    if (!v.is_boolean())
-        throw FormatError(QStringLiteral("\"%1\" is not a boolean").arg(QString::fromLatin1(key)));
-    return v.get<bool>();
-}
-
-QString text(const OJson &map, const char *key)
-{
-    const OJson &v = required(map, key);
-    if (!v.is_string())
-        throw FormatError(QStringLiteral("\"%1\" is not a text").arg(QString::fromLatin1(key)));
-    return QString::fromStdString(v.get<std::string>());
-}
+using JsonFields::boolean;
+using JsonFields::integer;
+using JsonFields::real;
+using JsonFields::text;
 
 } // namespace
 
