@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/TestPaths.h"
+#include "support/AppCore.h"
 #include "art/AnimationPackets.h"
 #include "art/ArtController.h"
 #include "composer/ComposerController.h"
@@ -76,25 +76,16 @@ public:
 // and composer controllers, in virtual time.
 class ArtFixture : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (Strings::isEmpty()) {
-            ASSERT_TRUE(Strings::readJsonToDataMap(brenlow::test::assetsDir()));
-        }
-    }
+    static void SetUpTestSuite() { ASSERT_TRUE(loadStringTable()); }
 
     ArtFixture()
     {
-        MyApp::clearAllEvents();
-        ArtController::uploadMessagesToSend.clear();
-        Helpers::thumbnailCommand.clear();
-        scheduler = &static_cast<ManualScheduler &>(Registry::put<Scheduler>(std::make_unique<ManualScheduler>()));
-        Registry::create<Translations>((brenlow::test::assetsDir() + QStringLiteral("/i18n")));
-        device = &Registry::create<DeviceController>();
-        Registry::create<DeviceLinks>(DeviceLinks{&link, nullptr});
-        parser = &Registry::create<ResponseParser>();
-        art = &Registry::create<ArtController>();
-        composer = &Registry::create<ComposerController>();
+        resetProtocolStatics();
+        scheduler = &registerCore(&link, nullptr);
+        device = &Registry::get<DeviceController>();
+        parser = &Registry::get<ResponseParser>();
+        art = &Registry::get<ArtController>();
+        composer = &Registry::get<ComposerController>();
         device->setDevice(QStringLiteral("dev-1"), QStringLiteral("Velmora"), QStringLiteral("USB"));
         QObject::connect(art, &ArtController::message, [this](const QString &text) { messages.append(text); });
     }
@@ -103,8 +94,7 @@ protected:
     {
         // Lets every pause of a running decoding end before the registry goes.
         scheduler->advance(60'000);
-        MyApp::clearAllEvents();
-        ArtController::uploadMessagesToSend.clear();
+        resetProtocolStatics();
     }
 
     void pushStatus(const QString &event, const QString &uploadAck)

@@ -28,6 +28,7 @@
 #include "shell/settings/LandingController.h"
 #include "shell/settings/Translations.h"
 
+#include "support/AppCore.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -49,12 +50,7 @@ public:
 
 class DeviceFixture : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (Strings::isEmpty()) {
-            ASSERT_TRUE(Strings::readJsonToDataMap(brenlow::test::assetsDir()));
-        }
-    }
+    static void SetUpTestSuite() { ASSERT_TRUE(loadStringTable()); }
 
     // Also called again inside a test that needs a second fresh start.
     void SetUp() override
@@ -63,40 +59,24 @@ protected:
         registry.emplace();
         usb = FakeLink();
         ble = FakeLink();
-        MyApp::clearAllEvents();
-        Talvane::resetDownloadingProps();
-        Talvane::downloadComplete = false;
-        CodingController::codingCounter.changeCounter(0);
-        ArtController::uploadMessagesToSend.clear();
-        ControlController::pendingConditionsEcho.clear();
-        ControlController::pendingOutputsEcho.clear();
-        Helpers::thumbnailCommand.clear();
-        Helpers::lastCodingIsAscii = false;
-        SensingController::sensingDataInitialized = false;
-
-        scheduler = &static_cast<ManualScheduler &>(
-            Registry::put<Scheduler>(std::make_unique<ManualScheduler>(QDateTime(QDate(2024, 3, 5), QTime(13, 7, 9), Qt::UTC))));
-        Registry::create<Translations>((brenlow::test::assetsDir() + QStringLiteral("/i18n")));
-        Registry::create<Navigation>();
-        landing = &Registry::create<LandingController>();
-        device = &Registry::create<DeviceController>();
-        sensing = &Registry::create<SensingController>();
-        dataLogging = &Registry::create<DataLoggingController>();
-        control = &Registry::create<ControlController>();
-        art = &Registry::create<ArtController>();
-        composer = &Registry::create<ComposerController>();
-        serialNumber = &Registry::create<SerialNumberController>();
-        coding = &Registry::create<CodingController>();
-        parser = &Registry::create<ResponseParser>();
-        Registry::put(std::make_unique<DeviceLinks>(DeviceLinks{&usb, &ble}));
-        landing->setConnectionTypeProvider([this] { return device->connectionType(); });
-        installUnitCascade(*landing);
+        resetProtocolStatics();
+        scheduler = &registerCore(&usb, &ble);
+        landing = &Registry::get<LandingController>();
+        device = &Registry::get<DeviceController>();
+        sensing = &Registry::get<SensingController>();
+        dataLogging = &Registry::get<DataLoggingController>();
+        control = &Registry::get<ControlController>();
+        art = &Registry::get<ArtController>();
+        composer = &Registry::get<ComposerController>();
+        serialNumber = &Registry::get<SerialNumberController>();
+        coding = &Registry::get<CodingController>();
+        parser = &Registry::get<ResponseParser>();
     }
 
     void TearDown() override
     {
         registry.reset();
-        MyApp::clearAllEvents();
+        resetProtocolStatics();
     }
 
     void connectUsb() { device->setDevice("usb", "usb", "USB"); }

@@ -4,7 +4,7 @@
 // English texts, the device store with a connected device, the reply parser,
 // and a link that records every frame sent (and can answer).
 
-#include "support/TestPaths.h"
+#include "support/AppCore.h"
 #include "coding/CodingController.h"
 #include "control/ControlController.h"
 #include "core/ManualScheduler.h"
@@ -41,28 +41,18 @@ public:
 
 class ModeFixture : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (Strings::isEmpty()) {
-            ASSERT_TRUE(Strings::readJsonToDataMap(brenlow::test::assetsDir()));
-        }
-    }
+    static void SetUpTestSuite() { ASSERT_TRUE(loadStringTable()); }
 
     void SetUp() override
     {
-        MyApp::clearAllEvents();
-        resetStatics();
-        scheduler = &static_cast<ManualScheduler &>(Registry::put<Scheduler>(std::make_unique<ManualScheduler>()));
-        Registry::create<Translations>((brenlow::test::assetsDir() + QStringLiteral("/i18n")));
-        landing = &Registry::create<LandingController>();
-        device = &Registry::create<DeviceController>();
-        auto &links = Registry::create<DeviceLinks>();
-        links.usb = &usb;
-        links.ble = &ble;
-        parser = &Registry::create<ResponseParser>();
-        dataLogging = &Registry::create<DataLoggingController>();
-        control = &Registry::create<ControlController>();
-        coding = &Registry::create<CodingController>();
+        resetProtocolStatics();
+        scheduler = &registerCore(&usb, &ble);
+        landing = &Registry::get<LandingController>();
+        device = &Registry::get<DeviceController>();
+        parser = &Registry::get<ResponseParser>();
+        dataLogging = &Registry::get<DataLoggingController>();
+        control = &Registry::get<ControlController>();
+        coding = &Registry::get<CodingController>();
         device->setDevice(QStringLiteral("device"), QStringLiteral("Velmora"), QStringLiteral("USB"));
         // By default the device answers every command at once, so that the
         // response timer never resends.
@@ -84,17 +74,7 @@ protected:
         device->setMainMode(QStringLiteral("00"));
         scheduler->advance(60000);
         device->stopResponseTimer();
-        MyApp::clearAllEvents();
-        resetStatics();
-    }
-
-    static void resetStatics()
-    {
-        ControlController::pendingConditionsEcho.clear();
-        ControlController::pendingOutputsEcho.clear();
-        CodingController::lastTerminalStatus.clear();
-        CodingController::codingCounter.changeCounter(0);
-        DataLoggingController::isBarViewEntered = false;
+        resetProtocolStatics();
     }
 
     // A complete command frame from the hex text before its checksum.

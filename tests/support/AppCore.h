@@ -1,0 +1,27 @@
+#pragma once
+
+// The application core that the unit tests run against: virtual time, the
+// English texts, every controller of the protocol, device and mode libraries in
+// start order, the reply parser and the two links, all in the active registry.
+
+#include "core/ManualScheduler.h"
+
+#include <QDateTime>
+
+namespace brenlow {
+class DeviceLink;
+}
+
+namespace brenlow::test {
+
+// Loads the string table from the source tree once per process.
+bool loadStringTable();
+
+// Registers the core into the active (fresh) registry; returns its scheduler.
+ManualScheduler &registerCore(DeviceLink *usb, DeviceLink *ble,
+                              const QDateTime &startUtc = QDateTime(QDate(2024, 3, 5), QTime(13, 7, 9), Qt::UTC));
+
+// The process-wide state of the protocol and the modes, back to its start values.
+void resetProtocolStatics();
+
+} // namespace brenlow::test
