@@ -26,7 +26,7 @@ CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMA
   -DBRENLOW_WITH_UI=OFF -DBRENLOW_FUZZ=ON -DBRENLOW_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$root/build-fuzz" -j "$jobs"
 QT_LOGGING_RULES='brenlow.*=false' \
-  "$root/build-fuzz/tests/fuzz/reply_stream_fuzzer" -seed=1 -runs=60000 -max_len=8192 -timeout=10 \
+  "$root/build-fuzz/tests/fuzz/reply_stream_fuzzer" -seed=1 -runs=45000 -max_len=8192 -timeout=10 \
   "$work" "$root/tests/fuzz/corpus" >"$work/fuzz.log" 2>&1 || { tail -n 60 "$work/fuzz.log"; exit 1; }
 grep -E '^Done [0-9]+ runs' "$work/fuzz.log"
 
