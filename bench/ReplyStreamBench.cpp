@@ -4,25 +4,14 @@
 // least 50 MB/s of hex text, with the 20 MB run taking no more than about twice
 // the 10 MB run.
 
-#include "art/ArtController.h"
-#include "coding/CodingController.h"
-#include "composer/ComposerController.h"
 #include "control/ControlController.h"
-#include "core/ManualScheduler.h"
 #include "core/MyApp.h"
-#include "core/Navigation.h"
 #include "core/Registry.h"
-#include "datalogging/model/DataLoggingController.h"
 #include "device/DeviceController.h"
-#include "device/DeviceLink.h"
-#include "device/service/SerialNumberController.h"
 #include "protocol/FrameCutter.h"
 #include "protocol/ResponseParser.h"
 #include "protocol/SenderParser.h"
-#include "protocol/Strings.h"
-#include "sensing/SensingController.h"
-#include "shell/settings/LandingController.h"
-#include "shell/settings/Translations.h"
+#include "support/AppCore.h"
 
 #include <benchmark/benchmark.h>
 
@@ -92,21 +81,12 @@ void BM_CutReplyStream(benchmark::State &state)
 void BM_DispatchReplyStream(benchmark::State &state)
 {
     QLoggingCategory::setFilterRules(QStringLiteral("brenlow.*=false"));
-    Strings::readJsonToDataMap(QStringLiteral(BRENLOW_BENCH_ASSETS_DIR));
+    test::loadStringTable();
     Registry registry;
-    Registry::put<Scheduler>(std::make_unique<ManualScheduler>());
-    Registry::create<Translations>(QStringLiteral(BRENLOW_BENCH_ASSETS_DIR "/i18n"));
-    Registry::create<Navigation>();
-    Registry::create<LandingController>();
-    auto &device = Registry::create<DeviceController>();
-    Registry::create<SensingController>();
-    Registry::create<DataLoggingController>();
-    auto &control = Registry::create<ControlController>();
-    Registry::create<ArtController>();
-    Registry::create<ComposerController>();
-    Registry::create<SerialNumberController>();
-    Registry::create<CodingController>();
-    auto &parser = Registry::create<ResponseParser>();
+    test::registerCore(nullptr, nullptr);
+    auto &device = Registry::get<DeviceController>();
+    auto &control = Registry::get<ControlController>();
+    auto &parser = Registry::get<ResponseParser>();
 
     // Counting handlers: every dispatched kind of reply is counted through the
     // signals of the state it changes.

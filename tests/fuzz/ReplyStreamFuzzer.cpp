@@ -2,26 +2,13 @@
 // application core (device store, mode controllers, a connected fake link, virtual
 // time): it must never crash or hang, and its buffer never grows past its bound.
 
-#include "art/ArtController.h"
-#include "coding/CodingController.h"
-#include "composer/ComposerController.h"
-#include "control/ControlController.h"
-#include "core/ManualScheduler.h"
 #include "core/MyApp.h"
-#include "core/Navigation.h"
 #include "core/Registry.h"
-#include "datalogging/model/DataLoggingController.h"
 #include "device/DeviceController.h"
 #include "device/DeviceLink.h"
-#include "device/UnitCascade.h"
-#include "device/service/SerialNumberController.h"
 #include "protocol/FrameCutter.h"
 #include "protocol/ResponseParser.h"
-#include "protocol/Strings.h"
-#include "protocol/Talvane.h"
-#include "sensing/SensingController.h"
-#include "shell/settings/LandingController.h"
-#include "shell/settings/Translations.h"
+#include "support/AppCore.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -37,22 +24,10 @@ struct NullLink : DeviceLink {
 struct Core {
     Core()
     {
-        Strings::readJsonToDataMap(QStringLiteral(BRENLOW_FUZZ_ASSETS_DIR));
-        scheduler = &static_cast<ManualScheduler &>(Registry::put<Scheduler>(std::make_unique<ManualScheduler>()));
-        Registry::create<Translations>(QStringLiteral(BRENLOW_FUZZ_ASSETS_DIR "/i18n"));
-        Registry::create<Navigation>();
-        auto &landing = Registry::create<LandingController>();
-        device = &Registry::create<DeviceController>();
-        Registry::create<SensingController>();
-        Registry::create<DataLoggingController>();
-        Registry::create<ControlController>();
-        Registry::create<ArtController>();
-        Registry::create<ComposerController>();
-        Registry::create<SerialNumberController>();
-        Registry::create<CodingController>();
-        parser = &Registry::create<ResponseParser>();
-        Registry::put(std::make_unique<DeviceLinks>(DeviceLinks{&link, &link}));
-        installUnitCascade(landing);
+        test::loadStringTable();
+        scheduler = &test::registerCore(&link, &link);
+        device = &Registry::get<DeviceController>();
+        parser = &Registry::get<ResponseParser>();
     }
     Registry registry;
     NullLink link;
@@ -69,8 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     core.parser->clearBuffer();
     core.device->clearDevice();
     core.device->setDevice("usb", "usb", "USB");
-    Talvane::resetDownloadingProps();
-    Talvane::downloadComplete = false;
+    test::resetProtocolStatics();
 
     size_t pos = 0;
     while (pos < size) {
@@ -88,6 +62,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         core.scheduler->advance(10000);
     core.device->stopResponseTimer();
     core.parser->clearBuffer();
-    MyApp::clearAllEvents();
+    test::resetProtocolStatics();
     return 0;
 }
