@@ -257,7 +257,7 @@ TEST_F(DeviceStore, LabelRefreshAfterALanguageOrUnitChange)
     r.data[1].ID = 1000154;
     r.data[0].name = "stale";
     device->addOnlineData(r);
-    dataLogging->setLoggingData({LoggingData{1000154, "?", "stale"}, LoggingData{54, "?", "stale"}});
+    dataLogging->setLoggingData({series(1000154, "?", "stale"), series(54, "?", "stale")});
 
     Helpers::refreshLocalizedUnitCaches();
     const QString light = Sensors::getSensorDisplayName(54);

@@ -157,7 +157,7 @@ TEST_F(DeviceHalf, TwoJoinsInARow)
     const OJson other = parse(save());
     device->replaceOnlineDataList({});
     record({30, 21}, 100);
-    dataLogging->setLoggingData({LoggingData{30, "°C", "a"}, LoggingData{21, "dB", "b"}});
+    dataLogging->setLoggingData({series(30, "°C", "a"), series(21, "dB", "b")});
 
     device->getAddExperimentDataFromFile(other, dataLoggingHalf({30, 21}));
     EXPECT_EQ(device->onlineSensorsId(), (QList<qint64>{30, 21, 1000130, 1000121}));

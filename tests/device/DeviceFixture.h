@@ -82,6 +82,19 @@ protected:
     void connectUsb() { device->setDevice("usb", "usb", "USB"); }
     void connectBle() { device->setDevice("A1B2-C3", "Velmora 12", "BLE"); }
 
+    // A data-logging series with the fields a test cares about.
+    static LoggingData series(qint64 id, const QString &unit, const QString &name, const QString &colour = {},
+                              bool active = false)
+    {
+        LoggingData s;
+        s.id = id;
+        s.unit = unit;
+        s.name = name;
+        s.color = colour;
+        s.isActive = active;
+        return s;
+    }
+
     // A reply frame: "2e69" + opcode and body + checksum.
     static QString reply(const QString &opcodeAndBody) { return *SenderParser::withChecksum("2e69" + opcodeAndBody); }
     static QString frame(quint8 opcode, const QString &payload = {}) { return Command::frame(opcode, payload); }

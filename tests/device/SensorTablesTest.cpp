@@ -83,7 +83,7 @@ TEST_F(SensorTables, LookupsInTheDeviceSensorList)
     EXPECT_EQ(Helpers::getSensorDataSensing(21).ID, 21) << "a fresh catalogue entry";
     EXPECT_EQ(device->sensorsData().size(), 2) << "not added to the list";
     EXPECT_EQ(Helpers::getBarSensingColorById(54), "#000000");
-    dataLogging->setLoggingData({LoggingData{54, "lx", "Light", "#006D4E"}});
+    dataLogging->setLoggingData({series(54, "lx", "Light", "#006D4E")});
     EXPECT_EQ(Helpers::getBarSensingColorById(54), "#006D4E");
 }
 

@@ -37,8 +37,8 @@ protected:
             row.data.append(entry);
         }
         device->addOnlineData(row);
-        dataLogging->setLoggingData({LoggingData{51, "°C", "t", "", true}, LoggingData{84, "cm", "d"},
-                                     LoggingData{85, "cm/s", "s"}, LoggingData{54, "lx", "l"}});
+        dataLogging->setLoggingData({series(51, "°C", "t", "", true), series(84, "cm", "d"),
+                                     series(85, "cm/s", "s"), series(54, "lx", "l")});
         CropData marker;
         marker.y = 36.6;
         marker.unit = "°C";
