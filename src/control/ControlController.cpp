@@ -3,9 +3,9 @@
 #include "core/Registry.h"
 #include "core/Scheduler.h"
 #include "protocol/SensorTables.h"
-#include "shell/settings/FormatError.h"
-#include "shell/settings/JsonFields.h"
-#include "shell/settings/Translations.h"
+#include "settings/FormatError.h"
+#include "settings/JsonFields.h"
+#include "settings/Translations.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>

@@ -5,7 +5,7 @@
 
 #include "StopAction.h"
 
-#include "shell/settings/Translations.h"
+#include "settings/Translations.h"
 
 namespace brenlow {
 

@@ -5,8 +5,8 @@
 #include "ControlController.h"
 
 #include "core/Hex.h"
-#include "shell/settings/Translations.h"
-#include "shell/settings/UnitHelpers.h"
+#include "settings/Translations.h"
+#include "settings/UnitHelpers.h"
 
 #include <QLoggingCategory>
 

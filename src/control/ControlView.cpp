@@ -5,8 +5,8 @@
 #include "core/MyApp.h"
 #include "device/SendPath.h"
 #include "protocol/SenderParser.h"
-#include "shell/settings/Translations.h"
-#include "shell/settings/UnitHelpers.h"
+#include "settings/Translations.h"
+#include "settings/UnitHelpers.h"
 
 #include <QLoggingCategory>
 

@@ -8,9 +8,9 @@
 #include "core/Registry.h"
 #include "datalogging/model/DataLoggingController.h"
 #include "protocol/Sensors.h"
-#include "shell/settings/FormatError.h"
-#include "shell/settings/JsonFields.h"
-#include "shell/settings/LandingController.h"
+#include "settings/FormatError.h"
+#include "settings/JsonFields.h"
+#include "settings/LandingController.h"
 
 #include <nlohmann/json.hpp>
 

@@ -7,9 +7,9 @@
 #include "datalogging/model/DataLoggingController.h"
 #include "sensing/SensingController.h"
 #include "protocol/SensorTables.h"
-#include "shell/settings/LandingController.h"
-#include "shell/settings/UnitHelpers.h"
-#include "shell/settings/UnitLabelResolver.h"
+#include "settings/LandingController.h"
+#include "settings/UnitHelpers.h"
+#include "settings/UnitLabelResolver.h"
 
 #include <QLoggingCategory>
 

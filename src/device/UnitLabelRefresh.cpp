@@ -7,7 +7,7 @@
 #include "protocol/SensorTables.h"
 #include "protocol/Sensors.h"
 #include "protocol/Strings.h"
-#include "shell/settings/UnitLabelResolver.h"
+#include "settings/UnitLabelResolver.h"
 
 namespace brenlow::Helpers {
 

@@ -2,7 +2,7 @@
 
 #include "Strings.h"
 
-#include "shell/settings/Translations.h"
+#include "settings/Translations.h"
 
 #include <algorithm>
 

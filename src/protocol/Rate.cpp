@@ -1,6 +1,6 @@
 #include "Rate.h"
 
-#include "shell/settings/FormatError.h"
+#include "settings/FormatError.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,9 +1,9 @@
 #include "SensorData.h"
 
-#include "shell/settings/FormatError.h"
-#include "shell/settings/Translations.h"
-#include "shell/settings/UnitCatalog.h"
-#include "shell/settings/UnitLabelResolver.h"
+#include "settings/FormatError.h"
+#include "settings/Translations.h"
+#include "settings/UnitCatalog.h"
+#include "settings/UnitLabelResolver.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Json.h"
-#include "shell/settings/UnitKey.h"
+#include "settings/UnitKey.h"
 
 #include <QString>
 

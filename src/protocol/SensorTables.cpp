@@ -5,8 +5,8 @@
 #include "core/Registry.h"
 #include "datalogging/model/DataLoggingController.h"
 #include "device/DeviceController.h"
-#include "shell/settings/Translations.h"
-#include "shell/settings/UnitHelpers.h"
+#include "settings/Translations.h"
+#include "settings/UnitHelpers.h"
 
 #include <cmath>
 

@@ -2,10 +2,10 @@
 
 #include "Strings.h"
 
-#include "shell/settings/Translations.h"
-#include "shell/settings/UnitCatalog.h"
-#include "shell/settings/UnitHelpers.h"
-#include "shell/settings/UnitLabelResolver.h"
+#include "settings/Translations.h"
+#include "settings/UnitCatalog.h"
+#include "settings/UnitHelpers.h"
+#include "settings/UnitLabelResolver.h"
 
 #include <algorithm>
 #include <array>

@@ -4,7 +4,7 @@
 
 #include "core/Hex.h"
 
-#include "shell/settings/UnitHelpers.h"
+#include "settings/UnitHelpers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -17,8 +17,8 @@
 #include "device/DeviceController.h"
 #include "device/SendPath.h"
 #include "device/service/SerialNumberController.h"
-#include "shell/settings/LandingController.h"
-#include "shell/settings/Translations.h"
+#include "settings/LandingController.h"
+#include "settings/Translations.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>

@@ -14,7 +14,7 @@
 #include "datalogging/model/DataLoggingController.h"
 #include "device/DeviceController.h"
 #include "device/SendPath.h"
-#include "shell/settings/Translations.h"
+#include "settings/Translations.h"
 
 #include <QDateTime>
 #include <QLocale>

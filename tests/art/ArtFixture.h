@@ -14,7 +14,7 @@
 #include "protocol/ResponseParser.h"
 #include "protocol/SenderParser.h"
 #include "protocol/Strings.h"
-#include "shell/settings/Translations.h"
+#include "settings/Translations.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "protocol/CommonFunctions.h"
 #include "protocol/Sensors.h"
 #include "protocol/Talvane.h"
-#include "shell/settings/FormatError.h"
+#include "settings/FormatError.h"
 
 #include <nlohmann/json.hpp>
 

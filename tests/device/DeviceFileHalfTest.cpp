@@ -1,7 +1,7 @@
 #include "DeviceFixture.h"
 
 #include "protocol/Sensors.h"
-#include "shell/settings/FormatError.h"
+#include "settings/FormatError.h"
 
 #include <nlohmann/json.hpp>
 

@@ -15,8 +15,8 @@
 #include "protocol/SenderParser.h"
 #include "protocol/Sensors.h"
 #include "protocol/Strings.h"
-#include "shell/settings/LandingController.h"
-#include "shell/settings/Translations.h"
+#include "settings/LandingController.h"
+#include "settings/Translations.h"
 #include "support/QtPrinters.h"
 #include "support/SimulatedDevice.h"
 

@@ -2,8 +2,8 @@
 #include "ProtocolFixture.h"
 
 #include "protocol/Sensors.h"
-#include "shell/settings/UnitCatalog.h"
-#include "shell/settings/UnitLabelResolver.h"
+#include "settings/UnitCatalog.h"
+#include "settings/UnitLabelResolver.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,8 +3,8 @@
 #include "support/TestPaths.h"
 #include "core/Registry.h"
 #include "protocol/Strings.h"
-#include "shell/settings/LandingController.h"
-#include "shell/settings/Translations.h"
+#include "settings/LandingController.h"
+#include "settings/Translations.h"
 
 #include <gtest/gtest.h>
 

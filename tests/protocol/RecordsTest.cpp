@@ -5,7 +5,7 @@
 #include "protocol/OnlineData.h"
 #include "protocol/Rate.h"
 #include "protocol/Sensors.h"
-#include "shell/settings/FormatError.h"
+#include "settings/FormatError.h"
 
 #include <nlohmann/json.hpp>
 

@@ -20,8 +20,8 @@
 #include "protocol/Strings.h"
 #include "protocol/Talvane.h"
 #include "sensing/SensingController.h"
-#include "shell/settings/LandingController.h"
-#include "shell/settings/Translations.h"
+#include "settings/LandingController.h"
+#include "settings/Translations.h"
 
 namespace brenlow::test {
 

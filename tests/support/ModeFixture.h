@@ -16,8 +16,8 @@
 #include "protocol/ResponseParser.h"
 #include "protocol/SenderParser.h"
 #include "protocol/Strings.h"
-#include "shell/settings/LandingController.h"
-#include "shell/settings/Translations.h"
+#include "settings/LandingController.h"
+#include "settings/Translations.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "ExperimentRecords.h"
 
 #include "device/DeviceController.h"
-#include "shell/settings/FormatError.h"
-#include "shell/settings/JsonFields.h"
+#include "settings/FormatError.h"
+#include "settings/JsonFields.h"
 
 #include <nlohmann/json.hpp>
 

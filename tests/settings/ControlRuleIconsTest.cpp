@@ -1,8 +1,8 @@
 #include "support/TestPaths.h"
 #include "core/Registry.h"
-#include "shell/settings/ControlRuleIcons.h"
-#include "shell/settings/LandingController.h"
-#include "shell/settings/Translations.h"
+#include "settings/ControlRuleIcons.h"
+#include "settings/LandingController.h"
+#include "settings/Translations.h"
 
 #include "support/QtPrinters.h"
 

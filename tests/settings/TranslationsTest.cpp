@@ -1,7 +1,7 @@
 #include "SettingsFixture.h"
 
 #include "core/MyApp.h"
-#include "shell/settings/UnitCatalog.h"
+#include "settings/UnitCatalog.h"
 
 
 using namespace brenlow;

@@ -1,9 +1,9 @@
 #include "SettingsFixture.h"
 
 #include "core/MyApp.h"
-#include "shell/settings/AppDirection.h"
-#include "shell/settings/LanguageHelpers.h"
-#include "shell/settings/LanguageTypes.h"
+#include "settings/AppDirection.h"
+#include "settings/LanguageHelpers.h"
+#include "settings/LanguageTypes.h"
 
 using namespace brenlow;
 using namespace brenlow::test;

@@ -1,8 +1,8 @@
 #include "SettingsFixture.h"
 
-#include "shell/settings/UnitCatalog.h"
-#include "shell/settings/UnitHelpers.h"
-#include "shell/settings/UnitLabelResolver.h"
+#include "settings/UnitCatalog.h"
+#include "settings/UnitHelpers.h"
+#include "settings/UnitLabelResolver.h"
 
 #include <cmath>
 #include <limits>

@@ -1,7 +1,7 @@
 #include "SettingsFixture.h"
 
 #include "core/Json.h"
-#include "shell/settings/FormatError.h"
+#include "settings/FormatError.h"
 
 #include <nlohmann/json.hpp>
 

@@ -2,8 +2,8 @@
 
 #include "support/TestPaths.h"
 #include "core/Registry.h"
-#include "shell/settings/LandingController.h"
-#include "shell/settings/Translations.h"
+#include "settings/LandingController.h"
+#include "settings/Translations.h"
 
 #include <QDir>
 #include <QFile>
