@@ -31,6 +31,15 @@ void Registry::add(std::type_index type, Owned object, const char *name)
     m_entries.push_back(Entry{type, std::move(object)});
 }
 
+std::vector<std::type_index> Registry::activeTypes()
+{
+    std::vector<std::type_index> types;
+    if (s_active)
+        for (const auto &entry : s_active->m_entries)
+            types.push_back(entry.type);
+    return types;
+}
+
 void *Registry::lookup(std::type_index type) const
 {
     for (const auto &entry : m_entries)

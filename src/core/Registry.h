@@ -57,6 +57,8 @@ public:
 
     static bool hasActive() { return s_active != nullptr; }
     std::size_t size() const { return m_entries.size(); }
+    // The registered types, in registration order (empty when none is active).
+    static std::vector<std::type_index> activeTypes();
 
 private:
     using Owned = std::unique_ptr<void, void (*)(void *)>;

@@ -10,11 +10,9 @@ class QWidget;
 
 namespace brenlow {
 
-class Registry;
-class Scheduler;
-
-// One run of the application: the registry with its controllers, the scheduler
-// and the root view that the host embeds.
+// The screens of one run of the application, on top of the core that the
+// composition root has built into the active registry: the root view that the
+// host embeds.
 class Application {
 public:
     // The arguments are accepted and not used.
@@ -25,7 +23,6 @@ public:
 
 private:
     const BrenlowWindowApi *m_windowApi;
-    std::unique_ptr<Registry> m_registry;
     std::unique_ptr<QWidget> m_rootView;
 };
 

@@ -6,6 +6,7 @@
 #include "device/usb/LibSerialPortBackend.h"
 #include "device/usb/UsbConnection.h"
 
+#include "app/Composition.h"
 #include "core/QtScheduler.h"
 #include "core/Registry.h"
 #include "datalogging/model/DataLoggingController.h"
@@ -92,15 +93,18 @@ protected:
         if (const QString why = SimulatedDevice::unavailableReason(); !why.isEmpty())
             GTEST_SKIP() << why.toStdString();
         ensureCoreApplication();
-        scheduler = &Registry::put<Scheduler>(std::make_unique<QtScheduler>());
-        Registry::create<Translations>((brenlow::test::assetsDir() + QStringLiteral("/i18n")));
-        Registry::create<LandingController>();
-        device = &Registry::create<DeviceController>();
-        Registry::create<DataLoggingController>();
-        parser = &Registry::create<ResponseParser>();
-        auto backend = std::make_unique<WatchedPort>(*scheduler);
+        auto clock = std::make_unique<QtScheduler>();
+        auto backend = std::make_unique<WatchedPort>(*clock);
         port = backend.get();
-        usb = &Registry::create<UsbConnection>(std::move(backend));
+        CompositionParts parts;
+        parts.scheduler = std::move(clock);
+        parts.usbBackend = std::move(backend);
+        parts.assetsDir = brenlow::test::assetsDir();
+        parts.systemLocale = QLocale(QLocale::English);
+        scheduler = &composeApplication(std::move(parts));
+        device = &Registry::get<DeviceController>();
+        parser = &Registry::get<ResponseParser>();
+        usb = &Registry::get<UsbConnection>();
     }
 
     void TearDown() override

@@ -2,26 +2,18 @@
 
 #include "TestPaths.h"
 
+#include "app/Composition.h"
 #include "art/ArtController.h"
 #include "coding/CodingController.h"
 #include "composer/ComposerController.h"
 #include "control/ControlController.h"
 #include "core/MyApp.h"
-#include "core/Navigation.h"
-#include "core/Registry.h"
 #include "datalogging/model/DataLoggingController.h"
 #include "device/AnimationMemoryHelpers.h"
-#include "device/DeviceController.h"
-#include "device/DeviceLink.h"
 #include "device/SendPath.h"
-#include "device/UnitCascade.h"
-#include "device/service/SerialNumberController.h"
-#include "protocol/ResponseParser.h"
 #include "protocol/Strings.h"
 #include "protocol/Talvane.h"
 #include "sensing/SensingController.h"
-#include "settings/LandingController.h"
-#include "settings/Translations.h"
 
 namespace brenlow::test {
 
@@ -29,24 +21,13 @@ bool loadStringTable() { return !Strings::isEmpty() || Strings::readJsonToDataMa
 
 ManualScheduler &registerCore(DeviceLink *usb, DeviceLink *ble, const QDateTime &startUtc)
 {
-    auto &scheduler =
-        static_cast<ManualScheduler &>(Registry::put<Scheduler>(std::make_unique<ManualScheduler>(startUtc)));
-    Registry::create<Translations>(assetsDir() + QStringLiteral("/i18n"));
-    Registry::create<Navigation>();
-    auto &landing = Registry::create<LandingController>();
-    auto &device = Registry::create<DeviceController>();
-    Registry::create<SensingController>();
-    Registry::create<DataLoggingController>();
-    Registry::create<ControlController>();
-    Registry::create<ArtController>();
-    Registry::create<ComposerController>();
-    Registry::create<SerialNumberController>();
-    Registry::create<CodingController>();
-    Registry::create<ResponseParser>();
-    Registry::put(std::make_unique<DeviceLinks>(DeviceLinks{usb, ble}));
-    landing.setConnectionTypeProvider([&device] { return device.connectionType(); });
-    installUnitCascade(landing);
-    return scheduler;
+    CompositionParts parts;
+    parts.scheduler = std::make_unique<ManualScheduler>(startUtc);
+    parts.usbLink = usb;
+    parts.bleLink = ble;
+    parts.assetsDir = assetsDir();
+    parts.systemLocale = QLocale(QLocale::English, QLocale::UnitedStates);
+    return static_cast<ManualScheduler &>(composeApplication(std::move(parts)));
 }
 
 void resetProtocolStatics()

@@ -6,6 +6,7 @@
 #include "device/usb/FakeSerialBackend.h"
 #include "device/usb/UsbConnection.h"
 
+#include "app/Composition.h"
 #include "core/Hex.h"
 #include "core/ManualScheduler.h"
 #include "core/MyApp.h"
@@ -55,14 +56,18 @@ protected:
 
     void SetUp() override
     {
-        scheduler = &static_cast<ManualScheduler &>(Registry::put<Scheduler>(std::make_unique<ManualScheduler>()));
-        Registry::create<Translations>((brenlow::test::assetsDir() + QStringLiteral("/i18n")));
-        device = &Registry::create<DeviceController>();
-        dataLogging = &Registry::create<DataLoggingController>();
-        parser = &Registry::create<ResponseParser>();
         auto backend = std::make_unique<FakeSerialBackend>();
         port = backend.get();
-        usb = &Registry::create<UsbConnection>(std::move(backend));
+        CompositionParts parts;
+        parts.scheduler = std::make_unique<ManualScheduler>();
+        parts.usbBackend = std::move(backend);
+        parts.assetsDir = brenlow::test::assetsDir();
+        parts.systemLocale = QLocale(QLocale::English);
+        scheduler = &static_cast<ManualScheduler &>(composeApplication(std::move(parts)));
+        device = &Registry::get<DeviceController>();
+        dataLogging = &Registry::get<DataLoggingController>();
+        parser = &Registry::get<ResponseParser>();
+        usb = &Registry::get<UsbConnection>();
         port->setPorts({{QStringLiteral("/dev/ttyS0"), QStringLiteral("ttyS0")},
                         {QStringLiteral("/dev/ttyUSB0"), QStringLiteral("USB to UART Bridge")}});
     }
