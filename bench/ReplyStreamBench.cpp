@@ -9,7 +9,7 @@
 #include "core/Registry.h"
 #include "device/DeviceController.h"
 #include "protocol/FrameCutter.h"
-#include "protocol/ResponseParser.h"
+#include "device/replies/ResponseParser.h"
 #include "protocol/SenderParser.h"
 #include "support/AppCore.h"
 

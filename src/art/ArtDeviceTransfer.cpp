@@ -12,7 +12,7 @@
 #include "device/DeviceController.h"
 #include "device/SendPath.h"
 #include "protocol/AnimationMemory.h"
-#include "protocol/ResponseParser.h"
+#include "device/replies/ResponseParser.h"
 #include "protocol/SenderParser.h"
 
 #include <QLoggingCategory>

@@ -8,7 +8,7 @@
 #include "device/AnimationMemoryHelpers.h"
 #include "device/DeviceController.h"
 #include "device/SendPath.h"
-#include "protocol/ResponseParser.h"
+#include "device/replies/ResponseParser.h"
 #include "protocol/SenderParser.h"
 
 #include <QLoggingCategory>

@@ -6,7 +6,7 @@
 #include "core/Registry.h"
 #include "core/Scheduler.h"
 #include "device/SendPath.h"
-#include "protocol/ResponseParser.h"
+#include "device/replies/ResponseParser.h"
 
 
 

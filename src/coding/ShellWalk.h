@@ -8,7 +8,7 @@
 
 #include "core/Registry.h"
 #include "core/Scheduler.h"
-#include "protocol/ResponseParser.h"
+#include "device/replies/ResponseParser.h"
 
 #include <QCoroTask>
 

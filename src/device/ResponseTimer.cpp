@@ -9,7 +9,7 @@
 #include "coding/CodingViewHeader.h"
 #include "core/Navigation.h"
 #include "core/Registry.h"
-#include "protocol/ResponseParser.h"
+#include "device/replies/ResponseParser.h"
 #include "protocol/SenderParser.h"
 
 #include <QLoggingCategory>

@@ -4,6 +4,7 @@
 
 #include "core/Registry.h"
 #include "datalogging/model/DataLoggingController.h"
+#include "device/DeviceSensorTables.h"
 #include "protocol/SensorTables.h"
 #include "protocol/Sensors.h"
 #include "protocol/Strings.h"

@@ -2,7 +2,6 @@
 
 #include "core/Hex.h"
 #include "core/Registry.h"
-#include "device/DeviceController.h"
 
 namespace brenlow {
 
@@ -40,18 +39,6 @@ std::optional<QString> SenderParser::withChecksum(const QString &hexText)
     if (!cs)
         return std::nullopt;
     return hexText + *cs;
-}
-
-QString SenderParser::getSensValueBySensorsID(const QList<qint64> &ids)
-{
-    quint64 mask = 0;
-    if (auto *device = Registry::find<DeviceController>()) {
-        const auto &sensors = device->sensorsId();
-        for (qsizetype i = 0; i < sensors.size() && i < 32; ++i)
-            if (ids.contains(sensors[i]))
-                mask |= quint64(1) << i;
-    }
-    return QString::number(mask, 16).rightJustified(8, QLatin1Char('0'));
 }
 
 } // namespace brenlow

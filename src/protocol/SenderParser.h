@@ -67,9 +67,6 @@ public:
     static std::optional<QString> checksumOfHex(const QString &hexText);
     // The text followed by its checksum; empty optional when it is not hex.
     static std::optional<QString> withChecksum(const QString &hexText);
-    // The sensor mask of the recording set-up: bit i set when the i-th id of the
-    // connected device's sensor list is among `ids`; 8 lower-case hex digits.
-    static QString getSensValueBySensorsID(const QList<qint64> &ids);
 };
 
 } // namespace brenlow

@@ -2,9 +2,6 @@
 
 #include "Sensors.h"
 
-#include "core/Registry.h"
-#include "datalogging/model/DataLoggingController.h"
-#include "device/DeviceController.h"
 #include "settings/Translations.h"
 #include "settings/UnitHelpers.h"
 
@@ -150,94 +147,6 @@ QString getIconPictographBySensorId(qint64 id)
     case Group::Voltage: case Group::VoltageLeft: case Group::VoltageRight: return kPictographs + "star.svg";
     default: return kPictographs + "circle.svg";
     }
-}
-
-namespace {
-const SensorData *deviceEntry(qint64 id)
-{
-    auto *device = Registry::find<DeviceController>();
-    if (!device)
-        return nullptr;
-    for (const auto &entry : device->sensorsData())
-        if (entry.ID == id)
-            return &entry;
-    return nullptr;
-}
-} // namespace
-
-int getSensorIndex(qint64 id)
-{
-    auto *device = Registry::find<DeviceController>();
-    if (!device)
-        return -1;
-    const auto &list = device->sensorsData();
-    for (int i = 0; i < list.size(); ++i)
-        if (list[i].ID == id)
-            return i;
-    return -1;
-}
-
-SensorData getSensorDataSensing(qint64 id)
-{
-    const SensorData *entry = deviceEntry(id);
-    return entry ? *entry : Sensors::getSensorData(id);
-}
-
-qint64 getPrecisionNumBySensorId(qint64 id)
-{
-    const SensorData *entry = deviceEntry(id);
-    return entry ? entry->precision.value_or(0) : 0;
-}
-
-QString getSensorUnitBySensorId(qint64 id)
-{
-    const SensorData *entry = deviceEntry(id);
-    return entry ? entry->unit.value_or(QString()) : QString();
-}
-
-QString getSensorUnitBySensorId_coefficient(qint64 id)
-{
-    return getSensorUnitBySensorId(id > 10000 ? DeviceController::idCoefficient_getRealId(id) : id);
-}
-
-QString getBarSensingColorById(qint64 id)
-{
-    if (auto *dataLogging = Registry::find<DataLoggingController>())
-        for (const auto &series : dataLogging->loggingData())
-            if (series.id == id)
-                return series.color;
-    return QStringLiteral("#000000");
-}
-
-QList<Rate> getRateList()
-{
-    struct Row {
-        const char *code;
-        const char *key;
-        double value;
-    };
-    static const Row rows[] = {{"00", "Manual", 0},       {"01", "1_Min", 60},     {"02", "1_Sec", 1},
-                               {"03", "10_Sec", 0.1},     {"04", "25_Sec", 0.04},  {"05", "100_Sec", 0.01}};
-    bool manual = false;
-    if (auto *device = Registry::find<DeviceController>(); device && device->onlineSensorsId().size() == 1) {
-        const qint64 only = device->onlineSensorsId().first();
-        manual = only == 21 || only == 30 || only == 51 || only == 54 || only == 84;
-    }
-    QList<Rate> rates;
-    for (const auto &row : rows) {
-        if (QLatin1String(row.code) == QLatin1String("00") && !manual)
-            continue;
-        rates.append(Rate{row.value, translate(QString::fromLatin1(row.key)), QString::fromLatin1(row.code)});
-    }
-    return rates;
-}
-
-QStringList getRateStrList()
-{
-    QStringList labels;
-    for (const auto &rate : getRateList())
-        labels.append(translate(rate.str));
-    return labels;
 }
 
 QStringList getNumberOfSamplesList() { return {"10", "100", "1000", "10000"}; }

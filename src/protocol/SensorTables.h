@@ -23,20 +23,6 @@ double getDefaultHardwareMinBySensorId(qint64 id);
 double getInterval(qint64 id, double min, double max);
 QString getIconPictographBySensorId(qint64 id);
 
-// Lookups in the connected device's sensor list (first entry with that id).
-int getSensorIndex(qint64 id);
-// The device's entry, or a fresh catalogue entry (not added to the list).
-SensorData getSensorDataSensing(qint64 id);
-qint64 getPrecisionNumBySensorId(qint64 id);
-QString getSensorUnitBySensorId(qint64 id);
-// For a joined column id, the unit of its real sensor.
-QString getSensorUnitBySensorId_coefficient(qint64 id);
-// Line colour of the first data-logging series of that id; "#000000" when none.
-QString getBarSensingColorById(qint64 id);
-
-// Rates offered by the recording set-up for the current run.
-QList<Rate> getRateList();
-QStringList getRateStrList();
 QStringList getNumberOfSamplesList();
 
 // A stored control-rule bound re-expressed in the current units; flags: "1" at

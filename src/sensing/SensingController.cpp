@@ -4,8 +4,9 @@
 #include "device/DeviceController.h"
 #include "device/SendPath.h"
 #include "protocol/SenderParser.h"
+#include "device/DeviceSensorTables.h"
 #include "protocol/SensorTables.h"
-#include "protocol/Talvane.h"
+#include "device/replies/Talvane.h"
 
 #include <QPointer>
 

@@ -11,7 +11,7 @@
 #include "device/AnimationMemoryHelpers.h"
 #include "device/DeviceController.h"
 #include "device/DeviceLink.h"
-#include "protocol/ResponseParser.h"
+#include "device/replies/ResponseParser.h"
 #include "protocol/SenderParser.h"
 #include "protocol/Strings.h"
 #include "settings/Translations.h"

@@ -3,7 +3,7 @@
 
 #include "control/ControlView.h"
 #include "control/StopAction.h"
-#include "protocol/Velmora.h"
+#include "device/replies/Velmora.h"
 
 #include <nlohmann/json.hpp>
 

@@ -4,7 +4,7 @@
 #include "datalogging/actions/DownloadModal.h"
 #include "protocol/CommonFunctions.h"
 #include "protocol/Sensors.h"
-#include "protocol/Talvane.h"
+#include "device/replies/Talvane.h"
 #include "settings/FormatError.h"
 
 #include <nlohmann/json.hpp>

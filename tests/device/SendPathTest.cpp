@@ -1,5 +1,6 @@
 #include "DeviceFixture.h"
 
+#include "device/DeviceSensorTables.h"
 #include "core/Hex.h"
 
 using namespace brenlow;
@@ -10,16 +11,16 @@ using SendPath = DeviceFixture;
 TEST_F(SendPath, GoldenFrames)
 {
     device->setSensorsId({30, 21, 20});
-    const QString setup = *SenderParser::withChecksum("471411" + SenderParser::getSensValueBySensorsID({20, 30}) +
+    const QString setup = *SenderParser::withChecksum("471411" + Helpers::getSensValueBySensorsID({20, 30}) +
                                                       "0301" + "000000000000000000");
     EXPECT_EQ(setup.size(), 38) << "a 19-byte frame";
     EXPECT_EQ(setup.left(36), "471411000000050301000000000000000000");
     EXPECT_EQ(SenderParser::checksumOfHex(setup.left(36)), setup.right(2));
-    EXPECT_EQ(SenderParser::getSensValueBySensorsID({21}), "00000002");
+    EXPECT_EQ(Helpers::getSensValueBySensorsID({21}), "00000002");
 
     device->setSensorsId({51, 21, 54});
-    EXPECT_EQ(SenderParser::getSensValueBySensorsID({21}), "00000002");
-    EXPECT_EQ(SenderParser::getSensValueBySensorsID({51, 54}), "00000005");
+    EXPECT_EQ(Helpers::getSensValueBySensorsID({21}), "00000002");
+    EXPECT_EQ(Helpers::getSensValueBySensorsID({51, 54}), "00000005");
 }
 
 TEST_F(SendPath, CodingEnvelopesInPythonMode)

@@ -1,6 +1,7 @@
 #include "support/TestPaths.h"
 #include "DeviceFixture.h"
 
+#include "device/DeviceSensorTables.h"
 #include "protocol/SensorTables.h"
 #include "protocol/Sensors.h"
 

@@ -7,7 +7,7 @@
 #include "device/DeviceController.h"
 #include "device/DeviceLink.h"
 #include "protocol/FrameCutter.h"
-#include "protocol/ResponseParser.h"
+#include "device/replies/ResponseParser.h"
 #include "support/AppCore.h"
 
 #include <cstdint>

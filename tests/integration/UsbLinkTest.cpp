@@ -12,7 +12,7 @@
 #include "datalogging/model/DataLoggingController.h"
 #include "device/DeviceController.h"
 #include "device/SendPath.h"
-#include "protocol/ResponseParser.h"
+#include "device/replies/ResponseParser.h"
 #include "protocol/SenderParser.h"
 #include "protocol/Sensors.h"
 #include "protocol/Strings.h"

@@ -12,7 +12,7 @@
 #include "device/AnimationMemoryHelpers.h"
 #include "device/SendPath.h"
 #include "protocol/Strings.h"
-#include "protocol/Talvane.h"
+#include "device/replies/Talvane.h"
 #include "sensing/SensingController.h"
 
 namespace brenlow::test {

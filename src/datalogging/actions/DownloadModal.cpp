@@ -5,9 +5,9 @@
 #include "datalogging/model/DataLoggingController.h"
 #include "device/DeviceController.h"
 #include "device/SendPath.h"
-#include "protocol/ResponseParser.h"
+#include "device/replies/ResponseParser.h"
 #include "protocol/SenderParser.h"
-#include "protocol/Talvane.h"
+#include "device/replies/Talvane.h"
 
 #include <QLoggingCategory>
 

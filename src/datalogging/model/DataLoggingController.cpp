@@ -3,6 +3,7 @@
 #include "core/Registry.h"
 #include "core/Scheduler.h"
 #include "device/DeviceController.h"
+#include "device/DeviceSensorTables.h"
 #include "protocol/SensorTables.h"
 #include "protocol/Sensors.h"
 
@@ -502,5 +503,14 @@ double DataLoggingController::convertXBySamplesMode(double n, double x) const
 }
 
 void DataLoggingController::showMsg(const QString &text, double maxWidth) { emit messageRequested(text, maxWidth); }
+
+QString Helpers::getBarSensingColorById(qint64 id)
+{
+    if (auto *dataLogging = Registry::find<DataLoggingController>())
+        for (const auto &series : dataLogging->loggingData())
+            if (series.id == id)
+                return series.color;
+    return QStringLiteral("#000000");
+}
 
 } // namespace brenlow

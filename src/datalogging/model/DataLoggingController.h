@@ -377,4 +377,9 @@ private:
     bool m_growthForced = false;
 };
 
+namespace Helpers {
+// Line colour of the first data-logging series of that id; "#000000" when none.
+QString getBarSensingColorById(qint64 id);
+} // namespace Helpers
+
 } // namespace brenlow

@@ -3,6 +3,7 @@
 
 #include "DataLoggingController.h"
 
+#include "device/DeviceSensorTables.h"
 #include "core/Registry.h"
 #include "core/Scheduler.h"
 #include "device/DeviceController.h"
@@ -142,7 +143,7 @@ QCoro::Task<> DataLoggingController::callSetupCommand()
     // The frame has one rate byte: without a known rate there is no set-up to send.
     if (rateCode.size() == 2 && !DeviceController::isNotHex(rateCode)) {
         const auto frame = SenderParser::withChecksum(
-            Command::prefix(Command::SETUP_RECORDING) + SenderParser::getSensValueBySensorsID(device.onlineSensorsId()) +
+            Command::prefix(Command::SETUP_RECORDING) + Helpers::getSensValueBySensorsID(device.onlineSensorsId()) +
             rateCode.toLower() + CommonFunctions::samplesNumToCode(device.onlineSamples()) +
             QStringLiteral("000000000000000000"));
         if (frame)

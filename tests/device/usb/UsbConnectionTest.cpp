@@ -13,7 +13,7 @@
 #include "core/Registry.h"
 #include "datalogging/model/DataLoggingController.h"
 #include "device/DeviceController.h"
-#include "protocol/ResponseParser.h"
+#include "device/replies/ResponseParser.h"
 #include "protocol/SenderParser.h"
 #include "protocol/Strings.h"
 #include "settings/Translations.h"

@@ -3,11 +3,12 @@
 
 #include "Talvane.h"
 
-#include "CommonFunctions.h"
-#include "ExperimentInformation.h"
+#include "device/DeviceSensorTables.h"
+#include "protocol/CommonFunctions.h"
+#include "protocol/ExperimentInformation.h"
 #include "ResponseParser.h"
-#include "SenderParser.h"
-#include "Sensors.h"
+#include "protocol/SenderParser.h"
+#include "protocol/Sensors.h"
 
 #include "core/Registry.h"
 #include "core/Scheduler.h"
@@ -66,7 +67,7 @@ QString setupCommand()
 {
     DeviceController &device = DeviceController::to();
     return *SenderParser::withChecksum(Command::prefix(Command::SETUP_RECORDING) +
-                                       SenderParser::getSensValueBySensorsID(device.onlineSensorsId()) +
+                                       Helpers::getSensValueBySensorsID(device.onlineSensorsId()) +
                                        device.onlineRate().code +
                                        CommonFunctions::samplesNumToCode(device.onlineSamples()) +
                                        QStringLiteral("000000000000000000"));

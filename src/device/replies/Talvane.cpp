@@ -1,11 +1,11 @@
 #include "Talvane.h"
 
-#include "CommonFunctions.h"
-#include "DeviceStatus.h"
+#include "protocol/CommonFunctions.h"
+#include "protocol/DeviceStatus.h"
 #include "ResponseParser.h"
-#include "SenderParser.h"
-#include "Sensors.h"
-#include "Strings.h"
+#include "protocol/SenderParser.h"
+#include "protocol/Sensors.h"
+#include "protocol/Strings.h"
 
 #include "art/ArtController.h"
 #include "coding/CodingController.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FrameCutter.h"
+#include "protocol/FrameCutter.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "Velmora.h"
 
-#include "SenderParser.h"
+#include "protocol/SenderParser.h"
 
 #include "art/ArtController.h"
 #include "control/ControlController.h"

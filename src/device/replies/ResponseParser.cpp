@@ -1,6 +1,6 @@
 #include "ResponseParser.h"
 
-#include "SenderParser.h"
+#include "protocol/SenderParser.h"
 #include "Talvane.h"
 #include "Velmora.h"
 
