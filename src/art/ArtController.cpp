@@ -4,6 +4,7 @@
 #include "core/Registry.h"
 #include "core/Scheduler.h"
 
+#include <utility>
 #include <QPointer>
 #include <QSet>
 
@@ -241,7 +242,7 @@ void ArtController::setIsShowDownloadArtModal(bool show)
     if (show)
         m_downloadArtPercentage = 0;
     else
-        MyApp::eventHandler.clear(); // closing the dialog ends its waits
+        MyApp::eventHandler.remove(std::exchange(m_downloadDialogWait, {})); // closing the dialog ends its wait
     emit changed();
 }
 

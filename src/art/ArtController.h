@@ -4,6 +4,8 @@
 #include "ArtFrame.h"
 #include "PaintColor.h"
 
+#include "core/Event.h"
+
 #include <QList>
 #include <QObject>
 #include <QStringList>
@@ -106,6 +108,9 @@ public:
     // percentage to 0; hiding removes every listener of MyApp::eventHandler.
     bool isShowDownloadArtModal() const { return m_isShowDownloadArtModal; }
     void setIsShowDownloadArtModal(bool show);
+    // The wait of the device-animation dialog on MyApp::eventHandler; hiding the
+    // dialog removes it (and only it).
+    void setDownloadDialogWait(Event<>::Subscription wait) { m_downloadDialogWait = wait; }
     // Progress of the download of one animation, 0 to 100.
     int downloadArtPercentage() const { return m_downloadArtPercentage; }
     int downloadPercentage() const { return m_downloadArtPercentage; }
@@ -150,6 +155,7 @@ signals:
     void thumbnailFramesArrived(const QString &payload);
 
 private:
+    Event<>::Subscription m_downloadDialogWait;
     void mergeFinishFrame(int index);
 
     bool m_isShowDownloadArtModal = false;

@@ -45,7 +45,6 @@ int usedSlotsBelow(const QString &map, const QString &slot)
 // the list was complete, and the new map is asked for.
 void endUpload(const QString &slot, int usedBefore, const std::optional<ArtFrame> &thumbnail)
 {
-    MyApp::eventUploadAnimationHandler.clear();
     auto *art = Registry::find<ArtController>();
     if (!art)
         return;
@@ -100,7 +99,7 @@ void ArtDeviceTransfer::sendAnimationToDevice()
                                            QString::number(ArtController::uploadMessagesToSend.size());
 
     // Listening before sending: a reply can never be missed, however fast the link.
-    MyApp::eventUploadAnimationHandler.subscribe(
+    MyApp::eventUploadAnimationHandler.once(
         [slot, usedBefore, thumbnail](const EventArgs &) { endUpload(slot, usedBefore, thumbnail); });
     Helpers::writeValue(ArtController::uploadMessagesToSend.takeFirst(), kUploadPacketResponseTimerMs);
 }

@@ -110,7 +110,8 @@ void DownloadArtBoxState::deleteAnimation()
     // removal waits.
     const int index = m_selectedIndex;
     QPointer<DownloadArtBoxState> self(this);
-    MyApp::eventHandler.subscribe([self, index](const EventArgs &) {
+    // The dialog's own wait: closing the dialog gives it up.
+    ArtController::to().setDownloadDialogWait(MyApp::eventHandler.once([self, index](const EventArgs &) {
         if (auto *art = Registry::find<ArtController>()) {
             art->removeDownloadFrameByIndex(index);
             art->setIsOnRemoveDownload(false);
@@ -120,8 +121,7 @@ void DownloadArtBoxState::deleteAnimation()
             self->m_selectedSlot.clear();
             emit self->changed();
         }
-        MyApp::eventHandler.clear();
-    });
+    }));
     clearReceiveBuffer();
     const QString command = Command::frame(Command::DELETE_ANIMATION, m_selectedSlot);
     qCInfo(lcDownloadArtBox).noquote() << "delete animation: " + command;

@@ -3,6 +3,7 @@
 #include "core/MyApp.h"
 #include "core/Registry.h"
 
+#include <utility>
 #include <QDir>
 #include <QRegularExpression>
 
@@ -17,7 +18,7 @@ void CodingController::setIsMenuOpened(bool open)
     const bool wasOpen = m_isMenuOpened;
     m_isMenuOpened = open;
     if (wasOpen && !open)
-        MyApp::eventHandler.clear();
+        MyApp::eventHandler.remove(std::exchange(m_menuWait, {}));
     emit changed();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Event.h"
 #include "protocol/Counter.h"
 
 #include <QObject>
@@ -30,6 +31,9 @@ public:
     // Clearing a flag that was set also drops every listener of MyApp::eventHandler
     // (the menus that waited to close on it).
     void setIsMenuOpened(bool open);
+    // The open menu's wait on MyApp::eventHandler; closing the menu removes it
+    // (and only it).
+    void setMenuWait(Event<>::Subscription wait) { m_menuWait = wait; }
     bool isRunning() const { return m_isRunning; }
     void setIsRunning(bool running);
     bool isInsertedCode() const { return m_isInsertedCode; }
@@ -74,6 +78,7 @@ signals:
     void terminalTextChanged();
 
 private:
+    Event<>::Subscription m_menuWait;
     bool m_isMenuOpened = false;
     bool m_isRunning = false;
     bool m_isInsertedCode = false;

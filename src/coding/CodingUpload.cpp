@@ -72,14 +72,13 @@ QCoro::Task<bool> wakeSilentShell(UploadPtr upload)
     STEP_OR(key(&CodingViewHeader::sendCtrlC), co_return false);
     if (!upload->check(QString(), 10))
         co_return true;
-    MyApp::eventHandlerRunPython.subscribe([upload](const EventArgs &) { continueAfterShellStarted(upload); });
+    MyApp::eventHandlerRunPython.once([upload](const EventArgs &) { continueAfterShellStarted(upload); });
     Helpers::writeValue(Command::frame(Command::RUN_PYTHON));
     co_return false;
 }
 
 QCoro::Task<> continueAfterShellStarted(UploadPtr upload)
 {
-    MyApp::eventHandlerRunPython.clear();
     const bool ack = upload->acknowledged;
     auto enter = [ack]() -> QCoro::Task<bool> {
         if (ack) {

@@ -316,8 +316,7 @@ QCoro::Task<> ControlView::writeSensorsConditions()
     const QString frame = *SenderParser::withChecksum(Command::prefix(Command::WRITE_SENSORS_CONDITIONS) + *payload);
     ControlController::pendingConditionsEcho = *payload;
     // Listening before the send: the echo cannot come before the listener.
-    MyApp::eventHandler.subscribe([](const EventArgs &) {
-        MyApp::eventHandler.clear();
+    MyApp::eventHandler.once([](const EventArgs &) {
         if (ControlController::pendingConditionsEcho == QLatin1String("V"))
             writeOutputs();
     });
@@ -354,8 +353,7 @@ QCoro::Task<> ControlView::writeOutputs()
     }
     const QString frame = *SenderParser::withChecksum(Command::prefix(Command::WRITE_OUTPUTS) + *payload);
     ControlController::pendingOutputsEcho = *payload;
-    MyApp::eventHandler2.subscribe([](const EventArgs &) {
-        MyApp::eventHandler2.clear();
+    MyApp::eventHandler2.once([](const EventArgs &) {
         if (ControlController::pendingConditionsEcho == QLatin1String("V") &&
             ControlController::pendingOutputsEcho == QLatin1String("V")) {
             ControlController::pendingConditionsEcho.clear();

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -15,10 +16,15 @@ struct EventArgs {
 
 // A broadcast event with an ordered list of handlers.
 //
-// raise() walks the list by index and re-reads its size before every call, so a
-// handler that empties the list ends the broadcast, and a handler subscribed
-// during a raise is called in that same raise. Handlers are copied before they
-// run, so a handler may clear or extend the list it sits in.
+// A broadcast calls each handler that was subscribed when it started and is
+// still subscribed when its turn comes, in the order of subscription: a handler
+// removed during the broadcast (by itself or by another) is not called, one
+// subscribed during it waits for the next broadcast, and removing one never
+// makes another be skipped. Handlers are copied before they run, so a handler
+// may change the list it sits in.
+//
+// A wait removes only its own subscription: once() for a handler that runs at
+// most once, remove() with its handle when the wait is given up.
 template<typename Args = EventArgs>
 class Event {
 public:
@@ -40,13 +46,31 @@ public:
         return s;
     }
 
+    // A handler that is removed just before it runs: a one-time wait.
+    Subscription once(Handler handler)
+    {
+        const Subscription s{m_nextId};
+        return subscribe([this, s, handler = std::move(handler)](const Args &args) {
+            remove(s);
+            handler(args);
+        });
+    }
+
     // True when at least one handler was listening.
-    bool raise(const Args &args = Args()) 
+    bool raise(const Args &args = Args())
     {
         if (m_handlers.empty())
             return false;
-        for (std::size_t i = 0; i < m_handlers.size(); ++i) {
-            Handler handler = m_handlers[i].handler;
+        std::vector<std::uint64_t> ids;
+        ids.reserve(m_handlers.size());
+        for (const auto &entry : m_handlers)
+            ids.push_back(entry.id);
+        for (std::uint64_t id : ids) {
+            const auto it = std::find_if(m_handlers.begin(), m_handlers.end(),
+                                         [id](const Entry &entry) { return entry.id == id; });
+            if (it == m_handlers.end())
+                continue;
+            Handler handler = it->handler;
             handler(args);
         }
         return true;

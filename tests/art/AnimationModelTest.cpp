@@ -104,9 +104,14 @@ TEST_F(AnimationModel, DialogFlagAndThumbnailList)
 
     art->setIsShowDownloadArtModal(true);
     EXPECT_EQ(art->downloadPercentage(), 0);
-    MyApp::eventHandler.subscribe([](const EventArgs &) {});
+    const auto other = MyApp::eventHandler.subscribe([](const EventArgs &) {});
+    const auto dialogs = MyApp::eventHandler.once([](const EventArgs &) {});
+    art->setDownloadDialogWait(dialogs);
     art->setIsShowDownloadArtModal(false);
-    EXPECT_TRUE(MyApp::eventHandler.isEmpty());
+    // Hiding the dialog gives up its own wait and no other.
+    EXPECT_FALSE(MyApp::eventHandler.isSubscribed(dialogs));
+    EXPECT_TRUE(MyApp::eventHandler.isSubscribed(other));
+    MyApp::eventHandler.clear();
 
     const ArtFrame a = frameWith({{0, 0, "#000001"}}), b = frameWith({{0, 0, "#000002"}});
     art->addDownloadFrameToList(a);

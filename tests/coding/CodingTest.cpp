@@ -62,14 +62,18 @@ TEST_F(CodingTest, PythonModeRestartsTheMessageNumbersOnlyWhenItChanges)
     EXPECT_EQ(CodingController::codingCounter.value(), 0);
 }
 
-TEST_F(CodingTest, ClosingTheMenuDropsTheListenersOfTheGeneralEvent)
+TEST_F(CodingTest, ClosingTheMenuDropsOnlyTheMenusOwnWait)
 {
-    MyApp::eventHandler.subscribe([](const EventArgs &) {});
+    const auto other = MyApp::eventHandler.subscribe([](const EventArgs &) {});
+    const auto menu = MyApp::eventHandler.once([](const EventArgs &) {});
+    coding->setMenuWait(menu);
     coding->setIsMenuOpened(false);
-    EXPECT_FALSE(MyApp::eventHandler.isEmpty());
+    EXPECT_TRUE(MyApp::eventHandler.isSubscribed(menu)) << "a menu that was not open closes nothing";
     coding->setIsMenuOpened(true);
     coding->setIsMenuOpened(false);
-    EXPECT_TRUE(MyApp::eventHandler.isEmpty());
+    EXPECT_FALSE(MyApp::eventHandler.isSubscribed(menu));
+    EXPECT_TRUE(MyApp::eventHandler.isSubscribed(other));
+    MyApp::eventHandler.clear();
 }
 
 TEST_F(CodingTest, FolderIsCreatedOnceWithItsParents)

@@ -16,37 +16,52 @@ TEST(Event, RaiseCallsHandlersInOrderAndTellsWhetherAnyoneListened)
     EXPECT_EQ(calls, (std::vector<int>{1, 2, 1}));
 }
 
-TEST(Event, AHandlerThatEmptiesTheListEndsTheBroadcast)
+TEST(Event, TwoWaitsOnOneEventBothComplete)
 {
-    // Two waits on one event: the first one's handler clears the list, so the
-    // second wait is lost.
-    auto &event = MyApp::eventHandler;
-    MyApp::clearAllEvents();
+    // An open menu and a pending control upload wait on the same event: each
+    // wait ends only itself.
+    Event<> event;
     std::vector<std::string> calls;
-    event.subscribe([&](const EventArgs &) {
-        calls.push_back("art menu");
-        MyApp::eventHandler.clear();
-    });
-    event.subscribe([&](const EventArgs &) { calls.push_back("control upload"); });
+    event.once([&](const EventArgs &) { calls.push_back("art menu"); });
+    event.once([&](const EventArgs &) { calls.push_back("control upload"); });
     EXPECT_TRUE(event.raise());
-    EXPECT_EQ(calls, std::vector<std::string>{"art menu"});
+    EXPECT_EQ(calls, (std::vector<std::string>{"art menu", "control upload"}));
     EXPECT_TRUE(event.isEmpty());
     EXPECT_FALSE(event.raise());
 }
 
-TEST(Event, AHandlerAppendedDuringARaiseRunsInThatRaise)
+TEST(Event, AHandlerThatRemovesItselfLeavesTheNextOneCalled)
 {
     Event<> event;
     std::vector<std::string> calls;
+    Event<>::Subscription first;
+    first = event.subscribe([&](const EventArgs &) {
+        calls.push_back("first");
+        event.remove(first);
+    });
+    event.subscribe([&](const EventArgs &) { calls.push_back("second"); });
+    event.raise();
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "second"}));
+    event.raise();
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "second", "second"}));
+}
+
+TEST(Event, ABroadcastSkipsHandlersRemovedBeforeTheirTurnAndWaitsWithNewOnes)
+{
+    Event<> event;
+    std::vector<std::string> calls;
+    Event<>::Subscription second;
     event.subscribe([&](const EventArgs &) {
         calls.push_back("first");
+        event.remove(second);
         event.subscribe([&](const EventArgs &) { calls.push_back("added"); });
         // Many more, so the list storage moves while the first handler runs.
         for (int i = 0; i < 64; ++i)
             event.subscribe([](const EventArgs &) {});
     });
+    second = event.subscribe([&](const EventArgs &) { calls.push_back("second"); });
     event.raise();
-    EXPECT_EQ(calls, (std::vector<std::string>{"first", "added"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"first"}));
     EXPECT_EQ(event.handlerCount(), 66u);
 }
 
@@ -68,10 +83,7 @@ TEST(Event, SerialNumberEventCarriesItsText)
 {
     MyApp::clearAllEvents();
     QString seen;
-    MyApp::snNumberEventHandler.subscribe([&](const SnNumberArgs &args) {
-        seen = args.snNumber;
-        MyApp::snNumberEventHandler.clear();
-    });
+    MyApp::snNumberEventHandler.once([&](const SnNumberArgs &args) { seen = args.snNumber; });
     EXPECT_TRUE(MyApp::snNumberEventHandler.raise(SnNumberArgs(QStringLiteral("20123456"))));
     EXPECT_EQ(seen, "20123456");
     EXPECT_FALSE(MyApp::snNumberEventHandler.raise(SnNumberArgs()));

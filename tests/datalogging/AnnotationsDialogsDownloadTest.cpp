@@ -277,7 +277,8 @@ TEST_F(DownloadTest, ClearLastWaitsForTheDeviceAndClearAllCloses)
 
     storedExperiments(2, 2);
     DownloadModal::selectRow(1);
-    MyApp::eventHandler.subscribe([](const EventArgs &) {}); // another screen's wait
+    int otherWaitCalls = 0;
+    MyApp::eventHandler.subscribe([&](const EventArgs &) { ++otherWaitCalls; }); // another screen's wait
     DownloadModal::clearLast();
     EXPECT_EQ(takeWritten(), QStringList{withCs("471488")});
     EXPECT_TRUE(dataLogging->isOnRemoveDownload());
@@ -285,7 +286,10 @@ TEST_F(DownloadTest, ClearLastWaitsForTheDeviceAndClearAllCloses)
     EXPECT_EQ(device->experimentsInfo().size(), 1);
     EXPECT_FALSE(dataLogging->isOnRemoveDownload());
     EXPECT_EQ(dataLogging->downloadGridIndex(), -1);
-    EXPECT_TRUE(MyApp::eventHandler.isEmpty());
+    // The wait removed only itself: the other screen's wait ran and still waits.
+    EXPECT_EQ(otherWaitCalls, 1);
+    EXPECT_EQ(MyApp::eventHandler.handlerCount(), 1u);
+    MyApp::eventHandler.clear();
 
     dataLogging->setShowDownloadModal(true);
     DownloadModal::clearAll();

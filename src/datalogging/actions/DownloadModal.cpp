@@ -94,13 +94,12 @@ void DownloadModal::clearLast()
         return;
     DataLoggingController::to().setIsOnRemoveDownload(true);
     // The status handler raises the event once the device reports one experiment fewer.
-    MyApp::eventHandler.subscribe([](const EventArgs &) {
+    MyApp::eventHandler.once([](const EventArgs &) {
         DeviceController::to().clearLastExperimentInfo();
         auto &dataLogging = DataLoggingController::to();
         dataLogging.setDownloadExpNum(QString());
         dataLogging.setDownloadGridIndex(-1);
         dataLogging.setIsOnRemoveDownload(false);
-        MyApp::eventHandler.clear();
     });
     sendWithoutTimer(Command::CLEAR_LAST);
 }
