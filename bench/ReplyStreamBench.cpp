@@ -91,8 +91,8 @@ void BM_DispatchReplyStream(benchmark::State &state)
     // Counting handlers: every dispatched kind of reply is counted through the
     // signals of the state it changes.
     std::size_t echoes = 0, notes = 0, memoryMaps = 0;
-    MyApp::eventHandler.subscribe([&](const EventArgs &) { ++echoes; });
-    MyApp::eventHandler2.subscribe([&](const EventArgs &) { ++echoes; });
+    MyApp::to().eventHandler.subscribe([&](const EventArgs &) { ++echoes; });
+    MyApp::to().eventHandler2.subscribe([&](const EventArgs &) { ++echoes; });
     QObject::connect(&device, &DeviceController::infoAnimationsMemoryChanged, [&] { ++memoryMaps; });
     QObject::connect(&control, &ControlController::messageRequested, [&] { ++notes; });
 

@@ -12,6 +12,7 @@
 #include "device/DeviceController.h"
 #include "device/DeviceLink.h"
 #include "device/UnitCascade.h"
+#include "device/replies/Talvane.h"
 #include "device/service/SerialNumberController.h"
 #include "device/usb/LibSerialPortBackend.h"
 #include "device/usb/UsbConnection.h"
@@ -46,6 +47,8 @@ Scheduler &composeApplication(CompositionParts parts)
     Scheduler &scheduler =
         Registry::put<Scheduler>(parts.scheduler ? std::move(parts.scheduler) : std::make_unique<QtScheduler>());
 
+    Registry::create<MyApp>();
+
     // The controllers, in start order; a constructor may look up only those
     // registered before it.
     // 1: the Bluetooth controller takes its place here once Bluetooth is built.
@@ -66,6 +69,7 @@ Scheduler &composeApplication(CompositionParts parts)
     Registry::create<Navigation>();
 
     Registry::create<ResponseParser>();
+    Registry::create<ExperimentDownload>();
     auto &links = Registry::create<DeviceLinks>();
     if (parts.usbLink) {
         links.usb = parts.usbLink;

@@ -242,7 +242,7 @@ void ArtController::setIsShowDownloadArtModal(bool show)
     if (show)
         m_downloadArtPercentage = 0;
     else
-        MyApp::eventHandler.remove(std::exchange(m_downloadDialogWait, {})); // closing the dialog ends its wait
+        MyApp::to().eventHandler.remove(std::exchange(m_downloadDialogWait, {})); // closing the dialog ends its wait
     emit changed();
 }
 

@@ -105,10 +105,10 @@ public:
     bool isOnRemoveDownload() const { return m_isOnRemoveDownload; }
     void setIsOnRemoveDownload(bool on);
     // The dialog of the device's animations is shown. Showing sets the download
-    // percentage to 0; hiding removes every listener of MyApp::eventHandler.
+    // percentage to 0; hiding removes every listener of MyApp::to().eventHandler.
     bool isShowDownloadArtModal() const { return m_isShowDownloadArtModal; }
     void setIsShowDownloadArtModal(bool show);
-    // The wait of the device-animation dialog on MyApp::eventHandler; hiding the
+    // The wait of the device-animation dialog on MyApp::to().eventHandler; hiding the
     // dialog removes it (and only it).
     void setDownloadDialogWait(Event<>::Subscription wait) { m_downloadDialogWait = wait; }
     // Progress of the download of one animation, 0 to 100.
@@ -144,7 +144,7 @@ public:
 
     // Upload packets (frame texts) still to send; the status handling sends the
     // next one each time the device accepts one.
-    static inline QStringList uploadMessagesToSend;
+    QStringList uploadMessagesToSend;
 
 signals:
     void changed();

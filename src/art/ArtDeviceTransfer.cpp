@@ -80,28 +80,28 @@ void ArtDeviceTransfer::sendAnimationToDevice()
     art.setUploadPacketTotal(0);
     art.setUploadRefused(false);
     art.setIsOnUpload(true);
-    ArtController::uploadMessagesToSend.clear();
+    ArtController::to().uploadMessagesToSend.clear();
     qCInfo(lcArtTransfer).noquote() << "Upload num_of_animation: " + slot;
 
     auto *composer = Registry::find<ComposerController>();
     const QString sound = composer ? ToneCode::soundBlock(composer->volume(), composer->tonsList())
                                    : ToneCode::soundBlock(ComposerController::kDefaultVolume, {});
     const FramesList &frames = art.framesListFinish();
-    ArtController::uploadMessagesToSend =
+    ArtController::to().uploadMessagesToSend =
         AnimationPackets::buildAnimationPackets(slot, frames, art.tableColors(), art.timerTime(), sound);
-    if (ArtController::uploadMessagesToSend.isEmpty()) {
+    if (ArtController::to().uploadMessagesToSend.isEmpty()) {
         art.setIsOnUpload(false);
         return;
     }
     const std::optional<ArtFrame> thumbnail = frames.isEmpty() ? std::nullopt : std::optional(frames.first());
-    art.setUploadPacketTotal(int(ArtController::uploadMessagesToSend.size()));
+    art.setUploadPacketTotal(int(ArtController::to().uploadMessagesToSend.size()));
     qCInfo(lcArtTransfer).noquote() << "ArtController.uploadMessagesToSend length: " +
-                                           QString::number(ArtController::uploadMessagesToSend.size());
+                                           QString::number(ArtController::to().uploadMessagesToSend.size());
 
     // Listening before sending: a reply can never be missed, however fast the link.
-    MyApp::eventUploadAnimationHandler.once(
+    MyApp::to().eventUploadAnimationHandler.once(
         [slot, usedBefore, thumbnail](const EventArgs &) { endUpload(slot, usedBefore, thumbnail); });
-    Helpers::writeValue(ArtController::uploadMessagesToSend.takeFirst(), kUploadPacketResponseTimerMs);
+    Helpers::writeValue(ArtController::to().uploadMessagesToSend.takeFirst(), kUploadPacketResponseTimerMs);
 }
 
 void ArtDeviceTransfer::requestStatusAndMemoryIfNeeded()

@@ -57,11 +57,11 @@ void DownloadArtBoxState::onArtChanged()
     const QString remembered = art.currentDownloadIndex();
     m_watchdog = Registry::get<Scheduler>().every(kWatchdogMs, [remembered] {
         auto *art = Registry::find<ArtController>();
-        if (!art || art->currentDownloadIndex() != remembered || Helpers::thumbnailCommand.isEmpty())
+        if (!art || art->currentDownloadIndex() != remembered || DeviceController::to().thumbnailCommand.isEmpty())
             return;
         clearReceiveBuffer();
-        qCInfo(lcDownloadArtBox).noquote() << "thumbnail not arrived, asking again: " + Helpers::thumbnailCommand;
-        Helpers::writeValue(Helpers::thumbnailCommand);
+        qCInfo(lcDownloadArtBox).noquote() << "thumbnail not arrived, asking again: " + DeviceController::to().thumbnailCommand;
+        Helpers::writeValue(DeviceController::to().thumbnailCommand);
     });
 }
 
@@ -111,7 +111,7 @@ void DownloadArtBoxState::deleteAnimation()
     const int index = m_selectedIndex;
     QPointer<DownloadArtBoxState> self(this);
     // The dialog's own wait: closing the dialog gives it up.
-    ArtController::to().setDownloadDialogWait(MyApp::eventHandler.once([self, index](const EventArgs &) {
+    ArtController::to().setDownloadDialogWait(MyApp::to().eventHandler.once([self, index](const EventArgs &) {
         if (auto *art = Registry::find<ArtController>()) {
             art->removeDownloadFrameByIndex(index);
             art->setIsOnRemoveDownload(false);
@@ -156,7 +156,7 @@ void DownloadArtBoxState::stop()
 void DownloadArtBoxState::close()
 {
     ArtController &art = ArtController::to();
-    // Hiding also removes the listeners of MyApp::eventHandler, among them the
+    // Hiding also removes the listeners of MyApp::to().eventHandler, among them the
     // completion of a delete still waiting for its map; the removal is then
     // given up rather than left showing its spinner until the next Clear all.
     // The thumbnails no longer match the map, so the next opening reads them.

@@ -18,7 +18,7 @@ void CodingController::setIsMenuOpened(bool open)
     const bool wasOpen = m_isMenuOpened;
     m_isMenuOpened = open;
     if (wasOpen && !open)
-        MyApp::eventHandler.remove(std::exchange(m_menuWait, {}));
+        MyApp::to().eventHandler.remove(std::exchange(m_menuWait, {}));
     emit changed();
 }
 

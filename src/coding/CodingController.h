@@ -19,19 +19,19 @@ public:
     static CodingController &to();
 
     // Numbers the acknowledged coding writes over Bluetooth; lives for the whole run.
-    static inline Counter codingCounter;
+    Counter codingCounter;
     // The prompt last derived from the terminal text ("msh >", "===", ">>>",
     // "Running code" or ""; never an error report): what the shell walks wait on.
-    static inline QString lastTerminalStatus;
+    QString lastTerminalStatus;
 
     static constexpr qsizetype kTerminalLimit = 1000;
     static constexpr qsizetype kStatusWindow = 200;
 
     bool isMenuOpened() const { return m_isMenuOpened; }
-    // Clearing a flag that was set also drops every listener of MyApp::eventHandler
+    // Clearing a flag that was set also drops every listener of MyApp::to().eventHandler
     // (the menus that waited to close on it).
     void setIsMenuOpened(bool open);
-    // The open menu's wait on MyApp::eventHandler; closing the menu removes it
+    // The open menu's wait on MyApp::to().eventHandler; closing the menu removes it
     // (and only it).
     void setMenuWait(Event<>::Subscription wait) { m_menuWait = wait; }
     bool isRunning() const { return m_isRunning; }

@@ -72,7 +72,7 @@ QCoro::Task<bool> wakeSilentShell(UploadPtr upload)
     STEP_OR(key(&CodingViewHeader::sendCtrlC), co_return false);
     if (!upload->check(QString(), 10))
         co_return true;
-    MyApp::eventHandlerRunPython.once([upload](const EventArgs &) { continueAfterShellStarted(upload); });
+    MyApp::to().eventHandlerRunPython.once([upload](const EventArgs &) { continueAfterShellStarted(upload); });
     Helpers::writeValue(Command::frame(Command::RUN_PYTHON));
     co_return false;
 }
@@ -185,7 +185,7 @@ UploadPtr prepare(const QString &program, bool acknowledged)
     auto &coding = CodingController::to();
     coding.setIsPythonMode(true);
     coding.setUploadPercent(0);
-    CodingController::lastTerminalStatus.clear();
+    CodingController::to().lastTerminalStatus.clear();
     CodingViewHeader::sendEnter();
     return upload;
 }

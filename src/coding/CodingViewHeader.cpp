@@ -23,7 +23,7 @@ bool plain(const QString &key) { return Helpers::writeValue(key, Helpers::kDefau
 
 QCoro::Task<bool> acknowledged(QString text, bool isAscii)
 {
-    Counter &counter = CodingController::codingCounter;
+    Counter &counter = CodingController::to().codingCounter;
     const int target = counter.value() + 1;
     Helpers::writeValue(text, Helpers::kDefaultResponseTimerMs, isAscii, true);
     const bool answered = co_await counter.waitForCounterChange(target, Registry::get<Scheduler>());

@@ -10,7 +10,7 @@ namespace brenlow {
 // acknowledged coding messages (Bluetooth, firmware above 1.05): they send with
 // the response timer and yield whether the device acknowledged within 1300 ms.
 //
-// The walks pause after each key and then read CodingController::lastTerminalStatus,
+// The walks pause after each key and then read CodingController::to().lastTerminalStatus,
 // which the receive path keeps up to date from what the shell prints.
 class CodingViewHeader {
 public:

@@ -34,7 +34,7 @@ inline QCoro::Task<bool> pause(int ms)
     co_return Registry::find<CodingController>() != nullptr;
 }
 
-inline const QString &status() { return CodingController::lastTerminalStatus; }
+inline const QString &status() { return CodingController::to().lastTerminalStatus; }
 inline bool at(const QString &prompt) { return status() == prompt; }
 
 // Empties the reply parser's receive buffer, so that the shell's plain text

@@ -47,7 +47,7 @@ void uploadComposer()
 
     // Listening before sending: a reply can never be missed, however fast the link.
     QPointer<ComposerController> guard(&composer);
-    MyApp::eventUploadComposerHandler.once([guard](const EventArgs &) {
+    MyApp::to().eventUploadComposerHandler.once([guard](const EventArgs &) {
         Registry::get<Scheduler>().after(kUploadDoneDelayMs, [guard] {
             if (guard)
                 guard->setIsOnUpload(false);

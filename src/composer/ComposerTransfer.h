@@ -8,7 +8,7 @@ namespace brenlow::ComposerTransfer {
 // Sends the melody alone to the device's melody slot (0x80) with a 500 ms
 // response timer. The device answers with a status reply; the status handling
 // then sets the upload percentage to 100 and raises
-// MyApp::eventUploadComposerHandler, on which the upload flag is cleared 50 ms
+// MyApp::to().eventUploadComposerHandler, on which the upload flag is cleared 50 ms
 // later.
 void uploadComposer();
 

@@ -61,10 +61,22 @@ public:
     explicit ControlController(QObject *parent = nullptr);
     static ControlController &to();
 
-    // Payloads (LEN included) of the last if-conditions and then-rows sent; the
-    // echo handlers set them to "V" when the device's echo matched.
-    static inline QString pendingConditionsEcho;
-    static inline QString pendingOutputsEcho;
+    // A payload sent to the device, and whether its echo came back equal.
+    struct PendingEcho {
+        QString sent;
+        bool confirmed = false;
+        bool isEmpty() const { return sent.isEmpty() && !confirmed; }
+        void clear() { *this = PendingEcho(); }
+        // Marks the echo confirmed when it equals the payload sent (letter case aside).
+        void takeEcho(const QString &echo)
+        {
+            if (echo.toLower() == sent.toLower())
+                confirmed = true;
+        }
+    };
+    // Payloads (LEN included) of the last if-conditions and then-rows sent.
+    PendingEcho pendingConditionsEcho;
+    PendingEcho pendingOutputsEcho;
 
     // Sensor ids an if row may test, and the output keys of then rows.
     static const QList<qint64> &ifSensorIds();

@@ -280,8 +280,8 @@ std::optional<QString> ControlView::outputsPayload()
 
 void ControlView::play()
 {
-    ControlController::pendingConditionsEcho.clear();
-    ControlController::pendingOutputsEcho.clear();
+    ControlController::to().pendingConditionsEcho.clear();
+    ControlController::to().pendingOutputsEcho.clear();
     writeSensorsConditions();
 }
 
@@ -314,10 +314,10 @@ QCoro::Task<> ControlView::writeSensorsConditions()
         co_return;
     }
     const QString frame = *SenderParser::withChecksum(Command::prefix(Command::WRITE_SENSORS_CONDITIONS) + *payload);
-    ControlController::pendingConditionsEcho = *payload;
+    ControlController::to().pendingConditionsEcho = {*payload};
     // Listening before the send: the echo cannot come before the listener.
-    MyApp::eventHandler.once([](const EventArgs &) {
-        if (ControlController::pendingConditionsEcho == QLatin1String("V"))
+    MyApp::to().eventHandler.once([](const EventArgs &) {
+        if (ControlController::to().pendingConditionsEcho.confirmed)
             writeOutputs();
     });
     qCInfo(lcControl).noquote() << "WRITE_SENSORS_CONDITIONS: " + frame;
@@ -352,12 +352,12 @@ QCoro::Task<> ControlView::writeOutputs()
         co_return;
     }
     const QString frame = *SenderParser::withChecksum(Command::prefix(Command::WRITE_OUTPUTS) + *payload);
-    ControlController::pendingOutputsEcho = *payload;
-    MyApp::eventHandler2.once([](const EventArgs &) {
-        if (ControlController::pendingConditionsEcho == QLatin1String("V") &&
-            ControlController::pendingOutputsEcho == QLatin1String("V")) {
-            ControlController::pendingConditionsEcho.clear();
-            ControlController::pendingOutputsEcho.clear();
+    ControlController::to().pendingOutputsEcho = {*payload};
+    MyApp::to().eventHandler2.once([](const EventArgs &) {
+        auto &control = ControlController::to();
+        if (control.pendingConditionsEcho.confirmed && control.pendingOutputsEcho.confirmed) {
+            control.pendingConditionsEcho.clear();
+            control.pendingOutputsEcho.clear();
             start();
         }
     });

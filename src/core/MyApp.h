@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Event.h"
+#include "Registry.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,19 +17,22 @@ struct SnNumberArgs : EventArgs {
 };
 
 // The application-wide broadcast events through which a screen waits for one
-// device answer: it subscribes, sends its command, and its handler clears the
-// event's list when it runs, which makes each wait a one-time wait.
+// device answer: it subscribes a one-time wait (Event::once), then sends its
+// command. One instance per application run, registered first, so that a fresh
+// registry starts with no waits.
 class MyApp {
 public:
+    static MyApp &to() { return Registry::get<MyApp>(); }
+
     // General device answer, Bluetooth connection, file action started or finished.
-    static inline Event<> eventHandler;
+    Event<> eventHandler;
     // Then-rows of the control rules echoed.
-    static inline Event<> eventHandler2;
-    static inline Event<> eventUploadAnimationHandler;
-    static inline Event<> eventUploadComposerHandler;
+    Event<> eventHandler2;
+    Event<> eventUploadAnimationHandler;
+    Event<> eventUploadComposerHandler;
     // Status event "34": the device shell is running.
-    static inline Event<> eventHandlerRunPython;
-    static inline Event<SnNumberArgs> snNumberEventHandler;
+    Event<> eventHandlerRunPython;
+    Event<SnNumberArgs> snNumberEventHandler;
 
     // The 22 language codes the application speaks, in the order of its language
     // list; English is the fallback.
@@ -36,8 +40,8 @@ public:
         "en", "uk", "de", "es", "pt", "ru", "pl", "bg", "fr", "sk", "it",
         "he", "ro", "cs", "el", "vi", "ar", "da", "sv", "lt", "lv", "th"};
 
-    // Empties every list (a fresh start for tests and for a new application run).
-    static void clearAllEvents()
+    // Empties every list.
+    void clearAllEvents()
     {
         eventHandler.clear();
         eventHandler2.clear();

@@ -28,8 +28,8 @@ bool readAnimationThumbnailsFromDevice(const QString &slot)
     const auto frame = SenderParser::withChecksum(Command::prefix(Command::READ_ANIMATION_THUMBNAILS) + slot);
     if (!frame)
         return false;
-    thumbnailCommand = *frame;
-    return writeValue(thumbnailCommand, kThumbnailResponseTimerMs);
+    DeviceController::to().thumbnailCommand = *frame;
+    return writeValue(*frame, kThumbnailResponseTimerMs);
 }
 
 } // namespace brenlow::Helpers

@@ -14,8 +14,6 @@ QString animationMemoryUsedIndexAtHexIgnoreZero(int n);
 QString getRadixStr(int slot);
 QString getBitsFromString(int noteLength);
 
-// The last thumbnail request, kept so that the response timer can send it again.
-inline QString thumbnailCommand;
 inline constexpr int kThumbnailResponseTimerMs = 1500;
 // Asks for the thumbnail of one slot (two hex digits).
 bool readAnimationThumbnailsFromDevice(const QString &slot);

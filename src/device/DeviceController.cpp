@@ -455,7 +455,7 @@ void DeviceController::setInfoAnimationsMemory(const QString &map)
         return;
     }
     if (art->isOnRemoveDownload())
-        MyApp::eventHandler.raise();
+        MyApp::to().eventHandler.raise();
 }
 
 // ---- Bluetooth connection flags ---------------------------------------------

@@ -37,6 +37,11 @@ public:
     ~DeviceController() override;
 
     // The registered instance.
+    // The last thumbnail request, kept so that the response timer can send it again.
+    QString thumbnailCommand;
+    // The ASCII flag of the last Bluetooth write built for a new-firmware device.
+    bool lastCodingIsAscii = false;
+
     static DeviceController &to();
 
     // Column ids of joined experiments: above 9999, a five-digit join number

@@ -58,7 +58,7 @@ void resend(DeviceController &device, QString &kept)
         Helpers::sendThroughTransport(kept);
     } else if (kept.startsWith(QLatin1String("471477"), Qt::CaseInsensitive)) {
         clearReceiveBuffer();
-        Helpers::writeValue(Helpers::thumbnailCommand, Helpers::kThumbnailResponseTimerMs, false, false);
+        Helpers::writeValue(DeviceController::to().thumbnailCommand, Helpers::kThumbnailResponseTimerMs, false, false);
     } else if (kept.startsWith(QLatin1String("471471"), Qt::CaseInsensitive)) {
         clearReceiveBuffer();
         Helpers::sendThroughTransport(kept);
@@ -66,7 +66,7 @@ void resend(DeviceController &device, QString &kept)
         clearReceiveBuffer();
         Helpers::sendThroughTransport(Command::frame(Command::DOWNLOADING_PREVIOUS_PACKET));
     } else if (kept.startsWith(QLatin1String("471435"), Qt::CaseInsensitive) || onCodingPage()) {
-        Helpers::sendThroughTransport(kept, ble && Helpers::lastCodingIsAscii);
+        Helpers::sendThroughTransport(kept, ble && DeviceController::to().lastCodingIsAscii);
     } else {
         Helpers::sendThroughTransport(kept, ble && pythonMode() && DeviceController::isNotHex(kept));
     }

@@ -69,7 +69,7 @@ bool isNewFirmwareVersion()
 
 std::optional<QByteArray> getDataForWriteValueBle(const QString &text, bool isAscii)
 {
-    lastCodingIsAscii = isAscii;
+    DeviceController::to().lastCodingIsAscii = isAscii;
     auto *coding = Registry::find<CodingController>();
     if (!coding || !coding->isPythonMode()) {
         if (isAscii) {
@@ -100,7 +100,7 @@ std::optional<QByteArray> getDataForWriteValueBle(const QString &text, bool isAs
         return std::nullopt;
     }
     const QString counter =
-        QString::number(CodingController::codingCounter.value() & 0xffff, 16).rightJustified(4, QLatin1Char('0'));
+        QString::number(CodingController::to().codingCounter.value() & 0xffff, 16).rightJustified(4, QLatin1Char('0'));
     const QString frame = *SenderParser::withChecksum(QStringLiteral("471435") +
                                                       QString::number(length, 16).rightJustified(2, QLatin1Char('0')) +
                                                       counter + data);

@@ -23,9 +23,6 @@ bool sendThroughTransport(const QString &text, bool isAscii = false);
 // True when the firmware of the last status reply is a decimal number above 1.05.
 bool isNewFirmwareVersion();
 
-// The ASCII flag of the last Bluetooth write built for a new-firmware device.
-inline bool lastCodingIsAscii = false;
-
 // The bytes of one Bluetooth write to a device with firmware above 1.05: in
 // Python mode a CODING_MESSAGE envelope numbered by the coding counter, otherwise
 // the text's bytes. Empty when the text cannot be sent (not hex, too long for

@@ -62,7 +62,7 @@ void convertRuleBound(std::optional<QString> &bound, const Conversion &c, qint64
 void cascade(const Conversion &c, const std::function<void()> &sensingRanges)
 {
     if (auto *sensing = Registry::find<SensingController>()) {
-        if (!SensingController::sensingDataInitialized)
+        if (!SensingController::to().sensingDataInitialized)
             sensing->initData();
         sensingRanges();
         if (!c.unchanged && c.barSensor(sensing->data().barChart.id)) {

@@ -57,7 +57,7 @@ public:
     static SensingController &to();
 
     // Set by the first initData, never cleared.
-    static inline bool sensingDataInitialized = false;
+    bool sensingDataInitialized = false;
 
     const QString &activeDisplay() const { return m_activeDisplay; }
     const QList<int> &itemsOrder() const { return m_itemsOrder; }

@@ -104,14 +104,14 @@ TEST_F(AnimationModel, DialogFlagAndThumbnailList)
 
     art->setIsShowDownloadArtModal(true);
     EXPECT_EQ(art->downloadPercentage(), 0);
-    const auto other = MyApp::eventHandler.subscribe([](const EventArgs &) {});
-    const auto dialogs = MyApp::eventHandler.once([](const EventArgs &) {});
+    const auto other = MyApp::to().eventHandler.subscribe([](const EventArgs &) {});
+    const auto dialogs = MyApp::to().eventHandler.once([](const EventArgs &) {});
     art->setDownloadDialogWait(dialogs);
     art->setIsShowDownloadArtModal(false);
     // Hiding the dialog gives up its own wait and no other.
-    EXPECT_FALSE(MyApp::eventHandler.isSubscribed(dialogs));
-    EXPECT_TRUE(MyApp::eventHandler.isSubscribed(other));
-    MyApp::eventHandler.clear();
+    EXPECT_FALSE(MyApp::to().eventHandler.isSubscribed(dialogs));
+    EXPECT_TRUE(MyApp::to().eventHandler.isSubscribed(other));
+    MyApp::to().eventHandler.clear();
 
     const ArtFrame a = frameWith({{0, 0, "#000001"}}), b = frameWith({{0, 0, "#000002"}});
     art->addDownloadFrameToList(a);
@@ -130,8 +130,8 @@ TEST_F(AnimationModel, UploadProgressText)
 {
     EXPECT_EQ(art->uploadProgressText(), "0%");
     art->setUploadPacketTotal(9);
-    ArtController::uploadMessagesToSend = QStringList(8, "x");
+    ArtController::to().uploadMessagesToSend = QStringList(8, "x");
     EXPECT_EQ(art->uploadProgressText(), "12%");
-    ArtController::uploadMessagesToSend.clear();
+    ArtController::to().uploadMessagesToSend.clear();
     EXPECT_EQ(art->uploadProgressText(), "100%");
 }

@@ -80,7 +80,6 @@ protected:
 
     ArtFixture()
     {
-        resetProtocolStatics();
         scheduler = &registerCore(&link, nullptr);
         device = &Registry::get<DeviceController>();
         parser = &Registry::get<ResponseParser>();
@@ -94,7 +93,6 @@ protected:
     {
         // Lets every pause of a running decoding end before the registry goes.
         scheduler->advance(60'000);
-        resetProtocolStatics();
     }
 
     void pushStatus(const QString &event, const QString &uploadAck)

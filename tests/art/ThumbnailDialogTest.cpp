@@ -184,14 +184,14 @@ TEST_F(ThumbnailDialog, DeleteRemovesTheThumbnailWhenTheNewMapArrives)
     EXPECT_FALSE(art->isOnRemoveDownload());
     EXPECT_EQ(art->downloadFramesList(), FramesList{b});
     EXPECT_EQ(dialog.selectedIndex(), -1);
-    EXPECT_TRUE(MyApp::eventHandler.isEmpty());
+    EXPECT_TRUE(MyApp::to().eventHandler.isEmpty());
 
     // Closing while a delete waits gives the removal up.
     dialog.selectThumbnail(0);
     dialog.deleteAnimation();
     dialog.close();
     EXPECT_FALSE(art->isOnRemoveDownload());
-    EXPECT_TRUE(MyApp::eventHandler.isEmpty());
+    EXPECT_TRUE(MyApp::to().eventHandler.isEmpty());
     pushMap(mapWithUsed({}));
     EXPECT_EQ(art->downloadFramesCount(), 1);
 }

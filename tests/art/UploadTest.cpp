@@ -130,7 +130,7 @@ TEST_F(Upload, StatusRepliesPaceThePacketsAndTheEndAddsTheThumbnailInSlotOrder)
     link.sent.clear();
     pushStatus("71", "01");
     EXPECT_FALSE(art->isOnUpload());
-    EXPECT_TRUE(MyApp::eventUploadAnimationHandler.isEmpty());
+    EXPECT_TRUE(MyApp::to().eventUploadAnimationHandler.isEmpty());
     EXPECT_EQ(art->downloadFramesList(),
               FramesList({frameWithCorner("#000001"), frame, frameWithCorner("#000002")}));
     EXPECT_EQ(link.sent, QStringList({frameOf(Command::INFO_ANIMATIONS_MEMORY)}));
@@ -154,7 +154,7 @@ TEST_F(Upload, ARefusedPacketEndsTheUploadAndAnIncompleteThumbnailListIsLeftAlon
     // The next upload starts afresh.
     transfer.sendAnimationToDevice();
     EXPECT_FALSE(art->uploadRefused());
-    EXPECT_EQ(ArtController::uploadMessagesToSend.size(), 8);
+    EXPECT_EQ(ArtController::to().uploadMessagesToSend.size(), 8);
 }
 
 TEST_F(Upload, MelodyAloneIsOnePacketCompletedByTheNextStatusReply)
@@ -170,7 +170,7 @@ TEST_F(Upload, MelodyAloneIsOnePacketCompletedByTheNextStatusReply)
     pushStatus("00", "00");
     EXPECT_EQ(composer->presentUpload(), 100);
     EXPECT_TRUE(composer->isOnUpload());
-    EXPECT_TRUE(MyApp::eventUploadComposerHandler.isEmpty());
+    EXPECT_TRUE(MyApp::to().eventUploadComposerHandler.isEmpty());
     scheduler->advance(49);
     EXPECT_TRUE(composer->isOnUpload());
     scheduler->advance(1);

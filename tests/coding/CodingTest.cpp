@@ -44,36 +44,36 @@ TEST_F(CodingTest, TerminalKeepsItsLastThousandCharactersAndLooksAtTheLastTwoHun
     coding->setTerminalText(QStringLiteral("msh >") + QString(996, QLatin1Char('x')));
     EXPECT_EQ(coding->terminalText().size(), 1000);
     EXPECT_TRUE(coding->terminalText().startsWith("sh >"));
-    EXPECT_EQ(CodingController::lastTerminalStatus, "");
+    EXPECT_EQ(CodingController::to().lastTerminalStatus, "");
     coding->setTerminalText(coding->terminalText() + QStringLiteral("\r\n>>> "));
     EXPECT_EQ(coding->terminalStatus(), ">>>");
     coding->resetTerminalStatus();
     EXPECT_EQ(coding->terminalStatus(), "");
-    EXPECT_EQ(CodingController::lastTerminalStatus, ">>>");
+    EXPECT_EQ(CodingController::to().lastTerminalStatus, ">>>");
 }
 
 TEST_F(CodingTest, PythonModeRestartsTheMessageNumbersOnlyWhenItChanges)
 {
     coding->setIsPythonMode(true);
-    CodingController::codingCounter.changeCounter(5);
+    CodingController::to().codingCounter.changeCounter(5);
     coding->setIsPythonMode(true);
-    EXPECT_EQ(CodingController::codingCounter.value(), 5);
+    EXPECT_EQ(CodingController::to().codingCounter.value(), 5);
     coding->setIsPythonMode(false);
-    EXPECT_EQ(CodingController::codingCounter.value(), 0);
+    EXPECT_EQ(CodingController::to().codingCounter.value(), 0);
 }
 
 TEST_F(CodingTest, ClosingTheMenuDropsOnlyTheMenusOwnWait)
 {
-    const auto other = MyApp::eventHandler.subscribe([](const EventArgs &) {});
-    const auto menu = MyApp::eventHandler.once([](const EventArgs &) {});
+    const auto other = MyApp::to().eventHandler.subscribe([](const EventArgs &) {});
+    const auto menu = MyApp::to().eventHandler.once([](const EventArgs &) {});
     coding->setMenuWait(menu);
     coding->setIsMenuOpened(false);
-    EXPECT_TRUE(MyApp::eventHandler.isSubscribed(menu)) << "a menu that was not open closes nothing";
+    EXPECT_TRUE(MyApp::to().eventHandler.isSubscribed(menu)) << "a menu that was not open closes nothing";
     coding->setIsMenuOpened(true);
     coding->setIsMenuOpened(false);
-    EXPECT_FALSE(MyApp::eventHandler.isSubscribed(menu));
-    EXPECT_TRUE(MyApp::eventHandler.isSubscribed(other));
-    MyApp::eventHandler.clear();
+    EXPECT_FALSE(MyApp::to().eventHandler.isSubscribed(menu));
+    EXPECT_TRUE(MyApp::to().eventHandler.isSubscribed(other));
+    MyApp::to().eventHandler.clear();
 }
 
 TEST_F(CodingTest, FolderIsCreatedOnceWithItsParents)
@@ -128,7 +128,7 @@ protected:
             // The device echoes the message number of a coding message.
             scheduler->after(5, [this] {
                 const QString number =
-                    QString::number(CodingController::codingCounter.value(), 16).rightJustified(4, QLatin1Char('0'));
+                    QString::number(CodingController::to().codingCounter.value(), 16).rightJustified(4, QLatin1Char('0'));
                 parser->pushBuffer(QStringLiteral("2e6935") + number + QStringLiteral("00"));
             });
         }
@@ -192,7 +192,7 @@ TEST_F(ShellTest, TimedStopFromARunningProgram)
     EXPECT_FALSE(coding->isRunning());
     EXPECT_FALSE(coding->isInsertedCode());
     EXPECT_TRUE(coding->terminalText().isEmpty());
-    EXPECT_TRUE(CodingController::lastTerminalStatus.isEmpty());
+    EXPECT_TRUE(CodingController::to().lastTerminalStatus.isEmpty());
 }
 
 TEST_F(ShellTest, TimedStopWaitsOneAndAHalfSecondsBeforeTheReset)
@@ -322,13 +322,13 @@ TEST_F(UploadTest, SilentShellIsAskedToStartPython)
     CodingViewHeader::uploadCoding(program(4));
     scheduler->advance(10000);
     EXPECT_EQ(takeWritten(), (QStringList{"0d", "0d", "03", "03", withCs("471434")}));
-    EXPECT_EQ(MyApp::eventHandlerRunPython.handlerCount(), 1u);
+    EXPECT_EQ(MyApp::to().eventHandlerRunPython.handlerCount(), 1u);
 
     // The device reports status event "34": its shell now answers at ">>>".
     prompt = QStringLiteral(">>>");
-    MyApp::eventHandlerRunPython.raise();
+    MyApp::to().eventHandlerRunPython.raise();
     scheduler->advance(10000);
-    EXPECT_TRUE(MyApp::eventHandlerRunPython.isEmpty());
+    EXPECT_TRUE(MyApp::to().eventHandlerRunPython.isEmpty());
     EXPECT_EQ(takeWritten(), QStringList({"0d", "04", "python", "0d", "05"}) + pasted(4));
     ASSERT_GE(percents.size(), 2);
     EXPECT_EQ(percents[percents.size() - 2], 100); // total: 4 lines + 100

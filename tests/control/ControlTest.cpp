@@ -85,8 +85,8 @@ TEST_F(ControlTest, IfRowsOnTheWire)
             EXPECT_EQ(sent[0], withCs(QString::fromLatin1(c.frame).chopped(2)));
         else
             EXPECT_EQ(sent[0], withCs("4714660ba336000a0014"));
-        EXPECT_EQ(withCs("471466" + ControlController::pendingConditionsEcho), sent[0]);
-        MyApp::clearAllEvents();
+        EXPECT_EQ(withCs("471466" + ControlController::to().pendingConditionsEcho.sent), sent[0]);
+        MyApp::to().clearAllEvents();
     }
     EXPECT_TRUE(messages.isEmpty());
 }
@@ -129,16 +129,16 @@ TEST_F(ControlTest, PlayChainsTheTwoEchoesAndStarts)
     EXPECT_EQ(outputs[0], withCs("47146709b200003b"));
     Velmora::setOutputs(outputs[0].mid(6).chopped(2));
     EXPECT_EQ(takeWritten(), QStringList{withCs("47146a")});
-    EXPECT_TRUE(ControlController::pendingConditionsEcho.isEmpty());
-    EXPECT_TRUE(MyApp::eventHandler.isEmpty());
-    EXPECT_TRUE(MyApp::eventHandler2.isEmpty());
+    EXPECT_TRUE(ControlController::to().pendingConditionsEcho.isEmpty());
+    EXPECT_TRUE(MyApp::to().eventHandler.isEmpty());
+    EXPECT_TRUE(MyApp::to().eventHandler2.isEmpty());
 
     // An echo that differs ends the upload quietly.
     ControlView::play();
     takeWritten();
     Velmora::setSensorCondition(QStringLiteral("00"));
     EXPECT_TRUE(takeWritten().isEmpty());
-    EXPECT_TRUE(MyApp::eventHandler.isEmpty());
+    EXPECT_TRUE(MyApp::to().eventHandler.isEmpty());
     EXPECT_TRUE(messages.isEmpty());
 
     ControlView::stop();
@@ -166,12 +166,12 @@ TEST_F(ControlTest, ChecksStopTheUploadWithANote)
     EXPECT_TRUE(takeWritten().isEmpty());
 
     // A then row without its values stops after the if rows are written.
-    MyApp::clearAllEvents();
+    MyApp::to().clearAllEvents();
     control->setIfItems({ifRow(1, 51, ">", "10")});
     control->resetThenItems();
     thenRows({{"Servo_left", "Speed_sweep", "1"}});
     ControlView::play();
-    Velmora::setSensorCondition(ControlController::pendingConditionsEcho);
+    Velmora::setSensorCondition(ControlController::to().pendingConditionsEcho.sent);
     EXPECT_EQ(takeWritten().size(), 1);
     control->resetThenItems();
     ControlView::writeOutputs(); // a single empty row

@@ -81,12 +81,12 @@ TEST(Event, RemovalByHandleDropsOnlyThatWait)
 
 TEST(Event, SerialNumberEventCarriesItsText)
 {
-    MyApp::clearAllEvents();
+    MyApp app;
     QString seen;
-    MyApp::snNumberEventHandler.once([&](const SnNumberArgs &args) { seen = args.snNumber; });
-    EXPECT_TRUE(MyApp::snNumberEventHandler.raise(SnNumberArgs(QStringLiteral("20123456"))));
+    app.snNumberEventHandler.once([&](const SnNumberArgs &args) { seen = args.snNumber; });
+    EXPECT_TRUE(app.snNumberEventHandler.raise(SnNumberArgs(QStringLiteral("20123456"))));
     EXPECT_EQ(seen, "20123456");
-    EXPECT_FALSE(MyApp::snNumberEventHandler.raise(SnNumberArgs()));
+    EXPECT_FALSE(app.snNumberEventHandler.raise(SnNumberArgs()));
 }
 
 TEST(Event, AnErrorInAHandlerReachesTheRaiser)

@@ -244,11 +244,11 @@ TEST_F(DownloadTest, DownloadNeedsASelectedRow)
 
     DownloadModal::selectRow(1);
     EXPECT_EQ(dataLogging->downloadGridIndex(), 1);
-    Talvane::downloadComplete = true;
+    Talvane::downloadComplete() = true;
     DownloadModal::downloadExp();
     EXPECT_EQ(takeWritten(), QStringList{withCs("47144402")});
     EXPECT_TRUE(dataLogging->isOnDownloading());
-    EXPECT_FALSE(Talvane::downloadComplete);
+    EXPECT_FALSE(Talvane::downloadComplete());
     DownloadModal::downloadExp(); // ignored while downloading
     EXPECT_TRUE(takeWritten().isEmpty());
 
@@ -278,18 +278,18 @@ TEST_F(DownloadTest, ClearLastWaitsForTheDeviceAndClearAllCloses)
     storedExperiments(2, 2);
     DownloadModal::selectRow(1);
     int otherWaitCalls = 0;
-    MyApp::eventHandler.subscribe([&](const EventArgs &) { ++otherWaitCalls; }); // another screen's wait
+    MyApp::to().eventHandler.subscribe([&](const EventArgs &) { ++otherWaitCalls; }); // another screen's wait
     DownloadModal::clearLast();
     EXPECT_EQ(takeWritten(), QStringList{withCs("471488")});
     EXPECT_TRUE(dataLogging->isOnRemoveDownload());
-    MyApp::eventHandler.raise();
+    MyApp::to().eventHandler.raise();
     EXPECT_EQ(device->experimentsInfo().size(), 1);
     EXPECT_FALSE(dataLogging->isOnRemoveDownload());
     EXPECT_EQ(dataLogging->downloadGridIndex(), -1);
     // The wait removed only itself: the other screen's wait ran and still waits.
     EXPECT_EQ(otherWaitCalls, 1);
-    EXPECT_EQ(MyApp::eventHandler.handlerCount(), 1u);
-    MyApp::eventHandler.clear();
+    EXPECT_EQ(MyApp::to().eventHandler.handlerCount(), 1u);
+    MyApp::to().eventHandler.clear();
 
     dataLogging->setShowDownloadModal(true);
     DownloadModal::clearAll();

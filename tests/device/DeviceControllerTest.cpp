@@ -239,7 +239,7 @@ TEST_F(DeviceStore, AnimationMemoryClosesAnEmptyDownloadDialog)
     EXPECT_FALSE(art->isShowDownloadArtModal());
 
     int raised = 0;
-    MyApp::eventHandler.subscribe([&](const EventArgs &) { ++raised; });
+    MyApp::to().eventHandler.subscribe([&](const EventArgs &) { ++raised; });
     art->setIsOnRemoveDownload(true);
     device->setInfoAnimationsMemory("0100");
     EXPECT_EQ(raised, 1);

@@ -59,7 +59,6 @@ protected:
         registry.emplace();
         usb = FakeLink();
         ble = FakeLink();
-        resetProtocolStatics();
         scheduler = &registerCore(&usb, &ble);
         landing = &Registry::get<LandingController>();
         device = &Registry::get<DeviceController>();
@@ -76,7 +75,6 @@ protected:
     void TearDown() override
     {
         registry.reset();
-        resetProtocolStatics();
     }
 
     void connectUsb() { device->setDevice("usb", "usb", "USB"); }

@@ -127,7 +127,7 @@ TEST_F(Download, ANormalDownloadBecomesSampleRows)
     EXPECT_FALSE(dataLogging->isOnDownloading());
     EXPECT_FALSE(dataLogging->showDownloadModal());
     EXPECT_EQ(device->downloadPercentage(), 0);
-    EXPECT_TRUE(Talvane::downloadComplete);
+    EXPECT_TRUE(Talvane::downloadComplete());
 }
 
 TEST_F(Download, DataEndingInsideTheThirdPacket)

@@ -87,7 +87,7 @@ TEST_F(ReplyDispatch, BadChecksumsAskAgainWhereTheStreamNeedsIt)
     art->setCurrentDownloadIndex("05");
     feed(corrupt(reply("77" + QString(2168, '0'))));
     EXPECT_EQ(usb.written.value(2), *SenderParser::withChecksum("47147705"));
-    EXPECT_EQ(Helpers::thumbnailCommand, usb.written.value(2));
+    EXPECT_EQ(DeviceController::to().thumbnailCommand, usb.written.value(2));
 }
 
 TEST_F(ReplyDispatch, UnaskedThumbnailsEndTheTransfer)
@@ -100,16 +100,17 @@ TEST_F(ReplyDispatch, UnaskedThumbnailsEndTheTransfer)
 
 TEST_F(ReplyDispatch, EchoesOfTheControlRulesWakeTheUpload)
 {
-    ControlController::pendingConditionsEcho = "07AABB";
+    auto &control = ControlController::to();
+    control.pendingConditionsEcho = {"07AABB"};
     int conditions = 0;
     int outputs = 0;
-    MyApp::eventHandler.subscribe([&](const EventArgs &) { ++conditions; });
-    MyApp::eventHandler2.subscribe([&](const EventArgs &) { ++outputs; });
+    MyApp::to().eventHandler.subscribe([&](const EventArgs &) { ++conditions; });
+    MyApp::to().eventHandler2.subscribe([&](const EventArgs &) { ++outputs; });
     feed(reply("66" + QString("07aabb")));
-    EXPECT_EQ(ControlController::pendingConditionsEcho, "V") << "a match differing only in letter case";
-    ControlController::pendingOutputsEcho = "070102";
+    EXPECT_TRUE(control.pendingConditionsEcho.confirmed) << "a match differing only in letter case";
+    control.pendingOutputsEcho = {"070102"};
     feed(reply("67" + QString("070103")));
-    EXPECT_EQ(ControlController::pendingOutputsEcho, "070102") << "a different echo is no match";
+    EXPECT_FALSE(control.pendingOutputsEcho.confirmed) << "a different echo is no match";
     EXPECT_EQ(conditions, 1);
     EXPECT_EQ(outputs, 1);
 }
@@ -122,14 +123,14 @@ TEST_F(ReplyDispatch, CodingAcknowledgementsOverBluetooth)
     device->setDeviceStatus(status);
     auto &navigation = Registry::get<Navigation>();
     navigation.setCurrentRoute("/CodingView");
-    CodingController::codingCounter.changeCounter(5);
+    CodingController::to().codingCounter.changeCounter(5);
     device->setNeedGetResponse(true);
 
     feed("2e6935" + QString("0004") + "aa");
-    EXPECT_EQ(CodingController::codingCounter.value(), 5) << "another number: dropped without a change";
+    EXPECT_EQ(CodingController::to().codingCounter.value(), 5) << "another number: dropped without a change";
     EXPECT_TRUE(device->needGetResponse());
     feed("2e6935" + QString("0005") + "aa");
-    EXPECT_EQ(CodingController::codingCounter.value(), 6);
+    EXPECT_EQ(CodingController::to().codingCounter.value(), 6);
     EXPECT_FALSE(device->needGetResponse());
     EXPECT_EQ(coding->terminalText(), "") << "acknowledgements never reach the terminal";
     EXPECT_EQ(parser->receiveBuffer(), "");
@@ -144,7 +145,7 @@ TEST_F(ReplyDispatch, CodingAcknowledgementsOverBluetooth)
     device->setDeviceStatus(status);
     coding->setIsPythonMode(true);
     feed("2e6935" + QString("0000") + "aa");
-    EXPECT_EQ(CodingController::codingCounter.value(), 0);
+    EXPECT_EQ(CodingController::to().codingCounter.value(), 0);
     EXPECT_EQ(coding->terminalText().size(), 6);
 }
 

@@ -58,9 +58,9 @@ TEST_F(StatusReply, TheSerialNumberPageMirrorsOnlyTheSpeakerAndGetsItsEvent)
     connectUsb();
     serialNumber->setIsSerialNumberView(true);
     QString echoed;
-    MyApp::snNumberEventHandler.subscribe([&](const SnNumberArgs &a) {
+    MyApp::to().snNumberEventHandler.subscribe([&](const SnNumberArgs &a) {
         echoed = a.snNumber;
-        MyApp::snNumberEventHandler.clear();
+        MyApp::to().snNumberEventHandler.clear();
     });
     StatusFields s;
     s.settingsByte1 = "02"; // Fahrenheit, speaker off
@@ -79,7 +79,7 @@ TEST_F(StatusReply, EventCodes)
     QStringList shown;
     QObject::connect(dataLogging, &DataLoggingController::messageRequested, [&](const QString &t) { shown << t; });
     int runPython = 0;
-    MyApp::eventHandlerRunPython.subscribe([&](const EventArgs &) { ++runPython; });
+    MyApp::to().eventHandlerRunPython.subscribe([&](const EventArgs &) { ++runPython; });
 
     struct Case {
         const char *event;
@@ -109,7 +109,7 @@ TEST_F(StatusReply, EventCodes)
     }
     EXPECT_EQ(shown, QStringList{translate("Memory_full")}) << "shown on the data-logging page only";
     EXPECT_EQ(runPython, 1);
-    EXPECT_EQ(CodingController::codingCounter.value(), 0);
+    EXPECT_EQ(CodingController::to().codingCounter.value(), 0);
 }
 
 TEST_F(StatusReply, Event44AsksForTheFirstPacketAfter100Ms)
@@ -151,9 +151,9 @@ TEST_F(StatusReply, UploadAcknowledgements)
 {
     connectUsb();
     int finished = 0;
-    MyApp::eventUploadAnimationHandler.subscribe([&](const EventArgs &) { ++finished; });
+    MyApp::to().eventUploadAnimationHandler.subscribe([&](const EventArgs &) { ++finished; });
     art->setIsOnUpload(true);
-    ArtController::uploadMessagesToSend = {"4714710102", "4714710203"};
+    ArtController::to().uploadMessagesToSend = {"4714710102", "4714710203"};
 
     StatusFields s;
     s.eventCode = "71";
@@ -170,7 +170,7 @@ TEST_F(StatusReply, UploadAcknowledgements)
 
     composer->setIsOnUpload(true);
     int melody = 0;
-    MyApp::eventUploadComposerHandler.subscribe([&](const EventArgs &) { ++melody; });
+    MyApp::to().eventUploadComposerHandler.subscribe([&](const EventArgs &) { ++melody; });
     art->setIsOnUpload(false);
     s.eventCode = "00";
     s.uploadAck = "01";

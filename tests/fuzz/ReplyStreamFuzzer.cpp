@@ -40,11 +40,9 @@ struct Core {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static Core core;
-    core.parser->clearBuffer();
-    core.device->clearDevice();
+    // A fresh application for every input: nothing carries over from the last one.
+    Core core;
     core.device->setDevice("usb", "usb", "USB");
-    test::resetProtocolStatics();
 
     size_t pos = 0;
     while (pos < size) {
@@ -61,7 +59,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (int i = 0; i < 100 && core.scheduler->pendingCount() > 0; ++i)
         core.scheduler->advance(10000);
     core.device->stopResponseTimer();
-    core.parser->clearBuffer();
-    test::resetProtocolStatics();
     return 0;
 }

@@ -21,7 +21,4 @@ bool loadStringTable();
 ManualScheduler &registerCore(DeviceLink *usb, DeviceLink *ble,
                               const QDateTime &startUtc = QDateTime(QDate(2024, 3, 5), QTime(13, 7, 9), Qt::UTC));
 
-// The process-wide state of the protocol and the modes, back to its start values.
-void resetProtocolStatics();
-
 } // namespace brenlow::test

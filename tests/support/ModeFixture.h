@@ -45,7 +45,6 @@ protected:
 
     void SetUp() override
     {
-        resetProtocolStatics();
         scheduler = &registerCore(&usb, &ble);
         landing = &Registry::get<LandingController>();
         device = &Registry::get<DeviceController>();
@@ -74,7 +73,6 @@ protected:
         device->setMainMode(QStringLiteral("00"));
         scheduler->advance(60000);
         device->stopResponseTimer();
-        resetProtocolStatics();
     }
 
     // A complete command frame from the hex text before its checksum.

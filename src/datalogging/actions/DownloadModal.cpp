@@ -84,7 +84,7 @@ void DownloadModal::downloadExp()
     DeviceController::to().setDownloadPercentage(0);
     dataLogging.setIsOnDownloading(true);
     clearReceiveBuffer();
-    Talvane::downloadComplete = false;
+    Talvane::downloadComplete() = false;
     Helpers::writeValue(*frame);
 }
 
@@ -94,7 +94,7 @@ void DownloadModal::clearLast()
         return;
     DataLoggingController::to().setIsOnRemoveDownload(true);
     // The status handler raises the event once the device reports one experiment fewer.
-    MyApp::eventHandler.once([](const EventArgs &) {
+    MyApp::to().eventHandler.once([](const EventArgs &) {
         DeviceController::to().clearLastExperimentInfo();
         auto &dataLogging = DataLoggingController::to();
         dataLogging.setDownloadExpNum(QString());

@@ -231,7 +231,7 @@ public:
     void onEditedOnlineDataValue(const OnlineData &row);
 
     // Set when the display kind changes to "Bars"; consumed by setMarkBarAnnotation.
-    static inline bool isBarViewEntered = false;
+    bool isBarViewEntered = false;
 
     // ---- dialog flags (at most one dialog open) ---------------------------------
     bool showSetupModal() const { return m_showSetupModal; }

@@ -51,7 +51,7 @@ void ResponseParser::pushBuffer(const QString &chunk)
         if (isCodingAcknowledgement(chunk)) {
             // An acknowledgement of a coding write: it reaches neither the
             // terminal nor the buffer.
-            Counter &counter = CodingController::codingCounter;
+            Counter &counter = CodingController::to().codingCounter;
             const QString expected = QString::number(counter.value() & 0xffff, 16).rightJustified(4, QLatin1Char('0'));
             if (chunk.size() >= 10 && chunk.mid(6, 4) == expected) {
                 DeviceController::to().setNeedGetResponse(false);

@@ -163,8 +163,8 @@ QCoro::Task<> Talvane::talvaneStatus(QString payload)
     mirrorSettings(status, device);
 
     if (status.eventCode == QLatin1String("34")) {
-        CodingController::codingCounter.changeCounter(0);
-        MyApp::eventHandlerRunPython.raise();
+        CodingController::to().codingCounter.changeCounter(0);
+        MyApp::to().eventHandlerRunPython.raise();
     }
 
     const QString &event = status.eventCode;
@@ -219,18 +219,18 @@ QCoro::Task<> Talvane::talvaneStatus(QString payload)
     }
 
     if (status.experimentsCount < device.experimentsInfo().size())
-        MyApp::eventHandler.raise();
+        MyApp::to().eventHandler.raise();
 
     if (status.uploadAck == QLatin1String("00"))
         status.animationSlot = QStringLiteral("-1");
 
     if (auto *composer = Registry::find<ComposerController>(); composer && composer->isOnUpload()) {
         composer->setPresentUpload(100);
-        MyApp::eventUploadComposerHandler.raise();
+        MyApp::to().eventUploadComposerHandler.raise();
     }
 
     if (art && art->isOnUpload()) {
-        auto &packets = ArtController::uploadMessagesToSend;
+        auto &packets = ArtController::to().uploadMessagesToSend;
         if (!packets.isEmpty() && event == QLatin1String("71") && status.uploadAck == QLatin1String("01")) {
             Helpers::writeValue(packets.takeFirst(), 1000);
         } else {
@@ -238,7 +238,7 @@ QCoro::Task<> Talvane::talvaneStatus(QString payload)
             if (!packets.isEmpty() && event == QLatin1String("71") && status.uploadAck == QLatin1String("00"))
                 art->setUploadRefused(true);
             status.animationSlot = QStringLiteral("-1");
-            MyApp::eventUploadAnimationHandler.raise();
+            MyApp::to().eventUploadAnimationHandler.raise();
         }
     }
 
@@ -264,7 +264,7 @@ QCoro::Task<> Talvane::talvaneStatus(QString payload)
     device.setMainMode(status.mainMode);
     device.setSnNumber(status.serialNumber());
     if (serialNumber && serialNumber->isSerialNumberView())
-        MyApp::snNumberEventHandler.raise(SnNumberArgs(status.serialNumber()));
+        MyApp::to().snNumberEventHandler.raise(SnNumberArgs(status.serialNumber()));
     device.setDeviceStatus(status);
 }
 

@@ -24,6 +24,12 @@ struct ExperimentDownloadState {
     qint64 downloadTotalLength = 0;
 };
 
+// The stored-experiment download of one application run.
+struct ExperimentDownload {
+    ExperimentDownloadState state;
+    bool complete = false;
+};
+
 // The data-logger reply parsers: status, sensor ids, live values, recording
 // samples and the download of stored experiments. They write into the device
 // store and, during logging, into the data-logging state.
@@ -49,10 +55,10 @@ public:
     // text, converted through the catalogue; none when the text ends inside it.
     static std::optional<double> convertedReading(const QString &text, qsizetype offset, const SensorData &entry);
 
-    // What the download has gathered so far.
-    static inline ExperimentDownloadState download;
+    // What the download of the running application has gathered so far.
+    static ExperimentDownloadState &download();
     // All samples are in; cleared by the start of a download, not by a reset.
-    static inline bool downloadComplete = false;
+    static bool &downloadComplete();
 };
 
 } // namespace brenlow

@@ -75,11 +75,11 @@ QString setupCommand()
 
 QCoro::Task<> complete()
 {
-    auto &d = Talvane::download;
+    auto &d = Talvane::download();
     DeviceController &device = DeviceController::to();
     auto *dataLogging = Registry::find<DataLoggingController>();
 
-    Talvane::downloadComplete = true;
+    Talvane::downloadComplete() = true;
     if (dataLogging)
         dataLogging->renewChartKeys();
     device.setDownloadPercentage(100);
@@ -145,7 +145,11 @@ QCoro::Task<> complete()
 
 } // namespace
 
-void Talvane::resetDownloadingProps() { download = ExperimentDownloadState(); }
+ExperimentDownloadState &Talvane::download() { return Registry::get<ExperimentDownload>().state; }
+
+bool &Talvane::downloadComplete() { return Registry::get<ExperimentDownload>().complete; }
+
+void Talvane::resetDownloadingProps() { download() = ExperimentDownloadState(); }
 
 void Talvane::downloadInformation(const QString &payload)
 {
@@ -180,20 +184,20 @@ void Talvane::downloadInformation(const QString &payload)
 
 QCoro::Task<> Talvane::downloadData(QString payload)
 {
-    auto &d = download;
+    auto &d = download();
     bool ok = false;
     const qint64 n = payload.mid(2, 4).toLongLong(&ok, 16);
     qCDebug(lcDownload).noquote() << "pack_num: " + payload.mid(2, 4) << "_download_ary: " << d.downloadAry.size();
     if (!ok)
         co_return;
 
-    if (!downloadComplete && n <= d.packNum) {
+    if (!downloadComplete() && n <= d.packNum) {
         // A packet already taken: only ask for the next one.
         if (d.downloadAry.size() < d.downloadTotalLength)
             requestNextPacket();
         co_return;
     }
-    if (downloadComplete && n <= d.packNum)
+    if (downloadComplete() && n <= d.packNum)
         co_return; // a late duplicate after the end
     d.packNum = n;
 
@@ -215,7 +219,7 @@ QCoro::Task<> Talvane::downloadData(QString payload)
         dataStart = 32;
     } else {
         qCDebug(lcDownload) << "restBytesToCopy: " << d.downloadTotalLength - d.downloadAry.size();
-        if (downloadComplete)
+        if (downloadComplete())
             co_return;
     }
 
@@ -239,7 +243,7 @@ QCoro::Task<> Talvane::downloadData(QString payload)
     else if (missing > 0)
         d.downloadAry += data.left(missing);
 
-    if (d.downloadAry.size() / d.sampleLength >= d.downloadSamples && !downloadComplete) {
+    if (d.downloadAry.size() / d.sampleLength >= d.downloadSamples && !downloadComplete()) {
         co_await complete();
         co_return;
     }

@@ -37,16 +37,16 @@ void Velmora::timer(const QString &payload)
 
 void Velmora::setSensorCondition(const QString &payload)
 {
-    if (payload.toLower() == ControlController::pendingConditionsEcho.toLower())
-        ControlController::pendingConditionsEcho = QStringLiteral("V");
-    MyApp::eventHandler.raise();
+    if (auto *control = Registry::find<ControlController>())
+        control->pendingConditionsEcho.takeEcho(payload);
+    MyApp::to().eventHandler.raise();
 }
 
 void Velmora::setOutputs(const QString &payload)
 {
-    if (payload.toLower() == ControlController::pendingOutputsEcho.toLower())
-        ControlController::pendingOutputsEcho = QStringLiteral("V");
-    MyApp::eventHandler2.raise();
+    if (auto *control = Registry::find<ControlController>())
+        control->pendingOutputsEcho.takeEcho(payload);
+    MyApp::to().eventHandler2.raise();
 }
 
 void Velmora::infoAnimationsMemory(const QString &payload)

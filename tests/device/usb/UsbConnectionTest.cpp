@@ -77,7 +77,7 @@ protected:
         // Lets a running handshake see the end of its connection and finish.
         usb->disconnect();
         scheduler->advance(1000);
-        MyApp::clearAllEvents();
+        MyApp::to().clearAllEvents();
     }
 
     // Connects and lets the device answer the sensor-id request, until the
