@@ -5,6 +5,7 @@
 
 #include "coding/CodingController.h"
 #include "coding/CodingViewHeader.h"
+#include "device/DeviceLink.h"
 #include "core/Registry.h"
 #include "datalogging/actions/DataLoggingView.h"
 #include "device/DeviceController.h"
@@ -51,7 +52,7 @@ void stopAction()
         ControlView::stop();
     } else if (pythonMode()) {
         auto *device = Registry::find<DeviceController>();
-        if (isNewFirmwareVersion() && device && device->connectionType() != QLatin1String("USB"))
+        if (isNewFirmwareVersion() && device && device->connectionType() != ConnectionType::kUsb)
             CodingViewHeader::stopPythonMode_v2();
         else
             CodingViewHeader::stopPythonMode();

@@ -5,6 +5,13 @@
 
 namespace brenlow {
 
+// The route names of the screens that code outside the router compares with.
+namespace Route {
+inline constexpr QLatin1String kHome("/");
+inline constexpr QLatin1String kDataLogging("/DataLoggingView");
+inline constexpr QLatin1String kCoding("/CodingView");
+} // namespace Route
+
 // The name of the screen on top of the root navigator ("/" for the landing page,
 // "/CodingView", "/DataLoggingView"...). The router writes it; the protocol code
 // reads it where a reply is handled differently on one screen.
@@ -24,7 +31,7 @@ signals:
     void currentRouteChanged();
 
 private:
-    QString m_currentRoute = QStringLiteral("/");
+    QString m_currentRoute = Route::kHome;
 };
 
 } // namespace brenlow

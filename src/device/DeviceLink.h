@@ -4,6 +4,12 @@
 
 namespace brenlow {
 
+// The connection types that DeviceController::connectionType() holds.
+namespace ConnectionType {
+inline constexpr QLatin1String kUsb("USB");
+inline constexpr QLatin1String kBle("BLE");
+} // namespace ConnectionType
+
 // One link to the device (USB serial or Bluetooth). Writes are started, not
 // waited for: a link reports a failure through its own log and state.
 class DeviceLink {

@@ -7,6 +7,7 @@
 #include "art/ArtController.h"
 #include "coding/CodingController.h"
 #include "coding/CodingViewHeader.h"
+#include "device/DeviceLink.h"
 #include "core/Navigation.h"
 #include "core/Registry.h"
 #include "device/replies/ResponseParser.h"
@@ -38,7 +39,7 @@ bool pythonMode()
 bool onCodingPage()
 {
     auto *navigation = Registry::find<Navigation>();
-    return navigation && navigation->currentRoute() == QLatin1String("/CodingView");
+    return navigation && navigation->currentRoute() == Route::kCoding;
 }
 
 bool isDownloadPacketRequest(const QString &text)
@@ -49,7 +50,7 @@ bool isDownloadPacketRequest(const QString &text)
 
 void resend(DeviceController &device, QString &kept)
 {
-    const bool ble = device.connectionType() == QLatin1String("BLE");
+    const bool ble = device.connectionType() == ConnectionType::kBle;
     auto *art = Registry::find<ArtController>();
     if (art && art->isOnDownloadingSingle()) {
         clearReceiveBuffer();

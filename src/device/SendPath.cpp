@@ -22,7 +22,7 @@ DeviceLink *currentLink()
     auto *links = Registry::find<DeviceLinks>();
     if (!device || !links)
         return nullptr;
-    return device->connectionType() == QLatin1String("BLE") ? links->ble : links->usb;
+    return device->connectionType() == ConnectionType::kBle ? links->ble : links->usb;
 }
 
 } // namespace

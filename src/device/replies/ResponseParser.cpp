@@ -7,6 +7,7 @@
 #include "art/ArtController.h"
 #include "coding/CodingController.h"
 #include "control/ControlController.h"
+#include "device/DeviceLink.h"
 #include "core/Hex.h"
 #include "core/Navigation.h"
 #include "core/Registry.h"
@@ -29,7 +30,7 @@ void ResponseParser::clearBuffer() { m_cutter.clear(); }
 bool ResponseParser::isCodingAcknowledgement(const QString &chunk) const
 {
     auto *device = Registry::find<DeviceController>();
-    return Helpers::isNewFirmwareVersion() && device && device->connectionType() != QLatin1String("USB") &&
+    return Helpers::isNewFirmwareVersion() && device && device->connectionType() != ConnectionType::kUsb &&
            chunk.startsWith(QLatin1String("2e6935")) && chunk.size() > 7;
 }
 
@@ -46,7 +47,7 @@ void ResponseParser::pushBuffer(const QString &chunk)
 {
     auto *coding = Registry::find<CodingController>();
     auto *navigation = Registry::find<Navigation>();
-    const bool codingPage = navigation && navigation->currentRoute() == QLatin1String("/CodingView");
+    const bool codingPage = navigation && navigation->currentRoute() == Route::kCoding;
     if (codingPage || (coding && coding->isPythonMode())) {
         if (isCodingAcknowledgement(chunk)) {
             // An acknowledgement of a coding write: it reaches neither the

@@ -174,7 +174,7 @@ QCoro::Task<> Talvane::talvaneStatus(QString payload)
         const QString text = translate(QStringLiteral("Memory_full"));
         device.setStopExperimentMsg(text);
         auto *navigation = Registry::find<Navigation>();
-        if (dataLogging && navigation && navigation->currentRoute() == QLatin1String("/DataLoggingView"))
+        if (dataLogging && navigation && navigation->currentRoute() == Route::kDataLogging)
             dataLogging->showMsg(text);
     } else if (event == QLatin1String("55")) {
         device.setStopExperimentMsg(translate(QStringLiteral("Stop_run_first,_and_try_again")));

@@ -136,7 +136,7 @@ QCoro::Task<> UsbConnection::connect()
 
     DeviceController::to().clearDevice();
     resetDataLogging();
-    DeviceController::to().setDevice(kUsb, kUsb, QStringLiteral("USB"));
+    DeviceController::to().setDevice(kUsb, kUsb, ConnectionType::kUsb);
     m_monitorTimer = scheduler().every(kUnplugCheckMs, [this] { unplugCheck(); });
 
     const QString idRequest = Command::frame(Command::GET_ALL_SENSORS_ID);
