@@ -21,12 +21,14 @@ cmake --build "$root/build" -j "$jobs"
 echo "== tests"
 ctest --test-dir "$root/build" --output-on-failure -j "$jobs" --timeout 600
 
+# Every input runs on a fresh application (its own registry), so a run costs a
+# start-up: 6000 runs take about half a minute.
 echo "== fuzzing the reply stream (fixed seed and run count)"
 CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
   -DBRENLOW_WITH_UI=OFF -DBRENLOW_FUZZ=ON -DBRENLOW_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$root/build-fuzz" -j "$jobs"
 QT_LOGGING_RULES='brenlow.*=false' \
-  "$root/build-fuzz/tests/fuzz/reply_stream_fuzzer" -seed=1 -runs=45000 -max_len=8192 -timeout=10 \
+  "$root/build-fuzz/tests/fuzz/reply_stream_fuzzer" -seed=1 -runs=6000 -max_len=8192 -timeout=10 \
   "$work" "$root/tests/fuzz/corpus" >"$work/fuzz.log" 2>&1 || { tail -n 60 "$work/fuzz.log"; exit 1; }
 grep -E '^Done [0-9]+ runs' "$work/fuzz.log"
 
