@@ -3,6 +3,7 @@
 // executable by name) and are delivered by sending the posted events.
 
 #include "app/WindowControl.h"
+#include "host/HostIcon.h"
 #include "host/HostWindow.h"
 #include "host/WindowApi.h"
 #include "host/WindowBlocks.h"
@@ -254,4 +255,12 @@ TEST_F(HostWindowTest, AtCreationTheWindowIsCentredOnTheScreenKeepingItsSize)
     EXPECT_EQ(window.size(), QSize(300, 200));
     EXPECT_EQ(window.geometry().center(), area.center());
     EXPECT_EQ(window.windowTitle(), "BrenLow");
+}
+
+TEST_F(HostWindowTest, TheWindowIconIsDrawnFromTheSvgAtEverySize)
+{
+    const QIcon icon = hostWindowIcon();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.availableSizes().size(), 7);
+    EXPECT_EQ(icon.pixmap(QSize(32, 32)).toImage().pixelColor(16, 16).alpha(), 255);
 }
