@@ -12,6 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang-14 libclang-rt-14-dev
   util-linux mount xvfb xauth
+  g++-mingw-w64-x86-64-posix
 )
 
 missing=()
