@@ -1,13 +1,29 @@
 // The application library's entry points, called by the velmora host.
 
+#include "InterimCore.h"
+
 #include "host/HostApi.h"
 #include "shell/Application.h"
+#include "shell/ShellServices.h"
 
+#include <QDir>
+#include <QFileInfo>
+
+#include <dlfcn.h>
 #include <memory>
 
 namespace {
 std::unique_ptr<brenlow::Application> g_application;
+
+// The folder of this library: the assets lie beside it.
+QString libraryDir()
+{
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void *>(&libraryDir), &info) && info.dli_fname)
+        return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
+    return QDir::currentPath();
 }
+} // namespace
 
 extern "C" __attribute__((visibility("default"))) QWidget *brenlow_app_main(int argc, const char *const *argv,
                                                                           const BrenlowWindowApi *windowApi)
@@ -15,7 +31,10 @@ extern "C" __attribute__((visibility("default"))) QWidget *brenlow_app_main(int 
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromUtf8(argv[i]));
-    g_application = std::make_unique<brenlow::Application>(arguments, windowApi);
+    g_application = std::make_unique<brenlow::Application>(arguments, windowApi, libraryDir(), [] {
+        brenlow::registerInterimCore();
+        brenlow::installShellServices();
+    });
     return g_application->rootView();
 }
 
