@@ -153,7 +153,8 @@ void Router::setLocale(const QString &code)
 {
     m_locale = code;
     m_direction = AppDirection::fromLocale(code);
-    m_root->setLayoutDirection(m_direction);
+    if (m_root)
+        m_root->setLayoutDirection(m_direction);
 }
 
 bool Router::handleEscape()
@@ -167,6 +168,8 @@ bool Router::handleEscape()
 
 void Router::layoutEntries()
 {
+    if (!m_root)
+        return;
     for (auto &entry : m_stack)
         if (entry.widget)
             entry.widget->setGeometry(m_root->rect());
@@ -174,6 +177,8 @@ void Router::layoutEntries()
 
 void Router::raiseOverlays()
 {
+    if (!m_root)
+        return;
     for (QObject *child : m_root->children())
         if (auto *widget = qobject_cast<QWidget *>(child); widget && widget->property("brenlowOverlay").toBool())
             widget->raise();
@@ -181,6 +186,8 @@ void Router::raiseOverlays()
 
 bool Router::eventFilter(QObject *watched, QEvent *event)
 {
+    if (!m_root)
+        return false;
     if (watched == m_root && event->type() == QEvent::Resize) {
         layoutEntries();
         return false;

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 #include <QString>
 #include <QStringList>
 
@@ -78,7 +79,7 @@ private:
     void raiseOverlays();
     void layoutEntries();
 
-    QWidget *m_root;
+    QPointer<QWidget> m_root;
     Navigation &m_navigation;
     std::unique_ptr<Announcer> m_announcer;
     std::map<QString, Factory> m_routes;
