@@ -21,6 +21,13 @@ cmake --build "$root/build" -j "$jobs"
 echo "== tests"
 ctest --test-dir "$root/build" --output-on-failure -j "$jobs" --timeout 600
 
+echo "== screenshot tour"
+if [ "$(id -u)" -eq 0 ]; then
+  "$root/scripts/tour.sh" --no-build
+else
+  echo "(skipped: the tour's virtual serial port needs root)"
+fi
+
 echo "== fuzzing the reply stream (fixed seed and run count)"
 CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
   -DBRENLOW_WITH_UI=OFF -DBRENLOW_FUZZ=ON -DBRENLOW_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

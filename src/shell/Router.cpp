@@ -98,6 +98,9 @@ void Router::show(Entry entry)
 {
     QWidget *widget = entry.widget;
     widget->setParent(m_root);
+    // Pages take the theme's surface colour unless they paint their own.
+    widget->setProperty("brenlowPage", true);
+    widget->setAttribute(Qt::WA_StyledBackground);
     m_stack.push_back(std::move(entry));
     layoutEntries();
     widget->show();

@@ -62,15 +62,20 @@ public:
 void installShellServices()
 {
     Registry::create<PdfController>();
-    Registry::put<Locations>(std::make_unique<StandardLocations>());
-    Registry::put<MidiOutput>(std::make_unique<RtMidiOutput>());
+    // A service registered before (a tool's own folders, a fake) stays.
+    if (!Registry::find<Locations>())
+        Registry::put<Locations>(std::make_unique<StandardLocations>());
+    if (!Registry::find<MidiOutput>())
+        Registry::put<MidiOutput>(std::make_unique<RtMidiOutput>());
     installDesktopFileServices();
 }
 
 void installDesktopFileServices()
 {
-    Registry::put<FilePicker>(std::make_unique<DialogFilePicker>());
-    Registry::put<OpenWithSystem>(std::make_unique<DesktopOpenWithSystem>());
+    if (!Registry::find<FilePicker>())
+        Registry::put<FilePicker>(std::make_unique<DialogFilePicker>());
+    if (!Registry::find<OpenWithSystem>())
+        Registry::put<OpenWithSystem>(std::make_unique<DesktopOpenWithSystem>());
 }
 
 void applyTheme(QWidget *rootView)
@@ -90,6 +95,7 @@ void applyTheme(QWidget *rootView)
     rootView->setPalette(palette);
     rootView->setAutoFillBackground(true);
     rootView->setStyleSheet(QStringLiteral(
+        "*[brenlowPage=\"true\"] { background-color: #fff9f3; }"
         "QLineEdit, QTextEdit, QPlainTextEdit { selection-background-color: #64B5F6; }"
         "QLineEdit { border: 1px solid #9E9E9E; border-radius: 4px; padding: 6px; background: white; }"
         "QLineEdit:focus { border: 2px solid #569FA8; }"

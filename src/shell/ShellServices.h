@@ -10,7 +10,8 @@ namespace brenlow {
 // after CodingController: the lesson-plan controller (the eleventh
 // controller), the user's folders, the MIDI output, the file dialogs and the
 // desktop's file opener. (The asset bundle, AssetBundle, is registered first of
-// all: everything that reads an asset finds it there.)
+// all: everything that reads an asset finds it there.) A service registered
+// before stays.
 void installShellServices();
 
 // The desktop services behind the interfaces (QFileDialog, QDesktopServices).

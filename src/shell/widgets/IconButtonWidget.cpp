@@ -84,7 +84,10 @@ void IconButtonWidget::paintEvent(QPaintEvent *)
         }
     } else if (m_options.icon) {
         const qreal s = m_options.iconWidth.value_or(24) * m_options.iconScale;
-        const QPixmap pm = renderSvg(glyphAssetPath(*m_options.icon), QSizeF(s, s), m_iconColor, dpr);
+        QPixmap pm = renderSvg(glyphAssetPath(*m_options.icon), QSizeF(s, s), m_iconColor, dpr);
+        // Direction glyphs point the other way in right-to-left languages.
+        if (layoutDirection() == Qt::RightToLeft && (*m_options.icon == Glyph::Back || *m_options.icon == Glyph::Chevron))
+            pm = QPixmap::fromImage(pm.toImage().mirrored(true, false));
         p.drawPixmap(QRectF(centre - QPointF(s / 2, s / 2), QSizeF(s, s)), pm, pm.rect());
     } else if (!m_options.txt.isEmpty()) {
         QFont font = this->font();

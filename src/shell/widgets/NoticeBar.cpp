@@ -62,7 +62,8 @@ void NoticeBar::rebuild()
         row->addSpacing(10);
         // In reading order: the stop button follows the text in every direction.
         m_stopButton = new IconButtonWidget(kStopRed, Qt::black, [] { Helpers::stopAction(); }, 60,
-                                            {.imgPath = QStringLiteral("assets/svg/General/stop.svg"),
+                                            {.iconHeight = 28, .iconWidth = 28,
+                                             .imgPath = QStringLiteral("assets/svg/General/stop.svg"),
                                              .tooltip = translate(QStringLiteral("stop"))},
                                             m_content);
         m_stopButton->setObjectName(QStringLiteral("NoticeStopButton"));
