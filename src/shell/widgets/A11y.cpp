@@ -5,6 +5,7 @@
 #include "settings/Translations.h"
 
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -136,6 +137,28 @@ A11yModalCloseButton::A11yModalCloseButton(std::function<void()> onPressed, QWid
 {
     setFixedSize(40, 40);
     child()->setFocusPolicy(Qt::NoFocus);
+}
+
+A11yDialogFocusScope::A11yDialogFocusScope(QWidget *child, QWidget *parent) : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (child)
+        layout->addWidget(child);
+}
+
+bool A11yDialogFocusScope::focusNextPrevChild(bool next)
+{
+    QList<QWidget *> chain;
+    for (QWidget *w : findChildren<QWidget *>())
+        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            chain.append(w);
+    if (chain.isEmpty())
+        return false;
+    const qsizetype at = chain.indexOf(QApplication::focusWidget());
+    const qsizetype to = at < 0 ? 0 : (at + (next ? 1 : chain.size() - 1)) % chain.size();
+    chain.at(to)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 } // namespace brenlow

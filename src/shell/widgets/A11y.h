@@ -71,6 +71,16 @@ public:
     A11yModalCloseButton(std::function<void()> onPressed, QWidget *parent = nullptr);
 };
 
+// A dialog's own focus scope: Tab and Backtab move among its own controls only.
+class A11yDialogFocusScope : public QWidget {
+    Q_OBJECT
+public:
+    explicit A11yDialogFocusScope(QWidget *child, QWidget *parent = nullptr);
+
+protected:
+    bool focusNextPrevChild(bool next) override;
+};
+
 // The live-text mode is always off: the scopes pass their page through.
 namespace LiveTextModeScope {
 inline bool of(const QWidget *) { return false; }
