@@ -11,7 +11,8 @@ PACKAGES=(
   libserialport-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang-14 libclang-rt-14-dev
-  util-linux mount xvfb xauth
+  qt6-pdf-dev librtmidi-dev
+  util-linux mount xvfb xauth imagemagick
   g++-mingw-w64-x86-64-posix
 )
 

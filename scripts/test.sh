@@ -26,6 +26,13 @@ ctest --test-dir "$root/build" --output-on-failure -j "$jobs" --timeout 600
 echo "== Windows layer (cross-built with its resources)"
 "$root/scripts/windows-layer-check.sh" "$root/build"
 
+echo "== screenshot tour"
+if [ "$(id -u)" -eq 0 ]; then
+  "$root/scripts/tour.sh" --no-build
+else
+  echo "(skipped: the tour's virtual serial port needs root)"
+fi
+
 echo "== fuzzing the reply stream (fixed seed and run count)"
 CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
   -DBRENLOW_WITH_UI=OFF -DBRENLOW_FUZZ=ON -DBRENLOW_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -1,24 +1,43 @@
 #include "Application.h"
 
+#include "Shell.h"
+#include "WindowControl.h"
+
 #include "core/QtScheduler.h"
 #include "core/Registry.h"
+#include "settings/files/AssetBundle.h"
 
-#include <QVBoxLayout>
+#include <QCoreApplication>
+#include <QLocale>
+#include <QTimer>
 #include <QWidget>
 
 namespace brenlow {
 
-Application::Application(const QStringList &, const BrenlowWindowApi *windowApi)
-    : m_windowApi(windowApi), m_registry(std::make_unique<Registry>())
+Application::Application(const QStringList &, WindowFactory window, const QString &dataDir,
+                         const std::function<void()> &registerCore)
+    : m_registry(std::make_unique<Registry>())
 {
     Registry::put<Scheduler>(std::make_unique<QtScheduler>());
+    Registry::create<AssetBundle>(dataDir);
+    if (registerCore)
+        registerCore();
     m_rootView = std::make_unique<QWidget>();
     m_rootView->setObjectName(QStringLiteral("RootView"));
+    m_shell = std::make_unique<Shell>(m_rootView.get());
+    m_shell->showHome(QLocale::system().name());
+    // The window-ready step, once the host has embedded the view.
+    QTimer::singleShot(0, m_rootView.get(), [view = m_rootView.get(), window = std::move(window)] {
+        std::unique_ptr<WindowControl> control =
+            window ? window(view) : std::make_unique<WidgetWindowControl>(view->window());
+        runWindowReadyStep(*control, QCoreApplication::applicationVersion());
+    });
 }
 
 Application::~Application()
 {
     m_rootView.reset();
+    m_shell.reset();
     m_registry.reset();
 }
 

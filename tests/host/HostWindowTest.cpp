@@ -2,7 +2,7 @@
 // through the application's wrapper (which finds the host's functions in this
 // executable by name) and are delivered by sending the posted events.
 
-#include "app/WindowControl.h"
+#include "app/WindowActions.h"
 #include "host/HostIcon.h"
 #include "host/HostWindow.h"
 #include "host/WindowApi.h"
@@ -18,7 +18,7 @@
 #include <cstdlib>
 #include <set>
 
-namespace WindowControl = brenlow::WindowControl;
+namespace WindowActions = brenlow::WindowActions;
 using brenlow::host::WindowBlocks;
 
 namespace {
@@ -96,7 +96,7 @@ protected:
         WindowBlocks::instance().setAllocator({std::malloc, std::free});
     }
 
-    const BrenlowWindowPublicTable &table() const { return *WindowControl::table()->publicTable; }
+    const BrenlowWindowPublicTable &table() const { return *WindowActions::table()->publicTable; }
 
     HostWindow window;
 };
@@ -105,7 +105,7 @@ protected:
 
 TEST_F(HostWindowTest, TheTableIsFoundByNameAndActsOnTheWindow)
 {
-    ASSERT_NE(WindowControl::table(), nullptr);
+    ASSERT_NE(WindowActions::table(), nullptr);
     EXPECT_TRUE(table().isConfigured());
     EXPECT_EQ(table().mainWindow(), &window);
     EXPECT_TRUE(table().isDpiAware());
@@ -126,12 +126,12 @@ TEST_F(HostWindowTest, AShowIsHeldBackWhileTheWindowIsNotShowable)
 {
     EXPECT_TRUE(window.canBeShown());
     table().setCanBeShown(0);
-    EXPECT_TRUE(WindowControl::show());
+    EXPECT_TRUE(WindowActions::show());
     deliver();
     EXPECT_FALSE(window.isVisible());
 
     table().setCanBeShown(1);
-    EXPECT_TRUE(WindowControl::show());
+    EXPECT_TRUE(WindowActions::show());
     deliver();
     EXPECT_TRUE(window.isVisible());
 }
@@ -140,27 +140,27 @@ TEST_F(HostWindowTest, PositionFlagsKeepThePositionOrTheSizeAndShow)
 {
     // 67: show, keep position, keep size.
     ASSERT_EQ(WINDOW_POS_SHOW | WINDOW_POS_KEEP_POSITION | WINDOW_POS_KEEP_SIZE, 67);
-    EXPECT_TRUE(WindowControl::setPosition(1, 2, 3, 4, 67));
+    EXPECT_TRUE(WindowActions::setPosition(1, 2, 3, 4, 67));
     deliver();
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.geometry(), QRect(50, 60, 400, 300));
 
     // The position is the outer corner of the frame, the size the client area.
     const auto outer = [this] { return QRect(window.frameGeometry().topLeft(), window.size()); };
-    EXPECT_TRUE(WindowControl::setPosition(20, 30, 640, 480));
+    EXPECT_TRUE(WindowActions::setPosition(20, 30, 640, 480));
     deliver();
     EXPECT_EQ(outer(), QRect(20, 30, 640, 480));
-    EXPECT_TRUE(WindowControl::setSize(700, 500));
+    EXPECT_TRUE(WindowActions::setSize(700, 500));
     deliver();
     EXPECT_EQ(outer(), QRect(20, 30, 700, 500));
-    EXPECT_TRUE(WindowControl::setPosition(5, 6, 1, 1, WINDOW_POS_KEEP_SIZE));
+    EXPECT_TRUE(WindowActions::setPosition(5, 6, 1, 1, WINDOW_POS_KEEP_SIZE));
     deliver();
     EXPECT_EQ(outer(), QRect(5, 6, 700, 500));
 }
 
 TEST_F(HostWindowTest, ActionsWaitForTheQueueAndAPositionAloneDoesNotShow)
 {
-    EXPECT_TRUE(WindowControl::setPosition(20, 30, 640, 480));
+    EXPECT_TRUE(WindowActions::setPosition(20, 30, 640, 480));
     EXPECT_EQ(window.geometry(), QRect(50, 60, 400, 300));
     deliver();
     EXPECT_EQ(window.geometry(), QRect(20, 30, 640, 480));
@@ -169,10 +169,10 @@ TEST_F(HostWindowTest, ActionsWaitForTheQueueAndAPositionAloneDoesNotShow)
 
 TEST_F(HostWindowTest, SetTextSetsTheTitleAndAnEmptyTextClearsIt)
 {
-    EXPECT_TRUE(WindowControl::setTitle(QString::fromUtf8("Brenlow (4.13.0+25) – Grüße")));
+    EXPECT_TRUE(WindowActions::setTitle(QString::fromUtf8("Brenlow (4.13.0+25) – Grüße")));
     deliver();
     EXPECT_EQ(window.windowTitle(), QString::fromUtf8("Brenlow (4.13.0+25) – Grüße"));
-    EXPECT_TRUE(WindowControl::setTitle(QString()));
+    EXPECT_TRUE(WindowActions::setTitle(QString()));
     deliver();
     EXPECT_EQ(window.windowTitle(), QString());
     EXPECT_EQ(g_counts.allocated, 4); // two blocks, two texts
@@ -185,7 +185,7 @@ TEST_F(HostWindowTest, RefreshMakesTheViewOnePixelLargerAndBack)
     window.show();
     const QSize size = view->size();
     view->sizes.clear();
-    EXPECT_TRUE(WindowControl::refresh());
+    EXPECT_TRUE(WindowActions::refresh());
     deliver();
     EXPECT_EQ(view->sizes, (QList<QSize>{size + QSize(1, 1), size}));
     EXPECT_EQ(view->size(), size);
@@ -196,15 +196,15 @@ TEST_F(HostWindowTest, RefreshMakesTheViewOnePixelLargerAndBack)
 TEST_F(HostWindowTest, MaximiseAndADragRequest)
 {
     window.show();
-    EXPECT_TRUE(WindowControl::maximize());
+    EXPECT_TRUE(WindowActions::maximize());
     deliver();
     EXPECT_TRUE(window.windowState() & Qt::WindowMaximized);
 
-    EXPECT_TRUE(WindowControl::drag());
+    EXPECT_TRUE(WindowActions::drag());
     EXPECT_TRUE(brenlow_window_post(WINDOW_SYSCOMMAND_MESSAGE, WINDOW_SYSCOMMAND_MOVE_CAPTION, 0));
     deliver();
     setHostWindow(nullptr);
-    EXPECT_FALSE(WindowControl::drag());
+    EXPECT_FALSE(WindowActions::drag());
 }
 
 TEST_F(HostWindowTest, UnknownActionsAndForeignPointersChangeNothing)
@@ -243,8 +243,8 @@ TEST_F(HostWindowTest, UnknownActionsAndForeignPointersChangeNothing)
 TEST_F(HostWindowTest, ABlockWhosePostFailsIsFreedByTheApplicationSide)
 {
     setHostWindow(nullptr);
-    EXPECT_FALSE(WindowControl::setTitle("lost"));
-    EXPECT_FALSE(WindowControl::setPosition(1, 2, 3, 4));
+    EXPECT_FALSE(WindowActions::setTitle("lost"));
+    EXPECT_FALSE(WindowActions::setPosition(1, 2, 3, 4));
     EXPECT_EQ(g_counts.allocated, 3);
 }
 

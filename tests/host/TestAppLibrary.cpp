@@ -4,7 +4,7 @@
 //   "no-view": returns no root view;
 //   "close":   closes the window once the event loop runs.
 
-#include "app/WindowControl.h"
+#include "app/WindowActions.h"
 #include "host/HostApi.h"
 
 #include <QCoreApplication>
@@ -25,7 +25,7 @@ extern "C" __attribute__((visibility("default"))) QWidget *brenlow_app_main(int 
     for (int i = 0; i < argc; ++i)
         std::fprintf(stderr, "test-app: arg %s\n", QByteArray(argv[i]).toHex().constData());
     std::fprintf(stderr, "test-app: version %s\n", qPrintable(QCoreApplication::applicationVersion()));
-    const BrenlowWindowApi *api = brenlow::WindowControl::table();
+    const BrenlowWindowApi *api = brenlow::WindowActions::table();
     std::fprintf(stderr, "test-app: table %s\n",
                  api && api->publicTable->isConfigured() && api->publicTable->mainWindow() ? "found" : "missing");
 

@@ -1,4 +1,4 @@
-#include "WindowControl.h"
+#include "WindowActions.h"
 
 #include <cstring>
 
@@ -8,7 +8,7 @@
 #include <dlfcn.h>
 #endif
 
-namespace brenlow::WindowControl {
+namespace brenlow::WindowActions {
 
 namespace {
 
@@ -124,4 +124,4 @@ bool drag()
     return api && api->privateTable && api->privateTable->dragWindow && api->privateTable->dragWindow();
 }
 
-} // namespace brenlow::WindowControl
+} // namespace brenlow::WindowActions

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-namespace brenlow::WindowControl {
+namespace brenlow::WindowActions {
 
 // The application's side of the window-control kit. The host executable exports
 // the window-control table and its message functions under fixed names; they are
@@ -34,4 +34,4 @@ bool show();
 // Moves the window with the pointer (from a press on a custom title area).
 bool drag();
 
-} // namespace brenlow::WindowControl
+} // namespace brenlow::WindowActions
