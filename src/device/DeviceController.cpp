@@ -4,6 +4,7 @@
 #include "service/SerialNumberController.h"
 
 #include "art/ArtController.h"
+#include "core/Hex.h"
 #include "core/MyApp.h"
 #include "core/Registry.h"
 #include "datalogging/model/DataLoggingController.h"
@@ -76,7 +77,7 @@ QString DeviceController::idCoefficient_getDisplayName(qint64 id)
 
 bool DeviceController::isNotHex(const QString &text)
 {
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return !isxdigit(c.toLatin1()) || c.unicode() > 0x7f; });
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return Hex::digitValue(c) < 0; });
 }
 
 // ---- connection -------------------------------------------------------------
@@ -149,6 +150,8 @@ void DeviceController::clearDeviceOnConnection()
 
 void DeviceController::setDeviceStatus(const DeviceStatus &status)
 {
+    if (m_deviceStatus == status)
+        return;
     m_deviceStatus = status;
     emit deviceStatusChanged();
     emit changed();
@@ -156,18 +159,24 @@ void DeviceController::setDeviceStatus(const DeviceStatus &status)
 
 void DeviceController::setSnNumber(const QString &snNumber)
 {
+    if (m_snNumber == snNumber)
+        return;
     m_snNumber = snNumber;
     emit changed();
 }
 
 void DeviceController::setDevType(const QString &devType)
 {
+    if (m_devType == devType)
+        return;
     m_devType = devType;
     emit changed();
 }
 
 void DeviceController::setStopExperimentMsg(const QString &message)
 {
+    if (m_stopExperimentMsg == message)
+        return;
     m_stopExperimentMsg = message;
     emit changed();
 }
@@ -283,6 +292,8 @@ void DeviceController::setOnlineSensorsIdBySensValue(const QString &mask)
 
 void DeviceController::setOnlineSensorsCode(const QString &code)
 {
+    if (m_onlineSensorsCode == code)
+        return;
     m_onlineSensorsCode = code;
     emit changed();
 }
@@ -295,6 +306,8 @@ void DeviceController::setOnlineSamples(qint64 count)
 
 void DeviceController::setOnlineRate(const Rate &rate)
 {
+    if (m_onlineRate == rate)
+        return;
     m_onlineRate = rate;
     emit changed();
 }
@@ -313,6 +326,8 @@ void DeviceController::removeOnlineSensorsId(qint64 id)
 
 void DeviceController::setOnlineSensorsIdList(const QList<qint64> &ids)
 {
+    if (m_onlineSensorsId == ids)
+        return;
     m_onlineSensorsId = ids;
     emit onlineSensorsIdChanged();
 }
@@ -462,12 +477,16 @@ void DeviceController::setInfoAnimationsMemory(const QString &map)
 
 void DeviceController::setIsConnecting(bool connecting)
 {
+    if (m_isConnecting == connecting)
+        return;
     m_isConnecting = connecting;
     emit changed();
 }
 
 void DeviceController::setIsConnectingBleWhenFailedActive(bool active)
 {
+    if (m_isConnectingBleWhenFailed == active)
+        return;
     m_isConnectingBleWhenFailed = active;
     emit changed();
 }
@@ -500,18 +519,24 @@ void DeviceController::setConnectionMsgFailed(const QString &text)
 
 void DeviceController::setNeedGetResponse(bool need)
 {
+    if (m_needGetResponse == need)
+        return;
     m_needGetResponse = need;
     emit responseStateChanged();
 }
 
 void DeviceController::setTryResponseCounter(int count)
 {
+    if (m_tryResponseCounter == count)
+        return;
     m_tryResponseCounter = count;
     emit responseStateChanged();
 }
 
 void DeviceController::setTryResponseCounterPython(int count)
 {
+    if (m_tryResponseCounterPython == count)
+        return;
     m_tryResponseCounterPython = count;
     emit responseStateChanged();
 }
@@ -532,5 +557,19 @@ void DeviceController::stopResponseTimer()
         scheduler->cancel(m_responseTimer);
     m_responseTimer = Scheduler::kNoTimer;
 }
+
+// ---- hardware version -------------------------------------------------------
+
+QString Helpers::castingDevType(const QString &devTypeCode)
+{
+    if (devTypeCode == QLatin1String("af"))
+        return QStringLiteral("unknown");
+    if (devTypeCode.size() == 2 && devTypeCode[0] == QLatin1Char('a') && devTypeCode[1] >= QLatin1Char('1') &&
+        devTypeCode[1] <= QLatin1Char('9'))
+        return devTypeCode.mid(1) + QStringLiteral(".01");
+    return {};
+}
+
+QString Helpers::castingDevType() { return castingDevType(DeviceController::to().deviceStatus().devTypeCode); }
 
 } // namespace brenlow

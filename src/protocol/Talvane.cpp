@@ -10,6 +10,7 @@
 #include "art/ArtController.h"
 #include "coding/CodingController.h"
 #include "composer/ComposerController.h"
+#include "core/Hex.h"
 #include "core/MyApp.h"
 #include "core/Navigation.h"
 #include "core/Registry.h"
@@ -322,11 +323,12 @@ void Talvane::sensorValues(const QString &text)
 void Talvane::onlineData(const QString &text)
 {
     DeviceController &device = DeviceController::to();
-    bool ok = false;
-    const QString bits = maskBitsLeastFirst(text.left(4), 32, &ok);
-    const qint64 sampleNumber = text.mid(4, 4).toLongLong(&ok, 16);
-    if (!ok || text.size() < 8)
+    // The mask and the sample number are four hex digits each; a sample whose
+    // head is anything else is no sample.
+    if (text.size() < 8 || !Hex::isHex(QStringView(text).left(8)))
         return;
+    const QString bits = maskBitsLeastFirst(text.left(4), 32);
+    const qint64 sampleNumber = text.mid(4, 4).toLongLong(nullptr, 16);
     OnlineData row;
     row.sampleNumber = sampleNumber;
     qsizetype offset = 8;

@@ -38,6 +38,9 @@ void SensingController::initData()
 void SensingController::startTimer(int seconds)
 {
     if (seconds > 0) {
+        // One poll at a time: a timer replaced without being cancelled would
+        // poll on with nothing left to stop it.
+        stopTimer();
         QPointer<SensingController> self(this);
         m_timer = Registry::get<Scheduler>().every(seconds * 1000, [self] {
             if (self)
@@ -196,6 +199,8 @@ void SensingController::setSelectedGauge(const QString &type, int slot)
 
 void SensingController::setNumbersOfGaugesToDisplay(int n)
 {
+    if (m_numbersOfGaugesToDisplay == n)
+        return;
     m_numbersOfGaugesToDisplay = n;
     emit changed();
 }
@@ -227,6 +232,8 @@ void SensingController::setBarChartSelectedSensor(qint64 id)
 
 void SensingController::setActiveDisplay(const QString &kind)
 {
+    if (m_activeDisplay == kind)
+        return;
     m_activeDisplay = kind;
     emit changed();
 }

@@ -230,6 +230,8 @@ void DataLoggingController::setPredictionEditActive()
 
 void DataLoggingController::setPredictionEditActiveToFalse()
 {
+    if (m_predictionEditActive == false)
+        return;
     m_predictionEditActive = false;
     emit changed();
 }
@@ -292,12 +294,16 @@ void DataLoggingController::setSplitBarActive()
 
 void DataLoggingController::setLoggingChartTitle(const QString &title)
 {
+    if (m_loggingChartTitle == title)
+        return;
     m_loggingChartTitle = title;
     emit changed();
 }
 
 void DataLoggingController::setSmoothSize(double size)
 {
+    if (m_smoothSize == size)
+        return;
     m_smoothSize = size;
     emit changed();
 }

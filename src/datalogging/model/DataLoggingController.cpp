@@ -60,6 +60,8 @@ LoggingData *DataLoggingController::findSeries(qint64 id)
 
 void DataLoggingController::setLoggingData(const QList<LoggingData> &series)
 {
+    if (m_loggingData == series)
+        return;
     m_loggingData = series;
     emit loggingDataChanged();
 }
@@ -333,24 +335,32 @@ void DataLoggingController::setPointLoggingDataById(qint64 id)
 
 void DataLoggingController::setForceSamplesMode(const QString &unit)
 {
+    if (m_forceSamplesMode == unit)
+        return;
     m_forceSamplesMode = unit;
     emit changed();
 }
 
 void DataLoggingController::setRangeSplineAfterZoom(double span)
 {
+    if (m_rangeSplineAfterZoom == span)
+        return;
     m_rangeSplineAfterZoom = span;
     emit changed();
 }
 
 void DataLoggingController::setRangeBarAfterZoom(double span)
 {
+    if (m_rangeBarAfterZoom == span)
+        return;
     m_rangeBarAfterZoom = span;
     emit changed();
 }
 
 void DataLoggingController::setResetBarZoomNeed(bool flag)
 {
+    if (m_resetBarZoomNeed == flag)
+        return;
     m_resetBarZoomNeed = flag;
     emit changed();
 }
@@ -381,24 +391,32 @@ void DataLoggingController::setIsAfterDownload(bool flag)
 
 void DataLoggingController::setIsDilutionDataActive(bool flag)
 {
+    if (m_isDilutionDataActive == flag)
+        return;
     m_isDilutionDataActive = flag;
     emit changed();
 }
 
 void DataLoggingController::setIsOnDownloading(bool on)
 {
+    if (m_isOnDownloading == on)
+        return;
     m_isOnDownloading = on;
     emit changed();
 }
 
 void DataLoggingController::setBarIsAfterRun()
 {
+    if (m_barIsAfterRun == true)
+        return;
     m_barIsAfterRun = true;
     emit changed();
 }
 
 void DataLoggingController::setLineActivePointsWithPixel(const QList<LineActivePoints> &points)
 {
+    if (m_lineActivePointsWithPixel == points)
+        return;
     m_lineActivePointsWithPixel = points;
     emit changed();
 }
