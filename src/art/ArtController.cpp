@@ -261,7 +261,10 @@ void ArtController::setIsShowDownloadArtModal(bool show)
 
 void ArtController::setDownloadArtPercentage(double percent)
 {
-    m_downloadArtPercentage = int(std::round(percent));
+    const int rounded = int(std::round(percent));
+    if (m_downloadArtPercentage == rounded)
+        return;
+    m_downloadArtPercentage = rounded;
     emit changed();
 }
 

@@ -84,12 +84,19 @@ bool DeviceController::isNotHex(const QString &text)
 
 void DeviceController::setDevice(const QString &deviceId, const QString &deviceName, const QString &connectionType)
 {
+    const bool connectionMoved =
+        m_deviceId != deviceId || m_deviceName != deviceName || m_connectionType != connectionType;
+    const bool statusMoved = !(m_deviceStatus == DeviceStatus());
+    if (!connectionMoved && !statusMoved)
+        return;
     m_deviceId = deviceId;
     m_deviceName = deviceName;
     m_connectionType = connectionType;
     m_deviceStatus = DeviceStatus();
-    emit connectionChanged();
-    emit deviceStatusChanged();
+    if (connectionMoved)
+        emit connectionChanged();
+    if (statusMoved)
+        emit deviceStatusChanged();
     emit changed();
 }
 
@@ -201,6 +208,8 @@ void DeviceController::setMainMode(const QString &mode)
             d.setIsDilutionDataActive(true);
         });
     }
+    if (m_mainMode == mode)
+        return;
     m_mainMode = mode;
     emit mainModeChanged();
     emit changed();
@@ -214,15 +223,23 @@ void DeviceController::setSensorsId(const QList<qint64> &ids)
     for (qint64 id : ids)
         if (id >= 1)
             kept.append(id);
+    const bool idsMoved = m_sensorsId != kept;
+    const bool onlineMoved = m_onlineSensorsId != kept;
+    if (!idsMoved && !onlineMoved)
+        return;
     m_onlineSensorsId = kept;
     m_sensorsId = kept;
-    emit sensorsIdChanged();
-    emit onlineSensorsIdChanged();
+    if (idsMoved)
+        emit sensorsIdChanged();
+    if (onlineMoved)
+        emit onlineSensorsIdChanged();
     emit changed();
 }
 
 void DeviceController::resetSensorsData()
 {
+    if (m_sensorsData.isEmpty())
+        return;
     m_sensorsData.clear();
     emit sensorsDataChanged();
 }
@@ -235,6 +252,8 @@ void DeviceController::appendSensorData(const SensorData &entry)
 
 void DeviceController::replaceSensorsData(const QList<SensorData> &entries)
 {
+    if (m_sensorsData == entries)
+        return;
     m_sensorsData = entries;
     emit sensorsDataChanged();
 }
@@ -282,10 +301,13 @@ void DeviceController::setOnlineSensorsIdBySensValue(const QString &mask)
     // Base 2, at least 16 digits, reversed: position i holds bit i.
     QString binary = QString::number(bits, 2).rightJustified(16, QLatin1Char('0'));
     std::reverse(binary.begin(), binary.end());
-    m_onlineSensorsId.clear();
+    QList<qint64> online;
     for (qsizetype i = 0; i < m_sensorsId.size() && i < binary.size(); ++i)
         if (binary[i] == QLatin1Char('1'))
-            m_onlineSensorsId.append(m_sensorsId[i]);
+            online.append(m_sensorsId[i]);
+    if (m_onlineSensorsId == online)
+        return;
+    m_onlineSensorsId = online;
     emit onlineSensorsIdChanged();
     emit changed();
 }
@@ -300,7 +322,10 @@ void DeviceController::setOnlineSensorsCode(const QString &code)
 
 void DeviceController::setOnlineSamples(qint64 count)
 {
-    m_onlineSamples = count <= 10 ? 10 : count <= 100 ? 100 : count <= 1000 ? 1000 : 10000;
+    const qint64 samples = count <= 10 ? 10 : count <= 100 ? 100 : count <= 1000 ? 1000 : 10000;
+    if (m_onlineSamples == samples)
+        return;
+    m_onlineSamples = samples;
     emit changed();
 }
 
@@ -450,7 +475,10 @@ void DeviceController::clearLastExperimentInfo()
 
 void DeviceController::setDownloadPercentage(double percent)
 {
-    m_downloadPercentage = int(std::round(percent));
+    const int rounded = int(std::round(percent));
+    if (m_downloadPercentage == rounded)
+        return;
+    m_downloadPercentage = rounded;
     emit changed();
 }
 
@@ -458,9 +486,11 @@ void DeviceController::setDownloadPercentage(double percent)
 
 void DeviceController::setInfoAnimationsMemory(const QString &map)
 {
-    m_infoAnimationsMemory = map;
-    emit infoAnimationsMemoryChanged();
-    emit changed();
+    if (m_infoAnimationsMemory != map) {
+        m_infoAnimationsMemory = map;
+        emit infoAnimationsMemoryChanged();
+        emit changed();
+    }
     auto *art = Registry::find<ArtController>();
     if (!art)
         return;
@@ -505,6 +535,8 @@ void DeviceController::changeConnectingBleWhenFailed()
 
 void DeviceController::setConnectionMsgFailed(const QString &text)
 {
+    if (m_connectionMsgFailed == text)
+        return;
     m_connectionMsgFailed = text;
     // Observers may be rebuilding right now (the device list clears the text as
     // it closes): tell them after this turn of the event loop, if still here.

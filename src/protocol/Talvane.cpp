@@ -294,18 +294,20 @@ void Talvane::getAllSensorsId(const QString &payload)
 void Talvane::sensorValuesTalvane()
 {
     DeviceController &device = DeviceController::to();
-    device.resetSensorsData();
+    QList<SensorData> entries;
     for (qint64 id : device.sensorsId()) {
         SensorData entry = Sensors::getSensorData(id);
         entry.value = id == 21 ? 40.0 : Sensors::convert(0, entry);
-        device.appendSensorData(entry);
+        entries.append(entry);
     }
+    device.replaceSensorsData(entries);
 }
 
 void Talvane::sensorValues(const QString &text)
 {
+    // The list is replaced in one step: an observer never sees it empty or half built.
     DeviceController &device = DeviceController::to();
-    device.resetSensorsData();
+    QList<SensorData> entries;
     qsizetype offset = 0;
     for (qint64 id : device.sensorsId()) {
         if (offset >= text.size())
@@ -316,8 +318,9 @@ void Talvane::sensorValues(const QString &text)
             break; // a reading cut short is ignored, never read past the end
         entry.value = *value;
         offset += 2 * entry.bytes.value_or(2);
-        device.appendSensorData(entry);
+        entries.append(entry);
     }
+    device.replaceSensorsData(entries);
 }
 
 void Talvane::onlineData(const QString &text)

@@ -98,9 +98,13 @@ void LandingController::setTemperatureUnitIsC(bool celsius, bool mustChange)
         return;
     if (m_temperatureHooks.deviceStep)
         m_temperatureHooks.deviceStep(celsius);
+    // A forced change re-runs the cascade; the flag itself may stay as it was.
+    const bool moved = m_temperatureUnitIsC != celsius;
     m_temperatureUnitIsC = celsius;
-    emit temperatureUnitIsCChanged();
-    emit changed();
+    if (moved) {
+        emit temperatureUnitIsCChanged();
+        emit changed();
+    }
     if (m_temperatureHooks.cascadeStep)
         m_temperatureHooks.cascadeStep(celsius);
 }
@@ -111,9 +115,13 @@ void LandingController::setDistanceIsCm(bool centimetres, bool mustChange)
         return;
     if (m_distanceHooks.deviceStep)
         m_distanceHooks.deviceStep(centimetres);
+    // A forced change re-runs the cascade; the flag itself may stay as it was.
+    const bool moved = m_distanceIsCm != centimetres;
     m_distanceIsCm = centimetres;
-    emit distanceIsCmChanged();
-    emit changed();
+    if (moved) {
+        emit distanceIsCmChanged();
+        emit changed();
+    }
     if (m_distanceHooks.cascadeStep)
         m_distanceHooks.cascadeStep(centimetres);
 }

@@ -266,6 +266,8 @@ void DataLoggingController::resetCoefficientLoggingData()
 void DataLoggingController::setSeriesActiveDataYIndex(qint64 index)
 {
     defer([index](DataLoggingController &self) {
+        if (self.m_seriesActiveDataYIndex == index)
+            return;
         self.m_seriesActiveDataYIndex = index;
         emit self.changed();
     });
@@ -274,6 +276,8 @@ void DataLoggingController::setSeriesActiveDataYIndex(qint64 index)
 void DataLoggingController::setSeriesActiveControllerIndex(qint64 index)
 {
     defer([index](DataLoggingController &self) {
+        if (self.m_seriesActiveControllerIndex == index)
+            return;
         self.m_seriesActiveControllerIndex = index;
         emit self.changed();
     });
@@ -368,6 +372,8 @@ void DataLoggingController::setResetBarZoomNeed(bool flag)
 void DataLoggingController::setIsBarNeedReset(bool flag)
 {
     defer([flag](DataLoggingController &self) {
+        if (self.m_isBarNeedReset == flag)
+            return;
         self.m_isBarNeedReset = flag;
         emit self.changed();
     });
@@ -376,6 +382,8 @@ void DataLoggingController::setIsBarNeedReset(bool flag)
 void DataLoggingController::setIsSplineNeedReset(bool flag)
 {
     defer([flag](DataLoggingController &self) {
+        if (self.m_isSplineNeedReset == flag)
+            return;
         self.m_isSplineNeedReset = flag;
         emit self.changed();
     });
@@ -384,6 +392,8 @@ void DataLoggingController::setIsSplineNeedReset(bool flag)
 void DataLoggingController::setIsAfterDownload(bool flag)
 {
     defer([flag](DataLoggingController &self) {
+        if (self.m_isAfterDownload == flag)
+            return;
         self.m_isAfterDownload = flag;
         emit self.changed();
     });
