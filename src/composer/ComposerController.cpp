@@ -10,6 +10,8 @@ ComposerController &ComposerController::to() { return Registry::get<ComposerCont
 
 void ComposerController::setVolume(double volume)
 {
+    if (m_volume == volume)
+        return;
     m_volume = volume;
     emit changed();
 }
@@ -55,24 +57,32 @@ void ComposerController::updateComposerRate()
 
 void ComposerController::setIsOnUpload(bool on)
 {
+    if (m_isOnUpload == on)
+        return;
     m_isOnUpload = on;
     emit changed();
 }
 
 void ComposerController::setPresentUpload(int percent)
 {
+    if (m_presentUpload == percent)
+        return;
     m_presentUpload = percent;
     emit changed();
 }
 
 void ComposerController::setIsOnDownload(bool on)
 {
+    if (m_isOnDownload == on)
+        return;
     m_isOnDownload = on;
     emit changed();
 }
 
 void ComposerController::setPresentDownload(int percent)
 {
+    if (m_presentDownload == percent)
+        return;
     m_presentDownload = percent;
     emit changed();
 }

@@ -202,4 +202,12 @@ private:
     Scheduler::TimerId m_responseTimer = Scheduler::kNoTimer;
 };
 
+namespace Helpers {
+// The hardware version of a device type code: "a1" to "a9" give "1.01" to
+// "9.01", "af" gives "unknown", any other code "".
+QString castingDevType(const QString &devTypeCode);
+// The hardware version of the connected device (its last status reply).
+QString castingDevType();
+} // namespace Helpers
+
 } // namespace brenlow

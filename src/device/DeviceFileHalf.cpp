@@ -73,7 +73,7 @@ OnlineData readRow(const OJson &map, const QList<SensorData> &catalogue, const Q
             const qint64 column = columns[k];
             QString name = Sensors::getSensorDisplayName(entry.ID.value_or(column));
             if (column >= 10000)
-                name += QStringLiteral("(%1)").arg(DeviceController::idCoefficient_getCoefficient(column) - 10000);
+                name += QStringLiteral(" (%1)").arg(DeviceController::idCoefficient_getCoefficient(column) - 10000);
             entry.name = name;
             entry.iconID = column;
             entry.ID = column;
@@ -220,7 +220,7 @@ void DeviceController::getAddExperimentDataFromFile(const OJson &deviceHalf, con
             scale *= 10;
         newIds.insert(real, join * scale + real);
     }
-    const QString suffix = QStringLiteral("(%1)").arg(join - 10000);
+    const QString suffix = QStringLiteral(" (%1)").arg(join - 10000);
 
     // Read everything before changing anything.
     QList<OnlineData> joinedRows;

@@ -166,8 +166,10 @@ TEST_F(DeviceHalf, TwoJoinsInARow)
     ASSERT_EQ(row.size(), 4);
     EXPECT_EQ(row[2].ID, 1000130);
     EXPECT_EQ(row[2].value, 105.3);
-    EXPECT_EQ(row[3].name, Sensors::getSensorDisplayName(21) + "(1)");
+    // A joined column is named alike on join and after reopening: name, blank, (n).
+    EXPECT_EQ(row[3].name, Sensors::getSensorDisplayName(21) + " (1)");
     ASSERT_EQ(dataLogging->loggingData().size(), 4);
+    EXPECT_EQ(dataLogging->loggingData()[3].name, Sensors::getSensorDisplayName(21) + " (1)");
     EXPECT_EQ(dataLogging->loggingData()[2].id, 1000130);
     EXPECT_FALSE(dataLogging->loggingData()[2].isActive);
     EXPECT_EQ(dataLogging->markAnnotations().last().relatedId, 1000130);
@@ -175,7 +177,7 @@ TEST_F(DeviceHalf, TwoJoinsInARow)
 
     device->getAddExperimentDataFromFile(other, dataLoggingHalf({30, 21}));
     EXPECT_EQ(device->onlineSensorsId(), (QList<qint64>{30, 21, 1000130, 1000121, 1000230, 1000221}));
-    EXPECT_EQ(device->onlineData()[0].data[5].name, Sensors::getSensorDisplayName(21) + "(2)");
+    EXPECT_EQ(device->onlineData()[0].data[5].name, Sensors::getSensorDisplayName(21) + " (2)");
 
     // A joined experiment saves and opens again with the same columns and names.
     const QString saved = save();

@@ -60,6 +60,8 @@ LoggingData *DataLoggingController::findSeries(qint64 id)
 
 void DataLoggingController::setLoggingData(const QList<LoggingData> &series)
 {
+    if (m_loggingData == series)
+        return;
     m_loggingData = series;
     emit loggingDataChanged();
 }
@@ -264,6 +266,8 @@ void DataLoggingController::resetCoefficientLoggingData()
 void DataLoggingController::setSeriesActiveDataYIndex(qint64 index)
 {
     defer([index](DataLoggingController &self) {
+        if (self.m_seriesActiveDataYIndex == index)
+            return;
         self.m_seriesActiveDataYIndex = index;
         emit self.changed();
     });
@@ -272,6 +276,8 @@ void DataLoggingController::setSeriesActiveDataYIndex(qint64 index)
 void DataLoggingController::setSeriesActiveControllerIndex(qint64 index)
 {
     defer([index](DataLoggingController &self) {
+        if (self.m_seriesActiveControllerIndex == index)
+            return;
         self.m_seriesActiveControllerIndex = index;
         emit self.changed();
     });
@@ -333,24 +339,32 @@ void DataLoggingController::setPointLoggingDataById(qint64 id)
 
 void DataLoggingController::setForceSamplesMode(const QString &unit)
 {
+    if (m_forceSamplesMode == unit)
+        return;
     m_forceSamplesMode = unit;
     emit changed();
 }
 
 void DataLoggingController::setRangeSplineAfterZoom(double span)
 {
+    if (m_rangeSplineAfterZoom == span)
+        return;
     m_rangeSplineAfterZoom = span;
     emit changed();
 }
 
 void DataLoggingController::setRangeBarAfterZoom(double span)
 {
+    if (m_rangeBarAfterZoom == span)
+        return;
     m_rangeBarAfterZoom = span;
     emit changed();
 }
 
 void DataLoggingController::setResetBarZoomNeed(bool flag)
 {
+    if (m_resetBarZoomNeed == flag)
+        return;
     m_resetBarZoomNeed = flag;
     emit changed();
 }
@@ -358,6 +372,8 @@ void DataLoggingController::setResetBarZoomNeed(bool flag)
 void DataLoggingController::setIsBarNeedReset(bool flag)
 {
     defer([flag](DataLoggingController &self) {
+        if (self.m_isBarNeedReset == flag)
+            return;
         self.m_isBarNeedReset = flag;
         emit self.changed();
     });
@@ -366,6 +382,8 @@ void DataLoggingController::setIsBarNeedReset(bool flag)
 void DataLoggingController::setIsSplineNeedReset(bool flag)
 {
     defer([flag](DataLoggingController &self) {
+        if (self.m_isSplineNeedReset == flag)
+            return;
         self.m_isSplineNeedReset = flag;
         emit self.changed();
     });
@@ -374,6 +392,8 @@ void DataLoggingController::setIsSplineNeedReset(bool flag)
 void DataLoggingController::setIsAfterDownload(bool flag)
 {
     defer([flag](DataLoggingController &self) {
+        if (self.m_isAfterDownload == flag)
+            return;
         self.m_isAfterDownload = flag;
         emit self.changed();
     });
@@ -381,24 +401,32 @@ void DataLoggingController::setIsAfterDownload(bool flag)
 
 void DataLoggingController::setIsDilutionDataActive(bool flag)
 {
+    if (m_isDilutionDataActive == flag)
+        return;
     m_isDilutionDataActive = flag;
     emit changed();
 }
 
 void DataLoggingController::setIsOnDownloading(bool on)
 {
+    if (m_isOnDownloading == on)
+        return;
     m_isOnDownloading = on;
     emit changed();
 }
 
 void DataLoggingController::setBarIsAfterRun()
 {
+    if (m_barIsAfterRun == true)
+        return;
     m_barIsAfterRun = true;
     emit changed();
 }
 
 void DataLoggingController::setLineActivePointsWithPixel(const QList<LineActivePoints> &points)
 {
+    if (m_lineActivePointsWithPixel == points)
+        return;
     m_lineActivePointsWithPixel = points;
     emit changed();
 }

@@ -386,6 +386,8 @@ void DataLoggingController::resetBarChartMaximumX()
 
 void DataLoggingController::setLineMinMaxX(double min, double max)
 {
+    if (m_lineChartMinimumX == min && m_barChartMinimumX == min && m_lineChartMaximumX == max && m_isCroped == true)
+        return;
     m_lineChartMinimumX = min;
     m_barChartMinimumX = min;
     m_lineChartMaximumX = max;

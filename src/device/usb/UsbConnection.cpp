@@ -75,6 +75,7 @@ UsbConnection::~UsbConnection()
     if (auto *s = Registry::find<Scheduler>()) {
         s->cancel(m_readTimer);
         s->cancel(m_monitorTimer);
+        s->cancel(m_statusTimer);
     }
     m_backend->close();
     if (auto *links = Registry::find<DeviceLinks>(); links && links->usb == this)
@@ -157,6 +158,7 @@ QCoro::Task<> UsbConnection::connect()
         logProblem(m_lastError);
         co_return;
     }
+    checkStatusAnswered(session, 0);
     co_await scheduler().delay(kStatusWaitMs);
     if (ended())
         co_return;
@@ -168,6 +170,29 @@ QCoro::Task<> UsbConnection::connect()
         dataLogging->getAgainDeviceBaseData();
 
     co_await scheduler().delay(kSettleMs);
+}
+
+void UsbConnection::checkStatusAnswered(quint64 session, int retried)
+{
+    m_statusTimer = scheduler().after(kStatusAnswerMs, [this, life = m_life, session, retried] {
+        if (!life->alive || session != m_session)
+            return;
+        m_statusTimer = Scheduler::kNoTimer;
+        // The connect cleared the record; any status reply since has filled it.
+        if (!(DeviceController::to().deviceStatus() == DeviceStatus()))
+            return;
+        if (retried >= kStatusRetries) {
+            qCWarning(lcUsb).noquote() << "no status after" << retried + 1 << "requests";
+            return;
+        }
+        const QString request = Command::frame(Command::GET_STATUS);
+        qCInfo(lcUsb).noquote() << "No status yet, asking again: " + request;
+        if (!writeValue(request)) {
+            logProblem(m_lastError);
+            return;
+        }
+        checkStatusAnswered(session, retried + 1);
+    });
 }
 
 void UsbConnection::resetDataLogging()
@@ -193,9 +218,11 @@ void UsbConnection::disconnect()
     if (auto *s = Registry::find<Scheduler>()) {
         s->cancel(m_monitorTimer);
         s->cancel(m_readTimer);
+        s->cancel(m_statusTimer);
     }
     m_monitorTimer = Scheduler::kNoTimer;
     m_readTimer = Scheduler::kNoTimer;
+    m_statusTimer = Scheduler::kNoTimer;
     if (m_backend->isOpen()) {
         qCInfo(lcUsb).noquote() << "disconnected from" << m_portName;
         m_backend->close();
