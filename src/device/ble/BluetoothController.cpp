@@ -173,16 +173,19 @@ QCoro::Task<> BluetoothController::handshake(QString deviceId)
         ~Running() { --life->handshakes; }
     } running(m_life);
     const std::shared_ptr<Life> life = m_life;
-    // After every wait: the application may be tearing down.
-    const auto gone = [life, &device = DeviceController::to()] {
-        return !life->alive || Registry::find<DeviceController>() != &device;
-    };
-
     auto &device = DeviceController::to();
     auto &link = BluetoothConnection::to();
     Scheduler &scheduler = Registry::get<Scheduler>();
-    // The link this handshake belongs to; a later one is another connection's.
+    // The link this handshake belongs to.
     const quint64 ownLink = link.currentLink();
+    // After every wait: the application may be tearing down, or a newer
+    // connection may have taken over, which this one leaves alone.
+    const auto gone = [life, &device, &link, ownLink] {
+        if (!life->alive || Registry::find<DeviceController>() != &device)
+            return true;
+        const quint64 current = link.currentLink();
+        return current != 0 && current != ownLink;
+    };
 
     resetForNewConnection();
     const auto entry = findScanResult(deviceId);
