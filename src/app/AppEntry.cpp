@@ -3,6 +3,8 @@
 #include "HostWindowControl.h"
 #include "InterimCore.h"
 
+#include "core/Registry.h"
+#include "device/ble/BluetoothController.h"
 #include "host/HostApi.h"
 #include "shell/Application.h"
 #include "shell/ShellServices.h"
@@ -43,5 +45,9 @@ extern "C" __attribute__((visibility("default"))) QWidget *brenlow_app_main(int 
 
 extern "C" __attribute__((visibility("default"))) void brenlow_app_stop()
 {
+    if (!g_application)
+        return;
+    if (auto *bluetooth = brenlow::Registry::find<brenlow::BluetoothController>())
+        bluetooth->dispose();
     g_application.reset();
 }

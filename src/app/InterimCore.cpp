@@ -11,6 +11,8 @@
 #include "device/DeviceController.h"
 #include "device/DeviceLink.h"
 #include "device/UnitCascade.h"
+#include "device/ble/BluetoothController.h"
+#include "device/ble/QtBleCentral.h"
 #include "device/service/SerialNumberController.h"
 #include "device/usb/LibSerialPortBackend.h"
 #include "device/usb/UsbConnection.h"
@@ -29,6 +31,7 @@ void registerInterimCore()
     Strings::readJsonToDataMap(assets);
     Registry::create<Translations>(assets + QStringLiteral("/i18n"));
     Registry::create<Navigation>();
+    installBluetooth(std::make_unique<QtBleCentral>());
     auto &landing = Registry::create<LandingController>();
     auto &device = Registry::create<DeviceController>();
     Registry::create<SensingController>();
@@ -42,6 +45,8 @@ void registerInterimCore()
     Registry::create<UsbConnection>(std::make_unique<LibSerialPortBackend>());
     landing.setConnectionTypeProvider([&device] { return device.connectionType(); });
     installUnitCascade(landing);
+    // Bluetooth starts in the background; the application does not wait for it.
+    BluetoothController::to().init();
 }
 
 } // namespace brenlow

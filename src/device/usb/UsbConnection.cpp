@@ -3,6 +3,7 @@
 #include "core/Hex.h"
 #include "core/Registry.h"
 #include "datalogging/model/DataLoggingController.h"
+#include "device/ConnectionReset.h"
 #include "device/DeviceController.h"
 #include "protocol/ResponseParser.h"
 #include "protocol/SenderParser.h"
@@ -135,8 +136,7 @@ QCoro::Task<> UsbConnection::connect()
     // new connect) or the transport may be gone.
     const auto ended = [this, life = m_life, session] { return !life->alive || session != m_session; };
 
-    DeviceController::to().clearDevice();
-    resetDataLogging();
+    resetForNewConnection();
     DeviceController::to().setDevice(kUsb, kUsb, QStringLiteral("USB"));
     m_monitorTimer = scheduler().every(kUnplugCheckMs, [this] { unplugCheck(); });
 
@@ -193,22 +193,6 @@ void UsbConnection::checkStatusAnswered(quint64 session, int retried)
         }
         checkStatusAnswered(session, retried + 1);
     });
-}
-
-void UsbConnection::resetDataLogging()
-{
-    auto *dataLogging = Registry::find<DataLoggingController>();
-    if (!dataLogging)
-        return;
-    dataLogging->resetAllModals();
-    dataLogging->resetLineChartMaximumX();
-    dataLogging->resetBarNoteAnnotations();
-    dataLogging->resetNoteAnnotations();
-    dataLogging->resetRegressionList();
-    dataLogging->setIsAfterDownload(false);
-    dataLogging->resetMarkAnnotations();
-    dataLogging->resetStayMarkAnnotations();
-    dataLogging->setMarkBarAnnotation(CropData::empty());
 }
 
 void UsbConnection::disconnect()

@@ -82,7 +82,6 @@ public:
 private:
     void readTick();
     void unplugCheck();
-    void resetDataLogging();
     // Asks for the status again kStatusAnswerMs from now unless one has arrived
     // by then; `retried` requests have been repeated so far.
     void checkStatusAnswered(quint64 session, int retried);
