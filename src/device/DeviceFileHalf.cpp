@@ -61,8 +61,29 @@ QList<qint64> realColumns(const QList<qint64> &ids)
 
 } // namespace
 
-OnlineData DeviceFile::readSampleRow(const OJson &map, const QList<SensorData> &catalogue, const QList<qint64> &columns,
-                                     bool fileRow)
+DeviceFile::RowReader::RowReader(const QList<SensorData> &catalogue, const QList<qint64> &columns, bool fileRow)
+    : m_catalogue(catalogue), m_columns(columns), m_fileRow(fileRow), m_templates(columns.size())
+{
+}
+
+// The first catalogue entry of the column's sensor, as its values carry it;
+// looked up at the column's first value.
+const SensorData &DeviceFile::RowReader::columnTemplate(qsizetype k)
+{
+    if (!m_templates[k]) {
+        SensorData entry = templateFor(m_catalogue, m_columns[k]);
+        if (m_fileRow) {
+            const qint64 column = m_columns[k];
+            entry.name = DeviceController::idCoefficient_getDisplayName(column);
+            entry.iconID = column;
+            entry.ID = column;
+        }
+        m_templates[k] = std::move(entry);
+    }
+    return *m_templates[k];
+}
+
+OnlineData DeviceFile::RowReader::read(const OJson &map)
 {
     if (!map.is_object())
         throw FormatError(QStringLiteral("a sample row is not an object"));
@@ -71,10 +92,13 @@ OnlineData DeviceFile::readSampleRow(const OJson &map, const QList<SensorData> &
     row.sampleNumber = JsonFields::text(map, "sampleNumber").toLongLong(&ok);
     if (!ok)
         throw FormatError(QStringLiteral("a sample number is not a decimal integer"));
-    const OJson values = OJson::parse(JsonFields::text(map, "data").toStdString(), nullptr, false);
+    const OJson &data = JsonFields::member(map, "data");
+    if (!data.is_string())
+        throw FormatError(QStringLiteral("\"data\" is not a text"));
+    const OJson values = OJson::parse(data.get_ref<const std::string &>(), nullptr, false);
     if (!values.is_array())
         throw FormatError(QStringLiteral("the values of a sample row are not a list"));
-    if (qsizetype(values.size()) > columns.size())
+    if (qsizetype(values.size()) > m_columns.size())
         throw FormatError(QStringLiteral("a sample row holds more values than columns"));
     row.data.reserve(qsizetype(values.size()));
     for (qsizetype k = 0; k < qsizetype(values.size()); ++k) {
@@ -84,17 +108,34 @@ OnlineData DeviceFile::readSampleRow(const OJson &map, const QList<SensorData> &
         // A value too large for a double would have no form to be saved in again.
         if (v.is_number() && !std::isfinite(v.get<double>()))
             throw FormatError(QStringLiteral("a sample value is out of range"));
-        SensorData entry = templateFor(catalogue, columns[k]);
+        SensorData entry = columnTemplate(k);
         entry.value = v.is_null() ? std::nullopt : std::optional<double>(v.get<double>());
-        if (fileRow) {
-            const qint64 column = columns[k];
-            entry.name = DeviceController::idCoefficient_getDisplayName(column);
-            entry.iconID = column;
-            entry.ID = column;
-        }
         row.data.append(std::move(entry));
     }
     return row;
+}
+
+OnlineData DeviceFile::readSampleRow(const OJson &map, const QList<SensorData> &catalogue, const QList<qint64> &columns,
+                                     bool fileRow)
+{
+    return RowReader(catalogue, columns, fileRow).read(map);
+}
+
+void DeviceFile::appendRowJson(QString &out, const OnlineData &row)
+{
+    // Only digits, signs, points, exponents, commas and nulls: nothing to escape.
+    out += QLatin1String(R"({"sampleNumber":")");
+    out += QString::number(row.sampleNumber);
+    out += QLatin1String(R"(","data":"[)");
+    bool first = true;
+    for (const SensorData &entry : row.data) {
+        if (!first)
+            out += QLatin1Char(',');
+        first = false;
+        const std::optional<QString> text = entry.value ? Json::formatDouble(*entry.value) : std::nullopt;
+        out += text ? *text : QStringLiteral("null");
+    }
+    out += QLatin1String(R"(]"})");
 }
 
 std::optional<JsonObject> DeviceController::getDataToFile(Json::WriteError *error) const
@@ -104,16 +145,18 @@ std::optional<JsonObject> DeviceController::getDataToFile(Json::WriteError *erro
             error->message = message;
         return std::nullopt;
     };
-    QStringList rows;
-    for (const auto &row : m_onlineData) {
+    QString rows = QStringLiteral("[");
+    rows.reserve(m_onlineData.size() * (40 + 12 * (m_onlineSensorsId.size() + 1)));
+    for (qsizetype i = 0; i < m_onlineData.size(); ++i) {
+        const OnlineData &row = m_onlineData[i];
         for (const auto &value : row.data)
             if (value.value && !std::isfinite(*value.value))
                 return refuse(QStringLiteral("a sample value that is not finite has no JSON form"));
-        auto text = Json::encode(row.toJson(), error);
-        if (!text)
-            return std::nullopt;
-        rows.append(*text);
+        if (i > 0)
+            rows += QLatin1String(", ");
+        DeviceFile::appendRowJson(rows, row);
     }
+    rows += QLatin1Char(']');
     QStringList entries;
     for (const auto &entry : m_sensorsData) {
         auto text = Json::encode(entry.toJson(), error);
@@ -130,7 +173,7 @@ std::optional<JsonObject> DeviceController::getDataToFile(Json::WriteError *erro
 
     auto *landing = Registry::find<LandingController>();
     JsonObject half;
-    half.insert(QStringLiteral("onlineData"), RawJson{QLatin1Char('[') + rows.join(QStringLiteral(", ")) + QLatin1Char(']')});
+    half.insert(QStringLiteral("onlineData"), RawJson{std::move(rows)});
     half.insert(QStringLiteral("sensorsData"), RawJson{QLatin1Char('[') + entries.join(QLatin1Char(',')) + QLatin1Char(']')});
     half.insert(QStringLiteral("onlineSensorsId"), RawJson{QLatin1Char('[') + ids.join(QLatin1Char(',')) + QLatin1Char(']')});
     half.insert(QStringLiteral("onlineRate"), RawJson{*rate});
@@ -154,8 +197,9 @@ DeviceFileHalf DeviceController::readFileHalf(const OJson &half)
         staged.sensorsData.append(SensorData::fromJson(entry));
     const OJson &rows = array(half, "onlineData");
     staged.onlineData.reserve(qsizetype(rows.size()));
+    DeviceFile::RowReader reader(staged.sensorsData, staged.onlineSensorsId, true);
     for (const auto &row : rows)
-        staged.onlineData.append(DeviceFile::readSampleRow(row, staged.sensorsData, staged.onlineSensorsId, true));
+        staged.onlineData.append(reader.read(row));
     staged.onlineRate = readRate(half);
     return staged;
 }
@@ -223,8 +267,9 @@ JoinedColumns DeviceController::readJoinedColumns(const OJson &deviceHalf) const
     }
     const OJson &rows = array(deviceHalf, "onlineData");
     join.rows.reserve(qsizetype(rows.size()));
+    DeviceFile::RowReader reader(m_sensorsData, m_onlineSensorsId, false);
     for (const auto &row : rows) {
-        OnlineData read = DeviceFile::readSampleRow(row, m_sensorsData, m_onlineSensorsId, false);
+        OnlineData read = reader.read(row);
         for (SensorData &value : read.data) {
             const qint64 real = value.ID.value_or(0);
             value.ID = join.joinedIds.value(real, real);

@@ -9,6 +9,10 @@
 
 #include <QHash>
 #include <QList>
+#include <QString>
+
+#include <optional>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -35,6 +39,25 @@ struct JoinedColumns {
 };
 
 namespace DeviceFile {
+
+// Reads the sample rows of one experiment: the catalogue entry of each column is
+// looked up once. Both lists must outlive the reader.
+class RowReader {
+public:
+    RowReader(const QList<SensorData> &catalogue, const QList<qint64> &columns, bool fileRow);
+    // Throws FormatError.
+    OnlineData read(const nlohmann::ordered_json &map);
+
+private:
+    const SensorData &columnTemplate(qsizetype k);
+    const QList<SensorData> &m_catalogue;
+    const QList<qint64> &m_columns;
+    bool m_fileRow;
+    std::vector<std::optional<SensorData>> m_templates;
+};
+
+// The compact JSON of a sample row, as OnlineData::toJson encodes it.
+void appendRowJson(QString &out, const OnlineData &row);
 
 // A sample row: "sampleNumber" a decimal text, "data" a text holding a list of
 // numbers or nulls, at most one per column. Each value is a copy of the first

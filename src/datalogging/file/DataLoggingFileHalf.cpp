@@ -150,8 +150,9 @@ DataLoggingFileHalf DataLoggingController::readFileHalf(const OJson &half, const
     if (!half.is_object())
         throw FormatError(QStringLiteral("the data-logging half is not an object"));
     DataLoggingFileHalf staged;
+    DeviceFile::RowReader reader(catalogue, columns, false);
     for (const auto &row : array(half, "predictionData"))
-        staged.predictionData.append(DeviceFile::readSampleRow(row, catalogue, columns, false));
+        staged.predictionData.append(reader.read(row));
     for (const auto &entry : array(half, "loggingData"))
         staged.loggingData.append(LoggingData::fromJson(entry));
     staged.loggingChartTitle = JsonFields::text(half, "loggingChartTitle");
