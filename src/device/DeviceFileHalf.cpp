@@ -95,7 +95,7 @@ OnlineData DeviceFile::RowReader::read(const OJson &map)
     const OJson &data = JsonFields::member(map, "data");
     if (!data.is_string())
         throw FormatError(QStringLiteral("\"data\" is not a text"));
-    const OJson values = OJson::parse(data.get_ref<const std::string &>(), nullptr, false);
+    const OJson values = parseBounded(data.get_ref<const std::string &>());
     if (!values.is_array())
         throw FormatError(QStringLiteral("the values of a sample row are not a list"));
     if (qsizetype(values.size()) > m_columns.size())
@@ -113,6 +113,30 @@ OnlineData DeviceFile::RowReader::read(const OJson &map)
         row.data.append(std::move(entry));
     }
     return row;
+}
+
+OJson DeviceFile::parseBounded(std::string_view text)
+{
+    constexpr int kMaxDepth = 64;
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxDepth)
+                return OJson(OJson::value_t::discarded);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return OJson::parse(text, nullptr, false);
 }
 
 OnlineData DeviceFile::readSampleRow(const OJson &map, const QList<SensorData> &catalogue, const QList<qint64> &columns,

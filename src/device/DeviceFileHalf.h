@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -55,6 +56,10 @@ private:
     bool m_fileRow;
     std::vector<std::optional<SensorData>> m_templates;
 };
+
+// Parses JSON text of a file, refusing (a discarded value) text nested deeper than
+// any experiment is: copying or walking such a value would exhaust the stack.
+nlohmann::ordered_json parseBounded(std::string_view text);
 
 // The compact JSON of a sample row, as OnlineData::toJson encodes it.
 void appendRowJson(QString &out, const OnlineData &row);

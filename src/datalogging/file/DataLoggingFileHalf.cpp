@@ -77,12 +77,15 @@ QList<NoteData> notes(const OJson &half, const char *key)
     const auto it = half.find(key);
     if (it == half.end())
         return list;
-    OJson value = *it;
-    if (value.is_string())
-        value = OJson::parse(value.get<std::string>(), nullptr, false);
-    if (!value.is_array())
+    OJson decoded;
+    const OJson *value = &*it;
+    if (value->is_string()) {
+        decoded = DeviceFile::parseBounded(value->get_ref<const std::string &>());
+        value = &decoded;
+    }
+    if (!value->is_array())
         throw FormatError(QStringLiteral("\"%1\" is not a list").arg(QString::fromLatin1(key)));
-    for (const auto &entry : value)
+    for (const auto &entry : *value)
         list.append(NoteData::fromJson(entry));
     return list;
 }

@@ -2,6 +2,7 @@
 
 #include "datalogging/model/DataLoggingController.h"
 #include "device/DeviceController.h"
+#include "device/DeviceFileHalf.h"
 #include "settings/FormatError.h"
 
 #include <QFile>
@@ -33,7 +34,7 @@ struct Halves {
 Halves decode(const QByteArray &utf8)
 {
     Halves halves;
-    halves.root = OJson::parse(std::string_view(utf8.constData(), size_t(utf8.size())), nullptr, false);
+    halves.root = DeviceFile::parseBounded(std::string_view(utf8.constData(), size_t(utf8.size())));
     if (halves.root.is_discarded())
         throw FormatError(QStringLiteral("the file is not JSON"));
     if (!halves.root.is_object())
