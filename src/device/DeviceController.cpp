@@ -367,6 +367,7 @@ void DeviceController::addOnlineData(const OnlineData &row)
     });
     m_onlineData.append(row);
     emit onlineDataChanged();
+    emit onlineDataAppended(m_onlineData.size() - 1, 1);
 }
 
 void DeviceController::replaceOnlineDataList(const QList<OnlineData> &rows)

@@ -1,4 +1,5 @@
 #include "DataLoggingController.h"
+#include "SamplesMode.h"
 
 #include "core/Registry.h"
 #include "core/Scheduler.h"
@@ -283,6 +284,14 @@ void DataLoggingController::setSeriesActiveControllerIndex(qint64 index)
     });
 }
 
+void DataLoggingController::addSeriesControllers(std::shared_ptr<SeriesController> handle)
+{
+    defer([handle = std::move(handle)](DataLoggingController &self) {
+        self.m_seriesControllers = {handle};
+        emit self.changed();
+    });
+}
+
 void DataLoggingController::setActiveFunction(const QString &kind)
 {
     // Every change of display kind returns both charts to the automatic time
@@ -527,6 +536,16 @@ double DataLoggingController::convertNumBySamplesMode(double x) const
 double DataLoggingController::convertXBySamplesMode(double n, double x) const
 {
     return convertByUnit(samplesMode(truncated(n)), x);
+}
+
+QString DataLoggingController::samplesModeLabel(qint64 n) const
+{
+    return SamplesMode::localizedUnitLabel(samplesMode(n));
+}
+
+QString DataLoggingController::localizedTimeAxisTitle(qint64 n) const
+{
+    return SamplesMode::localizedTimeAxisTitle(samplesMode(n));
 }
 
 void DataLoggingController::showMsg(const QString &text, double maxWidth) { emit messageRequested(text, maxWidth); }

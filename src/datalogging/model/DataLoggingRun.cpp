@@ -107,6 +107,11 @@ QCoro::Task<> DataLoggingController::baseDataTick()
     if (!device)
         co_return;
     QPointer<DeviceController> guard(device);
+    // Without a device nothing of the run goes on: the poll ends with the link.
+    if (device->connectionType().isEmpty()) {
+        stopTimer();
+        co_return;
+    }
     if (!device->sensorsId().isEmpty() && !device->sensorsData().isEmpty()) {
         stopTimer();
         initLoggingData();
