@@ -15,6 +15,7 @@
 #include "device/DeviceLink.h"
 #include "device/SendPath.h"
 #include "device/UnitCascade.h"
+#include "device/ble/BluetoothController.h"
 #include "device/service/SerialNumberController.h"
 #include "protocol/ResponseParser.h"
 #include "protocol/Strings.h"
@@ -27,10 +28,11 @@ namespace brenlow::test {
 
 bool loadStringTable() { return !Strings::isEmpty() || Strings::readJsonToDataMap(assetsDir()); }
 
-ManualScheduler &registerCore(DeviceLink *usb, DeviceLink *ble, const QDateTime &startUtc)
+ManualScheduler &registerCore(DeviceLink *usb, DeviceLink *ble, const QDateTime &startUtc, BleCentral *central)
 {
     auto &scheduler =
         static_cast<ManualScheduler &>(Registry::put<Scheduler>(std::make_unique<ManualScheduler>(startUtc)));
+    installBluetooth(central);
     Registry::create<Translations>(assetsDir() + QStringLiteral("/i18n"));
     Registry::create<Navigation>();
     auto &landing = Registry::create<LandingController>();
@@ -43,7 +45,11 @@ ManualScheduler &registerCore(DeviceLink *usb, DeviceLink *ble, const QDateTime 
     Registry::create<SerialNumberController>();
     Registry::create<CodingController>();
     Registry::create<ResponseParser>();
-    Registry::put(std::make_unique<DeviceLinks>(DeviceLinks{usb, ble}));
+    // The Bluetooth link put itself in; a test's own link takes its place.
+    auto &links = Registry::get<DeviceLinks>();
+    links.usb = usb;
+    if (ble)
+        links.ble = ble;
     landing.setConnectionTypeProvider([&device] { return device.connectionType(); });
     installUnitCascade(landing);
     return scheduler;

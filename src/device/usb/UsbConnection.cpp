@@ -3,6 +3,7 @@
 #include "core/Hex.h"
 #include "core/Registry.h"
 #include "datalogging/model/DataLoggingController.h"
+#include "device/ConnectionReset.h"
 #include "device/DeviceController.h"
 #include "protocol/ResponseParser.h"
 #include "protocol/SenderParser.h"
@@ -134,8 +135,7 @@ QCoro::Task<> UsbConnection::connect()
     // new connect) or the transport may be gone.
     const auto ended = [this, life = m_life, session] { return !life->alive || session != m_session; };
 
-    DeviceController::to().clearDevice();
-    resetDataLogging();
+    resetForNewConnection();
     DeviceController::to().setDevice(kUsb, kUsb, QStringLiteral("USB"));
     m_monitorTimer = scheduler().every(kUnplugCheckMs, [this] { unplugCheck(); });
 
@@ -168,22 +168,6 @@ QCoro::Task<> UsbConnection::connect()
         dataLogging->getAgainDeviceBaseData();
 
     co_await scheduler().delay(kSettleMs);
-}
-
-void UsbConnection::resetDataLogging()
-{
-    auto *dataLogging = Registry::find<DataLoggingController>();
-    if (!dataLogging)
-        return;
-    dataLogging->resetAllModals();
-    dataLogging->resetLineChartMaximumX();
-    dataLogging->resetBarNoteAnnotations();
-    dataLogging->resetNoteAnnotations();
-    dataLogging->resetRegressionList();
-    dataLogging->setIsAfterDownload(false);
-    dataLogging->resetMarkAnnotations();
-    dataLogging->resetStayMarkAnnotations();
-    dataLogging->setMarkBarAnnotation(CropData::empty());
 }
 
 void UsbConnection::disconnect()

@@ -76,7 +76,6 @@ public:
 private:
     void readTick();
     void unplugCheck();
-    void resetDataLogging();
     bool fail(const QString &error);
 
     std::unique_ptr<SerialBackend> m_backend;
