@@ -62,7 +62,7 @@ JsonObject ComposerController::getDataToFile() const
     for (qsizetype i = 0; i < m_tonsList.size(); ++i) {
         if (i > 0)
             tones += QLatin1Char(',');
-        tones += QStringLiteral("{\"tone\":%1,\"length\":%2}").arg(m_tonsList[i].tone).arg(m_tonsList[i].length);
+        tones += m_tonsList[i].toJson();
     }
     tones += QLatin1Char(']');
     return JsonObject{{QStringLiteral("tonsList"), RawJson{tones}},
