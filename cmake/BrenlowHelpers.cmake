@@ -48,10 +48,14 @@ function(brenlow_ui_test)
 endfunction()
 
 # Copies assets/ to data/assets/ on every build where a file changed, and writes
-# data/AssetManifest.json: every "assets/…" path, sorted.
+# data/AssetManifest.json: every "assets/…" path, sorted. Files from outside the
+# tree join them through the global property BRENLOW_EXTRA_ASSETS
+# ("<path under assets>=<file>").
 function(brenlow_asset_bundle TARGET)
+  get_property(extra GLOBAL PROPERTY BRENLOW_EXTRA_ASSETS)
+  string(REPLACE ";" "|" extra "${extra}")
   add_custom_target(${TARGET} ALL
-    COMMAND ${CMAKE_COMMAND} -DSOURCE=${BRENLOW_SOURCE_ASSETS} -DDEST=${BRENLOW_DATA_DIR}
+    COMMAND ${CMAKE_COMMAND} -DSOURCE=${BRENLOW_SOURCE_ASSETS} -DDEST=${BRENLOW_DATA_DIR} "-DEXTRA=${extra}"
             -P ${CMAKE_SOURCE_DIR}/cmake/CopyAssets.cmake
     COMMENT "Asset bundle"
     VERBATIM)

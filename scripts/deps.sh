@@ -12,6 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang-14 libclang-rt-14-dev
   qt6-pdf-dev librtmidi-dev
+  libfluidsynth-dev timgm6mb-soundfont
   util-linux mount xvfb xauth imagemagick
   g++-mingw-w64-x86-64-posix
 )

@@ -1,4 +1,5 @@
 #include "ComposerController.h"
+#include "MelodyOutput.h"
 
 #include "core/Registry.h"
 
@@ -6,7 +7,20 @@
 
 namespace brenlow {
 
+ComposerController::ComposerController(QObject *parent) : QObject(parent) {}
+
+ComposerController::~ComposerController() = default;
+
 ComposerController &ComposerController::to() { return Registry::get<ComposerController>(); }
+
+MelodyOutput &ComposerController::melodyOutput()
+{
+    if (!m_melodyOutput)
+        m_melodyOutput = std::make_unique<MelodyOutput>();
+    return *m_melodyOutput;
+}
+
+void ComposerController::setMelodyOutput(std::unique_ptr<MelodyOutput> output) { m_melodyOutput = std::move(output); }
 
 void ComposerController::setVolume(double volume)
 {

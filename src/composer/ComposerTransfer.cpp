@@ -13,6 +13,8 @@
 #include <QLoggingCategory>
 #include <QPointer>
 
+#include <memory>
+
 Q_LOGGING_CATEGORY(lcComposerTransfer, "brenlow.composer.transfer")
 
 namespace brenlow::ComposerTransfer {
@@ -46,9 +48,11 @@ void uploadComposer()
     composer.setIsOnUpload(true);
 
     // Listening before sending: a reply can never be missed, however fast the link.
+    // The wait removes only its own handler, so no other screen's wait is dropped.
     QPointer<ComposerController> guard(&composer);
-    MyApp::eventUploadComposerHandler.subscribe([guard](const EventArgs &) {
-        MyApp::eventUploadComposerHandler.clear();
+    auto own = std::make_shared<Event<>::Subscription>();
+    *own = MyApp::eventUploadComposerHandler.subscribe([guard, own](const EventArgs &) {
+        MyApp::eventUploadComposerHandler.remove(*own);
         Registry::get<Scheduler>().after(kUploadDoneDelayMs, [guard] {
             if (guard)
                 guard->setIsOnUpload(false);

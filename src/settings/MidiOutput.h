@@ -16,6 +16,8 @@ public:
     // Opens the output at that position of outputs(); false when it fails.
     virtual bool open(int index) = 0;
     virtual bool isOpen() const = 0;
+    // The name of the opened output; empty when none is open.
+    virtual QString openName() const { return {}; }
     // One MIDI message to the opened output; false when none is open.
     virtual bool send(const QByteArray &message) = 0;
 };

@@ -21,10 +21,10 @@ struct Device {
     QStringList replies;
     DeviceSimulator sim{scheduler, [this](const QByteArray &b) { replies << Hex::encode(b); }};
 
-    QString ask(quint8 opcode)
+    QString ask(quint8 opcode, const QString &payload = QString())
     {
         replies.clear();
-        sim.receive(Hex::decode(Command::frame(opcode)).value());
+        sim.receive(Hex::decode(Command::frame(opcode, payload)).value());
         return replies.join(QString());
     }
 };
@@ -66,3 +66,19 @@ TEST(MemoryAndRules, StoredRowsAndUsedSlotsAreReported)
 }
 
 } // namespace
+
+TEST(MemoryAndRules, TheMelodySlotKeepsAMelodySentAlone)
+{
+    Device d;
+    const QString empty = d.ask(Command::READ_ANIMATION_FROM_VELMORA, "80");
+    EXPECT_EQ(empty, *SenderParser::withChecksum("2e69728000000" "0" + QString(256, 'f')));
+
+    const QString block = "01" "41" + QString(252, 'f');
+    const QString status = d.ask(Command::SEND_ANIMATION_TO_VELMORA, "80000000" + block);
+    ASSERT_EQ(status.size(), 2 * (3 + 29 + 1));
+    EXPECT_EQ(status.mid(6, 2), "71") << "event";
+    EXPECT_EQ(status.mid(6 + 44, 2), "01") << "upload acknowledged";
+
+    EXPECT_EQ(d.ask(Command::READ_ANIMATION_FROM_VELMORA, "80"),
+              *SenderParser::withChecksum("2e697280000000" + block));
+}

@@ -49,7 +49,11 @@ bool RtMidiOutput::open(int index)
     try {
         if (m_out->isPortOpen())
             m_out->closePort();
+        m_openName.clear();
+        const std::string name = m_out->getPortName(unsigned(index));
         m_out->openPort(unsigned(index), "Brenlow");
+        if (m_out->isPortOpen())
+            m_openName = QString::fromStdString(name);
         return m_out->isPortOpen();
     } catch (const RtMidiError &error) {
         qCWarning(lcMidi) << error.what();
@@ -58,6 +62,8 @@ bool RtMidiOutput::open(int index)
 }
 
 bool RtMidiOutput::isOpen() const { return m_out && m_out->isPortOpen(); }
+
+QString RtMidiOutput::openName() const { return isOpen() ? m_openName : QString(); }
 
 bool RtMidiOutput::send(const QByteArray &message)
 {

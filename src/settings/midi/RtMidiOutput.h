@@ -17,11 +17,13 @@ public:
     std::optional<QStringList> outputs() override;
     bool open(int index) override;
     bool isOpen() const override;
+    QString openName() const override;
     bool send(const QByteArray &message) override;
 
 private:
     bool start();
     std::unique_ptr<RtMidiOut> m_out;
+    QString m_openName;
 };
 
 } // namespace brenlow
