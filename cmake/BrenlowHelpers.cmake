@@ -12,3 +12,51 @@ function(brenlow_test)
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC;LANG=C.UTF-8")
 endfunction()
+
+# brenlow_screens_library(NAME name SOURCES ... LIBS ...)
+# A static library of screens (widgets). Every one joins BRENLOW_SCREEN_LIBS,
+# the list that the app library and the screen tests link, so a new screen
+# folder only needs this call.
+function(brenlow_screens_library)
+  cmake_parse_arguments(S "" "NAME" "SOURCES;LIBS" ${ARGN})
+  if(NOT BRENLOW_WITH_UI)
+    return()
+  endif()
+  add_library(${S_NAME} STATIC ${S_SOURCES})
+  target_include_directories(${S_NAME} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(${S_NAME} PUBLIC ${S_LIBS} Qt6::Widgets Qt6::Svg)
+  set_property(GLOBAL APPEND PROPERTY BRENLOW_SCREEN_LIBS ${S_NAME})
+endfunction()
+
+# The screen libraries as one link group (they reach one another's pages through
+# the router).
+function(brenlow_screen_libs OUT)
+  get_property(libs GLOBAL PROPERTY BRENLOW_SCREEN_LIBS)
+  set(${OUT} "$<LINK_GROUP:RESCAN,${libs}>" PARENT_SCOPE)
+endfunction()
+
+# brenlow_ui_test(NAME name SOURCES ... [LIBS ...])
+# A screen test (label ui), linked with every screen library.
+function(brenlow_ui_test)
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
+  if(NOT BRENLOW_WITH_UI)
+    return()
+  endif()
+  find_package(Qt6 6.4 REQUIRED COMPONENTS Test)
+  brenlow_screen_libs(screens)
+  brenlow_test(NAME ${T_NAME} SOURCES ${T_SOURCES} LIBS ${screens} ${T_LIBS} Qt6::Test LABELS ui)
+endfunction()
+
+# Copies assets/ to data/assets/ on every build where a file changed, and writes
+# data/AssetManifest.json: every "assets/…" path, sorted. Files from outside the
+# tree join them through the global property BRENLOW_EXTRA_ASSETS
+# ("<path under assets>=<file>").
+function(brenlow_asset_bundle TARGET)
+  get_property(extra GLOBAL PROPERTY BRENLOW_EXTRA_ASSETS)
+  string(REPLACE ";" "|" extra "${extra}")
+  add_custom_target(${TARGET} ALL
+    COMMAND ${CMAKE_COMMAND} -DSOURCE=${BRENLOW_SOURCE_ASSETS} -DDEST=${BRENLOW_DATA_DIR} "-DEXTRA=${extra}"
+            -P ${CMAKE_SOURCE_DIR}/cmake/CopyAssets.cmake
+    COMMENT "Asset bundle"
+    VERBATIM)
+endfunction()

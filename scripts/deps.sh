@@ -5,13 +5,16 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-connectivity-dev
   qcoro-qt6-dev
   nlohmann-json3-dev
   libserialport-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang-14 libclang-rt-14-dev
-  util-linux mount xvfb xauth
+  qt6-pdf-dev librtmidi-dev
+  libfluidsynth-dev timgm6mb-soundfont
+  util-linux mount xvfb xauth imagemagick
+  g++-mingw-w64-x86-64-posix
 )
 
 missing=()

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the whole
 # suite in the normal build, a fixed-length fuzzing run of the reply stream, then
-# the libraries without screens again under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# the host's Windows layer cross-built with its resources, then the libraries
+# without screens and the host (velmora, its test application libraries and
+# their tests) again under AddressSanitizer and UndefinedBehaviorSanitizer with
+# leak detection.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -21,6 +23,16 @@ cmake --build "$root/build" -j "$jobs"
 echo "== tests"
 ctest --test-dir "$root/build" --output-on-failure -j "$jobs" --timeout 600
 
+echo "== Windows layer (cross-built with its resources)"
+"$root/scripts/windows-layer-check.sh" "$root/build"
+
+echo "== screenshot tour"
+if [ "$(id -u)" -eq 0 ]; then
+  "$root/scripts/tour.sh" --no-build
+else
+  echo "(skipped: the tour's virtual serial port needs root)"
+fi
+
 # Every input runs on a fresh application (its own registry), so a run costs a
 # start-up: 6000 runs take about half a minute.
 echo "== fuzzing the reply stream (fixed seed and run count)"
@@ -32,7 +44,7 @@ QT_LOGGING_RULES='brenlow.*=false' \
   "$work" "$root/tests/fuzz/corpus" >"$work/fuzz.log" 2>&1 || { tail -n 60 "$work/fuzz.log"; exit 1; }
 grep -E '^Done [0-9]+ runs' "$work/fuzz.log"
 
-echo "== sanitizer build (libraries without screens)"
+echo "== sanitizer build (libraries without screens, and the host)"
 cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
   -DBRENLOW_WITH_UI=OFF -DBRENLOW_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build "$root/build-asan" -j "$jobs"

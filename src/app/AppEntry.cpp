@@ -1,11 +1,15 @@
 // The application library's entry points, called by the velmora host.
 
+#include "HostWindowControl.h"
+
 #include "app/Composition.h"
 #include "core/Registry.h"
+#include "device/ble/BluetoothController.h"
+#include "device/ble/QtBleCentral.h"
 #include "host/HostApi.h"
 #include "shell/Application.h"
+#include "shell/ShellServices.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 #include <dlfcn.h>
@@ -21,39 +25,53 @@ struct Run {
 };
 std::unique_ptr<Run> g_run;
 
-// The assets ship beside the application library, in "assets".
-QString assetsDir()
+// The folder of this library: the assets ship beside it.
+QString libraryDir()
 {
     Dl_info info{};
-    if (::dladdr(reinterpret_cast<const void *>(&assetsDir), &info) && info.dli_fname)
-        return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absoluteDir().filePath(QStringLiteral("assets"));
-    return QStringLiteral("assets");
+    if (::dladdr(reinterpret_cast<const void *>(&libraryDir), &info) && info.dli_fname)
+        return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
+    return QStringLiteral(".");
+}
+
+void stopRun()
+{
+    if (!g_run)
+        return;
+    if (auto *bluetooth = brenlow::Registry::find<brenlow::BluetoothController>())
+        bluetooth->dispose();
+    // The screens go before the controllers they read.
+    g_run->application.reset();
+    g_run.reset();
 }
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) QWidget *brenlow_app_main(int argc, const char *const *argv,
-                                                                          const BrenlowWindowApi *windowApi)
+extern "C" __attribute__((visibility("default"))) QWidget *brenlow_app_main(int argc, const char *const *argv)
 {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromUtf8(argv[i]));
-    g_run.reset();
+    stopRun();
     auto run = std::make_unique<Run>();
     run->registry = std::make_unique<brenlow::Registry>();
     brenlow::CompositionParts parts;
-    parts.assetsDir = assetsDir();
+    parts.dataDir = libraryDir();
+    parts.ownedBleCentral = std::make_unique<brenlow::QtBleCentral>();
+    parts.shellServices = [] { brenlow::installShellServices(); };
     brenlow::composeApplication(std::move(parts));
-    run->application = std::make_unique<brenlow::Application>(arguments, windowApi);
+    // Bluetooth starts in the background; the application does not wait for it.
+    brenlow::BluetoothController::to().init();
+
+    brenlow::Application::WindowFactory window;
+    if (brenlow::HostWindowControl::available())
+        window = [](QWidget *view) { return std::make_unique<brenlow::HostWindowControl>(view); };
+    run->application = std::make_unique<brenlow::Application>(arguments, window);
     g_run = std::move(run);
     return g_run->application->rootView();
 }
 
 extern "C" __attribute__((visibility("default"))) void brenlow_app_stop()
 {
-    if (!g_run)
-        return;
-    // The screens go before the controllers they read.
-    g_run->application.reset();
-    g_run.reset();
+    stopRun();
 }

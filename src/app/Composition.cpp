@@ -12,6 +12,7 @@
 #include "device/DeviceController.h"
 #include "device/DeviceLink.h"
 #include "device/UnitCascade.h"
+#include "device/ble/BluetoothController.h"
 #include "device/replies/Talvane.h"
 #include "device/service/SerialNumberController.h"
 #include "device/usb/LibSerialPortBackend.h"
@@ -21,6 +22,7 @@
 #include "sensing/SensingController.h"
 #include "settings/LandingController.h"
 #include "settings/Translations.h"
+#include "settings/files/AssetBundle.h"
 
 #include <QLoggingCategory>
 
@@ -48,10 +50,18 @@ Scheduler &composeApplication(CompositionParts parts)
         Registry::put<Scheduler>(parts.scheduler ? std::move(parts.scheduler) : std::make_unique<QtScheduler>());
 
     Registry::create<MyApp>();
+    if (!parts.dataDir.isEmpty())
+        Registry::create<AssetBundle>(parts.dataDir);
+    const QString assetsDir =
+        parts.assetsDir.isEmpty() ? parts.dataDir + QStringLiteral("/assets") : parts.assetsDir;
 
     // The controllers, in start order; a constructor may look up only those
     // registered before it.
-    // 1: the Bluetooth controller takes its place here once Bluetooth is built.
+    // The Bluetooth connection puts itself in the Bluetooth slot.
+    if (parts.ownedBleCentral)
+        installBluetooth(std::move(parts.ownedBleCentral));
+    else
+        installBluetooth(parts.bleCentral);
     auto &device = Registry::create<DeviceController>();
     Registry::create<SensingController>();
     Registry::create<DataLoggingController>();
@@ -61,16 +71,17 @@ Scheduler &composeApplication(CompositionParts parts)
     auto &landing = Registry::create<LandingController>();
     Registry::create<SerialNumberController>();
     Registry::create<CodingController>();
-    // 11: the lesson-plan PDF controller takes its place here once it is built.
+    if (parts.shellServices)
+        parts.shellServices();
 
     // The translations, started in the system's language when it is supported.
-    auto &translations = Registry::create<Translations>(parts.assetsDir + QStringLiteral("/i18n"));
+    auto &translations = Registry::create<Translations>(assetsDir + QStringLiteral("/i18n"));
     translations.setLanguage(startLanguage(parts.systemLocale, MyApp::supportedLocales));
     Registry::create<Navigation>();
 
     Registry::create<ResponseParser>();
     Registry::create<ExperimentDownload>();
-    auto &links = Registry::create<DeviceLinks>();
+    auto &links = Registry::get<DeviceLinks>();
     if (parts.usbLink) {
         links.usb = parts.usbLink;
     } else {
@@ -78,10 +89,11 @@ Scheduler &composeApplication(CompositionParts parts)
         Registry::create<UsbConnection>(parts.usbBackend ? std::move(parts.usbBackend)
                                                          : std::make_unique<LibSerialPortBackend>());
     }
-    links.ble = parts.bleLink;
+    if (parts.bleLink)
+        links.ble = parts.bleLink;
 
-    if (!Strings::readJsonToDataMap(parts.assetsDir))
-        qCWarning(lcComposition).noquote() << "string table not loaded from" << parts.assetsDir;
+    if (!Strings::readJsonToDataMap(assetsDir))
+        qCWarning(lcComposition).noquote() << "string table not loaded from" << assetsDir;
 
     landing.setConnectionTypeProvider([&device] { return device.connectionType(); });
     installUnitCascade(landing);

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "core/Scheduler.h"
+#include "device/ble/BleCentral.h"
 #include "device/usb/SerialBackend.h"
 
 #include <QLocale>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace brenlow {
@@ -24,10 +26,20 @@ struct CompositionParts {
     std::unique_ptr<SerialBackend> usbBackend;
     // ...unless a link is given here, which then takes the USB slot instead.
     DeviceLink *usbLink = nullptr;
-    // The Bluetooth slot; empty until a Bluetooth link exists.
+    // The Bluetooth link is a BluetoothConnection over this central (owned, or
+    // borrowed from a test; none: Bluetooth is unavailable)...
+    std::unique_ptr<BleCentral> ownedBleCentral;
+    BleCentral *bleCentral = nullptr;
+    // ...unless a link is given here, which then takes the Bluetooth slot.
     DeviceLink *bleLink = nullptr;
-    // Holds "strings.json" and the "i18n" folder.
+    // The folder that ships beside the program (registered as the asset bundle);
+    // may stay empty in tests.
+    QString dataDir;
+    // Holds "strings.json" and the "i18n" folder; dataDir + "/assets" when empty.
     QString assetsDir;
+    // Registers the screens' services at the eleventh place of the start order
+    // (the lesson-plan controller, folders, file dialogs, MIDI output).
+    std::function<void()> shellServices;
     // The locale the translations start from.
     QLocale systemLocale = QLocale::system();
 };

@@ -70,6 +70,8 @@ void ArtController::setFrameIndexFocus(int index)
 
 void ArtController::setTimerTime(double fps)
 {
+    if (m_timerTime == fps)
+        return;
     m_timerTime = fps;
     emit changed();
 }
@@ -202,36 +204,48 @@ void ArtController::showMsg(const QString &text) { emit message(text); }
 
 void ArtController::setIsDownloadMode(bool on)
 {
+    if (m_isDownloadMode == on)
+        return;
     m_isDownloadMode = on;
     emit changed();
 }
 
 void ArtController::setNeedTerminateDownload(bool on)
 {
+    if (m_needTerminateDownload == on)
+        return;
     m_needTerminateDownload = on;
     emit changed();
 }
 
 void ArtController::setCurrentDownloadIndex(const QString &slot)
 {
+    if (m_currentDownloadIndex == slot)
+        return;
     m_currentDownloadIndex = slot;
     emit changed();
 }
 
 void ArtController::setIsOnDownloadingSingle(bool on)
 {
+    if (m_isOnDownloadingSingle == on)
+        return;
     m_isOnDownloadingSingle = on;
     emit changed();
 }
 
 void ArtController::setIsOnUpload(bool on)
 {
+    if (m_isOnUpload == on)
+        return;
     m_isOnUpload = on;
     emit changed();
 }
 
 void ArtController::setIsOnRemoveDownload(bool on)
 {
+    if (m_isOnRemoveDownload == on)
+        return;
     m_isOnRemoveDownload = on;
     emit changed();
 }
@@ -248,7 +262,10 @@ void ArtController::setIsShowDownloadArtModal(bool show)
 
 void ArtController::setDownloadArtPercentage(double percent)
 {
-    m_downloadArtPercentage = int(std::round(percent));
+    const int rounded = int(std::round(percent));
+    if (m_downloadArtPercentage == rounded)
+        return;
+    m_downloadArtPercentage = rounded;
     emit changed();
 }
 
@@ -280,12 +297,16 @@ void ArtController::removeDownloadFrameByIndex(int index)
 
 void ArtController::setUploadRefused(bool refused)
 {
+    if (m_uploadRefused == refused)
+        return;
     m_uploadRefused = refused;
     emit changed();
 }
 
 void ArtController::setUploadPacketTotal(int total)
 {
+    if (m_uploadPacketTotal == total)
+        return;
     m_uploadPacketTotal = total;
     emit changed();
 }

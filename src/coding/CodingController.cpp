@@ -24,12 +24,16 @@ void CodingController::setIsMenuOpened(bool open)
 
 void CodingController::setIsRunning(bool running)
 {
+    if (m_isRunning == running)
+        return;
     m_isRunning = running;
     emit changed();
 }
 
 void CodingController::setIsInsertedCode(bool inserted)
 {
+    if (m_isInsertedCode == inserted)
+        return;
     m_isInsertedCode = inserted;
     emit changed();
 }
@@ -44,12 +48,16 @@ void CodingController::setIsPythonMode(bool on)
 
 void CodingController::setUploadPercent(int percent)
 {
+    if (m_uploadPercent == percent)
+        return;
     m_uploadPercent = percent;
     emit changed();
 }
 
 void CodingController::setStopInAction()
 {
+    if (m_stopInAction == true)
+        return;
     m_stopInAction = true;
     emit changed();
 }

@@ -1,4 +1,5 @@
 #include "ComposerController.h"
+#include "MelodyOutput.h"
 
 #include "core/Registry.h"
 
@@ -6,10 +7,25 @@
 
 namespace brenlow {
 
+ComposerController::ComposerController(QObject *parent) : QObject(parent) {}
+
+ComposerController::~ComposerController() = default;
+
 ComposerController &ComposerController::to() { return Registry::get<ComposerController>(); }
+
+MelodyOutput &ComposerController::melodyOutput()
+{
+    if (!m_melodyOutput)
+        m_melodyOutput = std::make_unique<MelodyOutput>();
+    return *m_melodyOutput;
+}
+
+void ComposerController::setMelodyOutput(std::unique_ptr<MelodyOutput> output) { m_melodyOutput = std::move(output); }
 
 void ComposerController::setVolume(double volume)
 {
+    if (m_volume == volume)
+        return;
     m_volume = volume;
     emit changed();
 }
@@ -55,24 +71,32 @@ void ComposerController::updateComposerRate()
 
 void ComposerController::setIsOnUpload(bool on)
 {
+    if (m_isOnUpload == on)
+        return;
     m_isOnUpload = on;
     emit changed();
 }
 
 void ComposerController::setPresentUpload(int percent)
 {
+    if (m_presentUpload == percent)
+        return;
     m_presentUpload = percent;
     emit changed();
 }
 
 void ComposerController::setIsOnDownload(bool on)
 {
+    if (m_isOnDownload == on)
+        return;
     m_isOnDownload = on;
     emit changed();
 }
 
 void ComposerController::setPresentDownload(int percent)
 {
+    if (m_presentDownload == percent)
+        return;
     m_presentDownload = percent;
     emit changed();
 }

@@ -13,6 +13,8 @@
 #include <QLoggingCategory>
 #include <QPointer>
 
+#include <memory>
+
 Q_LOGGING_CATEGORY(lcComposerTransfer, "brenlow.composer.transfer")
 
 namespace brenlow::ComposerTransfer {
@@ -46,6 +48,7 @@ void uploadComposer()
     composer.setIsOnUpload(true);
 
     // Listening before sending: a reply can never be missed, however fast the link.
+    // The wait removes only its own handler, so no other screen's wait is dropped.
     QPointer<ComposerController> guard(&composer);
     MyApp::to().eventUploadComposerHandler.once([guard](const EventArgs &) {
         Registry::get<Scheduler>().after(kUploadDoneDelayMs, [guard] {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 namespace brenlow {
 
 // One item of a melody; it starts where the previous item ends.
@@ -9,6 +11,12 @@ struct Tone {
     int tone = 0;
     // Duration in sixteenths of a second.
     int length = 0;
+
+    // {"tone":T,"length":L}, both plain integers.
+    QString toJson() const
+    {
+        return QStringLiteral("{\"tone\":%1,\"length\":%2}").arg(tone).arg(length);
+    }
 
     bool operator==(const Tone &) const = default;
 };

@@ -139,6 +139,8 @@ qint64 ControlController::newId()
 
 void ControlController::setIfItems(const QList<IfObject> &items)
 {
+    if (m_ifItems == items)
+        return;
     m_ifItems = items;
     emit ifItemsChanged();
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Notice.h"
+
 #include "core/Json.h"
+#include "core/Scheduler.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -164,6 +167,11 @@ public:
     void showPythonConnectMsg();
     // Closes the stop-first notice.
     void closeStopMsg();
+    // The notice on screen now (Kind::None when none). A new notice replaces
+    // the one shown; a timed one ends on the Scheduler.
+    const Notice &notice() const { return m_notice; }
+    // Closes whatever notice is shown (the close button, Escape).
+    void closeNotice();
 
 signals:
     void changed();
@@ -174,9 +182,14 @@ signals:
     void stopMessageRequested(const QString &text);
     void stopMessageClosed();
     void pythonConnectMessageRequested(const QString &text);
+    void noticeChanged();
 
 private:
     qint64 newId();
+    void showNotice(Notice notice);
+
+    Notice m_notice;
+    Scheduler::TimerId m_noticeTimer = Scheduler::kNoTimer;
 
     QString m_startH;
     QString m_startM;

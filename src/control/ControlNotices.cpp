@@ -1,27 +1,71 @@
-// The notices shown across the top of every screen. The controller only says
-// what to show; the screen shell draws the bar.
+// The notices shown across the top of every screen. The controller says what to
+// show and for how long; the screen shell draws the bar.
 
 #include "ControlController.h"
 
 #include "StopAction.h"
 
+#include "core/Registry.h"
 #include "settings/Translations.h"
 
 namespace brenlow {
 
-void ControlController::showMsg(const QString &title, const QString &text) { emit messageRequested(title, text); }
+void ControlController::showNotice(Notice notice)
+{
+    auto *scheduler = Registry::find<Scheduler>();
+    if (scheduler && m_noticeTimer != Scheduler::kNoTimer)
+        scheduler->cancel(m_noticeTimer);
+    m_noticeTimer = Scheduler::kNoTimer;
+    m_notice = std::move(notice);
+    if (scheduler && m_notice.durationMs > 0)
+        m_noticeTimer = scheduler->after(m_notice.durationMs, [this] {
+            m_noticeTimer = Scheduler::kNoTimer;
+            closeNotice();
+        });
+    emit noticeChanged();
+}
+
+void ControlController::closeNotice()
+{
+    if (!m_notice.isShown())
+        return;
+    if (auto *scheduler = Registry::find<Scheduler>(); scheduler && m_noticeTimer != Scheduler::kNoTimer)
+        scheduler->cancel(m_noticeTimer);
+    m_noticeTimer = Scheduler::kNoTimer;
+    m_notice = Notice();
+    emit noticeChanged();
+}
+
+void ControlController::showMsg(const QString &title, const QString &text)
+{
+    showNotice({Notice::Kind::Message, title, text, Notice::kMessageMaxWidth, Notice::kTopMargin,
+                Notice::kMessageDurationMs});
+    emit messageRequested(title, text);
+}
 
 void ControlController::showStopMsg()
 {
     const QString key = Helpers::getStopText();
-    emit stopMessageRequested(key.isEmpty() ? QString() : translate(key));
+    const QString text = key.isEmpty() ? QString() : translate(key);
+    // Shown until its stop or close button is pressed.
+    showNotice({Notice::Kind::StopFirst, QString(), text, Notice::widthFor(text, Notice::kStopFirstExtraWidth),
+                Notice::kTopMargin, 0});
+    emit stopMessageRequested(text);
 }
 
 void ControlController::showPythonConnectMsg()
 {
-    emit pythonConnectMessageRequested(translate(QStringLiteral("Turn_Velmora_off_and_on_then_reconnect")));
+    const QString text = translate(QStringLiteral("Turn_Velmora_off_and_on_then_reconnect"));
+    showNotice({Notice::Kind::Restart, QString(), text, Notice::widthFor(text, Notice::kRestartExtraWidth),
+                Notice::kTopMargin, Notice::kRestartDurationMs});
+    emit pythonConnectMessageRequested(text);
 }
 
-void ControlController::closeStopMsg() { emit stopMessageClosed(); }
+void ControlController::closeStopMsg()
+{
+    if (m_notice.kind == Notice::Kind::StopFirst)
+        closeNotice();
+    emit stopMessageClosed();
+}
 
 } // namespace brenlow

@@ -4,6 +4,7 @@
 #include "service/SerialNumberController.h"
 
 #include "art/ArtController.h"
+#include "core/Hex.h"
 #include "core/MyApp.h"
 #include "core/Registry.h"
 #include "datalogging/model/DataLoggingController.h"
@@ -76,19 +77,26 @@ QString DeviceController::idCoefficient_getDisplayName(qint64 id)
 
 bool DeviceController::isNotHex(const QString &text)
 {
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return !isxdigit(c.toLatin1()) || c.unicode() > 0x7f; });
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return Hex::digitValue(c) < 0; });
 }
 
 // ---- connection -------------------------------------------------------------
 
 void DeviceController::setDevice(const QString &deviceId, const QString &deviceName, const QString &connectionType)
 {
+    const bool connectionMoved =
+        m_deviceId != deviceId || m_deviceName != deviceName || m_connectionType != connectionType;
+    const bool statusMoved = !(m_deviceStatus == DeviceStatus());
+    if (!connectionMoved && !statusMoved)
+        return;
     m_deviceId = deviceId;
     m_deviceName = deviceName;
     m_connectionType = connectionType;
     m_deviceStatus = DeviceStatus();
-    emit connectionChanged();
-    emit deviceStatusChanged();
+    if (connectionMoved)
+        emit connectionChanged();
+    if (statusMoved)
+        emit deviceStatusChanged();
     emit changed();
 }
 
@@ -149,6 +157,8 @@ void DeviceController::clearDeviceOnConnection()
 
 void DeviceController::setDeviceStatus(const DeviceStatus &status)
 {
+    if (m_deviceStatus == status)
+        return;
     m_deviceStatus = status;
     emit deviceStatusChanged();
     emit changed();
@@ -156,18 +166,24 @@ void DeviceController::setDeviceStatus(const DeviceStatus &status)
 
 void DeviceController::setSnNumber(const QString &snNumber)
 {
+    if (m_snNumber == snNumber)
+        return;
     m_snNumber = snNumber;
     emit changed();
 }
 
 void DeviceController::setDevType(const QString &devType)
 {
+    if (m_devType == devType)
+        return;
     m_devType = devType;
     emit changed();
 }
 
 void DeviceController::setStopExperimentMsg(const QString &message)
 {
+    if (m_stopExperimentMsg == message)
+        return;
     m_stopExperimentMsg = message;
     emit changed();
 }
@@ -192,6 +208,8 @@ void DeviceController::setMainMode(const QString &mode)
             d.setIsDilutionDataActive(true);
         });
     }
+    if (m_mainMode == mode)
+        return;
     m_mainMode = mode;
     emit mainModeChanged();
     emit changed();
@@ -205,15 +223,23 @@ void DeviceController::setSensorsId(const QList<qint64> &ids)
     for (qint64 id : ids)
         if (id >= 1)
             kept.append(id);
+    const bool idsMoved = m_sensorsId != kept;
+    const bool onlineMoved = m_onlineSensorsId != kept;
+    if (!idsMoved && !onlineMoved)
+        return;
     m_onlineSensorsId = kept;
     m_sensorsId = kept;
-    emit sensorsIdChanged();
-    emit onlineSensorsIdChanged();
+    if (idsMoved)
+        emit sensorsIdChanged();
+    if (onlineMoved)
+        emit onlineSensorsIdChanged();
     emit changed();
 }
 
 void DeviceController::resetSensorsData()
 {
+    if (m_sensorsData.isEmpty())
+        return;
     m_sensorsData.clear();
     emit sensorsDataChanged();
 }
@@ -226,6 +252,8 @@ void DeviceController::appendSensorData(const SensorData &entry)
 
 void DeviceController::replaceSensorsData(const QList<SensorData> &entries)
 {
+    if (m_sensorsData == entries)
+        return;
     m_sensorsData = entries;
     emit sensorsDataChanged();
 }
@@ -273,28 +301,38 @@ void DeviceController::setOnlineSensorsIdBySensValue(const QString &mask)
     // Base 2, at least 16 digits, reversed: position i holds bit i.
     QString binary = QString::number(bits, 2).rightJustified(16, QLatin1Char('0'));
     std::reverse(binary.begin(), binary.end());
-    m_onlineSensorsId.clear();
+    QList<qint64> online;
     for (qsizetype i = 0; i < m_sensorsId.size() && i < binary.size(); ++i)
         if (binary[i] == QLatin1Char('1'))
-            m_onlineSensorsId.append(m_sensorsId[i]);
+            online.append(m_sensorsId[i]);
+    if (m_onlineSensorsId == online)
+        return;
+    m_onlineSensorsId = online;
     emit onlineSensorsIdChanged();
     emit changed();
 }
 
 void DeviceController::setOnlineSensorsCode(const QString &code)
 {
+    if (m_onlineSensorsCode == code)
+        return;
     m_onlineSensorsCode = code;
     emit changed();
 }
 
 void DeviceController::setOnlineSamples(qint64 count)
 {
-    m_onlineSamples = count <= 10 ? 10 : count <= 100 ? 100 : count <= 1000 ? 1000 : 10000;
+    const qint64 samples = count <= 10 ? 10 : count <= 100 ? 100 : count <= 1000 ? 1000 : 10000;
+    if (m_onlineSamples == samples)
+        return;
+    m_onlineSamples = samples;
     emit changed();
 }
 
 void DeviceController::setOnlineRate(const Rate &rate)
 {
+    if (m_onlineRate == rate)
+        return;
     m_onlineRate = rate;
     emit changed();
 }
@@ -313,6 +351,8 @@ void DeviceController::removeOnlineSensorsId(qint64 id)
 
 void DeviceController::setOnlineSensorsIdList(const QList<qint64> &ids)
 {
+    if (m_onlineSensorsId == ids)
+        return;
     m_onlineSensorsId = ids;
     emit onlineSensorsIdChanged();
 }
@@ -327,6 +367,7 @@ void DeviceController::addOnlineData(const OnlineData &row)
     });
     m_onlineData.append(row);
     emit onlineDataChanged();
+    emit onlineDataAppended(m_onlineData.size() - 1, 1);
 }
 
 void DeviceController::replaceOnlineDataList(const QList<OnlineData> &rows)
@@ -435,7 +476,10 @@ void DeviceController::clearLastExperimentInfo()
 
 void DeviceController::setDownloadPercentage(double percent)
 {
-    m_downloadPercentage = int(std::round(percent));
+    const int rounded = int(std::round(percent));
+    if (m_downloadPercentage == rounded)
+        return;
+    m_downloadPercentage = rounded;
     emit changed();
 }
 
@@ -443,9 +487,11 @@ void DeviceController::setDownloadPercentage(double percent)
 
 void DeviceController::setInfoAnimationsMemory(const QString &map)
 {
-    m_infoAnimationsMemory = map;
-    emit infoAnimationsMemoryChanged();
-    emit changed();
+    if (m_infoAnimationsMemory != map) {
+        m_infoAnimationsMemory = map;
+        emit infoAnimationsMemoryChanged();
+        emit changed();
+    }
     auto *art = Registry::find<ArtController>();
     if (!art)
         return;
@@ -462,12 +508,16 @@ void DeviceController::setInfoAnimationsMemory(const QString &map)
 
 void DeviceController::setIsConnecting(bool connecting)
 {
+    if (m_isConnecting == connecting)
+        return;
     m_isConnecting = connecting;
     emit changed();
 }
 
 void DeviceController::setIsConnectingBleWhenFailedActive(bool active)
 {
+    if (m_isConnectingBleWhenFailed == active)
+        return;
     m_isConnectingBleWhenFailed = active;
     emit changed();
 }
@@ -486,6 +536,8 @@ void DeviceController::changeConnectingBleWhenFailed()
 
 void DeviceController::setConnectionMsgFailed(const QString &text)
 {
+    if (m_connectionMsgFailed == text)
+        return;
     m_connectionMsgFailed = text;
     // Observers may be rebuilding right now (the device list clears the text as
     // it closes): tell them after this turn of the event loop, if still here.
@@ -500,18 +552,24 @@ void DeviceController::setConnectionMsgFailed(const QString &text)
 
 void DeviceController::setNeedGetResponse(bool need)
 {
+    if (m_needGetResponse == need)
+        return;
     m_needGetResponse = need;
     emit responseStateChanged();
 }
 
 void DeviceController::setTryResponseCounter(int count)
 {
+    if (m_tryResponseCounter == count)
+        return;
     m_tryResponseCounter = count;
     emit responseStateChanged();
 }
 
 void DeviceController::setTryResponseCounterPython(int count)
 {
+    if (m_tryResponseCounterPython == count)
+        return;
     m_tryResponseCounterPython = count;
     emit responseStateChanged();
 }
@@ -532,5 +590,19 @@ void DeviceController::stopResponseTimer()
         scheduler->cancel(m_responseTimer);
     m_responseTimer = Scheduler::kNoTimer;
 }
+
+// ---- hardware version -------------------------------------------------------
+
+QString Helpers::castingDevType(const QString &devTypeCode)
+{
+    if (devTypeCode == QLatin1String("af"))
+        return QStringLiteral("unknown");
+    if (devTypeCode.size() == 2 && devTypeCode[0] == QLatin1Char('a') && devTypeCode[1] >= QLatin1Char('1') &&
+        devTypeCode[1] <= QLatin1Char('9'))
+        return devTypeCode.mid(1) + QStringLiteral(".01");
+    return {};
+}
+
+QString Helpers::castingDevType() { return castingDevType(DeviceController::to().deviceStatus().devTypeCode); }
 
 } // namespace brenlow

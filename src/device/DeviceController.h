@@ -8,6 +8,7 @@
 #include "protocol/SensorData.h"
 
 #include "core/Json.h"
+#include "DeviceFileHalf.h"
 
 #include <QList>
 #include <QObject>
@@ -146,17 +147,24 @@ public:
     // The half to write: prepared arrays and the rate as raw JSON, the two unit
     // settings as booleans. Empty (error set) when a value has no JSON form.
     std::optional<JsonObject> getDataToFile(Json::WriteError *error = nullptr) const;
-    // Restores the recorded experiment from a half read from a file. The whole
-    // half is read before anything changes: a half that fails anywhere throws
-    // FormatError and leaves the experiment and the unit settings as they were.
+    // Reads a half from a file into a staging record, changing nothing; throws
+    // FormatError at the first fault (a key missing or mistyped, a row with more
+    // values than columns, a column without a catalogue entry).
+    static DeviceFileHalf readFileHalf(const nlohmann::ordered_json &half);
+    // Applies a read half: the unit settings, then the column ids, the catalogue,
+    // the rows and the rate. Each list is notified once.
+    void commitFileHalf(DeviceFileHalf staged);
+    // Both steps at once.
     void getDataFromFile(const nlohmann::ordered_json &half);
     // "" when the experiment of that half may be joined to the current data,
     // else the message that says why not (shown as it is).
     QString addExperimentConformErrMsg(const nlohmann::ordered_json &half) const;
-    // Joins a second experiment as extra columns. Reads both halves completely
-    // before changing anything; throws FormatError on a malformed file.
-    void getAddExperimentDataFromFile(const nlohmann::ordered_json &deviceHalf,
-                                      const nlohmann::ordered_json &dataLoggingHalf);
+    // The columns of a second experiment as joined columns of this one: reads,
+    // changes nothing, throws FormatError. Nothing to join without a base id.
+    JoinedColumns readJoinedColumns(const nlohmann::ordered_json &deviceHalf) const;
+    // Appends the joined column ids and each row's joined values; the rows beyond
+    // the joined experiment's count are dropped.
+    void commitJoinedColumns(JoinedColumns join);
     // A sample row read against the current catalogue and column ids (prediction
     // rows, joined rows). Throws FormatError.
     OnlineData onlineDataFromJson(const nlohmann::ordered_json &map) const;
@@ -171,6 +179,9 @@ signals:
     void sensorsIdChanged();
     void sensorsDataChanged();
     void onlineDataChanged();
+    // Rows appended at the end (beside onlineDataChanged), so that views can
+    // append instead of rebuilding.
+    void onlineDataAppended(qsizetype first, qsizetype count);
     void onlineSensorsIdChanged();
     void experimentsInfoChanged();
     void mainModeChanged();
@@ -206,5 +217,13 @@ private:
     int m_tryResponseCounterPython = 0;
     Scheduler::TimerId m_responseTimer = Scheduler::kNoTimer;
 };
+
+namespace Helpers {
+// The hardware version of a device type code: "a1" to "a9" give "1.01" to
+// "9.01", "af" gives "unknown", any other code "".
+QString castingDevType(const QString &devTypeCode);
+// The hardware version of the connected device (its last status reply).
+QString castingDevType();
+} // namespace Helpers
 
 } // namespace brenlow

@@ -1,12 +1,12 @@
-// The "deviceController" half of experiment files: writing it, reading it back,
-// and joining a second experiment to the data on screen.
+// The "deviceController" half of experiment files: writing it, reading it into a
+// staging record and applying that, and the columns of a joined second experiment.
 
 #include "DeviceController.h"
+#include "DeviceFileHalf.h"
 #include "UnitLabelRefresh.h"
 
 #include "core/Helpers.h"
 #include "core/Registry.h"
-#include "datalogging/model/DataLoggingController.h"
 #include "protocol/Sensors.h"
 #include "settings/FormatError.h"
 #include "settings/JsonFields.h"
@@ -46,43 +46,6 @@ const SensorData &templateFor(const QList<SensorData> &catalogue, qint64 columnI
     throw FormatError(QStringLiteral("column %1 has no sensor entry").arg(columnId));
 }
 
-// A sample row: "sampleNumber" a decimal text, "data" a text holding a list of
-// numbers or nulls, one per column at most. `fileRow` marks rows of an opened
-// experiment, whose values carry their column id and column name.
-OnlineData readRow(const OJson &map, const QList<SensorData> &catalogue, const QList<qint64> &columns, bool fileRow)
-{
-    if (!map.is_object())
-        throw FormatError(QStringLiteral("a sample row is not an object"));
-    bool ok = false;
-    OnlineData row;
-    row.sampleNumber = JsonFields::text(map, "sampleNumber").toLongLong(&ok);
-    if (!ok)
-        throw FormatError(QStringLiteral("a sample number is not a decimal integer"));
-    const OJson values = OJson::parse(JsonFields::text(map, "data").toStdString(), nullptr, false);
-    if (!values.is_array())
-        throw FormatError(QStringLiteral("the values of a sample row are not a list"));
-    if (qsizetype(values.size()) > columns.size())
-        throw FormatError(QStringLiteral("a sample row holds more values than columns"));
-    for (qsizetype k = 0; k < qsizetype(values.size()); ++k) {
-        const OJson &v = values[size_t(k)];
-        if (!v.is_null() && !v.is_number())
-            throw FormatError(QStringLiteral("a sample value is not a number"));
-        SensorData entry = templateFor(catalogue, columns[k]);
-        entry.value = v.is_null() ? std::nullopt : std::optional<double>(v.get<double>());
-        if (fileRow) {
-            const qint64 column = columns[k];
-            QString name = Sensors::getSensorDisplayName(entry.ID.value_or(column));
-            if (column >= 10000)
-                name += QStringLiteral("(%1)").arg(DeviceController::idCoefficient_getCoefficient(column) - 10000);
-            entry.name = name;
-            entry.iconID = column;
-            entry.ID = column;
-        }
-        row.data.append(entry);
-    }
-    return row;
-}
-
 Rate readRate(const OJson &half) { return Rate::fromJson(member(half, "onlineRate")); }
 
 bool unitFlag(const OJson &half, const char *key) { return Helpers::parseBool(JsonFields::text(half, key)); }
@@ -98,6 +61,107 @@ QList<qint64> realColumns(const QList<qint64> &ids)
 
 } // namespace
 
+DeviceFile::RowReader::RowReader(const QList<SensorData> &catalogue, const QList<qint64> &columns, bool fileRow)
+    : m_catalogue(catalogue), m_columns(columns), m_fileRow(fileRow), m_templates(columns.size())
+{
+}
+
+// The first catalogue entry of the column's sensor, as its values carry it;
+// looked up at the column's first value.
+const SensorData &DeviceFile::RowReader::columnTemplate(qsizetype k)
+{
+    if (!m_templates[k]) {
+        SensorData entry = templateFor(m_catalogue, m_columns[k]);
+        if (m_fileRow) {
+            const qint64 column = m_columns[k];
+            entry.name = DeviceController::idCoefficient_getDisplayName(column);
+            entry.iconID = column;
+            entry.ID = column;
+        }
+        m_templates[k] = std::move(entry);
+    }
+    return *m_templates[k];
+}
+
+OnlineData DeviceFile::RowReader::read(const OJson &map)
+{
+    if (!map.is_object())
+        throw FormatError(QStringLiteral("a sample row is not an object"));
+    bool ok = false;
+    OnlineData row;
+    row.sampleNumber = JsonFields::text(map, "sampleNumber").toLongLong(&ok);
+    if (!ok)
+        throw FormatError(QStringLiteral("a sample number is not a decimal integer"));
+    const OJson &data = JsonFields::member(map, "data");
+    if (!data.is_string())
+        throw FormatError(QStringLiteral("\"data\" is not a text"));
+    const OJson values = parseBounded(data.get_ref<const std::string &>());
+    if (!values.is_array())
+        throw FormatError(QStringLiteral("the values of a sample row are not a list"));
+    if (qsizetype(values.size()) > m_columns.size())
+        throw FormatError(QStringLiteral("a sample row holds more values than columns"));
+    row.data.reserve(qsizetype(values.size()));
+    for (qsizetype k = 0; k < qsizetype(values.size()); ++k) {
+        const OJson &v = values[size_t(k)];
+        if (!v.is_null() && !v.is_number())
+            throw FormatError(QStringLiteral("a sample value is not a number"));
+        // A value too large for a double would have no form to be saved in again.
+        if (v.is_number() && !std::isfinite(v.get<double>()))
+            throw FormatError(QStringLiteral("a sample value is out of range"));
+        SensorData entry = columnTemplate(k);
+        entry.value = v.is_null() ? std::nullopt : std::optional<double>(v.get<double>());
+        row.data.append(std::move(entry));
+    }
+    return row;
+}
+
+OJson DeviceFile::parseBounded(std::string_view text)
+{
+    constexpr int kMaxDepth = 64;
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxDepth)
+                return OJson(OJson::value_t::discarded);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return OJson::parse(text, nullptr, false);
+}
+
+OnlineData DeviceFile::readSampleRow(const OJson &map, const QList<SensorData> &catalogue, const QList<qint64> &columns,
+                                     bool fileRow)
+{
+    return RowReader(catalogue, columns, fileRow).read(map);
+}
+
+void DeviceFile::appendRowJson(QString &out, const OnlineData &row)
+{
+    // Only digits, signs, points, exponents, commas and nulls: nothing to escape.
+    out += QLatin1String(R"({"sampleNumber":")");
+    out += QString::number(row.sampleNumber);
+    out += QLatin1String(R"(","data":"[)");
+    bool first = true;
+    for (const SensorData &entry : row.data) {
+        if (!first)
+            out += QLatin1Char(',');
+        first = false;
+        const std::optional<QString> text = entry.value ? Json::formatDouble(*entry.value) : std::nullopt;
+        out += text ? *text : QStringLiteral("null");
+    }
+    out += QLatin1String(R"(]"})");
+}
+
 std::optional<JsonObject> DeviceController::getDataToFile(Json::WriteError *error) const
 {
     auto refuse = [error](const QString &message) -> std::optional<JsonObject> {
@@ -105,16 +169,18 @@ std::optional<JsonObject> DeviceController::getDataToFile(Json::WriteError *erro
             error->message = message;
         return std::nullopt;
     };
-    QStringList rows;
-    for (const auto &row : m_onlineData) {
+    QString rows = QStringLiteral("[");
+    rows.reserve(m_onlineData.size() * (40 + 12 * (m_onlineSensorsId.size() + 1)));
+    for (qsizetype i = 0; i < m_onlineData.size(); ++i) {
+        const OnlineData &row = m_onlineData[i];
         for (const auto &value : row.data)
             if (value.value && !std::isfinite(*value.value))
                 return refuse(QStringLiteral("a sample value that is not finite has no JSON form"));
-        auto text = Json::encode(row.toJson(), error);
-        if (!text)
-            return std::nullopt;
-        rows.append(*text);
+        if (i > 0)
+            rows += QLatin1String(", ");
+        DeviceFile::appendRowJson(rows, row);
     }
+    rows += QLatin1Char(']');
     QStringList entries;
     for (const auto &entry : m_sensorsData) {
         auto text = Json::encode(entry.toJson(), error);
@@ -131,7 +197,7 @@ std::optional<JsonObject> DeviceController::getDataToFile(Json::WriteError *erro
 
     auto *landing = Registry::find<LandingController>();
     JsonObject half;
-    half.insert(QStringLiteral("onlineData"), RawJson{QLatin1Char('[') + rows.join(QStringLiteral(", ")) + QLatin1Char(']')});
+    half.insert(QStringLiteral("onlineData"), RawJson{std::move(rows)});
     half.insert(QStringLiteral("sensorsData"), RawJson{QLatin1Char('[') + entries.join(QLatin1Char(',')) + QLatin1Char(']')});
     half.insert(QStringLiteral("onlineSensorsId"), RawJson{QLatin1Char('[') + ids.join(QLatin1Char(',')) + QLatin1Char(']')});
     half.insert(QStringLiteral("onlineRate"), RawJson{*rate});
@@ -142,42 +208,44 @@ std::optional<JsonObject> DeviceController::getDataToFile(Json::WriteError *erro
 
 OnlineData DeviceController::onlineDataFromJson(const OJson &map) const
 {
-    return readRow(map, m_sensorsData, m_onlineSensorsId, false);
+    return DeviceFile::readSampleRow(map, m_sensorsData, m_onlineSensorsId, false);
 }
 
-void DeviceController::getDataFromFile(const OJson &half)
+DeviceFileHalf DeviceController::readFileHalf(const OJson &half)
 {
-    // Everything is read into a staging copy first.
-    const bool celsius = unitFlag(half, "temperatureUnitIsC");
-    const bool centimetres = unitFlag(half, "distanceIsCm");
-    const QList<qint64> ids = columnIds(half);
-    QList<SensorData> catalogue;
+    DeviceFileHalf staged;
+    staged.temperatureUnitIsC = unitFlag(half, "temperatureUnitIsC");
+    staged.distanceIsCm = unitFlag(half, "distanceIsCm");
+    staged.onlineSensorsId = columnIds(half);
     for (const auto &entry : array(half, "sensorsData"))
-        catalogue.append(SensorData::fromJson(entry));
-    QList<OnlineData> rows;
-    for (const auto &row : array(half, "onlineData"))
-        rows.append(readRow(row, catalogue, ids, true));
-    const Rate rate = readRate(half);
+        staged.sensorsData.append(SensorData::fromJson(entry));
+    const OJson &rows = array(half, "onlineData");
+    staged.onlineData.reserve(qsizetype(rows.size()));
+    DeviceFile::RowReader reader(staged.sensorsData, staged.onlineSensorsId, true);
+    for (const auto &row : rows)
+        staged.onlineData.append(reader.read(row));
+    staged.onlineRate = readRate(half);
+    return staged;
+}
 
+void DeviceController::commitFileHalf(DeviceFileHalf staged)
+{
     if (auto *landing = Registry::find<LandingController>()) {
-        landing->setTemperatureUnitIsC(celsius);
-        landing->setDistanceIsCm(centimetres);
+        landing->setTemperatureUnitIsC(staged.temperatureUnitIsC);
+        landing->setDistanceIsCm(staged.distanceIsCm);
     }
-    m_onlineSensorsId = ids;
+    m_onlineSensorsId = std::move(staged.onlineSensorsId);
     emit onlineSensorsIdChanged();
-    m_sensorsData = catalogue;
+    m_sensorsData = std::move(staged.sensorsData);
     emit sensorsDataChanged();
-    m_onlineData.clear();
-    for (const auto &row : rows) {
-        m_onlineData.append(row);
-        emit onlineDataChanged();
-    }
-    if (rows.isEmpty())
-        emit onlineDataChanged();
-    m_onlineRate = rate;
+    m_onlineData = std::move(staged.onlineData);
+    emit onlineDataChanged();
+    m_onlineRate = std::move(staged.onlineRate);
     Helpers::refreshLocalizedUnitCaches();
     emit changed();
 }
+
+void DeviceController::getDataFromFile(const OJson &half) { commitFileHalf(readFileHalf(half)); }
 
 QString DeviceController::addExperimentConformErrMsg(const OJson &half) const
 {
@@ -203,98 +271,49 @@ QString DeviceController::addExperimentConformErrMsg(const OJson &half) const
     return QString();
 }
 
-void DeviceController::getAddExperimentDataFromFile(const OJson &deviceHalf, const OJson &dataLoggingHalf)
+JoinedColumns DeviceController::readJoinedColumns(const OJson &deviceHalf) const
 {
+    JoinedColumns join;
     const QList<qint64> base = realColumns(m_onlineSensorsId);
     if (base.isEmpty())
-        return;
+        return join;
     // The current columns form n blocks of the real ones; this join is block n + 1.
     const qint64 n = m_onlineSensorsId.size() / base.size();
-    const qint64 join = 10000 + n;
-    // A joined id is the join number's digits followed by the real id's digits,
-    // built as a number.
-    QHash<qint64, qint64> newIds;
+    const qint64 prefix = 10000 + n;
+    // A joined id is the prefix's digits followed by the real id's digits.
     for (qint64 real : base) {
         qint64 scale = 10;
         while (scale <= real)
             scale *= 10;
-        newIds.insert(real, join * scale + real);
+        const qint64 joined = prefix * scale + real;
+        join.joinedIds.insert(real, joined);
+        join.newColumns.append(joined);
     }
-    const QString suffix = QStringLiteral("(%1)").arg(join - 10000);
-
-    // Read everything before changing anything.
-    QList<OnlineData> joinedRows;
-    for (const auto &row : array(deviceHalf, "onlineData"))
-        joinedRows.append(readRow(row, m_sensorsData, m_onlineSensorsId, false));
-    QList<LoggingData> series;
-    for (const auto &s : array(dataLoggingHalf, "loggingData")) {
-        LoggingData d = LoggingData::fromJson(s);
-        if (!newIds.contains(d.id))
-            continue;
-        d.id = newIds.value(d.id);
-        d.name += suffix;
-        d.isActive = false;
-        d.isBarActive = false;
-        series.append(d);
-    }
-    auto readMarkers = [&](const char *key) {
-        QList<CropData> markers;
-        for (const auto &m : array(dataLoggingHalf, key)) {
-            CropData c = CropData::fromJson(m);
-            if (!newIds.contains(c.relatedId))
-                continue;
-            c.relatedId = newIds.value(c.relatedId);
-            markers.append(c);
-        }
-        return markers;
-    };
-    auto readNotes = [&](const char *key) {
-        QList<NoteData> notes;
-        const auto it = dataLoggingHalf.find(key);
-        if (it == dataLoggingHalf.end())
-            return notes;
-        OJson list = *it;
-        if (list.is_string())
-            list = OJson::parse(list.get<std::string>(), nullptr, false);
-        if (!list.is_array())
-            throw FormatError(QStringLiteral("\"%1\" is not a list").arg(QString::fromLatin1(key)));
-        for (const auto &entry : list) {
-            NoteData note = NoteData::fromJson(entry);
-            if (!newIds.contains(note.lineId))
-                continue;
-            note.lineId = newIds.value(note.lineId);
-            notes.append(note);
-        }
-        return notes;
-    };
-    const QList<CropData> marks = readMarkers("markAnnotations");
-    const QList<CropData> stayMarks = readMarkers("stayMarkAnnotations");
-    const QList<NoteData> notes = readNotes("noteAnnotations");
-    const QList<NoteData> barNotes = readNotes("barNoteAnnotations");
-
-    // Commit.
-    for (qint64 real : base)
-        m_onlineSensorsId.append(newIds.value(real));
-    if (joinedRows.size() < m_onlineData.size())
-        m_onlineData.resize(joinedRows.size());
-    for (qsizetype i = 0; i < m_onlineData.size(); ++i) {
-        for (SensorData value : joinedRows[i].data) {
+    const OJson &rows = array(deviceHalf, "onlineData");
+    join.rows.reserve(qsizetype(rows.size()));
+    DeviceFile::RowReader reader(m_sensorsData, m_onlineSensorsId, false);
+    for (const auto &row : rows) {
+        OnlineData read = reader.read(row);
+        for (SensorData &value : read.data) {
             const qint64 real = value.ID.value_or(0);
-            value.ID = newIds.value(real, real);
-            value.name = Sensors::getSensorDisplayName(real) + suffix;
-            m_onlineData[i].data.append(value);
+            value.ID = join.joinedIds.value(real, real);
+            value.name = idCoefficient_getDisplayName(*value.ID);
         }
+        join.rows.append(std::move(read));
     }
+    return join;
+}
+
+void DeviceController::commitJoinedColumns(JoinedColumns join)
+{
+    if (join.newColumns.isEmpty())
+        return;
+    m_onlineSensorsId.append(join.newColumns);
+    if (join.rows.size() < m_onlineData.size())
+        m_onlineData.resize(join.rows.size());
+    for (qsizetype i = 0; i < m_onlineData.size(); ++i)
+        m_onlineData[i].data.append(join.rows[i].data);
     emit onlineDataChanged();
-    if (auto *dataLogging = Registry::find<DataLoggingController>()) {
-        dataLogging->loggingDataRef().append(series);
-        dataLogging->refreshLoggingData();
-        dataLogging->markAnnotationsRef().append(marks);
-        dataLogging->stayMarkAnnotationsRef().append(stayMarks);
-        dataLogging->noteAnnotationsRef().append(notes);
-        dataLogging->barNoteAnnotationsRef().append(barNotes);
-        dataLogging->refreshAnnotations();
-    }
     emit onlineSensorsIdChanged();
 }
 

@@ -1,6 +1,7 @@
 #include "UnitCascade.h"
 
 #include "DeviceController.h"
+#include "UnitLabelRefresh.h"
 
 #include "control/ControlController.h"
 #include "core/Registry.h"
@@ -196,6 +197,11 @@ void installUnitCascade(LandingController &landing)
                 SensingController::to().setAllRanges(84, 0, centimetres ? 450 : 166);
             });
         }});
+
+    // The texts of the new language are in place when the setting announces it:
+    // the held labels take them.
+    QObject::connect(&landing, &LandingController::languageChanged, &landing,
+                     [] { Helpers::refreshLocalizedUnitCaches(); });
 }
 
 } // namespace brenlow

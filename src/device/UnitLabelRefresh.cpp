@@ -10,6 +10,9 @@
 #include "protocol/Strings.h"
 #include "settings/UnitLabelResolver.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace brenlow::Helpers {
 
 namespace {
@@ -43,12 +46,29 @@ void refreshLocalizedUnitCaches()
     }
     emit device->sensorsDataChanged();
 
+    // The readings of one column are alike but for their values: each distinct
+    // reading is relabelled once and its labels shared by the others.
+    struct Relabelled {
+        SensorData before;
+        SensorData after;
+    };
+    std::vector<Relabelled> seen;
     for (auto &row : device->onlineDataRef()) {
         for (auto &value : row.data) {
             if (!value.ID)
                 continue;
-            value.name = columnName(*value.ID);
-            value.refreshLocalizedUnitLabels();
+            const std::optional<double> reading = value.value;
+            value.value.reset();
+            const auto it = std::find_if(seen.begin(), seen.end(), [&](const Relabelled &r) { return r.before == value; });
+            if (it != seen.end()) {
+                value = it->after;
+            } else {
+                SensorData before = value;
+                value.name = columnName(*value.ID);
+                value.refreshLocalizedUnitLabels();
+                seen.push_back({std::move(before), value});
+            }
+            value.value = reading;
         }
     }
     emit device->onlineDataChanged();

@@ -1,32 +1,61 @@
 #pragma once
 
+#include "HostApi.h"
+
 #include <QPointer>
 #include <QWidget>
 
 class QVBoxLayout;
 
 // The only top-level window of the process. It keeps one embedded view (the
-// application's root view) filling its client area.
+// application's root view) filling its client area and carries out the window
+// actions that the application side posts to it. Sizes and positions are in
+// logical pixels.
 class HostWindow : public QWidget {
     Q_OBJECT
 public:
     explicit HostWindow(QWidget *parent = nullptr);
 
+    // Title and geometry at creation; the window then moves to the centre of the
+    // available area of the screen under the pointer, keeping its size.
+    void createWindow(const QString &title, const QPoint &origin, const QSize &size);
+
     void embedView(QWidget *view);
+    QWidget *view() const { return m_view; }
     // Hands the view back to its owner before the window goes away.
     void releaseView();
     void setMinimumSizeLimit(int width, int height);
     void setMaximumSizeLimit(int width, int height);
+    // While the window is not showable a show request leaves it hidden.
     void setCanBeShown(bool canBeShown);
     bool canBeShown() const { return m_canBeShown; }
+    void requestShow();
+
+    void setPosition(const BrenlowWindowPosBlock &position);
+    // Resizes the embedded view one pixel wider and taller and back, which
+    // repaints it.
+    void refreshChild();
+    void maximizeWindow();
+    // Asks the window system to move the window with the pointer.
+    void startDrag();
+
+    // Queues a window message on this window's event queue; the window acts when
+    // the queue delivers it.
+    bool postMessage(std::uint32_t message, std::uintptr_t first, std::intptr_t second);
 
 signals:
     void shown();
 
 protected:
+    bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+#if defined(_WIN32)
+    bool nativeEvent(const QByteArray &eventType, void *message, qintptr *result) override;
+#endif
 
 private:
+    void deliverMessage(std::uint32_t message, std::uintptr_t first, std::intptr_t second);
+
     QVBoxLayout *m_layout;
     QPointer<QWidget> m_view;
     bool m_canBeShown = true;

@@ -1,9 +1,11 @@
-// velmora: the host executable. It opens the top-level window, loads the
-// application library from its data folder, embeds the application's root view
-// and runs the event loop until the window closes.
+// velmora: the host executable. It prepares the process, opens the top-level
+// window, loads the application library from its data folder, embeds the
+// application's root view and runs the event loop until the window closes.
 
+#include "HostIcon.h"
 #include "HostWindow.h"
 #include "WindowApi.h"
+#include "platform/Platform.h"
 
 #include <QApplication>
 #include <QDir>
@@ -12,11 +14,19 @@
 
 #include <csignal>
 #include <cstdio>
+#include <string>
+#include <vector>
+
+#if !defined(_WIN32)
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
+
+namespace platform = brenlow::host::platform;
 
 namespace {
 
+#if !defined(_WIN32)
 int g_signalPipe[2] = {-1, -1};
 
 void onTerminateSignal(int)
@@ -44,13 +54,29 @@ void quitOnTerminateSignals(QApplication &app)
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
 }
+#else
+void quitOnTerminateSignals(QApplication &) {}
+#endif
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    platform::prepareConsole();
+    platform::initApartment();
+    // Copied before QApplication removes the options it knows (-platform, -style…).
+    const std::vector<std::string> arguments = platform::collectArguments(argc, argv);
+
     QApplication app(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral(BRENLOW_VERSION_TEXT));
     quitOnTerminateSignals(app);
+
+    HostWindow window;
+    window.setWindowIcon(hostWindowIcon());
+    window.createWindow(QStringLiteral("BrenLow"), QPoint(10, 10), QSize(1280, 720));
+    setHostWindow(&window);
+    QObject::connect(&window, &HostWindow::shown, &window,
+                     [] { std::fprintf(stderr, "velmora: window shown\n"); }, Qt::SingleShotConnection);
 
     const QString libraryPath = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/libapp.so"));
     QLibrary library(libraryPath);
@@ -67,33 +93,23 @@ int main(int argc, char *argv[])
     }
     std::fprintf(stderr, "velmora: application library loaded from %s\n", qPrintable(libraryPath));
 
-    HostWindow window;
-    window.setWindowTitle(QStringLiteral("BrenLow"));
-    window.setGeometry(10, 10, 1280, 720);
-    setHostWindow(&window);
-    QObject::connect(&window, &HostWindow::shown, &window,
-                     [] { std::fprintf(stderr, "velmora: window shown\n"); }, Qt::SingleShotConnection);
-
-    // The program path is not among the application's arguments.
-    QList<QByteArray> arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments.append(QByteArray(argv[i]));
     std::vector<const char *> argumentPointers;
-    for (const auto &a : arguments)
-        argumentPointers.push_back(a.constData());
-
-    QWidget *root = appMain(int(argumentPointers.size()), argumentPointers.data(), brenlow_window_api());
+    for (const auto &argument : arguments)
+        argumentPointers.push_back(argument.c_str());
+    QWidget *root = appMain(int(argumentPointers.size()), argumentPointers.data());
     if (!root) {
         std::fprintf(stderr, "velmora: the application could not start\n");
+        appStop();
         return 1;
     }
     window.embedView(root);
-    if (window.canBeShown() && !window.isVisible())
-        window.show();
+    window.requestShow();
 
     const int code = app.exec();
+    // The application's objects go before QApplication does.
     window.releaseView();
     setHostWindow(nullptr);
     appStop();
+    platform::uninitApartment();
     return code;
 }

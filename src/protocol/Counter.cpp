@@ -2,6 +2,7 @@
 
 #include "core/Scheduler.h"
 
+#include <algorithm>
 #include <coroutine>
 
 namespace brenlow {
@@ -9,10 +10,22 @@ namespace brenlow {
 void Counter::changeCounter(int n)
 {
     m_value = n;
-    // A copy: a listener may stop listening, or resume a waiter that listens again.
-    const auto listeners = m_listeners;
-    for (const auto &[id, listener] : listeners)
+    // Each listener that was listening when the broadcast started and still is
+    // when its turn comes: a listener may stop listening (itself or another), or
+    // resume a waiter that listens again, which waits for the next value.
+    std::vector<std::uint64_t> ids;
+    ids.reserve(m_listeners.size());
+    for (const auto &entry : m_listeners)
+        ids.push_back(entry.first);
+    for (const std::uint64_t id : ids) {
+        const auto it = std::find_if(m_listeners.begin(), m_listeners.end(),
+                                     [id](const auto &entry) { return entry.first == id; });
+        if (it == m_listeners.end())
+            continue;
+        // A copy: the call may change the list under it.
+        const Listener listener = it->second;
         listener(n);
+    }
 }
 
 std::uint64_t Counter::listen(Listener listener)

@@ -39,6 +39,9 @@ void SensingController::initData()
 void SensingController::startTimer(int seconds)
 {
     if (seconds > 0) {
+        // One poll at a time: a timer replaced without being cancelled would
+        // poll on with nothing left to stop it.
+        stopTimer();
         QPointer<SensingController> self(this);
         m_timer = Registry::get<Scheduler>().every(seconds * 1000, [self] {
             if (self)
@@ -101,17 +104,19 @@ void SensingController::setAllRanges(qint64 id, double min, double max)
 
 void SensingController::setGaugeMinMax(qint64 id, double min, double max)
 {
+    const SensingData before = m_data;
     for (auto &gauge : m_data.gauges) {
         if (gauge.id == id) {
             gauge.min = min;
             gauge.max = max;
         }
     }
-    emit dataChanged();
+    emitIfChanged(before);
 }
 
 void SensingController::setPictographRange(qint64 id, double min, double max)
 {
+    const SensingData before = m_data;
     for (auto &range : m_data.pictographRanges) {
         if (range.id == id) {
             range.min = min;
@@ -119,25 +124,27 @@ void SensingController::setPictographRange(qint64 id, double min, double max)
             break;
         }
     }
-    emit dataChanged();
+    emitIfChanged(before);
 }
 
 void SensingController::setBarChartMin(double min)
 {
+    const SensingData before = m_data;
     auto &bar = m_data.barChart;
     if (min >= bar.max)
         return;
     bar.min = std::max(min, Helpers::getDefaultHardwareMinBySensorId(bar.id));
-    emit dataChanged();
+    emitIfChanged(before);
 }
 
 void SensingController::setBarChartMax(double max)
 {
+    const SensingData before = m_data;
     auto &bar = m_data.barChart;
     if (max <= bar.min)
         return;
     bar.max = std::min(max, Helpers::getDefaultHardwareMaxBySensorId(bar.id));
-    emit dataChanged();
+    emitIfChanged(before);
 }
 
 void SensingController::initItemsOrder()
@@ -155,6 +162,12 @@ void SensingController::initItemsOrder()
     emit itemsOrderChanged();
 }
 
+void SensingController::emitIfChanged(const SensingData &before)
+{
+    if (!(m_data == before))
+        emit dataChanged();
+}
+
 void SensingController::addItemsShowOrder(int position)
 {
     m_itemsShowOrder.append(position);
@@ -163,79 +176,91 @@ void SensingController::addItemsShowOrder(int position)
 
 void SensingController::removeItemsShowOrder(int position)
 {
-    m_itemsShowOrder.removeOne(position);
-    emit itemsOrderChanged();
+    if (m_itemsShowOrder.removeOne(position))
+        emit itemsOrderChanged();
 }
 
 void SensingController::setItemsShowOrder(int from, int to)
 {
     if (from < 0 || from >= m_itemsShowOrder.size())
         return;
+    const QList<int> before = m_itemsShowOrder;
     const int item = m_itemsShowOrder.takeAt(from);
     m_itemsShowOrder.insert(std::clamp<qsizetype>(to, 0, m_itemsShowOrder.size()), item);
-    emit itemsOrderChanged();
+    if (m_itemsShowOrder != before)
+        emit itemsOrderChanged();
 }
 
 void SensingController::setSelectedSensor(qint64 id, int slot)
 {
+    const SensingData before = m_data;
     if (slot < 0 || slot >= m_data.gauges.size())
         return;
     auto &gauge = m_data.gauges[slot];
     gauge.id = id;
     gauge.min = Helpers::getDefaultSoftwareMinBySensorId(id);
     gauge.max = Helpers::getDefaultSoftwareMaxBySensorId(id);
-    emit dataChanged();
+    emitIfChanged(before);
 }
 
 void SensingController::setSelectedGauge(const QString &type, int slot)
 {
+    const SensingData before = m_data;
     if (slot < 0 || slot >= m_data.gauges.size())
         return;
     m_data.gauges[slot].type = type;
-    emit dataChanged();
+    emitIfChanged(before);
 }
 
 void SensingController::setNumbersOfGaugesToDisplay(int n)
 {
+    if (m_numbersOfGaugesToDisplay == n)
+        return;
     m_numbersOfGaugesToDisplay = n;
     emit changed();
 }
 
 void SensingController::setBarChartSpeed(int seconds)
 {
+    const SensingData before = m_data;
     m_data.barChart.speed = seconds;
     stopTimer();
     if (seconds != -1)
         startTimer(seconds);
-    emit dataChanged();
+    emitIfChanged(before);
 }
 
 void SensingController::removeAllBarChartValues()
 {
+    const SensingData before = m_data;
     m_data.barChart.values.clear();
-    emit dataChanged();
+    emitIfChanged(before);
 }
 
 void SensingController::setBarChartSelectedSensor(qint64 id)
 {
+    const SensingData before = m_data;
     auto &bar = m_data.barChart;
     bar.values.clear();
     bar.id = id;
     bar.min = Helpers::getDefaultSoftwareMinBySensorId(id);
     bar.max = Helpers::getDefaultSoftwareMaxBySensorId(id);
-    emit dataChanged();
+    emitIfChanged(before);
 }
 
 void SensingController::setActiveDisplay(const QString &kind)
 {
+    if (m_activeDisplay == kind)
+        return;
     m_activeDisplay = kind;
     emit changed();
 }
 
 void SensingController::setBarChartValues(const QList<double> &values)
 {
+    const SensingData before = m_data;
     m_data.barChart.values = values;
-    emit dataChanged();
+    emitIfChanged(before);
 }
 
 void SensingView::setDefault()

@@ -43,6 +43,7 @@ struct SensingData {
     QList<GaugeDisplay> gauges;
     BarChartDisplay barChart;
     QList<PictographRange> pictographRanges;
+    bool operator==(const SensingData &) const = default;
 };
 
 // The state of the live-sensing pages and the poll that asks the connected
@@ -97,6 +98,8 @@ signals:
 
 private:
     QCoro::Task<> tick();
+    // Tells the observers of data when an operation changed it.
+    void emitIfChanged(const SensingData &before);
 
     Scheduler::TimerId m_timer = Scheduler::kNoTimer;
     QString m_activeDisplay = QStringLiteral("Gauges");

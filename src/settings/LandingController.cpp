@@ -32,6 +32,8 @@ bool LandingController::setLanguage(const QString &language)
 
 void LandingController::setSpeaker(bool on)
 {
+    if (m_speaker == on)
+        return;
     m_speaker = on;
     emit speakerChanged();
     emit changed();
@@ -39,6 +41,8 @@ void LandingController::setSpeaker(bool on)
 
 void LandingController::setAutoOff(const QString &code)
 {
+    if (m_autoOff == code)
+        return;
     m_autoOff = code;
     emit autoOffChanged();
     emit changed();
@@ -46,6 +50,8 @@ void LandingController::setAutoOff(const QString &code)
 
 void LandingController::setAutoDim(const QString &code)
 {
+    if (m_autoDim == code)
+        return;
     m_autoDim = code;
     emit autoDimChanged();
     emit changed();
@@ -53,6 +59,8 @@ void LandingController::setAutoDim(const QString &code)
 
 void LandingController::setSpeakerVolume(const QString &code)
 {
+    if (m_speakerVolume == code)
+        return;
     m_speakerVolume = code;
     emit speakerVolumeChanged();
     emit changed();
@@ -60,6 +68,8 @@ void LandingController::setSpeakerVolume(const QString &code)
 
 void LandingController::setDisplayBrightness(const QString &code)
 {
+    if (m_displayBrightness == code)
+        return;
     m_displayBrightness = code;
     emit displayBrightnessChanged();
     emit changed();
@@ -67,6 +77,8 @@ void LandingController::setDisplayBrightness(const QString &code)
 
 void LandingController::setBarDisplayRate(const QString &code)
 {
+    if (m_barDisplayRate == code)
+        return;
     m_barDisplayRate = code;
     emit barDisplayRateChanged();
     emit changed();
@@ -74,6 +86,8 @@ void LandingController::setBarDisplayRate(const QString &code)
 
 void LandingController::setLottieAnimationsEnabled(bool enabled)
 {
+    if (m_lottieAnimationsEnabled == enabled)
+        return;
     m_lottieAnimationsEnabled = enabled;
     emit lottieAnimationsEnabledChanged();
 }
@@ -84,9 +98,13 @@ void LandingController::setTemperatureUnitIsC(bool celsius, bool mustChange)
         return;
     if (m_temperatureHooks.deviceStep)
         m_temperatureHooks.deviceStep(celsius);
+    // A forced change re-runs the cascade; the flag itself may stay as it was.
+    const bool moved = m_temperatureUnitIsC != celsius;
     m_temperatureUnitIsC = celsius;
-    emit temperatureUnitIsCChanged();
-    emit changed();
+    if (moved) {
+        emit temperatureUnitIsCChanged();
+        emit changed();
+    }
     if (m_temperatureHooks.cascadeStep)
         m_temperatureHooks.cascadeStep(celsius);
 }
@@ -97,9 +115,13 @@ void LandingController::setDistanceIsCm(bool centimetres, bool mustChange)
         return;
     if (m_distanceHooks.deviceStep)
         m_distanceHooks.deviceStep(centimetres);
+    // A forced change re-runs the cascade; the flag itself may stay as it was.
+    const bool moved = m_distanceIsCm != centimetres;
     m_distanceIsCm = centimetres;
-    emit distanceIsCmChanged();
-    emit changed();
+    if (moved) {
+        emit distanceIsCmChanged();
+        emit changed();
+    }
     if (m_distanceHooks.cascadeStep)
         m_distanceHooks.cascadeStep(centimetres);
 }

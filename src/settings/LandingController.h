@@ -12,6 +12,8 @@
 
 namespace brenlow {
 
+class MidiOutput;
+
 // The user's settings: the application language, kept on the computer, and the
 // settings that live in the connected device, mirrored from its status replies
 // and edited by the Configuration dialog. Setting codes are short texts of
@@ -23,6 +25,10 @@ public:
 
     // The registered instance.
     static LandingController &to();
+
+    // The one MIDI output of the application (the registered one; an output
+    // with no list until one is installed).
+    MidiOutput &midiCommand() const;
 
     // "English" until the settings file has been read, then a language code.
     QString language() const { return m_language; }

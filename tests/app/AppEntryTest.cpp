@@ -10,12 +10,15 @@
 #include "datalogging/model/DataLoggingController.h"
 #include "device/DeviceController.h"
 #include "device/DeviceLink.h"
+#include "device/ble/BluetoothConnection.h"
+#include "device/ble/BluetoothController.h"
 #include "device/service/SerialNumberController.h"
 #include "device/usb/UsbConnection.h"
 #include "host/HostApi.h"
 #include "protocol/Strings.h"
 #include "sensing/SensingController.h"
 #include "settings/LandingController.h"
+#include "settings/PdfController.h"
 #include "settings/Translations.h"
 
 #include "app/Composition.h"
@@ -28,7 +31,7 @@
 #include <algorithm>
 #include <typeindex>
 
-extern "C" QWidget *brenlow_app_main(int argc, const char *const *argv, const BrenlowWindowApi *windowApi);
+extern "C" QWidget *brenlow_app_main(int argc, const char *const *argv);
 extern "C" void brenlow_app_stop();
 
 using namespace brenlow;
@@ -54,14 +57,15 @@ TEST(AppEntry, BuildsTheWholeCoreInStartOrder)
     ASSERT_EQ(QLocale::system().language(), QLocale::German) << "the test's environment sets the system locale";
 
     const char *arguments[] = {"--first"};
-    QWidget *root = brenlow_app_main(1, arguments, nullptr);
+    QWidget *root = brenlow_app_main(1, arguments);
     ASSERT_NE(root, nullptr);
 
     const auto types = Registry::activeTypes();
     const std::vector<std::type_index> order = {
-        typeid(DeviceController),    typeid(SensingController),     typeid(DataLoggingController),
-        typeid(ControlController),   typeid(ArtController),         typeid(ComposerController),
-        typeid(LandingController),   typeid(SerialNumberController), typeid(CodingController)};
+        typeid(BluetoothController), typeid(DeviceController),      typeid(SensingController),
+        typeid(DataLoggingController), typeid(ControlController),   typeid(ArtController),
+        typeid(ComposerController),  typeid(LandingController),     typeid(SerialNumberController),
+        typeid(CodingController),    typeid(PdfController)};
     std::ptrdiff_t previous = -1;
     for (const auto &type : order) {
         const auto at = position(types, type);
@@ -74,7 +78,8 @@ TEST(AppEntry, BuildsTheWholeCoreInStartOrder)
     ASSERT_NE(links, nullptr);
     EXPECT_EQ(links->usb, Registry::find<UsbConnection>()) << "the USB link is the serial connection";
     EXPECT_NE(links->usb, nullptr);
-    EXPECT_EQ(links->ble, nullptr);
+    EXPECT_EQ(links->ble, Registry::find<BluetoothConnection>()) << "the Bluetooth link is the BLE connection";
+    EXPECT_NE(links->ble, nullptr);
 
     EXPECT_FALSE(Strings::isEmpty());
     EXPECT_TRUE(Strings::contains(QStringLiteral("pulse")));

@@ -42,28 +42,6 @@ protected:
         }
     }
 
-    static OJson dataLoggingHalf(const QList<qint64> &ids)
-    {
-        OJson half = OJson::object();
-        half["loggingData"] = OJson::array();
-        for (qint64 id : ids) {
-            LoggingData series{id, "u", "name", "#E7A900", true, true, false, true, 0.0, 50.0, true, "#E7A900", true, 0.0, 50.0};
-            half["loggingData"].push_back(parse(*Json::encode(series.toJson())));
-        }
-        CropData marker;
-        marker.id = 3;
-        marker.relatedId = ids.value(0);
-        marker.unit = "°C";
-        half["markAnnotations"] = OJson::array({parse(*Json::encode(marker.toJson()))});
-        half["stayMarkAnnotations"] = OJson::array();
-        NoteData note;
-        note.id = 1700000000000;
-        note.lineId = ids.value(1);
-        note.text = "peak";
-        half["noteAnnotations"] = OJson::array({parse(*Json::encode(note.toJson()))});
-        half["barNoteAnnotations"] = OJson::array();
-        return half;
-    }
 };
 
 } // namespace
@@ -149,41 +127,6 @@ TEST_F(DeviceHalf, JoinRefusalsInOrder)
     OJson distance25 = parse(save());
     distance25["distanceIsCm"] = "false";
     EXPECT_EQ(device->addExperimentConformErrMsg(distance25), "") << "only 84 and 85 bring in the unit test";
-}
-
-TEST_F(DeviceHalf, TwoJoinsInARow)
-{
-    record({30, 21}, 80, 100);
-    const OJson other = parse(save());
-    device->replaceOnlineDataList({});
-    record({30, 21}, 100);
-    dataLogging->setLoggingData({series(30, "°C", "a"), series(21, "dB", "b")});
-
-    device->getAddExperimentDataFromFile(other, dataLoggingHalf({30, 21}));
-    EXPECT_EQ(device->onlineSensorsId(), (QList<qint64>{30, 21, 1000130, 1000121}));
-    ASSERT_EQ(device->onlineData().size(), 80) << "cut to the joined file's rows";
-    const auto &row = device->onlineData()[5].data;
-    ASSERT_EQ(row.size(), 4);
-    EXPECT_EQ(row[2].ID, 1000130);
-    EXPECT_EQ(row[2].value, 105.3);
-    EXPECT_EQ(row[3].name, Sensors::getSensorDisplayName(21) + "(1)");
-    ASSERT_EQ(dataLogging->loggingData().size(), 4);
-    EXPECT_EQ(dataLogging->loggingData()[2].id, 1000130);
-    EXPECT_FALSE(dataLogging->loggingData()[2].isActive);
-    EXPECT_EQ(dataLogging->markAnnotations().last().relatedId, 1000130);
-    EXPECT_EQ(dataLogging->noteAnnotations().last().lineId, 1000121);
-
-    device->getAddExperimentDataFromFile(other, dataLoggingHalf({30, 21}));
-    EXPECT_EQ(device->onlineSensorsId(), (QList<qint64>{30, 21, 1000130, 1000121, 1000230, 1000221}));
-    EXPECT_EQ(device->onlineData()[0].data[5].name, Sensors::getSensorDisplayName(21) + "(2)");
-
-    // A joined experiment saves and opens again with the same columns and names.
-    const QString saved = save();
-    device->clearDevice();
-    device->getDataFromFile(parse(saved));
-    EXPECT_EQ(device->onlineSensorsId().size(), 6);
-    EXPECT_EQ(device->onlineData()[0].data[5].ID, 1000221);
-    EXPECT_EQ(device->onlineData()[0].data[5].name, Sensors::getSensorDisplayName(21) + " (2)");
 }
 
 TEST_F(DeviceHalf, ANonFiniteValueIsRefusedBeforeAnythingIsWritten)

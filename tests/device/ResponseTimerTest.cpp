@@ -37,6 +37,9 @@ TEST_F(ResponseTimerTimeline, AReplyBetweenTicksStopsTheResending)
     scheduler->advance(400);
     EXPECT_EQ(usb.written.size(), 2);
     EXPECT_EQ(device->tryResponseCounter(), 0);
+    // What stays pending is the "Stopped" note's own end.
+    scheduler->advance(1500);
+    EXPECT_EQ(usb.written.size(), 2);
     EXPECT_EQ(scheduler->pendingCount(), 0u);
 }
 

@@ -71,3 +71,32 @@ TEST_F(SensorReplies, RateAndSamplesCodes)
     EXPECT_EQ(CommonFunctions::samplesNumToCode(500), "00");
     EXPECT_EQ(CommonFunctions::samplesNumToCode(1000), "02");
 }
+
+// A live-value reply replaces the list in one step: one notice, and no observer
+// ever sees the list empty or half built.
+TEST_F(SensorReplies, ALiveValueReplyIsOneChange)
+{
+    giveSensors({51, 21, 54});
+    QList<qsizetype> seen;
+    QObject::connect(device, &DeviceController::sensorsDataChanged,
+                     [&] { seen.append(device->sensorsData().size()); });
+    feed(lenFrame("81", "ff38" + QString("0190") + "ff38"));
+    EXPECT_EQ(seen, (QList<qsizetype>{3}));
+
+    // The same values again change nothing and tell no one.
+    feed(lenFrame("81", "ff38" + QString("0190") + "ff38"));
+    EXPECT_EQ(seen, (QList<qsizetype>{3}));
+}
+
+TEST_F(SensorReplies, ASampleWhoseHeadIsNotHexIsRefused)
+{
+    giveSensors({51, 21, 54});
+    // Mask, then sample number: each must be four hex digits.
+    for (const char *head : {"zz05000a", "0005zz0a", "0x05000a", "+005000a", "0005-00a"}) {
+        Talvane::onlineData(QString::fromLatin1(head) + "00fa0190");
+        EXPECT_TRUE(device->onlineData().isEmpty()) << head;
+    }
+    Talvane::onlineData("0005000a00fa0190");
+    ASSERT_EQ(device->onlineData().size(), 1);
+    EXPECT_EQ(device->onlineData()[0].data.size(), 2);
+}

@@ -29,6 +29,21 @@ TEST_F(StatusReply, FieldsFirmwareModelAndSerialNumber)
     EXPECT_EQ(CommonFunctions::versionCodeToString("aa"), "Fennick Wistam");
 }
 
+TEST_F(StatusReply, HardwareVersionOfTheDeviceType)
+{
+    const std::pair<const char *, const char *> versions[] = {
+        {"a1", "1.01"}, {"a2", "2.01"}, {"a5", "5.01"}, {"a9", "9.01"}, {"af", "unknown"},
+        {"ab", ""},     {"a0", ""},     {"aa", ""},     {"fa", ""},     {"A3", ""},
+        {"a", ""},      {"a31", ""},    {"", ""}};
+    for (const auto &[code, version] : versions)
+        EXPECT_EQ(Helpers::castingDevType(code), version) << code;
+
+    EXPECT_EQ(Helpers::castingDevType(), "") << "no status yet";
+    connectUsb();
+    feed(StatusFields().frame());
+    EXPECT_EQ(Helpers::castingDevType(), "3.01") << "the connected device's type, a3";
+}
+
 TEST_F(StatusReply, SettingsBytesMirrorIntoTheSettings)
 {
     connectUsb();

@@ -63,6 +63,8 @@ public:
     std::optional<QByteArray> read(int maxBytes) override { return m_port.read(maxBytes); }
     bool write(QByteArrayView bytes, int timeoutMs) override
     {
+        if (beforeWrite)
+            beforeWrite(QString::fromLatin1(bytes.toByteArray().toHex()));
         const bool ok = m_port.write(bytes, timeoutMs);
         if (ok)
             m_writes.append({m_clock.now(), QString::fromLatin1(bytes.toByteArray().toHex())});
@@ -71,6 +73,9 @@ public:
     bool drain() override { return m_port.drain(); }
     void close() override { m_port.close(); }
     QString lastError() const override { return m_port.lastError(); }
+
+    // Called with each command before it goes out.
+    std::function<void(const QString &)> beforeWrite;
 
 private:
     Scheduler &m_clock;
@@ -182,6 +187,31 @@ TEST_F(UsbLink, ConnectReachesTheReadyStateWithTheDevicesSensorsAndStatus)
     EXPECT_EQ(device->mainMode(), "00");
     EXPECT_FALSE(device->devType().isEmpty());
     EXPECT_EQ(device->onlineSensorsId(), (QList<qint64>{30, 51, 84, 85}));
+}
+
+// The one status reply of the connect is lost: the status is asked again a
+// second later, and the serial number, firmware and settings still arrive.
+TEST_F(UsbLink, ALostStatusReplyIsAskedForAgain)
+{
+    const QString statusRequest = Command::frame(Command::GET_STATUS);
+    bool dropped = false;
+    port->beforeWrite = [&](const QString &hex) {
+        // Every sensor-id reply has been sent by now (the loop waits 150 ms
+        // after its last request), so the reply dropped is this one's.
+        if (hex == statusRequest && !dropped) {
+            dropped = true;
+            ASSERT_EQ(simulator->command(QStringLiteral("drop")), "ok");
+        }
+    };
+    connectTo({"--sensors", "30,51", "--serial", "2023070042", "--firmware", "0105"});
+
+    ASSERT_TRUE(waitUntil([&] { return device->snNumber() == "2023070042"; }));
+    EXPECT_TRUE(dropped);
+    EXPECT_EQ(device->deviceStatus().firmwareVersion, "1.05");
+    const QList<qint64> times = port->writeTimes(statusRequest);
+    ASSERT_EQ(times.size(), 2);
+    EXPECT_GE(times[1] - times[0], UsbConnection::kStatusAnswerMs - 1);
+    EXPECT_EQ(simulator->number(QStringLiteral("count 10")), 2);
 }
 
 TEST_F(UsbLink, LiveValuesArriveConvertedThroughTheCatalogue)

@@ -74,3 +74,28 @@ TEST(AnimationMemory, SlotMapQueries)
     EXPECT_EQ(noteLengthBits(16), "111");
     EXPECT_EQ(noteLengthBits(2), "000");
 }
+
+TEST(Counter, AListenerRemovedDuringABroadcastIsNotCalled)
+{
+    Counter counter;
+    QList<QString> calls;
+    std::uint64_t second = 0;
+    std::uint64_t first = counter.listen([&](int) {
+        calls << "first";
+        counter.unlisten(first);  // itself
+        counter.unlisten(second); // and the next one
+    });
+    second = counter.listen([&](int) { calls << "second"; });
+    counter.listen([&](int) { calls << "third"; });
+    counter.listen([&](int v) {
+        calls << "fourth";
+        if (v == 1)
+            counter.listen([&](int) { calls << "late"; }); // waits for the next value
+    });
+
+    counter.changeCounter(1);
+    EXPECT_EQ(calls, (QList<QString>{"first", "third", "fourth"}));
+    calls.clear();
+    counter.changeCounter(2);
+    EXPECT_EQ(calls, (QList<QString>{"third", "fourth", "late"}));
+}

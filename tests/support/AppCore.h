@@ -9,6 +9,7 @@
 #include <QDateTime>
 
 namespace brenlow {
+class BleCentral;
 class DeviceLink;
 }
 
@@ -18,7 +19,9 @@ namespace brenlow::test {
 bool loadStringTable();
 
 // Registers the core into the active (fresh) registry; returns its scheduler.
+// ble null: the Bluetooth link over central (none: a link without Bluetooth).
 ManualScheduler &registerCore(DeviceLink *usb, DeviceLink *ble,
-                              const QDateTime &startUtc = QDateTime(QDate(2024, 3, 5), QTime(13, 7, 9), Qt::UTC));
+                              const QDateTime &startUtc = QDateTime(QDate(2024, 3, 5), QTime(13, 7, 9), Qt::UTC),
+                              BleCentral *central = nullptr);
 
 } // namespace brenlow::test

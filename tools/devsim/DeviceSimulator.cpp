@@ -1,5 +1,7 @@
 #include "DeviceSimulator.h"
 
+#include "AnimationMemorySubsystem.h"
+#include "ControlRulesSubsystem.h"
 #include "SensingSubsystem.h"
 #include "SettingsSubsystem.h"
 #include "StatusSubsystem.h"
@@ -20,6 +22,8 @@ DeviceSimulator::DeviceSimulator(Scheduler &scheduler, Sink toHost, quint32 seed
     addSubsystem(std::make_unique<StatusSubsystem>());
     addSubsystem(std::make_unique<SensingSubsystem>());
     addSubsystem(std::make_unique<SettingsSubsystem>());
+    addSubsystem(std::make_unique<AnimationMemorySubsystem>());
+    addSubsystem(std::make_unique<ControlRulesSubsystem>());
 }
 
 DeviceSimulator::~DeviceSimulator() = default;

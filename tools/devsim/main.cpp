@@ -4,6 +4,9 @@
 // <path>" on standard output once it is ready, then serves until it is killed or
 // told to quit. The options set what the device reports and switch faults on;
 // they are the commands of the control channel (ControlCommands) given at start.
+//
+// "devsim ctl SOCKET COMMAND..." sends one command to a running simulator's
+// control socket and prints its answer; the exit status is 0 for an "ok" answer.
 
 #include "ControlCommands.h"
 #include "ControlServer.h"
@@ -14,6 +17,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QLocalSocket>
 #include <QLoggingCategory>
 #include <QTimer>
 
@@ -49,18 +53,53 @@ constexpr ValueOption kValueOptions[] = {
     {"garbage", "N", "send stray bytes before the next N replies", "garbage"},
 };
 
+constexpr int kCtlTimeoutMs = 5000;
+
+// devsim ctl SOCKET COMMAND...: 0 for "ok", 1 for any other answer, 2 when the
+// simulator could not be asked.
+int control(int argc, char *argv[])
+{
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: devsim ctl SOCKET COMMAND...\n");
+        return 2;
+    }
+    QStringList words;
+    for (int i = 3; i < argc; ++i)
+        words << QString::fromLocal8Bit(argv[i]);
+    const QString socketPath = QString::fromLocal8Bit(argv[2]);
+    QLocalSocket socket;
+    socket.connectToServer(socketPath);
+    if (!socket.waitForConnected(kCtlTimeoutMs)) {
+        std::fprintf(stderr, "devsim: cannot reach %s: %s\n", qPrintable(socketPath), qPrintable(socket.errorString()));
+        return 2;
+    }
+    socket.write((words.join(QLatin1Char(' ')) + QLatin1Char('\n')).toUtf8());
+    while (!socket.canReadLine()) {
+        if (!socket.waitForReadyRead(kCtlTimeoutMs)) {
+            std::fprintf(stderr, "devsim: no answer from %s\n", qPrintable(socketPath));
+            return 2;
+        }
+    }
+    const QString answer = QString::fromUtf8(socket.readLine()).trimmed();
+    std::printf("%s\n", qPrintable(answer));
+    return answer == QLatin1String("ok") || answer.startsWith(QLatin1String("ok ")) ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    if (argc >= 2 && qstrcmp(argv[1], "ctl") == 0)
+        return control(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("devsim"));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Plays the device on a pseudo-terminal. Prints \"pty <path>\" when ready; commands of the "
         "control socket: drop, corrupt, truncate, garbage [N]; split on [GAP_MS]|off; silent on|off; "
-        "clear; set KEY VALUE; raw ID HEX|auto; state; count OPCODE; bad; replies; unplug; quit."));
+        "clear; set KEY VALUE; raw ID HEX|auto; state; count OPCODE; bad; replies; unplug; quit.\n"
+        "devsim ctl SOCKET COMMAND... sends one command to a running simulator and prints the answer."));
     parser.addHelpOption();
     const QCommandLineOption control(QStringLiteral("control"), QStringLiteral("control socket path"), QStringLiteral("PATH"));
     const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("seed of the chunk sizes and stray bytes"), QStringLiteral("N"), QStringLiteral("1"));

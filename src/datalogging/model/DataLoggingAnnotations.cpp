@@ -230,6 +230,8 @@ void DataLoggingController::setPredictionEditActive()
 
 void DataLoggingController::setPredictionEditActiveToFalse()
 {
+    if (m_predictionEditActive == false)
+        return;
     m_predictionEditActive = false;
     emit changed();
 }
@@ -248,6 +250,8 @@ bool DataLoggingController::showPredictionCoordinates() const
 
 void DataLoggingController::setMarkActive(bool on)
 {
+    if (m_markActive == on && (!on || !m_noteActive))
+        return;
     if (on)
         m_noteActive = false;
     m_markActive = on;
@@ -256,6 +260,8 @@ void DataLoggingController::setMarkActive(bool on)
 
 void DataLoggingController::setNoteActive(bool on)
 {
+    if (m_noteActive == on && (!on || !m_markActive))
+        return;
     if (on)
         m_markActive = false;
     m_noteActive = on;
@@ -264,6 +270,8 @@ void DataLoggingController::setNoteActive(bool on)
 
 void DataLoggingController::setMarkBarActive(bool on)
 {
+    if (m_markBarActive == on && (!on || !m_barNoteActive))
+        return;
     if (on)
         m_barNoteActive = false;
     m_markBarActive = on;
@@ -272,6 +280,8 @@ void DataLoggingController::setMarkBarActive(bool on)
 
 void DataLoggingController::setBarNoteActive(bool on)
 {
+    if (m_barNoteActive == on && (!on || !m_markBarActive))
+        return;
     if (on)
         m_markBarActive = false;
     m_barNoteActive = on;
@@ -292,12 +302,16 @@ void DataLoggingController::setSplitBarActive()
 
 void DataLoggingController::setLoggingChartTitle(const QString &title)
 {
+    if (m_loggingChartTitle == title)
+        return;
     m_loggingChartTitle = title;
     emit changed();
 }
 
 void DataLoggingController::setSmoothSize(double size)
 {
+    if (m_smoothSize == size)
+        return;
     m_smoothSize = size;
     emit changed();
 }

@@ -1,4 +1,5 @@
 #include "DataLoggingController.h"
+#include "SamplesMode.h"
 
 #include "core/Registry.h"
 #include "core/Scheduler.h"
@@ -61,6 +62,8 @@ LoggingData *DataLoggingController::findSeries(qint64 id)
 
 void DataLoggingController::setLoggingData(const QList<LoggingData> &series)
 {
+    if (m_loggingData == series)
+        return;
     m_loggingData = series;
     emit loggingDataChanged();
 }
@@ -265,6 +268,8 @@ void DataLoggingController::resetCoefficientLoggingData()
 void DataLoggingController::setSeriesActiveDataYIndex(qint64 index)
 {
     defer([index](DataLoggingController &self) {
+        if (self.m_seriesActiveDataYIndex == index)
+            return;
         self.m_seriesActiveDataYIndex = index;
         emit self.changed();
     });
@@ -273,7 +278,17 @@ void DataLoggingController::setSeriesActiveDataYIndex(qint64 index)
 void DataLoggingController::setSeriesActiveControllerIndex(qint64 index)
 {
     defer([index](DataLoggingController &self) {
+        if (self.m_seriesActiveControllerIndex == index)
+            return;
         self.m_seriesActiveControllerIndex = index;
+        emit self.changed();
+    });
+}
+
+void DataLoggingController::addSeriesControllers(std::shared_ptr<SeriesController> handle)
+{
+    defer([handle = std::move(handle)](DataLoggingController &self) {
+        self.m_seriesControllers = {handle};
         emit self.changed();
     });
 }
@@ -334,24 +349,32 @@ void DataLoggingController::setPointLoggingDataById(qint64 id)
 
 void DataLoggingController::setForceSamplesMode(const QString &unit)
 {
+    if (m_forceSamplesMode == unit)
+        return;
     m_forceSamplesMode = unit;
     emit changed();
 }
 
 void DataLoggingController::setRangeSplineAfterZoom(double span)
 {
+    if (m_rangeSplineAfterZoom == span)
+        return;
     m_rangeSplineAfterZoom = span;
     emit changed();
 }
 
 void DataLoggingController::setRangeBarAfterZoom(double span)
 {
+    if (m_rangeBarAfterZoom == span)
+        return;
     m_rangeBarAfterZoom = span;
     emit changed();
 }
 
 void DataLoggingController::setResetBarZoomNeed(bool flag)
 {
+    if (m_resetBarZoomNeed == flag)
+        return;
     m_resetBarZoomNeed = flag;
     emit changed();
 }
@@ -359,6 +382,8 @@ void DataLoggingController::setResetBarZoomNeed(bool flag)
 void DataLoggingController::setIsBarNeedReset(bool flag)
 {
     defer([flag](DataLoggingController &self) {
+        if (self.m_isBarNeedReset == flag)
+            return;
         self.m_isBarNeedReset = flag;
         emit self.changed();
     });
@@ -367,6 +392,8 @@ void DataLoggingController::setIsBarNeedReset(bool flag)
 void DataLoggingController::setIsSplineNeedReset(bool flag)
 {
     defer([flag](DataLoggingController &self) {
+        if (self.m_isSplineNeedReset == flag)
+            return;
         self.m_isSplineNeedReset = flag;
         emit self.changed();
     });
@@ -375,6 +402,8 @@ void DataLoggingController::setIsSplineNeedReset(bool flag)
 void DataLoggingController::setIsAfterDownload(bool flag)
 {
     defer([flag](DataLoggingController &self) {
+        if (self.m_isAfterDownload == flag)
+            return;
         self.m_isAfterDownload = flag;
         emit self.changed();
     });
@@ -382,24 +411,32 @@ void DataLoggingController::setIsAfterDownload(bool flag)
 
 void DataLoggingController::setIsDilutionDataActive(bool flag)
 {
+    if (m_isDilutionDataActive == flag)
+        return;
     m_isDilutionDataActive = flag;
     emit changed();
 }
 
 void DataLoggingController::setIsOnDownloading(bool on)
 {
+    if (m_isOnDownloading == on)
+        return;
     m_isOnDownloading = on;
     emit changed();
 }
 
 void DataLoggingController::setBarIsAfterRun()
 {
+    if (m_barIsAfterRun == true)
+        return;
     m_barIsAfterRun = true;
     emit changed();
 }
 
 void DataLoggingController::setLineActivePointsWithPixel(const QList<LineActivePoints> &points)
 {
+    if (m_lineActivePointsWithPixel == points)
+        return;
     m_lineActivePointsWithPixel = points;
     emit changed();
 }
@@ -500,6 +537,16 @@ double DataLoggingController::convertNumBySamplesMode(double x) const
 double DataLoggingController::convertXBySamplesMode(double n, double x) const
 {
     return convertByUnit(samplesMode(truncated(n)), x);
+}
+
+QString DataLoggingController::samplesModeLabel(qint64 n) const
+{
+    return SamplesMode::localizedUnitLabel(samplesMode(n));
+}
+
+QString DataLoggingController::localizedTimeAxisTitle(qint64 n) const
+{
+    return SamplesMode::localizedTimeAxisTitle(samplesMode(n));
 }
 
 void DataLoggingController::showMsg(const QString &text, double maxWidth) { emit messageRequested(text, maxWidth); }

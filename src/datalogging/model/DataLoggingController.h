@@ -1,6 +1,9 @@
 #pragma once
 
 #include "ExperimentRecords.h"
+#include "SeriesController.h"
+
+#include "datalogging/file/DataLoggingFileHalf.h"
 
 #include "protocol/OnlineData.h"
 #include "protocol/SensorData.h"
@@ -8,10 +11,12 @@
 #include "core/Scheduler.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QObject>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace brenlow {
@@ -68,6 +73,12 @@ public:
     // Deferred.
     void setSeriesActiveDataYIndex(qint64 index);
     void setSeriesActiveControllerIndex(qint64 index);
+    // The line chart's handle of the line-active series.
+    const QList<std::shared_ptr<SeriesController>> &seriesControllers() const { return m_seriesControllers; }
+    // Deferred: the list then holds only this handle.
+    void addSeriesControllers(std::shared_ptr<SeriesController> handle);
+    // Computed sensors: nothing fills the list; it is refreshed after a file opens.
+    const QList<ComputationalSensor> &computationalSensors() const { return m_computationalSensors; }
 
     // Display kind: "Line", "Bars" or "Table".
     const QString &activeFunction() const { return m_activeFunction; }
@@ -121,6 +132,30 @@ public:
     double convertNumBySamplesMode(double x) const;
     // x converted into the unit chosen for n samples.
     double convertXBySamplesMode(double n, double x) const;
+    // The translated label of the unit chosen for n samples.
+    QString samplesModeLabel(qint64 n) const;
+    // "Time [unit]" for n samples.
+    QString localizedTimeAxisTitle(qint64 n) const;
+
+    // ---- experiment file --------------------------------------------------------
+    // The "dataLoggingController" half to write: lists as prepared JSON arrays,
+    // the rest as plain values. Empty (error set) when a value has no JSON form.
+    std::optional<JsonObject> getDataToFile(Json::WriteError *error = nullptr) const;
+    // Reads a half into a staging record, changing nothing. Prediction rows are
+    // read against the catalogue and column ids of their own file. Throws
+    // FormatError at the first fault.
+    static DataLoggingFileHalf readFileHalf(const nlohmann::ordered_json &half, const QList<SensorData> &catalogue,
+                                            const QList<qint64> &columns);
+    // Applies a read half over a fresh default series table; each list is
+    // notified once, then the controller.
+    void commitFileHalf(DataLoggingFileHalf staged);
+    // Both steps, the predictions read against the device store as it stands.
+    void getDataFromFile(const nlohmann::ordered_json &half);
+    // The series and annotations of a second experiment on its joined column ids
+    // (base id -> joined id); entries of other sensors are skipped. Throws FormatError.
+    static JoinedAnnotations readJoinedAnnotations(const nlohmann::ordered_json &half,
+                                                   const QHash<qint64, qint64> &joinedIds);
+    void commitJoinedAnnotations(JoinedAnnotations joined);
 
     // ---- recording run ----------------------------------------------------------
     // The base-data poll: every 500 ms until the device's sensor ids and values
@@ -298,6 +333,7 @@ signals:
     void loggingDataChanged();
     // Markers, locked markers, notes, column notes, regressions and predictions.
     void annotationsChanged();
+    void computationalSensorsChanged();
 
 private:
     LoggingData *findSeries(qint64 id);
@@ -335,6 +371,7 @@ private:
     QList<NoteData> m_noteAnnotations;
     std::optional<qint64> m_seriesActiveControllerIndex;
     std::optional<qint64> m_seriesActiveDataYIndex;
+    QList<std::shared_ptr<SeriesController>> m_seriesControllers;
     QList<LineActivePoints> m_lineActivePointsWithPixel;
     bool m_markActive = false;
     bool m_isBarNeedReset = false;
@@ -368,6 +405,7 @@ private:
     bool m_splitBarActive = false;
     bool m_predictionEditActive = false;
     QList<OnlineData> m_predictionData;
+    QList<ComputationalSensor> m_computationalSensors;
 
     int m_downloadListRetryCount = 0;
     int m_chartGeneration = 0;

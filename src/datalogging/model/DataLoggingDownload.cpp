@@ -13,18 +13,24 @@ namespace brenlow {
 
 void DataLoggingController::setDownloadExpNum(const QString &number)
 {
+    if (m_downloadExpNum == number)
+        return;
     m_downloadExpNum = number;
     emit changed();
 }
 
 void DataLoggingController::setDownloadGridIndex(qint64 index)
 {
+    if (m_downloadGridIndex == index)
+        return;
     m_downloadGridIndex = index;
     emit changed();
 }
 
 void DataLoggingController::setIsOnRemoveDownload(bool on)
 {
+    if (m_isOnRemoveDownload == on)
+        return;
     m_isOnRemoveDownload = on;
     emit changed();
 }

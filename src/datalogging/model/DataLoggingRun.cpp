@@ -108,6 +108,11 @@ QCoro::Task<> DataLoggingController::baseDataTick()
     if (!device)
         co_return;
     QPointer<DeviceController> guard(device);
+    // Without a device nothing of the run goes on: the poll ends with the link.
+    if (device->connectionType().isEmpty()) {
+        stopTimer();
+        co_return;
+    }
     if (!device->sensorsId().isEmpty() && !device->sensorsData().isEmpty()) {
         stopTimer();
         initLoggingData();
@@ -387,6 +392,8 @@ void DataLoggingController::resetBarChartMaximumX()
 
 void DataLoggingController::setLineMinMaxX(double min, double max)
 {
+    if (m_lineChartMinimumX == min && m_barChartMinimumX == min && m_lineChartMaximumX == max && m_isCroped == true)
+        return;
     m_lineChartMinimumX = min;
     m_barChartMinimumX = min;
     m_lineChartMaximumX = max;

@@ -10,6 +10,7 @@
 #include "art/ArtController.h"
 #include "coding/CodingController.h"
 #include "composer/ComposerController.h"
+#include "core/Hex.h"
 #include "core/MyApp.h"
 #include "core/Navigation.h"
 #include "core/Registry.h"
@@ -293,18 +294,20 @@ void Talvane::getAllSensorsId(const QString &payload)
 void Talvane::sensorValuesTalvane()
 {
     DeviceController &device = DeviceController::to();
-    device.resetSensorsData();
+    QList<SensorData> entries;
     for (qint64 id : device.sensorsId()) {
         SensorData entry = Sensors::getSensorData(id);
         entry.value = id == 21 ? 40.0 : Sensors::convert(0, entry);
-        device.appendSensorData(entry);
+        entries.append(entry);
     }
+    device.replaceSensorsData(entries);
 }
 
 void Talvane::sensorValues(const QString &text)
 {
+    // The list is replaced in one step: an observer never sees it empty or half built.
     DeviceController &device = DeviceController::to();
-    device.resetSensorsData();
+    QList<SensorData> entries;
     qsizetype offset = 0;
     for (qint64 id : device.sensorsId()) {
         if (offset >= text.size())
@@ -315,18 +318,20 @@ void Talvane::sensorValues(const QString &text)
             break; // a reading cut short is ignored, never read past the end
         entry.value = *value;
         offset += 2 * entry.bytes.value_or(2);
-        device.appendSensorData(entry);
+        entries.append(entry);
     }
+    device.replaceSensorsData(entries);
 }
 
 void Talvane::onlineData(const QString &text)
 {
     DeviceController &device = DeviceController::to();
-    bool ok = false;
-    const QString bits = maskBitsLeastFirst(text.left(4), 32, &ok);
-    const qint64 sampleNumber = text.mid(4, 4).toLongLong(&ok, 16);
-    if (!ok || text.size() < 8)
+    // The mask and the sample number are four hex digits each; a sample whose
+    // head is anything else is no sample.
+    if (text.size() < 8 || !Hex::isHex(QStringView(text).left(8)))
         return;
+    const QString bits = maskBitsLeastFirst(text.left(4), 32);
+    const qint64 sampleNumber = text.mid(4, 4).toLongLong(nullptr, 16);
     OnlineData row;
     row.sampleNumber = sampleNumber;
     qsizetype offset = 8;

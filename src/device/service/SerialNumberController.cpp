@@ -8,12 +8,16 @@ SerialNumberController *SerialNumberController::find() { return Registry::find<S
 
 void SerialNumberController::setIsSerialNumberView(bool open)
 {
+    if (m_isSerialNumberView == open)
+        return;
     m_isSerialNumberView = open;
     emit changed();
 }
 
 void SerialNumberController::setIsPasswordShow()
 {
+    if (m_isPasswordShow == false)
+        return;
     m_isPasswordShow = false;
     emit changed();
 }

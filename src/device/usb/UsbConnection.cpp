@@ -3,6 +3,7 @@
 #include "core/Hex.h"
 #include "core/Registry.h"
 #include "datalogging/model/DataLoggingController.h"
+#include "device/ConnectionReset.h"
 #include "device/DeviceController.h"
 #include "device/replies/ResponseParser.h"
 #include "protocol/SenderParser.h"
@@ -75,6 +76,7 @@ UsbConnection::~UsbConnection()
     if (auto *s = Registry::find<Scheduler>()) {
         s->cancel(m_readTimer);
         s->cancel(m_monitorTimer);
+        s->cancel(m_statusTimer);
     }
     m_backend->close();
     if (auto *links = Registry::find<DeviceLinks>(); links && links->usb == this)
@@ -134,8 +136,7 @@ QCoro::Task<> UsbConnection::connect()
     // new connect) or the transport may be gone.
     const auto ended = [this, life = m_life, session] { return !life->alive || session != m_session; };
 
-    DeviceController::to().clearDevice();
-    resetDataLogging();
+    resetForNewConnection();
     DeviceController::to().setDevice(kUsb, kUsb, ConnectionType::kUsb);
     m_monitorTimer = scheduler().every(kUnplugCheckMs, [this] { unplugCheck(); });
 
@@ -157,6 +158,7 @@ QCoro::Task<> UsbConnection::connect()
         logProblem(m_lastError);
         co_return;
     }
+    checkStatusAnswered(session, 0);
     co_await scheduler().delay(kStatusWaitMs);
     if (ended())
         co_return;
@@ -170,20 +172,27 @@ QCoro::Task<> UsbConnection::connect()
     co_await scheduler().delay(kSettleMs);
 }
 
-void UsbConnection::resetDataLogging()
+void UsbConnection::checkStatusAnswered(quint64 session, int retried)
 {
-    auto *dataLogging = Registry::find<DataLoggingController>();
-    if (!dataLogging)
-        return;
-    dataLogging->resetAllModals();
-    dataLogging->resetLineChartMaximumX();
-    dataLogging->resetBarNoteAnnotations();
-    dataLogging->resetNoteAnnotations();
-    dataLogging->resetRegressionList();
-    dataLogging->setIsAfterDownload(false);
-    dataLogging->resetMarkAnnotations();
-    dataLogging->resetStayMarkAnnotations();
-    dataLogging->setMarkBarAnnotation(CropData::empty());
+    m_statusTimer = scheduler().after(kStatusAnswerMs, [this, life = m_life, session, retried] {
+        if (!life->alive || session != m_session)
+            return;
+        m_statusTimer = Scheduler::kNoTimer;
+        // The connect cleared the record; any status reply since has filled it.
+        if (!(DeviceController::to().deviceStatus() == DeviceStatus()))
+            return;
+        if (retried >= kStatusRetries) {
+            qCWarning(lcUsb).noquote() << "no status after" << retried + 1 << "requests";
+            return;
+        }
+        const QString request = Command::frame(Command::GET_STATUS);
+        qCInfo(lcUsb).noquote() << "No status yet, asking again: " + request;
+        if (!writeValue(request)) {
+            logProblem(m_lastError);
+            return;
+        }
+        checkStatusAnswered(session, retried + 1);
+    });
 }
 
 void UsbConnection::disconnect()
@@ -193,9 +202,11 @@ void UsbConnection::disconnect()
     if (auto *s = Registry::find<Scheduler>()) {
         s->cancel(m_monitorTimer);
         s->cancel(m_readTimer);
+        s->cancel(m_statusTimer);
     }
     m_monitorTimer = Scheduler::kNoTimer;
     m_readTimer = Scheduler::kNoTimer;
+    m_statusTimer = Scheduler::kNoTimer;
     if (m_backend->isOpen()) {
         qCInfo(lcUsb).noquote() << "disconnected from" << m_portName;
         m_backend->close();

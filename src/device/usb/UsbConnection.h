@@ -33,6 +33,11 @@ public:
     static constexpr int kStatusWaitMs = 100;
     static constexpr int kSettleMs = 300;
     static constexpr int kWriteTimeoutMs = 1000;
+    // The status request is asked again when no status has arrived this long
+    // after it, at most kStatusRetries times: a lost or spoilt reply would
+    // otherwise leave the serial number, firmware and settings unknown.
+    static constexpr int kStatusAnswerMs = 1000;
+    static constexpr int kStatusRetries = 3;
 
     explicit UsbConnection(std::unique_ptr<SerialBackend> backend);
     ~UsbConnection() override;
@@ -45,8 +50,9 @@ public:
     // Opens the port of the device and runs the handshake: the connection is
     // recorded in DeviceController at once, then the sensor ids are asked for
     // every kSensorIdRetryMs until both sensor lists are filled or the port goes
-    // away, then the status. Reports nothing to its caller; problems go to the
-    // log. Does nothing while a port is open (a handshake running or done).
+    // away, then the status (again while unanswered, see kStatusRetries).
+    // Reports nothing to its caller; problems go to the log. Does nothing while
+    // a port is open (a handshake running or done).
     QCoro::Task<> connect();
 
     // Closes and forgets the port and clears the connection state; also when
@@ -76,7 +82,9 @@ public:
 private:
     void readTick();
     void unplugCheck();
-    void resetDataLogging();
+    // Asks for the status again kStatusAnswerMs from now unless one has arrived
+    // by then; `retried` requests have been repeated so far.
+    void checkStatusAnswered(quint64 session, int retried);
     bool fail(const QString &error);
 
     std::unique_ptr<SerialBackend> m_backend;
@@ -84,6 +92,7 @@ private:
     QString m_portName;
     Scheduler::TimerId m_readTimer = Scheduler::kNoTimer;
     Scheduler::TimerId m_monitorTimer = Scheduler::kNoTimer;
+    Scheduler::TimerId m_statusTimer = Scheduler::kNoTimer;
     // Counts connections; a handshake that finds another number after a wait
     // belongs to a connection that has ended.
     quint64 m_session = 0;

@@ -189,6 +189,9 @@ TEST_F(UsbConnectionTest, ConnectsInOrderAndAsksForTheSensorIdsUntilTheDeviceAns
     EXPECT_TRUE(dataLogging->isBaseDataPollRunning());
     scheduler->advance(UsbConnection::kSettleMs);
     EXPECT_FALSE(usb->isConnecting());
+    DeviceStatus status;
+    status.devTypeCode = QStringLiteral("a3");
+    device->setDeviceStatus(status); // the status has arrived
 
     // Ready: the base-data poll finds both lists and stops without a word, and
     // the unplug check finds the port still there.
@@ -340,3 +343,45 @@ TEST_F(UsbConnectionTest, APortThatCannotBeConfiguredIsNotKeptOpen)
 }
 
 } // namespace
+
+TEST_F(UsbConnectionTest, AnUnansweredStatusRequestIsAskedAgainThreeTimes)
+{
+    const QString statusRequest = writeCall(Command::GET_STATUS);
+    usb->connect();
+    port->feed(idsReply({30, 51, 84}));
+    scheduler->advance(UsbConnection::kReadPollMs);
+    port->clearCalls();
+    // The status request goes out at the next turn of the loop; 1 s later,
+    // with no status arrived, again, at most kStatusRetries times.
+    scheduler->advance(UsbConnection::kSensorIdRetryMs - UsbConnection::kReadPollMs);
+    ASSERT_EQ(port->calls(), (QStringList{statusRequest, "drain"}));
+    for (int retry = 1; retry <= UsbConnection::kStatusRetries; ++retry) {
+        port->clearCalls();
+        scheduler->advance(UsbConnection::kStatusAnswerMs - 1);
+        EXPECT_FALSE(port->calls().contains(statusRequest)) << retry;
+        scheduler->advance(1);
+        EXPECT_EQ(port->calls().count(statusRequest), 1) << retry;
+    }
+    port->clearCalls();
+    scheduler->advance(5 * UsbConnection::kStatusAnswerMs);
+    EXPECT_FALSE(port->calls().contains(statusRequest)) << "given up after three more requests";
+}
+
+TEST_F(UsbConnectionTest, AStatusThatArrivesEndsTheRequestsAndADisconnectCancelsThem)
+{
+    const QString statusRequest = writeCall(Command::GET_STATUS);
+    connectReady();
+    DeviceStatus status;
+    status.devTypeCode = QStringLiteral("a3");
+    device->setDeviceStatus(status);
+    port->clearCalls();
+    scheduler->advance(5 * UsbConnection::kStatusAnswerMs);
+    EXPECT_FALSE(port->calls().contains(statusRequest));
+
+    usb->disconnect();
+    connectReady();
+    usb->disconnect();
+    port->clearCalls();
+    scheduler->advance(5 * UsbConnection::kStatusAnswerMs);
+    EXPECT_FALSE(port->calls().contains(statusRequest));
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "Synthesiser.h"
+
+struct _fluid_hashtable_t;
+struct _fluid_synth_t;
+struct _fluid_audio_driver_t;
+
+namespace brenlow {
+
+// The synthesiser on FluidSynth. With an audio driver it plays on the system's
+// default audio output (silent, and said once in the log, when there is none);
+// without one its samples are pulled with render().
+class FluidSynthesiser final : public Synthesiser {
+public:
+    enum class Output { AudioDevice, Offline };
+    explicit FluidSynthesiser(Output output);
+    ~FluidSynthesiser() override;
+    FluidSynthesiser(const FluidSynthesiser &) = delete;
+    FluidSynthesiser &operator=(const FluidSynthesiser &) = delete;
+
+    std::optional<int> loadSoundFont(const QString &file) override;
+    void selectProgram(int soundFontId, int channel, int bank, int program) override;
+    void noteOn(int channel, int key, int velocity) override;
+    void noteOff(int channel, int key) override;
+
+    bool isValid() const { return m_synth != nullptr; }
+    double sampleRate() const;
+    // The next `frames` stereo samples; false when the synthesiser could not start.
+    bool render(int frames, float *left, float *right);
+
+private:
+    _fluid_hashtable_t *m_settings = nullptr;
+    _fluid_synth_t *m_synth = nullptr;
+    _fluid_audio_driver_t *m_driver = nullptr;
+};
+
+} // namespace brenlow

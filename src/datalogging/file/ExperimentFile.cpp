@@ -1,0 +1,167 @@
+#include "ExperimentFile.h"
+
+#include "datalogging/model/DataLoggingController.h"
+#include "device/DeviceController.h"
+#include "device/DeviceFileHalf.h"
+#include "settings/FormatError.h"
+
+#include <QFile>
+#include <QLoggingCategory>
+#include <QSaveFile>
+
+#include <nlohmann/json.hpp>
+
+#include <string_view>
+
+Q_LOGGING_CATEGORY(lcExperimentFile, "brenlow.datalogging.file")
+
+namespace brenlow {
+
+namespace {
+
+using OJson = nlohmann::ordered_json;
+
+// Files larger than this are not experiments this system wrote.
+constexpr qint64 kMaxFileBytes = qint64(1) << 30;
+
+// The decoded file with both halves present.
+struct Halves {
+    OJson root;
+    const OJson *dataLogging = nullptr;
+    const OJson *device = nullptr;
+};
+
+Halves decode(const QByteArray &utf8)
+{
+    Halves halves;
+    halves.root = DeviceFile::parseBounded(std::string_view(utf8.constData(), size_t(utf8.size())));
+    if (halves.root.is_discarded())
+        throw FormatError(QStringLiteral("the file is not JSON"));
+    if (!halves.root.is_object())
+        throw FormatError(QStringLiteral("the file does not hold an experiment"));
+    const auto dataLogging = halves.root.find("dataLoggingController");
+    const auto device = halves.root.find("deviceController");
+    if (dataLogging == halves.root.end() || device == halves.root.end())
+        throw FormatError(QStringLiteral("the file lacks one half of the experiment"));
+    halves.dataLogging = &*dataLogging;
+    halves.device = &*device;
+    return halves;
+}
+
+std::optional<QByteArray> readAll(const QString &path, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return std::nullopt;
+    }
+    if (file.size() > kMaxFileBytes) {
+        *error = QStringLiteral("the file is too large");
+        return std::nullopt;
+    }
+    return file.readAll();
+}
+
+} // namespace
+
+ExperimentFile::ExperimentFile(DeviceController &device, DataLoggingController &dataLogging)
+    : m_device(device), m_dataLogging(dataLogging)
+{
+}
+
+std::optional<QString> ExperimentFile::text(QString *error) const
+{
+    Json::WriteError writeError;
+    auto fail = [&]() -> std::optional<QString> {
+        if (error)
+            *error = writeError.message;
+        return std::nullopt;
+    };
+    const auto dataLoggingHalf = m_dataLogging.getDataToFile(&writeError);
+    if (!dataLoggingHalf)
+        return fail();
+    const auto deviceHalf = m_device.getDataToFile(&writeError);
+    if (!deviceHalf)
+        return fail();
+    const auto dataLoggingText = Helpers::MapToJson(*dataLoggingHalf, &writeError);
+    if (!dataLoggingText)
+        return fail();
+    const auto deviceText = Helpers::MapToJson(*deviceHalf, &writeError);
+    if (!deviceText)
+        return fail();
+    return QStringLiteral("{\"dataLoggingController\" :") + *dataLoggingText + QStringLiteral(",\"deviceController\" :") +
+           *deviceText + QLatin1Char('}');
+}
+
+ExperimentFile::Result ExperimentFile::open(const QByteArray &utf8) const
+{
+    try {
+        const Halves halves = decode(utf8);
+        DeviceFileHalf device = DeviceController::readFileHalf(*halves.device);
+        DataLoggingFileHalf dataLogging =
+            DataLoggingController::readFileHalf(*halves.dataLogging, device.sensorsData, device.onlineSensorsId);
+        m_device.commitFileHalf(std::move(device));
+        m_dataLogging.commitFileHalf(std::move(dataLogging));
+        return {};
+    } catch (const FormatError &e) {
+        qCWarning(lcExperimentFile).noquote() << "experiment file not opened:" << e.message();
+        return Result::failure(e.message());
+    } catch (const std::exception &e) {
+        qCWarning(lcExperimentFile) << "experiment file not opened:" << e.what();
+        return Result::failure(QString::fromUtf8(e.what()));
+    }
+}
+
+ExperimentFile::Result ExperimentFile::add(const QByteArray &utf8) const
+{
+    try {
+        const Halves halves = decode(utf8);
+        const QString refusal = m_device.addExperimentConformErrMsg(*halves.device);
+        if (!refusal.isEmpty())
+            return Result::failure(refusal);
+        JoinedColumns columns = m_device.readJoinedColumns(*halves.device);
+        if (columns.newColumns.isEmpty())
+            return {};
+        JoinedAnnotations annotations = DataLoggingController::readJoinedAnnotations(*halves.dataLogging, columns.joinedIds);
+        m_device.commitJoinedColumns(std::move(columns));
+        m_dataLogging.commitJoinedAnnotations(std::move(annotations));
+        return {};
+    } catch (const FormatError &e) {
+        qCWarning(lcExperimentFile).noquote() << "experiment not added:" << e.message();
+        return Result::failure(e.message());
+    } catch (const std::exception &e) {
+        qCWarning(lcExperimentFile) << "experiment not added:" << e.what();
+        return Result::failure(QString::fromUtf8(e.what()));
+    }
+}
+
+ExperimentFile::Result ExperimentFile::save(const QString &path) const
+{
+    QString error;
+    const auto content = text(&error);
+    if (!content)
+        return Result::failure(error);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return Result::failure(file.errorString());
+    const QByteArray bytes = content->toUtf8();
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        return Result::failure(file.errorString());
+    return {};
+}
+
+ExperimentFile::Result ExperimentFile::openFile(const QString &path) const
+{
+    QString error;
+    const auto bytes = readAll(path, &error);
+    return bytes ? open(*bytes) : Result::failure(error);
+}
+
+ExperimentFile::Result ExperimentFile::addFile(const QString &path) const
+{
+    QString error;
+    const auto bytes = readAll(path, &error);
+    return bytes ? add(*bytes) : Result::failure(error);
+}
+
+} // namespace brenlow

@@ -1,0 +1,76 @@
+#pragma once
+
+// The "deviceController" half of an experiment file, read but not yet applied,
+// and the columns of a second experiment about to be joined.
+
+#include "protocol/OnlineData.h"
+#include "protocol/Rate.h"
+#include "protocol/SensorData.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace brenlow {
+
+// A whole half, checked: committing it cannot fail.
+struct DeviceFileHalf {
+    bool temperatureUnitIsC = true;
+    bool distanceIsCm = true;
+    QList<qint64> onlineSensorsId;
+    QList<SensorData> sensorsData;
+    QList<OnlineData> onlineData;
+    Rate onlineRate;
+};
+
+// The device side of joining a second experiment: its columns' new ids and its
+// rows, cut to what the open experiment keeps.
+struct JoinedColumns {
+    // Base id (a real sensor id of the open experiment) -> its joined column id.
+    QHash<qint64, qint64> joinedIds;
+    // In base-id order.
+    QList<qint64> newColumns;
+    QList<OnlineData> rows;
+};
+
+namespace DeviceFile {
+
+// Reads the sample rows of one experiment: the catalogue entry of each column is
+// looked up once. Both lists must outlive the reader.
+class RowReader {
+public:
+    RowReader(const QList<SensorData> &catalogue, const QList<qint64> &columns, bool fileRow);
+    // Throws FormatError.
+    OnlineData read(const nlohmann::ordered_json &map);
+
+private:
+    const SensorData &columnTemplate(qsizetype k);
+    const QList<SensorData> &m_catalogue;
+    const QList<qint64> &m_columns;
+    bool m_fileRow;
+    std::vector<std::optional<SensorData>> m_templates;
+};
+
+// Parses JSON text of a file, refusing (a discarded value) text nested deeper than
+// any experiment is: copying or walking such a value would exhaust the stack.
+nlohmann::ordered_json parseBounded(std::string_view text);
+
+// The compact JSON of a sample row, as OnlineData::toJson encodes it.
+void appendRowJson(QString &out, const OnlineData &row);
+
+// A sample row: "sampleNumber" a decimal text, "data" a text holding a list of
+// numbers or nulls, at most one per column. Each value is a copy of the first
+// catalogue entry of its column's sensor; `fileRow` marks rows of an opened
+// experiment, whose values carry their column id. Throws FormatError.
+OnlineData readSampleRow(const nlohmann::ordered_json &map, const QList<SensorData> &catalogue,
+                         const QList<qint64> &columns, bool fileRow);
+
+} // namespace DeviceFile
+
+} // namespace brenlow

@@ -1,0 +1,79 @@
+#include "Shell.h"
+
+#include "Announcer.h"
+#include "Page.h"
+#include "Router.h"
+#include "ShellServices.h"
+#include "pdf/PdfView.h"
+#include "start/LandingStart.h"
+#include "widgets/NoticeBar.h"
+
+#include "control/ControlController.h"
+#include "core/Navigation.h"
+#include "core/Registry.h"
+#include "core/Scheduler.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace brenlow {
+
+namespace {
+
+// Runs fn once, on the turn after the watched widget's first paint.
+class FirstFrame : public QObject {
+public:
+    FirstFrame(QWidget *widget, std::function<void()> fn) : QObject(widget), m_fn(std::move(fn))
+    {
+        widget->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && m_fn) {
+            watched->removeEventFilter(this);
+            auto fn = std::move(m_fn);
+            m_fn = nullptr;
+            if (auto *scheduler = Registry::find<Scheduler>())
+                scheduler->after(0, std::move(fn));
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_fn;
+};
+
+} // namespace
+
+Shell::Shell(QWidget *rootView, std::unique_ptr<Announcer> announcer)
+{
+    applyTheme(rootView);
+    if (!announcer)
+        announcer = std::make_unique<AccessibleAlertAnnouncer>(rootView);
+    auto &navigation = Registry::find<Navigation>() ? Registry::get<Navigation>() : Registry::create<Navigation>();
+    m_router = &Registry::put(std::make_unique<Router>(rootView, navigation, std::move(announcer)));
+    Router *router = m_router;
+    router->setRoute(QStringLiteral("/Pdf"), [router] { return new PdfView([router] { router->maybePop(); }); });
+    if (auto *control = Registry::find<ControlController>())
+        m_noticeBar = new NoticeBar(*control, rootView);
+}
+
+Shell::~Shell() = default;
+
+QWidget *Shell::showHome(const QString &systemLocaleName)
+{
+    auto *home = new Page;
+    home->setObjectName(QStringLiteral("HomePage"));
+    home->setAutoFillBackground(true);
+    auto *layout = new QVBoxLayout(home);
+    auto *title = new QLabel(QStringLiteral("Brenlow"), home);
+    title->setAlignment(Qt::AlignCenter);
+    title->setStyleSheet(QStringLiteral("font-size: 48px; font-weight: 600; color: #242424;"));
+    layout->addWidget(title);
+    new FirstFrame(home, [systemLocaleName] { LandingStart::run(systemLocaleName); });
+    m_router->setHome(home);
+    return home;
+}
+
+} // namespace brenlow

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "Announcer.h"
+
+#include <QString>
+
+#include <memory>
+
+class QWidget;
+
+namespace brenlow {
+
+class Announcer;
+class NoticeBar;
+class Router;
+
+// The root view's contents: the theme, the router with its home page, and the
+// notice bar over every page. The router is registered, so the modes' screens
+// find it by type.
+class Shell {
+public:
+    // announcer: null for the accessibility alert of the platform.
+    explicit Shell(QWidget *rootView, std::unique_ptr<Announcer> announcer = nullptr);
+    ~Shell();
+
+    Router &router() const { return *m_router; }
+    NoticeBar *noticeBar() const { return m_noticeBar; }
+
+    // The home page ("/", a plain page until the landing page exists). After
+    // its first frame the start step runs with the system locale.
+    QWidget *showHome(const QString &systemLocaleName);
+
+private:
+    Router *m_router;
+    NoticeBar *m_noticeBar = nullptr;
+};
+
+} // namespace brenlow

@@ -1,0 +1,105 @@
+#include "ShellServices.h"
+
+#include "core/Registry.h"
+#include "settings/Locations.h"
+#include "settings/PdfController.h"
+#include "settings/files/AssetBundle.h"
+#include "settings/files/FileAccess.h"
+#include "settings/midi/RtMidiOutput.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPalette>
+#include <QUrl>
+#include <QWidget>
+
+namespace brenlow {
+
+namespace {
+
+QString filterFor(const QStringList &extensions)
+{
+    QStringList patterns;
+    for (const QString &e : extensions)
+        patterns.append(QStringLiteral("*.") + e);
+    return patterns.isEmpty() ? QString() : QStringLiteral("(%1)").arg(patterns.join(QLatin1Char(' ')));
+}
+
+class DialogFilePicker final : public FilePicker {
+public:
+    std::optional<PickedFile> pickFile(const QString &title, const QString &folder,
+                                       const QStringList &extensions) override
+    {
+        const QString path = QFileDialog::getOpenFileName(nullptr, title, folder, filterFor(extensions));
+        if (path.isEmpty())
+            return std::nullopt;
+        return PickedFile{path};
+    }
+    std::optional<QString> saveFile(const QString &title, const QString &folder, const QString &fileName,
+                                    const QStringList &extensions) override
+    {
+        const QString path =
+            QFileDialog::getSaveFileName(nullptr, title, QDir(folder).filePath(fileName), filterFor(extensions));
+        if (path.isEmpty())
+            return std::nullopt;
+        return path;
+    }
+};
+
+class DesktopOpenWithSystem final : public OpenWithSystem {
+public:
+    bool openFile(const QString &path) override { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+    bool showInFileManager(const QString &path) override
+    {
+        const QFileInfo info(path);
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(info.isDir() ? path : info.absolutePath()));
+    }
+};
+
+} // namespace
+
+void installShellServices()
+{
+    Registry::create<PdfController>();
+    // A service registered before (a tool's own folders, a fake) stays.
+    if (!Registry::find<Locations>())
+        Registry::put<Locations>(std::make_unique<StandardLocations>());
+    if (!Registry::find<MidiOutput>())
+        Registry::put<MidiOutput>(std::make_unique<RtMidiOutput>());
+    installDesktopFileServices();
+}
+
+void installDesktopFileServices()
+{
+    if (!Registry::find<FilePicker>())
+        Registry::put<FilePicker>(std::make_unique<DialogFilePicker>());
+    if (!Registry::find<OpenWithSystem>())
+        Registry::put<OpenWithSystem>(std::make_unique<DesktopOpenWithSystem>());
+}
+
+void applyTheme(QWidget *rootView)
+{
+    QPalette palette = rootView->palette();
+    const QColor surface(0xff, 0xf9, 0xf3);
+    palette.setColor(QPalette::Window, surface);
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::WindowText, QColor(0x24, 0x24, 0x24));
+    palette.setColor(QPalette::Text, Qt::black);
+    palette.setColor(QPalette::Button, QColor(0xee, 0xef, 0xef));
+    palette.setColor(QPalette::ButtonText, Qt::black);
+    palette.setColor(QPalette::Highlight, QColor(0x64, 0xb5, 0xf6));
+    palette.setColor(QPalette::HighlightedText, Qt::black);
+    palette.setColor(QPalette::ToolTipBase, QColor(0x61, 0x61, 0x61));
+    palette.setColor(QPalette::ToolTipText, Qt::white);
+    rootView->setPalette(palette);
+    rootView->setAutoFillBackground(true);
+    rootView->setStyleSheet(QStringLiteral(
+        "*[brenlowPage=\"true\"] { background-color: #fff9f3; }"
+        "QLineEdit, QTextEdit, QPlainTextEdit { selection-background-color: #64B5F6; }"
+        "QLineEdit { border: 1px solid #9E9E9E; border-radius: 4px; padding: 6px; background: white; }"
+        "QLineEdit:focus { border: 2px solid #569FA8; }"
+        "QToolTip { color: white; background: #616161; border: none; padding: 4px; }"));
+}
+
+} // namespace brenlow

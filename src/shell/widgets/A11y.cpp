@@ -1,0 +1,164 @@
+#include "A11y.h"
+
+#include "IconButtonWidget.h"
+
+#include "settings/Translations.h"
+
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace brenlow {
+
+namespace {
+
+class FocusableAccessible final : public QAccessibleWidget {
+public:
+    explicit FocusableAccessible(A11yFocusable *w) : QAccessibleWidget(w, QAccessible::Button) {}
+    A11yFocusable *focusable() const { return static_cast<A11yFocusable *>(widget()); }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name ? focusable()->semanticLabel() : QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.disabled = !focusable()->isA11yEnabled();
+        return s;
+    }
+    QStringList actionNames() const override
+    {
+        return focusable()->isA11yEnabled() ? QStringList{pressAction()} : QStringList();
+    }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction())
+            focusable()->activate();
+    }
+    // The children's own nodes are left out.
+    int childCount() const override { return 0; }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+};
+
+QAccessibleInterface *focusableFactory(const QString &, QObject *object)
+{
+    if (auto *w = qobject_cast<A11yFocusable *>(object))
+        return new FocusableAccessible(w);
+    return nullptr;
+}
+
+void installFactoryOnce()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(focusableFactory);
+        return true;
+    }();
+    (void)installed;
+}
+
+} // namespace
+
+A11yFocusable::A11yFocusable(QString semanticLabel, QWidget *child, std::function<void()> onActivate,
+                             std::optional<bool> enabled, QWidget *parent)
+    : QWidget(parent), m_label(std::move(semanticLabel)), m_child(child), m_onActivate(std::move(onActivate)),
+      m_enabled(enabled.value_or(bool(m_onActivate)))
+{
+    installFactoryOnce();
+    setAccessibleName(m_label);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (child)
+        layout->addWidget(child);
+}
+
+void A11yFocusable::activate()
+{
+    if (m_enabled && m_onActivate)
+        m_onActivate();
+}
+
+A11yInkWell::A11yInkWell(const QString &semanticLabel, QWidget *child, std::function<void()> onTap,
+                         std::function<void(QPoint)> onTapDown, QWidget *parent)
+    : A11yFocusable(
+          semanticLabel, child,
+          onTap ? onTap
+                : (onTapDown ? std::function<void()>([onTapDown] { onTapDown(QPoint(0, 0)); }) : std::function<void()>()),
+          bool(onTap) || bool(onTapDown), parent),
+      m_onTap(std::move(onTap)), m_onTapDown(std::move(onTapDown))
+{
+    setCursor(Qt::PointingHandCursor);
+    installEventFilter(this);
+    if (child)
+        child->installEventFilter(this);
+}
+
+bool A11yInkWell::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *w = qobject_cast<QWidget *>(watched);
+    if (event->type() == QEvent::MouseButtonPress && m_onTapDown) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        m_onTapDown(w->mapTo(this, mouse->position().toPoint()));
+    } else if (event->type() == QEvent::MouseButtonRelease && m_onTap) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (rect().contains(w->mapTo(this, mouse->position().toPoint())))
+            m_onTap();
+    }
+    return false;
+}
+
+A11yTextButton::A11yTextButton(const QString &semanticLabel, std::function<void()> onPressed, const QString &text,
+                               QWidget *parent)
+    : A11yFocusable(semanticLabel, new QPushButton(text), onPressed, bool(onPressed), parent)
+{
+    auto *b = static_cast<QPushButton *>(child());
+    b->setFlat(true);
+    b->setEnabled(bool(onPressed));
+    if (onPressed)
+        connect(b, &QPushButton::clicked, this, [onPressed] { onPressed(); });
+}
+
+QAbstractButton *A11yTextButton::button() const { return static_cast<QAbstractButton *>(child()); }
+
+A11yElevatedButton::A11yElevatedButton(const QString &semanticLabel, std::function<void()> onPressed,
+                                       const QString &text, QWidget *parent)
+    : A11yFocusable(semanticLabel, new QPushButton(text), onPressed, true, parent)
+{
+    if (onPressed)
+        connect(static_cast<QPushButton *>(child()), &QPushButton::clicked, this, [onPressed] { onPressed(); });
+}
+
+A11yModalCloseButton::A11yModalCloseButton(std::function<void()> onPressed, QWidget *parent)
+    : A11yFocusable(translate(QStringLiteral("cancel")),
+                    new IconButtonWidget(Qt::transparent, Qt::black, onPressed, 40,
+                                         {.icon = Glyph::Close, .iconWidth = 24}),
+                    onPressed, std::nullopt, parent)
+{
+    setFixedSize(40, 40);
+    child()->setFocusPolicy(Qt::NoFocus);
+}
+
+A11yDialogFocusScope::A11yDialogFocusScope(QWidget *child, QWidget *parent) : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (child)
+        layout->addWidget(child);
+}
+
+bool A11yDialogFocusScope::focusNextPrevChild(bool next)
+{
+    QList<QWidget *> chain;
+    for (QWidget *w : findChildren<QWidget *>())
+        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            chain.append(w);
+    if (chain.isEmpty())
+        return false;
+    const qsizetype at = chain.indexOf(QApplication::focusWidget());
+    const qsizetype to = at < 0 ? 0 : (at + (next ? 1 : chain.size() - 1)) % chain.size();
+    chain.at(to)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+} // namespace brenlow

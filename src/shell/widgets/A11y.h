@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QPoint>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QAbstractButton;
+
+namespace brenlow {
+
+// One accessibility node around a child: a button with a label, an enabled
+// flag, and a press action that calls onActivate (none while disabled).
+class A11yFocusable : public QWidget {
+    Q_OBJECT
+public:
+    A11yFocusable(QString semanticLabel, QWidget *child, std::function<void()> onActivate,
+                  std::optional<bool> enabled = std::nullopt, QWidget *parent = nullptr);
+
+    const QString &semanticLabel() const { return m_label; }
+    bool isA11yEnabled() const { return m_enabled; }
+    // The press action; does nothing while disabled.
+    void activate();
+    QWidget *child() const { return m_child; }
+
+private:
+    QString m_label;
+    QWidget *m_child;
+    std::function<void()> m_onActivate;
+    bool m_enabled;
+};
+
+// A clickable area: onTap on a click, onTapDown with the press position. Its
+// press action is onTap, or onTapDown at (0, 0).
+class A11yInkWell : public A11yFocusable {
+    Q_OBJECT
+public:
+    A11yInkWell(const QString &semanticLabel, QWidget *child, std::function<void()> onTap,
+                std::function<void(QPoint)> onTapDown = {}, QWidget *parent = nullptr);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    std::function<void()> m_onTap;
+    std::function<void(QPoint)> m_onTapDown;
+};
+
+// A flat text button and a raised one, wrapped with their label.
+class A11yTextButton : public A11yFocusable {
+    Q_OBJECT
+public:
+    A11yTextButton(const QString &semanticLabel, std::function<void()> onPressed, const QString &text,
+                   QWidget *parent = nullptr);
+    QAbstractButton *button() const;
+};
+
+class A11yElevatedButton : public A11yFocusable {
+    Q_OBJECT
+public:
+    // Always enabled: every caller gives it an action.
+    A11yElevatedButton(const QString &semanticLabel, std::function<void()> onPressed, const QString &text,
+                       QWidget *parent = nullptr);
+};
+
+// The 40 × 40 close button of a dialog, labelled with the translation of "cancel".
+class A11yModalCloseButton : public A11yFocusable {
+    Q_OBJECT
+public:
+    A11yModalCloseButton(std::function<void()> onPressed, QWidget *parent = nullptr);
+};
+
+// A dialog's own focus scope: Tab and Backtab move among its own controls only.
+class A11yDialogFocusScope : public QWidget {
+    Q_OBJECT
+public:
+    explicit A11yDialogFocusScope(QWidget *child, QWidget *parent = nullptr);
+
+protected:
+    bool focusNextPrevChild(bool next) override;
+};
+
+// The live-text mode is always off: the scopes pass their page through.
+namespace LiveTextModeScope {
+inline bool of(const QWidget *) { return false; }
+} // namespace LiveTextModeScope
+
+} // namespace brenlow

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QPointF>
+#include <QPointer>
+#include <QWidget>
+#include <QRectF>
+#include <QSizeF>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace brenlow {
+
+// Where the pointer's apex sits, as a fraction of its width from the left.
+enum class PointerDirection { Straight, Left, Right, FullLeft, FullRight };
+
+struct PointedPopupOptions {
+    std::function<void(QWidget *)> onClickWidget;
+    std::function<void()> onDismiss;
+    std::optional<double> popupBorderRadius;
+    std::optional<PointerDirection> triangleDirection;
+};
+
+// A small panel under the control that was clicked, with a triangular pointer
+// to it. While shown, a layer over the whole window takes every pointer event
+// outside the panel: a left or right press there dismisses it.
+class CustomPointedPopup2 : public QObject {
+    Q_OBJECT
+public:
+    using TriangleDirection = PointerDirection;
+    static double apexFraction(TriangleDirection direction);
+
+    using Options = PointedPopupOptions;
+
+    static constexpr double kColumnWidth = 72;
+    static constexpr double kEdgeMargin = 10;
+
+    CustomPointedPopup2(QColor backgroundColor, QPointF offsetPopup, int widthColumns, double popupHeight,
+                        double popupAdditionalWidth, double popupElevation, Options options = {},
+                        QObject *parent = nullptr);
+    ~CustomPointedPopup2() override;
+
+    // Shows item (the popup takes it) under anchor.
+    void show(QWidget *item, QWidget *anchor);
+    void dismiss();
+    void itemClicked(QWidget *item);
+    bool isShown() const { return m_shown; }
+
+    // Requested count below 5, else 4.
+    static int columnCount(int requested) { return requested < 5 ? requested : 4; }
+    double popupWidth() const { return m_col * kColumnWidth + m_additionalWidth; }
+    // Top-left of the panel for an anchor rectangle and a screen width.
+    static QPointF calculateOffset(const QRectF &anchor, double screenWidth, double popupWidth, QPointF offsetPopup,
+                                   Qt::LayoutDirection direction);
+    // The panel's place in window coordinates while shown.
+    QRectF panelRect() const;
+    double borderRadius() const { return m_options.popupBorderRadius.value_or(10); }
+    QWidget *layer() const { return m_layer; }
+
+private:
+    friend class PopupLayer;
+    QColor m_background;
+    QPointF m_offsetPopup;
+    int m_requestedColumns;
+    double m_height;
+    double m_additionalWidth;
+    double m_elevation;
+    Options m_options;
+
+    int m_col = 0;
+    bool m_shown = false;
+    QPointF m_offset;
+    QRectF m_anchorRect;
+    QPointer<QWidget> m_layer;
+    QPointer<QWidget> m_item;
+};
+
+} // namespace brenlow

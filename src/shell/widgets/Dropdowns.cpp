@@ -1,0 +1,126 @@
+#include "Dropdowns.h"
+
+#include "settings/LanguageHelpers.h"
+#include "settings/LandingController.h"
+#include "core/Registry.h"
+
+#include <QAbstractItemView>
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace brenlow {
+
+namespace {
+
+QString fieldStyle(const QColor &fill, const QMargins &padding)
+{
+    return QStringLiteral(
+               "QComboBox { background: %1; border: 2px solid black; border-radius: 30px; min-height: 56px;"
+               " padding: %2px %3px %4px %5px; font-size: 18px; font-weight: 500; color: black; }"
+               "QComboBox:focus { border: 3px solid black; }"
+               "QComboBox:disabled { color: #616161; }"
+               "QComboBox::drop-down { width: 0px; border: none; }"
+               "QComboBox::down-arrow { image: none; width: 0px; }"
+               "QComboBox QAbstractItemView { background: white; border-radius: 14px; font-size: 18px;"
+               " font-weight: 500; color: black; selection-background-color: #eeefef; selection-color: black; }")
+        .arg(fill.name())
+        .arg(padding.top())
+        .arg(padding.right())
+        .arg(padding.bottom())
+        .arg(20 + padding.left());
+}
+
+} // namespace
+
+DropdownControl::DropdownControl(QVariant value, const QString &hint, const QVariantList &items,
+                                 std::function<void(const QVariant &)> onChanged, Options options, QWidget *parent)
+    : QComboBox(parent), m_items(items)
+{
+    setObjectName(QStringLiteral("DropdownControl"));
+    m_fill = options.fillColor.isEmpty() ? QColor(Qt::white) : QColor(options.fillColor);
+    if (!m_fill.isValid())
+        m_fill = Qt::white;
+    setStyleSheet(fieldStyle(m_fill, options.contentPadding));
+    setPlaceholderText(hint);
+    for (const QVariant &item : items)
+        addItem(item.toString(), item);
+    setCurrentIndex(value.isValid() ? items.indexOf(value) : -1);
+    if (options.dropdownWidth)
+        setFixedWidth(*options.dropdownWidth);
+    view()->setMinimumWidth(260);
+    if (options.dropdownMaxHeight)
+        view()->setMaximumHeight(*options.dropdownMaxHeight);
+    const QString shown = value.toString();
+    if (!options.sufix.isEmpty() && shown != QLatin1String("On") && shown != QLatin1String("Off")) {
+        auto *layout = new QHBoxLayout(this);
+        layout->setContentsMargins(0, 0, 20, 0);
+        layout->addStretch();
+        m_suffix = new QLabel(options.sufix, this);
+        m_suffix->setObjectName(QStringLiteral("DropdownSuffix"));
+        m_suffix->setStyleSheet(QStringLiteral("color: black; font-size: 18px; font-weight: 500;"));
+        m_suffix->setAttribute(Qt::WA_TransparentForMouseEvents);
+        layout->addWidget(m_suffix);
+    }
+    connect(this, qOverload<int>(&QComboBox::activated), this, [this, onChanged](int index) {
+        if (index >= 0 && index < m_items.size() && onChanged)
+            onChanged(m_items.at(index));
+    });
+}
+
+QString DropdownControl::shownSuffix() const { return m_suffix ? m_suffix->text() : QString(); }
+
+void DropdownControl::showPopup()
+{
+    m_menuOpen = true;
+    QComboBox::showPopup();
+}
+
+void DropdownControl::hidePopup()
+{
+    m_menuOpen = false;
+    QComboBox::hidePopup();
+}
+
+DropdownGeneralConvert::DropdownGeneralConvert(QMargins contentPadding, const QString &value, const QString &hint,
+                                               bool enabled, const QStringList &items,
+                                               std::function<void(const QString &)> onChanged, QWidget *parent)
+    : QComboBox(parent)
+{
+    setObjectName(QStringLiteral("DropdownGeneralConvert"));
+    setStyleSheet(fieldStyle(Qt::white, contentPadding));
+    setFixedWidth(300);
+    setPlaceholderText(hint);
+    addItems(items);
+    const bool rtl = Helpers::getTextDirection() == Qt::RightToLeft;
+    for (int i = 0; i < count(); ++i)
+        setItemData(i, QVariant::fromValue(Qt::Alignment(rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter),
+                    Qt::TextAlignmentRole);
+    const int selected = indexFor(value, count());
+    setCurrentIndex(selected);
+    setEnabled(enabled);
+    connect(this, qOverload<int>(&QComboBox::activated), this, [this, onChanged, items, selected](int index) {
+        // The field keeps showing its value until the caller rebuilds it.
+        setCurrentIndex(selected);
+        if (!isEnabled() || index < 0 || !onChanged)
+            return;
+        // The first option equal to the chosen text.
+        onChanged(codeFor(int(items.indexOf(items.at(index)))));
+    });
+}
+
+QString DropdownGeneralConvert::codeFor(int index) { return QString::number(index, 2).rightJustified(2, QLatin1Char('0')); }
+
+int DropdownGeneralConvert::indexFor(const QString &code, int count)
+{
+    bool ok = false;
+    const int index = code.toInt(&ok, 2);
+    return ok && index >= 0 && index < count ? index : -1;
+}
+
+void DropdownGeneralConvert::showPopup()
+{
+    if (isEnabled())
+        QComboBox::showPopup();
+}
+
+} // namespace brenlow

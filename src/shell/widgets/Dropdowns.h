@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QComboBox>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+
+namespace brenlow {
+
+struct DropdownControlOptions {
+    QMargins contentPadding;
+    std::optional<int> dropdownMaxHeight;
+    std::optional<int> dropdownWidth;
+    QString fillColor; // "#D679B3"; white when empty
+    QString sufix;     // unit text at the end ("ms")
+};
+
+// The shared drop-down field over any list of items (shown by their text
+// form). Its menu closes on Escape by itself and keeps the key from the page.
+class DropdownControl : public QComboBox {
+    Q_OBJECT
+public:
+    using Options = DropdownControlOptions;
+
+    DropdownControl(QVariant value, const QString &hint, const QVariantList &items,
+                    std::function<void(const QVariant &)> onChanged, Options options = {},
+                    QWidget *parent = nullptr);
+
+    QColor fill() const { return m_fill; }
+    // The suffix shown, empty when none ("On" and "Off" take none).
+    QString shownSuffix() const;
+    bool isMenuOpen() const { return m_menuOpen; }
+
+    void showPopup() override;
+    void hidePopup() override;
+
+private:
+    QVariantList m_items;
+    QColor m_fill;
+    QLabel *m_suffix = nullptr;
+    bool m_menuOpen = false;
+};
+
+// A drop-down over option texts whose selection travels as a code of binary
+// digits ("00" for the first option). A code past the list shows the hint.
+class DropdownGeneralConvert : public QComboBox {
+    Q_OBJECT
+public:
+    DropdownGeneralConvert(QMargins contentPadding, const QString &value, const QString &hint, bool enabled,
+                           const QStringList &items, std::function<void(const QString &)> onChanged,
+                           QWidget *parent = nullptr);
+    // The option's position in binary, at least two digits.
+    static QString codeFor(int index);
+    // The position a code names; -1 when it names none of count options.
+    static int indexFor(const QString &code, int count);
+
+    void showPopup() override;
+};
+
+} // namespace brenlow

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Glyph.h"
+
+#include <QAbstractButton>
+#include <QColor>
+
+#include <functional>
+#include <optional>
+
+namespace brenlow {
+
+struct IconButtonOptions {
+    QColor borderColor = Qt::transparent;
+    double borderWidth = 1;
+    std::optional<Glyph> icon;
+    std::optional<double> iconHeight;
+    double iconScale = 1;
+    std::optional<double> iconWidth;
+    QString imgPath;
+    double textFontSize = 18;
+    QString tooltip;
+    QString txt;
+};
+
+// The square and round tool button of every screen: a glyph, an image asset or
+// a short text on a filled circle (a rounded rectangle for text). Without an
+// action it is disabled: grey fill, 60 % opacity.
+class IconButtonWidget : public QAbstractButton {
+    Q_OBJECT
+public:
+    using Options = IconButtonOptions;
+
+    IconButtonWidget(QColor backgroundColor, QColor iconColor, std::function<void()> onPressed, double size,
+                     Options options = {}, QWidget *parent = nullptr);
+
+    // Tooltip, text, image file name up to its first ".", glyph description,
+    // "Button": the first that is not empty after trimming.
+    static QString semanticsLabel(const Options &options);
+
+    QColor fillColor() const;
+    qreal drawOpacity() const { return isEnabled() ? 1.0 : 0.6; }
+    bool isRoundedRectangle() const { return !m_options.txt.isEmpty(); }
+    // Radius of the rounded rectangle: size − 30.
+    double cornerRadius() const { return m_size - 30; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor m_background;
+    QColor m_iconColor;
+    std::function<void()> m_onPressed;
+    double m_size;
+    Options m_options;
+};
+
+} // namespace brenlow

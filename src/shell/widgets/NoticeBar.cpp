@@ -1,0 +1,140 @@
+#include "NoticeBar.h"
+
+#include "IconButtonWidget.h"
+
+#include "control/ControlController.h"
+#include "control/StopAction.h"
+#include "settings/Translations.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPropertyAnimation>
+#include <QVBoxLayout>
+
+namespace brenlow {
+
+namespace {
+constexpr int kPadding = 12;
+const QColor kStopRed(0xDD, 0x21, 0x21);
+} // namespace
+
+NoticeBar::NoticeBar(ControlController &control, QWidget *rootView)
+    : QWidget(rootView), m_control(control), m_slide(new QPropertyAnimation(this, "pos", this))
+{
+    setObjectName(QStringLiteral("NoticeBar"));
+    setProperty("brenlowOverlay", true);
+    setAttribute(Qt::WA_TranslucentBackground);
+    m_slide->setDuration(250);
+    m_slide->setEasingCurve(QEasingCurve::OutCubic);
+    rootView->installEventFilter(this);
+    connect(&m_control, &ControlController::noticeChanged, this, &NoticeBar::rebuild);
+    hide();
+}
+
+void NoticeBar::rebuild()
+{
+    delete m_content;
+    m_content = nullptr;
+    m_stopButton = m_closeButton = nullptr;
+    m_text = nullptr;
+    delete layout();
+    const Notice &notice = m_control.notice();
+    if (!notice.isShown()) {
+        m_slide->stop();
+        hide();
+        return;
+    }
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(kPadding, 8, kPadding, 8);
+    m_content = new QWidget(this);
+    outer->addWidget(m_content);
+
+    if (notice.kind == Notice::Kind::StopFirst) {
+        auto *row = new QHBoxLayout(m_content);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        m_text = new QLabel(notice.text, m_content);
+        m_text->setStyleSheet(QStringLiteral("color: white; font-size: 18px; font-weight: 500;"));
+        row->addWidget(m_text);
+        row->addSpacing(10);
+        // In reading order: the stop button follows the text in every direction.
+        m_stopButton = new IconButtonWidget(kStopRed, Qt::black, [] { Helpers::stopAction(); }, 60,
+                                            {.iconHeight = 28, .iconWidth = 28,
+                                             .imgPath = QStringLiteral("assets/svg/General/stop.svg"),
+                                             .tooltip = translate(QStringLiteral("stop"))},
+                                            m_content);
+        m_stopButton->setObjectName(QStringLiteral("NoticeStopButton"));
+        row->addWidget(m_stopButton);
+        row->addStretch();
+        m_closeButton = new IconButtonWidget(Qt::transparent, Qt::white, [this] { m_control.closeNotice(); }, 40,
+                                             {.icon = Glyph::Close, .iconWidth = 24}, m_content);
+        m_closeButton->setObjectName(QStringLiteral("NoticeCloseButton"));
+        row->addWidget(m_closeButton);
+    } else {
+        auto *column = new QVBoxLayout(m_content);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(2);
+        if (!notice.title.isEmpty()) {
+            auto *title = new QLabel(notice.title, m_content);
+            title->setObjectName(QStringLiteral("NoticeTitle"));
+            title->setStyleSheet(QStringLiteral("color: white; font-size: 16px; font-weight: 800;"));
+            title->setWordWrap(true);
+            column->addWidget(title);
+        }
+        m_text = new QLabel(notice.text, m_content);
+        m_text->setWordWrap(true);
+        if (notice.kind == Notice::Kind::Restart) {
+            m_text->setAlignment(Qt::AlignCenter);
+            m_text->setStyleSheet(QStringLiteral("color: white; font-size: 18px; font-weight: 500;"));
+        } else {
+            m_text->setStyleSheet(QStringLiteral("color: white; font-size: 14px; font-weight: 300;"));
+        }
+        column->addWidget(m_text);
+    }
+    if (m_text)
+        m_text->setObjectName(QStringLiteral("NoticeText"));
+    show();
+    raise();
+    place(true);
+}
+
+void NoticeBar::place(bool animate)
+{
+    const Notice &notice = m_control.notice();
+    QWidget *root = parentWidget();
+    if (!notice.isShown() || !root)
+        return;
+    const int width = std::min(int(notice.maxWidth) + 2 * kPadding, root->width());
+    const int height = std::max(layout() ? layout()->heightForWidth(width) : 0, sizeHint().height());
+    resize(width, std::max(height, 40));
+    const QPoint target((root->width() - width) / 2, notice.topMargin);
+    if (animate) {
+        m_slide->stop();
+        m_slide->setStartValue(QPoint(target.x(), -this->height()));
+        m_slide->setEndValue(target);
+        m_slide->start();
+    } else {
+        move(target);
+    }
+}
+
+bool NoticeBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible())
+        place(false);
+    return QWidget::eventFilter(watched, event);
+}
+
+void NoticeBar::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), 12, 12);
+    p.fillPath(path, Qt::black);
+}
+
+} // namespace brenlow

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QPropertyAnimation;
+
+namespace brenlow {
+
+class ControlController;
+
+// The notice of ControlController, drawn once over the root view: it slides in
+// from the top, centred, at most its notice's width wide.
+class NoticeBar : public QWidget {
+    Q_OBJECT
+public:
+    NoticeBar(ControlController &control, QWidget *rootView);
+
+    // The row of the stop-first notice (text, stop button, close button), or
+    // the title and text of the others; rebuilt on every notice.
+    QWidget *stopButton() const { return m_stopButton; }
+    QWidget *closeButton() const { return m_closeButton; }
+    QLabel *textLabel() const { return m_text; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void rebuild();
+    void place(bool animate);
+
+    ControlController &m_control;
+    QWidget *m_content = nullptr;
+    QWidget *m_stopButton = nullptr;
+    QWidget *m_closeButton = nullptr;
+    QLabel *m_text = nullptr;
+    QPropertyAnimation *m_slide;
+};
+
+} // namespace brenlow

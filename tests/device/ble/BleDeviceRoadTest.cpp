@@ -1,0 +1,80 @@
+// The road from connecting to live values over the Bluetooth link, against the
+// device simulator: sensors, status, live values, the slot map and the stored
+// control rule, each where the application keeps it.
+
+#include "BleFixture.h"
+
+#include "AnimationMemorySubsystem.h"
+#include "ControlRulesSubsystem.h"
+
+#include "device/SendPath.h"
+#include "protocol/Sensors.h"
+
+using namespace brenlow;
+using namespace brenlow::test;
+
+namespace {
+
+class BleDeviceRoad : public BleFixture {
+protected:
+    const SensorData *sensor(qint64 id) const
+    {
+        for (const SensorData &s : device->sensorsData())
+            if (s.ID == id)
+                return &s;
+        return nullptr;
+    }
+};
+
+TEST_F(BleDeviceRoad, ConnectReachesTheReadyStateAndLiveValuesArrive)
+{
+    auto &state = central->sim().state();
+    state.sensorIds = {30, 84, 85};
+    state.serialDigits = "23070042";
+    state.pinnedRaw[30] = QByteArray::fromHex("00fa");
+    state.pinnedRaw[84] = QByteArray::fromHex("1388");
+    state.pinnedRaw[85] = QByteArray::fromHex("fbb4");
+    auto memory = std::make_unique<devsim::AnimationMemorySubsystem>();
+    memory->setSlot(2, 0x03);
+    auto rules = std::make_unique<devsim::ControlRulesSubsystem>();
+    rules->setConditions(QByteArray::fromHex("a11e00fa"));
+    rules->setOutputs(QByteArray::fromHex("c2"));
+    central->sim().addSubsystem(std::move(memory));
+    central->sim().addSubsystem(std::move(rules));
+    // Replies arrive in small pieces, as notifications do.
+    central->sim().faults().split = true;
+
+    connectDevice();
+    scheduler->advance(5000);
+    ASSERT_TRUE(device->isReady());
+    EXPECT_FALSE(device->isConnecting());
+    EXPECT_EQ(device->connectionType(), "BLE");
+    EXPECT_EQ(device->sensorsId(), (QList<qint64>{30, 84, 85}));
+    for (const SensorData &s : device->sensorsData())
+        EXPECT_EQ(s.name, Sensors::getSensorData(*s.ID).name) << *s.ID;
+    EXPECT_EQ(device->snNumber(), "2023070042");
+    EXPECT_EQ(device->deviceStatus().firmwareVersion, "1.06");
+    EXPECT_EQ(device->infoAnimationsMemory(), "000003" + QString(54, '0'));
+
+    const ControlController &control = Registry::get<ControlController>();
+    ASSERT_EQ(control.ifItems().size(), 1);
+    EXPECT_EQ(control.ifItems()[0].chosenSensor, 30);
+    EXPECT_EQ(control.ifItems()[0].valueA, "25");
+    ASSERT_EQ(control.thenItems().size(), 1);
+    EXPECT_EQ(control.startH(), "08");
+    EXPECT_EQ(control.startM(), "00");
+    EXPECT_EQ(control.stopH(), "17");
+    EXPECT_EQ(control.stopM(), "30");
+    EXPECT_EQ(central->sim().framesReceived(Command::SET_DATE_TIME), 1);
+    EXPECT_TRUE(parser->receiveBuffer().isEmpty());
+
+    ASSERT_TRUE(Helpers::writeValue(Command::frame(Command::GET_ALL_SENSORS_VALUES)));
+    scheduler->advance(1000);
+    ASSERT_NE(sensor(30), nullptr);
+    EXPECT_EQ(sensor(30)->value, 25);
+    EXPECT_EQ(sensor(84)->value, 500);
+    EXPECT_EQ(sensor(85)->value, -110);
+    EXPECT_FALSE(device->needGetResponse());
+}
+
+} // namespace

@@ -1,0 +1,135 @@
+#pragma once
+
+// The application core with the shell over it: virtual time, English texts, a
+// temporary Documents folder, fake MIDI, file dialogs and announcer.
+
+#include "support/ModeFixture.h"
+
+#include "shell/Announcer.h"
+#include "shell/Router.h"
+#include "shell/Shell.h"
+#include "settings/Locations.h"
+#include "settings/MidiOutput.h"
+#include "settings/PdfController.h"
+#include "settings/files/AssetBundle.h"
+#include "settings/files/FileAccess.h"
+#include "support/TestPaths.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QWidget>
+
+namespace brenlow::test {
+
+inline QApplication &uiApp()
+{
+    static int argc = 1;
+    static char name[] = "shell_tests";
+    static char *argv[] = {name, nullptr};
+    if (auto *existing = qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return *existing;
+    // Never destroyed: the toolkit's input devices go with the process.
+    static QApplication *app = new QApplication(argc, argv);
+    return *app;
+}
+
+class FakeLocations : public Locations {
+public:
+    QString documents() const override { return documentsDir; }
+    QString downloads() const override { return downloadsDir; }
+    QString documentsDir;
+    QString downloadsDir;
+};
+
+class FakeMidi : public MidiOutput {
+public:
+    std::optional<QStringList> outputs() override
+    {
+        ++listed;
+        return list;
+    }
+    bool open(int index) override
+    {
+        opened.append(index);
+        return true;
+    }
+    bool isOpen() const override { return !opened.isEmpty(); }
+    bool send(const QByteArray &) override { return true; }
+    std::optional<QStringList> list;
+    int listed = 0;
+    QList<int> opened;
+};
+
+class FakePicker : public FilePicker {
+public:
+    std::optional<PickedFile> pickFile(const QString &title, const QString &folder,
+                                       const QStringList &extensions) override
+    {
+        asked.append({title, folder, extensions.join(',')});
+        return answer ? std::optional<PickedFile>(PickedFile{*answer}) : std::nullopt;
+    }
+    std::optional<QString> saveFile(const QString &, const QString &, const QString &, const QStringList &) override
+    {
+        return std::nullopt;
+    }
+    std::optional<QString> answer;
+    QList<QStringList> asked;
+};
+
+class FakeAnnouncer : public Announcer {
+public:
+    explicit FakeAnnouncer(QStringList &log) : m_log(log) {}
+    void announce(const QString &text, Qt::LayoutDirection direction) override
+    {
+        m_log.append(text + (direction == Qt::RightToLeft ? " rtl" : " ltr"));
+    }
+
+private:
+    QStringList &m_log;
+};
+
+class ShellFixture : public ModeFixture {
+protected:
+    void SetUp() override
+    {
+        uiApp();
+        ModeFixture::SetUp();
+        ASSERT_TRUE(temp.isValid());
+        Registry::create<PdfController>();
+        Registry::create<AssetBundle>(sourceDir());
+        locations = &static_cast<FakeLocations &>(Registry::put<Locations>(std::make_unique<FakeLocations>()));
+        locations->documentsDir = temp.filePath("Documents");
+        QDir().mkpath(locations->documentsDir);
+        midi = &static_cast<FakeMidi &>(Registry::put<MidiOutput>(std::make_unique<FakeMidi>()));
+        picker = &static_cast<FakePicker &>(Registry::put<FilePicker>(std::make_unique<FakePicker>()));
+    }
+
+    // The root view with the shell and its home page, shown at 1400 × 760.
+    void startShell()
+    {
+        root = std::make_unique<QWidget>();
+        root->resize(1400, 760);
+        shell = std::make_unique<Shell>(root.get(), std::make_unique<FakeAnnouncer>(announced));
+        home = shell->showHome(QStringLiteral("en_US"));
+        root->show();
+    }
+
+    void TearDown() override
+    {
+        root.reset();
+        shell.reset();
+        ModeFixture::TearDown();
+    }
+
+    QTemporaryDir temp;
+    FakeLocations *locations = nullptr;
+    FakeMidi *midi = nullptr;
+    FakePicker *picker = nullptr;
+    QStringList announced;
+    std::unique_ptr<QWidget> root;
+    std::unique_ptr<Shell> shell;
+    QWidget *home = nullptr;
+};
+
+} // namespace brenlow::test

@@ -1,0 +1,206 @@
+#include "ShellFixture.h"
+
+#include "shell/widgets/A11y.h"
+#include "shell/widgets/CustomPointedPopup2.h"
+#include "shell/widgets/Dropdowns.h"
+#include "shell/widgets/IconButtonWidget.h"
+
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QLabel>
+#include <QTest>
+
+namespace brenlow::test {
+namespace {
+
+TEST(IconButtonWidget, AccessibleNameFollowsTheChainDownToButton)
+{
+    uiApp();
+    using O = IconButtonOptions;
+    const struct {
+        O options;
+        const char *name;
+    } cases[] = {
+        {{.imgPath = "assets/svg/General/v.svg"}, "v"},
+        {{.imgPath = "assets/svg/General/v.svg", .tooltip = "   "}, "v"},
+        {{.imgPath = "assets/svg/General/v.svg", .tooltip = "  Save "}, "Save"},
+        {{.txt = " OK "}, "OK"},
+        {{.icon = Glyph::Close}, "Close"},
+        {{.imgPath = "  "}, "Button"},
+        {{}, "Button"},
+    };
+    for (const auto &c : cases) {
+        IconButtonWidget button(Qt::red, Qt::black, [] {}, 50, c.options);
+        EXPECT_EQ(button.accessibleName(), c.name);
+        EXPECT_EQ(button.toolTip(), c.name);
+    }
+}
+
+TEST(IconButtonWidget, ShapeAndDisabledLook)
+{
+    uiApp();
+    IconButtonWidget text(Qt::red, Qt::black, [] {}, 50, {.txt = "OK"});
+    EXPECT_TRUE(text.isRoundedRectangle());
+    EXPECT_EQ(text.cornerRadius(), 20);
+    IconButtonWidget round(Qt::red, Qt::black, [] {}, 50, {.icon = Glyph::Play});
+    EXPECT_FALSE(round.isRoundedRectangle());
+    for (QColor colour : {QColor(Qt::red), QColor("#123456"), QColor(Qt::transparent)}) {
+        IconButtonWidget disabled(colour, Qt::black, nullptr, 50, {.icon = Glyph::Stop});
+        EXPECT_FALSE(disabled.isEnabled());
+        EXPECT_EQ(disabled.fillColor(), QColor("#BDBDBD"));
+        EXPECT_DOUBLE_EQ(disabled.drawOpacity(), 0.6);
+    }
+    int pressed = 0;
+    IconButtonWidget enabled(Qt::red, Qt::black, [&] { ++pressed; }, 50, {.icon = Glyph::Stop});
+    enabled.show();
+    QTest::mouseClick(&enabled, Qt::LeftButton);
+    EXPECT_EQ(pressed, 1);
+    EXPECT_EQ(enabled.fillColor(), QColor(Qt::red));
+    EXPECT_DOUBLE_EQ(enabled.drawOpacity(), 1.0);
+}
+
+QStringList actions(QWidget *w)
+{
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(w);
+    return node && node->actionInterface() ? node->actionInterface()->actionNames() : QStringList{"<none>"};
+}
+
+TEST(A11yWrappers, InkWellWithOnlyTapDownIsActivatedAtTheOrigin)
+{
+    uiApp();
+    QList<QPoint> downs;
+    A11yInkWell well("Tile", new QLabel("x"), nullptr, [&](QPoint p) { downs.append(p); });
+    EXPECT_TRUE(well.isA11yEnabled());
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(&well);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->text(QAccessible::Name), "Tile");
+    node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(downs, QList<QPoint>{QPoint(0, 0)});
+
+    A11yTextButton none("Save", nullptr, "Save");
+    EXPECT_FALSE(none.isA11yEnabled());
+    EXPECT_TRUE(actions(&none).isEmpty());
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(&none)->state().disabled);
+    EXPECT_FALSE(LiveTextModeScope::of(&none));
+}
+
+class PopupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        uiApp();
+        owned = std::make_unique<QWidget>();
+        owned->resize(1000, 600);
+        anchor = new QWidget(owned.get());
+        anchor->setGeometry(480, 100, 40, 40);
+        owned->show();
+    }
+    std::unique_ptr<QWidget> owned;
+    QWidget *anchor = nullptr;
+};
+
+TEST_F(PopupTest, ColumnsAndPlacement)
+{
+    EXPECT_EQ(CustomPointedPopup2::columnCount(7), 4);
+    EXPECT_EQ(CustomPointedPopup2::columnCount(3), 3);
+    CustomPointedPopup2 popup(Qt::white, QPointF(), 7, 100, 12, 4);
+    EXPECT_EQ(popup.popupWidth(), 4 * 72 + 12);
+    EXPECT_EQ(popup.borderRadius(), 10);
+    const auto at = [](QRectF anchor, QPointF offset, Qt::LayoutDirection d) {
+        return CustomPointedPopup2::calculateOffset(anchor, 1000, 300, offset, d);
+    };
+    // Centred under the anchor, 10 below it.
+    EXPECT_EQ(at({480, 100, 40, 40}, {}, Qt::LeftToRight), QPointF(350, 150));
+    // Left edge: x = 10.
+    EXPECT_EQ(at({0, 100, 40, 40}, {}, Qt::LeftToRight), QPointF(10, 150));
+    // Right edge: ends 10 before it.
+    EXPECT_EQ(at({960, 100, 40, 40}, {}, Qt::LeftToRight), QPointF(690, 150));
+    // ... unless that puts it at or left of 10.
+    EXPECT_EQ(CustomPointedPopup2::calculateOffset({300, 0, 40, 40}, 600, 590, {}, Qt::LeftToRight).x(), 25);
+    EXPECT_EQ(CustomPointedPopup2::calculateOffset({400, 0, 40, 40}, 600, 580, {}, Qt::LeftToRight).x(), 130);
+    // Right to left reverses only the offset's dx.
+    EXPECT_EQ(at({480, 100, 40, 40}, {20, 5}, Qt::LeftToRight), QPointF(370, 155));
+    EXPECT_EQ(at({480, 100, 40, 40}, {20, 5}, Qt::RightToLeft), QPointF(330, 155));
+}
+
+TEST_F(PopupTest, ClicksOutsideDismissAndDismissWhileHiddenCallsNothing)
+{
+    int dismissed = 0;
+    int clicked = 0;
+    CustomPointedPopup2 popup(Qt::white, QPointF(), 3, 80, 0, 4,
+                              {.onClickWidget = [&](QWidget *) { ++clicked; }, .onDismiss = [&] { ++dismissed; }});
+    popup.dismiss();
+    EXPECT_EQ(dismissed, 0);
+    int pageClicks = 0;
+    struct Counting : QWidget {
+        int *count;
+        explicit Counting(QWidget *p, int *c) : QWidget(p), count(c) {}
+        void mousePressEvent(QMouseEvent *) override { ++*count; }
+    };
+    auto *page = new Counting(owned.get(), &pageClicks);
+    page->setGeometry(0, 300, 1000, 300);
+    page->show();
+    for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
+        popup.show(new QLabel("item"), anchor);
+        ASSERT_TRUE(popup.isShown());
+        QTest::mouseClick(popup.layer(), button, {}, QPoint(50, 400));
+        EXPECT_FALSE(popup.isShown());
+    }
+    EXPECT_EQ(dismissed, 2);
+    EXPECT_EQ(pageClicks, 0);
+    popup.show(new QLabel("item"), anchor);
+    const QPoint inPanel = popup.panelRect().center().toPoint();
+    QWidget *panel = popup.layer()->childAt(inPanel);
+    ASSERT_NE(panel, nullptr);
+    QTest::mouseClick(panel, Qt::LeftButton, {}, panel->mapFrom(popup.layer(), inPanel));
+    EXPECT_EQ(clicked, 1);
+    EXPECT_EQ(dismissed, 3);
+}
+
+TEST(Dropdowns, GeneralConvertReadsAndWritesBinaryCodes)
+{
+    uiApp();
+    const QStringList options{"Never", "3 min", "10 min", "30 min"};
+    QStringList codes;
+    DropdownGeneralConvert field({}, "10", "hint", true, options, [&](const QString &c) { codes << c; });
+    EXPECT_EQ(field.currentText(), "10 min");
+    field.activated(0);
+    field.activated(3);
+    EXPECT_EQ(codes, (QStringList{"00", "11"}));
+    EXPECT_EQ(field.currentText(), "10 min");
+
+    DropdownGeneralConvert past({}, "111", "Choose", true, options, [](const QString &) {});
+    EXPECT_EQ(past.currentIndex(), -1);
+    EXPECT_EQ(past.placeholderText(), "Choose");
+
+    DropdownGeneralConvert disabled({}, "01", "hint", false, options, [&](const QString &c) { codes << c; });
+    EXPECT_EQ(disabled.currentText(), "3 min");
+    disabled.showPopup();
+    EXPECT_FALSE(disabled.view()->isVisible());
+}
+
+TEST(Dropdowns, ControlSuffixAndFill)
+{
+    uiApp();
+    const struct {
+        QVariant value;
+        const char *suffix;
+    } cases[] = {{"On", ""}, {"Off", ""}, {250, "ms"}};
+    for (const auto &c : cases) {
+        DropdownControl field(c.value, "hint", {"On", "Off", 250}, [](const QVariant &) {}, {.sufix = "ms"});
+        EXPECT_EQ(field.shownSuffix(), c.suffix);
+    }
+    DropdownControl plain(QVariant(), "hint", {1, 2}, [](const QVariant &) {});
+    EXPECT_EQ(plain.fill(), QColor(Qt::white));
+    EXPECT_EQ(plain.currentIndex(), -1);
+    QVariant chosen;
+    DropdownControl pink(2, "hint", {1, 2}, [&](const QVariant &v) { chosen = v; }, {.fillColor = "#D679B3"});
+    EXPECT_EQ(pink.fill(), QColor("#D679B3"));
+    EXPECT_EQ(pink.currentText(), "2");
+    pink.activated(0);
+    EXPECT_EQ(chosen, QVariant(1));
+}
+
+} // namespace
+} // namespace brenlow::test

@@ -1,0 +1,190 @@
+// The screenshot tour: the application with its real USB link, connected to
+// the device simulator, walks every step and saves one PNG per settled page to
+// the folder given on the command line. Any step that cannot be shown fails the
+// run (exit code 1).
+
+#include "TourSteps.h"
+
+#include "app/Composition.h"
+#include "control/ControlController.h"
+#include "core/QtScheduler.h"
+#include "core/Registry.h"
+#include "device/DeviceController.h"
+#include "device/usb/UsbConnection.h"
+#include "settings/LandingController.h"
+#include "settings/Locations.h"
+#include "settings/PdfController.h"
+#include "settings/files/AssetBundle.h"
+#include "shell/Router.h"
+#include "shell/Shell.h"
+#include "shell/ShellServices.h"
+#include "shell/WindowControl.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+using namespace brenlow;
+
+namespace {
+
+// The user's folders of the tour: a fresh temporary tree.
+class TourLocations : public Locations {
+public:
+    explicit TourLocations(QString root) : m_root(std::move(root)) {}
+    QString documents() const override { return m_root + QStringLiteral("/Documents"); }
+    QString downloads() const override { return m_root + QStringLiteral("/Downloads"); }
+
+private:
+    QString m_root;
+};
+
+QString sampleLessonPlan(const QString &folder)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("Lesson 1.pdf"));
+    QPdfWriter writer(path);
+    writer.setTitle(QStringLiteral("Lesson 1"));
+    QPainter painter(&writer);
+    QFont font = painter.font();
+    font.setPointSize(28);
+    painter.setFont(font);
+    painter.drawText(QRect(0, 400, writer.width(), 1200), Qt::AlignHCenter, QStringLiteral("Lesson 1: Measuring light"));
+    font.setPointSize(14);
+    painter.setFont(font);
+    painter.drawText(QRect(600, 1800, writer.width() - 1200, 4000), Qt::TextWordWrap,
+                     QStringLiteral("Connect the device, open Sensing and watch the light value change as you cover "
+                                    "the sensor with your hand. Write down the lowest and the highest value."));
+    return path;
+}
+
+class Tour : public QObject {
+public:
+    Tour(QWidget *window, Router &router, QString outDir)
+        : m_window(window), m_router(router), m_outDir(std::move(outDir)), m_steps(tour::tourSteps())
+    {
+    }
+
+    void start() { QTimer::singleShot(0, this, [this] { waitForDevice(0); }); }
+    int failures() const { return m_failures; }
+
+private:
+    // Waits (by event-loop turns with a generous limit) for the USB handshake.
+    void waitForDevice(int tries)
+    {
+        auto &device = Registry::get<DeviceController>();
+        if (device.connectionType().isEmpty() && tries < 100) {
+            QTimer::singleShot(100, this, [this, tries] { waitForDevice(tries + 1); });
+            return;
+        }
+        if (device.connectionType().isEmpty())
+            std::fprintf(stderr, "tour: no device connected; pictures show the unconnected state\n");
+        next();
+    }
+
+    void next()
+    {
+        while (m_router.depth() > 1)
+            m_router.pop();
+        Registry::get<ControlController>().closeNotice();
+        if (m_index >= m_steps.size()) {
+            QApplication::exit(m_failures ? 1 : 0);
+            return;
+        }
+        const tour::TourStep &step = m_steps[m_index];
+        LandingController::to().setLanguage(step.language);
+        bool shown = true;
+        if (step.route == QLatin1String("notice:stop")) {
+            Registry::get<DeviceController>().setMainMode(QStringLiteral("02"));
+            Registry::get<ControlController>().showStopMsg();
+            Registry::get<DeviceController>().setMainMode(QStringLiteral("00"));
+        } else if (step.route != QLatin1String("/")) {
+            shown = m_router.push(step.route) != nullptr;
+        }
+        if (!shown) {
+            std::fprintf(stderr, "tour: step %s: %s cannot be shown\n", qPrintable(step.name), qPrintable(step.route));
+            ++m_failures;
+            ++m_index;
+            QTimer::singleShot(0, this, [this] { next(); });
+            return;
+        }
+        // Settled: the slide-in of a notice and the first layout passes are over.
+        QTimer::singleShot(400, this, [this] { capture(); });
+    }
+
+    void capture()
+    {
+        const tour::TourStep &step = m_steps[m_index];
+        const QString file = QDir(m_outDir).filePath(
+            QStringLiteral("%1-%2.png").arg(m_index + 1, 2, 10, QLatin1Char('0')).arg(step.name));
+        if (!m_window->grab().save(file)) {
+            std::fprintf(stderr, "tour: cannot save %s\n", qPrintable(file));
+            ++m_failures;
+        } else {
+            std::printf("tour: %s\n", qPrintable(file));
+        }
+        ++m_index;
+        next();
+    }
+
+    QWidget *m_window;
+    Router &m_router;
+    QString m_outDir;
+    std::vector<tour::TourStep> m_steps;
+    std::size_t m_index = 0;
+    int m_failures = 0;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral(BRENLOW_VERSION_TEXT));
+    const QStringList args = app.arguments();
+    if (args.size() < 3) {
+        std::fprintf(stderr, "usage: tour DATA_DIR OUT_DIR\n");
+        return 2;
+    }
+    QDir().mkpath(args[2]);
+    QTemporaryDir home;
+
+    Registry registry;
+    CompositionParts parts;
+    parts.dataDir = args[1];
+    parts.shellServices = [&home] {
+        // The tour's own folders in place of the user's.
+        Registry::put<Locations>(std::make_unique<TourLocations>(home.path()));
+        installShellServices();
+    };
+    composeApplication(std::move(parts));
+
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QWidget *root = new QWidget(&window);
+    root->setObjectName(QStringLiteral("RootView"));
+    layout->addWidget(root);
+    Shell shell(root);
+    shell.showHome(QStringLiteral("en_US"));
+    WidgetWindowControl control(&window);
+    runWindowReadyStep(control, QCoreApplication::applicationVersion());
+    // The pictures are taken at the smallest window size.
+    window.setWindowState(Qt::WindowNoState);
+    window.resize(kWindowMinimumSize);
+
+    const QString plans = QDir(home.path()).filePath(QStringLiteral("Documents/Corbanel/Brenlow/Control/en/Lesson plans"));
+    QDir().mkpath(plans);
+    PdfController::to().setPdfPath(sampleLessonPlan(plans));
+
+    UsbConnection::to().connect();
+    Tour tour(&window, shell.router(), args[2]);
+    tour.start();
+    const int code = app.exec();
+    return code == 0 && tour.failures() == 0 ? 0 : 1;
+}
