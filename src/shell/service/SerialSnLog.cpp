@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <stdexcept>
+
 namespace brenlow {
 
 QString SerialSnLog::initialText(const QString &password)
@@ -34,9 +36,11 @@ std::optional<QString> SerialSnLog::filePath()
     }
     QString folder = m_documents;
     for (const char *name : {"Corbanel", "Brenlow", "SerialSnLog"}) {
-        folder = CodingController::createFolderInAppDocDir(folder, QString::fromLatin1(name));
-        if (!QFileInfo(folder).isDir()) {
-            fail(QStringLiteral("The serial-number log's folder cannot be created: ") + folder);
+        try {
+            folder = CodingController::createFolderInAppDocDir(folder, QString::fromLatin1(name));
+        } catch (const std::runtime_error &) {
+            fail(QStringLiteral("The serial-number log's folder cannot be created: ") +
+                 QDir(folder).filePath(QString::fromLatin1(name)));
             return std::nullopt;
         }
     }
