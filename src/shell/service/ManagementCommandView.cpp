@@ -20,7 +20,8 @@ namespace {
 
 QPushButton *makeButton(const QString &label, QWidget *parent)
 {
-    auto *button = new QPushButton(label, parent);
+    // "&" would mark a shortcut letter; the label shows as written.
+    auto *button = new QPushButton(QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")), parent);
     button->setObjectName(QStringLiteral("ManagementCommand: ") + label);
     button->setAccessibleName(label);
     return button;
@@ -43,9 +44,13 @@ ManagementCommandView::ManagementCommandView(const QMap<QString, QString> &argum
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The page's own surface shows through.
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
     outer->addWidget(scroll, 1);
     auto *body = new QWidget(scroll);
     scroll->setWidget(body);
+    body->setAutoFillBackground(false);
     auto *layout = new QVBoxLayout(body);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(15);
@@ -139,7 +144,7 @@ void ManagementCommandView::rebuild()
 QPushButton *ManagementCommandView::button(const QString &label) const
 {
     for (auto *b : findChildren<QPushButton *>())
-        if (b->text() == label)
+        if (b->accessibleName() == label)
             return b;
     return nullptr;
 }
