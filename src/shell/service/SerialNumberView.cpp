@@ -186,7 +186,7 @@ void SerialNumberView::read()
 void SerialNumberView::loadLast()
 {
     SerialSnLog log(documents());
-    const auto last = log.lastNumber();
+    const auto last = log.getLastDataFromFile();
     if (last) {
         m_newSn->setText(QString::number(*last + 1));
         showLogError(QString());
@@ -223,7 +223,7 @@ void SerialNumberView::onSnNumber(const SnNumberArgs &args)
         return;
     const qint64 number = newSn.toLongLong();
     SerialSnLog log(documents());
-    if (log.append(number))
+    if (log.writeSNNumberToFile(number))
         showLogError(QString());
     else
         showLogError(log.error() + QStringLiteral(" ") + newSn + QStringLiteral(" is not in the log."));

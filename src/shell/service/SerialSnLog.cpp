@@ -27,7 +27,7 @@ bool SerialSnLog::fail(const QString &message)
     return false;
 }
 
-std::optional<QString> SerialSnLog::filePath()
+std::optional<QString> SerialSnLog::getFileDataPath()
 {
     m_error.clear();
     if (m_documents.isEmpty() || QDir::isRelativePath(m_documents)) {
@@ -59,7 +59,7 @@ std::optional<QString> SerialSnLog::filePath()
 
 std::optional<QString> SerialSnLog::readFileData()
 {
-    const auto path = filePath();
+    const auto path = getFileDataPath();
     if (!path)
         return std::nullopt;
     QFile file(*path);
@@ -97,7 +97,7 @@ std::optional<SerialSnLog::Content> SerialSnLog::read()
     return content;
 }
 
-std::optional<qint64> SerialSnLog::lastNumber()
+std::optional<qint64> SerialSnLog::getLastDataFromFile()
 {
     const auto content = read();
     if (!content || content->data.isEmpty())
@@ -105,7 +105,7 @@ std::optional<qint64> SerialSnLog::lastNumber()
     return content->data.last();
 }
 
-bool SerialSnLog::append(qint64 number)
+bool SerialSnLog::writeSNNumberToFile(qint64 number)
 {
     auto content = read();
     if (!content)
@@ -117,7 +117,7 @@ bool SerialSnLog::append(qint64 number)
     // A prepared list: the writer copies it as it stands, one number a line.
     const QString list = QStringLiteral("[\n") + numbers.join(QStringLiteral(",\n")) + QStringLiteral("\n]\n");
     const auto text = Helpers::MapToJson(JsonObject{{"password", content->password}, {"data", RawJson{list}}});
-    const auto path = filePath();
+    const auto path = getFileDataPath();
     if (!text || !path)
         return fail(m_error.isEmpty() ? QStringLiteral("The serial-number log cannot be written.") : m_error);
     QSaveFile file(*path);

@@ -25,16 +25,16 @@ public:
 
     // Creates the folders and a missing log; the log's path, or none (error()
     // tells why).
-    std::optional<QString> filePath();
+    std::optional<QString> getFileDataPath();
     // The log's text (the log created when missing).
     std::optional<QString> readFileData();
     // The last logged number; none for an empty list or a log that cannot be
     // read or decoded.
-    std::optional<qint64> lastNumber();
+    std::optional<qint64> getLastDataFromFile();
     // Appends the number and rewrites the log in place (atomically). False
     // when the log cannot be read, decoded or written; it then keeps its
     // content.
-    bool append(qint64 number);
+    bool writeSNNumberToFile(qint64 number);
 
     // The last failure, one line; "" after a success.
     const QString &error() const { return m_error; }

@@ -36,7 +36,7 @@ protected:
     }
     void writeLog(const QByteArray &bytes)
     {
-        ASSERT_TRUE(SerialSnLog(locations->documentsDir).filePath());
+        ASSERT_TRUE(SerialSnLog(locations->documentsDir).getFileDataPath());
         QFile file(logPath());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(bytes);
@@ -150,14 +150,14 @@ TEST_F(ServicePagesTest, SetDateAndTimeSendsTheVirtualClock)
 TEST_F(ServicePagesTest, NewLogIsByteExactAndGrowsThroughTheWriter)
 {
     SerialSnLog log(locations->documentsDir);
-    EXPECT_EQ(log.lastNumber(), 2023070000);
+    EXPECT_EQ(log.getLastDataFromFile(), 2023070000);
     EXPECT_EQ(logBytes(), QByteArray(kNewLog));
-    ASSERT_TRUE(log.append(2023070001));
+    ASSERT_TRUE(log.writeSNNumberToFile(2023070001));
     EXPECT_EQ(logBytes(), QByteArray("{\"password\":\"8406\",\"data\":[\n2023070000,\n2023070001\n]\n}"));
-    ASSERT_TRUE(log.append(2023070002));
+    ASSERT_TRUE(log.writeSNNumberToFile(2023070002));
     EXPECT_EQ(logBytes(),
               QByteArray("{\"password\":\"8406\",\"data\":[\n2023070000,\n2023070001,\n2023070002\n]\n}"));
-    EXPECT_EQ(log.lastNumber(), 2023070002);
+    EXPECT_EQ(log.getLastDataFromFile(), 2023070002);
 }
 
 TEST_F(ServicePagesTest, LoadLastTakesTheNextNumberAndLeavesTheFieldOnABadLog)
