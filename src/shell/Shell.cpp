@@ -5,6 +5,7 @@
 #include "Router.h"
 #include "ShellServices.h"
 #include "pdf/PdfView.h"
+#include "service/ServiceRoutes.h"
 #include "start/LandingStart.h"
 #include "widgets/NoticeBar.h"
 
@@ -55,6 +56,7 @@ Shell::Shell(QWidget *rootView, std::unique_ptr<Announcer> announcer)
     m_router = &Registry::put(std::make_unique<Router>(rootView, navigation, std::move(announcer)));
     Router *router = m_router;
     router->setRoute(QStringLiteral("/Pdf"), [router] { return new PdfView([router] { router->maybePop(); }); });
+    installServiceRoutes(*router);
     if (auto *control = Registry::find<ControlController>())
         m_noticeBar = new NoticeBar(*control, rootView);
 }

@@ -422,7 +422,16 @@ void DataLoggingController::setIsOnDownloading(bool on)
     if (m_isOnDownloading == on)
         return;
     m_isOnDownloading = on;
+    emit isOnDownloadingChanged(on);
     emit changed();
+}
+
+void DataLoggingController::setIsOnDownloadingValue(bool on)
+{
+    if (m_isOnDownloading == on)
+        return;
+    m_isOnDownloading = on;
+    emit isOnDownloadingChanged(on);
 }
 
 void DataLoggingController::setBarIsAfterRun()

@@ -112,6 +112,9 @@ public:
     void setIsDilutionDataActive(bool flag);
     bool isOnDownloading() const { return m_isOnDownloading; }
     void setIsOnDownloading(bool on);
+    // Sets the flag telling only its own observers (isOnDownloadingChanged),
+    // not the controller-wide changed().
+    void setIsOnDownloadingValue(bool on);
     bool barIsAfterRun() const { return m_barIsAfterRun; }
     void setBarIsAfterRun();
     const QList<LineActivePoints> &lineActivePointsWithPixel() const { return m_lineActivePointsWithPixel; }
@@ -329,6 +332,7 @@ public:
 
 signals:
     void changed();
+    void isOnDownloadingChanged(bool on);
     void messageRequested(const QString &text, double maxWidth);
     void loggingDataChanged();
     // Markers, locked markers, notes, column notes, regressions and predictions.

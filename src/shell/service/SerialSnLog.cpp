@@ -1,0 +1,129 @@
+#include "SerialSnLog.h"
+
+#include "coding/CodingController.h"
+#include "core/Json.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSettings>
+
+#include <nlohmann/json.hpp>
+
+#include <stdexcept>
+
+namespace brenlow {
+
+QString SerialSnLog::initialText(const QString &password)
+{
+    return QStringLiteral("{\n  \"password\" : ") + Json::quoted(password) +
+           QStringLiteral(",\n  \"data\" : [2023070000]\n}");
+}
+
+bool SerialSnLog::fail(const QString &message)
+{
+    m_error = message;
+    return false;
+}
+
+std::optional<QString> SerialSnLog::getFileDataPath()
+{
+    m_error.clear();
+    if (m_documents.isEmpty() || QDir::isRelativePath(m_documents)) {
+        fail(QStringLiteral("The serial-number log has no documents folder."));
+        return std::nullopt;
+    }
+    QString folder = m_documents;
+    for (const char *name : {"Corbanel", "Brenlow", "SerialSnLog"}) {
+        try {
+            folder = CodingController::createFolderInAppDocDir(folder, QString::fromLatin1(name));
+        } catch (const std::runtime_error &) {
+            fail(QStringLiteral("The serial-number log's folder cannot be created: ") +
+                 QDir(folder).filePath(QString::fromLatin1(name)));
+            return std::nullopt;
+        }
+    }
+    const QString path = QDir(folder).filePath(QStringLiteral("SerialSnLog.json"));
+    if (!QFileInfo::exists(path)) {
+        const QString password =
+            QSettings().value(QString::fromLatin1(kPasswordKey), QString::fromLatin1(kDefaultPassword)).toString();
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(initialText(password).toUtf8()) < 0 || !file.commit()) {
+            fail(QStringLiteral("The serial-number log cannot be created: ") + path);
+            return std::nullopt;
+        }
+    }
+    return path;
+}
+
+std::optional<QString> SerialSnLog::readFileData()
+{
+    const auto path = getFileDataPath();
+    if (!path)
+        return std::nullopt;
+    QFile file(*path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        fail(QStringLiteral("The serial-number log cannot be read: ") + *path);
+        return std::nullopt;
+    }
+    return QString::fromUtf8(file.readAll());
+}
+
+std::optional<SerialSnLog::Content> SerialSnLog::read()
+{
+    const auto text = readFileData();
+    if (!text)
+        return std::nullopt;
+    const QByteArray utf8 = text->toUtf8();
+    const auto json = nlohmann::ordered_json::parse(utf8.constData(), utf8.constData() + utf8.size(), nullptr, false);
+    const auto bad = [this] {
+        fail(QStringLiteral("The serial-number log is damaged: it needs a text \"password\" and a list of whole numbers \"data\"."));
+        return std::nullopt;
+    };
+    if (json.is_discarded() || !json.is_object())
+        return bad();
+    const auto password = json.find("password");
+    const auto data = json.find("data");
+    if (password == json.end() || !password->is_string() || data == json.end() || !data->is_array())
+        return bad();
+    Content content;
+    content.password = QString::fromStdString(password->get<std::string>());
+    for (const auto &value : *data) {
+        if (!value.is_number_integer())
+            return bad();
+        content.data.append(value.get<qint64>());
+    }
+    return content;
+}
+
+std::optional<qint64> SerialSnLog::getLastDataFromFile()
+{
+    const auto content = read();
+    if (!content || content->data.isEmpty())
+        return std::nullopt;
+    return content->data.last();
+}
+
+bool SerialSnLog::writeSNNumberToFile(qint64 number)
+{
+    auto content = read();
+    if (!content)
+        return false;
+    content->data.append(number);
+    QStringList numbers;
+    for (qint64 n : content->data)
+        numbers.append(QString::number(n));
+    // A prepared list: the writer copies it as it stands, one number a line.
+    const QString list = QStringLiteral("[\n") + numbers.join(QStringLiteral(",\n")) + QStringLiteral("\n]\n");
+    const auto text = Helpers::MapToJson(JsonObject{{"password", content->password}, {"data", RawJson{list}}});
+    const auto path = getFileDataPath();
+    if (!text || !path)
+        return fail(m_error.isEmpty() ? QStringLiteral("The serial-number log cannot be written.") : m_error);
+    QSaveFile file(*path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text->toUtf8()) < 0 || !file.commit())
+        return fail(QStringLiteral("The serial-number log cannot be written: ") + *path);
+    return true;
+}
+
+} // namespace brenlow
