@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 namespace brenlow {
 
 // The state of the coding mode that outlives the coding page: the flags of its
@@ -30,6 +32,12 @@ public:
     // Clearing a flag that was set also drops every listener of MyApp::eventHandler
     // (the menus that waited to close on it).
     void setIsMenuOpened(bool open);
+    // Before a menu opens over the coding page: the page's own hook grabs its
+    // web view as a picture (painted in its place while the menu is open) and
+    // the menu flag is set. False, and nothing set, without a hook or when the
+    // grab fails.
+    bool handleCodingViewInWin();
+    void setCodingViewCapture(std::function<bool()> capture) { m_codingViewCapture = std::move(capture); }
     bool isRunning() const { return m_isRunning; }
     void setIsRunning(bool running);
     bool isInsertedCode() const { return m_isInsertedCode; }
@@ -75,6 +83,7 @@ signals:
 
 private:
     bool m_isMenuOpened = false;
+    std::function<bool()> m_codingViewCapture;
     bool m_isRunning = false;
     bool m_isInsertedCode = false;
     bool m_isPythonMode = false;
