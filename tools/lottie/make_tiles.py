@@ -28,7 +28,10 @@ def anim(values, times=None):
     keys = []
     for t, v in zip(times, values):
         v = v if isinstance(v, list) else [v]
-        keys.append({"t": t, "s": v, "i": {"x": [0.45], "y": [1]}, "o": {"x": [0.55], "y": [0]}})
+        keys.append({"t": t, "s": v, "i": {"x": 0.45, "y": 1}, "o": {"x": 0.55, "y": 0}})
+    # Each key also names its end value, which every player reads alike.
+    for k, nxt in zip(keys, keys[1:]):
+        k["e"] = nxt["s"]
     return {"a": 1, "k": keys}
 
 
