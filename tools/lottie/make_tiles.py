@@ -23,15 +23,19 @@ def static(v):
 
 
 def anim(values, times=None):
-    """Keyframes that ease in and out; the caller repeats the first value last."""
+    """Keyframes that ease in and out; the caller repeats the first value last.
+
+    Every key but the last holds its start value, its end value (the next
+    key's start) and its easing; the last key only marks where the loop ends.
+    """
     times = times or [round(i * OP / (len(values) - 1)) for i in range(len(values))]
+    vals = [v if isinstance(v, list) else [v] for v in values]
     keys = []
-    for t, v in zip(times, values):
-        v = v if isinstance(v, list) else [v]
-        keys.append({"t": t, "s": v, "i": {"x": 0.45, "y": 1}, "o": {"x": 0.55, "y": 0}})
-    # Each key also names its end value, which every player reads alike.
-    for k, nxt in zip(keys, keys[1:]):
-        k["e"] = nxt["s"]
+    for k in range(len(vals) - 1):
+        n = len(vals[k])
+        keys.append({"t": times[k], "s": vals[k], "e": vals[k + 1],
+                     "i": {"x": [0.45] * n, "y": [1] * n}, "o": {"x": [0.55] * n, "y": [0] * n}})
+    keys.append({"t": times[-1]})
     return {"a": 1, "k": keys}
 
 
@@ -150,14 +154,10 @@ def art():
 def sensing():
     rings = []
     for i in range(3):
-        t0 = i * 30
-        keys = {"a": 1, "k": [{"t": 0, "s": [40 + 120 * i / 3 * 3 % 360, 40 + 120 * i / 3 * 3 % 360],
-                                 "i": {"x": [1], "y": [1]}, "o": {"x": [0], "y": [0]}}]}
         size = anim([[60 + 120 * i, 60 + 120 * i], [180 + 120 * i, 180 + 120 * i], [60 + 120 * i, 60 + 120 * i]])
         op = anim([100, 30, 100])
         ring = {"ty": "el", "p": static([0, 0]), "s": size, "d": 1}
         rings.append(layer([group([ring, stroke("#569FA8", 14)], o=op)], p=static([300, 320, 0])))
-        del keys, t0
     core = layer([group([ellipse(90), fill("#FD9A9E")])], p=static([300, 320, 0]), s=anim([[100, 100, 100], [115, 115, 100], [100, 100, 100]]))
     thermo = layer([group([rect(36, 180, 18, p=(0, -60)), fill("#FFFFFF")]), group([ellipse(70, p=(0, 40)), fill("#E63946")]),
                     group([rect(16, 120, 8, p=(0, -30)), fill("#E63946")], s=anim([[100, 60], [100, 120], [100, 60]]))],
@@ -211,7 +211,7 @@ def coding():
 def animator():
     sq = anim([[100, 100], [125, 78], [92, 110], [100, 100]], [0, 30, 50, OP])
     ball = layer([group([ellipse(120), fill("#FD9A9E")], s=sq, a=(0, 60))],
-                 p=anim([[300, 520, 0], [300, 520, 0], [300, 220, 0], [300, 520, 0]], [0, 30, 60, OP]))
+                 p=anim([[300, 520, 0], [300, 520, 0], [300, 330, 0], [300, 520, 0]], [0, 30, 60, OP]))
     shadow = layer([group([ellipse(160, 30), fill("#000000", 18)])], p=static([300, 585, 0]),
                    s=anim([[100, 100, 100], [120, 120, 100], [60, 60, 100], [100, 100, 100]], [0, 30, 60, OP]))
     frames = []
