@@ -11,7 +11,7 @@ PACKAGES=(
   libserialport-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang-14 libclang-rt-14-dev
-  qt6-pdf-dev librtmidi-dev
+  qt6-pdf-dev librtmidi-dev librlottie-dev
   libfluidsynth-dev timgm6mb-soundfont
   util-linux mount xvfb xauth imagemagick
   g++-mingw-w64-x86-64-posix

@@ -13,6 +13,14 @@ namespace brenlow {
 
 CodingController &CodingController::to() { return Registry::get<CodingController>(); }
 
+bool CodingController::handleCodingViewInWin()
+{
+    if (!m_codingViewCapture || !m_codingViewCapture())
+        return false;
+    setIsMenuOpened(true);
+    return true;
+}
+
 void CodingController::setIsMenuOpened(bool open)
 {
     const bool wasOpen = m_isMenuOpened;

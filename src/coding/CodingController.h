@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 namespace brenlow {
 
 // The state of the coding mode that outlives the coding page: the flags of its
@@ -28,12 +30,17 @@ public:
     static constexpr qsizetype kStatusWindow = 200;
 
     bool isMenuOpened() const { return m_isMenuOpened; }
-    // Clearing a flag that was set also drops every listener of MyApp::to().eventHandler
-    // (the menus that waited to close on it).
+    // Clearing a flag that was set also ends the open menu's wait (setMenuWait).
     void setIsMenuOpened(bool open);
-    // The open menu's wait on MyApp::to().eventHandler; closing the menu removes it
+    // The open menu's wait on MyApp's eventHandler; closing the menu removes it
     // (and only it).
     void setMenuWait(Event<>::Subscription wait) { m_menuWait = wait; }
+    // Before a menu opens over the coding page: the page's own hook grabs its
+    // web view as a picture (painted in its place while the menu is open) and
+    // the menu flag is set. False, and nothing set, without a hook or when the
+    // grab fails.
+    bool handleCodingViewInWin();
+    void setCodingViewCapture(std::function<bool()> capture) { m_codingViewCapture = std::move(capture); }
     bool isRunning() const { return m_isRunning; }
     void setIsRunning(bool running);
     bool isInsertedCode() const { return m_isInsertedCode; }
@@ -80,6 +87,7 @@ signals:
 private:
     Event<>::Subscription m_menuWait;
     bool m_isMenuOpened = false;
+    std::function<bool()> m_codingViewCapture;
     bool m_isRunning = false;
     bool m_isInsertedCode = false;
     bool m_isPythonMode = false;

@@ -23,7 +23,7 @@ bool readFileText(ComposerController &composer, const QByteArray &text, QString 
 
 // ".json" appended unless the path already ends with it.
 QString withJsonExtension(const QString &path);
-// Writes the file atomically, then tells the waiting screens (MyApp::eventHandler).
+// Writes the file atomically, then tells the waiting screens (MyApp's eventHandler).
 bool saveToPath(ComposerController &composer, const QString &path);
 // Stops the playback when it runs, then reads the file.
 bool openFromPath(ComposerController &composer, const QString &path);

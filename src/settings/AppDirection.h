@@ -19,6 +19,8 @@ public:
     static Qt::LayoutDirection fromLocale(const QLocale &locale);
 
     static bool isRtl(Qt::LayoutDirection direction) { return direction == Qt::RightToLeft; }
+    // The direction of a bar laid out left to right whatever the language.
+    static Qt::LayoutDirection physicalLtr() { return Qt::LeftToRight; }
     static int rtlSign(Qt::LayoutDirection direction) { return isRtl(direction) ? -1 : 1; }
     // A horizontal nudge mirrored under right-to-left: (dx × rtlSign, dy).
     static QPointF offset(Qt::LayoutDirection direction, double dx, double dy);

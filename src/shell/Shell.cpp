@@ -4,6 +4,7 @@
 #include "Page.h"
 #include "Router.h"
 #include "ShellServices.h"
+#include "landing/LandingView.h"
 #include "pdf/PdfView.h"
 #include "service/ServiceRoutes.h"
 #include "start/LandingStart.h"
@@ -65,14 +66,11 @@ Shell::~Shell() = default;
 
 QWidget *Shell::showHome(const QString &systemLocaleName)
 {
-    auto *home = new Page;
-    home->setObjectName(QStringLiteral("HomePage"));
-    home->setAutoFillBackground(true);
-    auto *layout = new QVBoxLayout(home);
-    auto *title = new QLabel(QStringLiteral("Brenlow"), home);
-    title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("font-size: 48px; font-weight: 600; color: #242424;"));
-    layout->addWidget(title);
+    m_router->setRoute(QStringLiteral("/ScienceNavigationView"), [] { return LandingView::scienceNavigationView(); });
+    m_router->setRoute(QStringLiteral("/EngineeringNavigationView"),
+                       [] { return LandingView::engineeringNavigationView(); });
+    m_router->setRoute(QStringLiteral("/ArtNavigationView"), [] { return LandingView::artNavigationView(); });
+    auto *home = new LandingView;
     new FirstFrame(home, [systemLocaleName] { LandingStart::run(systemLocaleName); });
     m_router->setHome(home);
     return home;

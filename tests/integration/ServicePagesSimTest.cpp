@@ -10,7 +10,7 @@
 #include "device/service/SerialNumberController.h"
 #include "device/usb/LibSerialPortBackend.h"
 #include "device/usb/UsbConnection.h"
-#include "protocol/ResponseParser.h"
+#include "device/replies/ResponseParser.h"
 #include "protocol/SenderParser.h"
 #include "protocol/Strings.h"
 #include "settings/LandingController.h"

@@ -2,6 +2,7 @@
 
 #include "core/Registry.h"
 #include "datalogging/model/DataLoggingController.h"
+#include "device/DeviceSensorTables.h"
 #include "device/DateTimeCommand.h"
 #include "device/DeviceController.h"
 #include "device/SendPath.h"
@@ -55,7 +56,7 @@ const std::vector<ManagementCommand> &managementCommands()
                      },
                      []() -> std::optional<QString> {
                          // Sensors 20 and 30, rate code 03, samples code 01, nine zero bytes.
-                         return QStringLiteral("471411") + SenderParser::getSensValueBySensorsID({20, 30}) +
+                         return QStringLiteral("471411") + Helpers::getSensValueBySensorsID({20, 30}) +
                                 QStringLiteral("0301000000000000000000");
                      },
                      true, QString(), {}});

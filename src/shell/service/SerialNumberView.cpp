@@ -121,7 +121,7 @@ SerialNumberView::SerialNumberView(QWidget *parent) : Page(parent)
 
 SerialNumberView::~SerialNumberView()
 {
-    MyApp::snNumberEventHandler.remove(m_subscription);
+    MyApp::to().snNumberEventHandler.remove(m_subscription);
     setPageOpen(false);
 }
 
@@ -195,7 +195,7 @@ void SerialNumberView::loadLast()
     }
 }
 
-bool SerialNumberView::isFlashPending() const { return MyApp::snNumberEventHandler.isSubscribed(m_subscription); }
+bool SerialNumberView::isFlashPending() const { return MyApp::to().snNumberEventHandler.isSubscribed(m_subscription); }
 
 void SerialNumberView::flash()
 {
@@ -207,8 +207,8 @@ void SerialNumberView::flash()
     const auto cs = SenderParser::checksumOfHex(text);
     if (!cs)
         return;
-    MyApp::snNumberEventHandler.remove(m_subscription);
-    m_subscription = MyApp::snNumberEventHandler.subscribe([this](const SnNumberArgs &args) { onSnNumber(args); });
+    MyApp::to().snNumberEventHandler.remove(m_subscription);
+    m_subscription = MyApp::to().snNumberEventHandler.subscribe([this](const SnNumberArgs &args) { onSnNumber(args); });
     const QString frame = text + *cs;
     qCDebug(lcService).noquote() << "Set Fennick SN Started: " + frame;
     Helpers::writeValue(frame);
@@ -217,7 +217,7 @@ void SerialNumberView::flash()
 void SerialNumberView::onSnNumber(const SnNumberArgs &args)
 {
     // Only the first event after a flash counts.
-    MyApp::snNumberEventHandler.remove(m_subscription);
+    MyApp::to().snNumberEventHandler.remove(m_subscription);
     const QString newSn = m_newSn->text();
     if (args.snNumber != newSn)
         return;

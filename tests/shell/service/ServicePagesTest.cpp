@@ -9,6 +9,7 @@
 #include "shell/service/SerialSnLog.h"
 #include "shell/service/ServiceRoutes.h"
 
+#include "device/DeviceSensorTables.h"
 #include "device/service/SerialNumberController.h"
 #include "protocol/CommonFunctions.h"
 #include "protocol/ExperimentInformation.h"
@@ -60,7 +61,7 @@ TEST_F(ServicePagesTest, EveryCommandButtonSendsItsRowWithChecksumAndTimer)
     device->setSensorsId({20, 30, 40});
     const std::vector<Case> cases = {
         {"Get status", "471410", true},
-        {"setup", "471411" + SenderParser::getSensValueBySensorsID({20, 30}) + "0301000000000000000000", true},
+        {"setup", "471411" + Helpers::getSensValueBySensorsID({20, 30}) + "0301000000000000000000", true},
         {"clear all", "471499", true},
         {"clear last", "471488", true},
         {"Start login", "471422", true},
@@ -195,7 +196,7 @@ TEST_F(ServicePagesTest, UnwritableLogFolderIsReported)
     device->setSnNumber("2023070042");
     page.read();
     page.flash();
-    MyApp::snNumberEventHandler.raise(SnNumberArgs("2023070009"));
+    MyApp::to().snNumberEventHandler.raise(SnNumberArgs("2023070009"));
     EXPECT_EQ(page.newSnField()->text(), "2023070010");
     EXPECT_TRUE(page.logErrorLine()->text().contains("2023070009"));
 }
@@ -220,7 +221,7 @@ TEST_F(ServicePagesTest, FlashNeedsTwoTenDigitNumbersAndLogsOnlyTheFirstMatching
     click(page.flashButton());
     EXPECT_EQ(takeWritten(), QStringList{"47149b23070001df"});
     EXPECT_TRUE(page.isFlashPending());
-    MyApp::snNumberEventHandler.raise(SnNumberArgs("2023070042"));
+    MyApp::to().snNumberEventHandler.raise(SnNumberArgs("2023070042"));
     EXPECT_FALSE(page.isFlashPending());
     EXPECT_EQ(page.newSnField()->text(), "2023070001");
     EXPECT_EQ(logBytes(), QByteArray(kNewLog));
@@ -228,9 +229,9 @@ TEST_F(ServicePagesTest, FlashNeedsTwoTenDigitNumbersAndLogsOnlyTheFirstMatching
     // The matching number is logged and the field counts up; a second event
     // after it counts for nothing.
     click(page.flashButton());
-    MyApp::snNumberEventHandler.raise(SnNumberArgs("2023070001"));
+    MyApp::to().snNumberEventHandler.raise(SnNumberArgs("2023070001"));
     EXPECT_EQ(page.newSnField()->text(), "2023070002");
-    MyApp::snNumberEventHandler.raise(SnNumberArgs("2023070002"));
+    MyApp::to().snNumberEventHandler.raise(SnNumberArgs("2023070002"));
     EXPECT_EQ(page.newSnField()->text(), "2023070002");
     EXPECT_EQ(logBytes(), QByteArray("{\"password\":\"8406\",\"data\":[\n2023070000,\n2023070001\n]\n}"));
     scheduler->advance(10);

@@ -1,0 +1,258 @@
+#include "DeviceListModal.h"
+
+#include "shell/widgets/LottieButton.h"
+#include "shell/widgets/SizedImageFromBase64.h"
+
+#include "core/Registry.h"
+#include "device/DeviceController.h"
+#include "device/ble/BluetoothConnection.h"
+#include "device/ble/BluetoothController.h"
+#include "settings/LanguageHelpers.h"
+#include "settings/Translations.h"
+#include "settings/files/AssetBundle.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace brenlow {
+
+namespace {
+
+// Three dots rising in turn: the search is running.
+class WaveIndicator : public QWidget {
+public:
+    explicit WaveIndicator(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("WaveIndicator"));
+        setFixedSize(60, 24);
+        connect(&m_tick, &QTimer::timeout, this, [this] {
+            m_phase = (m_phase + 1) % 30;
+            update();
+        });
+        m_tick.start(40);
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(QColor(QStringLiteral("#569FA8")));
+        p.setPen(Qt::NoPen);
+        for (int i = 0; i < 3; ++i) {
+            const double t = ((m_phase + i * 5) % 30) / 30.0;
+            const double lift = t < 0.5 ? 8 * std::sin(t * 2 * M_PI) : 0;
+            p.drawEllipse(QPointF(12 + i * 18, 16 - lift), 5, 5);
+        }
+    }
+
+private:
+    QTimer m_tick;
+    int m_phase = 0;
+};
+
+class DeviceRow : public QWidget {
+public:
+    DeviceRow(const QString &name, bool connected, std::function<void()> onTap, QWidget *parent)
+        : QWidget(parent), m_connected(connected), m_onTap(std::move(onTap))
+    {
+        setObjectName(QStringLiteral("DeviceRow_") + name);
+        setAccessibleName(name);
+        setFixedHeight(44);
+        setCursor(Qt::PointingHandCursor);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(16, 0, 16, 0);
+        auto *label = new QLabel(name, this);
+        label->setStyleSheet(QStringLiteral("font-size: 16px; color: #242424;"));
+        row->addWidget(label, 1);
+        auto *icon = new QLabel(this);
+        icon->setObjectName(connected ? QStringLiteral("BluetoothConnectedIcon") : QStringLiteral("BluetoothIcon"));
+        QSvgRenderer svg(AssetBundle::path(connected ? QStringLiteral("assets/svg/General/bluetooth_connected.svg")
+                                                     : QStringLiteral("assets/svg/General/bluetooth_plain.svg")));
+        QPixmap pm(56, 56);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        svg.render(&p);
+        p.end();
+        pm.setDevicePixelRatio(2);
+        icon->setPixmap(pm);
+        row->addWidget(icon);
+    }
+    bool connected() const { return m_connected; }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && m_onTap)
+            m_onTap();
+    }
+
+private:
+    bool m_connected;
+    std::function<void()> m_onTap;
+};
+
+} // namespace
+
+bool DeviceListModal::deviceConnected()
+{
+    auto *device = Registry::find<DeviceController>();
+    return device && !device->deviceId().isEmpty() && !device->sensorsId().isEmpty() && !device->sensorsData().isEmpty();
+}
+
+DeviceListModal::DeviceListModal(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("DeviceListModal"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_status = new QWidget(this);
+    m_status->setFixedHeight(45);
+    new QVBoxLayout(m_status);
+    column->addWidget(m_status);
+    auto *divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setStyleSheet(QStringLiteral("color: #DDDDDD;"));
+    column->addWidget(divider);
+    auto *holder = new QWidget(this);
+    m_list = new QVBoxLayout(holder);
+    m_list->setContentsMargins(0, 4, 0, 0);
+    m_list->setSpacing(0);
+    column->addWidget(holder);
+    column->addStretch(1);
+
+    auto *device = Registry::find<DeviceController>();
+    auto *controller = Registry::find<BluetoothController>();
+    auto *connection = Registry::find<BluetoothConnection>();
+    if (device && controller && connection) {
+        if (device->deviceId().isEmpty()) {
+            controller->resetScanResult();
+            connection->startScan();
+        } else {
+            controller->resetScanResultExceptConnected();
+        }
+        connect(controller, &BluetoothController::changed, this, &DeviceListModal::scheduleRebuild);
+        connect(controller, &BluetoothController::scanResultsChanged, this, &DeviceListModal::scheduleRebuild);
+    }
+    if (device)
+        connect(device, &DeviceController::changed, this, &DeviceListModal::scheduleRebuild);
+    rebuild();
+}
+
+DeviceListModal::~DeviceListModal()
+{
+    if (auto *connection = Registry::find<BluetoothConnection>())
+        connection->stopScan();
+    if (auto *device = Registry::find<DeviceController>())
+        device->setConnectionMsgFailed(QString());
+}
+
+void DeviceListModal::scheduleRebuild()
+{
+    if (m_pending)
+        return;
+    m_pending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_pending = false;
+        rebuild();
+    });
+}
+
+QString DeviceListModal::statusKind() const
+{
+    auto *device = Registry::find<DeviceController>();
+    if (deviceConnected())
+        return QStringLiteral("connected");
+    return device && device->isConnecting() ? QStringLiteral("connecting") : QStringLiteral("searching");
+}
+
+QString DeviceListModal::statusText() const
+{
+    auto *device = Registry::find<DeviceController>();
+    if (!device)
+        return {};
+    if (deviceConnected())
+        return translate(QStringLiteral("Connected_to:")) + QLatin1Char(' ') + device->deviceName();
+    return device->isConnecting() ? QString() : device->connectionMsgFailed();
+}
+
+int DeviceListModal::rowCount() const { return m_list->count(); }
+
+void DeviceListModal::rebuild()
+{
+    auto *statusLayout = static_cast<QVBoxLayout *>(m_status->layout());
+    while (QLayoutItem *item = statusLayout->takeAt(0)) {
+        if (item->widget())
+            item->widget()->deleteLater();
+        delete item;
+    }
+    const QString kind = statusKind();
+    if (kind == QLatin1String("connected")) {
+        auto *label = new QLabel(statusText(), m_status);
+        label->setObjectName(QStringLiteral("DeviceListStatus"));
+        label->setLayoutDirection(Helpers::getTextDirection());
+        label->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 600; color: #242424;"));
+        statusLayout->addWidget(label, 0, Qt::AlignBottom | Qt::AlignHCenter);
+    } else if (kind == QLatin1String("connecting")) {
+        auto *loader = new Loader(m_status);
+        loader->setFixedSize(32, 32);
+        statusLayout->addWidget(loader, 0, Qt::AlignBottom | Qt::AlignHCenter);
+    } else {
+        if (const QString failed = statusText(); !failed.isEmpty()) {
+            auto *label = new QLabel(failed, m_status);
+            label->setObjectName(QStringLiteral("DeviceListFailure"));
+            label->setStyleSheet(QStringLiteral("font-size: 13px; color: #C62828;"));
+            statusLayout->addWidget(label, 0, Qt::AlignHCenter);
+        }
+        statusLayout->addWidget(new WaveIndicator(m_status), 0, Qt::AlignBottom | Qt::AlignHCenter);
+    }
+
+    while (QLayoutItem *item = m_list->takeAt(0)) {
+        if (item->widget())
+            item->widget()->deleteLater();
+        delete item;
+    }
+    auto *controller = Registry::find<BluetoothController>();
+    auto *device = Registry::find<DeviceController>();
+    if (!controller || !device)
+        return;
+    const bool connected = deviceConnected();
+    for (const auto &result : controller->scanResults()) {
+        const QString id = result.deviceId;
+        m_list->addWidget(new DeviceRow(result.name, connected && id == device->deviceId(),
+                                        [this, id] { tapRow(id); }, this));
+    }
+}
+
+void DeviceListModal::tapRow(const QString &deviceId)
+{
+    auto *device = Registry::find<DeviceController>();
+    auto *connection = Registry::find<BluetoothConnection>();
+    if (!device || !connection || device->isConnecting() || device->isConnectingBleWhenFailed())
+        return;
+    if (device->deviceId().isEmpty()) {
+        device->setIsConnecting(true);
+        connection->stopScan();
+        device->setConnectionMsgFailed(QString());
+        connection->connect(deviceId);
+    } else {
+        connection->startScan();
+        connection->disconnect(deviceId);
+    }
+}
+
+BleModal::BleModal(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("BleModal"));
+    setFixedHeight(350);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    m_list = new DeviceListModal(this);
+    layout->addWidget(m_list);
+    setAutoFillBackground(true);
+}
+
+} // namespace brenlow

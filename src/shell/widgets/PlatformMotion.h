@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+
+namespace brenlow {
+
+// The platform's request to reduce animations. Qt 6.4 exposes none, so the
+// application's instance answers "off"; tests register one and set it.
+class PlatformMotion : public QObject {
+    Q_OBJECT
+public:
+    bool reduceAnimations() const { return m_reduce; }
+    void setReduceAnimations(bool reduce)
+    {
+        if (reduce == m_reduce)
+            return;
+        m_reduce = reduce;
+        emit changed();
+    }
+    // The registered instance, or null (then the request is off).
+    static PlatformMotion *find();
+
+signals:
+    void changed();
+
+private:
+    bool m_reduce = false;
+};
+
+} // namespace brenlow

@@ -1,0 +1,74 @@
+// The header's Bluetooth press over the fake central, in virtual time.
+
+#include "device/ble/BleFixture.h"
+
+#include "settings/files/AssetBundle.h"
+#include "shell/header/HeaderUsbBluetooth.h"
+#include "shell/widgets/CustomPointedPopup2.h"
+#include "support/TestPaths.h"
+
+#include <QApplication>
+
+namespace brenlow::test {
+namespace {
+
+QApplication &app()
+{
+    static int argc = 1;
+    static char name[] = "header_tests";
+    static char *argv[] = {name, nullptr};
+    if (auto *existing = qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return *existing;
+    static QApplication *instance = new QApplication(argc, argv);
+    return *instance;
+}
+
+class HeaderBluetooth : public BleFixture {
+protected:
+    void SetUp() override
+    {
+        app();
+        BleFixture::SetUp();
+        Registry::create<AssetBundle>(sourceDir());
+        header = std::make_unique<HeaderUsbBluetooth>(0, 35);
+        header->show();
+    }
+    void TearDown() override
+    {
+        header.reset();
+        BleFixture::TearDown();
+    }
+    std::unique_ptr<HeaderUsbBluetooth> header;
+};
+
+TEST_F(HeaderBluetooth, AdapterOffDoesNothing)
+{
+    central->setAdapterState(BleAdapterState::PoweredOff);
+    header->pressBluetooth();
+    EXPECT_EQ(header->popup(), nullptr);
+    EXPECT_EQ(MyApp::to().eventHandler.handlerCount(), 0u);
+}
+
+TEST_F(HeaderBluetooth, PopupClosesOnAnyBroadcastAndLeavesOtherWaits)
+{
+    int otherWaits = 0;
+    MyApp::to().eventHandler.subscribe([&](const EventArgs &) { ++otherWaits; });
+
+    header->pressBluetooth();
+    ASSERT_NE(header->popup(), nullptr);
+    EXPECT_TRUE(header->popup()->isShown());
+    EXPECT_EQ(MyApp::to().eventHandler.handlerCount(), 2u);
+    header->pressBluetooth(); // a second press while open opens nothing more
+    EXPECT_EQ(MyApp::to().eventHandler.handlerCount(), 2u);
+
+    MyApp::to().eventHandler.raise();
+    EXPECT_TRUE(!header->popup() || !header->popup()->isShown());
+    EXPECT_EQ(otherWaits, 1);
+    EXPECT_EQ(MyApp::to().eventHandler.handlerCount(), 1u);
+
+    MyApp::to().eventHandler.raise();
+    EXPECT_EQ(otherWaits, 2);
+}
+
+} // namespace
+} // namespace brenlow::test
