@@ -205,6 +205,12 @@ TEST(StoredExperiments, ListDownloadAndDeletion)
     replies = rig.take();
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_EQ(replies[0].payload.left(2), "01");
+    rig.ok("store 30 02 10");
+    rig.host(Command::RESET_FACTORY_DEFAULTS);
+    rig.take();
+    rig.host(Command::DOWNLOAD_ALL_RECORDING_INFORMATION);
+    EXPECT_EQ(rig.take().size(), 0u) << "a factory reset forgets every experiment";
+    rig.ok("store 30 02 10");
     rig.host(Command::CLEAR_ALL);
     rig.host(Command::DOWNLOAD_ALL_RECORDING_INFORMATION);
     EXPECT_TRUE(rig.take().empty());

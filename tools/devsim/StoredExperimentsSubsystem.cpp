@@ -155,6 +155,11 @@ void StoredExperimentsSubsystem::statusEvent(quint8 event, DeviceContext &device
 void StoredExperimentsSubsystem::handle(quint8 opcode, QByteArrayView payload, DeviceContext &device)
 {
     DeviceState &state = device.state();
+    // A factory reset (or a smaller count set by hand) forgets the newest ones.
+    if (state.experimentsCount < m_experiments.size()) {
+        m_experiments.resize(state.experimentsCount);
+        m_downloading = -1;
+    }
     switch (opcode) {
     case Command::DOWNLOAD_ALL_RECORDING_INFORMATION:
         for (int i = 0; i < int(m_experiments.size()); ++i)
