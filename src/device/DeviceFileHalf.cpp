@@ -3,6 +3,7 @@
 
 #include "DeviceController.h"
 #include "DeviceFileHalf.h"
+#include "SampleValuesText.h"
 #include "UnitLabelRefresh.h"
 
 #include "core/Helpers.h"
@@ -95,7 +96,20 @@ OnlineData DeviceFile::RowReader::read(const OJson &map)
     const OJson &data = JsonFields::member(map, "data");
     if (!data.is_string())
         throw FormatError(QStringLiteral("\"data\" is not a text"));
-    const OJson values = parseBounded(data.get_ref<const std::string &>());
+    const std::string &text = data.get_ref<const std::string &>();
+    // The common form, a flat list of numbers, is read without a JSON value per row.
+    std::vector<std::optional<double>> &quick = m_values;
+    if (readSampleValues(text, quick)) {
+        if (qsizetype(quick.size()) > m_columns.size())
+            throw FormatError(QStringLiteral("a sample row holds more values than columns"));
+        row.data.reserve(qsizetype(quick.size()));
+        for (qsizetype k = 0; k < qsizetype(quick.size()); ++k) {
+            row.data.append(columnTemplate(k));
+            row.data.back().value = quick[size_t(k)];
+        }
+        return row;
+    }
+    const OJson values = parseBounded(text);
     if (!values.is_array())
         throw FormatError(QStringLiteral("the values of a sample row are not a list"));
     if (qsizetype(values.size()) > m_columns.size())

@@ -55,6 +55,7 @@ private:
     const QList<qint64> &m_columns;
     bool m_fileRow;
     std::vector<std::optional<SensorData>> m_templates;
+    std::vector<std::optional<double>> m_values; // reused from row to row
 };
 
 // Parses JSON text of a file, refusing (a discarded value) text nested deeper than

@@ -2,7 +2,7 @@
 // the pages' own buttons, against the device simulator on the virtual serial
 // port.
 
-#include "core/QtScheduler.h"
+#include "app/Composition.h"
 #include "core/Registry.h"
 #include "datalogging/model/DataLoggingController.h"
 #include "device/DeviceController.h"
@@ -63,15 +63,17 @@ protected:
             ASSERT_TRUE(Strings::readJsonToDataMap(assetsDir()));
         }
         ASSERT_TRUE(temp.isValid());
-        Registry::put<Scheduler>(std::make_unique<QtScheduler>());
-        Registry::put<Locations>(std::make_unique<TempLocations>(temp.path()));
-        Registry::create<Translations>(assetsDir() + QStringLiteral("/i18n"));
-        landing = &Registry::create<LandingController>();
-        device = &Registry::create<DeviceController>();
-        Registry::create<DataLoggingController>();
-        serialNumber = &Registry::create<SerialNumberController>();
-        Registry::create<ResponseParser>();
-        usb = &Registry::create<UsbConnection>(std::make_unique<LibSerialPortBackend>());
+        CompositionParts parts;
+        parts.assetsDir = assetsDir();
+        parts.systemLocale = QLocale(QLocale::English, QLocale::UnitedStates);
+        parts.shellServices = [this] {
+            Registry::put<Locations>(std::make_unique<TempLocations>(temp.path()));
+        };
+        composeApplication(std::move(parts));
+        landing = &LandingController::to();
+        device = &DeviceController::to();
+        serialNumber = &Registry::get<SerialNumberController>();
+        usb = &UsbConnection::to();
         simulator = std::make_unique<SimulatedDevice>(QStringList{"--serial", "2023070042"});
         ASSERT_TRUE(simulator->start()) << simulator->error().toStdString();
         root = std::make_unique<QWidget>();

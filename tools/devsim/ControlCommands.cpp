@@ -1,11 +1,14 @@
 #include "ControlCommands.h"
 
 #include "DeviceSimulator.h"
+#include "RecordingSubsystem.h"
+#include "StoredExperimentsSubsystem.h"
 #include "SensorSignals.h"
 
 #include "core/Hex.h"
 
 #include <QStringList>
+#include <QTimeZone>
 
 namespace brenlow::devsim {
 
@@ -121,6 +124,49 @@ QString ControlCommands::execute(const QString &line)
             return error(QStringLiteral("sensor %1 reads %2 bytes").arg(id).arg(SensorSignals::readingBytes(quint8(id))));
         m_device.state().pinnedRaw[quint8(id)] = *bytes;
         return ok();
+    }
+    if (command == QLatin1String("sample") && words.size() == 1) {
+        if (!m_device.recording().takeSample())
+            return error(QStringLiteral("the device is not recording"));
+        return ok();
+    }
+    if (command == QLatin1String("fast")) {
+        const auto on = words.size() == 2 ? onOff(words[1]) : std::nullopt;
+        if (!on)
+            return error(QStringLiteral("fast takes on or off"));
+        m_device.recording().setFast(*on);
+        return ok();
+    }
+    if (command == QLatin1String("store")) {
+        if (words.size() != 4 && words.size() != 5)
+            return error(QStringLiteral("store takes sensor ids, a rate code, a number of samples and an optional date"));
+        std::vector<quint8> ids;
+        for (const QString &part : words[1].split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            bool good = false;
+            const int id = part.toInt(&good);
+            if (!good || id < 1 || id > 255)
+                return error(QStringLiteral("sensor ids are numbers from 1 to 255"));
+            ids.push_back(quint8(id));
+        }
+        const auto rate = Hex::decode(words[2]);
+        if (!rate || rate->size() != 1)
+            return error(QStringLiteral("the rate code is two hex digits"));
+        bool good = false;
+        const int samples = words[3].toInt(&good);
+        if (!good)
+            return error(QStringLiteral("the number of samples is a number"));
+        std::optional<QDateTime> date;
+        if (words.size() == 5) {
+            QDateTime parsed = QDateTime::fromString(words[4], Qt::ISODate);
+            if (!parsed.isValid())
+                return error(QStringLiteral("the date reads as 2024-03-05T13:07:09"));
+            parsed.setTimeZone(QTimeZone::utc());
+            date = parsed;
+        }
+        QString why;
+        if (!m_device.storedExperiments().add(m_device.state(), ids, quint8(rate->at(0)), samples, date, &why))
+            return error(why);
+        return ok(QString::number(m_device.storedExperiments().experiments().size()));
     }
     if (command == QLatin1String("state") && words.size() == 1)
         return ok(m_device.state().describe(m_device.nowMs()));

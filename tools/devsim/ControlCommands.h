@@ -22,6 +22,11 @@ class DeviceSimulator;
 //   clear               every fault switch off
 //   set KEY VALUE       change what the device reports (keys: see DeviceState::set)
 //   raw ID HEX|auto     pin the raw reading of a sensor id, or go back to its signal
+//   sample              a recording at rate "00" takes one sample
+//   fast on|off         recording samples follow each other without waiting
+//   store IDS RATE N [DATE]  keep an experiment of the sensors IDS (comma-separated)
+//                       at rate code RATE (two hex digits) with N samples, started
+//                       at DATE (UTC, as 2024-03-05T13:07:09; absent: no date)
 //   state               ok <key=value ...>: every field and the device clock
 //   count OPCODE        ok <n>: verified frames received with this opcode (two hex digits)
 //   bad                 ok <n>: frames dropped for a bad checksum, length or opcode

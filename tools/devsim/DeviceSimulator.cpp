@@ -2,9 +2,11 @@
 
 #include "AnimationMemorySubsystem.h"
 #include "ControlRulesSubsystem.h"
+#include "RecordingSubsystem.h"
 #include "SensingSubsystem.h"
 #include "SettingsSubsystem.h"
 #include "StatusSubsystem.h"
+#include "StoredExperimentsSubsystem.h"
 
 #include "core/Hex.h"
 
@@ -24,6 +26,13 @@ DeviceSimulator::DeviceSimulator(Scheduler &scheduler, Sink toHost, quint32 seed
     addSubsystem(std::make_unique<SettingsSubsystem>());
     addSubsystem(std::make_unique<AnimationMemorySubsystem>());
     addSubsystem(std::make_unique<ControlRulesSubsystem>());
+    DeviceContext &context = *this;
+    auto recording = std::make_unique<RecordingSubsystem>(scheduler, context);
+    m_recording = recording.get();
+    addSubsystem(std::move(recording));
+    auto stored = std::make_unique<StoredExperimentsSubsystem>();
+    m_stored = stored.get();
+    addSubsystem(std::move(stored));
 }
 
 DeviceSimulator::~DeviceSimulator() = default;

@@ -12,6 +12,9 @@
 
 namespace brenlow::devsim {
 
+class RecordingSubsystem;
+class StoredExperimentsSubsystem;
+
 // The simulated device: takes the host's bytes, cuts and verifies command frames,
 // hands each to the subsystem that answers its opcode, and sends the replies back
 // through the fault switches. Subsystems are added one file each; the status,
@@ -33,6 +36,8 @@ public:
     FaultSwitches &faults() { return m_faults.switches(); }
     const FaultInjector &replyPath() const { return m_faults; }
     const HostFrameCutter &cutter() const { return m_cutter; }
+    RecordingSubsystem &recording() { return *m_recording; }
+    StoredExperimentsSubsystem &storedExperiments() { return *m_stored; }
     // Verified frames received with this opcode.
     int framesReceived(quint8 opcode) const { return m_received[opcode]; }
     qint64 nowMs() const override { return m_scheduler.now(); }
@@ -48,6 +53,8 @@ private:
     std::vector<std::unique_ptr<Subsystem>> m_subsystems;
     std::array<Subsystem *, 256> m_byOpcode{};
     std::array<int, 256> m_received{};
+    RecordingSubsystem *m_recording = nullptr;
+    StoredExperimentsSubsystem *m_stored = nullptr;
 };
 
 } // namespace brenlow::devsim

@@ -35,12 +35,12 @@ bool isDecimalDigits(const QString &text)
 
 } // namespace
 
-quint16 DeviceState::effectiveSensorsMask() const
+quint32 DeviceState::effectiveSensorsMask() const
 {
     if (sensorsMask)
         return *sensorsMask;
     const std::size_t n = std::min<std::size_t>(sensorIds.size(), 16);
-    return quint16((1u << n) - 1u);
+    return quint32((1u << n) - 1u);
 }
 
 void DeviceState::resetToFactory()
@@ -100,10 +100,12 @@ bool DeviceState::set(const QString &key, const QString &value, QString *error)
             sensorsMask.reset();
             return true;
         }
-        const auto v = parseHex(value, 4);
+        auto v = parseHex(value, 4);
         if (!v)
-            return fail(QStringLiteral("mask takes four hex digits or \"all\""));
-        sensorsMask = quint16(*v);
+            v = parseHex(value, 8);
+        if (!v)
+            return fail(QStringLiteral("mask takes four or eight hex digits, or \"all\""));
+        sensorsMask = quint32(*v);
         return true;
     }
     if (key == QLatin1String("settings")) {
@@ -152,7 +154,7 @@ QString DeviceState::describe(qint64 nowMs) const
         QStringLiteral("firmware=") + hex2(firmware, 4),
         QStringLiteral("mode=") + hex2(mainMode),
         QStringLiteral("experiments=") + QString::number(experimentsCount),
-        QStringLiteral("mask=") + (sensorsMask ? hex2(*sensorsMask, 4) : QStringLiteral("all")),
+        QStringLiteral("mask=") + (sensorsMask ? hex2(*sensorsMask, *sensorsMask > 0xffff ? 8 : 4) : QStringLiteral("all")),
         QStringLiteral("rate=") + hex2(rateCode),
         QStringLiteral("samples=") + hex2(samplesCode),
         QStringLiteral("serial=20") + serialDigits,

@@ -23,7 +23,7 @@ struct DeviceState {
     quint16 firmware = 0x0106; // four hex digits read as two decimal numbers: "0106" is 1.06
     quint8 mainMode = 0x00;    // 0 idle, 1 recording, 2 control rules running
     quint8 experimentsCount = 0;
-    std::optional<quint16> sensorsMask; // recording set-up; none: every sensor
+    std::optional<quint32> sensorsMask; // recording set-up, as the 32 bits sent; none: every sensor
     quint8 rateCode = 0x02;
     quint8 samplesCode = 0x01;
     QString serialDigits = QStringLiteral("23070001"); // digits 3-10; the serial number is "20" + these
@@ -39,14 +39,16 @@ struct DeviceState {
     QDateTime clockUtc;
     qint64 clockSetAtMs = 0;
 
-    quint16 effectiveSensorsMask() const;
+    // The set-up's mask; the status reply, the samples and the stored headers carry
+    // its low 16 bits.
+    quint32 effectiveSensorsMask() const;
     QDateTime clockAt(qint64 nowMs) const { return clockUtc.addMSecs(nowMs - clockSetAtMs); }
     // What RESET_FACTORY_DEFAULTS does: factory settings, nothing stored, idle.
     void resetToFactory();
 
     // Sets one field from its text form; false with a reason when the key is
     // unknown or the value does not fit. Keys: event, type, firmware, mode,
-    // experiments, mask ("all" or 4 hex digits), rate, samples, serial (8 digits,
+    // experiments, mask ("all", 4 or 8 hex digits), rate, samples, serial (8 digits,
     // or 10 beginning with "20"), settings (4 hex digits: byte 1 then byte 2),
     // ack, slot, sensors (comma-separated ids, 1 to 17 of them, each 1-255).
     bool set(const QString &key, const QString &value, QString *error);

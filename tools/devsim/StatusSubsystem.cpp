@@ -17,7 +17,7 @@ void StatusSubsystem::handle(quint8, QByteArrayView, DeviceContext &device)
 
 QByteArray StatusSubsystem::payload(const DeviceState &state)
 {
-    const quint16 mask = state.effectiveSensorsMask();
+    const quint16 mask = quint16(state.effectiveSensorsMask());
     // The serial digits are stored as decimal text and travel one digit per nibble.
     const QByteArray serial = Hex::decode(state.serialDigits).value_or(QByteArray(4, '\0'));
 

@@ -40,7 +40,7 @@ constexpr ValueOption kValueOptions[] = {
     {"firmware", "DIGITS", "firmware version as four digits (default 0106: 1.06)", "set firmware"},
     {"mode", "HEX", "main mode: 00 idle, 01 recording, 02 control rules", "set mode"},
     {"experiments", "N", "number of stored experiments", "set experiments"},
-    {"mask", "HEX", "sensor mask of the recording set-up, four hex digits (default: every sensor)", "set mask"},
+    {"mask", "HEX", "sensor mask of the recording set-up, four or eight hex digits (default: every sensor)", "set mask"},
     {"rate", "HEX", "rate code of the recording set-up (default 02)", "set rate"},
     {"samples", "HEX", "samples code of the recording set-up (default 01)", "set samples"},
     {"serial", "DIGITS", "serial number, ten digits beginning with 20 (default 2023070001)", "set serial"},

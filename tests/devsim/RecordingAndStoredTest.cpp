@@ -1,0 +1,229 @@
+#include "ControlCommands.h"
+#include "DeviceSimulator.h"
+#include "RecordingSubsystem.h"
+#include "StoredExperimentsSubsystem.h"
+
+#include "core/Hex.h"
+#include "core/ManualScheduler.h"
+#include "protocol/SenderParser.h"
+
+#include <gtest/gtest.h>
+
+using namespace brenlow;
+using namespace brenlow::devsim;
+
+namespace {
+
+struct Reply {
+    QString opcode;
+    QString payload; // hex, without the length byte's special meaning
+    bool checksumOk = false;
+};
+
+// The simulator in virtual time; what it sends is cut into reply frames.
+struct Rig {
+    ManualScheduler scheduler;
+    QString sent;
+    DeviceSimulator device{scheduler, [this](const QByteArray &b) { sent += Hex::encode(b); }};
+    ControlCommands control{device, nullptr, nullptr};
+
+    void host(quint8 opcode, const QString &payload = QString())
+    {
+        device.receive(Hex::decode(Command::frame(opcode, payload)).value());
+    }
+    void ok(const char *command) { ASSERT_TRUE(control.execute(QString::fromLatin1(command)).startsWith("ok")) << command; }
+
+    // Takes every complete reply sent so far.
+    std::vector<Reply> take()
+    {
+        std::vector<Reply> out;
+        while (sent.size() >= 8) {
+            const int opcode = sent.mid(4, 2).toInt(nullptr, 16);
+            int length = 0;
+            switch (opcode) {
+            case 0x83: length = 66; break;
+            case 0x55: length = 36; break;
+            case 0x54: length = 1534; break;
+            case 0x84: length = 2 * sent.mid(6, 2).toInt(nullptr, 16); break;
+            default: ADD_FAILURE() << "unexpected reply " << sent.left(8).toStdString(); sent.clear(); return out;
+            }
+            const QString frame = sent.left(length);
+            sent.remove(0, length);
+            out.push_back({frame.mid(4, 2), frame.mid(6, length - 8),
+                           SenderParser::checksumOfHex(frame.left(length - 2)) == frame.right(2)});
+        }
+        return out;
+    }
+};
+
+// Status payload fields by character position.
+QString mode(const Reply &r) { return r.payload.mid(8, 2); }
+QString event(const Reply &r) { return r.payload.mid(0, 2); }
+
+TEST(Recording, SetupKeepsTheWholeMaskAndIsAnsweredByStatus)
+{
+    Rig rig;
+    rig.host(Command::SETUP_RECORDING, "00010005" "03" "00" + QString(18, QLatin1Char('0')));
+    const auto replies = rig.take();
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].opcode, "83");
+    EXPECT_EQ(replies[0].payload.mid(12, 8), "00050300") << "the status carries the mask's low 16 bits";
+    EXPECT_EQ(*rig.device.state().sensorsMask, 0x00010005u);
+    EXPECT_TRUE(rig.control.execute("state").contains("mask=00010005"));
+    rig.ok("set mask 00020001");
+    EXPECT_EQ(*rig.device.state().sensorsMask, 0x00020001u);
+}
+
+TEST(Recording, RunSendsSamplesAtTheRateUpToTheCountThenReportsIdle)
+{
+    Rig rig;
+    // Sensors 30 and 54 (positions 0 and 2), every 100 ms, 10 samples.
+    rig.host(Command::SETUP_RECORDING, "00000005" "03" "00" + QString(18, QLatin1Char('0')));
+    rig.take();
+    rig.host(Command::START_LOGGING);
+    auto replies = rig.take();
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(mode(replies[0]), "01");
+    rig.scheduler.advance(99);
+    EXPECT_TRUE(rig.take().empty());
+    rig.scheduler.advance(1);
+    replies = rig.take();
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].opcode, "84");
+    EXPECT_TRUE(replies[0].checksumOk);
+    EXPECT_EQ(replies[0].payload.left(10), "0d" "0005" "0000") << "length, mask, sample number";
+    EXPECT_EQ(replies[0].payload.size(), 18) << "two values of two bytes";
+    rig.scheduler.advance(5000);
+    replies = rig.take();
+    ASSERT_EQ(replies.size(), 10u) << "nine more samples and the unasked status";
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(replies[std::size_t(i)].payload.mid(6, 4).toInt(nullptr, 16), i + 1);
+    EXPECT_EQ(replies[9].opcode, "83");
+    EXPECT_EQ(mode(replies[9]), "00");
+    EXPECT_EQ(rig.device.state().mainMode, 0x00);
+}
+
+TEST(Recording, StopEndsTheRunAndManualSamplesComeWhenAskedOrFast)
+{
+    Rig rig;
+    rig.host(Command::SETUP_RECORDING, "00000001" "02" "01" + QString(18, QLatin1Char('0')));
+    rig.host(Command::START_LOGGING);
+    rig.scheduler.advance(3000);
+    rig.take();
+    rig.host(Command::STOP_LOGGING);
+    auto replies = rig.take();
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(mode(replies[0]), "00");
+    rig.scheduler.advance(10000);
+    EXPECT_TRUE(rig.take().empty()) << "no samples after the stop";
+
+    // Manual rate: nothing by itself; one sample per command; fast streams the rest.
+    rig.host(Command::SETUP_RECORDING, "00000001" "00" "00" + QString(18, QLatin1Char('0')));
+    rig.host(Command::START_LOGGING);
+    rig.take();
+    rig.scheduler.advance(60000);
+    EXPECT_TRUE(rig.take().empty());
+    rig.ok("sample");
+    replies = rig.take();
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].payload.mid(6, 4), "0000");
+    rig.ok("fast on");
+    rig.scheduler.advance(0);
+    replies = rig.take();
+    ASSERT_EQ(replies.size(), 10u) << "nine samples and the status";
+    EXPECT_EQ(replies[8].payload.mid(6, 4), "0009");
+    EXPECT_EQ(mode(replies[9]), "00");
+    EXPECT_TRUE(rig.control.execute("sample").startsWith("error"));
+}
+
+QString joinPackets(const std::vector<Reply> &packets, int dataChars)
+{
+    QString data;
+    for (const Reply &p : packets)
+        data += p.payload.mid(p.payload.mid(2, 4) == "0000" ? 32 : 6);
+    return data.left(dataChars);
+}
+
+TEST(StoredExperiments, ListDownloadAndDeletion)
+{
+    Rig rig;
+    rig.ok("store 30,51,54,21 02 1000 2024-03-05T13:07:09");
+    rig.ok("store 51 00 3");
+    rig.host(Command::GET_STATUS);
+    EXPECT_EQ(rig.take().at(0).payload.mid(10, 2), "02") << "stored experiments";
+
+    rig.host(Command::DOWNLOAD_ALL_RECORDING_INFORMATION);
+    auto replies = rig.take();
+    ASSERT_EQ(replies.size(), 2u);
+    EXPECT_EQ(replies[0].payload, "01" "000f" "02" "03e8" "050324" "130709" "0000");
+    EXPECT_EQ(replies[1].payload, "02" "0002" "00" "0003" "000000" "000000" "0000");
+
+    // Experiment 1 over the whole packet chain; type a3 sends the header date as numbers.
+    rig.host(Command::DOWNLOAD_STORED_DATA, "01");
+    replies = rig.take();
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(event(replies[0]), "44");
+    const int dataChars = 1000 * 4 * 4;
+    std::vector<Reply> packets;
+    for (int i = 0; i < 12; ++i) {
+        rig.host(Command::DOWNLOADING_NEXT_PACKET);
+        for (const Reply &r : rig.take())
+            packets.push_back(r);
+    }
+    ASSERT_EQ(packets.size(), 12u);
+    EXPECT_EQ(packets[0].payload.mid(6, 26), "000f" "02" "03e8" "050318" "0d0709" "0000");
+    EXPECT_EQ(packets[1].payload.mid(2, 4), "0001");
+    EXPECT_EQ(packets[11].payload.mid(2, 4), "000a") << "past the end the last packet comes again";
+    EXPECT_EQ(joinPackets(packets, dataChars), Hex::encode(rig.device.storedExperiments().experiments()[0].data));
+
+    // The same packet again, also after a corrupted one; other types send the date in decimal digits.
+    rig.ok("set type fa");
+    rig.host(Command::DOWNLOAD_STORED_DATA, "01");
+    rig.take();
+    rig.ok("corrupt 1");
+    rig.host(Command::DOWNLOADING_NEXT_PACKET);
+    const auto bad = rig.take();
+    ASSERT_EQ(bad.size(), 1u);
+    EXPECT_FALSE(bad[0].checksumOk);
+    rig.host(Command::DOWNLOADING_PREVIOUS_PACKET);
+    const auto again = rig.take();
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_TRUE(again[0].checksumOk);
+    EXPECT_EQ(again[0].payload.mid(2, 4), "0000");
+    EXPECT_EQ(again[0].payload.mid(16, 12), "050324130709");
+
+    // Manual-rate samples carry 6 leading bytes each.
+    EXPECT_EQ(rig.device.storedExperiments().experiments()[1].data.size(), 3 * (6 + 2));
+
+    rig.host(Command::DOWNLOADING_TERMINATE);
+    replies = rig.take();
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(event(replies[0]), "48");
+    rig.host(Command::CLEAR_LAST);
+    EXPECT_TRUE(rig.take().empty()) << "deletion is not answered";
+    rig.host(Command::DOWNLOAD_ALL_RECORDING_INFORMATION);
+    replies = rig.take();
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].payload.left(2), "01");
+    rig.ok("store 30 02 10");
+    rig.host(Command::RESET_FACTORY_DEFAULTS);
+    rig.take();
+    rig.host(Command::DOWNLOAD_ALL_RECORDING_INFORMATION);
+    EXPECT_EQ(rig.take().size(), 0u) << "a factory reset forgets every experiment";
+    rig.ok("store 30 02 10");
+    rig.host(Command::CLEAR_ALL);
+    rig.host(Command::DOWNLOAD_ALL_RECORDING_INFORMATION);
+    EXPECT_TRUE(rig.take().empty());
+    EXPECT_EQ(rig.device.state().experimentsCount, 0);
+}
+
+TEST(StoredExperiments, BadStoreCommandsAreRefused)
+{
+    Rig rig;
+    for (const char *command : {"store 99 02 10", "store 30 02 0", "store 30 zz 10", "store 30 02 10 yesterday",
+                                "store 30 02 70000", "store 30 02"})
+        EXPECT_TRUE(rig.control.execute(QString::fromLatin1(command)).startsWith("error")) << command;
+    EXPECT_TRUE(rig.device.storedExperiments().experiments().empty());
+}
+
+} // namespace

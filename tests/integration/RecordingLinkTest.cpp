@@ -1,0 +1,229 @@
+// Recording, experiment files and the stored-experiment download end to end:
+// the application's USB link, reply parser, device store and data-logging state
+// on the real event loop, against the device simulator on the virtual serial port.
+
+#include "support/SimulatedDevice.h"
+#include "support/TestPaths.h"
+
+#include "app/Composition.h"
+#include "core/Registry.h"
+#include "datalogging/actions/DataLoggingView.h"
+#include "datalogging/actions/DownloadModal.h"
+#include "datalogging/file/ExperimentFile.h"
+#include "datalogging/model/DataLoggingController.h"
+#include "device/DeviceController.h"
+#include "device/SendPath.h"
+#include "device/usb/LibSerialPortBackend.h"
+#include "device/usb/UsbConnection.h"
+#include "protocol/CommonFunctions.h"
+#include "device/replies/ResponseParser.h"
+#include "protocol/SenderParser.h"
+#include "protocol/Strings.h"
+#include "settings/LandingController.h"
+#include "settings/Translations.h"
+
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+using namespace brenlow;
+using namespace brenlow::test;
+
+namespace {
+
+// libserialport with a hook called with each command before it goes out.
+class HookedPort final : public SerialBackend {
+public:
+    std::optional<std::vector<SerialPortInfo>> listPorts() override { return m_port.listPorts(); }
+    bool open(const QString &name) override { return m_port.open(name); }
+    bool configure() override { return m_port.configure(); }
+    bool isOpen() const override { return m_port.isOpen(); }
+    QString openPortName() const override { return m_port.openPortName(); }
+    std::optional<int> bytesWaiting() override { return m_port.bytesWaiting(); }
+    std::optional<QByteArray> read(int maxBytes) override { return m_port.read(maxBytes); }
+    bool write(QByteArrayView bytes, int timeoutMs) override
+    {
+        if (beforeWrite)
+            beforeWrite(QString::fromLatin1(bytes.toByteArray().toHex()));
+        return m_port.write(bytes, timeoutMs);
+    }
+    bool drain() override { return m_port.drain(); }
+    void close() override { m_port.close(); }
+    QString lastError() const override { return m_port.lastError(); }
+
+    std::function<void(const QString &)> beforeWrite;
+
+private:
+    LibSerialPortBackend m_port;
+};
+
+class RecordingLink : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (Strings::isEmpty()) {
+            ASSERT_TRUE(Strings::readJsonToDataMap(brenlow::test::assetsDir()));
+        }
+    }
+
+    void SetUp() override
+    {
+        if (const QString why = SimulatedDevice::unavailableReason(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        ensureCoreApplication();
+        auto backend = std::make_unique<HookedPort>();
+        port = backend.get();
+        CompositionParts parts;
+        parts.usbBackend = std::move(backend);
+        parts.assetsDir = brenlow::test::assetsDir();
+        parts.systemLocale = QLocale(QLocale::English, QLocale::UnitedStates);
+        composeApplication(std::move(parts));
+        device = &DeviceController::to();
+        dataLogging = &Registry::get<DataLoggingController>();
+        parser = &Registry::get<ResponseParser>();
+        usb = &UsbConnection::to();
+    }
+
+    void TearDown() override
+    {
+        if (!usb)
+            return;
+        port->beforeWrite = nullptr;
+        usb->disconnect();
+        EXPECT_TRUE(waitUntil([&] { return !usb->isConnecting(); }));
+    }
+
+    void connectTo(const QStringList &options)
+    {
+        simulator = std::make_unique<SimulatedDevice>(options);
+        ASSERT_TRUE(simulator->start()) << simulator->error().toStdString();
+        usb->connect();
+        ASSERT_TRUE(waitUntil([&] { return device->isReady() && !usb->isConnecting(); }));
+        ASSERT_TRUE(waitUntil([&] { return !device->snNumber().isEmpty(); }));
+    }
+
+    void ok(const QString &command) { ASSERT_TRUE(simulator->command(command).startsWith("ok")) << command.toStdString(); }
+
+    // Asks for the list and waits until it holds `count` entries.
+    bool listHolds(int count)
+    {
+        device->clearExperimentsInfo();
+        dataLogging->setShowDownloadModal(true);
+        Helpers::writeValue(Command::frame(Command::DOWNLOAD_ALL_RECORDING_INFORMATION),
+                            Helpers::kDefaultResponseTimerMs, false, false);
+        return waitUntil([&] { return device->experimentsInfo().size() == count; });
+    }
+
+    // Downloads the list's first experiment and returns its rows.
+    QList<OnlineData> downloadFirst()
+    {
+        DownloadModal::selectRow(0);
+        DownloadModal::downloadExp();
+        const bool done = waitUntil([&] {
+            return !dataLogging->isOnDownloading() && device->downloadPercentage() == 0 &&
+                   device->onlineData().size() == 10000;
+        });
+        EXPECT_TRUE(done) << "rows: " << device->onlineData().size();
+        return device->onlineData();
+    }
+
+    Registry registry;
+    DeviceController *device = nullptr;
+    DataLoggingController *dataLogging = nullptr;
+    ResponseParser *parser = nullptr;
+    HookedPort *port = nullptr;
+    UsbConnection *usb = nullptr;
+    std::unique_ptr<SimulatedDevice> simulator;
+};
+
+TEST_F(RecordingLink, ARecordingArrivesInOrderEndsIdleAndItsFileReadsBackByteForByte)
+{
+    connectTo({"--sensors", "30,51,54,21"});
+    ok("fast on");
+    // The page's series are in place once the base-data poll has seen the device.
+    ASSERT_TRUE(waitUntil([&] { return !dataLogging->loggingData().isEmpty() && !dataLogging->isBaseDataPollRunning(); }));
+    device->setOnlineRate(CommonFunctions::getRate(QStringLiteral("02")));
+    device->setOnlineSamples(1000);
+    dataLogging->callSetupCommand();
+    ASSERT_TRUE(waitUntil([&] { return simulator->number(QStringLiteral("count 11")) == 1; }));
+    DataLoggingView::generalFunctions(QStringLiteral("start"));
+
+    ASSERT_TRUE(waitUntil([&] { return device->onlineData().size() >= 200; }));
+    DataLoggingView::generalFunctions(QStringLiteral("stop"));
+    ASSERT_TRUE(waitUntil([&] { return device->mainMode() == "00" && !device->needGetResponse(); }));
+    const QList<OnlineData> rows = device->onlineData();
+    ASSERT_GE(rows.size(), 200);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        ASSERT_EQ(rows[i].sampleNumber, i) << "row " << i;
+        ASSERT_EQ(rows[i].data.size(), 4) << "row " << i;
+        for (const SensorData &reading : rows[i].data)
+            ASSERT_TRUE(reading.value.has_value()) << "row " << i;
+    }
+
+    ExperimentFile file(*device, *dataLogging);
+    QString why;
+    const auto saved = file.text(&why);
+    ASSERT_TRUE(saved) << why.toStdString();
+    const ExperimentFile::Result opened = file.open(saved->toUtf8());
+    ASSERT_TRUE(opened.ok) << opened.message.toStdString();
+    EXPECT_EQ(device->onlineData().size(), rows.size());
+    const auto again = file.text(&why);
+    ASSERT_TRUE(again) << why.toStdString();
+    qsizetype at = 0;
+    while (at < again->size() && at < saved->size() && again->at(at) == saved->at(at))
+        ++at;
+    EXPECT_EQ(*again, *saved) << "first difference at " << at << ": "
+                              << saved->mid(std::max<qsizetype>(0, at - 80), 160).toStdString() << "\n versus \n"
+                              << again->mid(std::max<qsizetype>(0, at - 80), 160).toStdString();
+}
+
+TEST_F(RecordingLink, ADownloadSurvivesALostAndACorruptedPacketAndTheListCanBeCleared)
+{
+    connectTo({"--sensors", "30,51,54,21,33,82"});
+    ok(QStringLiteral("store 30,54,21,82 02 10000 2024-03-05T13:07:09"));
+    ok(QStringLiteral("store 51 00 5"));
+    ASSERT_TRUE(listHolds(2));
+    EXPECT_EQ(device->experimentsInfo()[0].samples, 10000);
+
+    const QList<OnlineData> clean = downloadFirst();
+    ASSERT_EQ(clean.size(), 10000);
+
+    // Again, with the reply to the 5th packet request lost and the 40th corrupted.
+    const QString next = Command::frame(Command::DOWNLOADING_NEXT_PACKET);
+    int requests = 0;
+    port->beforeWrite = [&](const QString &hex) {
+        if (hex != next)
+            return;
+        ++requests;
+        if (requests == 5)
+            EXPECT_EQ(simulator->command(QStringLiteral("drop")), "ok");
+        if (requests == 40)
+            EXPECT_EQ(simulator->command(QStringLiteral("corrupt")), "ok");
+    };
+    const int resendsBefore = simulator->number(QStringLiteral("count 47"));
+    const QList<OnlineData> faulty = downloadFirst();
+    port->beforeWrite = nullptr;
+    EXPECT_GE(simulator->number(QStringLiteral("count 47")) - resendsBefore, 2) << "both packets asked for again";
+    ASSERT_EQ(faulty.size(), clean.size());
+    for (qsizetype i = 0; i < faulty.size(); ++i) {
+        ASSERT_EQ(faulty[i].sampleNumber, i);
+        ASSERT_EQ(faulty[i].data.size(), 4) << "row " << i;
+        for (qsizetype j = 0; j < 4; ++j) {
+            ASSERT_TRUE(faulty[i].data[j].value.has_value()) << "row " << i;
+            ASSERT_EQ(faulty[i].data[j].value, clean[i].data[j].value) << "row " << i << " column " << j;
+        }
+    }
+
+    // Clear last: the list shrinks once a status shows the smaller count; clear all empties it.
+    DownloadModal::clearLast();
+    ASSERT_TRUE(waitUntil([&] { return simulator->command(QStringLiteral("state")).contains("experiments=1 "); }));
+    Helpers::writeValue(Command::frame(Command::GET_STATUS));
+    ASSERT_TRUE(waitUntil([&] { return device->experimentsInfo().size() == 1; }));
+    EXPECT_EQ(device->experimentsInfo()[0].samples, 10000);
+    DownloadModal::clearAll();
+    ASSERT_TRUE(waitUntil([&] { return simulator->command(QStringLiteral("state")).contains("experiments=0 "); }));
+    EXPECT_TRUE(device->experimentsInfo().isEmpty());
+    EXPECT_TRUE(listHolds(0));
+}
+
+} // namespace

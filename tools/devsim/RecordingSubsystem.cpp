@@ -1,0 +1,173 @@
+#include "RecordingSubsystem.h"
+
+#include "SensorSignals.h"
+#include "StatusSubsystem.h"
+
+#include "protocol/SenderParser.h"
+
+namespace brenlow::devsim {
+
+namespace {
+constexpr int kSetupPayloadBytes = 15; // mask (4), rate, samples, 9 zero bytes
+} // namespace
+
+RecordingSubsystem::RecordingSubsystem(Scheduler &scheduler, DeviceContext &device)
+    : m_scheduler(scheduler), m_device(device)
+{
+}
+
+RecordingSubsystem::~RecordingSubsystem()
+{
+    m_scheduler.cancel(m_timer);
+}
+
+std::vector<quint8> RecordingSubsystem::opcodes() const
+{
+    return {Command::SETUP_RECORDING, Command::START_LOGGING, Command::STOP_LOGGING};
+}
+
+int RecordingSubsystem::samplesForCode(quint8 code)
+{
+    switch (code) {
+    case 0x01: return 100;
+    case 0x02: return 1000;
+    case 0x03: return 10000;
+    default: return 10;
+    }
+}
+
+int RecordingSubsystem::intervalMs(quint8 rateCode)
+{
+    switch (rateCode) {
+    case 0x01: return 60000;
+    case 0x02: return 1000;
+    case 0x03: return 100;
+    case 0x04: return 40;
+    case 0x05: return 10;
+    case 0x06: case 0x07: case 0x08: return 1; // faster than the clock can tell
+    default: return 0;
+    }
+}
+
+QByteArray RecordingSubsystem::values(const DeviceState &state, quint32 mask, qint64 ms)
+{
+    QByteArray out;
+    for (std::size_t i = 0; i < state.sensorIds.size() && i < 32; ++i) {
+        if (!(mask & (1u << i)))
+            continue;
+        const quint8 id = state.sensorIds[i];
+        const auto pinned = state.pinnedRaw.find(id);
+        out += pinned != state.pinnedRaw.end() ? pinned->second : SensorSignals::reading(id, int(i), ms);
+    }
+    return out;
+}
+
+QByteArray RecordingSubsystem::samplePayload(const DeviceState &state, quint32 mask, int number, qint64 ms)
+{
+    const QByteArray v = values(state, mask, ms);
+    // The length byte counts the whole frame: header (2), opcode, itself, mask
+    // (2), sample number (2), values, checksum.
+    const int length = 2 + 1 + 1 + 4 + int(v.size()) + 1;
+    QByteArray p;
+    p.reserve(length);
+    p.append(char(quint8(length)));
+    p.append(char((mask >> 8) & 0xff)).append(char(mask & 0xff));
+    p.append(char((number >> 8) & 0xff)).append(char(number & 0xff));
+    p.append(v);
+    return p;
+}
+
+void RecordingSubsystem::handle(quint8 opcode, QByteArrayView payload, DeviceContext &device)
+{
+    DeviceState &state = device.state();
+    switch (opcode) {
+    case Command::SETUP_RECORDING:
+        if (payload.size() == kSetupPayloadBytes && !m_recording) {
+            const auto *b = reinterpret_cast<const quint8 *>(payload.data());
+            state.sensorsMask = quint32(b[0]) << 24 | quint32(b[1]) << 16 | quint32(b[2]) << 8 | quint32(b[3]);
+            state.rateCode = b[4];
+            state.samplesCode = b[5];
+        }
+        device.reply(StatusSubsystem::kReplyOpcode, StatusSubsystem::payload(state));
+        break;
+    case Command::START_LOGGING:
+        if (m_recording) {
+            device.reply(StatusSubsystem::kReplyOpcode, StatusSubsystem::payload(state));
+            break;
+        }
+        start();
+        break;
+    case Command::STOP_LOGGING:
+        if (m_recording)
+            finish();
+        else
+            device.reply(StatusSubsystem::kReplyOpcode, StatusSubsystem::payload(state));
+        break;
+    default:
+        break;
+    }
+}
+
+void RecordingSubsystem::start()
+{
+    DeviceState &state = m_device.state();
+    m_recording = true;
+    m_sent = 0;
+    m_target = samplesForCode(state.samplesCode);
+    m_startedAtMs = m_device.nowMs();
+    state.mainMode = 0x01;
+    m_device.reply(StatusSubsystem::kReplyOpcode, StatusSubsystem::payload(state));
+    schedule();
+}
+
+void RecordingSubsystem::schedule()
+{
+    m_scheduler.cancel(m_timer);
+    m_timer = Scheduler::kNoTimer;
+    if (!m_recording)
+        return;
+    const int interval = intervalMs(m_device.state().rateCode);
+    if (!m_fast && interval == 0)
+        return; // manual: a sample is taken when asked for
+    m_timer = m_scheduler.after(m_fast ? 0 : interval, [this] {
+        m_timer = Scheduler::kNoTimer;
+        takeSample();
+    });
+}
+
+bool RecordingSubsystem::takeSample()
+{
+    if (!m_recording)
+        return false;
+    const DeviceState &state = m_device.state();
+    const int interval = intervalMs(state.rateCode);
+    // The signals are read at the sample's time in the run, so a fast run sends
+    // the same values as a paced one.
+    const qint64 at = m_startedAtMs + qint64(m_sent + 1) * (interval > 0 ? interval : 1000);
+    m_device.reply(kSampleOpcode, samplePayload(state, state.effectiveSensorsMask(), m_sent, at));
+    ++m_sent;
+    if (m_sent >= m_target)
+        finish();
+    else
+        schedule();
+    return true;
+}
+
+void RecordingSubsystem::setFast(bool fast)
+{
+    m_fast = fast;
+    if (m_recording)
+        schedule();
+}
+
+void RecordingSubsystem::finish()
+{
+    m_scheduler.cancel(m_timer);
+    m_timer = Scheduler::kNoTimer;
+    m_recording = false;
+    DeviceState &state = m_device.state();
+    state.mainMode = 0x00;
+    m_device.reply(StatusSubsystem::kReplyOpcode, StatusSubsystem::payload(state));
+}
+
+} // namespace brenlow::devsim

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "Subsystem.h"
+
+#include "core/Scheduler.h"
+
+namespace brenlow::devsim {
+
+// Live recording. SETUP_RECORDING (0x11) keeps the sensor mask (all 32 bits
+// sent), the rate code and the samples code, and is answered by a status reply.
+// START_LOGGING (0x22) sets main mode 01, answers with a status reply, then
+// sends one sample (reply 0x84) of the synthetic signals every interval of the
+// rate until the set-up's count is reached; the device then goes back to mode 00
+// and reports it with a status reply nobody asked for. STOP_LOGGING (0x33) ends a
+// run the same way. At rate "00" (manual) samples are taken one by one with
+// takeSample(); in fast mode samples follow each other without waiting.
+class RecordingSubsystem final : public Subsystem {
+public:
+    static constexpr quint8 kSampleOpcode = 0x84;
+
+    RecordingSubsystem(Scheduler &scheduler, DeviceContext &device);
+    ~RecordingSubsystem() override;
+
+    std::vector<quint8> opcodes() const override;
+    void handle(quint8 opcode, QByteArrayView payload, DeviceContext &device) override;
+
+    bool isRecording() const { return m_recording; }
+    // Takes one sample now; false when no run is going.
+    bool takeSample();
+    void setFast(bool fast);
+    bool isFast() const { return m_fast; }
+    int samplesSent() const { return m_sent; }
+
+    // Samples of a run for a samples code: 100, 1000, 10000, and 10 for any other.
+    static int samplesForCode(quint8 code);
+    // Milliseconds between samples of a rate code (at least 1); 0 for manual
+    // sampling and for unknown codes.
+    static int intervalMs(quint8 rateCode);
+    // The values of the sensors of the mask (bit i: position i of the device's
+    // list), in list order, as read at time ms.
+    static QByteArray values(const DeviceState &state, quint32 mask, qint64 ms);
+    // The payload of reply 0x84: length byte, the mask's low 16 bits, the sample
+    // number, the values.
+    static QByteArray samplePayload(const DeviceState &state, quint32 mask, int number, qint64 ms);
+
+private:
+    void start();
+    void finish();
+    void schedule();
+
+    Scheduler &m_scheduler;
+    DeviceContext &m_device;
+    bool m_recording = false;
+    bool m_fast = false;
+    int m_sent = 0;
+    int m_target = 0;
+    qint64 m_startedAtMs = 0;
+    Scheduler::TimerId m_timer = Scheduler::kNoTimer;
+};
+
+} // namespace brenlow::devsim
