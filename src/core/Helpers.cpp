@@ -58,4 +58,12 @@ double correctMultiple(double a, double b)
     return std::strtod(buf, nullptr);
 }
 
+QString idsText(const QList<qint64> &ids)
+{
+    QStringList parts;
+    for (qint64 id : ids)
+        parts << QString::number(id);
+    return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
 } // namespace brenlow::Helpers

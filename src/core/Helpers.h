@@ -25,4 +25,7 @@ bool isNumericUsingRegularExpression(const QString &text);
 // a × b rounded to 5 significant digits.
 double correctMultiple(double a, double b);
 
+// A list of ids as log text: "[30, 51]".
+QString idsText(const QList<qint64> &ids);
+
 } // namespace brenlow::Helpers

@@ -5,6 +5,7 @@
 #include "coding/CodingController.h"
 #include "control/ControlController.h"
 #include "core/MyApp.h"
+#include "core/Helpers.h"
 #include "core/Registry.h"
 #include "core/Scheduler.h"
 #include "datalogging/model/DataLoggingController.h"
@@ -23,14 +24,6 @@ Q_DECLARE_LOGGING_CATEGORY(lcBle)
 namespace brenlow {
 
 namespace {
-
-QString idsText(const QList<qint64> &ids)
-{
-    QStringList parts;
-    for (qint64 id : ids)
-        parts << QString::number(id);
-    return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
-}
 
 QString sensorsText(const QList<SensorData> &sensors)
 {
@@ -238,7 +231,7 @@ QCoro::Task<> BluetoothController::handshake(QString deviceId)
 
     send(Command::GET_STATUS);
     send(Command::INFO_ANIMATIONS_MEMORY);
-    qCInfo(lcBle).noquote() << "DeviceController.to.sensorsId.value " + idsText(device.sensorsId());
+    qCInfo(lcBle).noquote() << "DeviceController.to.sensorsId.value " + Helpers::idsText(device.sensorsId());
     qCInfo(lcBle).noquote() << "DeviceController.to.sensorsData.value " + sensorsText(device.sensorsData());
     qCInfo(lcBle).noquote() << "infoAnimationsMemory " + device.infoAnimationsMemory();
 

@@ -1,6 +1,7 @@
 #include "UsbConnection.h"
 
 #include "core/Hex.h"
+#include "core/Helpers.h"
 #include "core/Registry.h"
 #include "datalogging/model/DataLoggingController.h"
 #include "device/ConnectionReset.h"
@@ -38,14 +39,6 @@ const SerialPortInfo &choosePort(const std::vector<SerialPortInfo> &ports)
         return port.description.contains(QLatin1String("uart"), Qt::CaseInsensitive);
     });
     return uart != ports.end() ? *uart : ports.back();
-}
-
-QString idsText(const QList<qint64> &ids)
-{
-    QStringList parts;
-    for (qint64 id : ids)
-        parts << QString::number(id);
-    return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
 
 QString sensorsText(const QList<SensorData> &sensors)
@@ -164,7 +157,7 @@ QCoro::Task<> UsbConnection::connect()
         co_return;
 
     const DeviceController &device = DeviceController::to();
-    qCInfo(lcUsb).noquote() << "sensorsId:" << idsText(device.sensorsId());
+    qCInfo(lcUsb).noquote() << "sensorsId:" << Helpers::idsText(device.sensorsId());
     qCInfo(lcUsb).noquote() << "sensorsData:" << sensorsText(device.sensorsData());
     if (auto *dataLogging = Registry::find<DataLoggingController>())
         dataLogging->getAgainDeviceBaseData();

@@ -152,13 +152,7 @@ DeviceListModal::~DeviceListModal()
 
 void DeviceListModal::scheduleRebuild()
 {
-    if (m_pending)
-        return;
-    m_pending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_pending = false;
-        rebuild();
-    });
+    m_rebuild.request();
 }
 
 QString DeviceListModal::statusKind() const

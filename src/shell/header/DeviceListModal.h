@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/widgets/CoalescedCall.h"
 #include <QWidget>
 
 class QVBoxLayout;
@@ -32,7 +33,7 @@ private:
     void scheduleRebuild();
     QVBoxLayout *m_list = nullptr;
     QWidget *m_status = nullptr;
-    bool m_pending = false;
+    CoalescedCall m_rebuild{this, [this] { rebuild(); }};
 };
 
 // The popup's content: a box 350 high holding the list at its end side.

@@ -121,13 +121,7 @@ QString HeaderUsbBluetooth::titleText() const { return m_title->text(); }
 
 void HeaderUsbBluetooth::scheduleRebuild()
 {
-    if (m_rebuildPending)
-        return;
-    m_rebuildPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_rebuildPending = false;
-        rebuild();
-    });
+    m_rebuild.request();
 }
 
 void HeaderUsbBluetooth::rebuild()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/widgets/CoalescedCall.h"
 #include <QColor>
 #include <QPointer>
 #include <QString>
@@ -87,7 +88,7 @@ private:
 
     double m_height;
     double m_endMargin;
-    bool m_rebuildPending = false;
+    CoalescedCall m_rebuild{this, [this] { rebuild(); }};
     QHBoxLayout *m_row = nullptr;
     QLabel *m_title = nullptr;
     QPointer<IconButtonWidget> m_configuration;

@@ -122,15 +122,7 @@ ManagementCommandView::ManagementCommandView(const QMap<QString, QString> &argum
     layout->addStretch(1);
 
     if (auto *device = Registry::find<DeviceController>()) {
-        connect(device, &DeviceController::changed, this, [this] {
-            if (m_rebuildPending)
-                return;
-            m_rebuildPending = true;
-            QTimer::singleShot(0, this, [this] {
-                m_rebuildPending = false;
-                rebuild();
-            });
-        });
+        connect(device, &DeviceController::changed, this, [this] { m_rebuild.request(); });
     }
     rebuild();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/widgets/CoalescedCall.h"
 #include "shell/Page.h"
 
 #include <QMap>
@@ -31,7 +32,7 @@ private:
     QLineEdit *m_field = nullptr;
     QLabel *m_fieldError = nullptr;
     QLabel *m_snNumber = nullptr;
-    bool m_rebuildPending = false;
+    CoalescedCall m_rebuild{this, [this] { rebuild(); }};
 };
 
 } // namespace brenlow

@@ -133,13 +133,7 @@ QString SerialNumberView::documents() const
 
 void SerialNumberView::scheduleRebuild()
 {
-    if (m_rebuildPending)
-        return;
-    m_rebuildPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_rebuildPending = false;
-        rebuild();
-    });
+    m_rebuild.request();
 }
 
 void SerialNumberView::rebuild()

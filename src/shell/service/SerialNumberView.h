@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/widgets/CoalescedCall.h"
 #include "core/MyApp.h"
 #include "shell/Page.h"
 
@@ -56,7 +57,7 @@ private:
     QPushButton *m_flash = nullptr;
     QLabel *m_logError = nullptr;
     Event<SnNumberArgs>::Subscription m_subscription;
-    bool m_rebuildPending = false;
+    CoalescedCall m_rebuild{this, [this] { rebuild(); }};
 };
 
 } // namespace brenlow
