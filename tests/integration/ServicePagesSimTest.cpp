@@ -18,6 +18,8 @@
 #include "settings/Translations.h"
 #include "shell/Router.h"
 #include "shell/Shell.h"
+#include "shell/header/HeaderUsbBluetooth.h"
+#include "shell/landing/LandingView.h"
 #include "shell/service/ManagementCommandView.h"
 #include "shell/service/SerialNumberView.h"
 #include "support/SimulatedDevice.h"
@@ -116,15 +118,19 @@ TEST_F(ServicePagesSim, SerialNumberPageReadsFlashesAndLogsTheNumber)
 {
     auto *page = qobject_cast<SerialNumberView *>(shell->router().push(QStringLiteral("/SerialNumber")));
     ASSERT_NE(page, nullptr);
-    auto *header = page->findChild<QWidget *>(QStringLiteral("ServiceHeader"));
+    HeaderUsbBluetooth *header = page->header();
     ASSERT_NE(header, nullptr);
-    EXPECT_EQ(header->findChild<QLabel *>(QStringLiteral("HeaderTitle"))->text(), "Serial Number programming");
-    const auto headerButtons = header->findChildren<QPushButton *>();
-    ASSERT_EQ(headerButtons.size(), 1);
-    EXPECT_EQ(headerButtons[0]->objectName(), "HeaderUsbButton");
+    EXPECT_EQ(header->titleText(), "Serial Number programming");
+    EXPECT_EQ(header->configurationButton(), nullptr);
+    EXPECT_EQ(header->bluetoothButton(), nullptr);
+    ASSERT_NE(header->usbButton(), nullptr);
 
-    headerButtons[0]->click();
+    header->usbButton()->click();
     ASSERT_TRUE(waitUntil([&] { return device->snNumber() == "2023070042" && !usb->isConnecting(); }));
+    // Connected, the bar is still the page's: the title and the USB button alone.
+    ASSERT_TRUE(waitUntil([&] { return header->usbButton()->fillColor() == HeaderUsbBluetooth::kConnected; }));
+    EXPECT_EQ(header->titleText(), "Serial Number programming");
+    EXPECT_EQ(header->bluetoothButton(), nullptr);
     page->readButton()->click();
     EXPECT_EQ(page->hardwareSnField()->text(), "2023070042");
     page->loadLastButton()->click();
@@ -146,11 +152,18 @@ TEST_F(ServicePagesSim, SerialNumberPageReadsFlashesAndLogsTheNumber)
     ASSERT_TRUE(waitUntil([&] { return !landing->speaker(); }));
     EXPECT_TRUE(landing->temperatureUnitIsC());
 
-    // Closed, the page gives the settings back to the status replies.
+    // Closed, the page gives the settings back to the status replies and the
+    // landing page's bar is itself again.
     shell->router().pop();
     EXPECT_FALSE(serialNumber->isSerialNumberView());
     ASSERT_TRUE(Helpers::writeValue(Command::frame(Command::GET_STATUS)));
     EXPECT_TRUE(waitUntil([&] { return !landing->temperatureUnitIsC(); }));
+    auto *home = qobject_cast<LandingView *>(shell->router().top());
+    ASSERT_NE(home, nullptr);
+    EXPECT_TRUE(waitUntil([&] {
+        return home->header()->titleText() == "BrenLow" && home->header()->configurationButton() != nullptr;
+    }));
+    EXPECT_EQ(home->header()->usbButton()->fillColor(), HeaderUsbBluetooth::kConnected);
 }
 
 TEST_F(ServicePagesSim, DeveloperPageCommandsReachTheDevice)

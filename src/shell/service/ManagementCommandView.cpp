@@ -6,6 +6,7 @@
 #include "core/Registry.h"
 #include "device/DeviceController.h"
 #include "device/ble/BluetoothConnection.h"
+#include "settings/Translations.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -18,12 +19,19 @@ namespace brenlow {
 
 namespace {
 
+// A label's translation key: its blanks as underscores.
+QString textKey(const QString &label) { return QString(label).replace(QLatin1Char(' '), QLatin1Char('_')); }
+
+// The object name carries the English label, so tests and tools find a button
+// in any language.
 QPushButton *makeButton(const QString &label, QWidget *parent)
 {
+    const QString text = translate(textKey(label));
     // "&" would mark a shortcut letter; the label shows as written.
-    auto *button = new QPushButton(QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")), parent);
+    auto *button = new QPushButton(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")), parent);
     button->setObjectName(QStringLiteral("ManagementCommand: ") + label);
-    button->setAccessibleName(label);
+    button->setAccessibleName(text);
+    button->setCursor(Qt::PointingHandCursor);
     return button;
 }
 
@@ -36,7 +44,7 @@ ManagementCommandView::ManagementCommandView(const QMap<QString, QString> &argum
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto *title = new QLabel(QStringLiteral("ManagementCommandView"), this);
+    auto *title = new QLabel(translate(QStringLiteral("ManagementCommandView")), this);
     title->setObjectName(QStringLiteral("ManagementCommandTitle"));
     title->setStyleSheet(QStringLiteral("background: #242424; color: white; font-size: 20px; padding: 14px;"));
     outer->addWidget(title);
@@ -49,8 +57,11 @@ ManagementCommandView::ManagementCommandView(const QMap<QString, QString> &argum
     scroll->viewport()->setAutoFillBackground(false);
     outer->addWidget(scroll, 1);
     auto *body = new QWidget(scroll);
+    body->setObjectName(QStringLiteral("ManagementCommandBody"));
     scroll->setWidget(body);
     body->setAutoFillBackground(false);
+    // One padding for every button, whatever the length of its label.
+    body->setStyleSheet(QStringLiteral("#ManagementCommandBody QPushButton { padding: 6px 14px; }"));
     auto *layout = new QVBoxLayout(body);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(15);
@@ -63,13 +74,15 @@ ManagementCommandView::ManagementCommandView(const QMap<QString, QString> &argum
     }
     for (const ManagementCommand &command : managementCommands()) {
         auto *button = makeButton(command.label, body);
-        connect(button, &QPushButton::clicked, this, [this, &command] { m_fieldError->setText(runManagementCommand(command)); });
+        connect(button, &QPushButton::clicked, this, [this, &command] { showFieldError(runManagementCommand(command)); });
         groups[command.group]->addWidget(button);
         if (command.label == QLatin1String("Set date & time")) {
             // The connected device's serial number, between the clock and the
             // serial-number buttons.
             m_snNumber = new QLabel(body);
             m_snNumber->setObjectName(QStringLiteral("ManagementCommandSnNumber"));
+            m_snNumber->setAlignment(Qt::AlignCenter);
+            m_snNumber->setMinimumHeight(button->sizeHint().height());
             groups[command.group]->addWidget(m_snNumber);
         }
     }
@@ -77,21 +90,22 @@ ManagementCommandView::ManagementCommandView(const QMap<QString, QString> &argum
     layout->addSpacing(100);
     m_field = new QLineEdit(QStringLiteral("4714aa"), body);
     m_field->setObjectName(QStringLiteral("binaryCode"));
-    m_field->setAccessibleName(QStringLiteral("binaryCode"));
-    m_field->setPlaceholderText(QStringLiteral("Enter a binaryCode"));
+    m_field->setAccessibleName(translate(QStringLiteral("binaryCode")));
+    m_field->setPlaceholderText(translate(QStringLiteral("Enter_a_binaryCode")));
     m_field->setFixedWidth(500);
-    auto *fieldLabel = new QLabel(QStringLiteral("binaryCode"), body);
+    auto *fieldLabel = new QLabel(translate(QStringLiteral("binaryCode")), body);
     fieldLabel->setBuddy(m_field);
     layout->addWidget(fieldLabel);
     layout->addWidget(m_field);
     m_fieldError = new QLabel(body);
     m_fieldError->setObjectName(QStringLiteral("binaryCodeError"));
     m_fieldError->setStyleSheet(QStringLiteral("color: #C62828;"));
+    m_fieldError->hide();
     layout->addWidget(m_fieldError);
     auto *write = makeButton(QStringLiteral("writeValue"), body);
     write->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(write, &QPushButton::clicked, this,
-            [this] { m_fieldError->setText(runManagementCommand(typedCommand(m_field->text()))); });
+            [this] { showFieldError(runManagementCommand(typedCommand(m_field->text()))); });
     layout->addWidget(write);
 
     auto *diagnosticsBox = new QWidget(body);
@@ -133,12 +147,15 @@ void ManagementCommandView::rebuild()
         m_snNumber->setText(device->snNumber());
 }
 
+void ManagementCommandView::showFieldError(const QString &text)
+{
+    m_fieldError->setText(text);
+    m_fieldError->setVisible(!text.isEmpty());
+}
+
 QPushButton *ManagementCommandView::button(const QString &label) const
 {
-    for (auto *b : findChildren<QPushButton *>())
-        if (b->accessibleName() == label)
-            return b;
-    return nullptr;
+    return findChild<QPushButton *>(QStringLiteral("ManagementCommand: ") + label);
 }
 
 } // namespace brenlow

@@ -22,11 +22,12 @@ public:
 
     const QString &deviceId() const { return m_deviceId; }
     QLineEdit *commandField() const { return m_field; }
-    // The button with that label; null when none.
+    // The button with that English label; null when none.
     QPushButton *button(const QString &label) const;
 
 private:
     void rebuild();
+    void showFieldError(const QString &text);
 
     QString m_deviceId;
     QLineEdit *m_field = nullptr;

@@ -8,6 +8,7 @@
 #include "device/SendPath.h"
 #include "protocol/CommonFunctions.h"
 #include "protocol/SenderParser.h"
+#include "settings/Translations.h"
 
 Q_LOGGING_CATEGORY(lcService, "brenlow.service")
 
@@ -105,10 +106,10 @@ QString runManagementCommand(const ManagementCommand &command)
         command.before();
     const std::optional<QString> text = command.frameText ? command.frameText() : std::nullopt;
     if (!text)
-        return QStringLiteral("No frame to send.");
+        return translate(QStringLiteral("No_frame_to_send."));
     const auto cs = SenderParser::checksumOfHex(*text);
     if (!cs || text->isEmpty())
-        return QStringLiteral("Not sent: the frame must be whole hex bytes (an even number of hex digits).");
+        return translate(QStringLiteral("Not_sent:_the_frame_must_be_whole_hex_bytes."));
     const QString frame = *text + *cs;
     if (!command.debugText.isEmpty())
         qCDebug(lcService).noquote() << command.debugText + frame;

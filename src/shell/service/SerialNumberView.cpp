@@ -2,7 +2,6 @@
 
 #include "ManagementCommands.h"
 #include "SerialSnLog.h"
-#include "ServiceHeaderSlot.h"
 
 #include "core/Registry.h"
 #include "datalogging/model/DataLoggingController.h"
@@ -11,7 +10,11 @@
 #include "device/service/SerialNumberController.h"
 #include "protocol/SenderParser.h"
 #include "settings/Locations.h"
+#include "settings/Translations.h"
+#include "shell/header/HeaderUsbBluetooth.h"
 
+#include <QColor>
+#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
@@ -27,28 +30,36 @@ namespace {
 
 constexpr int kSerialLength = 10;
 
-QLineEdit *addField(QVBoxLayout *layout, QWidget *card, const QString &label, const QString &name)
+QLineEdit *addField(QVBoxLayout *layout, QWidget *card, const QString &key, const QString &name)
 {
+    const QString label = translate(key);
     auto *caption = new QLabel(label, card);
+    caption->setStyleSheet(QStringLiteral("color: #555555; font-size: 14px;"));
     auto *field = new QLineEdit(card);
     field->setObjectName(name);
     field->setAccessibleName(label);
     field->setInputMethodHints(Qt::ImhDigitsOnly);
+    field->setMinimumHeight(44);
+    field->setStyleSheet(QStringLiteral("QLineEdit { font-size: 18px; padding: 0 8px; border: 1px solid #9E9E9E; "
+                                        "border-radius: 4px; } QLineEdit:read-only { background: #F5F5F5; }"));
     caption->setBuddy(field);
     layout->addWidget(caption);
     layout->addWidget(field);
+    layout->addSpacing(12);
     return field;
 }
 
-QPushButton *addButton(QHBoxLayout *layout, QWidget *card, const QString &label)
+QPushButton *addButton(QHBoxLayout *layout, QWidget *card, const QString &key, const QString &name)
 {
+    const QString label = translate(key);
     auto *button = new QPushButton(label, card);
-    button->setObjectName(label);
+    button->setObjectName(name);
     button->setAccessibleName(label);
     // 180 × 80 each; three side by side shrink to the card's inner width.
     button->setMaximumWidth(180);
     button->setFixedHeight(80);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    button->setCursor(Qt::PointingHandCursor);
     layout->addWidget(button);
     return button;
 }
@@ -67,26 +78,36 @@ SerialNumberView::SerialNumberView(QWidget *parent) : Page(parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    outer->addWidget(makeServiceHeader(this, QStringLiteral("Serial Number programming"), 0, 35));
+    // The flag first, so the header's first build already shows the page title
+    // and only the USB button.
+    setPageOpen(true);
+    m_header = new HeaderUsbBluetooth(0, 35, this);
+    outer->addWidget(m_header);
 
     auto *card = new QWidget(this);
     card->setObjectName(QStringLiteral("SerialNumberCard"));
     card->setFixedSize(460, 460);
     card->setAttribute(Qt::WA_StyledBackground);
     card->setStyleSheet(QStringLiteral("#SerialNumberCard { background: white; border-radius: 8px; }"));
+    auto *shadow = new QGraphicsDropShadowEffect(card);
+    shadow->setBlurRadius(16);
+    shadow->setOffset(0, 2);
+    shadow->setColor(QColor(0, 0, 0, 50));
+    card->setGraphicsEffect(shadow);
     outer->addStretch(1);
     outer->addWidget(card, 0, Qt::AlignCenter);
     outer->addStretch(1);
 
     auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(20, 20, 20, 20);
-    m_unit = addField(layout, card, QStringLiteral("Detected unit"), QStringLiteral("DetectedUnit"));
+    layout->setContentsMargins(20, 24, 20, 20);
+    layout->setSpacing(6);
+    m_unit = addField(layout, card, QStringLiteral("Detected_unit"), QStringLiteral("DetectedUnit"));
     m_unit->setReadOnly(true);
-    m_hardware = addField(layout, card, QStringLiteral("Hardware S/N"), QStringLiteral("HardwareSn"));
+    m_hardware = addField(layout, card, QStringLiteral("Hardware_S/N"), QStringLiteral("HardwareSn"));
     m_hardware->setReadOnly(true);
     m_hardware->setMaxLength(kSerialLength);
-    m_newSn = addField(layout, card, QStringLiteral("New S/N"), QStringLiteral("NewSn"));
-    m_newSn->setPlaceholderText(QStringLiteral("Enter a New S/N "));
+    m_newSn = addField(layout, card, QStringLiteral("New_S/N"), QStringLiteral("NewSn"));
+    m_newSn->setPlaceholderText(translate(QStringLiteral("Enter_a_New_S/N_")));
     m_newSn->setMaxLength(kSerialLength);
     m_newSn->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_newSn));
     layout->addStretch(1);
@@ -99,10 +120,11 @@ SerialNumberView::SerialNumberView(QWidget *parent) : Page(parent)
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(10);
     layout->addLayout(buttons);
-    m_loadLast = addButton(buttons, card, QStringLiteral("Load last"));
-    m_read = addButton(buttons, card, QStringLiteral("Read"));
-    m_flash = addButton(buttons, card, QStringLiteral("Flash"));
-    m_flash->setStyleSheet(QStringLiteral("QPushButton { background: black; color: white; border-radius: 6px; }"));
+    m_loadLast = addButton(buttons, card, QStringLiteral("Load_last"), QStringLiteral("LoadLast"));
+    m_read = addButton(buttons, card, QStringLiteral("Read"), QStringLiteral("Read"));
+    m_flash = addButton(buttons, card, QStringLiteral("Flash"), QStringLiteral("Flash"));
+    m_flash->setStyleSheet(QStringLiteral("QPushButton { background: black; color: white; border-radius: 6px; "
+                                          "font-size: 18px; font-weight: 600; }"));
     connect(m_loadLast, &QPushButton::clicked, this, &SerialNumberView::loadLast);
     connect(m_read, &QPushButton::clicked, this, &SerialNumberView::read);
     connect(m_flash, &QPushButton::clicked, this, &SerialNumberView::flash);
@@ -151,7 +173,7 @@ void SerialNumberView::updateBorders()
     auto *dataLogging = Registry::find<DataLoggingController>();
     const bool downloading = dataLogging && dataLogging->isOnDownloading();
     const QString style = QStringLiteral("QPushButton { background: white; color: black; border: 2px solid %1; "
-                                         "border-radius: 6px; }")
+                                         "border-radius: 6px; font-size: 18px; font-weight: 600; }")
                               .arg(downloading ? QStringLiteral("#9E9E9E") : QStringLiteral("black"));
     m_loadLast->setStyleSheet(style);
     m_read->setStyleSheet(style);
@@ -220,7 +242,7 @@ void SerialNumberView::onSnNumber(const SnNumberArgs &args)
     if (log.writeSNNumberToFile(number))
         showLogError(QString());
     else
-        showLogError(log.error() + QStringLiteral(" ") + newSn + QStringLiteral(" is not in the log."));
+        showLogError(log.error() + QStringLiteral(" ") + translate(QStringLiteral("%1_is_not_in_the_log.")).arg(newSn));
     m_newSn->setText(QString::number(number + 1));
 }
 

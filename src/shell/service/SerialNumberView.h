@@ -11,6 +11,10 @@ class QLineEdit;
 class QPushButton;
 
 namespace brenlow {
+class HeaderUsbBluetooth;
+}
+
+namespace brenlow {
 
 // Programs a device's serial number and logs every number handed out, so no
 // number goes out twice. Reached only by its route name. While the page is
@@ -22,6 +26,7 @@ public:
     explicit SerialNumberView(QWidget *parent = nullptr);
     ~SerialNumberView() override;
 
+    HeaderUsbBluetooth *header() const { return m_header; }
     QLineEdit *detectedUnitField() const { return m_unit; }
     QLineEdit *hardwareSnField() const { return m_hardware; }
     QLineEdit *newSnField() const { return m_newSn; }
@@ -49,6 +54,7 @@ private:
     void showLogError(const QString &error);
     QString documents() const;
 
+    HeaderUsbBluetooth *m_header = nullptr;
     QLineEdit *m_unit = nullptr;
     QLineEdit *m_hardware = nullptr;
     QLineEdit *m_newSn = nullptr;

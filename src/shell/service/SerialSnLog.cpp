@@ -2,6 +2,7 @@
 
 #include "coding/CodingController.h"
 #include "core/Json.h"
+#include "settings/Translations.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,7 +32,7 @@ std::optional<QString> SerialSnLog::getFileDataPath()
 {
     m_error.clear();
     if (m_documents.isEmpty() || QDir::isRelativePath(m_documents)) {
-        fail(QStringLiteral("The serial-number log has no documents folder."));
+        fail(translate(QStringLiteral("The_serial-number_log_has_no_documents_folder.")));
         return std::nullopt;
     }
     QString folder = m_documents;
@@ -39,8 +40,8 @@ std::optional<QString> SerialSnLog::getFileDataPath()
         try {
             folder = CodingController::createFolderInAppDocDir(folder, QString::fromLatin1(name));
         } catch (const std::runtime_error &) {
-            fail(QStringLiteral("The serial-number log's folder cannot be created: ") +
-                 QDir(folder).filePath(QString::fromLatin1(name)));
+            fail(translate(QStringLiteral("The_serial-number_log's_folder_cannot_be_created:_%1"))
+                     .arg(QDir(folder).filePath(QString::fromLatin1(name))));
             return std::nullopt;
         }
     }
@@ -50,7 +51,7 @@ std::optional<QString> SerialSnLog::getFileDataPath()
             QSettings().value(QString::fromLatin1(kPasswordKey), QString::fromLatin1(kDefaultPassword)).toString();
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(initialText(password).toUtf8()) < 0 || !file.commit()) {
-            fail(QStringLiteral("The serial-number log cannot be created: ") + path);
+            fail(translate(QStringLiteral("The_serial-number_log_cannot_be_created:_%1")).arg(path));
             return std::nullopt;
         }
     }
@@ -64,7 +65,7 @@ std::optional<QString> SerialSnLog::readFileData()
         return std::nullopt;
     QFile file(*path);
     if (!file.open(QIODevice::ReadOnly)) {
-        fail(QStringLiteral("The serial-number log cannot be read: ") + *path);
+        fail(translate(QStringLiteral("The_serial-number_log_cannot_be_read:_%1")).arg(*path));
         return std::nullopt;
     }
     return QString::fromUtf8(file.readAll());
@@ -78,7 +79,7 @@ std::optional<SerialSnLog::Content> SerialSnLog::read()
     const QByteArray utf8 = text->toUtf8();
     const auto json = nlohmann::ordered_json::parse(utf8.constData(), utf8.constData() + utf8.size(), nullptr, false);
     const auto bad = [this] {
-        fail(QStringLiteral("The serial-number log is damaged: it needs a text \"password\" and a list of whole numbers \"data\"."));
+        fail(translate(QStringLiteral("The_serial-number_log_is_damaged.")));
         return std::nullopt;
     };
     if (json.is_discarded() || !json.is_object())
@@ -119,10 +120,11 @@ bool SerialSnLog::writeSNNumberToFile(qint64 number)
     const auto text = Helpers::MapToJson(JsonObject{{"password", content->password}, {"data", RawJson{list}}});
     const auto path = getFileDataPath();
     if (!text || !path)
-        return fail(m_error.isEmpty() ? QStringLiteral("The serial-number log cannot be written.") : m_error);
+        return fail(m_error.isEmpty() ? translate(QStringLiteral("The_serial-number_log_cannot_be_written."))
+                                      : m_error);
     QSaveFile file(*path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text->toUtf8()) < 0 || !file.commit())
-        return fail(QStringLiteral("The serial-number log cannot be written: ") + *path);
+        return fail(translate(QStringLiteral("The_serial-number_log_cannot_be_written:_%1")).arg(*path));
     return true;
 }
 

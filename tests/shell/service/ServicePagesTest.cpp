@@ -8,6 +8,10 @@
 #include "shell/service/SerialNumberView.h"
 #include "shell/service/SerialSnLog.h"
 #include "shell/service/ServiceRoutes.h"
+#include "shell/header/HeaderUsbBluetooth.h"
+#include "shell/landing/LandingView.h"
+
+#include "device/ble/BluetoothController.h"
 
 #include "device/DeviceSensorTables.h"
 #include "device/service/SerialNumberController.h"
@@ -16,6 +20,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -249,7 +254,6 @@ TEST_F(ServicePagesTest, RoutesOpenThePagesAndTheFlagFollowsTheSerialNumberPage)
     auto *page = qobject_cast<SerialNumberView *>(shell->router().push("/SerialNumber"));
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(serialNumber.isSerialNumberView());
-    EXPECT_EQ(page->findChild<QLabel *>("HeaderTitle")->text(), "Serial Number programming");
     EXPECT_EQ(page->findChild<QWidget *>("SerialNumberCard")->size(), QSize(460, 460));
     device->setDevType("Velmora");
     device->setSnNumber("2023070042");
@@ -257,6 +261,75 @@ TEST_F(ServicePagesTest, RoutesOpenThePagesAndTheFlagFollowsTheSerialNumberPage)
     EXPECT_EQ(page->hardwareSnField()->text(), "2023070042");
     shell->router().pop();
     EXPECT_FALSE(serialNumber.isSerialNumberView());
+}
+
+// The shared header bar shows the page title and only the USB button while the
+// page is open, and the landing page's bar is itself again once it closes.
+TEST_F(ServicePagesTest, HeaderShowsThePageWhileOpenAndReturnsToNormalAfterItCloses)
+{
+    Registry::get<BluetoothController>().checkBluetoothAvailability();
+    startShell();
+    auto *landing = qobject_cast<LandingView *>(home);
+    ASSERT_NE(landing, nullptr);
+    auto *homeHeader = landing->header();
+    const auto expectNormal = [&] {
+        EXPECT_EQ(homeHeader->titleText(), "BrenLow");
+        EXPECT_NE(homeHeader->configurationButton(), nullptr);
+        EXPECT_NE(homeHeader->bluetoothButton(), nullptr);
+        EXPECT_NE(homeHeader->usbButton(), nullptr);
+    };
+    expectNormal();
+
+    auto *page = qobject_cast<SerialNumberView *>(shell->router().push("/SerialNumber"));
+    ASSERT_NE(page, nullptr);
+    HeaderUsbBluetooth *header = page->header();
+    ASSERT_NE(header, nullptr);
+    // Right from its first build, before any event-loop turn.
+    EXPECT_EQ(header->titleText(), "Serial Number programming");
+    EXPECT_EQ(header->configurationButton(), nullptr);
+    EXPECT_EQ(header->bluetoothButton(), nullptr);
+    ASSERT_NE(header->usbButton(), nullptr);
+    EXPECT_EQ(header->height(), 100); // 80 high, top margin 20
+    EXPECT_EQ(header->layout()->contentsMargins(), QMargins(35, 20, 35, 0));
+
+    // A device change rebuilds the bar; it stays the page's bar.
+    device->setDevice("device", "usb", "USB");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(header->titleText(), "Serial Number programming");
+    EXPECT_EQ(header->bluetoothButton(), nullptr);
+    EXPECT_EQ(header->usbButton()->fillColor(), HeaderUsbBluetooth::kConnected);
+
+    shell->router().pop();
+    QCoreApplication::processEvents();
+    expectNormal();
+}
+
+// Every text on both pages comes from the translation table (English here).
+TEST_F(ServicePagesTest, PageTextsAreTheTranslatedEnglishTexts)
+{
+    SerialNumberView serial;
+    EXPECT_EQ(serial.loadLastButton()->text(), "Load last");
+    EXPECT_EQ(serial.readButton()->text(), "Read");
+    EXPECT_EQ(serial.flashButton()->text(), "Flash");
+    EXPECT_EQ(serial.newSnField()->placeholderText(), "Enter a New S/N ");
+    QStringList captions;
+    for (auto *label : serial.findChildren<QLabel *>())
+        if (label->buddy())
+            captions.append(label->text());
+    EXPECT_EQ(captions, (QStringList{"Detected unit", "Hardware S/N", "New S/N"}));
+
+    ManagementCommandView management;
+    QStringList labels;
+    for (const auto &command : managementCommands())
+        labels.append(command.label);
+    labels << "writeValue" << "readValue" << "setNotifiable (Read)" << "print device data" << "print full sensors ID"
+           << "print sensors ID" << "print online data" << "print experimentsInfo";
+    for (const QString &label : labels) {
+        QPushButton *button = management.button(label);
+        ASSERT_NE(button, nullptr) << label.toStdString();
+        EXPECT_EQ(button->text().replace("&&", "&"), label);
+    }
+    EXPECT_EQ(management.commandField()->placeholderText(), "Enter a binaryCode");
 }
 
 } // namespace
