@@ -16,6 +16,7 @@
 #include "shell/widgets/Glyph.h"
 #include "shell/widgets/IconButtonWidget.h"
 
+#include <QHideEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -308,6 +309,14 @@ SensingPage::SensingPage(QWidget *parent) : Page(parent)
     rebuild();
 }
 
+void SensingPage::hideEvent(QHideEvent *event)
+{
+    if (event->spontaneous())
+        return;
+    m_closed = true;
+    SensingController::to().stopTimer();
+}
+
 SensingPage::~SensingPage()
 {
     if (auto *sensing = Registry::find<SensingController>())
@@ -339,6 +348,8 @@ QWidget *SensingPage::switchFunction()
 
 void SensingPage::rebuild()
 {
+    if (m_closed)
+        return;
     ++m_rebuilds;
     const bool loading = DeviceController::to().sensorsData().isEmpty();
     m_loading->setVisible(loading);

@@ -104,6 +104,9 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // Leaving the router's stack hides the page: the poll stops then, not when
+    // the page is finally deleted.
+    void hideEvent(QHideEvent *event) override;
 
 private:
     // Restarts the poll for the display kind and returns its page.
@@ -117,6 +120,7 @@ private:
     QWidget *m_displayPage = nullptr;
     QString m_displayKind;
     int m_rebuilds = 0;
+    bool m_closed = false;
 };
 
 } // namespace brenlow

@@ -69,7 +69,9 @@ SensingModal::SensingModal(QSizeF panelSize, QWidget *parent) : Page(parent), m_
 void SensingModal::setContent(QWidget *content)
 {
     if (m_content) {
+        // Out of the panel at once: only the new content is found and shown.
         m_content->hide();
+        m_content->setParent(nullptr);
         m_content->deleteLater();
     }
     m_content = content;
