@@ -43,11 +43,20 @@ void withScreen(QWidget *page, std::function<void(Screen *)> fn)
 
 } // namespace sensingtour
 
+// Three gauges, the third the distance bar (vertical with three).
+inline void showThreeWithBar()
+{
+    sensingtour::show("Gauges", 3);
+    auto &sensing = SensingController::to();
+    sensing.setSelectedGauge(QStringLiteral("LinearGauge"), 2);
+    sensing.setSelectedSensor(84, 2);
+}
+
 inline void appendSensingTourSteps(std::vector<TourStep> &steps)
 {
     using namespace sensingtour;
     steps.push_back({"sensing-gauges-4", "/Sensing", "en", [](QWidget *) { show("Gauges", 4); }, 1200});
-    steps.push_back({"sensing-gauges-3", "/Sensing", "en", [](QWidget *) { show("Gauges", 3); }, 1200});
+    steps.push_back({"sensing-gauges-3", "/Sensing", "en", [](QWidget *) { showThreeWithBar(); }, 1200});
     steps.push_back({"sensing-gauges-1", "/Sensing", "en", [](QWidget *) { show("Gauges", 1); }, 1200});
     steps.push_back({"sensing-display-menu", "/Sensing", "en",
                      [](QWidget *page) {
@@ -103,7 +112,7 @@ inline void appendSensingTourSteps(std::vector<TourStep> &steps)
                      },
                      600});
     steps.push_back({"sensing-gauges-arabic", "/Sensing", "ar", [](QWidget *) { show("Gauges", 4); }, 1200});
-    steps.push_back({"sensing-gauges-3-arabic", "/Sensing", "ar", [](QWidget *) { show("Gauges", 3); }, 1200});
+    steps.push_back({"sensing-gauges-3-arabic", "/Sensing", "ar", [](QWidget *) { showThreeWithBar(); }, 1200});
 }
 
 } // namespace brenlow::tour

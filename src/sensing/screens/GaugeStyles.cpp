@@ -290,12 +290,17 @@ void LinearGauge::paintEvent(QPaintEvent *)
     p.setPen(Qt::NoPen);
     p.setBrush(kTrack);
     p.drawRoundedRect(track, r, r);
+    // The scale runs over the part of the track that the patch leaves open,
+    // so the bar shows from the smallest value on.
     const double f = fraction(barValue(), s.min, s.max);
     QRectF bar = track;
-    if (isVertical())
-        bar.setTop(track.bottom() - std::max(kTrackThickness, f * track.height()));
-    else
-        bar.setWidth(std::max(kTrackThickness, f * track.width()));
+    if (isVertical()) {
+        const double open = track.bottom() - kPatchHeight2;
+        bar.setTop(open - f * (open - track.top()));
+    } else {
+        const double open = kPatchWidth - kPatchBite;
+        bar.setRight(open + f * (track.right() - open));
+    }
     if (f > 0) {
         p.setBrush(kBar);
         p.drawRoundedRect(bar, r, r);
@@ -318,9 +323,10 @@ void LinearGauge::paintEvent(QPaintEvent *)
     const QString hi = GaugeValues::axisLabel(s.max);
     if (isVertical()) {
         p.drawText(QRectF(track.right() + 6, track.top(), 60, 16), Qt::AlignLeft | Qt::AlignVCenter, hi);
-        p.drawText(QRectF(track.right() + 6, track.bottom() - 16, 60, 16), Qt::AlignLeft | Qt::AlignVCenter, lo);
+        p.drawText(QRectF(track.right() + 6, track.bottom() - kPatchHeight2 - 16, 60, 16), Qt::AlignLeft | Qt::AlignVCenter,
+                   lo);
     } else {
-        p.drawText(QRectF(kPatchWidth - 26, track.bottom() + 6, 80, 16), Qt::AlignLeft | Qt::AlignVCenter, lo);
+        p.drawText(QRectF(kPatchWidth - kPatchBite - 4, track.bottom() + 6, 80, 16), Qt::AlignLeft | Qt::AlignVCenter, lo);
         p.drawText(QRectF(track.right() - 80, track.bottom() + 6, 80, 16), Qt::AlignRight | Qt::AlignVCenter, hi);
     }
 }

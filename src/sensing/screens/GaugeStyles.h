@@ -90,6 +90,8 @@ public:
     static constexpr double kTrackThickness = 50;
     static constexpr double kPatchWidth = 91;
     static constexpr double kPatchHeight2 = 49.7;
+    // How far the bite in the horizontal patch reaches into it.
+    static constexpr double kPatchBite = 18.5;
 
     LinearGauge(GaugeInputs inputs, GaugeLayout layout, QWidget *parent = nullptr);
     QString type() const override { return QStringLiteral("LinearGauge"); }
