@@ -17,6 +17,7 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QPointer>
 #include <QTest>
 
 using namespace brenlow;
@@ -501,6 +502,27 @@ TEST_F(SensingScreens, PictographAddStartsFromTheDefaultRangeAndKeepsRowsPastThe
     screen->closeDialog();
     settle();
     EXPECT_EQ(screen->rows().size(), 3);
+}
+
+TEST_F(SensingScreens, ADialogWhosePageWentAwayOnlyCloses)
+{
+    connectSensors({{54, 100}, {21, 40}, {30, 20}, {51, 20}, {84, 30}});
+    SensingPage *page = openPage();
+    sensing->setActiveDisplay("Pictographs");
+    auto *screen = screenOf<PictographScreen>(page);
+    ASSERT_NE(screen, nullptr);
+    QPointer<SensingModal> dialog = screen->showDialog();
+    ASSERT_NE(dialog, nullptr);
+    const auto order = sensing->itemsShowOrder();
+    // A new connection empties the sensor list: the page shows the loader.
+    device->replaceSensorsData({});
+    settle();
+    ASSERT_TRUE(page->isLoading());
+    dialog->findChild<QAbstractButton *>("PictographDialogAction")->click();
+    settle();
+    EXPECT_TRUE(dialog.isNull() || !dialog->isVisible());
+    EXPECT_EQ(sensing->itemsShowOrder(), order);
+    EXPECT_EQ(shell->router().top(), page);
 }
 
 // ---- slider ----

@@ -398,7 +398,12 @@ void SensingBarChart::rebuildDialog()
     title->setAlignment((endAligned ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     column->addWidget(title);
     const qint64 id = SensingController::to().data().barChart.id;
-    column->addWidget(new SliderWidget(m_dialogMin, m_dialogMax, id, [this](int min, int max) { chooseRange(min, max); },
+    QPointer<SensingBarChart> self(this);
+    column->addWidget(new SliderWidget(m_dialogMin, m_dialogMax, id,
+                                       [self](int min, int max) {
+                                           if (self)
+                                               self->chooseRange(min, max);
+                                       },
                                        content));
     column->addStretch(1);
     m_dialog->setContent(content);

@@ -229,6 +229,16 @@ void GaugeDisplayWidget::rebuildDialog()
 {
     if (!m_dialog)
         return;
+    // The dialog's controls hold the card weakly: should the card go first,
+    // they close the dialog and change nothing.
+    QPointer<GaugeDisplayWidget> self(this);
+    QPointer<SensingModal> dialog = m_dialog;
+    auto closeIt = [self, dialog] {
+        if (self)
+            self->closeDialog();
+        else if (dialog)
+            dialog->close();
+    };
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("GaugeSettingsContent"));
     auto *column = new QVBoxLayout(content);
@@ -238,9 +248,9 @@ void GaugeDisplayWidget::rebuildDialog()
     auto *titleRow = new QHBoxLayout;
     titleRow->addWidget(dialogTitle(QStringLiteral("Choose_sensor"), content), 1);
     auto *close = new A11yInkWell(translate(QStringLiteral("cancel")),
-                                  new IconButtonWidget(Qt::transparent, Qt::black, [this] { closeDialog(); }, 40,
+                                  new IconButtonWidget(Qt::transparent, Qt::black, closeIt, 40,
                                                        {.icon = Glyph::Close, .iconWidth = 32}),
-                                  [this] { closeDialog(); });
+                                  closeIt);
     close->setObjectName(QStringLiteral("DialogClose"));
     close->setFixedSize(40, 40);
     titleRow->addWidget(close);
@@ -277,7 +287,10 @@ void GaugeDisplayWidget::rebuildDialog()
     column->addWidget(grid(int(sensors.size()), [&](int i) {
         const qint64 id = sensors[i];
         auto *b = choiceButton(Helpers::getIconStrBySensorId(id), Sensors::getSensorDisplayName(id),
-                               id == m_dialogData.id, [this, id] { chooseSensor(id); });
+                               id == m_dialogData.id, [self, id] {
+                                   if (self)
+                                       self->chooseSensor(id);
+                               });
         b->setObjectName(QStringLiteral("DialogSensor%1").arg(id));
         return b;
     }));
@@ -285,14 +298,21 @@ void GaugeDisplayWidget::rebuildDialog()
     column->addWidget(grid(4, [&](int i) {
         const QString type = QString::fromLatin1(kStyles[i].type);
         auto *b = choiceButton(QString::fromLatin1(kStyles[i].icon), translate(QString::fromLatin1(kStyles[i].label)),
-                               type == m_dialogData.type, [this, type] { chooseType(type); });
+                               type == m_dialogData.type, [self, type] {
+                                   if (self)
+                                       self->chooseType(type);
+                               });
         b->setObjectName(QStringLiteral("DialogStyle") + type);
         return b;
     }));
     column->addWidget(dialogTitle(QStringLiteral("Choose_range"), content));
     column->addSpacing(15);
     column->addWidget(new SliderWidget(m_dialogData.min, m_dialogData.max, m_dialogData.id,
-                                       [this](int min, int max) { chooseRange(min, max); }, content));
+                                       [self](int min, int max) {
+                                           if (self)
+                                               self->chooseRange(min, max);
+                                       },
+                                       content));
     column->addStretch(1);
     auto *apply = new QPushButton(translate(QStringLiteral("Apply_settings")), content);
     apply->setObjectName(QStringLiteral("ApplySettings"));
@@ -301,7 +321,12 @@ void GaugeDisplayWidget::rebuildDialog()
     apply->setStyleSheet(QStringLiteral("QPushButton { background: #569FA8; color: white; border: none; "
                                         "border-radius: 25px; font-size: 18px; font-weight: 600; }"
                                         "QPushButton:pressed { background: #4A8A92; }"));
-    connect(apply, &QPushButton::clicked, this, [this] { applyDialog(); });
+    connect(apply, &QPushButton::clicked, apply, [self, closeIt] {
+        if (self)
+            self->applyDialog();
+        else
+            closeIt();
+    });
     column->addWidget(apply, 0, Qt::AlignHCenter);
 
     auto *scroll = new QScrollArea;

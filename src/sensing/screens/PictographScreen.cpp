@@ -191,7 +191,6 @@ PictographScreen::~PictographScreen()
 {
     if (m_menu)
         m_menu->dismiss();
-    closeDialog();
 }
 
 double PictographScreen::level(double value, double min, double max)
@@ -530,6 +529,16 @@ void PictographScreen::rebuildDialog()
 {
     if (!m_dialog)
         return;
+    // The dialog's controls hold the page weakly: should the page go first,
+    // they close the dialog and change nothing.
+    QPointer<PictographScreen> self(this);
+    QPointer<SensingModal> dialog = m_dialog;
+    auto closeIt = [self, dialog] {
+        if (self)
+            self->closeDialog();
+        else if (dialog)
+            dialog->close();
+    };
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("PictographDialogContent"));
     auto *column = new QVBoxLayout(content);
@@ -537,7 +546,7 @@ void PictographScreen::rebuildDialog()
     column->setSpacing(8);
     auto *titleRow = new QHBoxLayout;
     titleRow->addWidget(dialogTitle(QStringLiteral("Choose_sensor"), content), 1);
-    auto *close = new IconButtonWidget(Qt::transparent, Qt::black, [this] { closeDialog(); }, 40,
+    auto *close = new IconButtonWidget(Qt::transparent, Qt::black, closeIt, 40,
                                        {.icon = Glyph::Close, .iconWidth = 32, .tooltip = translate("cancel")});
     close->setObjectName(QStringLiteral("DialogClose"));
     titleRow->addWidget(close);
@@ -551,7 +560,10 @@ void PictographScreen::rebuildDialog()
         const qint64 id = m_dialogSensors[i];
         std::function<void()> press;
         if (m_candidates.contains(id))
-            press = [this, id] { chooseSensor(id); };
+            press = [self, id] {
+                if (self)
+                    self->chooseSensor(id);
+            };
         auto *b = new IconButtonWidget(Qt::white, Qt::black, press, 80,
                                        {.borderColor = id == m_dialogData.id ? kChosenBorder : kOtherBorder,
                                         .borderWidth = 2,
@@ -568,7 +580,11 @@ void PictographScreen::rebuildDialog()
     column->addWidget(gridBox);
     column->addWidget(dialogTitle(QStringLiteral("Choose_range"), content));
     column->addWidget(new SliderWidget(m_dialogData.min, m_dialogData.max, m_dialogData.id,
-                                       [this](int min, int max) { chooseRange(min, max); }, content));
+                                       [self](int min, int max) {
+                                           if (self)
+                                               self->chooseRange(min, max);
+                                       },
+                                       content));
     column->addStretch(1);
     auto *action = new QPushButton(
         translate(m_mode == QLatin1String("add") ? QStringLiteral("Add_sensor") : QStringLiteral("Apply_changes")),
@@ -579,7 +595,12 @@ void PictographScreen::rebuildDialog()
     action->setStyleSheet(QStringLiteral("QPushButton { background: #569FA8; color: white; border: none; "
                                          "border-radius: 25px; font-size: 18px; font-weight: 600; }"
                                          "QPushButton:pressed { background: #4A8A92; }"));
-    connect(action, &QPushButton::clicked, this, [this] { applyDialog(); });
+    connect(action, &QPushButton::clicked, action, [self, closeIt] {
+        if (self)
+            self->applyDialog();
+        else
+            closeIt();
+    });
     column->addWidget(action, 0, Qt::AlignHCenter);
     m_dialog->setContent(content);
 }
