@@ -463,6 +463,50 @@ TEST_F(SensingScreens, PictographRowsAddEditRemoveAndReorder)
     EXPECT_EQ(sensing->itemsShowOrder(), (QList<int>{0, 3}));
 }
 
+TEST_F(SensingScreens, RowsAreReorderedByDraggingAndRemovedBySwiping)
+{
+    noDevice();
+    SensingPage *page = openPage();
+    sensing->setActiveDisplay("Pictographs");
+    auto *screen = screenOf<PictographScreen>(page);
+    ASSERT_EQ(screen->rows().size(), 3);
+    const int stride = int(PictographScreen::kRowHeight + PictographScreen::kRowSpacing);
+
+    // The first row dragged down past the middle of the third.
+    QWidget *row = screen->rows()[0];
+    QTest::mousePress(row, Qt::LeftButton, {}, QPoint(100, 40));
+    QTest::mouseMove(row, QPoint(100, 40 + 2 * stride + 30));
+    QTest::mouseRelease(row, Qt::LeftButton, {}, QPoint(100, 40));
+    settle();
+    EXPECT_EQ(sensing->itemsShowOrder(), (QList<int>{6, 9, 0}));
+
+    // A short sideways move keeps the row; a long one removes it.
+    row = screen->rows()[0];
+    QTest::mousePress(row, Qt::LeftButton, {}, QPoint(100, 40));
+    QTest::mouseMove(row, QPoint(200, 42));
+    QTest::mouseRelease(row, Qt::LeftButton, {}, QPoint(100, 40));
+    settle();
+    EXPECT_EQ(sensing->itemsShowOrder().size(), 3);
+    row = screen->rows()[0];
+    QTest::mousePress(row, Qt::LeftButton, {}, QPoint(100, 40));
+    QTest::mouseMove(row, QPoint(100 + row->width() / 2, 42));
+    QTest::mouseRelease(row, Qt::LeftButton, {}, QPoint(100, 42));
+    settle();
+    EXPECT_EQ(sensing->itemsShowOrder(), (QList<int>{9, 0}));
+
+    // The row menu: Edit opens the dialog on the row's sensor, Remove takes the row away.
+    screen->showRowMenu(1);
+    ASSERT_TRUE(screen->rowMenu() && screen->rowMenu()->isShown());
+    screen->rowMenu()->layer()->findChild<QAbstractButton *>("PictographMenuEdit")->click();
+    ASSERT_NE(screen->dialog(), nullptr);
+    EXPECT_EQ(screen->dialogData().id, 54);
+    screen->closeDialog();
+    screen->showRowMenu(1);
+    screen->rowMenu()->layer()->findChild<QAbstractButton *>("PictographMenuRemove")->click();
+    settle();
+    EXPECT_EQ(sensing->itemsShowOrder(), (QList<int>{9}));
+}
+
 TEST_F(SensingScreens, AddTileFollowsWhatIsLeftToShow)
 {
     noDevice();
