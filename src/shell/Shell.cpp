@@ -7,6 +7,7 @@
 #include "landing/LandingView.h"
 #include "pdf/PdfView.h"
 #include "service/ServiceRoutes.h"
+#include "sensing/screens/SensingRoutes.h"
 #include "start/LandingStart.h"
 #include "widgets/NoticeBar.h"
 
@@ -58,6 +59,7 @@ Shell::Shell(QWidget *rootView, std::unique_ptr<Announcer> announcer)
     Router *router = m_router;
     router->setRoute(QStringLiteral("/Pdf"), [router] { return new PdfView([router] { router->maybePop(); }); });
     installServiceRoutes(*router);
+    installSensingRoutes(*router);
     if (auto *control = Registry::find<ControlController>())
         m_noticeBar = new NoticeBar(*control, rootView);
 }

@@ -4,6 +4,7 @@
 // run (exit code 1).
 
 #include "TourSteps.h"
+#include "SensingTourSteps.h"
 
 #include "app/Composition.h"
 #include "control/ControlController.h"
@@ -104,7 +105,10 @@ private:
             Registry::get<ControlController>().showStopMsg();
             Registry::get<DeviceController>().setMainMode(QStringLiteral("00"));
         } else if (step.route != QLatin1String("/")) {
-            shown = m_router.push(step.route) != nullptr;
+            QWidget *page = m_router.push(step.route);
+            shown = page != nullptr;
+            if (page && step.prepare)
+                step.prepare(page);
         }
         if (!shown) {
             std::fprintf(stderr, "tour: step %s: %s cannot be shown\n", qPrintable(step.name), qPrintable(step.route));
@@ -114,7 +118,7 @@ private:
             return;
         }
         // Settled: the slide-in of a notice and the first layout passes are over.
-        QTimer::singleShot(400, this, [this] { capture(); });
+        QTimer::singleShot(step.settleMs, this, [this] { capture(); });
     }
 
     void capture()

@@ -2,7 +2,10 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
+
+class QWidget;
 
 namespace brenlow::tour {
 
@@ -12,11 +15,18 @@ struct TourStep {
     QString name;
     QString route;
     QString language = QStringLiteral("en");
+    // Runs on the pushed page before the picture (opens a dialog, picks a view).
+    std::function<void(QWidget *page)> prepare = {};
+    // How long the page settles before the picture.
+    int settleMs = 400;
 };
+
+// The live-sensing pages and dialogs (SensingTourSteps.h).
+void appendSensingTourSteps(std::vector<TourStep> &steps);
 
 inline std::vector<TourStep> tourSteps()
 {
-    return {
+    std::vector<TourStep> steps = {
         {"home", "/"},
         {"science", "/ScienceNavigationView"},
         {"engineering", "/EngineeringNavigationView"},
@@ -34,6 +44,8 @@ inline std::vector<TourStep> tourSteps()
         {"home-arabic", "/", "ar"},
         {"pdf-arabic", "/Pdf", "ar"},
     };
+    appendSensingTourSteps(steps);
+    return steps;
 }
 
 } // namespace brenlow::tour

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace brenlow {
+
+class Router;
+
+// The live-sensing screen's route, "/Sensing".
+void installSensingRoutes(Router &router);
+
+} // namespace brenlow

@@ -1,0 +1,640 @@
+// The live-sensing screens offscreen, over the application core in virtual
+// time: the page's poll, the gauge styles, the bar chart, the pictographs and
+// the range slider.
+
+#include "sensing/screens/BarChartScreen.h"
+#include "sensing/screens/GaugeValues.h"
+#include "sensing/screens/GaugesScreen.h"
+#include "sensing/screens/PictographScreen.h"
+#include "sensing/screens/SensingPage.h"
+#include "sensing/screens/SliderWidget.h"
+
+#include "device/DeviceSensorTables.h"
+#include "protocol/Sensors.h"
+#include "sensing/SensingController.h"
+#include "shell/ShellFixture.h"
+#include "shell/widgets/IconButtonWidget.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTest>
+
+using namespace brenlow;
+using namespace brenlow::test;
+
+namespace {
+
+constexpr auto kValues = "47145550";
+
+class SensingScreens : public ShellFixture {
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        sensing = &SensingController::to();
+        startShell();
+    }
+    void TearDown() override
+    {
+        sensing->stopTimer();
+        ShellFixture::TearDown();
+    }
+
+    // The coalesced rebuilds of this turn run.
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    static SensorData reading(qint64 id, std::optional<double> value)
+    {
+        SensorData s = Sensors::getSensorData(id);
+        s.value = value;
+        return s;
+    }
+
+    // A connected device with these sensors and readings.
+    void connectSensors(const QList<std::pair<qint64, double>> &readings)
+    {
+        QList<qint64> ids;
+        QList<SensorData> data;
+        for (const auto &[id, value] : readings) {
+            ids.append(id);
+            data.append(reading(id, value));
+        }
+        device->setSensorsId(ids);
+        device->replaceSensorsData(data);
+    }
+
+    void noDevice()
+    {
+        device->setDevice(QString(), QString(), QString());
+        takeWritten();
+    }
+
+    SensingPage *openPage()
+    {
+        auto *page = qobject_cast<SensingPage *>(shell->router().push(QStringLiteral("/Sensing")));
+        settle();
+        return page;
+    }
+
+    template <typename Screen>
+    Screen *screenOf(SensingPage *page)
+    {
+        settle();
+        return qobject_cast<Screen *>(page->displayPage());
+    }
+
+    SensingController *sensing = nullptr;
+};
+
+// ---- the page and its poll ----
+
+TEST_F(SensingScreens, OpeningWithoutDeviceShowsPlaceholderGaugesAndSendsNothing)
+{
+    noDevice();
+    SensingPage *page = openPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->isLoading());
+    EXPECT_EQ(device->sensorsData().size(), 12);
+    auto *gauges = screenOf<GaugesScreen>(page);
+    ASSERT_NE(gauges, nullptr);
+    ASSERT_EQ(gauges->cards().size(), 4);
+    scheduler->advance(5000);
+    EXPECT_TRUE(takeWritten().isEmpty());
+    EXPECT_FALSE(sensing->isPolling());
+}
+
+TEST_F(SensingScreens, AnsweredPollRestartsThePeriodFromTheAnswer)
+{
+    connectSensors({{54, 300}, {21, 50}});
+    SensingPage *page = openPage();
+    EXPECT_FALSE(page->isLoading());
+    scheduler->advance(1000);
+    EXPECT_EQ(takeWritten(), QStringList{kValues});
+    scheduler->advance(300);
+    connectSensors({{54, 310}, {21, 52}}); // the answer
+    settle();
+    scheduler->advance(999);
+    EXPECT_TRUE(takeWritten().isEmpty());
+    scheduler->advance(1);
+    EXPECT_EQ(takeWritten(), QStringList{kValues});
+}
+
+TEST_F(SensingScreens, EmptySensorListShowsTheLoadingIndicator)
+{
+    SensingPage *page = openPage();
+    EXPECT_TRUE(page->isLoading());
+    EXPECT_EQ(page->displayPage(), nullptr);
+    connectSensors({{54, 300}});
+    settle();
+    EXPECT_FALSE(page->isLoading());
+    EXPECT_NE(screenOf<GaugesScreen>(page), nullptr);
+}
+
+TEST_F(SensingScreens, StoppedBarsStopThePollAndGaugesOrPictographsPollEverySecond)
+{
+    connectSensors({{54, 300}, {84, 20}});
+    SensingPage *page = openPage();
+    sensing->setActiveDisplay("Bars");
+    ASSERT_NE(screenOf<BarChartScreen>(page), nullptr);
+    EXPECT_FALSE(sensing->isPolling());
+    scheduler->advance(5000);
+    EXPECT_TRUE(takeWritten().isEmpty());
+
+    for (const char *kind : {"Pictographs", "Gauges"}) {
+        sensing->setActiveDisplay(kind);
+        settle();
+        scheduler->advance(1000);
+        EXPECT_EQ(takeWritten(), QStringList{kValues}) << kind;
+    }
+}
+
+TEST_F(SensingScreens, HomeStopsThePollAndReopeningResetsTheSlotsButKeepsTheKind)
+{
+    connectSensors({{54, 300}, {84, 20}});
+    SensingPage *page = openPage();
+    sensing->setActiveDisplay("Pictographs");
+    sensing->setSelectedSensor(84, 0);
+    settle();
+    page->toolbar()->homeButton()->click();
+    EXPECT_EQ(shell->router().top(), home);
+    EXPECT_FALSE(sensing->isPolling());
+    scheduler->advance(3000);
+    EXPECT_TRUE(takeWritten().isEmpty());
+
+    page = openPage();
+    EXPECT_EQ(page->toolbar()->displayButton()->kind(), "Pictographs");
+    EXPECT_NE(qobject_cast<PictographScreen *>(page->displayPage()), nullptr);
+    EXPECT_EQ(sensing->data().gauges[0], (GaugeDisplay{54, "RadialGauge", 0, 1000}));
+}
+
+TEST_F(SensingScreens, DisplayMenuWidthsFollowTheLanguageAndAnEntrySwitchesThePage)
+{
+    const struct {
+        const char *language;
+        double menu;
+        double extra;
+    } cases[] = {{"ro", 240, 110}, {"el", 195, 62}, {"ar", 195, 62}, {"de", 170, 50}, {"en", 170, 50}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(SensingToolbar::menuWidth(c.language), c.menu) << c.language;
+        EXPECT_EQ(SensingToolbar::popupAdditionalWidth(c.language), c.extra) << c.language;
+    }
+    connectSensors({{54, 300}});
+    SensingPage *page = openPage();
+    page->toolbar()->displayButton()->click();
+    const auto entries = page->toolbar()->menuEntries();
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_EQ(entries[0]->parentWidget()->width(), 170);
+    entries[0]->click(); // Bars
+    EXPECT_FALSE(page->toolbar()->popup() && page->toolbar()->popup()->isShown());
+    EXPECT_NE(screenOf<BarChartScreen>(page), nullptr);
+}
+
+// ---- gauges ----
+
+TEST_F(SensingScreens, DefaultCardsAndTheirStyles)
+{
+    noDevice();
+    auto *gauges = screenOf<GaugesScreen>(openPage());
+    ASSERT_EQ(gauges->cards().size(), 4);
+    const struct {
+        qint64 id;
+        const char *type;
+        double min, max;
+    } expected[] = {{54, "RadialGauge", 0, 1000}, {21, "RadialGauge", 20, 100}, {30, "CircleColorGauge", 0, 50},
+                    {84, "LinearGauge", 0, 450}};
+    for (int i = 0; i < 4; ++i) {
+        const GaugeDisplayWidget *card = gauges->cards()[i];
+        EXPECT_EQ(card->gauge()->type(), expected[i].type) << i;
+        EXPECT_EQ(card->gaugeInputs().sensorId, expected[i].id) << i;
+        EXPECT_EQ(card->gaugeInputs().min, expected[i].min) << i;
+        EXPECT_EQ(card->gaugeInputs().max, expected[i].max) << i;
+    }
+    // Two rows of two.
+    EXPECT_EQ(gauges->cards()[0]->y(), gauges->cards()[1]->y());
+    EXPECT_GT(gauges->cards()[2]->y(), gauges->cards()[0]->y());
+    EXPECT_EQ(gauges->countButtons()[3]->property("chosen").toBool(), true);
+}
+
+TEST_F(SensingScreens, ThreeGaugesStandInOneRowWithAVerticalBar)
+{
+    noDevice();
+    SensingPage *page = openPage();
+    sensing->setSelectedGauge("LinearGauge", 0);
+    auto *gauges = screenOf<GaugesScreen>(page);
+    gauges->countButtons()[2]->click();
+    settle();
+    ASSERT_EQ(gauges->cards().size(), 3);
+    EXPECT_EQ(gauges->cards()[0]->y(), gauges->cards()[2]->y());
+    EXPECT_EQ(GaugesScreen::countButtonAsset(3, 3), "assets/svg/Sensing/gauges/s3.svg");
+    EXPECT_EQ(GaugesScreen::countButtonAsset(2, 3), "assets/svg/Sensing/gauges/2.svg");
+    auto *bar = qobject_cast<LinearGauge *>(gauges->cards()[0]->gauge());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVertical());
+    EXPECT_DOUBLE_EQ(bar->gaugeWidth(), 1400 * 0.23);
+    // The bottom patch now: 0.23 of the screen wide, 49.7 high, from x = 70.
+    const QRectF patch = bar->patch().boundingRect();
+    EXPECT_DOUBLE_EQ(patch.width(), 1400 * 0.23 - 70);
+    EXPECT_NEAR(patch.height(), 49.7, 1e-9);
+    EXPECT_EQ(GaugesScreen::cellHeight(3, 760), 540);
+    EXPECT_EQ(GaugesScreen::cellHeight(4, 760), 270);
+}
+
+TEST_F(SensingScreens, GaugeValueTextsKiloluxAndColourMix)
+{
+    const GaugeLayout layout;
+    RadialGauge dial({54, "lx", 0, 60000, 12345}, layout);
+    EXPECT_EQ(dial.scale(), (GaugeValues::Scale{0, 60, 12.345, "klx"}));
+    EXPECT_EQ(dial.valueLabel(), "12 klx");
+    EXPECT_DOUBLE_EQ(dial.targetValue(), 12.345);
+    EXPECT_EQ(dial.labelValues().last(), 60);
+    RadialGauge plain({54, "lx", 0, 1000, 500}, layout);
+    EXPECT_EQ(plain.scale().unit, "lx");
+    EXPECT_EQ(plain.valueLabel(), "500 lx");
+
+    DigitalGauge digital({54, "lx", 0, 0, 12500}, layout);
+    EXPECT_EQ(digital.valueText(), "13");
+    EXPECT_EQ(digital.unitText(), "klx");
+    digital.setInputs({54, "lx", 0, 0, 9999});
+    EXPECT_EQ(digital.valueLabel(), "9999 lx");
+
+    EXPECT_EQ(GaugeValues::colorMix(50), QColor(138, 108, 148));
+    EXPECT_EQ(GaugeValues::colorMix(-5), QColor("#2196F3"));
+    EXPECT_EQ(GaugeValues::colorMix(250), QColor("#F44336"));
+
+    const struct {
+        qint64 id;
+        double value;
+        const char *text;
+    } texts[] = {{82, 2.345, "2.3"}, {83, 2.35, "2.4"}, {83, -2.35, "-2.4"}, {54, 123.5, "124"},
+                 {30, -0.4, "0"},    {30, -2.5, "-3"}};
+    for (const auto &t : texts)
+        EXPECT_EQ(GaugeValues::valueText(t.id, t.value), t.text) << t.id << " " << t.value;
+    EXPECT_EQ(RadialGauge::labelOffset(220), 22);
+    EXPECT_EQ(RadialGauge::labelOffset(520), 34);
+    EXPECT_EQ(RadialGauge::labelOffset(521), 42);
+}
+
+TEST_F(SensingScreens, BarGaugeWithInchesShowsTheValueRoundedToATenthThenWhole)
+{
+    landing->setDistanceIsCm(false);
+    connectSensors({{54, 10}, {84, 12.34}});
+    auto *gauges = screenOf<GaugesScreen>(openPage());
+    GaugeDisplayWidget *card = gauges->cards()[3];
+    EXPECT_DOUBLE_EQ(card->gaugeInputs().value, 12.3);
+    EXPECT_EQ(card->gauge()->valueLabel(), "12 in");
+}
+
+TEST_F(SensingScreens, SettingsDialogOffersTheDevicesSensorsAndAppliesToEverySlotOfTheSensor)
+{
+    connectSensors({{54, 100}, {33, 60}, {85, 0}, {23, 1}, {24, 70}, {64, 1}, {64, 2}, {21, 40}, {51, 20}});
+    auto *gauges = screenOf<GaugesScreen>(openPage());
+    GaugeDisplayWidget *card = gauges->cards()[1];
+    ASSERT_NE(card->showDialog(), nullptr);
+    EXPECT_EQ(card->dialogSensors(), (QList<qint64>{54, 64, 21, 51}));
+    EXPECT_EQ(card->dialogData(), (GaugeDisplayWidget::DialogData{21, "RadialGauge", 20, 100}));
+
+    // Closing leaves the slot as it was.
+    card->chooseSensor(51);
+    card->closeDialog();
+    settle();
+    EXPECT_EQ(sensing->data().gauges[1], (GaugeDisplay{21, "RadialGauge", 20, 100}));
+
+    // A new sensor takes its default range; applying sets every slot of that sensor.
+    sensing->setSelectedSensor(54, 2);
+    card->showDialog();
+    card->chooseSensor(54);
+    EXPECT_EQ(card->dialogData(), (GaugeDisplayWidget::DialogData{54, "RadialGauge", 0, 1000}));
+    card->chooseType("DigitalGauge");
+    auto *slider = card->dialog()->findChild<SliderWidget *>();
+    ASSERT_NE(slider, nullptr);
+    slider->valueToMinMax(2);
+    card->dialog()->findChild<QAbstractButton *>("ApplySettings")->click();
+    settle();
+    EXPECT_EQ(sensing->data().gauges[1], (GaugeDisplay{54, "DigitalGauge", 0, 10000}));
+    EXPECT_EQ(sensing->data().gauges[2].min, 0);
+    EXPECT_EQ(sensing->data().gauges[2].max, 10000);
+    EXPECT_EQ(shell->router().top()->objectName(), "SensingPage");
+}
+
+// ---- bar chart ----
+
+TEST_F(SensingScreens, BarChartPlacesKiloluxAndColumnShapes)
+{
+    SensingBarChart chart(84, "cm", {1, 2, 3, 4, 5}, 0, 450);
+    ASSERT_EQ(chart.points().size(), 13);
+    EXPECT_EQ(chart.points()[4], (BarChartData{4, 5}));
+    EXPECT_EQ(chart.points()[5], (BarChartData{5, 0}));
+    EXPECT_EQ(chart.points()[12], (BarChartData{12, 0}));
+
+    SensingBarChart light(54, "lx", {2500}, 0, 10000);
+    EXPECT_EQ(light.unit(), "klx");
+    EXPECT_EQ(light.max(), 10);
+    EXPECT_EQ(light.points()[0].value, 2.5);
+    EXPECT_EQ(light.axisTitle(), "Light [klx]");
+    SensingBarChart lux(54, "lx", {2500}, 0, 1000);
+    EXPECT_EQ(lux.unit(), "lx");
+
+    // Rounded at the value end only: the top for a positive column, the
+    // bottom below zero; nothing for no area.
+    const QRectF column(0, 0, 40, 100);
+    const QPainterPath up = SensingBarChart::columnPath(column, false);
+    EXPECT_FALSE(up.contains(QPointF(0.5, 0.5)));
+    EXPECT_TRUE(up.contains(QPointF(0.5, 99.5)));
+    const QPainterPath down = SensingBarChart::columnPath(column, true);
+    EXPECT_TRUE(down.contains(QPointF(0.5, 0.5)));
+    EXPECT_FALSE(down.contains(QPointF(0.5, 99.5)));
+    EXPECT_TRUE(SensingBarChart::columnPath(QRectF(0, 0, 40, 0), false).isEmpty());
+
+    EXPECT_EQ(SensingBarChart::tapAreaWidth(0, 1000), 44);  // "1000.0"
+    EXPECT_EQ(SensingBarChart::tapAreaWidth(-40, 125), 40); // "-40.0", "125.0"
+    EXPECT_EQ(SensingBarChart::tapAreaWidth(0, 5), 32);     // "5.0"
+}
+
+TEST_F(SensingScreens, BarChartNegativeValuesStandBelowTheZeroLine)
+{
+    SensingBarChart chart(30, "°C", {-5, 10}, -10, 50);
+    chart.resize(800, 400);
+    const QRectF below = chart.columnRect(chart.points()[0]);
+    const QRectF above = chart.columnRect(chart.points()[1]);
+    EXPECT_DOUBLE_EQ(below.top(), above.bottom()); // both meet at 0
+    EXPECT_GT(below.bottom(), below.top());
+}
+
+TEST_F(SensingScreens, ChooserPlayStopAndRangeDialog)
+{
+    connectSensors({{54, 100}, {33, 60}, {64, 1}, {64, 2}, {51, 20}, {84, 30}});
+    SensingPage *page = openPage();
+    sensing->setActiveDisplay("Bars");
+    auto *bars = screenOf<BarChartScreen>(page);
+    SensingBarChartBox *box = bars->box();
+    EXPECT_EQ(box->chooserText(), "Distance (cm)");
+    EXPECT_TRUE(box->showsPlay());
+
+    box->playStopButton()->click();
+    settle();
+    EXPECT_EQ(sensing->data().barChart.speed, 1);
+    EXPECT_FALSE(box->showsPlay());
+    scheduler->advance(1000);
+    EXPECT_EQ(sensing->data().barChart.values, QList<double>{30});
+
+    // The shown sensor changes nothing; another one empties and stops.
+    box->showSensorPopup();
+    EXPECT_EQ(box->popupSensors(), (QList<qint64>{54, 64, 51, 84}));
+    box->chooseSensor(84);
+    EXPECT_EQ(sensing->data().barChart.speed, 1);
+    EXPECT_EQ(sensing->data().barChart.values.size(), 1);
+    box->showSensorPopup();
+    box->chooseSensor(51);
+    settle();
+    EXPECT_EQ(sensing->data().barChart.speed, -1);
+    EXPECT_TRUE(sensing->data().barChart.values.isEmpty());
+    EXPECT_TRUE(box->showsPlay());
+
+    // A preset beyond the hardware range stores the limited range.
+    SensingBarChart *chart = box->chart();
+    QTest::mouseClick(chart->tapArea(), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_NE(chart->rangeDialog(), nullptr);
+    EXPECT_EQ(chart->tapArea()->accessibleName(), "Auto scale");
+    chart->chooseRange(-40, 130);
+    scheduler->advance(0);
+    EXPECT_EQ(sensing->data().barChart.min, -40);
+    EXPECT_EQ(sensing->data().barChart.max, 125);
+    EXPECT_EQ(chart->dialogMax(), 125);
+    auto *slider = chart->rangeDialog()->findChild<SliderWidget *>();
+    ASSERT_NE(slider, nullptr);
+    settle();
+    slider = chart->rangeDialog()->findChild<SliderWidget *>();
+    EXPECT_EQ(slider->minMaxToValue(), 3);
+}
+
+// ---- pictographs ----
+
+TEST_F(SensingScreens, PictographLevelsAndStrip)
+{
+    EXPECT_EQ(PictographScreen::level(0, 0, 50), 0);
+    EXPECT_EQ(PictographScreen::level(50, 0, 50), 10);
+    EXPECT_EQ(PictographScreen::level(80, 0, 50), 10);
+    EXPECT_EQ(PictographScreen::level(-5, 0, 50), 0);
+    EXPECT_EQ(PictographScreen::level(3, 3, 3), 0); // an empty range
+    for (auto [level, full] : {std::pair{0.0, 0}, {10.0, 10}, {4.5, 5}, {4.49, 4}}) {
+        Pictograph strip(1, 10, level, "assets/svg/Sensing/pictographs/star.svg", 80);
+        EXPECT_EQ(strip.fullPictures(), full) << level;
+    }
+    EXPECT_EQ(PictographScreen::reorderTarget(0, 3), 2);
+    EXPECT_EQ(PictographScreen::reorderTarget(2, 0), 0);
+}
+
+TEST_F(SensingScreens, PictographRowsAddEditRemoveAndReorder)
+{
+    noDevice();
+    SensingPage *page = openPage();
+    sensing->setActiveDisplay("Pictographs");
+    auto *screen = screenOf<PictographScreen>(page);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->shownPositions(), (QList<int>{0, 6, 9}));
+    ASSERT_EQ(screen->rows().size(), 3);
+
+    // Dragging the first of three below the third.
+    screen->dragRow(0, 3);
+    settle();
+    EXPECT_EQ(sensing->itemsShowOrder(), (QList<int>{6, 9, 0}));
+
+    // Editing to another sensor moves the row to the end; the same sensor only sets its range.
+    ASSERT_NE(screen->showDialog("edit", 21), nullptr);
+    EXPECT_EQ(screen->dialogCandidates().first(), 21);
+    EXPECT_EQ(screen->dialogData(), (PictographScreen::DialogData{21, 20, 100, 6}));
+    screen->chooseSensor(51);
+    screen->applyDialog();
+    settle();
+    EXPECT_EQ(sensing->itemsShowOrder(), (QList<int>{9, 0, 3}));
+    screen->showDialog("edit", 51);
+    screen->chooseRange(-40, 130);
+    screen->applyDialog();
+    EXPECT_EQ(sensing->itemsShowOrder(), (QList<int>{9, 0, 3}));
+    EXPECT_EQ(sensing->data().pictographRanges[0], (PictographRange{51, -40, 130}));
+
+    screen->swipeRow(0);
+    settle();
+    EXPECT_EQ(sensing->itemsShowOrder(), (QList<int>{0, 3}));
+}
+
+TEST_F(SensingScreens, RowsAreReorderedByDraggingAndRemovedBySwiping)
+{
+    noDevice();
+    SensingPage *page = openPage();
+    sensing->setActiveDisplay("Pictographs");
+    auto *screen = screenOf<PictographScreen>(page);
+    ASSERT_EQ(screen->rows().size(), 3);
+    const int stride = int(PictographScreen::kRowHeight + PictographScreen::kRowSpacing);
+
+    // The first row dragged down past the middle of the third.
+    QWidget *row = screen->rows()[0];
+    QTest::mousePress(row, Qt::LeftButton, {}, QPoint(100, 40));
+    QTest::mouseMove(row, QPoint(100, 40 + 2 * stride + 30));
+    QTest::mouseRelease(row, Qt::LeftButton, {}, QPoint(100, 40));
+    settle();
+    EXPECT_EQ(sensing->itemsShowOrder(), (QList<int>{6, 9, 0}));
+
+    // A short sideways move keeps the row; a long one removes it.
+    row = screen->rows()[0];
+    QTest::mousePress(row, Qt::LeftButton, {}, QPoint(100, 40));
+    QTest::mouseMove(row, QPoint(200, 42));
+    QTest::mouseRelease(row, Qt::LeftButton, {}, QPoint(100, 40));
+    settle();
+    EXPECT_EQ(sensing->itemsShowOrder().size(), 3);
+    row = screen->rows()[0];
+    QTest::mousePress(row, Qt::LeftButton, {}, QPoint(100, 40));
+    QTest::mouseMove(row, QPoint(100 + row->width() / 2, 42));
+    QTest::mouseRelease(row, Qt::LeftButton, {}, QPoint(100, 42));
+    settle();
+    EXPECT_EQ(sensing->itemsShowOrder(), (QList<int>{9, 0}));
+
+    // The row menu: Edit opens the dialog on the row's sensor, Remove takes the row away.
+    screen->showRowMenu(1);
+    ASSERT_TRUE(screen->rowMenu() && screen->rowMenu()->isShown());
+    screen->rowMenu()->layer()->findChild<QAbstractButton *>("PictographMenuEdit")->click();
+    ASSERT_NE(screen->dialog(), nullptr);
+    EXPECT_EQ(screen->dialogData().id, 54);
+    screen->closeDialog();
+    screen->showRowMenu(1);
+    screen->rowMenu()->layer()->findChild<QAbstractButton *>("PictographMenuRemove")->click();
+    settle();
+    EXPECT_EQ(sensing->itemsShowOrder(), (QList<int>{9}));
+}
+
+TEST_F(SensingScreens, AddTileFollowsWhatIsLeftToShow)
+{
+    noDevice();
+    SensingPage *page = openPage();
+    sensing->setActiveDisplay("Pictographs");
+    auto *screen = screenOf<PictographScreen>(page);
+    // Shown: every placeholder position but pulse 23, speed 85, heart rate 24 and both microphones.
+    for (int p : {1, 2, 3, 5})
+        sensing->addItemsShowOrder(p);
+    settle();
+    EXPECT_TRUE(screen->addButton()->isEnabled());
+    EXPECT_EQ(screen->showDialog(), nullptr);
+    EXPECT_EQ(shell->router().top(), page);
+
+    for (int p : {4, 7, 8, 10, 11})
+        sensing->addItemsShowOrder(p);
+    settle();
+    EXPECT_FALSE(screen->addButton()->isEnabled());
+}
+
+TEST_F(SensingScreens, PictographAddStartsFromTheDefaultRangeAndKeepsRowsPastTheListOut)
+{
+    noDevice();
+    SensingPage *page = openPage();
+    sensing->setActiveDisplay("Pictographs");
+    auto *screen = screenOf<PictographScreen>(page);
+    sensing->setPictographRange(82, 1, 2);
+    ASSERT_NE(screen->showDialog(), nullptr);
+    EXPECT_EQ(screen->dialogData(), (PictographScreen::DialogData{82, 0, 5, 10}));
+    screen->closeDialog();
+
+    // A sensor without a range (pulse 23) starts from its default, index -1;
+    // a position past the device's list draws no row.
+    sensing->addItemsShowOrder(40);
+    screen->showDialog("edit", 23);
+    EXPECT_EQ(screen->dialogData().rangeIndex, -1);
+    screen->closeDialog();
+    settle();
+    EXPECT_EQ(screen->rows().size(), 3);
+}
+
+TEST_F(SensingScreens, ADialogWhosePageWentAwayOnlyCloses)
+{
+    connectSensors({{54, 100}, {21, 40}, {30, 20}, {51, 20}, {84, 30}});
+    SensingPage *page = openPage();
+    sensing->setActiveDisplay("Pictographs");
+    auto *screen = screenOf<PictographScreen>(page);
+    ASSERT_NE(screen, nullptr);
+    QPointer<SensingModal> dialog = screen->showDialog();
+    ASSERT_NE(dialog, nullptr);
+    const auto order = sensing->itemsShowOrder();
+    // A new connection empties the sensor list: the page shows the loader.
+    device->replaceSensorsData({});
+    settle();
+    ASSERT_TRUE(page->isLoading());
+    dialog->findChild<QAbstractButton *>("PictographDialogAction")->click();
+    settle();
+    EXPECT_TRUE(dialog.isNull() || !dialog->isVisible());
+    EXPECT_EQ(sensing->itemsShowOrder(), order);
+    EXPECT_EQ(shell->router().top(), page);
+}
+
+// ---- slider ----
+
+TEST_F(SensingScreens, SliderPresetsMatchingAndReports)
+{
+    const struct {
+        qint64 id;
+        double min, max;
+        int position;
+        const char *label;
+    } cases[] = {{84, 0, 300, 2, "0-450"},      {30, 20, 40, 1, "20-40"},     {30, -10, 50, 2, "-10-50"},
+                 {30, 0, 50, 2, "-10-50"},      {30, 20, 40.000001, 2, "-10-50"}, {51, 0, 50, 2, "0-50"},
+                 {51, 1, 2, 3, "-40-130"},      {54, 0, 10000, 2, "0-10000"}, {54, 0, 5, 3, "0-60000"},
+                 {64, 0, 5, 2, "0-5"},          {85, 7, 9, 1, "0-100"},       {23, 0, 100, 1, "0-100"}};
+    for (const auto &c : cases) {
+        SliderWidget slider(c.min, c.max, c.id, {});
+        EXPECT_EQ(slider.minMaxToValue(), c.position) << c.id << " " << c.min << "-" << c.max;
+        EXPECT_EQ(slider.valueToLabelFormatter(c.position), c.label) << c.id;
+    }
+    std::pair<int, int> reported{-1, -1};
+    auto record = [&](int min, int max) { reported = {min, max}; };
+    SliderWidget distance(0, 300, 84, record);
+    distance.valueToMinMax(1);
+    EXPECT_EQ(reported, std::pair(0, 200));
+    SliderWidget voltage(0, 5, 64, record);
+    voltage.valueToMinMax(0.6);
+    EXPECT_EQ(reported, std::pair(0, 2));
+
+    landing->setTemperatureUnitIsC(false);
+    SliderWidget external(0, 50, 51, record);
+    EXPECT_EQ(external.getIntervalBySensorName(), 3.0);
+    external.valueToMinMax(3);
+    EXPECT_EQ(reported, std::pair(-40, 270));
+    EXPECT_EQ(SliderWidget::presets(30)[1].label, "10-130");
+
+    // One position: nothing to drag.
+    reported = {-1, -1};
+    SliderWidget speed(0, 100, 85, record);
+    speed.resize(400, 70);
+    EXPECT_EQ(speed.getIntervalBySensorName(), 1.0);
+    QTest::mouseClick(&speed, Qt::LeftButton, {}, QPoint(390, 48));
+    EXPECT_EQ(reported, std::pair(-1, -1));
+
+    // A drag to another position reports it.
+    SliderWidget light(0, 1000, 54, record);
+    light.resize(400, 70);
+    QTest::mouseClick(&light, Qt::LeftButton, {}, light.positionPoint(3).toPoint());
+    EXPECT_EQ(reported, std::pair(0, 60000));
+}
+
+// ---- right to left ----
+
+TEST_F(SensingScreens, ArabicMirrorsTheGridButKeepsTheCardsRowAndToolbarLeftToRight)
+{
+    noDevice();
+    landing->setLanguage("ar");
+    SensingPage *page = openPage();
+    auto *gauges = screenOf<GaugesScreen>(page);
+    ASSERT_EQ(gauges->cards().size(), 4);
+    EXPECT_GT(gauges->cards()[0]->x(), gauges->cards()[1]->x());
+    EXPECT_EQ(page->toolbar()->layoutDirection(), Qt::LeftToRight);
+    EXPECT_LT(page->toolbar()->homeButton()->x(), page->toolbar()->displayButton()->x());
+    for (GaugeDisplayWidget *card : gauges->cards()) {
+        EXPECT_EQ(card->findChild<QWidget *>("GaugeSensorIcon")->x(), 0);
+        EXPECT_GE(card->gauge()->x(), 0);
+        EXPECT_LE(card->gauge()->geometry().right(), card->width());
+    }
+}
+
+} // namespace
