@@ -161,7 +161,9 @@ void ArtCanvasState::tap(int row, int column)
     } else if (tool == kRemove) {
         m_art.setDrawList(row, column, QString::fromLatin1(ArtFrames::kOff), true);
     } else if (tool == kFill) {
-        calculateFill(column, row, m_art.drawList()[row][column]);
+        // A copy: the fill changes the cell it was read from.
+        const QString target = m_art.drawList()[row][column];
+        calculateFill(column, row, target);
     }
 }
 
