@@ -6,8 +6,6 @@ namespace brenlow {
 
 namespace {
 
-std::optional<CellLocation> s_lastPointerCell;
-
 const QLatin1String kEdit("edit");
 const QLatin1String kRemove("remove");
 const QLatin1String kFill("fill");
@@ -22,10 +20,6 @@ QString decimal(int n) { return QString::number(n); }
 } // namespace
 
 ArtCanvasState::ArtCanvasState(ArtController &art) : m_art(art) {}
-
-std::optional<CellLocation> ArtCanvasState::lastPointerCell() { return s_lastPointerCell; }
-
-void ArtCanvasState::setLastPointerCell(std::optional<CellLocation> cell) { s_lastPointerCell = cell; }
 
 QString ArtCanvasState::cellKey(int row, int column)
 {
@@ -76,7 +70,7 @@ void ArtCanvasState::press(QPointF position, PointerKind kind, int buttons)
         m_isGestureActive = true;
         m_isPopupGesture = false;
     }
-    s_lastPointerCell = cell;
+    m_lastPointerCell = cell;
 }
 
 void ArtCanvasState::drag(QPointF position)
@@ -85,9 +79,9 @@ void ArtCanvasState::drag(QPointF position)
     if (tool == kFill || m_isPopupGesture)
         return;
     const auto cell = getCellNumByPosition(position);
-    if (!cell || !s_lastPointerCell || *s_lastPointerCell == *cell)
+    if (!cell || !m_lastPointerCell || *m_lastPointerCell == *cell)
         return;
-    s_lastPointerCell = cell;
+    m_lastPointerCell = cell;
     if (tool == kRemove) {
         m_art.setDrawList(cell->row, cell->column, QString::fromLatin1(ArtFrames::kOff));
     } else if (tool == kEdit) {

@@ -83,10 +83,10 @@ public:
     bool isPopupGesture() const { return m_isPopupGesture; }
     std::optional<CellLocation> anchorCell() const { return m_anchorCell; }
     std::optional<CellLocation> lastCell() const { return m_lastCell; }
-    // Shared by every canvas: the cell of the last press on the drawing surface,
-    // or of the last handled drag step.
-    static std::optional<CellLocation> lastPointerCell();
-    static void setLastPointerCell(std::optional<CellLocation> cell);
+    // The cell of the last press (none when it hit no cell), or of the last
+    // handled drag step. Kept per drawing surface, so that another canvas never
+    // continues this one's stroke.
+    std::optional<CellLocation> lastPointerCell() const { return m_lastPointerCell; }
 
 private:
     QString activeColour() const;
@@ -99,6 +99,7 @@ private:
     bool m_isPopupGesture = false;
     std::optional<CellLocation> m_anchorCell;
     std::optional<CellLocation> m_lastCell;
+    std::optional<CellLocation> m_lastPointerCell;
 };
 
 } // namespace brenlow

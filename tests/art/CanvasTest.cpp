@@ -22,7 +22,6 @@ protected:
     Canvas() : canvas(*art)
     {
         canvas.setCellBoxes(ArtGridLayout::cellBoxes({100, 50}, kW, kH));
-        ArtCanvasState::setLastPointerCell(std::nullopt);
     }
     void tool(const char *name)
     {
@@ -116,6 +115,14 @@ TEST_F(Canvas, PenPaintsEachCellEnteredAfterThePressOnce)
     // A press outside the grid and a drag onto it paint nothing.
     gesture({kOutside, at(5, 5), at(5, 6)});
     EXPECT_TRUE(cellsOf("#dd2121").size() == 2);
+    EXPECT_FALSE(canvas.lastPointerCell());
+
+    // Each drawing surface keeps its own last cell.
+    ArtCanvasState other(*art);
+    other.setCellBoxes(ArtGridLayout::cellBoxes({100, 50}, kW, kH));
+    canvas.press(at(7, 7), PointerKind::mouse, 1);
+    other.drag(at(7, 8));
+    EXPECT_EQ(art->drawList()[7][8], "#000000") << "no stroke of another canvas goes on";
 
     // The eraser on a drag, the pen and eraser on taps.
     tool("remove");
@@ -259,6 +266,9 @@ TEST_F(Canvas, SelectionMoveCopyCutAndPaste)
         for (int c = 12; c <= 14; ++c)
             art->setDrawList(r, c, c == 12 ? "#dd2121" : "#006d4e");
     tool("selected");
+    gesture({at(5, 5), at(5, 5)});
+    EXPECT_EQ(art->selectedCanvas().startRow, 5);
+    EXPECT_EQ(art->selectedCanvas().endColumn, 5) << "press and release on one cell selects it";
     gesture({at(2, 12), at(3, 14)});
     EXPECT_EQ(art->selectedCanvas().frameIndex, 0);
     EXPECT_EQ(art->selectedCanvas().endColumn, 14);
