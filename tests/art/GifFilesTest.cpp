@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QTemporaryDir>
 
 #include <gif_lib.h>
@@ -249,6 +250,18 @@ TEST_F(GifFiles, ExportedGifHoldsTheFinishFramesAndItsYellow)
     EXPECT_EQ(frames[2].pixel(0, 0), qRgb(0xe7, 0xa9, 0x00)) << "layer 3 on top";
     EXPECT_EQ(frames[2].pixel(20 * 1 + 19, 20 * 2 + 19), qRgb(0x00, 0x6d, 0x4e)) << "a whole 20 x 20 block";
     EXPECT_EQ(frames[0].pixel(319, 319), qRgb(0xff, 0xff, 0x01));
+
+    // Another decoder reads the same.
+    QImageReader reader(path);
+    if (!reader.canRead())
+        GTEST_SKIP() << "no GIF reader plug-in";
+    EXPECT_EQ(reader.imageCount(), 4);
+    EXPECT_EQ(reader.loopCount(), 39995);
+    const QImage first = reader.read();
+    EXPECT_EQ(reader.nextImageDelay(), 200);
+    EXPECT_EQ(first.size(), QSize(320, 320));
+    EXPECT_EQ(first.pixel(0, 0), qRgb(0xe7, 0xa9, 0x00));
+    EXPECT_EQ(first.pixel(319, 319), qRgb(0xff, 0xff, 0x01));
 }
 
 TEST_F(GifFiles, ImportsFitEachFrameIntoSixteenCells)
