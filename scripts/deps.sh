@@ -13,6 +13,7 @@ PACKAGES=(
   clang-14 libclang-rt-14-dev
   qt6-pdf-dev librtmidi-dev librlottie-dev
   libfluidsynth-dev timgm6mb-soundfont
+  libgif-dev
   util-linux mount xvfb xauth imagemagick
   g++-mingw-w64-x86-64-posix
 )

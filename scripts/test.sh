@@ -51,6 +51,13 @@ QT_LOGGING_RULES='brenlow.*=false' \
   "$work/file-corpus" "$root/tests/fuzz/file-corpus" >"$work/file-fuzz.log" 2>&1 || { tail -n 60 "$work/file-fuzz.log"; exit 1; }
 grep -E '^Done [0-9]+ runs' "$work/file-fuzz.log"
 
+echo "== fuzzing the art file readers (fixed seed and run count)"
+mkdir -p "$work/gif-corpus"
+QT_LOGGING_RULES='brenlow.*=false' \
+  "$root/build-fuzz/tests/fuzz/gif_file_fuzzer" -seed=1 -runs=4000 -max_len=16384 -timeout=10 -rss_limit_mb=4096 \
+  "$work/gif-corpus" "$root/tests/fuzz/gif-corpus" >"$work/gif-fuzz.log" 2>&1 || { tail -n 60 "$work/gif-fuzz.log"; exit 1; }
+grep -E '^Done [0-9]+ runs' "$work/gif-fuzz.log"
+
 echo "== sanitizer build (libraries without screens, and the host)"
 cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
   -DBRENLOW_WITH_UI=OFF -DBRENLOW_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null

@@ -88,6 +88,14 @@ void AnimationDownload::readAnimationFromMemory(const QString &payload)
         Helpers::writeValue(next, kPacketResponseTimerMs);
         return;
     }
+    // A packet past the expected one (one went missing) is not stored: every
+    // later piece would shift. The expected one is asked for again.
+    if (number > m_readCounter + 1) {
+        const QString again = Command::frame(Command::RESEND_NEXT_PKG_ANIMATION_FROM_VELMORA);
+        qCInfo(lcArtDownload).noquote() << "packet" << number << "skips ahead, asking again: " + again;
+        Helpers::writeValue(again, kPacketResponseTimerMs);
+        return;
+    }
     m_readCounter = number;
     if (number % 2 == 0 && number != 0)
         m_accumulator += QLatin1Char('#');

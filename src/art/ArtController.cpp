@@ -1,5 +1,6 @@
 #include "ArtController.h"
 
+#include "composer/ComposerController.h"
 #include "core/MyApp.h"
 #include "core/Registry.h"
 #include "core/Scheduler.h"
@@ -37,7 +38,16 @@ ArtController::ArtController(QObject *parent)
       m_framesList2{ArtFrames::blankFrame()},
       m_framesList3{ArtFrames::blankFrame()},
       m_framesListFinish{ArtFrames::blankFrame()},
+      m_framesListUndo1{ArtFrames::blankFrame()},
+      m_framesListUndo2{ArtFrames::blankFrame()},
+      m_framesListUndo3{ArtFrames::blankFrame()},
+      m_framesListRedo1{ArtFrames::blankFrame()},
+      m_framesListRedo2{ArtFrames::blankFrame()},
+      m_framesListRedo3{ArtFrames::blankFrame()},
       m_drawList(ArtFrames::blankFrame()),
+      m_copiedSelectedCanvas(ArtFrames::filledFrame(QString::fromLatin1(SelectedCanvas::kEmpty))),
+      m_drawIndecentList(ArtFrames::filledFrame(QString::fromLatin1(kNoPreview))),
+      m_volumeBeforeRun(ComposerController::kDefaultVolume),
       m_download(*this)
 {
 }
@@ -59,32 +69,28 @@ const FramesList &ArtController::selectedFramesList(std::optional<int> forceLaye
     }
 }
 
+const FramesList &ArtController::selectedFramesList_runMode(int type, bool isFinish) const
+{
+    if (isFinish)
+        return m_framesListFinish;
+    if (type >= 1 && type <= 3)
+        return selectedFramesList(type);
+    return selectedFramesList();
+}
+
+FramesList &ArtController::layer(int n)
+{
+    return const_cast<FramesList &>(selectedFramesList(n));
+}
+
+FramesList &ArtController::activeLayer() { return layer(m_layerNumActive); }
+
 void ArtController::setFrameIndexFocus(int index)
 {
     m_frameIndexFocus = index == -1 ? 0 : index;
-    const FramesList &source = selectedFramesList();
+    const FramesList &source = m_timerInAction ? m_framesListFinish : selectedFramesList();
     m_drawList = m_frameIndexFocus >= 0 && m_frameIndexFocus < source.size() ? source[m_frameIndexFocus]
                                                                              : ArtFrames::blankFrame();
-    emit changed();
-}
-
-void ArtController::setTimerTime(double fps)
-{
-    if (m_timerTime == fps)
-        return;
-    m_timerTime = fps;
-    emit changed();
-}
-
-void ArtController::resetFramesList_zero()
-{
-    m_framesList1.clear();
-    m_framesList2.clear();
-    m_framesList3.clear();
-    m_framesListFinish.clear();
-    m_drawList = ArtFrames::blankFrame();
-    m_frameIndexStart = 0;
-    m_frameIndexFocus = 0;
     emit changed();
 }
 

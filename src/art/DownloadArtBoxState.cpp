@@ -10,6 +10,8 @@
 #include "device/SendPath.h"
 #include "device/replies/ResponseParser.h"
 #include "protocol/SenderParser.h"
+#include "settings/LandingController.h"
+#include "settings/Translations.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -63,6 +65,34 @@ void DownloadArtBoxState::onArtChanged()
         qCInfo(lcDownloadArtBox).noquote() << "thumbnail not arrived, asking again: " + DeviceController::to().thumbnailCommand;
         Helpers::writeValue(DeviceController::to().thumbnailCommand);
     });
+}
+
+int DownloadArtBoxState::getClearAllBtnWidthSize(const QString &languageCode, const QString &clearAllText)
+{
+    if (languageCode == QLatin1String("pl"))
+        return 248;
+    if (languageCode == QLatin1String("fr"))
+        return 190;
+    int perCharacter = 17;
+    if (languageCode == QLatin1String("he") || languageCode == QLatin1String("da"))
+        perCharacter = 22;
+    else if (languageCode == QLatin1String("cs"))
+        perCharacter = 18;
+    else if (languageCode == QLatin1String("ar"))
+        perCharacter = 19;
+    return int(clearAllText.size()) * perCharacter;
+}
+
+int DownloadArtBoxState::getClearAllBtnWidthSize() const
+{
+    return getClearAllBtnWidthSize(LandingController::to().language(), translate(QStringLiteral("Clear_all")));
+}
+
+QString DownloadArtBoxState::progressText() const
+{
+    return QString::number(ArtController::to().downloadFramesCount() + 1) + QLatin1Char(' ') +
+           translate(QStringLiteral("from")) + QLatin1Char(' ') +
+           QString::number(Helpers::getUsedAnimationMemoryLength());
 }
 
 void DownloadArtBoxState::selectThumbnail(int index)

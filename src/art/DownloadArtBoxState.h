@@ -29,6 +29,16 @@ public:
     // is the (k+1)-th used slot of the memory map.
     void selectThumbnail(int index);
 
+    // Width of the Clear all button for a language code and its translated
+    // "Clear_all": 248 for "pl", 190 for "fr", else 22 a character for "he" and
+    // "da", 18 for "cs", 19 for "ar" and 17 for the others.
+    static int getClearAllBtnWidthSize(const QString &languageCode, const QString &clearAllText);
+    // The same for the language in force.
+    int getClearAllBtnWidthSize() const;
+    // The thumbnail being read of how many: k + 1, the translated "from", and the
+    // number of used slots (k thumbnails read so far).
+    QString progressText() const;
+
     // Download and Delete act only with a selection and while neither the
     // thumbnails nor an animation are being read.
     bool isDownloadEnabled() const;

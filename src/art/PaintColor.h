@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Json.h"
+
 #include <QString>
 
 namespace brenlow {
@@ -11,6 +13,9 @@ struct PaintColor {
     bool isActive = false;
 
     bool operator==(const PaintColor &) const = default;
+
+    // {"id": id, "color": color, "isActive": isActive}
+    JsonObject toJson() const { return JsonObject{{"id", id}, {"color", color}, {"isActive", isActive}}; }
 };
 
 } // namespace brenlow

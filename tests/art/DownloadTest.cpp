@@ -108,6 +108,22 @@ TEST_F(Download, RepeatedPacketsAreNotStoredAndARepeatedFirstPacketStartsAgain)
     EXPECT_EQ(composer->tonsList().size(), 3);
 }
 
+TEST_F(Download, APacketPastTheExpectedOneIsNotStoredAndAskedForAgain)
+{
+    const StoredAnimation stored;
+    dialog->downloadAnimation();
+    EXPECT_EQ(takeSent(), QStringList({"471472052e"}));
+    const QString again = "47147431"; // resend the expected packet
+    push(stored.packets[0]);
+    EXPECT_EQ(takeSent(), QStringList({"47147332"}));
+    push(stored.packets[2]); // packet 1 went missing
+    EXPECT_EQ(takeSent(), QStringList({again}));
+    for (int b = 1; b <= 10; ++b)
+        push(stored.packets[b]);
+    scheduler->advance(60);
+    EXPECT_EQ(art->framesListFinish(), stored.frames);
+}
+
 TEST_F(Download, AStoredAnimationOfNoFramesLoadsItsMelodyAndOneBlankFrame)
 {
     const QStringList packets =
@@ -164,13 +180,16 @@ TEST_F(Download, DamagedDownloadsNeverCrash)
     EXPECT_EQ(art->framesListFinish()[0][0][1], "#000000");
     EXPECT_DOUBLE_EQ(art->timerTime(), 25);
 
-    // Packets missing in between: too few pieces to load; the editor keeps its animation.
+    // Packets missing in between: the expected one is asked for again and the
+    // editor keeps its animation.
     art->setIsShowDownloadArtModal(true);
     art->setIsOnDownloadingSingle(true);
     push(packet(0, 0, 20, colours));
+    takeSent();
     push(packet(6, 0, 20, QString(256, 'f')));
+    EXPECT_EQ(takeSent(), QStringList({frameOf(Command::RESEND_NEXT_PKG_ANIMATION_FROM_VELMORA)}));
     scheduler->advance(60);
-    EXPECT_FALSE(art->isOnDownloadingSingle());
+    EXPECT_TRUE(art->isOnDownloadingSingle());
     EXPECT_EQ(art->framesListFinish()[0][0][0], "#ff0000");
     EXPECT_DOUBLE_EQ(art->timerTime(), 25);
 }

@@ -105,6 +105,10 @@ TEST(AnimationPackets, OneFrameIsNinePacketsOfColoursFrameAndSound)
     EXPECT_EQ(packets[6].mid(14, 256), "00" + QString("01").repeated(127));
     EXPECT_EQ(packets[7].mid(14, 256), QString("01").repeated(15) + "02" + QString("01").repeated(112));
     EXPECT_EQ(packets[8].mid(14, 256), sound);
+    // The checksums, worked out by hand from the bytes above.
+    const QStringList checksums = {"9f", "1b", "1a", "19", "18", "17", "97", "94", "50"};
+    for (int i = 0; i < packets.size(); ++i)
+        EXPECT_EQ(packets[i].right(2), checksums[i]) << i;
 }
 
 TEST(AnimationPackets, SixtyFramesEndWithTheSoundPacket0x7e)
@@ -112,8 +116,7 @@ TEST(AnimationPackets, SixtyFramesEndWithTheSoundPacket0x7e)
     const FramesList frames(60, ArtFrames::blankFrame());
     const QStringList packets = AnimationPackets::buildAnimationPackets("00", frames, {"#000000"}, 25, QString());
     ASSERT_EQ(packets.size(), 127);
-    EXPECT_EQ(packets.last().left(14), "471471007e3c04");
-    EXPECT_EQ(packets.last().mid(14, 256), QString(256, 'f'));
+    EXPECT_EQ(packets.last(), "471471007e3c04" + QString(256, 'f') + "f6");
     EXPECT_TRUE(AnimationPackets::buildAnimationPackets("-1", frames, {}, 5, QString()).isEmpty());
 }
 

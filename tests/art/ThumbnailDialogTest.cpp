@@ -42,15 +42,17 @@ TEST_F(ThumbnailDialog, ReadsTheUsedSlotsInOrderAndMapsTilesToThem)
     EXPECT_TRUE(art->isDownloadMode());
     EXPECT_EQ(art->downloadFramesCount(), 0);
     EXPECT_EQ(art->currentDownloadIndex(), "00");
-    EXPECT_EQ(takeSent(), QStringList({thumbnailRequest("00")}));
+    EXPECT_EQ(takeSent(), QStringList({"471477002e"}));
     EXPECT_TRUE(resentAfter(1500));
     EXPECT_FALSE(dialog.isClearAllEnabled());
+    EXPECT_EQ(dialog.progressText(), "1 " + translate("from") + " 3");
 
     const ArtFrame a = frameWithCorner("#dd2121"), b = frameWithCorner("#006d4e"), c = frameWithCorner("#569fa8");
     link.sent.clear();
     parser->pushBuffer(thumbnailOf("00", a));
-    EXPECT_EQ(takeSent(), QStringList({thumbnailRequest("03")}));
+    EXPECT_EQ(takeSent(), QStringList({"471477032b"}));
     EXPECT_EQ(art->currentDownloadIndex(), "03");
+    EXPECT_EQ(dialog.progressText(), "2 " + translate("from") + " 3");
     dialog.selectThumbnail(0); // not while reading
     EXPECT_EQ(dialog.selectedIndex(), -1);
 
@@ -203,7 +205,7 @@ TEST_F(ThumbnailDialog, ClearAllEmptiesTheMemoryWithoutResendAndCloses)
     transfer.openDownloadArtModal();
     DownloadArtBoxState dialog;
     dialog.clearAll();
-    EXPECT_EQ(takeSent(), QStringList({frameOf(Command::RESET_FACTORY_DEFAULTS)}));
+    EXPECT_EQ(takeSent(), QStringList({"4714980d"}));
     EXPECT_EQ(art->downloadFramesCount(), 0);
     EXPECT_FALSE(art->isOnRemoveDownload());
     EXPECT_FALSE(art->isShowDownloadArtModal());
@@ -212,4 +214,15 @@ TEST_F(ThumbnailDialog, ClearAllEmptiesTheMemoryWithoutResendAndCloses)
     // The device's status event "98" asks for the new map.
     pushStatus("98", "00");
     EXPECT_EQ(link.sent, QStringList({frameOf(Command::INFO_ANIMATIONS_MEMORY)}));
+}
+
+TEST(ClearAllButton, WidthByLanguage)
+{
+    const std::tuple<const char *, const char *, int> cases[] = {
+        {"pl", "Wyczysc wszystko", 248}, {"fr", "Tout effacer", 190}, {"en", "Clear all", 153},
+        {"he", "abcd", 88},              {"da", "abcd", 88},          {"cs", "abcd", 72},
+        {"ar", "abcd", 76},              {"de", "abcd", 68},
+    };
+    for (const auto &[language, text, width] : cases)
+        EXPECT_EQ(DownloadArtBoxState::getClearAllBtnWidthSize(language, text), width) << language;
 }

@@ -155,7 +155,8 @@ TEST(DeviceSimulator, SettingsCommandsChangeWhatLaterStatusRepliesSay)
 
     ASSERT_EQ(rig.control.execute("set experiments 4"), "ok");
     rig.host(Command::RESET_FACTORY_DEFAULTS);
-    EXPECT_EQ(rig.take(), "") << "no reply to a factory reset";
+    const QString reset = rig.take();
+    EXPECT_EQ(reset.left(8), "2e698398") << "status event 98 answers a factory reset";
     rig.host(Command::GET_STATUS);
     const QString status = rig.take();
     EXPECT_EQ(status.mid(6 + 10, 2), "00");

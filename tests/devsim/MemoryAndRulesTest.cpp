@@ -2,6 +2,7 @@
 // lengths the host cuts them by.
 
 #include "AnimationMemorySubsystem.h"
+#include "ControlCommands.h"
 #include "ControlRulesSubsystem.h"
 #include "DeviceSimulator.h"
 
@@ -81,4 +82,108 @@ TEST(MemoryAndRules, TheMelodySlotKeepsAMelodySentAlone)
 
     EXPECT_EQ(d.ask(Command::READ_ANIMATION_FROM_VELMORA, "80"),
               *SenderParser::withChecksum("2e697280000000" + block));
+}
+
+namespace {
+
+// The 2n + 7 upload payloads of an animation of n frames to a slot: colour
+// packets, frame packets and the sound packet, each data byte its packet number.
+QStringList animationPayloads(int slot, int frames)
+{
+    QStringList payloads;
+    for (int b = 0; b < 2 * frames + 7; ++b)
+        payloads << QString::asprintf("%02x%02x%02x14", slot, b, frames) + QString::asprintf("%02x", b).repeated(128);
+    return payloads;
+}
+
+// The reply frames in a run of replies, as (opcode, payload) pairs.
+QList<std::pair<QString, QString>> framesIn(const QString &replies)
+{
+    QList<std::pair<QString, QString>> frames;
+    for (qsizetype at = 0; at + 8 <= replies.size();) {
+        const QString opcode = replies.mid(at + 4, 2);
+        const int length = opcode == "83" ? 33 : opcode == "70" ? 34 : 136;
+        frames.append({opcode, replies.mid(at + 6, 2 * length - 8)});
+        at += 2 * length;
+    }
+    return frames;
+}
+
+} // namespace
+
+TEST(AnimationMemory, UploadStoresTheSlotOnceItsLastPacketArrives)
+{
+    Device d;
+    const QStringList payloads = animationPayloads(2, 1);
+    for (int b = 0; b < payloads.size(); ++b) {
+        const auto status = framesIn(d.ask(Command::SEND_ANIMATION_TO_VELMORA, payloads[b]));
+        ASSERT_EQ(status.size(), 1) << b;
+        EXPECT_EQ(status[0].first, "83");
+        EXPECT_EQ(status[0].second.left(2), "71") << "event";
+        EXPECT_EQ(status[0].second.mid(44, 4), "0102") << "acknowledged, slot 2";
+        if (b == 7)
+            EXPECT_EQ(d.ask(Command::INFO_ANIMATIONS_MEMORY).mid(6, 6), "000000") << "not stored before the end";
+    }
+    EXPECT_EQ(d.ask(Command::INFO_ANIMATIONS_MEMORY).mid(6, 6), "000001");
+
+    // A refused packet: acknowledgement 0, nothing kept.
+    ControlCommands control(d.sim, [] {}, [] {});
+    ASSERT_EQ(control.execute("anim refuse"), "ok");
+    const QStringList other = animationPayloads(4, 1);
+    EXPECT_EQ(framesIn(d.ask(Command::SEND_ANIMATION_TO_VELMORA, other[0]))[0].second.mid(44, 4), "0004");
+    EXPECT_EQ(framesIn(d.ask(Command::SEND_ANIMATION_TO_VELMORA, other[1]))[0].second.mid(44, 4), "0004")
+        << "a packet out of order is refused too";
+    EXPECT_EQ(control.execute("anim map"), "ok " + QString("0000010000") + QString(50, '0'));
+    EXPECT_TRUE(control.execute("anim sideways").startsWith("error"));
+}
+
+TEST(AnimationMemory, DownloadPacketsThumbnailsDeleteAndReset)
+{
+    Device d;
+    ControlCommands control(d.sim, [] {}, [] {});
+    const QStringList payloads = animationPayloads(3, 2); // 11 packets
+    for (const QString &p : payloads)
+        d.ask(Command::SEND_ANIMATION_TO_VELMORA, p);
+
+    auto packetNumbers = [](const QString &replies) {
+        QList<int> numbers;
+        for (const auto &[opcode, payload] : framesIn(replies))
+            numbers << (opcode == "72" ? payload.mid(2, 2).toInt(nullptr, 16) : -1);
+        return numbers;
+    };
+    const QString first = d.ask(Command::READ_ANIMATION_FROM_VELMORA, "03");
+    EXPECT_EQ(first, *SenderParser::withChecksum("2e6972" + payloads[0]));
+    EXPECT_EQ(packetNumbers(d.ask(Command::SEND_NEXT_PKG_ANIMATION_FROM_VELMORA)), QList<int>({1}));
+    EXPECT_EQ(packetNumbers(d.ask(Command::RESEND_NEXT_PKG_ANIMATION_FROM_VELMORA)), QList<int>({1}));
+    ASSERT_EQ(control.execute("anim skip"), "ok");
+    EXPECT_EQ(packetNumbers(d.ask(Command::SEND_NEXT_PKG_ANIMATION_FROM_VELMORA)), QList<int>({3}));
+    EXPECT_EQ(packetNumbers(d.ask(Command::RESEND_NEXT_PKG_ANIMATION_FROM_VELMORA)), QList<int>({2}))
+        << "the expected one again";
+    ASSERT_EQ(control.execute("anim repeat"), "ok");
+    EXPECT_EQ(packetNumbers(d.ask(Command::SEND_NEXT_PKG_ANIMATION_FROM_VELMORA)), QList<int>({3, 3}));
+    for (int b = 4; b <= 10; ++b)
+        d.ask(Command::SEND_NEXT_PKG_ANIMATION_FROM_VELMORA);
+    EXPECT_EQ(d.ask(Command::SEND_NEXT_PKG_ANIMATION_FROM_VELMORA), "") << "past the last packet";
+
+    // The thumbnail: 8 chained frames of 136 bytes, colours and the first frame.
+    const QString thumbnail = d.ask(Command::READ_ANIMATION_THUMBNAILS, "03");
+    ASSERT_EQ(thumbnail.size(), 2 * 1088);
+    EXPECT_EQ(thumbnail.mid(2 * 136 * 7, 2 * 136), *SenderParser::withChecksum("2e6977" + payloads[7]));
+    ASSERT_EQ(control.execute("anim truncate"), "ok");
+    EXPECT_EQ(d.ask(Command::READ_ANIMATION_THUMBNAILS, "03").size(), 2 * 136 * 7);
+    EXPECT_EQ(d.ask(Command::READ_ANIMATION_THUMBNAILS, "04"), "") << "a free slot";
+
+    // Delete answers with the map.
+    d.ask(Command::SEND_ANIMATION_TO_VELMORA, animationPayloads(0, 0)[0]);
+    for (const QString &p : animationPayloads(0, 0).mid(1))
+        d.ask(Command::SEND_ANIMATION_TO_VELMORA, p);
+    EXPECT_EQ(d.ask(Command::DELETE_ANIMATION, "03"), *SenderParser::withChecksum("2e697001" + QString(58, '0')));
+
+    // A factory reset empties the memory and reports event 98.
+    d.ask(Command::SEND_ANIMATION_TO_VELMORA, "80000000" + QString("41").repeated(128));
+    const auto reset = framesIn(d.ask(Command::RESET_FACTORY_DEFAULTS));
+    ASSERT_EQ(reset.size(), 1);
+    EXPECT_EQ(reset[0].second.left(2), "98");
+    EXPECT_EQ(d.ask(Command::INFO_ANIMATIONS_MEMORY), *SenderParser::withChecksum("2e6970" + QString(60, '0')));
+    EXPECT_EQ(d.ask(Command::READ_ANIMATION_FROM_VELMORA, "80").mid(14, 256), QString(256, 'f'));
 }

@@ -1,5 +1,7 @@
 #include "ControlCommands.h"
 
+#include "AnimationMemorySubsystem.h"
+
 #include "DeviceSimulator.h"
 #include "RecordingSubsystem.h"
 #include "StoredExperimentsSubsystem.h"
@@ -167,6 +169,27 @@ QString ControlCommands::execute(const QString &line)
         if (!m_device.storedExperiments().add(m_device.state(), ids, quint8(rate->at(0)), samples, date, &why))
             return error(why);
         return ok(QString::number(m_device.storedExperiments().experiments().size()));
+    }
+    if (command == QLatin1String("anim")) {
+        AnimationMemorySubsystem::Faults &anim = m_device.animationMemory().faults();
+        if (words.size() == 2 && words[1] == QLatin1String("map"))
+            return ok(Hex::encode(m_device.animationMemory().slotMap()));
+        const std::pair<const char *, int AnimationMemorySubsystem::Faults::*> switches[] = {
+            {"refuse", &AnimationMemorySubsystem::Faults::refuse},
+            {"skip", &AnimationMemorySubsystem::Faults::skip},
+            {"repeat", &AnimationMemorySubsystem::Faults::repeat},
+            {"truncate", &AnimationMemorySubsystem::Faults::truncate},
+        };
+        for (const auto &[name, field] : switches) {
+            if (words.size() >= 2 && words[1] == QLatin1String(name)) {
+                const auto n = countArgument(words.mid(1));
+                if (!n)
+                    return error(QStringLiteral("anim ") + words[1] + QStringLiteral(" takes an optional count"));
+                anim.*field = *n;
+                return ok();
+            }
+        }
+        return error(QStringLiteral("anim takes refuse, skip, repeat, truncate or map"));
     }
     if (command == QLatin1String("state") && words.size() == 1)
         return ok(m_device.state().describe(m_device.nowMs()));

@@ -27,6 +27,10 @@ class DeviceSimulator;
 //   store IDS RATE N [DATE]  keep an experiment of the sensors IDS (comma-separated)
 //                       at rate code RATE (two hex digits) with N samples, started
 //                       at DATE (UTC, as 2024-03-05T13:07:09; absent: no date)
+//   anim refuse|skip|repeat|truncate [N]  animation memory faults for the next N
+//                       times: refuse an upload packet, skip or repeat a download
+//                       packet, cut a thumbnail short
+//   anim map            ok <hex>: the animation memory's slot map
 //   state               ok <key=value ...>: every field and the device clock
 //   count OPCODE        ok <n>: verified frames received with this opcode (two hex digits)
 //   bad                 ok <n>: frames dropped for a bad checksum, length or opcode

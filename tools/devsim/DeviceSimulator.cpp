@@ -9,6 +9,7 @@
 #include "StoredExperimentsSubsystem.h"
 
 #include "core/Hex.h"
+#include "protocol/SenderParser.h"
 
 #include <QLoggingCategory>
 
@@ -24,7 +25,9 @@ DeviceSimulator::DeviceSimulator(Scheduler &scheduler, Sink toHost, quint32 seed
     addSubsystem(std::make_unique<StatusSubsystem>());
     addSubsystem(std::make_unique<SensingSubsystem>());
     addSubsystem(std::make_unique<SettingsSubsystem>());
-    addSubsystem(std::make_unique<AnimationMemorySubsystem>());
+    auto animations = std::make_unique<AnimationMemorySubsystem>();
+    m_animations = animations.get();
+    addSubsystem(std::move(animations));
     addSubsystem(std::make_unique<ControlRulesSubsystem>());
     DeviceContext &context = *this;
     auto recording = std::make_unique<RecordingSubsystem>(scheduler, context);
@@ -50,6 +53,9 @@ void DeviceSimulator::receive(QByteArrayView bytes)
     for (const HostFrame &frame : m_cutter.push(bytes)) {
         ++m_received[frame.opcode];
         qCDebug(lcDevice).noquote() << "host:" << Hex::encode(frame.bytes);
+        if (frame.opcode == Command::RESET_FACTORY_DEFAULTS)
+            for (const auto &subsystem : m_subsystems)
+                subsystem->factoryReset();
         if (Subsystem *subsystem = m_byOpcode[frame.opcode])
             subsystem->handle(frame.opcode, frame.payload(), *this);
     }

@@ -12,6 +12,7 @@
 
 namespace brenlow::devsim {
 
+class AnimationMemorySubsystem;
 class RecordingSubsystem;
 class StoredExperimentsSubsystem;
 
@@ -38,6 +39,7 @@ public:
     const HostFrameCutter &cutter() const { return m_cutter; }
     RecordingSubsystem &recording() { return *m_recording; }
     StoredExperimentsSubsystem &storedExperiments() { return *m_stored; }
+    AnimationMemorySubsystem &animationMemory() { return *m_animations; }
     // Verified frames received with this opcode.
     int framesReceived(quint8 opcode) const { return m_received[opcode]; }
     qint64 nowMs() const override { return m_scheduler.now(); }
@@ -55,6 +57,7 @@ private:
     std::array<int, 256> m_received{};
     RecordingSubsystem *m_recording = nullptr;
     StoredExperimentsSubsystem *m_stored = nullptr;
+    AnimationMemorySubsystem *m_animations = nullptr;
 };
 
 } // namespace brenlow::devsim

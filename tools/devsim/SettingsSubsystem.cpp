@@ -80,9 +80,14 @@ void SettingsSubsystem::handle(quint8 opcode, QByteArrayView payload, DeviceCont
         device.reply(kSerialReplyOpcode, payload);
         break;
     }
-    case Command::RESET_FACTORY_DEFAULTS:
+    case Command::RESET_FACTORY_DEFAULTS: {
         state.resetToFactory();
+        // Status event 98: the host then asks for the (now empty) animation memory.
+        DeviceState reported = state;
+        reported.eventCode = Command::RESET_FACTORY_DEFAULTS;
+        device.reply(StatusSubsystem::kReplyOpcode, StatusSubsystem::payload(reported));
         break;
+    }
     default:
         break;
     }

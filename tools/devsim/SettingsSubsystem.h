@@ -10,8 +10,8 @@ namespace brenlow::devsim {
 // 0xDD and 0xCC are answered by a status reply (the host waits for any frame);
 // the settings bytes come back in every later status reply. 0x9B is answered by
 // the reply 0x9b with the four serial-number bytes, and the new number shows in
-// the next status. 0x98 restores the factory settings and clears the stored
-// experiments without a reply.
+// the next status. 0x98 restores the factory settings, clears the stored
+// experiments and the animation memory, and is answered by status event 0x98.
 class SettingsSubsystem final : public Subsystem {
 public:
     static constexpr quint8 kSerialReplyOpcode = 0x9b;

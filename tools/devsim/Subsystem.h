@@ -32,6 +32,9 @@ public:
     virtual std::vector<quint8> opcodes() const = 0;
     // payload: the frame without header, opcode and checksum.
     virtual void handle(quint8 opcode, QByteArrayView payload, DeviceContext &device) = 0;
+    // A factory reset (0x98) arrived, before the subsystem that answers it runs:
+    // forget what a reset forgets.
+    virtual void factoryReset() {}
 };
 
 // The bytes of a reply frame: 0x2e 0x69, opcode, payload, checksum.
