@@ -229,9 +229,10 @@ std::optional<DialogRequest> lessonPlanRequest()
 bool finishLessonPlan(const std::optional<QString> &picked,
                       const std::function<void(std::function<void()> onClosed)> &showPdf)
 {
-    if (!picked || picked->isEmpty() || !showPdf)
+    auto *pdf = Registry::find<PdfController>();
+    if (!picked || picked->isEmpty() || !showPdf || !pdf)
         return false;
-    PdfController::to().setPdfPath(*picked);
+    pdf->setPdfPath(*picked);
     coding().setIsMenuOpened(true);
     showPdf([] {
         if (auto *state = Registry::find<CodingController>())
