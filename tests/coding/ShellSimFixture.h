@@ -33,6 +33,7 @@
 namespace brenlow::test {
 
 enum class Variant { Timed, Acknowledged };
+inline void PrintTo(Variant v, std::ostream *os) { *os << (v == Variant::Timed ? "timed" : "acknowledged"); }
 
 // The USB side: each write reaches the simulator at once; what it sends back
 // arrives on the next read poll.
