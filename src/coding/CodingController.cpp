@@ -15,10 +15,26 @@ CodingController &CodingController::to() { return Registry::get<CodingController
 
 bool CodingController::handleCodingViewInWin()
 {
-    if (!m_codingViewCapture || !m_codingViewCapture())
+    if (!m_codingPage)
         return false;
+    const auto capture = m_codingPage->grabContentArea();
+    if (!capture || capture->image.isNull())
+        return false;
+    overlayImage = capture->image;
+    overlayLeft = capture->rect.left();
+    overlayTop = capture->rect.top();
+    overlayWidth = capture->rect.width();
+    overlayHeight = capture->rect.height();
     setIsMenuOpened(true);
     return true;
+}
+
+void CodingController::setIsPageRequested(bool requested)
+{
+    if (m_isPageRequested == requested)
+        return;
+    m_isPageRequested = requested;
+    emit changed();
 }
 
 void CodingController::setIsMenuOpened(bool open)
@@ -94,6 +110,12 @@ void CodingController::setTerminalStatus()
 void CodingController::resetTerminalStatus()
 {
     m_terminalStatus.clear();
+    emit changed();
+}
+
+void CodingController::replaceErrorReport()
+{
+    m_terminalStatus = QStringLiteral(">>>");
     emit changed();
 }
 

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "CodingPage.h"
+
 #include "core/Event.h"
 #include "protocol/Counter.h"
 
+#include <QImage>
 #include <QObject>
 #include <QString>
 
-#include <functional>
+#include <optional>
 
 namespace brenlow {
 
@@ -26,6 +29,23 @@ public:
     // "Running code" or ""; never an error report): what the shell walks wait on.
     QString lastTerminalStatus;
 
+    // The Python editor's program.
+    std::optional<QString> pythonSource;
+    // The block workspace kept when the coding page was last left.
+    std::optional<QString> keptWorkspace;
+    // The block editor page on the application's own loopback server.
+    QString pageAddress = QStringLiteral("http://127.0.0.1:8080/blockly/index_win_and_ios.html");
+    // The picture shown in the web view's place while a menu is open, and its
+    // rectangle on the screen in screen pixels; kept after the menu closes.
+    QImage overlayImage;
+    std::optional<double> overlayLeft;
+    std::optional<double> overlayTop;
+    std::optional<double> overlayWidth;
+    std::optional<double> overlayHeight;
+    // The web view's controller has been created; its page address has been loaded once.
+    bool isWebViewCreated = false;
+    bool isUrlLoaded = false;
+
     static constexpr qsizetype kTerminalLimit = 1000;
     static constexpr qsizetype kStatusWindow = 200;
 
@@ -35,12 +55,18 @@ public:
     // The open menu's wait on MyApp's eventHandler; closing the menu removes it
     // (and only it).
     void setMenuWait(Event<>::Subscription wait) { m_menuWait = wait; }
-    // Before a menu opens over the coding page: the page's own hook grabs its
-    // web view as a picture (painted in its place while the menu is open) and
-    // the menu flag is set. False, and nothing set, without a hook or when the
-    // grab fails.
+    // Before a menu opens over the coding page: the page grabs its content
+    // area as the overlay picture (painted in the web view's place while the
+    // menu is open) and the menu flag is set. False, and nothing changed,
+    // without a page or when the grab fails.
     bool handleCodingViewInWin();
-    void setCodingViewCapture(std::function<bool()> capture) { m_codingViewCapture = std::move(capture); }
+    // The coding page while it exists (null when it goes); not owned.
+    CodingPage *codingPage() const { return m_codingPage; }
+    void setCodingPage(CodingPage *page) { m_codingPage = page; }
+    // The block editor page has been requested (the page shows its loading
+    // indicator until then).
+    bool isPageRequested() const { return m_isPageRequested; }
+    void setIsPageRequested(bool requested);
     bool isRunning() const { return m_isRunning; }
     void setIsRunning(bool running);
     bool isInsertedCode() const { return m_isInsertedCode; }
@@ -65,6 +91,8 @@ public:
     const QString &terminalStatus() const { return m_terminalStatus; }
     void setTerminalStatus();
     void resetTerminalStatus();
+    // An opened program replaces an error report on show with the prompt.
+    void replaceErrorReport();
     // Empties the terminal text, its status and lastTerminalStatus.
     void clearTerminal();
 
@@ -80,14 +108,23 @@ public:
     // Throws std::runtime_error when the folder cannot be created.
     static QString createFolderInAppDocDir(const QString &parent, const QString &name);
 
+    // A notice for the user (a file that could not be read or written, a
+    // program that cannot be uploaded).
+    void showMsg(const QString &text) { emit message(text); }
+    // A program was opened into pythonSource: the editor takes it.
+    void notifyPythonSourceOpened() { emit pythonSourceOpened(); }
+
 signals:
     void changed();
     void terminalTextChanged();
+    void message(const QString &text);
+    void pythonSourceOpened();
 
 private:
     Event<>::Subscription m_menuWait;
     bool m_isMenuOpened = false;
-    std::function<bool()> m_codingViewCapture;
+    CodingPage *m_codingPage = nullptr;
+    bool m_isPageRequested = false;
     bool m_isRunning = false;
     bool m_isInsertedCode = false;
     bool m_isPythonMode = false;

@@ -154,7 +154,10 @@ QCoro::Task<> paste(UploadPtr upload)
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     for (const QString &line : lines) {
-        if (upload->acknowledged && CodingController::to().stopInAction())
+        // A stop under way ends the paste before its next line in both
+        // variants: after the stop has left paste mode, a line would run at
+        // ">>>" as a statement of its own.
+        if (CodingController::to().stopInAction())
             co_return uploadFailure();
         STEP_OR(pause(70), co_return);
         if (upload->acknowledged) {
@@ -255,6 +258,19 @@ QCoro::Task<> CodingViewHeader::uploadCoding(QString program)
 
 QCoro::Task<> CodingViewHeader::uploadCoding_v2(QString program)
 {
+    // Each line travels in one coding message: a longer one could never be
+    // sent, so such a program is refused before anything goes out.
+    const QStringList lines = program.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].size() > kMaxCodingLine) {
+            if (auto *coding = Registry::find<CodingController>())
+                coding->showMsg(QStringLiteral("Line %1 is too long to upload: %2 characters, at most %3.")
+                                    .arg(i + 1)
+                                    .arg(lines[i].size())
+                                    .arg(kMaxCodingLine));
+            co_return;
+        }
+    }
     UploadPtr upload = prepare(program, true);
     STEP_OR(pause(delayCommand), co_return);
     if (status().isEmpty()) {

@@ -35,7 +35,11 @@ public:
     // upload goes on when the device reports it). uploadPercent counts from 0
     // and returns to -1 at the end; success leaves isInsertedCode set.
     static QCoro::Task<> uploadCoding(QString program);
-    // The same with acknowledged writes; a missing acknowledgement ends it.
+    // The most characters of one line that a coding message carries.
+    static constexpr int kMaxCodingLine = 247;
+    // The same with acknowledged writes; a missing acknowledgement ends it. A
+    // program with a line longer than kMaxCodingLine is refused with a notice
+    // naming the line, before anything is sent.
     static QCoro::Task<> uploadCoding_v2(QString program);
 
     // Runs the pasted program.

@@ -16,6 +16,17 @@ namespace brenlow::Helpers {
 
 namespace {
 
+// A text sent as characters: the low byte of each character's code, as the
+// serial link sends it (a character above U+00FF cannot travel whole).
+QByteArray characterBytes(const QString &text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (const QChar c : text)
+        bytes.append(char(c.unicode() & 0xff));
+    return bytes;
+}
+
 DeviceLink *currentLink()
 {
     auto *device = Registry::find<DeviceController>();
@@ -72,20 +83,15 @@ std::optional<QByteArray> getDataForWriteValueBle(const QString &text, bool isAs
     DeviceController::to().lastCodingIsAscii = isAscii;
     auto *coding = Registry::find<CodingController>();
     if (!coding || !coding->isPythonMode()) {
-        if (isAscii) {
-            const auto hex = Hex::fromAscii(text);
-            return hex ? Hex::decode(*hex) : std::nullopt;
-        }
+        if (isAscii)
+            return characterBytes(text);
         return Hex::decode(text);
     }
 
     QString data;
     int length = 0;
     if (isAscii) {
-        const auto hex = Hex::fromAscii(text);
-        if (!hex)
-            return std::nullopt;
-        data = *hex + QStringLiteral("0d");
+        data = Hex::encode(characterBytes(text)) + QStringLiteral("0d");
         length = int(text.size()) + 8;
     } else {
         if (!Hex::isHex(text))

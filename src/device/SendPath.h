@@ -25,8 +25,9 @@ bool isNewFirmwareVersion();
 
 // The bytes of one Bluetooth write to a device with firmware above 1.05: in
 // Python mode a CODING_MESSAGE envelope numbered by the coding counter, otherwise
-// the text's bytes. Empty when the text cannot be sent (not hex, too long for
-// one envelope, a character that is not one byte).
+// the text's bytes. A text sent as characters goes out as the low byte of each
+// character's code, as over USB. Empty when the text cannot be sent (not hex,
+// too long for one envelope).
 std::optional<QByteArray> getDataForWriteValueBle(const QString &text, bool isAscii);
 
 } // namespace brenlow::Helpers

@@ -6,9 +6,12 @@
 #include "RecordingSubsystem.h"
 #include "StoredExperimentsSubsystem.h"
 #include "SensorSignals.h"
+#include "ShellSubsystem.h"
 
 #include "core/Hex.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QStringList>
 #include <QTimeZone>
 
@@ -203,6 +206,30 @@ QString ControlCommands::execute(const QString &line)
         return ok(QString::number(m_device.cutter().badFrames()));
     if (command == QLatin1String("replies") && words.size() == 1)
         return ok(QString::number(m_device.replyPath().repliesGiven()));
+    if (command == QLatin1String("shell")) {
+        ShellSubsystem &shell = m_device.shell();
+        if (words.size() == 1)
+            return ok(ShellSubsystem::stateName(shell.state()));
+        if (words.size() == 2 && words[1] == QLatin1String("lines")) {
+            QJsonArray lines;
+            for (const QByteArray &line : shell.pastedLines())
+                lines.append(QString::fromLatin1(line));
+            return ok(QString::fromUtf8(QJsonDocument(lines).toJson(QJsonDocument::Compact)));
+        }
+        if (words.size() == 3 && words[1] == QLatin1String("dropacks")) {
+            bool good = false;
+            const int n = words[2].toInt(&good);
+            if (!good || n < 0)
+                return error(QStringLiteral("shell dropacks takes a count"));
+            shell.dropAcknowledgements(n);
+            return ok();
+        }
+        const auto state = words.size() == 2 ? ShellSubsystem::stateFromName(words[1]) : std::nullopt;
+        if (!state)
+            return error(QStringLiteral("shell takes off, msh, python, paste, running, lines or dropacks N"));
+        shell.setState(*state);
+        return ok();
+    }
     if (command == QLatin1String("unplug") && words.size() == 1) {
         if (m_unplug)
             m_unplug();

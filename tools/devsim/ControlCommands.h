@@ -35,6 +35,10 @@ class DeviceSimulator;
 //   count OPCODE        ok <n>: verified frames received with this opcode (two hex digits)
 //   bad                 ok <n>: frames dropped for a bad checksum, length or opcode
 //   replies             ok <n>: replies the device gave, faults included
+//   shell               ok <state>: the Python shell's state (off, msh, python, paste, running)
+//   shell STATE         put the shell in that state at once (paste mode starts empty)
+//   shell lines         ok <JSON array>: the lines collected by the last paste mode
+//   shell dropacks N    do not acknowledge the next N coding messages (0 cancels)
 //   unplug              the device disappears: its port closes for good
 //   quit                the simulator ends
 class ControlCommands {

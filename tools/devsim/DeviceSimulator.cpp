@@ -5,6 +5,7 @@
 #include "RecordingSubsystem.h"
 #include "SensingSubsystem.h"
 #include "SettingsSubsystem.h"
+#include "ShellSubsystem.h"
 #include "StatusSubsystem.h"
 #include "StoredExperimentsSubsystem.h"
 
@@ -36,6 +37,11 @@ DeviceSimulator::DeviceSimulator(Scheduler &scheduler, Sink toHost, quint32 seed
     auto stored = std::make_unique<StoredExperimentsSubsystem>();
     m_stored = stored.get();
     addSubsystem(std::move(stored));
+    auto shell = std::make_unique<ShellSubsystem>(
+        scheduler, [this](const QByteArray &text) { m_faults.sendText(text); },
+        [this](QByteArrayView bytes) { feed(m_unwrapped, bytes); });
+    m_shell = shell.get();
+    addSubsystem(std::move(shell));
 }
 
 DeviceSimulator::~DeviceSimulator() = default;
@@ -49,18 +55,26 @@ void DeviceSimulator::addSubsystem(std::unique_ptr<Subsystem> subsystem)
 
 void DeviceSimulator::receive(QByteArrayView bytes)
 {
-    const int badBefore = m_cutter.badFrames();
-    for (const HostFrame &frame : m_cutter.push(bytes)) {
-        ++m_received[frame.opcode];
-        qCDebug(lcDevice).noquote() << "host:" << Hex::encode(frame.bytes);
-        if (frame.opcode == Command::RESET_FACTORY_DEFAULTS)
-            for (const auto &subsystem : m_subsystems)
-                subsystem->factoryReset();
-        if (Subsystem *subsystem = m_byOpcode[frame.opcode])
-            subsystem->handle(frame.opcode, frame.payload(), *this);
-    }
-    if (m_cutter.badFrames() != badBefore)
-        qCDebug(lcDevice) << "dropped" << m_cutter.badFrames() - badBefore << "bad frame(s)";
+    feed(m_cutter, bytes);
+}
+
+void DeviceSimulator::feed(HostFrameCutter &cutter, QByteArrayView bytes)
+{
+    const int badBefore = cutter.badFrames();
+    cutter.push(
+        bytes,
+        [this](const HostFrame &frame) {
+            ++m_received[frame.opcode];
+            qCDebug(lcDevice).noquote() << "host:" << Hex::encode(frame.bytes);
+            if (frame.opcode == Command::RESET_FACTORY_DEFAULTS)
+                for (const auto &subsystem : m_subsystems)
+                    subsystem->factoryReset();
+            if (Subsystem *subsystem = m_byOpcode[frame.opcode])
+                subsystem->handle(frame.opcode, frame.payload(), *this);
+        },
+        [this](QByteArrayView typed) { m_shell->type(typed); });
+    if (cutter.badFrames() != badBefore)
+        qCDebug(lcDevice) << "dropped" << cutter.badFrames() - badBefore << "bad frame(s)";
 }
 
 void DeviceSimulator::reply(quint8 opcode, QByteArrayView payload)

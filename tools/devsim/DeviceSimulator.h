@@ -14,6 +14,7 @@ namespace brenlow::devsim {
 
 class AnimationMemorySubsystem;
 class RecordingSubsystem;
+class ShellSubsystem;
 class StoredExperimentsSubsystem;
 
 // The simulated device: takes the host's bytes, cuts and verifies command frames,
@@ -40,6 +41,7 @@ public:
     RecordingSubsystem &recording() { return *m_recording; }
     StoredExperimentsSubsystem &storedExperiments() { return *m_stored; }
     AnimationMemorySubsystem &animationMemory() { return *m_animations; }
+    ShellSubsystem &shell() { return *m_shell; }
     // Verified frames received with this opcode.
     int framesReceived(quint8 opcode) const { return m_received[opcode]; }
     qint64 nowMs() const override { return m_scheduler.now(); }
@@ -47,10 +49,14 @@ public:
 
 private:
     void reply(quint8 opcode, QByteArrayView payload) override;
+    // Frames to their subsystems, bytes outside frames to the shell.
+    void feed(HostFrameCutter &cutter, QByteArrayView bytes);
 
     Scheduler &m_scheduler;
     DeviceState m_state;
     HostFrameCutter m_cutter;
+    // The payloads of coding messages, cut apart from the line's own stream.
+    HostFrameCutter m_unwrapped;
     FaultInjector m_faults;
     std::vector<std::unique_ptr<Subsystem>> m_subsystems;
     std::array<Subsystem *, 256> m_byOpcode{};
@@ -58,6 +64,7 @@ private:
     RecordingSubsystem *m_recording = nullptr;
     StoredExperimentsSubsystem *m_stored = nullptr;
     AnimationMemorySubsystem *m_animations = nullptr;
+    ShellSubsystem *m_shell = nullptr;
 };
 
 } // namespace brenlow::devsim

@@ -56,6 +56,13 @@ void FaultInjector::send(const QByteArray &frame)
     output(bytes);
 }
 
+void FaultInjector::sendText(const QByteArray &text)
+{
+    if (m_switches.silent || text.isEmpty())
+        return;
+    output(text);
+}
+
 void FaultInjector::output(const QByteArray &bytes)
 {
     if (!m_switches.split && m_queue.isEmpty()) {

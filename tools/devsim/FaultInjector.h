@@ -38,6 +38,9 @@ public:
 
     FaultSwitches &switches() { return m_switches; }
     void send(const QByteArray &frame);
+    // Plain text of the device's shell: not a reply, so only "silent" holds it
+    // back; it keeps its place behind the bytes still going out.
+    void sendText(const QByteArray &text);
 
     // Replies given, and the chunks written so far.
     int repliesGiven() const { return m_replies; }

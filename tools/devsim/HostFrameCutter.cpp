@@ -62,25 +62,33 @@ int HostFrameCutter::frameLength(quint8 opcode)
 
 std::vector<HostFrame> HostFrameCutter::push(QByteArrayView bytes)
 {
-    m_buffer.append(bytes.data(), bytes.size());
     std::vector<HostFrame> frames;
+    push(bytes, [&frames](const HostFrame &frame) { frames.push_back(frame); }, nullptr);
+    return frames;
+}
+
+void HostFrameCutter::push(QByteArrayView bytes, const FrameSink &onFrame, const PlainSink &onPlain)
+{
+    m_buffer.append(bytes.data(), bytes.size());
+    auto plain = [&](qsizetype n) {
+        m_skippedBytes += n;
+        if (onPlain && n > 0)
+            onPlain(QByteArrayView(m_buffer).first(n));
+        m_buffer.remove(0, n);
+    };
     for (;;) {
         // Find a header at the head of the buffer.
         const qsizetype start = m_buffer.indexOf(kHeader0);
         if (start < 0) {
-            m_skippedBytes += m_buffer.size();
-            m_buffer.clear();
+            plain(m_buffer.size());
             break;
         }
-        if (start > 0) {
-            m_skippedBytes += start;
-            m_buffer.remove(0, start);
-        }
+        if (start > 0)
+            plain(start);
         if (m_buffer.size() < 2)
             break;
         if (m_buffer[1] != kHeader1) {
-            ++m_skippedBytes;
-            m_buffer.remove(0, 1);
+            plain(1);
             continue;
         }
         if (m_buffer.size() < 3)
@@ -107,13 +115,15 @@ std::vector<HostFrame> HostFrameCutter::push(QByteArrayView bytes)
 
         const QByteArray body = m_buffer.left(length - 1);
         const bool good = SenderParser::getCS(body) == Hex::encode(m_buffer.sliced(length - 1, 1));
-        if (good)
-            frames.push_back(HostFrame{opcode, m_buffer.left(length)});
-        else
+        if (good) {
+            const HostFrame frame{opcode, m_buffer.left(length)};
+            m_buffer.remove(0, length);
+            onFrame(frame);
+        } else {
             ++m_badFrames;
-        m_buffer.remove(0, length);
+            m_buffer.remove(0, length);
+        }
     }
-    return frames;
 }
 
 } // namespace brenlow::devsim

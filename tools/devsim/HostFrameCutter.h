@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include <functional>
 #include <vector>
 
 namespace brenlow::devsim {
@@ -18,13 +19,21 @@ struct HostFrame {
 
 // Cuts the host's byte stream into command frames the way the device does: each
 // frame by its opcode's fixed length (or by its length byte), verified by its
-// checksum. A frame with a bad checksum is dropped whole; bytes that do not start
-// a frame, and a header whose opcode the device does not know, are skipped up to
-// the next header.
+// checksum. A frame with a bad checksum is dropped whole, and so is a header
+// whose opcode the device does not know. Bytes outside any frame are what the
+// host types into the device's shell: they are handed over as they are (or
+// skipped, by the overload without a sink for them).
 class HostFrameCutter {
 public:
+    using FrameSink = std::function<void(const HostFrame &)>;
+    using PlainSink = std::function<void(QByteArrayView)>;
+
     // Appends bytes and returns every frame they complete, in order.
     std::vector<HostFrame> push(QByteArrayView bytes);
+    // Appends bytes and hands over, in stream order, each frame they complete
+    // and each run of bytes outside a frame. A byte that may start a header
+    // waits for the next one.
+    void push(QByteArrayView bytes, const FrameSink &onFrame, const PlainSink &onPlain);
 
     // Frames dropped for a bad checksum, an unknown opcode or an impossible length.
     int badFrames() const { return m_badFrames; }

@@ -98,7 +98,8 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(QStringLiteral(
         "Plays the device on a pseudo-terminal. Prints \"pty <path>\" when ready; commands of the "
         "control socket: drop, corrupt, truncate, garbage [N]; split on [GAP_MS]|off; silent on|off; "
-        "clear; set KEY VALUE; raw ID HEX|auto; state; count OPCODE; bad; replies; unplug; quit.\n"
+        "clear; set KEY VALUE; raw ID HEX|auto; state; count OPCODE; bad; replies; shell [STATE|lines|dropacks N]; "
+        "unplug; quit.\n"
         "devsim ctl SOCKET COMMAND... sends one command to a running simulator and prints the answer."));
     parser.addHelpOption();
     const QCommandLineOption control(QStringLiteral("control"), QStringLiteral("control socket path"), QStringLiteral("PATH"));

@@ -19,7 +19,9 @@ QByteArray FilePickerHelper::readAsBytes(const PickedFile &file)
 QString FilePickerHelper::readAsString(const PickedFile &file)
 {
     const QByteArray data = readAsBytes(file);
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    // Stateless: a sequence cut off at the end of the file is an error too,
+    // not a character silently dropped.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(data);
     if (decoder.hasError())
         throw FileReadError((file.path + QStringLiteral(": not valid UTF-8 text")).toStdString());

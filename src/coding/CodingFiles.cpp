@@ -1,0 +1,261 @@
+#include "CodingFiles.h"
+
+#include "CodingController.h"
+#include "CodingPage.h"
+#include "CodingViewHeader.h"
+
+#include "core/Registry.h"
+#include "core/Scheduler.h"
+#include "device/DeviceController.h"
+#include "settings/LandingController.h"
+#include "settings/Locations.h"
+#include "settings/PdfController.h"
+#include "settings/Translations.h"
+#include "settings/files/FileAccess.h"
+#include "settings/files/FileRepository.h"
+
+#include <QDir>
+#include <QLoggingCategory>
+#include <QSaveFile>
+
+#include <stdexcept>
+
+Q_LOGGING_CATEGORY(lcCodingFiles, "brenlow.coding.files")
+
+namespace brenlow::CodingFiles {
+
+namespace {
+
+const QString kJson = QStringLiteral("json");
+const QString kCouldNotRead = QStringLiteral("The file could not be read");
+const QString kCouldNotSave = QStringLiteral("The file could not be saved");
+const QString kNotWorkspace = QStringLiteral("The file is not a block workspace");
+
+CodingController &coding() { return CodingController::to(); }
+
+QString language() { return LandingController::to().language(); }
+
+// Documents/Corbanel/Brenlow/Coding/<language>/Data/<kind>, each level made when missing.
+std::optional<QString> localDataFolder(const QString &kind)
+{
+    auto *locations = Registry::find<Locations>();
+    const QString documents = locations ? locations->documents() : QString();
+    if (documents.isEmpty() || QDir::isRelativePath(documents))
+        return std::nullopt;
+    try {
+        QString path = documents;
+        for (const QString &level : {QStringLiteral("Corbanel"), QStringLiteral("Brenlow"), QStringLiteral("Coding"),
+                                     language(), QStringLiteral("Data"), kind})
+            path = CodingController::createFolderInAppDocDir(QDir::cleanPath(path), level);
+        return QDir::cleanPath(path);
+    } catch (const std::runtime_error &error) {
+        qCWarning(lcCodingFiles) << error.what();
+        return std::nullopt;
+    }
+}
+
+QString kindFolder(Form form) { return form == Form::Python ? QStringLiteral("Python") : QStringLiteral("Blockly"); }
+
+std::optional<QString> downloads()
+{
+    const QString folder = downloadDirectory();
+    return folder.isEmpty() ? std::nullopt : std::optional<QString>(folder);
+}
+
+// An existing folder, made when missing.
+std::optional<QString> made(const std::optional<QString> &folder)
+{
+    if (!folder || !QDir().mkpath(*folder)) {
+        qCWarning(lcCodingFiles) << "no folder" << folder.value_or(QString());
+        return std::nullopt;
+    }
+    return folder;
+}
+
+std::optional<QString> saveFolder(Form form, Place place)
+{
+    return place == Place::Share ? downloads() : localDataFolder(kindFolder(form));
+}
+
+std::optional<QString> openFolder(Form form, Place place)
+{
+    if (place == Place::Share)
+        return downloads();
+    // Blocks open from the language's folder, or the English one while that is empty.
+    if (form == Form::Blocks)
+        return made(FileRepositoryPaths::codingBlockly(language()));
+    return localDataFolder(kindFolder(form));
+}
+
+bool pageShown()
+{
+    CodingPage *page = coding().codingPage();
+    return page && page->isShown();
+}
+
+void openPython(const QString &text)
+{
+    CodingController &state = coding();
+    state.pythonSource = text;
+    if (state.terminalStatus() == QLatin1String("===")) {
+        // The program pasted before must not be run in place of this one.
+        CodingViewHeader::sendCtrlC();
+        state.setIsInsertedCode(false);
+    } else if (state.terminalStatus().startsWith(QLatin1String("Traceback"))) {
+        state.replaceErrorReport();
+    }
+    state.notifyPythonSourceOpened();
+}
+
+} // namespace
+
+QString suggestedFileName()
+{
+    return Registry::get<Scheduler>().currentDateTime().toString(QStringLiteral("HH.mm.ss_dd.MM.yyyy")) +
+           QStringLiteral(".json");
+}
+
+QString withJsonExtension(const QString &path)
+{
+    return path.endsWith(QStringLiteral(".json")) ? path : path + QStringLiteral(".json");
+}
+
+QCoro::Task<std::optional<SaveJob>> prepareSave(Form form, Place place)
+{
+    SaveJob job;
+    if (form == Form::Blocks) {
+        CodingPage *page = coding().codingPage();
+        std::optional<QString> workspace;
+        if (page)
+            workspace = co_await page->workspace();
+        if (!workspace) {
+            qCWarning(lcCodingFiles) << "the page gave no workspace";
+            coding().showMsg(kCouldNotSave);
+            co_return std::nullopt;
+        }
+        job.text = *workspace;
+    } else {
+        job.text = coding().pythonSource.value_or(QString());
+    }
+    const auto folder = saveFolder(form, place);
+    if (!folder) {
+        coding().showMsg(kCouldNotSave);
+        co_return std::nullopt;
+    }
+    job.request.titleKey =
+        form == Form::Python ? QStringLiteral("Save_python_coding_data") : QStringLiteral("Save_coding_data");
+    job.request.suggestedName = suggestedFileName();
+    job.request.folder = *folder;
+    job.request.extensions = {kJson};
+    co_return job;
+}
+
+bool finishSave(const SaveJob &job, const std::optional<QString> &chosen)
+{
+    if (!chosen || chosen->isEmpty())
+        return false;
+    const QString path = withJsonExtension(*chosen);
+    const QByteArray bytes = job.text.toUtf8();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        qCWarning(lcCodingFiles) << "cannot write" << path << file.errorString();
+        coding().showMsg(kCouldNotSave);
+        return false;
+    }
+    return true;
+}
+
+std::optional<DialogRequest> openRequest(Form form, Place place)
+{
+    const auto folder = openFolder(form, place);
+    if (!folder) {
+        coding().showMsg(kCouldNotRead);
+        return std::nullopt;
+    }
+    DialogRequest request;
+    request.titleKey =
+        form == Form::Python ? QStringLiteral("Open_python_coding_data") : QStringLiteral("Open_coding_data");
+    request.folder = *folder;
+    request.extensions = {kJson};
+    return request;
+}
+
+bool finishOpen(Form form, Place place, const std::optional<QString> &picked)
+{
+    if (!picked || picked->isEmpty())
+        return false;
+    QString text;
+    try {
+        text = FilePickerHelper::readAsString(PickedFile{*picked});
+    } catch (const FileReadError &error) {
+        qCWarning(lcCodingFiles) << "cannot read" << error.what();
+        coding().showMsg(kCouldNotRead);
+        return false;
+    }
+    if (form == Form::Python) {
+        if (place == Place::Share && !pageShown())
+            return false;
+        openPython(text);
+        return true;
+    }
+    if (!pageShown())
+        return false;
+    const auto argument = CodingPage::workspaceArgument(text);
+    if (!argument) {
+        qCWarning(lcCodingFiles) << *picked << "is not JSON";
+        coding().showMsg(kNotWorkspace);
+        return false;
+    }
+    coding().codingPage()->loadWorkspace(*argument);
+    return true;
+}
+
+bool lessonPlansEnabled()
+{
+    auto *device = Registry::find<DeviceController>();
+    return !device || device->mainMode() != QLatin1String("01");
+}
+
+std::optional<DialogRequest> lessonPlanRequest()
+{
+    const auto folder = made(FileRepositoryPaths::codingLessonPlans(language()));
+    if (!folder) {
+        coding().showMsg(kCouldNotRead);
+        return std::nullopt;
+    }
+    return DialogRequest{QStringLiteral("Open_lesson_plan"), QString(), *folder, {QStringLiteral("pdf")}};
+}
+
+bool finishLessonPlan(const std::optional<QString> &picked,
+                      const std::function<void(std::function<void()> onClosed)> &showPdf)
+{
+    auto *pdf = Registry::find<PdfController>();
+    if (!picked || picked->isEmpty() || !showPdf || !pdf)
+        return false;
+    pdf->setPdfPath(*picked);
+    coding().setIsMenuOpened(true);
+    showPdf([] {
+        if (auto *state = Registry::find<CodingController>())
+            state->setIsMenuOpened(false);
+    });
+    return true;
+}
+
+std::optional<QString> askSave(const DialogRequest &request)
+{
+    auto *picker = Registry::find<FilePicker>();
+    if (!picker)
+        return std::nullopt;
+    return picker->saveFile(translate(request.titleKey), request.folder, request.suggestedName, request.extensions);
+}
+
+std::optional<QString> askOpen(const DialogRequest &request)
+{
+    auto *picker = Registry::find<FilePicker>();
+    if (!picker)
+        return std::nullopt;
+    const auto picked = picker->pickFile(translate(request.titleKey), request.folder, request.extensions);
+    return picked ? std::optional<QString>(picked->path) : std::nullopt;
+}
+
+} // namespace brenlow::CodingFiles

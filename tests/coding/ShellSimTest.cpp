@@ -1,0 +1,267 @@
+// Upload, Play and Stop against the simulator's shell, in virtual time: the
+// timed walks over USB, the acknowledged ones over Bluetooth.
+
+#include "ShellSimFixture.h"
+
+#include "protocol/SenderParser.h"
+
+namespace brenlow::test {
+namespace {
+
+using State = devsim::ShellSubsystem::State;
+
+// Ten lines, one with a backslash and n inside a string literal, one with a
+// character above U+00FF.
+const QStringList kProgram = {
+    QStringLiteral("import velmora"),
+    QStringLiteral("n = 0"),
+    QStringLiteral("while n < 3:"),
+    QStringLiteral("    n = n + 1"),
+    QStringLiteral("    print(n)"),
+    QStringLiteral("print(\"a\\nb\")"),
+    QString::fromUtf8("# \u0142"),
+    QStringLiteral("x = 1"),
+    QStringLiteral("y = 2"),
+    QStringLiteral("print(x + y)"),
+};
+
+// The program's lines as the device receives them ("ł" as its low byte).
+QStringList onTheDevice()
+{
+    QStringList lines = kProgram;
+    lines[6] = QStringLiteral("# B");
+    return lines;
+}
+
+// The keys of the lines; a coding message shows its text as the bytes it carries.
+QStringList pastedKeys(Variant variant)
+{
+    QStringList keys;
+    for (const QString &line : variant == Variant::Timed ? kProgram : onTheDevice())
+        keys << line << QStringLiteral("0d");
+    return keys;
+}
+
+// The percentages of the ten lines after the walk: progress p of total t.
+QList<int> linePercents(int walked, int total)
+{
+    QList<int> out;
+    for (int i = 1; i <= 10; ++i)
+        out << (walked + i) * 100 / total;
+    return out;
+}
+
+struct WalkCase {
+    const char *start;
+    Variant variant;
+    QStringList walkKeys;  // before Ctrl-E
+    QList<int> walkPercents; // before the lines
+    int walked;            // progress at Ctrl-E
+    int total;
+    QStringList stopKeys;
+};
+
+void PrintTo(const WalkCase &c, std::ostream *os)
+{
+    *os << c.start << (c.variant == Variant::Timed ? " timed" : " acknowledged");
+}
+
+const QString kRunPython = *SenderParser::withChecksum(QStringLiteral("471434"));
+const QStringList kTimedStop = {"0d", "03", "04", "python", "0d", "import velmora", "0d", "velmora.python_exit()", "0d"};
+const QStringList kAcknowledgedStop = {"03", "0d", "04", "python", "0d", "import velmora", "0d",
+                                       "velmora.python_exit()", "0d"};
+
+std::vector<WalkCase> walkCases()
+{
+    std::vector<WalkCase> cases;
+    for (Variant v : {Variant::Timed, Variant::Acknowledged}) {
+        const QStringList stop = v == Variant::Timed ? kTimedStop : kAcknowledgedStop;
+        cases.push_back({"silent", v, {"0d", "0d", "03", "03", kRunPython, "0d", "04", "python", "0d"},
+                         {0, 18, 27, 36, 45, 54, 63, 72, 81, 90}, 100, 110, stop});
+        cases.push_back({"msh >", v, {"0d", "python", "0d"}, {0, 50, 75}, 30, 40, stop});
+        cases.push_back({">>>", v, {"0d", "04", "python", "0d"}, {0, 33, 50, 66, 83}, 50, 60, stop});
+        cases.push_back({"===", v, {"0d", "03"}, {0, 50, 75}, 30, 40, stop});
+        cases.push_back({"Running code", v, {"0d", "03", "04", "python", "0d"}, {0, 25, 37, 50, 62, 75, 87}, 70, 80,
+                         stop});
+    }
+    return cases;
+}
+
+class Walks : public ShellSimFixture, public ::testing::WithParamInterface<WalkCase> {
+protected:
+    void SetUp() override
+    {
+        start(GetParam().variant);
+        QObject::connect(coding, &CodingController::changed, [this] {
+            if (coding->uploadPercent() != lastPercent)
+                percents.append(lastPercent = coding->uploadPercent());
+        });
+    }
+    bool timed() const { return GetParam().variant == Variant::Timed; }
+    QList<int> percents;
+    int lastPercent = -1;
+};
+
+TEST_P(Walks, UploadPlayAndStopFromEachShellState)
+{
+    const WalkCase &c = GetParam();
+    startAt(QString::fromLatin1(c.start));
+    // Somebody else waiting for the shell to start keeps waiting.
+    bool otherWaitRan = false;
+    const auto otherWait = MyApp::to().eventHandlerRunPython.subscribe([&](const EventArgs &) { otherWaitRan = true; });
+
+    if (timed())
+        CodingViewHeader::uploadCoding(kProgram.join(QLatin1Char('\n')));
+    else
+        CodingViewHeader::uploadCoding_v2(kProgram.join(QLatin1Char('\n')));
+    scheduler->advance(15000);
+
+    EXPECT_EQ(takeKeys(), c.walkKeys + QStringList{"05"} + pastedKeys(c.variant));
+    EXPECT_EQ(percents, c.walkPercents + linePercents(c.walked, c.total) + QList<int>{-1});
+    EXPECT_TRUE(coding->isInsertedCode());
+    EXPECT_FALSE(coding->isRunning());
+    EXPECT_TRUE(coding->isPythonMode());
+    EXPECT_EQ(shell().state(), State::Paste);
+    QStringList lines;
+    for (const QByteArray &line : shell().pastedLines())
+        if (timed() || !line.isEmpty()) // each acknowledged line brings its own carriage return
+            lines << QString::fromLatin1(line);
+    EXPECT_EQ(lines, onTheDevice());
+    EXPECT_TRUE(MyApp::to().eventHandlerRunPython.isSubscribed(otherWait));
+    EXPECT_EQ(otherWaitRan, QLatin1String(c.start) == QLatin1String("silent"));
+    MyApp::to().eventHandlerRunPython.remove(otherWait);
+
+    if (timed())
+        CodingViewHeader::play();
+    else
+        CodingViewHeader::play_v2();
+    scheduler->advance(3000);
+    EXPECT_EQ(takeKeys(), QStringList{"04"});
+    EXPECT_TRUE(coding->isRunning());
+    EXPECT_EQ(shell().state(), State::Running);
+    EXPECT_EQ(coding->terminalStatus(), "Running code");
+
+    if (timed())
+        CodingViewHeader::stopPythonMode();
+    else
+        CodingViewHeader::stopPythonMode_v2();
+    EXPECT_TRUE(coding->stopInAction());
+    scheduler->advance(15000);
+    EXPECT_EQ(takeKeys(), c.stopKeys);
+    EXPECT_EQ(shell().state(), State::Off);
+    EXPECT_FALSE(coding->stopInAction());
+    EXPECT_FALSE(coding->isPythonMode());
+    EXPECT_FALSE(coding->isRunning());
+    EXPECT_FALSE(coding->isInsertedCode());
+    EXPECT_TRUE(coding->terminalText().isEmpty());
+    EXPECT_TRUE(coding->terminalStatus().isEmpty());
+    EXPECT_EQ(coding->uploadPercent(), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(ShellStarts, Walks, ::testing::ValuesIn(walkCases()),
+                         [](const ::testing::TestParamInfo<WalkCase> &info) {
+                             std::string name = info.param.variant == Variant::Timed ? "Timed_" : "Acknowledged_";
+                             for (const char *p = info.param.start; *p; ++p)
+                                 if (std::isalnum(static_cast<unsigned char>(*p)))
+                                     name += *p;
+                             if (name.back() == '_')
+                                 name += info.param.start[0] == '>' ? "Python" : "Paste";
+                             return name;
+                         });
+
+class StopDuringPaste : public ShellSimFixture, public ::testing::WithParamInterface<Variant> {};
+
+// A Stop pressed while the lines go out ends the paste at its next line: no
+// later line reaches the shell, where it would run as a statement of its own.
+TEST_P(StopDuringPaste, EndsThePasteAtTheNextLine)
+{
+    start(GetParam());
+    startAt(QStringLiteral("msh >"));
+    const bool timed = GetParam() == Variant::Timed;
+    if (timed)
+        CodingViewHeader::uploadCoding(kProgram.join(QLatin1Char('\n')));
+    else
+        CodingViewHeader::uploadCoding_v2(kProgram.join(QLatin1Char('\n')));
+    // Wait until three lines have reached paste mode.
+    auto linesIn = [this] {
+        int n = 0;
+        for (const QByteArray &line : shell().pastedLines())
+            n += line.isEmpty() ? 0 : 1;
+        return n;
+    };
+    while (linesIn() < 3 && scheduler->runNext()) {
+    }
+    ASSERT_EQ(linesIn(), 3);
+    if (timed)
+        CodingViewHeader::stopPythonMode();
+    else
+        CodingViewHeader::stopPythonMode_v2();
+    scheduler->advance(20000);
+
+    EXPECT_EQ(coding->uploadPercent(), -1);
+    EXPECT_FALSE(coding->isInsertedCode());
+    const QStringList keys = takeKeys();
+    EXPECT_FALSE(keys.contains(kProgram[4])) << keys.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(shell().state(), State::Off);
+    EXPECT_FALSE(coding->isPythonMode());
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, StopDuringPaste, ::testing::Values(Variant::Timed, Variant::Acknowledged),
+                         [](const ::testing::TestParamInfo<Variant> &info) {
+                             return std::string(info.param == Variant::Timed ? "Timed" : "Acknowledged");
+                         });
+
+using AcknowledgedUpload = ShellSimFixture;
+
+// The response timer resends an unacknowledged Ctrl-E with its number: one
+// lost acknowledgement costs a resend, while a device that acknowledges none
+// within 1300 ms ends the upload before any line.
+TEST_F(AcknowledgedUpload, LostAcknowledgementsOfCtrlE)
+{
+    struct Case {
+        int dropped;
+        bool pasted;
+    };
+    for (const Case c : {Case{1, true}, Case{4, false}}) {
+        SCOPED_TRACE(c.dropped);
+        start(Variant::Acknowledged);
+        startAt(QStringLiteral("msh >"));
+        CodingViewHeader::uploadCoding_v2(kProgram.join(QLatin1Char('\n')));
+        // Ctrl-E is written; it reaches the device on the next turn.
+        while (!takeKeys().contains(QStringLiteral("05")) && scheduler->runNext()) {
+        }
+        ASSERT_EQ(shell().state(), State::Python);
+        shell().dropAcknowledgements(c.dropped);
+        scheduler->advance(15000);
+        EXPECT_EQ(coding->uploadPercent(), -1);
+        EXPECT_EQ(coding->isInsertedCode(), c.pasted);
+        QStringList lines;
+        for (const QByteArray &line : shell().pastedLines())
+            if (!line.isEmpty())
+                lines << QString::fromLatin1(line);
+        EXPECT_EQ(lines, c.pasted ? onTheDevice() : QStringList());
+        TearDown();
+        scheduler = nullptr;
+    }
+}
+
+TEST_F(AcknowledgedUpload, LineTooLongForOneMessageIsRefusedBeforeAnythingIsSent)
+{
+    start(Variant::Acknowledged);
+    startAt(QStringLiteral("msh >"));
+    QString notice;
+    QObject::connect(coding, &CodingController::message, [&](const QString &text) { notice = text; });
+    const QString program = QStringLiteral("x = 1\n") + QString(247, QLatin1Char('a')) + QStringLiteral("\ny = '") +
+                            QString(242, QLatin1Char('b')) + QStringLiteral("'\n");
+    ASSERT_EQ(program.split(QLatin1Char('\n'))[2].size(), 248);
+    CodingViewHeader::uploadCoding_v2(program);
+    scheduler->advance(5000);
+    EXPECT_TRUE(takeKeys().isEmpty());
+    EXPECT_TRUE(notice.contains(QStringLiteral("Line 3"))) << notice.toStdString();
+    EXPECT_FALSE(coding->isPythonMode());
+    EXPECT_EQ(coding->uploadPercent(), -1);
+    EXPECT_FALSE(coding->isInsertedCode());
+}
+
+} // namespace
+} // namespace brenlow::test
