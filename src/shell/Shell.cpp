@@ -10,6 +10,8 @@
 #include "start/LandingStart.h"
 #include "widgets/NoticeBar.h"
 
+#include "datalogging/screens/DataLoggingPage.h"
+
 #include "control/ControlController.h"
 #include "core/Navigation.h"
 #include "core/Registry.h"
@@ -58,6 +60,7 @@ Shell::Shell(QWidget *rootView, std::unique_ptr<Announcer> announcer)
     Router *router = m_router;
     router->setRoute(QStringLiteral("/Pdf"), [router] { return new PdfView([router] { router->maybePop(); }); });
     installServiceRoutes(*router);
+    installDataLoggingRoute(*router);
     if (auto *control = Registry::find<ControlController>())
         m_noticeBar = new NoticeBar(*control, rootView);
 }
