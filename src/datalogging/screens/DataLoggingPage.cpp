@@ -168,10 +168,13 @@ DataLoggingPage::DataLoggingPage(QWidget *parent) : Page(parent), m_dataLogging(
     auto *top = new QWidget(m_content);
     top->setObjectName(QStringLiteral("DataLoggingTopRow"));
     top->setLayoutDirection(Qt::LeftToRight);
-    top->setFixedHeight(int(kHeaderHeight));
     auto *topGrid = new QGridLayout(top);
     topGrid->setContentsMargins(0, 0, 0, 0);
     m_header = new HeaderUsbBluetooth(kHeaderHeight, 0, top);
+    // The bar's round buttons are taller than the bar: the row gives them room.
+    const int rowHeight = std::max(int(kHeaderHeight), int(HeaderUsbBluetooth::kButtonSize));
+    m_header->setFixedHeight(rowHeight);
+    top->setFixedHeight(rowHeight);
     topGrid->addWidget(m_header, 0, 0);
     QPointer<DataLoggingPage> self(this);
     m_toolbar = new DataLoggingToolbar([self](const QString &action) {
