@@ -4,6 +4,7 @@
 // run (exit code 1).
 
 #include "TourSteps.h"
+#include "DataLoggingTour.h"
 
 #include "app/Composition.h"
 #include "control/ControlController.h"
@@ -103,6 +104,8 @@ private:
             Registry::get<DeviceController>().setMainMode(QStringLiteral("02"));
             Registry::get<ControlController>().showStopMsg();
             Registry::get<DeviceController>().setMainMode(QStringLiteral("00"));
+        } else if (step.route.startsWith(QLatin1String("datalogging:"))) {
+            shown = tour::showDataLoggingStep(m_router, step.route.section(QLatin1Char(':'), 1));
         } else if (step.route != QLatin1String("/")) {
             shown = m_router.push(step.route) != nullptr;
         }

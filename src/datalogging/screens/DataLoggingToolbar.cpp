@@ -381,7 +381,7 @@ void DataLoggingToolbar::openFilesMenu()
         if (self && self->m_filesMenu)
             self->m_filesMenu->deleteLater();
     };
-    m_filesMenu = new CustomPointedPopup2(Qt::white, QPointF(0, 0), 3, 476, 60, 8, options, this);
+    m_filesMenu = new CustomPointedPopup2(Qt::white, QPointF(0, 0), 3, 446, 60, 8, options, this);
     m_filesMenuContent = filesMenuContent();
     m_filesMenu->show(m_filesMenuContent, m_filesButton ? m_filesButton.data() : this);
 }
