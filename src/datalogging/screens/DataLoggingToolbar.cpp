@@ -8,6 +8,7 @@
 #include "device/DeviceController.h"
 #include "device/SendPath.h"
 #include "protocol/SenderParser.h"
+#include "settings/LandingController.h"
 #include "settings/Translations.h"
 #include "shell/Router.h"
 #include "shell/widgets/CustomPointedPopup2.h"
@@ -203,6 +204,8 @@ DataLoggingToolbar::DataLoggingToolbar(OnAction onAction, QWidget *parent)
     connect(&device, &DeviceController::onlineDataChanged, this, request);
     if (auto *coding = Registry::find<CodingController>())
         connect(coding, &CodingController::changed, this, request);
+    if (auto *landing = Registry::find<LandingController>())
+        connect(landing, &LandingController::languageChanged, this, request);
     rebuild();
 }
 
@@ -368,6 +371,17 @@ void DataLoggingToolbar::rebuild()
             [] { DataLoggingController::to().setSplitBarActive(); }, dataLogging.splitBarActive());
     }
     adjustSize();
+}
+
+bool DataLoggingToolbar::closePopups()
+{
+    bool closed = false;
+    for (CustomPointedPopup2 *popup : {m_filesMenu.data(), m_displayPopup.data()})
+        if (popup && popup->isShown()) {
+            popup->dismiss();
+            closed = true;
+        }
+    return closed;
 }
 
 void DataLoggingToolbar::openFilesMenu()

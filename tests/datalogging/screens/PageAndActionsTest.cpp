@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QStackedWidget>
+#include <QTest>
 
 namespace brenlow::test {
 namespace {
@@ -120,6 +121,29 @@ TEST_F(Page, ViewFollowsTheDisplayKindAndDialogsStackInOrder)
     dataLogging->setShowDownloadModal(false);
     settle();
     EXPECT_EQ(p.downloadDialog(), nullptr);
+}
+
+TEST_F(Page, EscapeClosesMenusAndTheDownloadDialogBeforeThePage)
+{
+    startShell();
+    baseData();
+    auto *p = qobject_cast<DataLoggingPage *>(shell->router().push(QStringLiteral("/DataLoggingView")));
+    ASSERT_NE(p, nullptr);
+    settle();
+    auto escape = [&] {
+        QTest::keyClick(p, Qt::Key_Escape);
+        settle();
+    };
+    p->toolbar()->openFilesMenu();
+    escape();
+    EXPECT_FALSE(p->toolbar()->filesMenu() && p->toolbar()->filesMenu()->isShown());
+    dataLogging->setShowDownloadModal(true);
+    settle();
+    escape();
+    EXPECT_FALSE(dataLogging->showDownloadModal());
+    EXPECT_EQ(shell->router().currentRoute(), "/DataLoggingView");
+    escape();
+    EXPECT_EQ(shell->router().currentRoute(), "/");
 }
 
 TEST_F(Page, SnackbarShowsForOneAndAHalfSeconds)
