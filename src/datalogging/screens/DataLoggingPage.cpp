@@ -221,6 +221,7 @@ DataLoggingPage::DataLoggingPage(QWidget *parent) : Page(parent), m_dataLogging(
     connect(&device, &DeviceController::connectionChanged, this, request);
     connect(&device, &DeviceController::sensorsIdChanged, this, request);
     connect(&device, &DeviceController::sensorsDataChanged, this, request);
+    connect(&device, &DeviceController::onlineDataChanged, this, request);
     rebuild();
 }
 
@@ -256,6 +257,7 @@ void DataLoggingPage::rebuild()
     m_spinner->setVisible(!complete);
     m_content->setVisible(complete);
     m_views->setCurrentIndex(activeFuncToIndex(m_dataLogging.activeFunction()));
+    m_views->currentWidget()->update();
     syncDialogs();
 }
 

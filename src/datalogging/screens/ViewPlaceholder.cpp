@@ -1,5 +1,8 @@
 #include "ViewPlaceholder.h"
 
+#include "core/Registry.h"
+#include "datalogging/model/DataLoggingController.h"
+#include "device/DeviceController.h"
 #include "settings/Translations.h"
 #include "shell/widgets/Glyph.h"
 
@@ -34,6 +37,17 @@ void ViewPlaceholder::paintEvent(QPaintEvent *)
     f.setPixelSize(20);
     p.setFont(f);
     p.drawText(QRectF(0, centre.y() + 44, width(), 30), Qt::AlignHCenter | Qt::AlignTop, translate(m_view));
+    // The experiment held, so that the page says what it would draw.
+    const auto *dataLogging = Registry::find<DataLoggingController>();
+    const auto *device = Registry::find<DeviceController>();
+    if (dataLogging && device && !device->onlineData().isEmpty()) {
+        f.setPixelSize(16);
+        p.setFont(f);
+        p.drawText(QRectF(0, centre.y() + 76, width(), 26), Qt::AlignHCenter | Qt::AlignTop,
+                   QStringLiteral("%1 \u2014 %2: %3")
+                       .arg(dataLogging->loggingChartTitle(), translate(QStringLiteral("Samples")))
+                       .arg(device->onlineData().size()));
+    }
 }
 
 } // namespace brenlow
