@@ -31,6 +31,12 @@ constexpr int kSnackbarMs = 1500;
 constexpr double kSnackbarDefaultWidth = 150;
 constexpr int kSnackbarBottom = 30;
 
+std::map<DataLoggingPage::FullPageDialog, DataLoggingPage::FullPageFactory> &fullPageFactories()
+{
+    static std::map<DataLoggingPage::FullPageDialog, DataLoggingPage::FullPageFactory> factories;
+    return factories;
+}
+
 std::map<InPageDialog::Kind, DataLoggingPage::DialogFactory> &dialogFactories()
 {
     static std::map<InPageDialog::Kind, DataLoggingPage::DialogFactory> factories;
@@ -117,20 +123,13 @@ bool DataLoggingPage::baseDataComplete()
            && !DataLoggingController::to().loggingData().isEmpty();
 }
 
-ZoomPanBehavior &DataLoggingPage::zoomPan()
-{
-    static ZoomPanBehavior behavior;
-    return behavior;
-}
+ZoomPanBehavior &DataLoggingPage::zoomPan() { return ZoomPanBehavior::line(); }
 
-ZoomPanBehavior &DataLoggingPage::zoomPanBar()
+ZoomPanBehavior &DataLoggingPage::zoomPanBar() { return ZoomPanBehavior::bar(); }
+
+void DataLoggingPage::setFullPageDialogFactory(FullPageDialog kind, FullPageFactory factory)
 {
-    static ZoomPanBehavior behavior = [] {
-        ZoomPanBehavior b;
-        b.zoomMode = ZoomPanBehavior::Mode::X;
-        return b;
-    }();
-    return behavior;
+    fullPageFactories()[kind] = std::move(factory);
 }
 
 void DataLoggingPage::setDialogFactory(InPageDialog::Kind kind, DialogFactory factory)
@@ -295,6 +294,25 @@ void DataLoggingPage::syncDialogs()
     } else if (!download && m_downloadDialog) {
         delete m_downloadDialog.data();
     }
+    auto sync = [this, complete](QPointer<QWidget> &dialog, bool flag, FullPageDialog kind) {
+        const auto it = fullPageFactories().find(kind);
+        const bool wanted = complete && flag && it != fullPageFactories().end() && it->second;
+        if (wanted && !dialog) {
+            dialog = it->second(this);
+            if (dialog) {
+                dialog->setGeometry(rect());
+                dialog->show();
+            }
+        } else if (!wanted && dialog) {
+            delete dialog.data();
+        }
+    };
+    sync(m_setupDialog, m_dataLogging.showSetupModal(), FullPageDialog::Setup);
+    sync(m_legendDialog, m_dataLogging.showLegendModal(), FullPageDialog::Legend);
+    // Stacked in their order: download, set-up, legend.
+    for (QWidget *dialog : {m_downloadDialog.data(), m_setupDialog.data(), m_legendDialog.data()})
+        if (dialog)
+            dialog->raise();
     if (m_snackbar->isVisible())
         m_snackbar->raise();
 }
@@ -320,8 +338,9 @@ void DataLoggingPage::showMessage(const QString &text, double maxWidth)
 
 void DataLoggingPage::placeOverlays()
 {
-    if (m_downloadDialog)
-        m_downloadDialog->setGeometry(rect());
+    for (QWidget *dialog : {m_downloadDialog.data(), m_setupDialog.data(), m_legendDialog.data()})
+        if (dialog)
+            dialog->setGeometry(rect());
     const QSize size = m_snackbar->sizeHint().boundedTo(QSize(m_snackbar->maximumWidth(), height()));
     const int h = m_snackbar->heightForWidth(size.width()) > 0 ? m_snackbar->heightForWidth(size.width()) : size.height();
     m_snackbar->setGeometry((width() - size.width()) / 2, height() - kSnackbarBottom - h, size.width(), h);

@@ -4,6 +4,7 @@
 #include "shell/widgets/CoalescedCall.h"
 
 #include "core/Scheduler.h"
+#include "datalogging/model/ZoomPanBehavior.h"
 
 #include <QList>
 #include <QPointer>
@@ -22,24 +23,6 @@ class DataLoggingController;
 class DataLoggingToolbar;
 class HeaderUsbBluetooth;
 class Router;
-
-// A chart's zoom and pan settings. The charts apply them; Record and a new
-// experiment reset the zoom (every reset bumps `generation`).
-struct ZoomPanBehavior {
-    enum class Mode { XY, X };
-    Mode zoomMode = Mode::XY;
-    bool enablePinching = true;
-    bool enablePanning = true;
-    bool enableSelectionZooming = true;
-    bool enableMouseWheelZooming = true;
-    bool enableDoubleTapZooming = false;
-    bool enableDirectionalZooming = false;
-    double maximumZoomLevel = 0.01;
-    double selectionRectBorderWidth = 1;
-    int generation = 0;
-    // Back to the full range.
-    void reset() { ++generation; }
-};
 
 // Which in-page dialogs to show, from the controller's dialog flags, in the
 // order they stack in the centred column (top first), with what each is given.
@@ -101,6 +84,10 @@ public:
     static ZoomPanBehavior &zoomPanBar();
     // Where a later issue plugs in a dialog of the centred column.
     static void setDialogFactory(InPageDialog::Kind kind, DialogFactory factory);
+    // The full-page dialogs of later issues (over everything, after the download dialog).
+    enum class FullPageDialog { Setup, Legend };
+    using FullPageFactory = std::function<QWidget *(QWidget *parent)>;
+    static void setFullPageDialogFactory(FullPageDialog kind, FullPageFactory factory);
 
     // The toolbar's router of action texts.
     void switchFunction(const QString &action);
@@ -116,6 +103,8 @@ public:
     QStackedWidget *views() const { return m_views; }
     // The full-page download dialog while its flag is set, else null.
     QWidget *downloadDialog() const { return m_downloadDialog; }
+    QWidget *setupDialog() const { return m_setupDialog; }
+    QWidget *legendDialog() const { return m_legendDialog; }
     QWidget *dialogColumn() const { return m_dialogColumn; }
     QLabel *snackbar() const { return m_snackbar; }
 
@@ -139,6 +128,8 @@ private:
     QVBoxLayout *m_dialogLayout = nullptr;
     QList<InPageDialog> m_shownDialogs;
     QPointer<QWidget> m_downloadDialog;
+    QPointer<QWidget> m_setupDialog;
+    QPointer<QWidget> m_legendDialog;
     QLabel *m_snackbar = nullptr;
     Scheduler::TimerId m_snackbarTimer = Scheduler::kNoTimer;
 };

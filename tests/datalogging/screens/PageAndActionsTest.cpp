@@ -3,7 +3,9 @@
 
 #include "ScreensFixture.h"
 
+#include "datalogging/actions/DataLoggingView.h"
 #include "datalogging/file/ExperimentFile.h"
+#include "datalogging/file/FileSaveHelper.h"
 #include "datalogging/screens/DataLoggingToolbar.h"
 #include "datalogging/screens/ToolbarActions.h"
 #include "shell/header/HeaderUsbBluetooth.h"
@@ -144,6 +146,48 @@ TEST_F(Page, EscapeClosesMenusAndTheDownloadDialogBeforeThePage)
     EXPECT_EQ(shell->router().currentRoute(), "/DataLoggingView");
     escape();
     EXPECT_EQ(shell->router().currentRoute(), "/");
+}
+
+TEST_F(Page, FullPageDialogsFollowTheirFlagsAndRecordResetsTheZoom)
+{
+    baseData();
+    auto &p = openPage();
+    DataLoggingPage::setFullPageDialogFactory(DataLoggingPage::FullPageDialog::Setup,
+                                              [](QWidget *parent) { return new QWidget(parent); });
+    dataLogging->setShowSetupModal(true);
+    settle();
+    ASSERT_NE(p.setupDialog(), nullptr);
+    EXPECT_EQ(p.setupDialog()->geometry(), p.rect());
+    EXPECT_EQ(p.legendDialog(), nullptr);
+    dataLogging->setShowDownloadModal(true);
+    settle();
+    EXPECT_EQ(p.setupDialog(), nullptr);
+    EXPECT_NE(p.downloadDialog(), nullptr);
+    DataLoggingPage::setFullPageDialogFactory(DataLoggingPage::FullPageDialog::Setup, nullptr);
+
+    EXPECT_EQ(DataLoggingPage::zoomPan().zoomMode, ZoomPanBehavior::Mode::XY);
+    EXPECT_EQ(DataLoggingPage::zoomPanBar().zoomMode, ZoomPanBehavior::Mode::X);
+    EXPECT_DOUBLE_EQ(DataLoggingPage::zoomPanBar().maximumZoomLevel, 0.01);
+    EXPECT_FALSE(DataLoggingPage::zoomPan().enableDoubleTapZooming);
+    const int line = DataLoggingPage::zoomPan().generation;
+    const int bar = DataLoggingPage::zoomPanBar().generation;
+    DataLoggingView::generalFunctions(QStringLiteral("start"));
+    EXPECT_EQ(DataLoggingPage::zoomPan().generation, line + 1);
+    EXPECT_EQ(DataLoggingPage::zoomPanBar().generation, bar + 1);
+}
+
+TEST_F(Page, SavedFilesGoToTheDesktopAsFilesNeverAsCommands)
+{
+    struct Opener : OpenWithSystem {
+        bool openFile(const QString &path) override { return opened.append(path), true; }
+        bool showInFileManager(const QString &path) override { return shown.append(path), true; }
+        QStringList opened, shown;
+    };
+    auto &opener = static_cast<Opener &>(Registry::put<OpenWithSystem>(std::make_unique<Opener>()));
+    EXPECT_TRUE(FileSaveHelper::launchFile(QStringLiteral("/tmp/a b; rm x.xlsx")));
+    EXPECT_TRUE(FileSaveHelper::shareFile(QStringLiteral("/tmp/out"), QStringLiteral("Boiling water.json")));
+    EXPECT_EQ(opener.opened, QStringList{"/tmp/a b; rm x.xlsx"});
+    EXPECT_EQ(opener.shown, QStringList{"/tmp/out/Boiling water.json"});
 }
 
 TEST_F(Page, SnackbarShowsForOneAndAHalfSeconds)
