@@ -157,6 +157,27 @@ private:
     QColor m_color;
 };
 
+// Whether a Files menu item acts now.
+bool filesItemEnabled(const QString &name)
+{
+    const auto &device = DeviceController::to();
+    const auto &dataLogging = DataLoggingController::to();
+    const bool recording = device.mainMode() == QLatin1String("01");
+    const bool hasSeries = !dataLogging.loggingData().isEmpty();
+    const bool hasSamples = !device.onlineData().isEmpty();
+    if (name == QLatin1String("FilesLocalSave"))
+        return !recording && hasSeries;
+    if (name == QLatin1String("FilesLocalOpen") || name == QLatin1String("FilesLessonPlans"))
+        return !recording;
+    if (name == QLatin1String("FilesAdd"))
+        return hasSeries && hasSamples;
+    if (name == QLatin1String("FilesPrint") || name == QLatin1String("FilesExcel"))
+        return !recording && hasSamples;
+    if (name == QLatin1String("FilesDownload"))
+        return !device.deviceId().isEmpty();
+    return true;
+}
+
 QWidget *sectionHeader(const QString &key, QWidget *parent)
 {
     auto *row = new QWidget(parent);
@@ -260,10 +281,16 @@ QWidget *DataLoggingToolbar::menuItem(const QString &objectName) const
 void DataLoggingToolbar::rebuild()
 {
     while (QLayoutItem *item = m_row->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater(), w->hide();
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
         delete item;
     }
+    // An open Files menu follows the state too.
+    if (m_filesMenu && m_filesMenu->isShown() && m_filesMenuContent)
+        for (auto *item : m_filesMenuContent->findChildren<QAbstractButton *>())
+            item->setEnabled(filesItemEnabled(item->objectName()));
     auto &dataLogging = DataLoggingController::to();
     const auto &device = DeviceController::to();
     const QString view = dataLogging.activeFunction();
@@ -348,7 +375,6 @@ void DataLoggingToolbar::rebuild()
                 d.setBarNoteActive(!d.barNoteActive());
             }, dataLogging.barNoteActive());
     }
-    QPointer<DataLoggingToolbar> self(this);
     auto *statistics = add(QStringLiteral("ToolbarStatistics"), kGeneral + QStringLiteral("statistics.svg"),
                            QStringLiteral("Statistics"), hasSamples, nullptr);
     // The statistics popup is anchored on its button.
@@ -440,12 +466,6 @@ QWidget *DataLoggingToolbar::displayPopupContent()
 
 QWidget *DataLoggingToolbar::filesMenuContent()
 {
-    const auto &device = DeviceController::to();
-    const auto &dataLogging = DataLoggingController::to();
-    const bool recording = device.mainMode() == QLatin1String("01");
-    const bool hasSeries = !dataLogging.loggingData().isEmpty();
-    const bool hasSamples = !device.onlineData().isEmpty();
-
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("FilesMenu"));
     auto *column = new QVBoxLayout(content);
@@ -462,10 +482,10 @@ QWidget *DataLoggingToolbar::filesMenuContent()
             self->m_onAction(action);
         };
     };
-    auto row = [&](const QString &name, const QString &icon, const QString &labelKey, bool enabled,
+    auto row = [&](const QString &name, const QString &icon, const QString &labelKey, bool,
                    std::function<void()> action) {
         column->addWidget(new MenuRow(name, icon.isEmpty() ? QString() : kGeneral + icon, translate(labelKey),
-                                      Qt::black, enabled, std::move(action), content));
+                                      Qt::black, filesItemEnabled(name), std::move(action), content));
     };
 
     column->addWidget(sectionHeader(QStringLiteral("Share"), content));
@@ -475,23 +495,21 @@ QWidget *DataLoggingToolbar::filesMenuContent()
         emitting(QStringLiteral("openFileShare"), true));
     column->addWidget(separator(content));
     column->addWidget(sectionHeader(QStringLiteral("Local"), content));
-    row(QStringLiteral("FilesLocalSave"), QStringLiteral("save.svg"), QStringLiteral("Save"), !recording && hasSeries,
+    row(QStringLiteral("FilesLocalSave"), QStringLiteral("save.svg"), QStringLiteral("Save"), true,
         emitting(QStringLiteral("saveFile"), true));
-    row(QStringLiteral("FilesLocalOpen"), QStringLiteral("open.svg"), QStringLiteral("Open"), !recording,
+    row(QStringLiteral("FilesLocalOpen"), QStringLiteral("open.svg"), QStringLiteral("Open"), true,
         emitting(QStringLiteral("openFile"), true));
     column->addWidget(separator(content));
-    row(QStringLiteral("FilesAdd"), QStringLiteral("addGraph.svg"), QStringLiteral("Add"), hasSeries && hasSamples,
+    row(QStringLiteral("FilesAdd"), QStringLiteral("addGraph.svg"), QStringLiteral("Add"), true,
         emitting(QStringLiteral("addGraph"), true));
-    row(QStringLiteral("FilesPrint"), QStringLiteral("print.svg"), QStringLiteral("Print"), !recording && hasSamples,
+    row(QStringLiteral("FilesPrint"), QStringLiteral("print.svg"), QStringLiteral("Print"), true,
         emitting(QStringLiteral("print"), true));
-    row(QStringLiteral("FilesExcel"), QStringLiteral("excel.svg"), QStringLiteral("Export_to_Excel"),
-        !recording && hasSamples, emitting(QStringLiteral("excel"), true));
-    row(QStringLiteral("FilesDownload"), QStringLiteral("download.svg"), QStringLiteral("Download_from_Velmora"),
-        !device.deviceId().isEmpty(), [self] {
+    row(QStringLiteral("FilesExcel"), QStringLiteral("excel.svg"), QStringLiteral("Export_to_Excel"), true, emitting(QStringLiteral("excel"), true));
+    row(QStringLiteral("FilesDownload"), QStringLiteral("download.svg"), QStringLiteral("Download_from_Velmora"), true, [self] {
             if (self)
                 self->download();
         });
-    row(QStringLiteral("FilesLessonPlans"), QStringLiteral("lessonPlan.svg"), QStringLiteral("Lesson_Plans"), !recording,
+    row(QStringLiteral("FilesLessonPlans"), QStringLiteral("lessonPlan.svg"), QStringLiteral("Lesson_Plans"), true,
         emitting(QStringLiteral("lessonPlan"), true));
     column->addStretch();
     return content;

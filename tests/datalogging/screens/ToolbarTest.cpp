@@ -104,6 +104,11 @@ TEST_F(Toolbar, EnablingFollowsSamplesMarkersAndRecording)
         EXPECT_FALSE(enabled(item(name))) << name;
     for (const char *name : {"FilesShareSave", "FilesShareOpen", "FilesAdd", "FilesDownload"})
         EXPECT_TRUE(enabled(item(name))) << name;
+    // The open menu follows the end of the recording.
+    device->setMainMode(QStringLiteral("00"));
+    settle();
+    for (const char *name : {"FilesLocalSave", "FilesLocalOpen", "FilesPrint", "FilesExcel", "FilesLessonPlans"})
+        EXPECT_TRUE(enabled(item(name))) << name;
 }
 
 TEST_F(Toolbar, WithoutDevicePredictionAndDownloadAreOff)
