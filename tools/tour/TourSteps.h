@@ -39,6 +39,7 @@ inline std::vector<TourStep> tourSteps()
         {"datalogging-files", "datalogging:files"},
         {"datalogging-display", "datalogging:display"},
         {"datalogging-download", "datalogging:download"},
+        {"datalogging-arabic", "datalogging:download", "ar"},
     };
 }
 
