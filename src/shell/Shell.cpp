@@ -11,6 +11,8 @@
 #include "start/LandingStart.h"
 #include "widgets/NoticeBar.h"
 
+#include "datalogging/screens/DataLoggingPage.h"
+
 #include "control/ControlController.h"
 #include "core/Navigation.h"
 #include "core/Registry.h"
@@ -60,6 +62,7 @@ Shell::Shell(QWidget *rootView, std::unique_ptr<Announcer> announcer)
     router->setRoute(QStringLiteral("/Pdf"), [router] { return new PdfView([router] { router->maybePop(); }); });
     installServiceRoutes(*router);
     installSensingRoutes(*router);
+    installDataLoggingRoute(*router);
     if (auto *control = Registry::find<ControlController>())
         m_noticeBar = new NoticeBar(*control, rootView);
 }

@@ -298,5 +298,29 @@ TEST_F(DownloadTest, ClearLastWaitsForTheDeviceAndClearAllCloses)
     EXPECT_FALSE(dataLogging->showDownloadModal());
 }
 
+TEST_F(DownloadTest, UnconfirmedClearLastGivesUpAndAsksForTheListAgain)
+{
+    storedExperiments(2, 2);
+    DownloadModal::clearLast();
+    EXPECT_EQ(takeWritten(), QStringList{withCs("471488")});
+    scheduler->advance(DownloadModal::kClearLastTimeoutMs - 1);
+    EXPECT_TRUE(dataLogging->isOnRemoveDownload());
+    scheduler->advance(1);
+    EXPECT_FALSE(dataLogging->isOnRemoveDownload());
+    EXPECT_TRUE(MyApp::to().eventHandler.isEmpty());
+    EXPECT_TRUE(device->experimentsInfo().isEmpty());
+    EXPECT_EQ(takeWritten(), QStringList{withCs("471445")});
+    dataLogging->stopDataInformationTimer();
+
+    // Confirmed in time: the time-out finds nothing to undo.
+    storedExperiments(2, 2);
+    DownloadModal::clearLast();
+    MyApp::to().eventHandler.raise();
+    takeWritten();
+    scheduler->advance(DownloadModal::kClearLastTimeoutMs);
+    EXPECT_EQ(device->experimentsInfo().size(), 1);
+    EXPECT_TRUE(takeWritten().isEmpty());
+}
+
 } // namespace
 } // namespace brenlow::test

@@ -5,6 +5,7 @@
 
 #include "TourSteps.h"
 #include "SensingTourSteps.h"
+#include "DataLoggingTour.h"
 
 #include "app/Composition.h"
 #include "control/ControlController.h"
@@ -104,6 +105,8 @@ private:
             Registry::get<DeviceController>().setMainMode(QStringLiteral("02"));
             Registry::get<ControlController>().showStopMsg();
             Registry::get<DeviceController>().setMainMode(QStringLiteral("00"));
+        } else if (step.route.startsWith(QLatin1String("datalogging:"))) {
+            shown = tour::showDataLoggingStep(m_router, step.route.section(QLatin1Char(':'), 1));
         } else if (step.route != QLatin1String("/")) {
             QWidget *page = m_router.push(step.route);
             shown = page != nullptr;

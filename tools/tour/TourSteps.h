@@ -43,6 +43,13 @@ inline std::vector<TourStep> tourSteps()
         {"stop-notice", "notice:stop"},
         {"home-arabic", "/", "ar"},
         {"pdf-arabic", "/Pdf", "ar"},
+        {"datalogging-line", "datalogging:Line"},
+        {"datalogging-bars", "datalogging:Bars"},
+        {"datalogging-table", "datalogging:Table"},
+        {"datalogging-files", "datalogging:files"},
+        {"datalogging-display", "datalogging:display"},
+        {"datalogging-download", "datalogging:download"},
+        {"datalogging-arabic", "datalogging:download", "ar"},
     };
     appendSensingTourSteps(steps);
     return steps;

@@ -1,6 +1,7 @@
 #include "DataLoggingView.h"
 
 #include "datalogging/model/DataLoggingController.h"
+#include "datalogging/model/ZoomPanBehavior.h"
 #include "device/DeviceController.h"
 #include "device/SendPath.h"
 #include "protocol/SenderParser.h"
@@ -32,6 +33,8 @@ QCoro::Task<> DataLoggingView::generalFunctions(QString action)
         dataLogging.setNoteActive(false);
         dataLogging.setBarNoteActive(false);
         dataLogging.setMarkBarAnnotation(CropData());
+        ZoomPanBehavior::line().reset();
+        ZoomPanBehavior::bar().reset();
         const QString start = Command::frame(Command::START_LOGGING);
         qCInfo(lcRecording).noquote() << "Start login Started: " + start;
         Helpers::writeValue(start);

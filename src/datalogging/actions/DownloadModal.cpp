@@ -2,6 +2,7 @@
 
 #include "core/MyApp.h"
 #include "core/Registry.h"
+#include "core/Scheduler.h"
 #include "datalogging/model/DataLoggingController.h"
 #include "device/DeviceController.h"
 #include "device/SendPath.h"
@@ -94,7 +95,7 @@ void DownloadModal::clearLast()
         return;
     DataLoggingController::to().setIsOnRemoveDownload(true);
     // The status handler raises the event once the device reports one experiment fewer.
-    MyApp::to().eventHandler.once([](const EventArgs &) {
+    const auto wait = MyApp::to().eventHandler.once([](const EventArgs &) {
         DeviceController::to().clearLastExperimentInfo();
         auto &dataLogging = DataLoggingController::to();
         dataLogging.setDownloadExpNum(QString());
@@ -102,6 +103,16 @@ void DownloadModal::clearLast()
         dataLogging.setIsOnRemoveDownload(false);
     });
     sendWithoutTimer(Command::CLEAR_LAST);
+    Registry::get<Scheduler>().after(kClearLastTimeoutMs, [wait] {
+        auto *app = Registry::find<MyApp>();
+        // Confirmed in time: the wait removed itself.
+        if (!app || !app->eventHandler.remove(wait))
+            return;
+        qCWarning(lcDownloadList) << "clear last not confirmed; asking for the list again";
+        DataLoggingController::to().setIsOnRemoveDownload(false);
+        DeviceController::to().clearExperimentsInfo();
+        initState();
+    });
 }
 
 QCoro::Task<> DownloadModal::clearAll()

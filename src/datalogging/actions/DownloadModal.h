@@ -22,8 +22,11 @@ public:
     // way) downloads that experiment.
     static void downloadExp();
     // Deletes the last stored experiment; the list loses its last entry once the
-    // device's status shows the smaller count. Nothing for an empty list.
+    // device's status shows the smaller count. Nothing for an empty list. A
+    // device that does not confirm within kClearLastTimeoutMs leaves the wait:
+    // the dialog stops waiting and asks for the list again.
     static void clearLast();
+    static constexpr int kClearLastTimeoutMs = 10000;
     // Deletes every stored experiment and closes the dialog. Nothing for an empty list.
     static QCoro::Task<> clearAll();
 };

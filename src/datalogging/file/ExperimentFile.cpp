@@ -117,8 +117,11 @@ ExperimentFile::Result ExperimentFile::add(const QByteArray &utf8) const
     try {
         const Halves halves = decode(utf8);
         const QString refusal = m_device.addExperimentConformErrMsg(*halves.device);
-        if (!refusal.isEmpty())
-            return Result::failure(refusal);
+        if (!refusal.isEmpty()) {
+            Result result = Result::failure(refusal);
+            result.refused = true;
+            return result;
+        }
         JoinedColumns columns = m_device.readJoinedColumns(*halves.device);
         if (columns.newColumns.isEmpty())
             return {};

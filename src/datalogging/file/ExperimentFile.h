@@ -22,6 +22,9 @@ public:
         // Why not: a format error, a write failure, or the text to show when a
         // second experiment does not fit the open one.
         QString message;
+        // The second experiment was refused by the conformity checks: message
+        // is the text to show as it is.
+        bool refused = false;
         static Result failure(QString message) { return Result{false, std::move(message)}; }
     };
 

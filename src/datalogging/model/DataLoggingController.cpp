@@ -379,6 +379,14 @@ void DataLoggingController::setResetBarZoomNeed(bool flag)
     emit changed();
 }
 
+void DataLoggingController::setIsBarNeedResetNow(bool flag)
+{
+    if (m_isBarNeedReset == flag)
+        return;
+    m_isBarNeedReset = flag;
+    emit changed();
+}
+
 void DataLoggingController::setIsBarNeedReset(bool flag)
 {
     defer([flag](DataLoggingController &self) {

@@ -103,6 +103,8 @@ public:
     bool resetSplineZoomNeed() const { return m_resetSplineZoomNeed; }
     bool isBarNeedReset() const { return m_isBarNeedReset; }
     void setIsBarNeedReset(bool flag); // deferred
+    // The same at once, for the steps after a file opens.
+    void setIsBarNeedResetNow(bool flag);
     bool isSplineNeedReset() const { return m_isSplineNeedReset; }
     void setIsSplineNeedReset(bool flag); // deferred
     bool isAfterDownload() const { return m_isAfterDownload; }

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "shell/widgets/CoalescedCall.h"
+#include "shell/widgets/CustomPointedPopup2.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+
+class QHBoxLayout;
+
+namespace brenlow {
+
+
+// The row of buttons at the top of the data-logging page: home, the Files
+// menu, the view button with its display popup, clear, and the tools of the
+// shown chart. Page-level actions go to the page's router as action texts;
+// tools call DataLoggingController. Rebuilt (once a turn) whenever a value it
+// reads changes.
+class DataLoggingToolbar : public QWidget {
+    Q_OBJECT
+public:
+    using OnAction = std::function<void(const QString &action)>;
+    // The tools whose actions another part of the mode supplies.
+    enum class Tool { Crop, Regression, Statistics };
+    // tool(anchor): the button pressed, for a popup anchored on it.
+    using ToolAction = std::function<void(QWidget *anchor)>;
+
+    static constexpr int kHeight = 50;
+    static constexpr int kButtonSize = 50;
+    static inline const QColor kRing{QStringLiteral("#569FA8")};
+
+    explicit DataLoggingToolbar(OnAction onAction, QWidget *parent = nullptr);
+    ~DataLoggingToolbar() override;
+
+    static void setToolAction(Tool tool, ToolAction action);
+
+    // Markers and notes need an idle device and samples.
+    static bool toolTest();
+    // Busy: not idle, or idle with the Python shell in use.
+    static bool busyTest();
+
+    // The buttons now shown, by object name ("ToolbarHome", "ToolbarFiles"...).
+    QWidget *button(const QString &objectName) const;
+    QStringList buttonNames() const;
+    CustomPointedPopup2 *filesMenu() const { return m_filesMenu; }
+    CustomPointedPopup2 *displayPopup() const { return m_displayPopup; }
+    // Files menu items by object name ("FilesShareSave"...) while the menu is shown.
+    QWidget *menuItem(const QString &objectName) const;
+
+    // Closes the Files menu and the display popup; true when one was shown.
+    bool closePopups();
+    void openFilesMenu();
+    void openDisplayPopup();
+
+public slots:
+    void rebuild();
+
+private:
+    QWidget *filesMenuContent();
+    QWidget *displayPopupContent();
+    void download();
+
+    OnAction m_onAction;
+    CoalescedCall m_rebuild{this, [this] { rebuild(); }};
+    QHBoxLayout *m_row = nullptr;
+    QPointer<QWidget> m_filesButton;
+    QPointer<QWidget> m_viewButton;
+    QPointer<CustomPointedPopup2> m_filesMenu;
+    QPointer<CustomPointedPopup2> m_displayPopup;
+    QPointer<QWidget> m_filesMenuContent;
+};
+
+} // namespace brenlow

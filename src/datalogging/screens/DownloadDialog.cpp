@@ -1,0 +1,312 @@
+#include "DownloadDialog.h"
+
+#include "core/Registry.h"
+#include "datalogging/actions/DownloadModal.h"
+#include "datalogging/model/DataLoggingController.h"
+#include "device/DeviceController.h"
+#include "protocol/SensorTables.h"
+#include "settings/LandingController.h"
+#include "settings/LanguageHelpers.h"
+#include "settings/Translations.h"
+#include "shell/widgets/A11y.h"
+#include "shell/widgets/ActivitySpinner.h"
+#include "shell/widgets/Glyph.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace brenlow {
+
+namespace {
+
+const QStringList kColumns = {QStringLiteral("index"), QStringLiteral("Date"), QStringLiteral("Time"),
+                              QStringLiteral("Rate"), QStringLiteral("Samples"), QStringLiteral("Sensors")};
+const int kColumnWidths[] = {30, 150, 100, 135, 125};
+constexpr int kSensorsColumn = 5;
+constexpr int kRowHeight = 44;
+constexpr int kIconSize = 28;
+
+// Draws a row's texts (black, or the selection colour on the selected row) and
+// the selected row's lines; the "index" column's text is invisible.
+class RowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const qint64 selectedRow = DataLoggingController::to().downloadGridIndex();
+        const bool selected = index.row() == selectedRow;
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        if (index.column() != kSensorsColumn) {
+            QFont f = option.font;
+            f.setPixelSize(16);
+            f.setWeight(QFont::Medium);
+            p->setFont(f);
+            const QColor color = index.column() == 0 ? QColor(Qt::transparent)
+                                 : selected           ? DownloadDialog::kSelectedText
+                                                      : QColor(Qt::black);
+            p->setPen(color);
+            const QRect box = option.rect.adjusted(6, 0, -6, 0);
+            p->drawText(box, Qt::AlignVCenter | Qt::AlignLeading,
+                        QFontMetrics(f).elidedText(index.data().toString(), Qt::ElideRight, box.width()));
+        }
+        if (selected) {
+            p->setPen(QPen(DownloadDialog::kSelectedLine, 1.5));
+            p->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+            if (index.row() > 0)
+                p->drawLine(option.rect.topLeft(), option.rect.topRight());
+        }
+        p->restore();
+    }
+};
+
+// The sensors of one stored experiment, as icons in a row.
+QWidget *sensorIcons(const QList<int> &ids, QWidget *parent)
+{
+    auto *cell = new QWidget(parent);
+    cell->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *row = new QHBoxLayout(cell);
+    row->setContentsMargins(1, 0, 0, 0);
+    row->setSpacing(5);
+    for (int id : ids) {
+        auto *icon = new QLabel(cell);
+        icon->setObjectName(QStringLiteral("SensorIcon"));
+        icon->setAccessibleName(QString::number(id));
+        icon->setPixmap(renderSvg(Helpers::getIconStrBySensorId(id), QSizeF(kIconSize, kIconSize), QColor(),
+                                  cell->devicePixelRatioF()));
+        row->addWidget(icon);
+    }
+    row->addStretch();
+    return cell;
+}
+
+QString outlined(const QString &text, const QString &outline)
+{
+    return QStringLiteral("QPushButton { background: transparent; color: %1; border: 2px solid %2; border-radius: 25px;"
+                          " font-size: 18px; font-weight: 600; padding: 0 16px; }"
+                          "QPushButton:pressed { background: rgba(0,0,0,20); }")
+        .arg(text, outline);
+}
+
+} // namespace
+
+DownloadDialog::DownloadDialog(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("DownloadDialog"));
+    setAttribute(Qt::WA_StyledBackground, false);
+    setLayoutDirection(Helpers::getTextDirection());
+
+    m_panel = new QWidget(this);
+    m_panel->setObjectName(QStringLiteral("DownloadPanel"));
+    m_panel->setAttribute(Qt::WA_StyledBackground);
+    m_panel->setStyleSheet(QStringLiteral("#DownloadPanel { background: #F3F3F3; border-radius: 8px; }"));
+    auto *shadow = new QGraphicsDropShadowEffect(m_panel);
+    shadow->setBlurRadius(24);
+    shadow->setOffset(0, 4);
+    shadow->setColor(QColor(0, 0, 0, 90));
+    m_panel->setGraphicsEffect(shadow);
+
+    auto *inner = new QWidget;
+    auto *column = new QVBoxLayout(inner);
+    column->setContentsMargins(24, 16, 16, 20);
+    column->setSpacing(12);
+    auto *header = new QHBoxLayout;
+    auto *title = new QLabel(translate(QStringLiteral("Download_from_Velmora")), inner);
+    title->setObjectName(QStringLiteral("DownloadTitle"));
+    title->setStyleSheet(QStringLiteral("color: black; font-size: 22px; font-weight: 600;"));
+    header->addWidget(title, 1);
+    m_close = new A11yModalCloseButton([] { DataLoggingController::to().setShowDownloadModal(false); }, inner);
+    m_close->setObjectName(QStringLiteral("DownloadClose"));
+    header->addWidget(m_close);
+    column->addLayout(header);
+
+    m_body = new QStackedWidget(inner);
+    auto *spinnerBox = new QWidget(m_body);
+    auto *spinnerLayout = new QVBoxLayout(spinnerBox);
+    m_spinner = new ActivitySpinner(QColor(QStringLiteral("#E7A900")), spinnerBox);
+    m_spinner->setFixedSize(60, 60);
+    spinnerLayout->addWidget(m_spinner, 0, Qt::AlignCenter);
+    m_body->addWidget(spinnerBox);
+
+    m_grid = new QTableWidget(0, int(kColumns.size()), m_body);
+    m_grid->setObjectName(QStringLiteral("DownloadGrid"));
+    QStringList headers;
+    for (const QString &key : kColumns)
+        headers.append(key == QLatin1String("index") ? QString() : translate(key));
+    m_grid->setHorizontalHeaderLabels(headers);
+    m_grid->verticalHeader()->hide();
+    m_grid->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    for (int i = 0; i < kSensorsColumn; ++i)
+        m_grid->setColumnWidth(i, kColumnWidths[i]);
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    m_grid->horizontalHeader()->setTextElideMode(Qt::ElideRight);
+    m_grid->horizontalHeader()->setSectionsClickable(false);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setShowGrid(false);
+    m_grid->setFocusPolicy(Qt::StrongFocus);
+    m_grid->setItemDelegate(new RowDelegate(m_grid));
+    m_grid->setStyleSheet(QStringLiteral(
+        "QTableWidget { background: transparent; border: none; selection-background-color: transparent; }"
+        "QTableWidget::item:selected { background: transparent; }"
+        "QHeaderView::section { background: transparent; color: black; font-size: 16px; font-weight: 500;"
+        " border: none; border-bottom: 2px solid #569FA8; padding: 6px; }"));
+    connect(m_grid->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection &selected) {
+                // Only an added selection counts; the row's "index" names the entry.
+                if (selected.indexes().isEmpty())
+                    return;
+                const int row = selected.indexes().first().row();
+                if (auto *item = m_grid->item(row, 0))
+                    DownloadModal::selectRow(item->text().toInt());
+                m_grid->viewport()->update();
+            });
+    m_body->addWidget(m_grid);
+    column->addWidget(m_body, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    buttons->addStretch();
+    m_download = new QPushButton(inner);
+    m_download->setObjectName(QStringLiteral("DownloadButton"));
+    m_download->setMinimumWidth(200);
+    m_download->setFixedHeight(50);
+    m_download->setStyleSheet(QStringLiteral(
+        "QPushButton { background: black; color: white; border: none; border-radius: 25px; font-size: 18px;"
+        " font-weight: 600; padding: 0 16px; } QPushButton:pressed { background: #333333; }"));
+    connect(m_download, &QPushButton::clicked, this, [] {
+        if (DataLoggingController::to().isOnDownloading())
+            return;
+        DownloadModal::downloadExp();
+    });
+    buttons->addWidget(m_download);
+    m_clearLast = new QPushButton(translate(QStringLiteral("Clear_last")), inner);
+    m_clearLast->setObjectName(QStringLiteral("ClearLastButton"));
+    m_clearLast->setFixedHeight(50);
+    connect(m_clearLast, &QPushButton::clicked, this, [] { DownloadModal::clearLast(); });
+    buttons->addWidget(m_clearLast);
+    m_clearAll = new QPushButton(translate(QStringLiteral("Clear_all")), inner);
+    m_clearAll->setObjectName(QStringLiteral("ClearAllButton"));
+    m_clearAll->setFixedHeight(50);
+    m_clearAll->setMinimumWidth(200);
+    connect(m_clearAll, &QPushButton::clicked, this, [] { DownloadModal::clearAll(); });
+    buttons->addWidget(m_clearAll);
+    buttons->addStretch();
+    column->addLayout(buttons);
+
+    auto *panelLayout = new QVBoxLayout(m_panel);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->addWidget(new A11yDialogFocusScope(inner, m_panel));
+
+    auto request = [this] { m_rebuild.request(); };
+    auto &device = DeviceController::to();
+    auto &dataLogging = DataLoggingController::to();
+    connect(&device, &DeviceController::changed, this, request);
+    connect(&device, &DeviceController::experimentsInfoChanged, this, request);
+    connect(&device, &DeviceController::deviceStatusChanged, this, request);
+    connect(&dataLogging, &DataLoggingController::changed, this, request);
+    connect(&dataLogging, &DataLoggingController::isOnDownloadingChanged, this, request);
+
+    DownloadModal::initState();
+    rebuild();
+}
+
+DownloadDialog::~DownloadDialog()
+{
+    // Leaving forgets the selection (also when the page goes with the dialog open).
+    if (auto *dataLogging = Registry::find<DataLoggingController>()) {
+        dataLogging->setDownloadExpNum(QString());
+        dataLogging->setDownloadGridIndex(-1);
+        dataLogging->setIsOnDownloading(false);
+    }
+}
+
+QSize DownloadDialog::panelSize(QSize page)
+{
+    return {std::min(int(page.width() * 0.9), kMaxWidth), std::min(int(page.height() * 0.9), kMaxHeight)};
+}
+
+bool DownloadDialog::isWaiting()
+{
+    const auto &device = DeviceController::to();
+    return device.deviceStatus().experimentsCount != device.experimentsInfo().size()
+           || DataLoggingController::to().isOnRemoveDownload();
+}
+
+bool DownloadDialog::isShowingSpinner() const { return m_body->currentIndex() == 0; }
+
+void DownloadDialog::rebuild()
+{
+    const bool waiting = isWaiting();
+    if (waiting) {
+        m_body->setCurrentIndex(0);
+        m_gridInView = false;
+    } else if (!m_gridInView) {
+        // Built each time it comes into view, from the list of that moment.
+        fillGrid();
+        m_body->setCurrentIndex(1);
+        m_gridInView = true;
+    }
+    m_grid->viewport()->update();
+    styleButtons();
+}
+
+void DownloadDialog::fillGrid()
+{
+    const QSignalBlocker blocker(m_grid->selectionModel());
+    m_grid->clearSelection();
+    const auto &list = DeviceController::to().experimentsInfo();
+    m_grid->setRowCount(int(list.size()));
+    for (int i = 0; i < list.size(); ++i) {
+        const auto &entry = list[i];
+        const QStringList cells = {QString::number(i), entry.date, entry.dateTime, entry.rateData.str,
+                                   QString::number(entry.samples), QString()};
+        for (int c = 0; c < cells.size(); ++c)
+            m_grid->setItem(i, c, new QTableWidgetItem(cells[c]));
+        m_grid->setCellWidget(i, kSensorsColumn, sensorIcons(entry.sensIds, m_grid));
+    }
+}
+
+void DownloadDialog::styleButtons()
+{
+    const auto &dataLogging = DataLoggingController::to();
+    const bool downloading = dataLogging.isOnDownloading();
+    m_download->setText(downloading ? QString::number(DeviceController::to().downloadPercentage()) + QLatin1Char('%')
+                                    : translate(QStringLiteral("Download")));
+    m_clearLast->setFixedWidth(LandingController::to().language() == QLatin1String("el") ? kClearLastWidthGreek
+                                                                                          : kClearLastWidth);
+    const QString grey = QStringLiteral("#9E9E9E");
+    m_clearLast->setStyleSheet(outlined(QStringLiteral("black"), downloading ? grey : QStringLiteral("black")));
+    m_clearAll->setStyleSheet(outlined(QStringLiteral("#DD2121"), downloading ? grey : QStringLiteral("#DD2121")));
+}
+
+void DownloadDialog::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0, 0, 0, 120));
+}
+
+void DownloadDialog::resizeEvent(QResizeEvent *)
+{
+    const QSize size = panelSize(this->size());
+    m_panel->setGeometry((width() - size.width()) / 2, (height() - size.height()) / 2, size.width(), size.height());
+}
+
+void DownloadDialog::mousePressEvent(QMouseEvent *event)
+{
+    // The backdrop takes the pointer: nothing under the dialog reacts.
+    event->accept();
+}
+
+} // namespace brenlow

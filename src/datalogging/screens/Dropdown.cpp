@@ -1,0 +1,123 @@
+#include "Dropdown.h"
+
+#include "settings/LanguageHelpers.h"
+#include "shell/widgets/Glyph.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+
+namespace brenlow {
+
+namespace {
+
+int g_escapeHandlers = 0;
+
+// Closes the open menu on Escape and keeps the key from everyone else.
+class EscapeHandler : public QObject {
+public:
+    explicit EscapeHandler(Dropdown *dropdown) : QObject(dropdown), m_dropdown(dropdown)
+    {
+        ++g_escapeHandlers;
+        qApp->installEventFilter(this);
+    }
+    ~EscapeHandler() override
+    {
+        qApp->removeEventFilter(this);
+        --g_escapeHandlers;
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent *>(event)->key() != Qt::Key_Escape)
+            return false;
+        if (!m_dropdown->isMenuOpen())
+            return false;
+        m_dropdown->hidePopup();
+        return true;
+    }
+
+private:
+    Dropdown *m_dropdown;
+};
+
+} // namespace
+
+Dropdown::Dropdown(const QStringList &items, const QString &hint, const std::optional<QString> &selectedValue,
+                   std::function<void(const QString &)> onChanged, QWidget *parent)
+    : QComboBox(parent)
+{
+    setObjectName(QStringLiteral("Dropdown"));
+    setFixedSize(kWidth, kHeight);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(hint);
+    setStyleSheet(QStringLiteral(
+        "QComboBox { combobox-popup: 0; background: white; border: 1.2px solid black; border-radius: 30px;"
+        " padding: 0 44px 0 22px; font-size: 18px; font-weight: bold; color: black; }"
+        "QComboBox[placeholder=\"true\"] { color: #9E9E9E; }"
+        "QComboBox::drop-down { width: 0px; border: none; }"
+        "QComboBox::down-arrow { image: none; width: 0px; }"
+        "QComboBox QAbstractItemView { background: white; border-radius: 14px; padding: 6px; font-size: 18px;"
+        " font-weight: bold; color: black; selection-background-color: #eeefef; selection-color: black; outline: 0; }"
+        "QComboBox QAbstractItemView::item { min-height: 44px; padding: 0 12px; }"));
+    setPlaceholderText(hint);
+    addItems(items);
+    const Qt::Alignment alignment =
+        (Helpers::getTextDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+    for (int i = 0; i < count(); ++i)
+        setItemData(i, QVariant::fromValue(alignment), Qt::TextAlignmentRole);
+    setCurrentIndex(selectedValue ? int(items.indexOf(*selectedValue)) : -1);
+    setProperty("placeholder", currentIndex() < 0);
+    auto *arrow = new QLabel(this);
+    arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
+    arrow->setPixmap(renderSvg(glyphAssetPath(Glyph::DropDownArrow), QSizeF(30, 30), Qt::black, devicePixelRatioF()));
+    arrow->setGeometry(kWidth - 44, (kHeight - 30) / 2, 30, 30);
+    connect(this, qOverload<int>(&QComboBox::activated), this, [this, onChanged = std::move(onChanged)](int index) {
+        setProperty("placeholder", false);
+        style()->unpolish(this);
+        style()->polish(this);
+        if (index >= 0 && onChanged)
+            onChanged(itemText(index));
+    });
+}
+
+Dropdown::~Dropdown() { removeEscapeHandler(); }
+
+int Dropdown::escapeHandlerCount() { return g_escapeHandlers; }
+
+void Dropdown::showPopup()
+{
+    QComboBox::showPopup();
+    // Below the field, not over it, and at most 400 high.
+    if (QWidget *menu = view()->window(); menu && menu != window()) {
+        const QPoint below = mapToGlobal(QPoint(0, height() + 4));
+        menu->move(below);
+        menu->resize(std::max(menu->width(), width()), std::min(menu->height(), kMenuMaxHeight));
+    }
+    handleMenuStateChange(true);
+}
+
+void Dropdown::hidePopup()
+{
+    QComboBox::hidePopup();
+    handleMenuStateChange(false);
+}
+
+void Dropdown::handleMenuStateChange(bool isOpen)
+{
+    m_isMenuOpen = isOpen;
+    if (isOpen) {
+        removeEscapeHandler();
+        m_escapeHandler = new EscapeHandler(this);
+    } else {
+        removeEscapeHandler();
+    }
+}
+
+void Dropdown::removeEscapeHandler()
+{
+    delete m_escapeHandler.data();
+    m_escapeHandler = nullptr;
+}
+
+} // namespace brenlow

@@ -1,0 +1,145 @@
+// The download dialog offscreen: listing, ready, removing, downloading.
+
+#include "ScreensFixture.h"
+
+#include "datalogging/screens/DownloadDialog.h"
+#include "shell/widgets/ActivitySpinner.h"
+
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+namespace brenlow::test {
+namespace {
+
+class Download : public ScreensFixture {
+protected:
+    void stored(int count, int listed)
+    {
+        DeviceStatus status;
+        status.experimentsCount = count;
+        device->setDeviceStatus(status);
+        device->clearExperimentsInfo();
+        for (int i = 0; i < listed; ++i)
+            device->addExperimentInfo(entry(i));
+    }
+    static ExperimentInformation entry(int i)
+    {
+        ExperimentInformation info;
+        info.date = QStringLiteral("05 Mar 2024");
+        info.dateTime = QStringLiteral("13:07:0%1").arg(i);
+        info.rateData.str = QStringLiteral("1 s");
+        info.samples = 100 * (i + 1);
+        info.expNum = i + 1;
+        info.expNumHex = QStringLiteral("0%1").arg(i + 1);
+        info.sensIds = {30, 54};
+        return info;
+    }
+    DownloadDialog &open()
+    {
+        baseData();
+        auto &p = openPage();
+        dataLogging->setShowDownloadModal(true);
+        settle();
+        auto *dialog = qobject_cast<DownloadDialog *>(p.downloadDialog());
+        EXPECT_NE(dialog, nullptr);
+        return *dialog;
+    }
+};
+
+TEST_F(Download, ListsTheStoredExperimentsOnceTheListIsComplete)
+{
+    stored(2, 0);
+    takeWritten();
+    auto &d = open();
+    EXPECT_EQ(takeWritten(), QStringList{withCs("471445")});
+    EXPECT_TRUE(d.isShowingSpinner());
+    EXPECT_EQ(d.panel()->size(), QSize(830, 630));
+    EXPECT_EQ(DownloadDialog::panelSize(QSize(800, 600)), QSize(720, 540));
+
+    device->addExperimentInfo(entry(0));
+    settle();
+    EXPECT_TRUE(d.isShowingSpinner());
+    device->addExperimentInfo(entry(1));
+    settle();
+    ASSERT_FALSE(d.isShowingSpinner());
+    auto *grid = d.grid();
+    ASSERT_EQ(grid->rowCount(), 2);
+    ASSERT_EQ(grid->columnCount(), 6);
+    const QStringList headers = {"", "Date", "Time", "Rate", "Samples", "Sensors"};
+    for (int c = 0; c < 6; ++c)
+        EXPECT_EQ(grid->horizontalHeaderItem(c)->text(), headers[c]);
+    EXPECT_EQ(grid->columnWidth(0), 30);
+    EXPECT_EQ(grid->columnWidth(1), 150);
+    EXPECT_EQ(grid->item(1, 0)->text(), "1");
+    EXPECT_EQ(grid->item(1, 2)->text(), "13:07:01");
+    EXPECT_EQ(grid->item(1, 4)->text(), "200");
+    EXPECT_EQ(grid->cellWidget(1, 5)->findChildren<QWidget *>(QStringLiteral("SensorIcon")).size(), 2);
+
+    // Selecting a row picks its experiment; closing the dialog forgets it.
+    grid->selectRow(1);
+    EXPECT_EQ(dataLogging->downloadGridIndex(), 1);
+    EXPECT_EQ(dataLogging->downloadExpNum(), "02");
+    QTest::mouseClick(d.closeButton()->findChild<QAbstractButton *>(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(page->downloadDialog(), nullptr);
+    EXPECT_EQ(dataLogging->downloadGridIndex(), -1);
+    EXPECT_EQ(dataLogging->downloadExpNum(), "");
+
+    // Reopened with the count unchanged: the held list at once, nothing asked.
+    takeWritten();
+    dataLogging->setShowDownloadModal(true);
+    settle();
+    auto *again = qobject_cast<DownloadDialog *>(page->downloadDialog());
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(again->isShowingSpinner());
+    EXPECT_TRUE(takeWritten().isEmpty());
+    EXPECT_TRUE(again->grid()->selectedItems().isEmpty());
+}
+
+TEST_F(Download, ClearLastWaitsDownloadingShowsProgressAndGreekIsWider)
+{
+    stored(2, 2);
+    auto &d = open();
+    EXPECT_EQ(d.clearLastButton()->width(), 245);
+    EXPECT_EQ(d.downloadButton()->text(), "Download");
+
+    d.grid()->selectRow(0);
+    takeWritten();
+    QTest::mouseClick(d.downloadButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(takeWritten(), QStringList{withCs("47144401")});
+    device->setDownloadPercentage(45);
+    settle();
+    EXPECT_EQ(d.downloadButton()->text(), "45%");
+    EXPECT_TRUE(d.clearLastButton()->styleSheet().contains("#9E9E9E"));
+    // Pressed again while downloading: ignored.
+    QTest::mouseClick(d.downloadButton(), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(takeWritten().isEmpty());
+    EXPECT_EQ(device->downloadPercentage(), 45);
+
+    // Clear last still acts; the list waits for the device's confirmation.
+    QTest::mouseClick(d.clearLastButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(takeWritten(), QStringList{withCs("471488")});
+    EXPECT_TRUE(d.isShowingSpinner());
+    DeviceStatus status;
+    status.experimentsCount = 1;
+    device->setDeviceStatus(status);
+    MyApp::to().eventHandler.raise();
+    settle();
+    EXPECT_FALSE(d.isShowingSpinner());
+    EXPECT_EQ(d.grid()->rowCount(), 1);
+
+    landing->setLanguage(QStringLiteral("el"));
+    dataLogging->setShowDownloadModal(false);
+    dataLogging->setShowDownloadModal(true);
+    settle();
+    auto *greek = qobject_cast<DownloadDialog *>(page->downloadDialog());
+    ASSERT_NE(greek, nullptr);
+    EXPECT_EQ(greek->clearLastButton()->width(), 264);
+}
+
+} // namespace
+} // namespace brenlow::test

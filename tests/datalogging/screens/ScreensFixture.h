@@ -1,0 +1,144 @@
+#pragma once
+
+// The data-logging screens over the application core: virtual time, a
+// temporary Documents and Downloads folder, and file dialogs that answer as
+// the test says.
+
+#include "shell/ShellFixture.h"
+
+#include "datalogging/screens/DataLoggingPage.h"
+#include "protocol/Rate.h"
+#include "protocol/Sensors.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDir>
+
+namespace brenlow::test {
+
+// Answers the open dialog with `pickAnswer` and the save dialog with the
+// folder it was given plus `saveName` (the suggested name when empty);
+// `cancel` cancels both.
+class ScriptedPicker : public FilePicker {
+public:
+    struct Asked {
+        QString title, folder, name, extensions;
+    };
+    std::optional<PickedFile> pickFile(const QString &title, const QString &folder,
+                                       const QStringList &extensions) override
+    {
+        asked.append({title, folder, QString(), extensions.join(',')});
+        if (cancel || pickAnswer.isEmpty())
+            return std::nullopt;
+        return PickedFile{pickAnswer};
+    }
+    std::optional<QString> saveFile(const QString &title, const QString &folder, const QString &fileName,
+                                    const QStringList &extensions) override
+    {
+        asked.append({title, folder, fileName, extensions.join(',')});
+        if (cancel)
+            return std::nullopt;
+        return QDir(folder).filePath(saveName.isEmpty() ? fileName : saveName);
+    }
+    QList<Asked> asked;
+    QString pickAnswer;
+    QString saveName;
+    bool cancel = false;
+};
+
+class ScreensFixture : public ModeFixture {
+protected:
+    void SetUp() override
+    {
+        uiApp();
+        ModeFixture::SetUp();
+        ASSERT_TRUE(temp.isValid());
+        Registry::create<PdfController>();
+        Registry::create<AssetBundle>(sourceDir());
+        locations = &static_cast<FakeLocations &>(Registry::put<Locations>(std::make_unique<FakeLocations>()));
+        locations->documentsDir = temp.filePath("Documents");
+        locations->downloadsDir = temp.filePath("Downloads");
+        QDir().mkpath(locations->documentsDir);
+        QDir().mkpath(locations->downloadsDir);
+        Registry::put<MidiOutput>(std::make_unique<FakeMidi>());
+        scripted = &static_cast<ScriptedPicker &>(Registry::put<FilePicker>(std::make_unique<ScriptedPicker>()));
+        landing->setLanguage(QStringLiteral("en"));
+        QObject::connect(dataLogging, &DataLoggingController::messageRequested,
+                         [this](const QString &text, double width) { messages.append({text, width}); });
+    }
+
+    // The root view with the shell and its home page, shown at 1400 x 760.
+    void startShell()
+    {
+        root = std::make_unique<QWidget>();
+        root->resize(1400, 760);
+        shell = std::make_unique<Shell>(root.get(), std::make_unique<FakeAnnouncer>(announced));
+        shell->showHome(QStringLiteral("en_US"));
+        root->show();
+    }
+
+    void TearDown() override
+    {
+        page.reset();
+        root.reset();
+        shell.reset();
+        ModeFixture::TearDown();
+    }
+
+    QTemporaryDir temp;
+    FakeLocations *locations = nullptr;
+    QStringList announced;
+    std::unique_ptr<QWidget> root;
+    std::unique_ptr<Shell> shell;
+
+    // The device's sensor lists and the series table, as the base-data poll leaves them.
+    void baseData(const QList<qint64> &ids = {30, 54})
+    {
+        device->setSensorsId(ids);
+        device->resetSensorsData();
+        for (qint64 id : ids)
+            device->appendSensorData(Sensors::getSensorData(id));
+        device->setOnlineSensorsIdList(ids);
+        dataLogging->initLoggingData();
+    }
+
+    void samples(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            OnlineData row;
+            row.sampleNumber = i;
+            for (const auto &entry : device->sensorsData()) {
+                SensorData reading = entry;
+                reading.value = 20 + i;
+                row.data.append(reading);
+            }
+            device->addOnlineData(row);
+        }
+    }
+
+    // Lets the coalesced rebuilds and deferred setters run.
+    void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            scheduler->runDue();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    DataLoggingPage &openPage()
+    {
+        page = std::make_unique<DataLoggingPage>();
+        page->resize(1400, 760);
+        page->show();
+        settle();
+        return *page;
+    }
+
+    static bool enabled(QWidget *w) { return w && w->isEnabled(); }
+
+    ScriptedPicker *scripted = nullptr;
+    QList<QPair<QString, double>> messages;
+    std::unique_ptr<DataLoggingPage> page;
+};
+
+} // namespace brenlow::test

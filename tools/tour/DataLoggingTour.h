@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace brenlow {
+class Router;
+}
+
+namespace brenlow::tour {
+
+// The data-logging steps ("datalogging:<what>"): the page with a small fixture
+// experiment in a view ("Line", "Bars", "Table"), with its Files menu
+// ("files"), its display popup ("display") or its download dialog
+// ("download"). False when the page cannot be shown.
+bool showDataLoggingStep(Router &router, const QString &what);
+
+} // namespace brenlow::tour
