@@ -19,6 +19,7 @@
 #include "shell/Shell.h"
 #include "shell/ShellServices.h"
 #include "shell/WindowControl.h"
+#include "shell/header/HeaderUsbBluetooth.h"
 
 #include <QApplication>
 #include <QDir>
@@ -89,6 +90,13 @@ private:
 
     void next()
     {
+        // A step that unplugged the device plugs it in again before the next.
+        if (m_reconnectUsb) {
+            m_reconnectUsb = false;
+            UsbConnection::to().connect();
+            QTimer::singleShot(0, this, [this] { waitForDevice(0); });
+            return;
+        }
         while (m_router.depth() > 1)
             m_router.pop();
         Registry::get<ControlController>().closeNotice();
@@ -103,6 +111,8 @@ private:
             Registry::get<DeviceController>().setMainMode(QStringLiteral("02"));
             Registry::get<ControlController>().showStopMsg();
             Registry::get<DeviceController>().setMainMode(QStringLiteral("00"));
+        } else if (step.route.startsWith(QLatin1String("dialog:"))) {
+            shown = showTourDialog(step.route);
         } else if (step.route != QLatin1String("/")) {
             shown = m_router.push(step.route) != nullptr;
         }
@@ -132,6 +142,24 @@ private:
         next();
     }
 
+    // The dialogs of the tour, opened as their buttons open them.
+    bool showTourDialog(const QString &route)
+    {
+        if (route == QLatin1String("dialog:configuration-no-device")) {
+            UsbConnection::to().disconnect();
+            m_reconnectUsb = true;
+        }
+        if (route.startsWith(QLatin1String("dialog:configuration"))) {
+            auto *header = m_router.top() ? m_router.top()->findChild<HeaderUsbBluetooth *>() : nullptr;
+            if (!header)
+                return false;
+            header->showConfiguration();
+            return m_router.depth() > 1;
+        }
+        return false;
+    }
+
+    bool m_reconnectUsb = false;
     QWidget *m_window;
     Router &m_router;
     QString m_outDir;

@@ -33,6 +33,10 @@ inline std::vector<TourStep> tourSteps()
         {"stop-notice", "notice:stop"},
         {"home-arabic", "/", "ar"},
         {"pdf-arabic", "/Pdf", "ar"},
+        // The Configuration dialog over the landing page, with the simulator
+        // connected and with nothing connected.
+        {"configuration", "dialog:configuration"},
+        {"configuration-no-device", "dialog:configuration-no-device"},
     };
 }
 
