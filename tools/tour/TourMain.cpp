@@ -25,6 +25,8 @@
 #include <QDir>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -154,6 +156,13 @@ private:
             if (!header)
                 return false;
             header->showConfiguration();
+            if (m_reconnectUsb) {
+                // This picture shows the lower rows and the footer.
+                QTimer::singleShot(100, this, [this] {
+                    if (auto *rows = m_router.top()->findChild<QScrollArea *>(QStringLiteral("ConfigurationRows")))
+                        rows->verticalScrollBar()->setValue(rows->verticalScrollBar()->maximum());
+                });
+            }
             return m_router.depth() > 1;
         }
         return false;

@@ -65,7 +65,7 @@ protected:
         const QRectF track = QRectF(rect()).adjusted(2, 5, -2, -5);
         QColor fill = isChecked() ? kAccent : QColor(QStringLiteral("#BDBDBD"));
         if (!isEnabled())
-            fill = fill.lighter(130);
+            fill = QColor(isChecked() ? QStringLiteral("#A7CBCF") : QStringLiteral("#E0E0E0"));
         p.setPen(Qt::NoPen);
         p.setBrush(fill);
         p.drawRoundedRect(track, track.height() / 2, track.height() / 2);
