@@ -15,6 +15,7 @@
 #include "support/QtPrinters.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QSlider>
@@ -123,6 +124,10 @@ TEST_F(ConfigurationDialogTest, ClosingAppliesNothing)
     EXPECT_EQ(dialog->data().speakerVolume, "000") << "switching the speaker off";
     EXPECT_EQ(child<QSlider>("ConfigurationVolume")->value(), 0);
     EXPECT_EQ(dialog->data().displayBrightness, "10");
+    emit child<QComboBox>("ConfigurationAutoDim")->activated(3);
+    EXPECT_EQ(dialog->data().autoDim, "11");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(child<QComboBox>("ConfigurationAutoDim")->currentText(), "10 min");
 
     press("ConfigurationClose");
     scheduler->advance(1000);
@@ -130,6 +135,7 @@ TEST_F(ConfigurationDialogTest, ClosingAppliesNothing)
     EXPECT_TRUE(landing->temperatureUnitIsC());
     EXPECT_TRUE(landing->speaker());
     EXPECT_EQ(landing->displayBrightness(), "01");
+    EXPECT_EQ(landing->autoDim(), "00");
     EXPECT_TRUE(takeWritten().isEmpty());
     EXPECT_EQ(settingsFile(), "");
 

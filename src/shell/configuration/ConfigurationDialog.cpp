@@ -22,7 +22,7 @@
 #include "settings/Translations.h"
 #include "settings/UnitLabelResolver.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLoggingCategory>
@@ -142,7 +142,7 @@ QWidget *sliderWithValue(QSlider *slider, QLabel *value, QWidget *parent)
     return box;
 }
 
-// The holder's one child, replaced.
+// The holder's one child, replaced; the keyboard focus moves to the new one.
 void replaceChild(QWidget *holder, QWidget *child)
 {
     auto *layout = holder->layout();
@@ -150,14 +150,18 @@ void replaceChild(QWidget *holder, QWidget *child)
         layout = new QHBoxLayout(holder);
         layout->setContentsMargins(0, 0, 0, 0);
     }
+    bool hadFocus = false;
     while (QLayoutItem *item = layout->takeAt(0)) {
         if (QWidget *w = item->widget()) {
+            hadFocus = hadFocus || w->hasFocus() || w->isAncestorOf(QApplication::focusWidget());
             w->hide();
             w->deleteLater();
         }
         delete item;
     }
     layout->addWidget(child);
+    if (hadFocus)
+        child->setFocus();
 }
 
 QString unitLabel(UnitKey key) { return UnitLabelResolver::label(key); }
@@ -448,7 +452,7 @@ void ConfigurationDialog::refresh()
     }
 
     auto codeDropdown = [this, connected](const char *name, const QString &value, const char *hint,
-                                          const QStringList &items, QString DialogData::*field) {
+                                          const QStringList &items, QString DialogData::*field) -> QWidget * {
         auto *dropdown = new DropdownGeneralConvert(QMargins(0, 0, 10, 0), value, QString::fromLatin1(hint), connected,
                                                     items, [this, field](const QString &code) {
                                                         DialogData d = m_data;
@@ -463,13 +467,22 @@ void ConfigurationDialog::refresh()
         dropdown->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         return dropdown;
     };
-    replaceChild(m_autoOffHolder, codeDropdown("ConfigurationAutoOff", m_data.autoOff, "Select auto off",
-                                               landing.autoOffOptions(), &DialogData::autoOff));
-    replaceChild(m_autoDimHolder, codeDropdown("ConfigurationAutoDim", m_data.autoDim, "Select auto dim",
-                                               landing.autoDimOptions(), &DialogData::autoDim));
-    replaceChild(m_barRateHolder, codeDropdown("ConfigurationBarDisplayRate", m_data.barDisplayRate,
-                                               "Select bar display rate", landing.barDisplayRateOptions(),
-                                               &DialogData::barDisplayRate));
+    // A drop-down shows the value it was built with: it is built again only
+    // when its value or the connection changed.
+    auto update = [&](QWidget *holder, const char *name, const QString &value, const char *hint,
+                      const QStringList &items, QString DialogData::*field) {
+        const QString built = value + (connected ? QLatin1String("+") : QLatin1String("-"));
+        if (holder->property("built").toString() == built)
+            return;
+        holder->setProperty("built", built);
+        replaceChild(holder, codeDropdown(name, value, hint, items, field));
+    };
+    update(m_autoOffHolder, "ConfigurationAutoOff", m_data.autoOff, "Select auto off", landing.autoOffOptions(),
+           &DialogData::autoOff);
+    update(m_autoDimHolder, "ConfigurationAutoDim", m_data.autoDim, "Select auto dim", landing.autoDimOptions(),
+           &DialogData::autoDim);
+    update(m_barRateHolder, "ConfigurationBarDisplayRate", m_data.barDisplayRate, "Select bar display rate",
+           landing.barDisplayRateOptions(), &DialogData::barDisplayRate);
 
     {
         const QSignalBlocker block(m_volume);
