@@ -192,6 +192,19 @@ TEST_F(ConfigurationDialogTest, ApplyWaitsThenStoresWritesTheFileAndSends)
     }
 }
 
+TEST_F(ConfigurationDialogTest, ApplyGoesOnWhenTheDialogIsClosedDuringItsWait)
+{
+    open();
+    const DialogData d = dialog->data().withVolumePosition(7);
+    dialog->setData(d);
+    dialog->apply();
+    scheduler->advance(100);
+    dialog.reset(); // Escape removes the dialog
+    scheduler->advance(1000);
+    EXPECT_EQ(landing->speakerVolume(), "110");
+    EXPECT_EQ(takeWritten(), QStringList{deviceSettingsCommand(d.deviceValues())});
+}
+
 TEST_F(ConfigurationDialogTest, WithoutADeviceApplyWritesTheFileAndSendsNothing)
 {
     device->clearDevice();
