@@ -7,6 +7,7 @@
 #include "shell/widgets/A11y.h"
 #include "shell/widgets/Dropdowns.h"
 #include "shell/widgets/IconButtonWidget.h"
+#include "SettingControls.h"
 
 #include "art/ArtController.h"
 #include "control/ControlController.h"
@@ -38,131 +39,14 @@ namespace brenlow {
 
 Q_LOGGING_CATEGORY(lcConfiguration, "brenlow.configuration")
 
+using namespace settingControls;
+
 namespace {
 
-const QColor kAccent(QStringLiteral("#569FA8"));
 const QString kBlack = QStringLiteral("#242424");
 const QString kGrey = QStringLiteral("#9E9E9E");
 
 bool deviceConnected() { return !DeviceController::to().deviceId().isEmpty(); }
-
-// An on/off switch: a rounded track with a round thumb at its end.
-class SwitchButton : public QAbstractButton {
-public:
-    explicit SwitchButton(QWidget *parent = nullptr) : QAbstractButton(parent)
-    {
-        setCheckable(true);
-        setCursor(Qt::PointingHandCursor);
-        setFixedSize(sizeHint());
-    }
-    QSize sizeHint() const override { return {60, 34}; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF track = QRectF(rect()).adjusted(2, 5, -2, -5);
-        QColor fill = isChecked() ? kAccent : QColor(QStringLiteral("#BDBDBD"));
-        if (!isEnabled())
-            fill = QColor(isChecked() ? QStringLiteral("#A7CBCF") : QStringLiteral("#E0E0E0"));
-        p.setPen(Qt::NoPen);
-        p.setBrush(fill);
-        p.drawRoundedRect(track, track.height() / 2, track.height() / 2);
-        const double r = height() / 2.0 - 3;
-        const bool atEnd = isChecked() != (layoutDirection() == Qt::RightToLeft);
-        const QPointF centre(atEnd ? width() - r - 3 : r + 3, height() / 2.0);
-        p.setBrush(Qt::white);
-        p.setPen(QPen(QColor(0, 0, 0, 40), 1));
-        p.drawEllipse(centre, r, r);
-        if (hasFocus()) {
-            p.setBrush(Qt::NoBrush);
-            p.setPen(QPen(Qt::black, 2));
-            p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), height() / 2.0, height() / 2.0);
-        }
-    }
-};
-
-QPushButton *choiceButton(const QString &text, const char *name, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAccessibleName(text);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setMinimumSize(80, 44);
-    return b;
-}
-
-QString choiceStyle(bool chosen)
-{
-    return chosen ? QStringLiteral("QPushButton { background: #E6F1F2; color: black; border: 3px solid #569FA8;"
-                                   " border-radius: 22px; font-size: 17px; font-weight: 600; padding: 0 14px; }"
-                                   "QPushButton:disabled { color: #757575; border-color: #A7CBCF; }")
-                  : QStringLiteral("QPushButton { background: white; color: black; border: 2px solid #BDBDBD;"
-                                   " border-radius: 22px; font-size: 17px; padding: 0 14px; }"
-                                   "QPushButton:disabled { color: #9E9E9E; border-color: #E0E0E0; }");
-}
-
-QSlider *settingSlider(int from, int to, const char *name, QWidget *parent)
-{
-    auto *s = new QSlider(Qt::Horizontal, parent);
-    s->setObjectName(QLatin1String(name));
-    s->setRange(from, to);
-    s->setSingleStep(1);
-    s->setPageStep(1);
-    s->setTickInterval(1);
-    s->setCursor(Qt::PointingHandCursor);
-    s->setMinimumHeight(36);
-    s->setStyleSheet(QStringLiteral(
-        "QSlider::groove:horizontal { height: 6px; background: #CDE1E2; border-radius: 3px; }"
-        "QSlider::sub-page:horizontal { background: #569FA8; border-radius: 3px; }"
-        "QSlider::handle:horizontal { background: #569FA8; border: 3px solid white; width: 16px; height: 16px;"
-        " margin: -8px 0; border-radius: 11px; }"
-        "QSlider::handle:horizontal:focus { border-color: black; }"));
-    return s;
-}
-
-QLabel *sliderValueLabel(QWidget *parent)
-{
-    auto *l = new QLabel(parent);
-    l->setFixedWidth(28);
-    l->setAlignment(Qt::AlignCenter);
-    l->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 600; color: #242424;"));
-    return l;
-}
-
-QWidget *sliderWithValue(QSlider *slider, QLabel *value, QWidget *parent)
-{
-    auto *box = new QWidget(parent);
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
-    row->addWidget(slider, 1);
-    row->addWidget(value);
-    return box;
-}
-
-// The holder's one child, replaced; the keyboard focus moves to the new one.
-void replaceChild(QWidget *holder, QWidget *child)
-{
-    auto *layout = holder->layout();
-    if (!layout) {
-        layout = new QHBoxLayout(holder);
-        layout->setContentsMargins(0, 0, 0, 0);
-    }
-    bool hadFocus = false;
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            hadFocus = hadFocus || w->hasFocus() || w->isAncestorOf(QApplication::focusWidget());
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
-    layout->addWidget(child);
-    if (hadFocus)
-        child->setFocus();
-}
 
 QString unitLabel(UnitKey key) { return UnitLabelResolver::label(key); }
 
