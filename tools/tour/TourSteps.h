@@ -37,6 +37,7 @@ inline std::vector<TourStep> tourSteps()
         // connected and with nothing connected.
         {"configuration", "dialog:configuration"},
         {"configuration-no-device", "dialog:configuration-no-device"},
+        {"configuration-arabic", "dialog:configuration", "ar"},
         // The Bluetooth device list: searching, then connected.
         {"device-list-scanning", "dialog:device-list-scanning"},
         {"device-list-connected", "dialog:device-list-connected"},

@@ -157,7 +157,8 @@ void ConfigurationDialog::build()
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("ConfigurationRowsContent"));
     m_rows = new QVBoxLayout(content);
-    m_rows->setContentsMargins(0, 4, 12, 4);
+    // Room for the scroll bar, on either side (it moves under right-to-left).
+    m_rows->setContentsMargins(10, 4, 10, 4);
     m_rows->setSpacing(12);
     m_scroll->setWidget(content);
 
@@ -176,6 +177,9 @@ void ConfigurationDialog::build()
                                      },
                                      languageOptions, content);
     m_language->setObjectName(QStringLiteral("ConfigurationLanguage"));
+    // The field takes the row's width, however long the longest name.
+    m_language->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_language->setMinimumContentsLength(8);
     m_language->setAccessibleName(translate(QStringLiteral("Language")));
     addRow("Language", QStringLiteral("Language"), m_language, false);
 
@@ -348,6 +352,8 @@ void ConfigurationDialog::refresh()
                                 + QStringLiteral("QComboBox:disabled { border-color: #E0E0E0; color: #9E9E9E; }"));
         dropdown->setMinimumWidth(0);
         dropdown->setMaximumWidth(QWIDGETSIZE_MAX);
+        dropdown->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        dropdown->setMinimumContentsLength(8);
         dropdown->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         return dropdown;
     };
