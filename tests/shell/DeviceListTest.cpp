@@ -108,13 +108,15 @@ TEST_F(DeviceList, TapsWhileConnectingChangeNothing)
 {
     open();
     see("Velmora 12", central->deviceAddress());
-    for (auto flag : {&DeviceController::setIsConnecting, &DeviceController::setIsConnectingBleWhenFailedActive}) {
-        (device->*flag)(true);
+    const std::function<void(bool)> flags[] = {[this](bool on) { device->setIsConnecting(on); },
+                                               [this](bool on) { device->setIsConnectingBleWhenFailedActive(on); }};
+    for (const auto &flag : flags) {
+        flag(true);
         list->tapRow(central->deviceAddress());
         scheduler->runDue();
         EXPECT_FALSE(central->isConnected(central->deviceAddress()));
         EXPECT_TRUE(central->isDiscovering());
-        (device->*flag)(false);
+        flag(false);
     }
     // A tap with nothing connected stops the search and connects.
     device->setConnectionMsgFailed("failed before");
