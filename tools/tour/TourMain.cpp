@@ -4,12 +4,17 @@
 // run (exit code 1).
 
 #include "TourSteps.h"
+#include "ShellTour.h"
 
 #include "app/Composition.h"
 #include "control/ControlController.h"
 #include "core/QtScheduler.h"
 #include "core/Registry.h"
 #include "device/DeviceController.h"
+#include "device/ble/BluetoothController.h"
+#ifdef BRENLOW_TOUR_FAKE_CENTRAL
+#include "device/ble/FakeBleCentral.h"
+#endif
 #include "device/usb/UsbConnection.h"
 #include "settings/LandingController.h"
 #include "settings/Locations.h"
@@ -19,22 +24,11 @@
 #include "shell/Shell.h"
 #include "shell/ShellServices.h"
 #include "shell/WindowControl.h"
-#include "shell/header/DeviceListModal.h"
-#include "shell/header/HeaderUsbBluetooth.h"
-#include "shell/widgets/CustomPointedPopup2.h"
-#include "device/ble/BluetoothConnection.h"
-#include "device/ble/BluetoothController.h"
-#ifdef BRENLOW_TOUR_FAKE_CENTRAL
-#include "device/ble/FakeBleCentral.h"
-#endif
 
 #include <QApplication>
 #include <QDir>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPointer>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -74,10 +68,6 @@ QString sampleLessonPlan(const QString &folder)
     return path;
 }
 
-#ifdef BRENLOW_TOUR_FAKE_CENTRAL
-using FakeBleCentralPtr = brenlow::test::FakeBleCentral *;
-#endif
-
 class Tour : public QObject {
 public:
     Tour(QWidget *window, Router &router, QString outDir)
@@ -86,9 +76,7 @@ public:
     }
 
     void start() { QTimer::singleShot(0, this, [this] { waitForDevice(0); }); }
-#ifdef BRENLOW_TOUR_FAKE_CENTRAL
-    void setCentral(FakeBleCentralPtr central) { m_central = central; }
-#endif
+    void setShellTour(tour::ShellTour *shell) { m_shell = shell; }
     int failures() const { return m_failures; }
 
 private:
@@ -107,18 +95,9 @@ private:
 
     void next()
     {
-        // A step that unplugged the device plugs it in again before the next.
-        if (m_popupHeader && m_popupHeader->popup())
-            m_popupHeader->popup()->dismiss();
-        if (m_reconnectUsb) {
-            m_reconnectUsb = false;
-            auto &device = Registry::get<DeviceController>();
-            if (device.connectionType() == QLatin1String("BLE"))
-                BluetoothConnection::to().disconnect(device.deviceId());
-            UsbConnection::to().connect();
-            QTimer::singleShot(0, this, [this] { waitForDevice(0); });
+        // A dialog step that unplugged the device plugs it in again first.
+        if (m_shell && m_shell->restore([this] { waitForDevice(0); }))
             return;
-        }
         while (m_router.depth() > 1)
             m_router.pop();
         Registry::get<ControlController>().closeNotice();
@@ -134,7 +113,14 @@ private:
             Registry::get<ControlController>().showStopMsg();
             Registry::get<DeviceController>().setMainMode(QStringLiteral("00"));
         } else if (step.route.startsWith(QLatin1String("dialog:"))) {
-            shown = showTourDialog(step.route);
+            // The shell's dialogs say themselves when the picture can be taken.
+            if (m_shell && m_shell->show(step.route.section(QLatin1Char(':'), 1), [this] { capture(); },
+                                         [this] {
+                                             ++m_failures;
+                                             capture();
+                                         }))
+                return;
+            shown = false;
         } else if (step.route != QLatin1String("/")) {
             shown = m_router.push(step.route) != nullptr;
         }
@@ -143,11 +129,6 @@ private:
             ++m_failures;
             ++m_index;
             QTimer::singleShot(0, this, [this] { next(); });
-            return;
-        }
-        // A step that settles by itself captures when it is ready.
-        if (m_captureLater) {
-            m_captureLater = false;
             return;
         }
         // Settled: the slide-in of a notice and the first layout passes are over.
@@ -169,104 +150,7 @@ private:
         next();
     }
 
-    // The dialogs of the tour, opened as their buttons open them.
-    bool showTourDialog(const QString &route)
-    {
-        if (route == QLatin1String("dialog:configuration-no-device")) {
-            UsbConnection::to().disconnect();
-            m_reconnectUsb = true;
-        }
-        if (route.startsWith(QLatin1String("dialog:configuration"))) {
-            auto *header = m_router.top() ? m_router.top()->findChild<HeaderUsbBluetooth *>() : nullptr;
-            if (!header)
-                return false;
-            header->showConfiguration();
-            if (m_reconnectUsb) {
-                // This picture shows the lower rows and the footer.
-                QTimer::singleShot(100, this, [this] {
-                    if (auto *rows = m_router.top()->findChild<QScrollArea *>(QStringLiteral("ConfigurationRows")))
-                        rows->verticalScrollBar()->setValue(rows->verticalScrollBar()->maximum());
-                });
-            }
-            return m_router.depth() > 1;
-        }
-        if (route.startsWith(QLatin1String("dialog:device-list")))
-            return showDeviceList(route == QLatin1String("dialog:device-list-connected"));
-        return false;
-    }
-
-    // The Bluetooth device list over the tests' central (no machine that runs
-    // the tour has an adapter): searching, or connected to the simulated device.
-    bool showDeviceList(bool connected)
-    {
-#ifdef BRENLOW_TOUR_FAKE_CENTRAL
-        QPointer<HeaderUsbBluetooth> header =
-            m_router.top() ? m_router.top()->findChild<HeaderUsbBluetooth *>() : nullptr;
-        if (!header || !m_central)
-            return false;
-        UsbConnection::to().disconnect();
-        m_reconnectUsb = true;
-        m_popupHeader = header;
-        m_captureLater = true;
-        // The header rebuilds its buttons after the disconnect; press the new one.
-        QTimer::singleShot(300, this, [this, header, connected] {
-            if (header)
-                header->pressBluetooth();
-            if (!header || !header->popup()) {
-                std::fprintf(stderr, "tour: the device list did not open\n");
-                ++m_failures;
-                capture();
-                return;
-            }
-            m_central->advertise({m_central->deviceAddress(), QStringLiteral("Velmora 12"), -52, {}});
-            m_central->advertise({QStringLiteral("C4:4F:33:12:AB:07"), QStringLiteral("Talvane 7"), -64, {}});
-            m_central->advertise({QStringLiteral("C4:4F:33:12:AB:03"), QStringLiteral("Fennick 3"), -71, {}});
-            if (!connected) {
-                QTimer::singleShot(500, this, [this] { capture(); });
-                return;
-            }
-            QTimer::singleShot(300, this, [this, header] {
-                auto *list = header && header->popup() ? header->popup()->layer()->findChild<DeviceListModal *>()
-                                                       : nullptr;
-                if (list)
-                    list->tapRow(m_central->deviceAddress());
-                waitForBluetooth(header, 0);
-            });
-        });
-        return true;
-#else
-        (void)connected;
-        return false;
-#endif
-    }
-
-#ifdef BRENLOW_TOUR_FAKE_CENTRAL
-    // Waits for the handshake (the popup closes when the device is ready),
-    // then opens the list again to show the connected device.
-    void waitForBluetooth(QPointer<HeaderUsbBluetooth> header, int tries)
-    {
-        auto &device = Registry::get<DeviceController>();
-        if (!(device.isReady() && !device.isConnecting()) && tries < 150) {
-            QTimer::singleShot(100, this, [this, header, tries] { waitForBluetooth(header, tries + 1); });
-            return;
-        }
-        if (!device.isReady())
-            std::fprintf(stderr, "tour: the Bluetooth device did not connect\n");
-        if (header && header->popup())
-            header->popup()->dismiss();
-        QTimer::singleShot(300, this, [this, header] {
-            if (header)
-                header->pressBluetooth();
-            QTimer::singleShot(600, this, [this] { capture(); });
-        });
-    }
-
-    FakeBleCentralPtr m_central = nullptr;
-#endif
-
-    bool m_captureLater = false;
-    QPointer<HeaderUsbBluetooth> m_popupHeader;
-    bool m_reconnectUsb = false;
+    tour::ShellTour *m_shell = nullptr;
     QWidget *m_window;
     Router &m_router;
     QString m_outDir;
@@ -292,11 +176,14 @@ int main(int argc, char **argv)
     Registry registry;
     CompositionParts parts;
     parts.dataDir = args[1];
+    BleCentral *bleCentral = nullptr;
 #ifdef BRENLOW_TOUR_FAKE_CENTRAL
-    // Goes before the registry's scheduler, which it uses.
+    // The tests' central (no machine that runs the tour has a Bluetooth
+    // adapter); it goes before the registry's scheduler, which it uses.
     brenlow::test::FakeBleCentral central;
-    parts.bleCentral = &central;
+    bleCentral = &central;
 #endif
+    parts.bleCentral = bleCentral;
     parts.shellServices = [&home] {
         // The tour's own folders in place of the user's.
         Registry::put<Locations>(std::make_unique<TourLocations>(home.path()));
@@ -325,9 +212,8 @@ int main(int argc, char **argv)
 
     UsbConnection::to().connect();
     Tour tour(&window, shell.router(), args[2]);
-#ifdef BRENLOW_TOUR_FAKE_CENTRAL
-    tour.setCentral(&central);
-#endif
+    tour::ShellTour shellTour(shell.router(), bleCentral);
+    tour.setShellTour(&shellTour);
     tour.start();
     const int code = app.exec();
     return code == 0 && tour.failures() == 0 ? 0 : 1;
