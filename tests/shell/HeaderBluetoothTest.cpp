@@ -2,6 +2,7 @@
 
 #include "device/ble/BleFixture.h"
 
+#include "core/Navigation.h"
 #include "settings/files/AssetBundle.h"
 #include "shell/header/HeaderUsbBluetooth.h"
 #include "shell/widgets/CustomPointedPopup2.h"
@@ -68,6 +69,28 @@ TEST_F(HeaderBluetooth, PopupClosesOnAnyBroadcastAndLeavesOtherWaits)
 
     MyApp::to().eventHandler.raise();
     EXPECT_EQ(otherWaits, 2);
+}
+
+TEST_F(HeaderBluetooth, OnTheCodingPageThePopupSetsAndClearsTheMenuFlag)
+{
+    Registry::get<Navigation>().setCurrentRoute("/CodingView");
+    // Without the page's capture hook no popup opens.
+    header->pressBluetooth();
+    EXPECT_EQ(header->popup(), nullptr);
+    EXPECT_FALSE(coding->isMenuOpened());
+
+    int captures = 0;
+    coding->setCodingViewCapture([&] {
+        ++captures;
+        return true;
+    });
+    header->pressBluetooth();
+    ASSERT_NE(header->popup(), nullptr);
+    EXPECT_EQ(captures, 1);
+    EXPECT_TRUE(coding->isMenuOpened());
+    header->popup()->dismiss();
+    EXPECT_FALSE(coding->isMenuOpened());
+    EXPECT_EQ(MyApp::to().eventHandler.handlerCount(), 0u);
 }
 
 } // namespace

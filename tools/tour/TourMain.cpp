@@ -6,12 +6,17 @@
 #include "TourSteps.h"
 #include "SensingTourSteps.h"
 #include "DataLoggingTour.h"
+#include "ShellTour.h"
 
 #include "app/Composition.h"
 #include "control/ControlController.h"
 #include "core/QtScheduler.h"
 #include "core/Registry.h"
 #include "device/DeviceController.h"
+#include "device/ble/BluetoothController.h"
+#ifdef BRENLOW_TOUR_FAKE_CENTRAL
+#include "device/ble/FakeBleCentral.h"
+#endif
 #include "device/usb/UsbConnection.h"
 #include "settings/LandingController.h"
 #include "settings/Locations.h"
@@ -73,6 +78,7 @@ public:
     }
 
     void start() { QTimer::singleShot(0, this, [this] { waitForDevice(0); }); }
+    void setShellTour(tour::ShellTour *shell) { m_shell = shell; }
     int failures() const { return m_failures; }
 
 private:
@@ -91,6 +97,9 @@ private:
 
     void next()
     {
+        // A dialog step that unplugged the device plugs it in again first.
+        if (m_shell && m_shell->restore([this] { waitForDevice(0); }))
+            return;
         while (m_router.depth() > 1)
             m_router.pop();
         Registry::get<ControlController>().closeNotice();
@@ -107,6 +116,15 @@ private:
             Registry::get<DeviceController>().setMainMode(QStringLiteral("00"));
         } else if (step.route.startsWith(QLatin1String("datalogging:"))) {
             shown = tour::showDataLoggingStep(m_router, step.route.section(QLatin1Char(':'), 1));
+        } else if (step.route.startsWith(QLatin1String("dialog:"))) {
+            // The shell's dialogs say themselves when the picture can be taken.
+            if (m_shell && m_shell->show(step.route.section(QLatin1Char(':'), 1), [this] { capture(); },
+                                         [this] {
+                                             ++m_failures;
+                                             capture();
+                                         }))
+                return;
+            shown = false;
         } else if (step.route != QLatin1String("/")) {
             QWidget *page = m_router.push(step.route);
             shown = page != nullptr;
@@ -139,6 +157,7 @@ private:
         next();
     }
 
+    tour::ShellTour *m_shell = nullptr;
     QWidget *m_window;
     Router &m_router;
     QString m_outDir;
@@ -164,12 +183,21 @@ int main(int argc, char **argv)
     Registry registry;
     CompositionParts parts;
     parts.dataDir = args[1];
+    BleCentral *bleCentral = nullptr;
+#ifdef BRENLOW_TOUR_FAKE_CENTRAL
+    // The tests' central (no machine that runs the tour has a Bluetooth
+    // adapter); it goes before the registry's scheduler, which it uses.
+    brenlow::test::FakeBleCentral central;
+    bleCentral = &central;
+#endif
+    parts.bleCentral = bleCentral;
     parts.shellServices = [&home] {
         // The tour's own folders in place of the user's.
         Registry::put<Locations>(std::make_unique<TourLocations>(home.path()));
         installShellServices();
     };
     composeApplication(std::move(parts));
+    BluetoothController::to().init();
 
     QWidget window;
     auto *layout = new QVBoxLayout(&window);
@@ -191,6 +219,8 @@ int main(int argc, char **argv)
 
     UsbConnection::to().connect();
     Tour tour(&window, shell.router(), args[2]);
+    tour::ShellTour shellTour(shell.router(), bleCentral);
+    tour.setShellTour(&shellTour);
     tour.start();
     const int code = app.exec();
     return code == 0 && tour.failures() == 0 ? 0 : 1;

@@ -50,6 +50,14 @@ inline std::vector<TourStep> tourSteps()
         {"datalogging-display", "datalogging:display"},
         {"datalogging-download", "datalogging:download"},
         {"datalogging-arabic", "datalogging:download", "ar"},
+        // The Configuration dialog over the landing page, with the simulator
+        // connected and with nothing connected.
+        {"configuration", "dialog:configuration"},
+        {"configuration-no-device", "dialog:configuration-no-device"},
+        {"configuration-arabic", "dialog:configuration", "ar"},
+        // The Bluetooth device list: searching, then connected.
+        {"device-list-scanning", "dialog:device-list-scanning"},
+        {"device-list-connected", "dialog:device-list-connected"},
     };
     appendSensingTourSteps(steps);
     return steps;

@@ -111,6 +111,15 @@ HeaderUsbBluetooth::HeaderUsbBluetooth(double height, double endMargin, QWidget 
 
 HeaderUsbBluetooth::~HeaderUsbBluetooth()
 {
+    // The children go after this body, the popup's device list among them, and
+    // what they change on the way (closing the list stops the scan) must not
+    // reach this half-destroyed bar.
+    const QObject *sources[] = {Registry::find<DeviceController>(), Registry::find<BluetoothController>(),
+                                Registry::find<SerialNumberController>(), Registry::find<LandingController>(),
+                                Registry::find<Navigation>()};
+    for (const QObject *source : sources)
+        if (source)
+            QObject::disconnect(source, nullptr, this, nullptr);
     if (m_popup)
         m_popup->dismiss();
 }

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSaveFile>
 
@@ -42,6 +43,25 @@ QByteArray LandingStart::settingsFileText(const QString &code)
     return "{\n  \"language\" : \"" + code.toUtf8() + "\"\n}";
 }
 
+bool LandingStart::writeSettingsFile(const QString &code)
+{
+    const QString path = settingsFilePath();
+    if (path.isEmpty()) {
+        qCWarning(lcStart) << "no documents folder";
+        return false;
+    }
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        qCWarning(lcStart) << "cannot make the folder of" << path;
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(settingsFileText(code)) < 0 || !file.commit()) {
+        qCWarning(lcStart) << "cannot write" << path << file.errorString();
+        return false;
+    }
+    return true;
+}
+
 QString LandingStart::systemLanguage(const QString &localeName)
 {
     QString language = localeName.section(QLatin1Char('_'), 0, 0).section(QLatin1Char('-'), 0, 0).toLower();
@@ -70,11 +90,8 @@ bool LandingStart::readSettingsData(const QString &systemLocaleName)
     }
     if (!QFile::exists(path)) {
         const QString code = MyApp::supportedLocales.contains(language) ? language : QStringLiteral("en");
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(settingsFileText(code)) < 0 || !file.commit()) {
-            qCWarning(lcStart) << "cannot write" << path << file.errorString();
+        if (!writeSettingsFile(code))
             return false;
-        }
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {

@@ -14,6 +14,9 @@ public:
     static QString settingsFilePath();
     // The file's exact text for a code.
     static QByteArray settingsFileText(const QString &code);
+    // Replaces the settings file (atomically) with the text for a code, making
+    // its folders when they are missing; false when it could not be written.
+    static bool writeSettingsFile(const QString &code);
     // The language part of a locale name with deprecated codes replaced
     // ("iw_IL" → "he").
     static QString systemLanguage(const QString &localeName);

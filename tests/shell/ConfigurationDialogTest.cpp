@@ -1,0 +1,358 @@
+// The Configuration dialog: its working copy, Apply in virtual time, the
+// failed write, Restore defaults and Clear all, over a recording link.
+
+#include "ShellFixture.h"
+
+#include "art/ArtController.h"
+#include "settings/DeviceSettingsBytes.h"
+#include "shell/configuration/ConfigurationDialog.h"
+#include "shell/header/HeaderUsbBluetooth.h"
+#include "shell/start/LandingStart.h"
+#include "shell/widgets/A11y.h"
+#include "shell/widgets/Dropdowns.h"
+#include "shell/widgets/IconButtonWidget.h"
+
+#include "support/QtPrinters.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QSlider>
+#include <QTest>
+
+namespace brenlow::test {
+namespace {
+
+TEST(DialogData, SliderAndSwitchRules)
+{
+    DialogData d;
+    const DialogData off = d.withVolumePosition(0);
+    EXPECT_FALSE(off.speaker);
+    EXPECT_EQ(off.speakerVolume, "000");
+    EXPECT_EQ(off.volumePosition(), 0);
+    const DialogData loudest = d.withVolumePosition(8);
+    EXPECT_TRUE(loudest.speaker);
+    EXPECT_EQ(loudest.speakerVolume, "111");
+    EXPECT_EQ(loudest.volumePosition(), 8);
+    // Off and on again: the volume stays "000", which is position 1.
+    const DialogData again = loudest.withSpeaker(false).withSpeaker(true);
+    EXPECT_EQ(again.speakerVolume, "000");
+    EXPECT_EQ(again.volumePosition(), 1);
+
+    const std::pair<int, const char *> brightness[] = {{1, "00"}, {2, "01"}, {3, "10"}};
+    for (auto [position, code] : brightness) {
+        EXPECT_EQ(d.withBrightnessPosition(position).displayBrightness, code);
+        EXPECT_EQ(d.withBrightnessPosition(position).brightnessPosition(), position);
+    }
+    d.displayBrightness = "11"; // outside the slider: shown at its end
+    EXPECT_EQ(d.brightnessPosition(), 3);
+
+    DialogData changed;
+    changed.language = "Deutsch";
+    changed.autoDim = "00";
+    changed.speaker = false;
+    const DialogData restored = changed.restored();
+    EXPECT_EQ(restored.language, "Deutsch");
+    EXPECT_EQ(restored.autoDim, "10");
+    EXPECT_EQ(deviceSettingsCommand(restored.deviceValues()), "4714dd51096e");
+}
+
+TEST(DialogData, RestoreButtonWidthByLanguage)
+{
+    const QString text = "Restore defaults"; // 16 characters
+    const std::pair<const char *, double> widths[] = {
+        {"en", 192}, {"English", 192}, {"de", 192}, {"sk", 168}, {"ro", 168}, {"da", 168}, {"el", 272}};
+    for (auto [code, width] : widths)
+        EXPECT_DOUBLE_EQ(ConfigurationDialog::restoreButtonWidth(text, code), width) << code;
+}
+
+// A status reply carrying the two settings bytes.
+QString statusFrame(const QString &byte1, const QString &byte2)
+{
+    const QString payload = "00a301060000000702" "01" + QString(16, '0') + "23070001" "01" "07" + QString(6, '0') +
+                            byte1 + byte2;
+    return *SenderParser::withChecksum("2e6983" + payload);
+}
+
+class ConfigurationDialogTest : public ShellFixture {
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        QCoreApplication::setApplicationVersion("4.13.0+25");
+        landing->setLanguage("en");
+    }
+    void TearDown() override
+    {
+        dialog.reset();
+        ShellFixture::TearDown();
+    }
+
+    ConfigurationDialog &open()
+    {
+        dialog = std::make_unique<ConfigurationDialog>();
+        dialog->resize(1400, 760);
+        dialog->show();
+        return *dialog;
+    }
+    template <typename T = QWidget>
+    T *child(const char *name) const
+    {
+        auto *w = dialog->findChild<T *>(QLatin1String(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    void press(const char *name) { static_cast<A11yFocusable *>(child(name))->activate(); }
+    QString settingsFile() const
+    {
+        QFile file(LandingStart::settingsFilePath());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    std::unique_ptr<ConfigurationDialog> dialog;
+};
+
+TEST_F(ConfigurationDialogTest, ClosingAppliesNothing)
+{
+    open();
+    QTest::mouseClick(child<QAbstractButton>("ConfigurationFahrenheit"), Qt::LeftButton);
+    QTest::mouseClick(child<QAbstractButton>("ConfigurationSpeaker"), Qt::LeftButton);
+    child<QSlider>("ConfigurationBrightness")->setValue(3);
+    EXPECT_FALSE(dialog->data().temperatureUnitIsC);
+    EXPECT_FALSE(dialog->data().speaker);
+    EXPECT_EQ(dialog->data().speakerVolume, "000") << "switching the speaker off";
+    EXPECT_EQ(child<QSlider>("ConfigurationVolume")->value(), 0);
+    EXPECT_EQ(dialog->data().displayBrightness, "10");
+    emit child<QComboBox>("ConfigurationAutoDim")->activated(3);
+    EXPECT_EQ(dialog->data().autoDim, "11");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(child<QComboBox>("ConfigurationAutoDim")->currentText(), "10 min");
+
+    press("ConfigurationClose");
+    scheduler->advance(1000);
+    EXPECT_TRUE(dialog->isClosed());
+    EXPECT_TRUE(landing->temperatureUnitIsC());
+    EXPECT_TRUE(landing->speaker());
+    EXPECT_EQ(landing->displayBrightness(), "01");
+    EXPECT_EQ(landing->autoDim(), "00");
+    EXPECT_TRUE(takeWritten().isEmpty());
+    EXPECT_EQ(settingsFile(), "");
+
+    // The next opening copies the controller again.
+    open();
+    EXPECT_EQ(dialog->data(), DialogData::fromController(*landing));
+}
+
+TEST_F(ConfigurationDialogTest, ApplyWaitsThenStoresWritesTheFileAndSends)
+{
+    struct Case {
+        const char *language;
+        int closesAfterMs;
+        const char *code;
+    };
+    for (const Case &c : {Case{"English", 150, "en"}, Case{"Deutsch", 650, "de"}}) {
+        SCOPED_TRACE(c.language);
+        landing->setLanguage("en");
+        open();
+        DialogData d = dialog->data();
+        d.language = c.language;
+        d.temperatureUnitIsC = false;
+        d.autoOff = "11";
+        d = d.withVolumePosition(5);
+        dialog->setData(d);
+        QString fileWhenSent;
+        usb.onWrite = [&](const QString &, bool) {
+            fileWhenSent = settingsFile();
+            answerSoon();
+        };
+        const qint64 start = scheduler->now();
+
+        dialog->apply();
+        EXPECT_FALSE(landing->temperatureUnitIsC()) << "set before the first wait";
+        EXPECT_EQ(landing->language(), c.code);
+        EXPECT_EQ(landing->speakerVolume(), "001") << "not before 150 ms";
+        scheduler->advance(149);
+        EXPECT_TRUE(takeWritten().isEmpty());
+        scheduler->advance(1);
+        EXPECT_EQ(landing->speakerVolume(), "100");
+        EXPECT_EQ(landing->autoOff(), "11");
+        EXPECT_EQ(takeWritten(), QStringList{deviceSettingsCommand(d.deviceValues())});
+        EXPECT_EQ(fileWhenSent, QString(LandingStart::settingsFileText(c.code))) << "the file before the frame";
+        if (c.closesAfterMs > 150) {
+            EXPECT_FALSE(dialog->isClosed());
+            scheduler->advance(c.closesAfterMs - 150 - 1);
+            EXPECT_FALSE(dialog->isClosed());
+            scheduler->advance(1);
+        }
+        EXPECT_TRUE(dialog->isClosed());
+        EXPECT_EQ(scheduler->now() - start, c.closesAfterMs);
+        landing->setTemperatureUnitIsC(true);
+        landing->setToDefault();
+    }
+}
+
+TEST_F(ConfigurationDialogTest, ApplyGoesOnWhenTheDialogIsClosedDuringItsWait)
+{
+    open();
+    const DialogData d = dialog->data().withVolumePosition(7);
+    dialog->setData(d);
+    dialog->apply();
+    scheduler->advance(100);
+    dialog.reset(); // Escape removes the dialog
+    scheduler->advance(1000);
+    EXPECT_EQ(landing->speakerVolume(), "110");
+    EXPECT_EQ(takeWritten(), QStringList{deviceSettingsCommand(d.deviceValues())});
+}
+
+TEST_F(ConfigurationDialogTest, WithoutADeviceApplyWritesTheFileAndSendsNothing)
+{
+    device->clearDevice();
+    open();
+    // Labels of rows 3 to 10 grey; units, speaker and code drop-downs disabled; sliders move.
+    const QStringList rows = {"Language", "Animations", "TemperatureUnits", "DistanceUnits", "Speaker",
+                              "AutoOff",  "AutoDim",    "SpeakerVolume",    "DisplayBrightness", "BarDisplayRate"};
+    for (int i = 0; i < rows.size(); ++i) {
+        auto *label = child(qPrintable("ConfigurationRow_" + rows[i]))->findChild<QLabel *>("ConfigurationLabel");
+        EXPECT_EQ(label->styleSheet().contains("#9E9E9E"), i >= 2) << qPrintable(rows[i]);
+    }
+    for (const char *name : {"ConfigurationCelsius", "ConfigurationFahrenheit", "ConfigurationCentimetre",
+                             "ConfigurationInch", "ConfigurationSpeaker", "ConfigurationAutoOff", "ConfigurationAutoDim",
+                             "ConfigurationBarDisplayRate"})
+        EXPECT_FALSE(child(name)->isEnabled()) << name;
+    QTest::mouseClick(child<QAbstractButton>("ConfigurationFahrenheit"), Qt::LeftButton);
+    EXPECT_TRUE(dialog->data().temperatureUnitIsC);
+    child<QSlider>("ConfigurationVolume")->setValue(8);
+    EXPECT_EQ(dialog->data().speakerVolume, "111");
+    EXPECT_EQ(dialog->footerText(), "Software: 4.13.0   ");
+
+    DialogData d = dialog->data();
+    d.language = "Français";
+    dialog->setData(d);
+    press("ConfigurationApply");
+    scheduler->advance(650);
+    EXPECT_TRUE(dialog->isClosed());
+    EXPECT_EQ(landing->speakerVolume(), "111");
+    EXPECT_EQ(settingsFile(), QString(LandingStart::settingsFileText("fr")));
+    EXPECT_TRUE(takeWritten().isEmpty());
+}
+
+TEST_F(ConfigurationDialogTest, AFailedFileWriteKeepsTheDialogOpenAndSaysWhy)
+{
+    // A file where the settings folder must be.
+    QDir(locations->documentsDir).mkpath("Corbanel");
+    QFile blocker(QDir(locations->documentsDir).filePath("Corbanel/Brenlow"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    open();
+    dialog->setData(dialog->data().withVolumePosition(3));
+    dialog->apply();
+    scheduler->advance(1000);
+    EXPECT_FALSE(dialog->isClosed());
+    EXPECT_FALSE(dialog->failureText().isEmpty());
+    EXPECT_EQ(landing->speakerVolume(), "010") << "the values already set stay";
+    EXPECT_TRUE(takeWritten().isEmpty());
+
+    // A later Apply that can write clears the line and closes.
+    ASSERT_TRUE(blocker.remove());
+    dialog->apply();
+    EXPECT_TRUE(dialog->failureText().isEmpty());
+    scheduler->advance(150);
+    EXPECT_TRUE(dialog->isClosed());
+}
+
+TEST_F(ConfigurationDialogTest, RestoreDefaultsSendsTheDefaultsAndStaysOpen)
+{
+    landing->setAutoDim("00");
+    landing->setSpeaker(false);
+    open();
+    press("ConfigurationRestore");
+    EXPECT_EQ(landing->autoDim(), "10");
+    EXPECT_TRUE(landing->speaker());
+    EXPECT_EQ(dialog->data().autoDim, "10");
+    EXPECT_EQ(takeWritten(), QStringList{"4714dd51096e"});
+    EXPECT_FALSE(dialog->isClosed());
+    EXPECT_EQ(settingsFile(), "");
+
+    device->clearDevice();
+    press("ConfigurationRestore");
+    EXPECT_TRUE(takeWritten().isEmpty());
+}
+
+TEST_F(ConfigurationDialogTest, ClearAllResetsTheDeviceWithoutTimerAndEmptiesBothLists)
+{
+    for (bool connected : {true, false}) {
+        SCOPED_TRACE(connected ? "device" : "no device");
+        if (!connected)
+            device->clearDevice();
+        device->addExperimentInfo({});
+        auto &art = ArtController::to();
+        art.addDownloadFrameToList(ArtFrame{});
+        open();
+        usb.onWrite = {};
+        press("ConfigurationClearAll");
+        EXPECT_EQ(takeWritten(), connected ? QStringList{withCs("471498")} : QStringList{});
+        EXPECT_FALSE(device->needGetResponse()) << "no response timer";
+        scheduler->advance(2000);
+        EXPECT_TRUE(takeWritten().isEmpty()) << "nothing resent";
+        EXPECT_TRUE(device->experimentsInfo().isEmpty());
+        EXPECT_TRUE(art.downloadFramesList().isEmpty());
+        EXPECT_FALSE(dialog->isClosed());
+    }
+}
+
+TEST_F(ConfigurationDialogTest, AStatusReplyChangesTheControllerButNotTheWorkingCopy)
+{
+    open();
+    const DialogData before = dialog->data();
+    parser->pushBuffer(statusFrame("7e", "77"));
+    scheduler->advance(10);
+    EXPECT_EQ(landing->speakerVolume(), "111");
+    EXPECT_FALSE(landing->speaker());
+    EXPECT_EQ(dialog->data(), before);
+
+    // Apply writes the working copy over what the device reported.
+    dialog->apply();
+    scheduler->advance(150);
+    EXPECT_EQ(landing->speakerVolume(), before.speakerVolume);
+    EXPECT_TRUE(landing->speaker());
+}
+
+TEST_F(ConfigurationDialogTest, AnimationsButtonActsAtOnceAndFooterNamesTheDevice)
+{
+    open();
+    EXPECT_TRUE(landing->lottieAnimationsEnabled());
+    auto *label = child("ConfigurationRow_Animations")->findChild<QLabel *>("ConfigurationLabel");
+    EXPECT_EQ(label->text(), "Pause navigation animations");
+    QTest::mouseClick(child<QAbstractButton>("ConfigurationAnimations"), Qt::LeftButton);
+    EXPECT_FALSE(landing->lottieAnimationsEnabled());
+    EXPECT_EQ(label->text(), "Resume navigation animations");
+    press("ConfigurationClose");
+    EXPECT_FALSE(landing->lottieAnimationsEnabled()) << "not part of Apply";
+
+    parser->pushBuffer(statusFrame("51", "09"));
+    scheduler->advance(10);
+    open();
+    EXPECT_EQ(dialog->footerText(), "Software: 4.13.0   Firmware: 1.06   Hardware: 3.01");
+}
+
+TEST_F(ConfigurationDialogTest, TheHeaderButtonOpensTheDialogOverThePageAndEscapeClosesIt)
+{
+    startShell();
+    auto *header = home->findChild<HeaderUsbBluetooth *>();
+    ASSERT_NE(header, nullptr);
+    QTest::mouseClick(header->configurationButton(), Qt::LeftButton);
+    auto *shown = qobject_cast<ConfigurationDialog *>(shell->router().top());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shell->router().currentRoute(), "/");
+    const QRect panel = shown->findChild<QWidget *>("ConfigurationPanel")->geometry();
+    EXPECT_EQ(panel.width(), ConfigurationDialog::kWidth);
+    EXPECT_EQ(panel.height(), int(0.9 * 760));
+    EXPECT_EQ(shown->findChild<QWidget *>("ConfigurationRows")->height(), ConfigurationDialog::rowsHeight(760));
+
+    QTest::keyClick(shown, Qt::Key_Escape);
+    EXPECT_EQ(shell->router().depth(), 1);
+}
+
+} // namespace
+} // namespace brenlow::test

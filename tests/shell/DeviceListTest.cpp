@@ -1,0 +1,188 @@
+// The Bluetooth device list over the fake central, in virtual time.
+
+#include "device/ble/BleFixture.h"
+
+#include "settings/files/AssetBundle.h"
+#include "shell/header/DeviceListModal.h"
+#include "shell/widgets/LottieButton.h"
+#include "support/TestPaths.h"
+
+#include <QApplication>
+#include <QLabel>
+
+namespace brenlow::test {
+namespace {
+
+QApplication &app()
+{
+    static int argc = 1;
+    static char name[] = "device_list_tests";
+    static char *argv[] = {name, nullptr};
+    if (auto *existing = qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return *existing;
+    static QApplication *instance = new QApplication(argc, argv);
+    return *instance;
+}
+
+const QString kOther = QStringLiteral("C4:4F:33:12:AB:02");
+
+class DeviceList : public BleFixture {
+protected:
+    void SetUp() override
+    {
+        app();
+        BleFixture::SetUp();
+        Registry::create<AssetBundle>(sourceDir());
+    }
+    void TearDown() override
+    {
+        list.reset();
+        BleFixture::TearDown();
+    }
+    DeviceListModal &open()
+    {
+        list = std::make_unique<DeviceListModal>();
+        return *list;
+    }
+    // Builds now and lets the rows it replaced go.
+    void settle()
+    {
+        scheduler->runDue();
+        list->rebuild();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QStringList icons() const
+    {
+        QStringList names;
+        for (auto *icon : list->findChildren<QLabel *>())
+            if (icon->objectName().startsWith("Bluetooth"))
+                names << icon->objectName();
+        return names;
+    }
+    // Connects the simulated device and lets its handshake finish.
+    void connectReady()
+    {
+        connectDevice();
+        scheduler->advance(5000);
+        ASSERT_TRUE(device->isReady());
+        ASSERT_FALSE(device->deviceId().isEmpty());
+    }
+    std::unique_ptr<DeviceListModal> list;
+};
+
+TEST_F(DeviceList, OpeningWithNothingConnectedForgetsTheLastSearchAndScans)
+{
+    link->startScan();
+    see("Talvane 3", kOther);
+    link->stopScan();
+    ASSERT_EQ(controller->scanResults().size(), 1);
+
+    open();
+    EXPECT_TRUE(controller->scanResults().isEmpty());
+    EXPECT_TRUE(central->isDiscovering());
+    EXPECT_EQ(list->statusKind(), "searching");
+    see("Talvane 3", kOther);
+    see("Velmora 12", central->deviceAddress());
+    settle();
+    EXPECT_EQ(list->rowCount(), 2);
+    EXPECT_EQ(icons(), (QStringList{"BluetoothIcon", "BluetoothIcon"}));
+}
+
+TEST_F(DeviceList, OpenedWhileConnectedListsOnlyThatDeviceInBlue)
+{
+    link->startScan();
+    see("Talvane 3", kOther);
+    connectReady();
+    const int scans = central->discoveryStarts();
+
+    open();
+    settle();
+    EXPECT_EQ(central->discoveryStarts(), scans) << "no scan";
+    EXPECT_EQ(list->rowCount(), 1);
+    EXPECT_EQ(icons(), QStringList{"BluetoothConnectedIcon"});
+    EXPECT_EQ(list->statusKind(), "connected");
+    EXPECT_EQ(list->statusText(), "Connected to: " + device->deviceName());
+}
+
+TEST_F(DeviceList, TapsWhileConnectingChangeNothing)
+{
+    open();
+    see("Velmora 12", central->deviceAddress());
+    const std::function<void(bool)> flags[] = {[this](bool on) { device->setIsConnecting(on); },
+                                               [this](bool on) { device->setIsConnectingBleWhenFailedActive(on); }};
+    for (const auto &flag : flags) {
+        flag(true);
+        list->tapRow(central->deviceAddress());
+        scheduler->runDue();
+        EXPECT_FALSE(central->isConnected(central->deviceAddress()));
+        EXPECT_TRUE(central->isDiscovering());
+        flag(false);
+    }
+    // A tap with nothing connected stops the search and connects.
+    device->setConnectionMsgFailed("failed before");
+    list->tapRow(central->deviceAddress());
+    EXPECT_TRUE(device->isConnecting());
+    EXPECT_FALSE(central->isDiscovering());
+    EXPECT_TRUE(device->connectionMsgFailed().isEmpty());
+    scheduler->runDue();
+    EXPECT_TRUE(central->isConnected(central->deviceAddress()));
+}
+
+TEST_F(DeviceList, ADeviceWithoutSensorsYetIsNotShownConnected)
+{
+    connectDevice();
+    ASSERT_FALSE(device->deviceId().isEmpty());
+    ASSERT_FALSE(device->isReady());
+    open();
+    settle();
+    EXPECT_EQ(icons(), QStringList{"BluetoothIcon"});
+    EXPECT_EQ(list->statusKind(), "connecting");
+    EXPECT_TRUE(list->findChild<Loader *>());
+    device->setIsConnecting(false);
+    settle();
+    EXPECT_EQ(list->statusKind(), "searching");
+    EXPECT_TRUE(list->findChild<QWidget *>("WaveIndicator"));
+}
+
+TEST_F(DeviceList, AFailureShowsItsTextUntilTheListCloses)
+{
+    open();
+    device->setConnectionMsgFailed("Connection failed. Try again!");
+    settle();
+    auto *failure = list->findChild<QLabel *>("DeviceListFailure");
+    ASSERT_NE(failure, nullptr);
+    EXPECT_EQ(failure->text(), "Connection failed. Try again!");
+    EXPECT_TRUE(list->findChild<QWidget *>("WaveIndicator"));
+
+    list.reset();
+    EXPECT_FALSE(central->isDiscovering());
+    EXPECT_TRUE(device->connectionMsgFailed().isEmpty());
+
+    // Closing also clears when no scan ran (opened while connected).
+    connectReady();
+    open();
+    device->setConnectionMsgFailed("stale");
+    list.reset();
+    EXPECT_FALSE(central->isDiscovering());
+    EXPECT_TRUE(device->connectionMsgFailed().isEmpty());
+}
+
+TEST_F(DeviceList, TappingAnotherRowWhileConnectedScansAndDisconnectsThatEntry)
+{
+    connectReady();
+    open();
+    // Another device found by a search that runs while connected.
+    link->startScan();
+    see("Talvane 3", kOther);
+    link->stopScan();
+    settle();
+    ASSERT_EQ(list->rowCount(), 2);
+    const int requests = central->disconnectRequests();
+    list->tapRow(kOther);
+    EXPECT_TRUE(central->isDiscovering());
+    scheduler->runDue();
+    EXPECT_EQ(central->disconnectRequests(), requests + 1);
+}
+
+} // namespace
+} // namespace brenlow::test

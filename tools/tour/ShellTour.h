@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+namespace brenlow {
+class BleCentral;
+class HeaderUsbBluetooth;
+class Router;
+} // namespace brenlow
+
+namespace brenlow::tour {
+
+// The shell's dialogs in the tour ("dialog:<what>" steps), opened as their
+// header buttons open them: the Configuration dialog with and without a
+// device, and the Bluetooth device list searching and connected.
+class ShellTour : public QObject {
+public:
+    // central: the tests' Bluetooth central when the tour has one (the device
+    // list steps need it: no machine that runs the tour has an adapter).
+    ShellTour(Router &router, BleCentral *central) : m_router(router), m_central(central) {}
+
+    // Opens the dialog and calls ready() once the picture can be taken (or
+    // failed() when it cannot); false when it cannot be shown at all.
+    bool show(const QString &what, std::function<void()> ready, std::function<void()> failed);
+    // Before the next step: closes an open device list and plugs the USB
+    // device in again after a step that unplugged it. True when then() will be
+    // called once the device is back.
+    bool restore(std::function<void()> then);
+
+private:
+    bool showDeviceList(bool connected, std::function<void()> ready, std::function<void()> failed);
+    void waitForBluetooth(int tries, std::function<void()> ready);
+    HeaderUsbBluetooth *header() const;
+
+    Router &m_router;
+    BleCentral *m_central;
+    QPointer<HeaderUsbBluetooth> m_popupHeader;
+    bool m_reconnectUsb = false;
+};
+
+} // namespace brenlow::tour
