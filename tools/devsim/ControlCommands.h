@@ -27,6 +27,9 @@ class DeviceSimulator;
 //   store IDS RATE N [DATE]  keep an experiment of the sensors IDS (comma-separated)
 //                       at rate code RATE (two hex digits) with N samples, started
 //                       at DATE (UTC, as 2024-03-05T13:07:09; absent: no date)
+//   badecho [N]         the next N echoes of written control rows differ from what was sent
+//   ruletime HH:MM HH:MM the control rule's start and stop time (read back by 0x65)
+//   timereply [HEX]     send an unasked reply 0x6D with six bytes (default all zero)
 //   state               ok <key=value ...>: every field and the device clock
 //   count OPCODE        ok <n>: verified frames received with this opcode (two hex digits)
 //   bad                 ok <n>: frames dropped for a bad checksum, length or opcode

@@ -25,7 +25,9 @@ DeviceSimulator::DeviceSimulator(Scheduler &scheduler, Sink toHost, quint32 seed
     addSubsystem(std::make_unique<SensingSubsystem>());
     addSubsystem(std::make_unique<SettingsSubsystem>());
     addSubsystem(std::make_unique<AnimationMemorySubsystem>());
-    addSubsystem(std::make_unique<ControlRulesSubsystem>());
+    auto controlRules = std::make_unique<ControlRulesSubsystem>();
+    m_controlRules = controlRules.get();
+    addSubsystem(std::move(controlRules));
     DeviceContext &context = *this;
     auto recording = std::make_unique<RecordingSubsystem>(scheduler, context);
     m_recording = recording.get();

@@ -12,6 +12,7 @@
 
 namespace brenlow::devsim {
 
+class ControlRulesSubsystem;
 class RecordingSubsystem;
 class StoredExperimentsSubsystem;
 
@@ -38,6 +39,9 @@ public:
     const HostFrameCutter &cutter() const { return m_cutter; }
     RecordingSubsystem &recording() { return *m_recording; }
     StoredExperimentsSubsystem &storedExperiments() { return *m_stored; }
+    ControlRulesSubsystem &controlRules() { return *m_controlRules; }
+    // A reply the host did not ask for, through the fault switches.
+    void sendUnasked(quint8 opcode, QByteArrayView payload) { reply(opcode, payload); }
     // Verified frames received with this opcode.
     int framesReceived(quint8 opcode) const { return m_received[opcode]; }
     qint64 nowMs() const override { return m_scheduler.now(); }
@@ -55,6 +59,7 @@ private:
     std::array<int, 256> m_received{};
     RecordingSubsystem *m_recording = nullptr;
     StoredExperimentsSubsystem *m_stored = nullptr;
+    ControlRulesSubsystem *m_controlRules = nullptr;
 };
 
 } // namespace brenlow::devsim
