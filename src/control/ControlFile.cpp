@@ -8,6 +8,7 @@
 #include "core/Scheduler.h"
 #include "settings/FormatError.h"
 #include "settings/LandingController.h"
+#include "settings/LanguageHelpers.h"
 #include "settings/Locations.h"
 #include "settings/PdfController.h"
 #include "settings/Translations.h"
@@ -31,7 +32,8 @@ namespace {
 
 const QString kJson = QStringLiteral("json");
 
-QString language() { return LandingController::to().language(); }
+// The language's code ("en" until the settings file names one), never outside text.
+QString language() { return Helpers::getLanguageCodeByLanguage(LandingController::to().language()); }
 
 void showError(const QString &text) { ControlController::to().showMsg(QStringLiteral("Error"), text); }
 
