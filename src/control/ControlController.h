@@ -16,6 +16,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 namespace brenlow {
@@ -181,6 +182,10 @@ public:
     void showStopMsg();
     // Asks the user to restart the device (3 s).
     void showPythonConnectMsg();
+    // The busy callback: every mode hands this one callback to its device
+    // buttons (Play, Upload, Download, Setup, Record) in place of their action
+    // while the device is busy; it shows the stop-first notice.
+    const std::function<void()> busyCallback = [this] { showStopMsg(); };
     // Closes the stop-first notice.
     void closeStopMsg();
     // The notice on screen now (Kind::None when none). A new notice replaces

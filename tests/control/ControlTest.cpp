@@ -368,15 +368,23 @@ TEST_F(ControlTest, StopFirstNoticeNamesAndStopsTheDevicesWork)
     int closed = 0;
     QObject::connect(control, &ControlController::stopMessageRequested, [&](const QString &text) { shown.append(text); });
     QObject::connect(control, &ControlController::stopMessageClosed, [&] { ++closed; });
-    control->showStopMsg();
+    control->busyCallback();
     EXPECT_EQ(shown, QStringList{QString()});
+    EXPECT_EQ(control->notice(), (Notice{Notice::Kind::StopFirst, QString(), QString(), 145, 10, 0}));
     Helpers::stopAction();
     EXPECT_TRUE(takeWritten().isEmpty());
     EXPECT_EQ(closed, 1);
 
     device->setMainMode(QStringLiteral("02"));
     EXPECT_EQ(Helpers::getStopText(), "Velmora_is_in_Control_mode._STOP_Control?");
+    control->busyCallback();
+    const QString running = translate("Velmora_is_in_Control_mode._STOP_Control?");
+    EXPECT_EQ(control->notice(), (Notice{Notice::Kind::StopFirst, QString(), running, 9.8 * running.size() + 145, 10, 0}));
+    // It stays until it is closed.
+    scheduler->advance(60000);
+    EXPECT_TRUE(control->notice().isShown());
     Helpers::stopAction();
+    EXPECT_FALSE(control->notice().isShown());
     EXPECT_EQ(takeWritten(), QStringList{"47146b3a"});
 
     device->setMainMode(QStringLiteral("01"));
@@ -386,6 +394,10 @@ TEST_F(ControlTest, StopFirstNoticeNamesAndStopsTheDevicesWork)
     device->setMainMode(QStringLiteral("00"));
     coding->setIsPythonMode(true);
     EXPECT_EQ(Helpers::getStopText(), "Velmora_is_in_Coding_mode._STOP_Coding?");
+
+    control->showPythonConnectMsg();
+    const QString restart = translate("Turn_Velmora_off_and_on_then_reconnect");
+    EXPECT_EQ(control->notice(), (Notice{Notice::Kind::Restart, QString(), restart, 9.8 * restart.size() + 10, 10, 3000}));
 }
 
 // The upload in virtual time against a link that answers like the device: each
