@@ -75,6 +75,7 @@ TEST(MemoryAndRules, AWrittenRuleIsEchoedStoredReadBackAndRun)
     EXPECT_EQ(d.ask(Command::WRITE_OUTPUTS, "08d1a6c2"), *SenderParser::withChecksum("2e696708d1a6c2"));
     EXPECT_EQ(d.ask(Command::READ_SENSORS_CONDITIONS), *SenderParser::withChecksum("2e69630ea133006400a2150226"));
     EXPECT_EQ(d.ask(Command::READ_OUTPUTS), *SenderParser::withChecksum("2e696408d1a6c2"));
+    EXPECT_EQ(ctl.execute("rule"), "ok 0ea133006400a2150226 08d1a6c2");
 
     EXPECT_EQ(d.ask(Command::START_CONTROL), "2e696aff");
     EXPECT_EQ(d.sim.state().mainMode, 0x02);

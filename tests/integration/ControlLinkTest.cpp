@@ -110,6 +110,7 @@ TEST_F(ControlLink, ARuleIsUploadedStartedReadBackAndStopped)
     EXPECT_EQ(messages, QStringList{"Note: Started"});
     EXPECT_EQ(simulator->number("count 66"), 1);
     EXPECT_EQ(simulator->number("count 67"), 1);
+    EXPECT_EQ(simulator->command("rule"), "ok 0ea13300fa00a2150226 0bd1a6c2b30503");
     EXPECT_TRUE(simulatorInMode("02"));
     EXPECT_TRUE(reportsMode("02"));
 

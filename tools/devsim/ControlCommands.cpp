@@ -199,6 +199,11 @@ QString ControlCommands::execute(const QString &line)
         m_device.sendUnasked(ControlRulesSubsystem::kTimeSavedOpcode, *bytes);
         return ok();
     }
+    if (command == QLatin1String("rule") && words.size() == 1) {
+        const ControlRulesSubsystem &rules = m_device.controlRules();
+        return ok(Hex::encode(ControlRulesSubsystem::lengthFramed(rules.conditions())) + QLatin1Char(' ') +
+                  Hex::encode(ControlRulesSubsystem::lengthFramed(rules.outputs())));
+    }
     if (command == QLatin1String("state") && words.size() == 1)
         return ok(m_device.state().describe(m_device.nowMs()));
     if (command == QLatin1String("count")) {
