@@ -2,7 +2,6 @@
 
 #include "ControlController.h"
 
-#include "core/MyApp.h"
 #include "device/ResponseTimer.h"
 #include "device/SendPath.h"
 #include "protocol/SenderParser.h"
