@@ -77,6 +77,11 @@ Scheduler &composeApplication(CompositionParts parts)
     // The translations, started in the system's language when it is supported.
     auto &translations = Registry::create<Translations>(assetsDir + QStringLiteral("/i18n"));
     translations.setLanguage(startLanguage(parts.systemLocale, MyApp::supportedLocales));
+    // The control rule holds names in the display language and follows it.
+    auto &control = Registry::get<ControlController>();
+    control.rememberLanguageTexts();
+    QObject::connect(&translations, &Translations::languageChanged, &control,
+                     [&control](const QString &) { control.followLanguageChange(); });
     Registry::create<Navigation>();
 
     Registry::create<ResponseParser>();

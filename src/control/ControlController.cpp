@@ -398,22 +398,19 @@ std::optional<JsonObject> ControlController::getDataToFile() const
                       {"stopM", m_stopM}};
 }
 
-QCoro::Task<bool> ControlController::getDataFromFile(nlohmann::ordered_json map, QString flags)
+std::optional<ControlController::StagedRule> ControlController::stageFile(const OJson &map, QString *error)
 {
-    // Everything is read before anything changes.
-    QList<qint64> sensors;
-    QStringList outputs;
-    QList<IfObject> ifRows;
-    QList<ThenObject> thenRows;
-    QString times[4];
+    StagedRule rule;
     try {
+        if (!map.is_object())
+            throw FormatError(QStringLiteral("the control half is not an object"));
         const OJson &sensorList = member(map, "allowedChosenSensorList");
         if (!sensorList.is_array())
             throw FormatError(QStringLiteral("\"allowedChosenSensorList\" is not a list"));
         for (const auto &id : sensorList) {
             if (!id.is_number_integer())
                 throw FormatError(QStringLiteral("a free sensor is not an integer"));
-            sensors.append(id.get<qint64>());
+            rule.sensors.append(id.get<qint64>());
         }
         const OJson &outputList = member(map, "allowedOutputChosenList");
         if (!outputList.is_array())
@@ -424,49 +421,68 @@ QCoro::Task<bool> ControlController::getDataFromFile(nlohmann::ordered_json map,
             const auto name = getChosenOutputFromId(QString::fromStdString(id.get<std::string>()));
             if (!name)
                 throw FormatError(QStringLiteral("unknown output id in the free outputs"));
-            outputs.append(*name);
+            rule.outputs.append(*name);
         }
         const OJson &ifList = member(map, "ifItems");
         if (!ifList.is_array())
             throw FormatError(QStringLiteral("\"ifItems\" is not a list"));
-        for (const auto &row : ifList) {
-            IfObject item = IfObject::fromJson(row);
-            if (item.chosenSensor && item.valueA) {
-                item.valueA = Helpers::getValueByUnits(*item.chosenSensor, *item.valueA, flags);
-                if (item.valueB)
-                    item.valueB = Helpers::getValueByUnits(*item.chosenSensor, *item.valueB, flags);
-            }
-            ifRows.append(item);
-        }
+        for (const auto &row : ifList)
+            rule.ifRows.append(IfObject::fromJson(row));
         const OJson &thenList = member(map, "thenItems");
         if (!thenList.is_array())
             throw FormatError(QStringLiteral("\"thenItems\" is not a list"));
         for (const auto &row : thenList)
-            thenRows.append(ThenObject::fromJson(row));
+            rule.thenRows.append(ThenObject::fromJson(row));
         const char *timeKeys[] = {"startH", "startM", "stopH", "stopM"};
         for (int i = 0; i < 4; ++i)
-            times[i] = JsonFields::text(map, timeKeys[i]);
+            rule.times[i] = JsonFields::text(map, timeKeys[i]);
     } catch (const FormatError &e) {
-        qCWarning(lcControl) << "control file not opened:" << e.what();
-        co_return false;
+        qCWarning(lcControl) << "control half not read:" << e.what();
+        if (error)
+            *error = QString::fromUtf8(e.what());
+        return std::nullopt;
     }
+    return rule;
+}
 
+void ControlController::convertBounds(StagedRule &rule, const QString &flags)
+{
+    for (IfObject &item : rule.ifRows) {
+        if (!item.chosenSensor || !item.valueA)
+            continue;
+        item.valueA = Helpers::getValueByUnits(*item.chosenSensor, *item.valueA, flags);
+        if (item.valueB)
+            item.valueB = Helpers::getValueByUnits(*item.chosenSensor, *item.valueB, flags);
+    }
+}
+
+QCoro::Task<> ControlController::commitFile(StagedRule rule)
+{
     QPointer<ControlController> self(this);
     co_await resetData();
     if (!self)
-        co_return false;
-    m_allowedChosenSensorList = sensors;
-    m_allowedOutputChosenList = outputs;
-    m_ifItems = ifRows;
-    m_thenItems = thenRows;
-    m_startH = times[0];
-    m_startM = times[1];
-    m_stopH = times[2];
-    m_stopM = times[3];
+        co_return;
+    m_allowedChosenSensorList = rule.sensors;
+    m_allowedOutputChosenList = rule.outputs;
+    m_ifItems = rule.ifRows;
+    m_thenItems = rule.thenRows;
+    m_startH = rule.times[0];
+    m_startM = rule.times[1];
+    m_stopH = rule.times[2];
+    m_stopM = rule.times[3];
     emit allowedListsChanged();
     emit ifItemsChanged();
     emit thenItemsChanged();
     emit changed();
+}
+
+QCoro::Task<bool> ControlController::getDataFromFile(nlohmann::ordered_json map, QString flags)
+{
+    auto rule = stageFile(map);
+    if (!rule)
+        co_return false;
+    convertBounds(*rule, flags);
+    co_await commitFile(std::move(*rule));
     co_return true;
 }
 

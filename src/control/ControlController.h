@@ -1,11 +1,13 @@
 #pragma once
 
+#include "EchoWait.h"
 #include "Notice.h"
 
 #include "core/Json.h"
 #include "core/Scheduler.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -13,6 +15,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <array>
+#include <functional>
 #include <optional>
 
 namespace brenlow {
@@ -64,22 +68,12 @@ public:
     explicit ControlController(QObject *parent = nullptr);
     static ControlController &to();
 
-    // A payload sent to the device, and whether its echo came back equal.
-    struct PendingEcho {
-        QString sent;
-        bool confirmed = false;
-        bool isEmpty() const { return sent.isEmpty() && !confirmed; }
-        void clear() { *this = PendingEcho(); }
-        // Marks the echo confirmed when it equals the payload sent (letter case aside).
-        void takeEcho(const QString &echo)
-        {
-            if (echo.toLower() == sent.toLower())
-                confirmed = true;
-        }
-    };
     // Payloads (LEN included) of the last if-conditions and then-rows sent.
     PendingEcho pendingConditionsEcho;
     PendingEcho pendingOutputsEcho;
+    // The upload's wait for the echo of its last command (declared after the
+    // echoes it subscribes to, so it goes first).
+    EchoWait uploadWait;
 
     // Sensor ids an if row may test, and the output keys of then rows.
     static const QList<qint64> &ifSensorIds();
@@ -144,6 +138,19 @@ public:
     // (see Helpers::getValueByUnits). The whole half is read first: a malformed
     // half gives false and changes nothing.
     QCoro::Task<bool> getDataFromFile(nlohmann::ordered_json map, QString flags);
+    // The same in three steps, so that a whole file can be checked before any
+    // of it is taken: read the half (none, with the reason, when any value
+    // cannot be read), re-express its bounds, and replace the rule with it.
+    struct StagedRule {
+        QList<qint64> sensors;
+        QStringList outputs;
+        QList<IfObject> ifRows;
+        QList<ThenObject> thenRows;
+        std::array<QString, 4> times; // startH, startM, stopH, stopM
+    };
+    static std::optional<StagedRule> stageFile(const nlohmann::ordered_json &map, QString *error = nullptr);
+    static void convertBounds(StagedRule &rule, const QString &flags);
+    QCoro::Task<> commitFile(StagedRule rule);
 
     // ---- read-back of the rule stored in the device (payloads, LEN byte first) ----
     void getDataFromDevice_ifWidget(const QString &payload);
@@ -157,6 +164,16 @@ public:
     // Row byte → translated condition ("Off" for an unknown byte).
     static QString getHexFromConditionThenStr(const QString &rowByte);
 
+    // ---- language -----------------------------------------------------------------
+    // Rows, free outputs and offered conditions hold names in the display
+    // language. The composition root calls followLanguageChange() after every
+    // change of language: each name is mapped back to its key through the texts
+    // of the language before and expressed in the new one, so an older rule
+    // still saves its ids and still uploads. rememberLanguageTexts() records the
+    // texts of the language in force (at start-up).
+    void rememberLanguageTexts();
+    void followLanguageChange();
+
     // ---- notices ------------------------------------------------------------------
     // A brief titled note at the top for 1.5 s; texts shown as they are.
     void showMsg(const QString &title, const QString &text);
@@ -165,6 +182,10 @@ public:
     void showStopMsg();
     // Asks the user to restart the device (3 s).
     void showPythonConnectMsg();
+    // The busy callback: every mode hands this one callback to its device
+    // buttons (Play, Upload, Download, Setup, Record) in place of their action
+    // while the device is busy; it shows the stop-first notice.
+    const std::function<void()> busyCallback = [this] { showStopMsg(); };
     // Closes the stop-first notice.
     void closeStopMsg();
     // The notice on screen now (Kind::None when none). A new notice replaces
@@ -206,6 +227,11 @@ private:
     QList<IfObject> m_ifItems;
     QList<ThenObject> m_thenItems;
     qint64 m_lastId = 0;
+    // Text → key of the outputs, conditions and connectors, in the language of
+    // the last rememberLanguageTexts().
+    QHash<QString, QString> m_outputKeyByText;
+    QHash<QString, QString> m_conditionKeyByText;
+    QHash<QString, QString> m_connectorKeyByText;
 };
 
 } // namespace brenlow

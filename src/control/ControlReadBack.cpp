@@ -53,9 +53,10 @@ QString plainNumber(double v) { return QString::number(v, 'g', 15); }
 
 QString boundText(qint64 sensor, quint16 raw)
 {
+    // Every temperature and distance sensor the encoder knows decodes the way it
+    // was encoded, so a rule from a file reads back as it was sent.
     switch (sensor) {
-    case 51:
-    case 30: {
+    case 30: case 12: case 18: case 13: case 19: case 51: {
         const qint64 celsius = qint16(raw) / 10; // towards zero
         if (Helpers::temperatureUnitIsC())
             return QString::number(celsius);
@@ -66,6 +67,7 @@ QString boundText(qint64 sensor, quint16 raw)
         return plainNumber(raw / 1000.0);
     case 21:
         return plainNumber(raw / 10.0);
+    case 25:
     case 84: {
         const double cm = raw / 10.0;
         if (Helpers::distanceIsCm())

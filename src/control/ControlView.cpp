@@ -2,7 +2,7 @@
 
 #include "ControlController.h"
 
-#include "core/MyApp.h"
+#include "device/ResponseTimer.h"
 #include "device/SendPath.h"
 #include "protocol/SenderParser.h"
 #include "settings/Translations.h"
@@ -177,6 +177,14 @@ std::optional<QString> thenValues(const ThenObject &row)
 
 void sendCommand(const QString &frame) { Helpers::writeValue(frame); }
 
+// The response timer resends an unanswered command and then gives up; the
+// upload gives up with it.
+void noAnswer()
+{
+    qCWarning(lcControl) << "no echo from the device; the rule upload ends";
+    ControlController::to().showMsg(QStringLiteral("Error"), QStringLiteral("No answer from the device"));
+}
+
 } // namespace
 
 QString ControlView::getHexFromConditionIfStr(const std::optional<QString> &condition)
@@ -280,8 +288,11 @@ std::optional<QString> ControlView::outputsPayload()
 
 void ControlView::play()
 {
-    ControlController::to().pendingConditionsEcho.clear();
-    ControlController::to().pendingOutputsEcho.clear();
+    auto &control = ControlController::to();
+    // A Play while an earlier upload still waits replaces it.
+    control.uploadWait.cancel();
+    control.pendingConditionsEcho.clear();
+    control.pendingOutputsEcho.clear();
     writeSensorsConditions();
 }
 
@@ -314,12 +325,17 @@ QCoro::Task<> ControlView::writeSensorsConditions()
         co_return;
     }
     const QString frame = *SenderParser::withChecksum(Command::prefix(Command::WRITE_SENSORS_CONDITIONS) + *payload);
-    ControlController::to().pendingConditionsEcho = {*payload};
-    // Listening before the send: the echo cannot come before the listener.
-    MyApp::to().eventHandler.once([](const EventArgs &) {
-        if (ControlController::to().pendingConditionsEcho.confirmed)
-            writeOutputs();
-    });
+    control.pendingConditionsEcho.expect(*payload);
+    // Waiting before the send: the echo cannot come before the wait. Only the
+    // device's own 0x66 reply ends it; an echo that differs ends the upload
+    // quietly.
+    control.uploadWait.begin(
+        control.pendingConditionsEcho, kEchoTimeoutMs,
+        [] {
+            if (ControlController::to().pendingConditionsEcho.confirmed)
+                writeOutputs();
+        },
+        noAnswer);
     qCInfo(lcControl).noquote() << "WRITE_SENSORS_CONDITIONS: " + frame;
     sendCommand(frame);
 }
@@ -352,15 +368,18 @@ QCoro::Task<> ControlView::writeOutputs()
         co_return;
     }
     const QString frame = *SenderParser::withChecksum(Command::prefix(Command::WRITE_OUTPUTS) + *payload);
-    ControlController::to().pendingOutputsEcho = {*payload};
-    MyApp::to().eventHandler2.once([](const EventArgs &) {
-        auto &control = ControlController::to();
-        if (control.pendingConditionsEcho.confirmed && control.pendingOutputsEcho.confirmed) {
-            control.pendingConditionsEcho.clear();
-            control.pendingOutputsEcho.clear();
-            start();
-        }
-    });
+    control.pendingOutputsEcho.expect(*payload);
+    control.uploadWait.begin(
+        control.pendingOutputsEcho, kEchoTimeoutMs,
+        [] {
+            auto &control = ControlController::to();
+            if (control.pendingConditionsEcho.confirmed && control.pendingOutputsEcho.confirmed) {
+                control.pendingConditionsEcho.clear();
+                control.pendingOutputsEcho.clear();
+                start();
+            }
+        },
+        noAnswer);
     qCInfo(lcControl).noquote() << "WRITE_OUTPUTS: " + frame;
     sendCommand(frame);
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "device/ResponseTimer.h"
+#include "device/SendPath.h"
+
 #include <QCoroTask>
 #include <QString>
 
@@ -14,9 +17,14 @@ struct ThenObject;
 // writes the if rows (0x66), waits for the device's echo, writes the then rows
 // (0x67), waits for that echo and starts the rule (0x6A); Stop sends 0x6B.
 // A check that fails shows its note through ControlController::showMsg and
-// sends nothing further.
+// sends nothing further; an echo that differs ends the upload quietly, and an
+// echo that never comes ends it with a note once the command's resends are over.
 class ControlView {
 public:
+    // How long an upload waits for an echo: until the response timer, which
+    // resends the command, gives up on it.
+    static constexpr int kEchoTimeoutMs = (ResponseTimer::kMaxResends + 1) * Helpers::kDefaultResponseTimerMs;
+
     // The Play button: forgets earlier echoes and starts the upload.
     static void play();
     static QCoro::Task<> writeSensorsConditions();

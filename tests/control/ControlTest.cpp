@@ -3,6 +3,7 @@
 
 #include "control/ControlView.h"
 #include "control/StopAction.h"
+#include "device/ResponseTimer.h"
 #include "device/replies/Velmora.h"
 
 #include <nlohmann/json.hpp>
@@ -70,10 +71,10 @@ TEST_F(ControlTest, IfRowsOnTheWire)
         {{ifRow(1, 51, ">", "25")}, true, "47146609a13300fa68"},
         {{ifRow(1, 51, ">", "10"), ifRow(2, 21, "<", "55", nullptr, "Or")}, true, "4714660ea133006400a21502261a"},
         {{ifRow(1, 51, ">", "10"), ifRow(2, 21, "<", "55", nullptr, "And")}, true, "4714660ea1330064ffa21502261b"},
-        {{ifRow(1, 54, "> / <", "10", "20")}, true, nullptr},
+        {{ifRow(1, 54, "> / <", "10", "20")}, true, "4714660ba336000a00143d"},
         {{ifRow(1, 51, ">", "77")}, false, "47146609a13300fa68"},
-        {{ifRow(1, 51, "<", "-17")}, true, "47146609a233ff56b6"},
-        {{ifRow(1, 82, ">", "2.5")}, true, "47146609a15209c4e4"},
+        {{ifRow(1, 51, "<", "-17")}, true, "47146609a233ff560c"},
+        {{ifRow(1, 82, ">", "2.5")}, true, "47146609a15209c476"},
     };
     for (const Case &c : cases) {
         landing->setTemperatureUnitIsC(c.celsius);
@@ -81,12 +82,9 @@ TEST_F(ControlTest, IfRowsOnTheWire)
         ControlView::writeSensorsConditions();
         const QStringList sent = takeWritten();
         ASSERT_EQ(sent.size(), 1);
-        if (c.frame)
-            EXPECT_EQ(sent[0], withCs(QString::fromLatin1(c.frame).chopped(2)));
-        else
-            EXPECT_EQ(sent[0], withCs("4714660ba336000a0014"));
-        EXPECT_EQ(withCs("471466" + ControlController::to().pendingConditionsEcho.sent), sent[0]);
-        MyApp::to().clearAllEvents();
+        EXPECT_EQ(sent[0], QString::fromLatin1(c.frame));
+        EXPECT_EQ(ControlController::to().pendingConditionsEcho.sent, sent[0].mid(6).chopped(2));
+        control->uploadWait.cancel();
     }
     EXPECT_TRUE(messages.isEmpty());
 }
@@ -101,17 +99,18 @@ TEST_F(ControlTest, ThenRowsOnTheWire)
         {{{"Display", "Animation_speed", "1", "5", "25"}}, "47146709b100051966"},
         {{{"Servo_right", "Angle", "-90"}, {"Voltage_right", "On"}}, "47146708d1a6c2fd"},
         {{{"Sound", "Note", "5", "50"}, {"Servo_left", "Speed_sweep", "5", "10", "ff"}}, "4714670bb30503d8fbf6af"},
-        {{{"Sound", "Note", "0", "13"}, {"Sound", "Note", "0", "14"}, {"Sound", "Note", "0", "92"}}, nullptr},
+        // Volume levels 0, 1 and 7.
+        {{{"Sound", "Note", "0", "13"}, {"Sound", "Note", "0", "14"}, {"Sound", "Note", "0", "92"}},
+         "4714670eb30000b30001b300070f"},
     };
+    control->setIfItems({ifRow(1, 51, ">", "10")});
     for (const Case &c : cases) {
         control->resetThenItems();
         thenRows(c.rows);
-        if (c.frame) {
-            EXPECT_EQ(ControlView::outputsPayload(), QString::fromLatin1(c.frame).mid(6).chopped(2));
-        } else {
-            // Volume levels 0, 1 and 7.
-            EXPECT_EQ(ControlView::outputsPayload(), "0eb30000b30001b30007");
-        }
+        control->pendingConditionsEcho.confirmed = true;
+        ControlView::writeOutputs();
+        EXPECT_EQ(takeWritten(), QStringList{QString::fromLatin1(c.frame)});
+        control->uploadWait.cancel();
     }
 }
 
@@ -121,28 +120,28 @@ TEST_F(ControlTest, PlayChainsTheTwoEchoesAndStarts)
     thenRows({{"Display", "Animation_frame", "1", "1", "60"}});
     ControlView::play();
     const QStringList conditions = takeWritten();
-    ASSERT_EQ(conditions.size(), 1);
-    // Another part of the program raising the event first ends the upload.
-    Velmora::setSensorCondition(conditions[0].mid(6).chopped(2).toUpper());
+    EXPECT_EQ(conditions, QStringList{"4714660ba3330064012ccd"});
+    // Letter case aside, the echo matches.
+    Velmora::setSensorCondition(QStringLiteral("0BA3330064012C"));
     const QStringList outputs = takeWritten();
-    ASSERT_EQ(outputs.size(), 1);
-    EXPECT_EQ(outputs[0], withCs("47146709b200003b"));
-    Velmora::setOutputs(outputs[0].mid(6).chopped(2));
-    EXPECT_EQ(takeWritten(), QStringList{withCs("47146a")});
+    EXPECT_EQ(outputs, QStringList{"47146709b200003b48"});
+    Velmora::setOutputs(QStringLiteral("09b200003b"));
+    EXPECT_EQ(takeWritten(), QStringList{"47146a3b"});
     EXPECT_TRUE(ControlController::to().pendingConditionsEcho.isEmpty());
-    EXPECT_TRUE(MyApp::to().eventHandler.isEmpty());
-    EXPECT_TRUE(MyApp::to().eventHandler2.isEmpty());
+    EXPECT_FALSE(control->uploadWait.isWaiting());
+    EXPECT_TRUE(control->pendingOutputsEcho.echoed.isEmpty());
 
     // An echo that differs ends the upload quietly.
     ControlView::play();
     takeWritten();
     Velmora::setSensorCondition(QStringLiteral("00"));
     EXPECT_TRUE(takeWritten().isEmpty());
-    EXPECT_TRUE(MyApp::to().eventHandler.isEmpty());
+    EXPECT_FALSE(control->uploadWait.isWaiting());
+    scheduler->advance(ControlView::kEchoTimeoutMs);
     EXPECT_TRUE(messages.isEmpty());
 
     ControlView::stop();
-    EXPECT_EQ(takeWritten(), QStringList{withCs("47146b")});
+    EXPECT_EQ(takeWritten(), QStringList{"47146b3a"});
 }
 
 TEST_F(ControlTest, ChecksStopTheUploadWithANote)
@@ -166,7 +165,6 @@ TEST_F(ControlTest, ChecksStopTheUploadWithANote)
     EXPECT_TRUE(takeWritten().isEmpty());
 
     // A then row without its values stops after the if rows are written.
-    MyApp::to().clearAllEvents();
     control->setIfItems({ifRow(1, 51, ">", "10")});
     control->resetThenItems();
     thenRows({{"Servo_left", "Speed_sweep", "1"}});
@@ -370,24 +368,165 @@ TEST_F(ControlTest, StopFirstNoticeNamesAndStopsTheDevicesWork)
     int closed = 0;
     QObject::connect(control, &ControlController::stopMessageRequested, [&](const QString &text) { shown.append(text); });
     QObject::connect(control, &ControlController::stopMessageClosed, [&] { ++closed; });
-    control->showStopMsg();
+    control->busyCallback();
     EXPECT_EQ(shown, QStringList{QString()});
+    EXPECT_EQ(control->notice(), (Notice{Notice::Kind::StopFirst, QString(), QString(), 145, 10, 0}));
     Helpers::stopAction();
     EXPECT_TRUE(takeWritten().isEmpty());
     EXPECT_EQ(closed, 1);
 
     device->setMainMode(QStringLiteral("02"));
     EXPECT_EQ(Helpers::getStopText(), "Velmora_is_in_Control_mode._STOP_Control?");
+    control->busyCallback();
+    const QString running = translate("Velmora_is_in_Control_mode._STOP_Control?");
+    EXPECT_EQ(control->notice(), (Notice{Notice::Kind::StopFirst, QString(), running, 9.8 * running.size() + 145, 10, 0}));
+    // It stays until it is closed.
+    scheduler->advance(60000);
+    EXPECT_TRUE(control->notice().isShown());
     Helpers::stopAction();
-    EXPECT_EQ(takeWritten(), QStringList{withCs("47146b")});
+    EXPECT_FALSE(control->notice().isShown());
+    EXPECT_EQ(takeWritten(), QStringList{"47146b3a"});
 
     device->setMainMode(QStringLiteral("01"));
     Helpers::stopAction();
-    EXPECT_EQ(takeWritten(), QStringList{withCs("471433")});
+    EXPECT_EQ(takeWritten(), QStringList{"47143372"});
 
     device->setMainMode(QStringLiteral("00"));
     coding->setIsPythonMode(true);
     EXPECT_EQ(Helpers::getStopText(), "Velmora_is_in_Coding_mode._STOP_Coding?");
+
+    control->showPythonConnectMsg();
+    const QString restart = translate("Turn_Velmora_off_and_on_then_reconnect");
+    EXPECT_EQ(control->notice(), (Notice{Notice::Kind::Restart, QString(), restart, 9.8 * restart.size() + 10, 10, 3000}));
+}
+
+// The upload in virtual time against a link that answers like the device: each
+// 0x66 / 0x67 is echoed and 0x6A / 0x6B answered 1 ms later through the reply
+// parser, unless the device is told to stay silent.
+class ControlUploadTest : public ControlTest {
+protected:
+    void SetUp() override
+    {
+        ControlTest::SetUp();
+        usb.onWrite = [this](const QString &text, bool) {
+            const QString frame = text.toLower();
+            const QString opcode = frame.mid(4, 2);
+            QString reply;
+            if (opcode == "66" || opcode == "67")
+                reply = "2e69" + opcode + frame.mid(6).chopped(2);
+            else if (opcode == "6a" || opcode == "6b")
+                reply = "2e69" + opcode;
+            if (reply.isEmpty() || !echoing) {
+                answerSoon();
+                return;
+            }
+            scheduler->after(1, [this, reply] { parser->pushBuffer(withCs(reply)); });
+        };
+        control->setIfItems({ifRow(1, 51, ">", "25")});
+        thenRows({{"Servo_right", "Angle", "-90"}, {"Voltage_right", "On"}});
+    }
+    bool noWaitLeft() const
+    {
+        return !control->uploadWait.isWaiting() && control->pendingConditionsEcho.echoed.isEmpty() &&
+               control->pendingOutputsEcho.echoed.isEmpty();
+    }
+    bool echoing = true;
+};
+
+TEST_F(ControlUploadTest, PlayWritesBothHalvesOnTheirEchoesAndStartsTheRule)
+{
+    ControlView::play();
+    // A broadcast of another part of the program before the echo (a status
+    // reply, a connection) leaves the upload waiting.
+    MyApp::to().eventHandler.raise();
+    EXPECT_EQ(takeWritten(), QStringList{"47146609a13300fa68"});
+    scheduler->advance(1);
+    EXPECT_EQ(takeWritten(), QStringList{"47146708d1a6c2fd"});
+    scheduler->advance(1);
+    EXPECT_EQ(takeWritten(), QStringList{"47146a3b"});
+    scheduler->advance(1);
+    EXPECT_EQ(messages, QStringList{"Note: Started"});
+    EXPECT_TRUE(noWaitLeft());
+    EXPECT_TRUE(control->pendingConditionsEcho.isEmpty());
+    EXPECT_TRUE(control->pendingOutputsEcho.isEmpty());
+
+    // The note is the brief titled notice.
+    const Notice shown{Notice::Kind::Message, "Note", "Started", 250, 10, 1500};
+    EXPECT_EQ(control->notice(), shown);
+    scheduler->advance(1500);
+    EXPECT_FALSE(control->notice().isShown());
+
+    ControlView::stop();
+    EXPECT_EQ(takeWritten(), QStringList{"47146b3a"});
+    scheduler->advance(1);
+    EXPECT_EQ(messages.last(), "Note: Stopped");
+}
+
+TEST_F(ControlUploadTest, ASecondPlayReplacesTheWaitOfTheFirst)
+{
+    echoing = false;
+    ControlView::play();
+    ControlView::play();
+    EXPECT_EQ(takeWritten(), (QStringList{"47146609a13300fa68", "47146609a13300fa68"}));
+    EXPECT_EQ(control->pendingConditionsEcho.echoed.handlerCount(), 1u);
+    // The device answers both; only the second upload goes on, once.
+    parser->pushBuffer(withCs("2e696609a13300fa"));
+    parser->pushBuffer(withCs("2e696609a13300fa"));
+    EXPECT_EQ(takeWritten(), QStringList{"47146708d1a6c2fd"});
+}
+
+TEST_F(ControlUploadTest, AnEchoThatNeverComesEndsTheUploadWhenTheResendsAreOver)
+{
+    // Not even a valid frame: the response timer resends the command.
+    usb.onWrite = nullptr;
+    ControlView::play();
+    scheduler->advance(ControlView::kEchoTimeoutMs - 1);
+    EXPECT_EQ(takeWritten().size(), 1 + ResponseTimer::kMaxResends);
+    EXPECT_TRUE(messages.isEmpty());
+    scheduler->advance(1);
+    EXPECT_EQ(messages, QStringList{"Error: No answer from the device"});
+    EXPECT_TRUE(noWaitLeft());
+    // A late echo continues nothing.
+    parser->pushBuffer(withCs("2e696609a13300fa"));
+    scheduler->advance(60000);
+    EXPECT_TRUE(takeWritten().isEmpty());
+    EXPECT_EQ(messages.size(), 1);
+}
+
+TEST_F(ControlUploadTest, TheTimeReplyIsComparedWithTheTimeEcho)
+{
+    // Nothing sets the time echo, so any time reply is a mismatch.
+    parser->pushBuffer(QStringLiteral("2e696d000000000000fc"));
+    EXPECT_EQ(messages, QStringList{"Error: Problem to saved Time"});
+}
+
+TEST_F(ControlTest, UnitChangesRewriteTheBoundsOfTheirSensors)
+{
+    control->setIfItems({ifRow(1, 51, ">", "26"), ifRow(2, 30, ">", "", nullptr, "Or")});
+    landing->setTemperatureUnitIsC(false);
+    EXPECT_EQ(control->ifItems()[0].valueA, "78");
+    landing->setTemperatureUnitIsC(true);
+    EXPECT_EQ(control->ifItems()[0].valueA, "25");
+    EXPECT_EQ(control->ifItems()[1].valueA, "");
+
+    landing->setDistanceIsCm(false);
+    control->setIfItems({ifRow(1, 84, "> / <", "10", "abc"), ifRow(2, 54, ">", "10", nullptr, "Or")});
+    landing->setDistanceIsCm(true);
+    EXPECT_EQ(control->ifItems()[0].valueA, "25");
+    EXPECT_EQ(control->ifItems()[0].valueB, "abc");
+    EXPECT_EQ(control->ifItems()[1].valueA, "10");
+}
+
+TEST_F(ControlTest, EveryTemperatureAndDistanceSensorReadsBackAsItWasSent)
+{
+    // Sensor 13 at 25 °C and sensor 25 at 10 cm, as the encoder writes them.
+    for (const auto &[rows, payload] : {std::pair{QList<IfObject>{ifRow(1, 13, ">", "25")}, "09a10d00fa"},
+                                        std::pair{QList<IfObject>{ifRow(1, 25, ">", "10")}, "09a1190064"}}) {
+        control->setIfItems(rows);
+        EXPECT_EQ(ControlView::conditionsPayload(), payload);
+        control->getDataFromDevice_ifWidget(QString::fromLatin1(payload));
+        EXPECT_EQ(control->ifItems()[0].valueA, rows[0].valueA);
+    }
 }
 
 } // namespace

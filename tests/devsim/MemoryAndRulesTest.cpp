@@ -66,6 +66,37 @@ TEST(MemoryAndRules, StoredRowsAndUsedSlotsAreReported)
     EXPECT_EQ(d.ask(Command::READ_CONTROL_TIME), *SenderParser::withChecksum("2e6965090500173b00"));
 }
 
+TEST(MemoryAndRules, AWrittenRuleIsEchoedStoredReadBackAndRun)
+{
+    Device d;
+    ControlCommands ctl(d.sim, nullptr, nullptr);
+    const QString cs = *SenderParser::withChecksum("2e6966" "0ea133006400a2150226");
+    EXPECT_EQ(d.ask(Command::WRITE_SENSORS_CONDITIONS, "0ea133006400a2150226"), cs);
+    EXPECT_EQ(d.ask(Command::WRITE_OUTPUTS, "08d1a6c2"), *SenderParser::withChecksum("2e696708d1a6c2"));
+    EXPECT_EQ(d.ask(Command::READ_SENSORS_CONDITIONS), *SenderParser::withChecksum("2e69630ea133006400a2150226"));
+    EXPECT_EQ(d.ask(Command::READ_OUTPUTS), *SenderParser::withChecksum("2e696408d1a6c2"));
+    EXPECT_EQ(ctl.execute("rule"), "ok 0ea133006400a2150226 08d1a6c2");
+
+    EXPECT_EQ(d.ask(Command::START_CONTROL), "2e696aff");
+    EXPECT_EQ(d.sim.state().mainMode, 0x02);
+    EXPECT_EQ(d.ask(Command::STOP_CONTROL), "2e696bfe");
+    EXPECT_EQ(d.sim.state().mainMode, 0x00);
+
+    // The next echo differs in its last byte; the one after is true again.
+    EXPECT_EQ(ctl.execute("badecho"), "ok");
+    EXPECT_EQ(d.ask(Command::WRITE_OUTPUTS, "08d1a6c2"), *SenderParser::withChecksum("2e696708d1a63d"));
+    EXPECT_EQ(d.ask(Command::WRITE_OUTPUTS, "08d1a6c2"), *SenderParser::withChecksum("2e696708d1a6c2"));
+
+    EXPECT_EQ(ctl.execute("ruletime 08:30 17:05"), "ok");
+    EXPECT_EQ(d.ask(Command::READ_CONTROL_TIME), *SenderParser::withChecksum("2e6965081e00110500"));
+    EXPECT_TRUE(ctl.execute("ruletime 25:00 17:05").startsWith("error"));
+
+    d.replies.clear();
+    EXPECT_EQ(ctl.execute("timereply 010203040506"), "ok");
+    EXPECT_EQ(d.replies.join(QString()), *SenderParser::withChecksum("2e696d010203040506"));
+    EXPECT_TRUE(ctl.execute("timereply 0102").startsWith("error"));
+}
+
 } // namespace
 
 TEST(MemoryAndRules, TheMelodySlotKeepsAMelodySentAlone)

@@ -2,6 +2,7 @@
 
 #include "AnimationMemorySubsystem.h"
 
+#include "ControlRulesSubsystem.h"
 #include "DeviceSimulator.h"
 #include "RecordingSubsystem.h"
 #include "StoredExperimentsSubsystem.h"
@@ -193,6 +194,41 @@ QString ControlCommands::execute(const QString &line)
             }
         }
         return error(QStringLiteral("anim takes refuse, skip, repeat, truncate or map"));
+    }
+    if (command == QLatin1String("badecho")) {
+        const auto n = countArgument(words);
+        if (!n)
+            return error(QStringLiteral("badecho takes an optional count"));
+        m_device.controlRules().alterNextEchoes(*n);
+        return ok();
+    }
+    if (command == QLatin1String("ruletime")) {
+        auto parse = [](const QString &text) -> std::optional<std::pair<quint8, quint8>> {
+            const QTime time = QTime::fromString(text, QStringLiteral("HH:mm"));
+            if (!time.isValid())
+                return std::nullopt;
+            return std::pair{quint8(time.hour()), quint8(time.minute())};
+        };
+        const auto start = words.size() == 3 ? parse(words[1]) : std::nullopt;
+        const auto stop = words.size() == 3 ? parse(words[2]) : std::nullopt;
+        if (!start || !stop)
+            return error(QStringLiteral("ruletime takes a start and a stop time, as 08:00 17:30"));
+        m_device.controlRules().setTime(start->first, start->second, stop->first, stop->second);
+        return ok();
+    }
+    if (command == QLatin1String("timereply")) {
+        const auto bytes = words.size() == 1 ? std::optional<QByteArray>(QByteArray(ControlRulesSubsystem::kTimeBytes, '\0'))
+                           : words.size() == 2 ? Hex::decode(words[1])
+                                               : std::nullopt;
+        if (!bytes || bytes->size() != ControlRulesSubsystem::kTimeBytes)
+            return error(QStringLiteral("timereply takes six bytes as twelve hex digits"));
+        m_device.sendUnasked(ControlRulesSubsystem::kTimeSavedOpcode, *bytes);
+        return ok();
+    }
+    if (command == QLatin1String("rule") && words.size() == 1) {
+        const ControlRulesSubsystem &rules = m_device.controlRules();
+        return ok(Hex::encode(ControlRulesSubsystem::lengthFramed(rules.conditions())) + QLatin1Char(' ') +
+                  Hex::encode(ControlRulesSubsystem::lengthFramed(rules.outputs())));
     }
     if (command == QLatin1String("state") && words.size() == 1)
         return ok(m_device.state().describe(m_device.nowMs()));

@@ -31,6 +31,10 @@ class DeviceSimulator;
 //                       times: refuse an upload packet, skip or repeat a download
 //                       packet, cut a thumbnail short
 //   anim map            ok <hex>: the animation memory's slot map
+//   badecho [N]         the next N echoes of written control rows differ from what was sent
+//   ruletime HH:MM HH:MM the control rule's start and stop time (read back by 0x65)
+//   timereply [HEX]     send an unasked reply 0x6D with six bytes (default all zero)
+//   rule                ok <conditions> <outputs>: the stored rows as 0x63 / 0x64 carry them (hex)
 //   state               ok <key=value ...>: every field and the device clock
 //   count OPCODE        ok <n>: verified frames received with this opcode (two hex digits)
 //   bad                 ok <n>: frames dropped for a bad checksum, length or opcode

@@ -10,7 +10,9 @@ Q_LOGGING_CATEGORY(lcRules, "brenlow.devsim.rules")
 
 std::vector<quint8> ControlRulesSubsystem::opcodes() const
 {
-    return {Command::READ_SENSORS_CONDITIONS, Command::READ_OUTPUTS, Command::READ_CONTROL_TIME};
+    return {Command::READ_SENSORS_CONDITIONS, Command::READ_OUTPUTS,  Command::READ_CONTROL_TIME,
+            Command::WRITE_SENSORS_CONDITIONS, Command::WRITE_OUTPUTS, Command::START_CONTROL,
+            Command::STOP_CONTROL};
 }
 
 QByteArray ControlRulesSubsystem::lengthFramed(const QByteArray &rows)
@@ -29,9 +31,36 @@ void ControlRulesSubsystem::setTime(quint8 startH, quint8 startM, quint8 stopH, 
         m_time.append(char(b));
 }
 
-void ControlRulesSubsystem::handle(quint8 opcode, QByteArrayView, DeviceContext &device)
+QByteArray ControlRulesSubsystem::echo(QByteArrayView payload)
+{
+    QByteArray bytes = payload.toByteArray();
+    if (m_alterEchoes > 0 && bytes.size() > 1) {
+        --m_alterEchoes;
+        bytes[bytes.size() - 1] = char(~quint8(bytes.back()));
+    }
+    return bytes;
+}
+
+void ControlRulesSubsystem::handle(quint8 opcode, QByteArrayView payload, DeviceContext &device)
 {
     switch (opcode) {
+    case Command::WRITE_SENSORS_CONDITIONS:
+        // The payload is the length byte, then the rows.
+        m_conditions = payload.isEmpty() ? QByteArray() : payload.sliced(1).toByteArray();
+        device.reply(Command::WRITE_SENSORS_CONDITIONS, echo(payload));
+        break;
+    case Command::WRITE_OUTPUTS:
+        m_outputs = payload.isEmpty() ? QByteArray() : payload.sliced(1).toByteArray();
+        device.reply(Command::WRITE_OUTPUTS, echo(payload));
+        break;
+    case Command::START_CONTROL:
+        device.state().mainMode = kModeControl;
+        device.reply(Command::START_CONTROL, {});
+        break;
+    case Command::STOP_CONTROL:
+        device.state().mainMode = kModeIdle;
+        device.reply(Command::STOP_CONTROL, {});
+        break;
     case Command::READ_SENSORS_CONDITIONS:
         device.reply(kConditionsOpcode, lengthFramed(m_conditions));
         break;

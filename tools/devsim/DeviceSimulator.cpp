@@ -29,7 +29,9 @@ DeviceSimulator::DeviceSimulator(Scheduler &scheduler, Sink toHost, quint32 seed
     auto animations = std::make_unique<AnimationMemorySubsystem>();
     m_animations = animations.get();
     addSubsystem(std::move(animations));
-    addSubsystem(std::make_unique<ControlRulesSubsystem>());
+    auto controlRules = std::make_unique<ControlRulesSubsystem>();
+    m_controlRules = controlRules.get();
+    addSubsystem(std::move(controlRules));
     DeviceContext &context = *this;
     auto recording = std::make_unique<RecordingSubsystem>(scheduler, context);
     m_recording = recording.get();

@@ -13,6 +13,7 @@
 namespace brenlow::devsim {
 
 class AnimationMemorySubsystem;
+class ControlRulesSubsystem;
 class RecordingSubsystem;
 class ShellSubsystem;
 class StoredExperimentsSubsystem;
@@ -42,6 +43,9 @@ public:
     StoredExperimentsSubsystem &storedExperiments() { return *m_stored; }
     AnimationMemorySubsystem &animationMemory() { return *m_animations; }
     ShellSubsystem &shell() { return *m_shell; }
+    ControlRulesSubsystem &controlRules() { return *m_controlRules; }
+    // A reply the host did not ask for, through the fault switches.
+    void sendUnasked(quint8 opcode, QByteArrayView payload) { reply(opcode, payload); }
     // Verified frames received with this opcode.
     int framesReceived(quint8 opcode) const { return m_received[opcode]; }
     qint64 nowMs() const override { return m_scheduler.now(); }
@@ -65,6 +69,7 @@ private:
     StoredExperimentsSubsystem *m_stored = nullptr;
     AnimationMemorySubsystem *m_animations = nullptr;
     ShellSubsystem *m_shell = nullptr;
+    ControlRulesSubsystem *m_controlRules = nullptr;
 };
 
 } // namespace brenlow::devsim

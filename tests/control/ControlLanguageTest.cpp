@@ -1,0 +1,123 @@
+// The rule's names in the display language: the output kinds, and rows made in
+// one language after a change to another.
+
+#include "support/ModeFixture.h"
+#include "support/TestPaths.h"
+
+#include "app/Composition.h"
+#include "control/ControlView.h"
+#include "control/OutputTypes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace brenlow::test {
+namespace {
+
+// A few German texts, beside the shipped English ones.
+const char *const kGerman = R"({
+  "Display": "Anzeige", "Sound": "Ton", "Servo_left": "Servo links", "Servo_right": "Servo rechts",
+  "Contact_left": "Kontakt links", "Contact_right": "Kontakt rechts", "Voltage_left": "Spannung links",
+  "Voltage_right": "Spannung rechts", "Off": "Aus", "On": "Ein", "Toggle": "Umschalten", "Color": "Farbe",
+  "Animation": "Animation", "Animation_speed": "Animationstempo", "Animation_frame": "Animationsbild",
+  "Note": "Note", "Sound_sweep": "Tonverlauf", "Volume_sweep": "Lautstärkeverlauf", "Open": "Offen",
+  "Close": "Geschlossen", "Angle": "Winkel", "Speed": "Geschwindigkeit", "Angle_sweep": "Winkelverlauf",
+  "Speed_sweep": "Geschwindigkeitsverlauf", "Or": "Oder", "And": "Und"
+})";
+
+class ControlLanguage : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(loadStringTable()); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(temp.isValid());
+        const QString i18n = temp.filePath("i18n");
+        ASSERT_TRUE(QDir().mkpath(i18n));
+        ASSERT_TRUE(QFile::copy(assetsDir() + "/i18n/en.json", i18n + "/en.json"));
+        ASSERT_TRUE(QFile::copy(assetsDir() + "/strings.json", temp.filePath("strings.json")));
+        QFile de(i18n + "/de.json");
+        ASSERT_TRUE(de.open(QIODevice::WriteOnly));
+        de.write(kGerman);
+        de.close();
+
+        CompositionParts parts;
+        parts.scheduler = std::make_unique<ManualScheduler>(QDateTime(QDate(2024, 3, 5), QTime(13, 7, 9), Qt::UTC));
+        parts.usbLink = &usb;
+        parts.assetsDir = temp.path();
+        parts.systemLocale = QLocale(QLocale::English, QLocale::UnitedStates);
+        composeApplication(std::move(parts));
+        landing = &Registry::get<LandingController>();
+        control = &Registry::get<ControlController>();
+    }
+
+    QTemporaryDir temp;
+    RecordingLink usb;
+    Registry registry;
+    LandingController *landing = nullptr;
+    ControlController *control = nullptr;
+};
+
+TEST_F(ControlLanguage, OutputKindsAreTheTextsOfTheLanguageInForce)
+{
+    struct Case {
+        QString (*getter)();
+        const char *english;
+        const char *german;
+    };
+    const Case cases[] = {
+        {AllowedOutputTypes::DISPLAY, "Display", "Anzeige"},
+        {AllowedOutputTypes::SERVO_L, "Servo left", "Servo links"},
+        {AllowedOutputTypes::CONTACT_R, "Contact right", "Kontakt rechts"},
+        {OutputDisplayTypes::ANIMATION_SPEED, "Animation speed", "Animationstempo"},
+        {OutputSoundTypes::VOLUME_SWEEP, "Volume sweep", "Lautstärkeverlauf"},
+        {Output5VOutputsTypes::ON, "On", "Ein"},
+        {OutputContactTypes::CLOSE, "Close", "Geschlossen"},
+        {OutputServoTypes::SPEED_SWEEP, "Speed sweep", "Geschwindigkeitsverlauf"},
+    };
+    for (bool german : {false, true}) {
+        landing->setLanguage(german ? "de" : "en");
+        for (const Case &c : cases)
+            EXPECT_EQ(c.getter(), QString::fromUtf8(german ? c.german : c.english));
+        const QString off = OutputDisplayTypes::OFF();
+        EXPECT_EQ(off, german ? "Aus" : "Off");
+        for (auto getter : {OutputSoundTypes::OFF, Output5VOutputsTypes::OFF, OutputServoTypes::OFF})
+            EXPECT_EQ(getter(), off);
+        EXPECT_EQ(Output5VOutputsTypes::TOGGLE(), OutputContactTypes::TOGGLE());
+        EXPECT_EQ(Output5VOutputsTypes::TOGGLE(), german ? "Umschalten" : "Toggle");
+    }
+}
+
+TEST_F(ControlLanguage, ARuleMadeInOneLanguageIsReExpressedInTheNext)
+{
+    control->initAllowedOutputChosenList();
+    control->initOutputServoList();
+    control->addIfItem();
+    ThenObject row = control->thenItems()[0];
+    row.chosenOutput = AllowedOutputTypes::SERVO_L();
+    row.chosenCondition = OutputServoTypes::ANGLE();
+    control->editThenItem(row, true);
+    row.value1 = QStringLiteral("10");
+    control->editThenItem(row);
+
+    landing->setLanguage("de");
+    const ThenObject &now = control->thenItems()[0];
+    EXPECT_EQ(now.chosenOutput, "Servo links");
+    EXPECT_EQ(now.chosenCondition, "Winkel");
+    EXPECT_EQ(now.value1, "10");
+    EXPECT_EQ(control->ifItems()[1].orAndStr, "Oder");
+    EXPECT_TRUE(control->allowedOutputChosenList().contains("Anzeige"));
+    EXPECT_FALSE(control->allowedOutputChosenList().contains("Servo links"));
+    EXPECT_EQ(control->outputServoList(), (QStringList{"Winkel", "Geschwindigkeit", "Winkelverlauf",
+                                                       "Geschwindigkeitsverlauf"}));
+    // The rule still saves its ids and still goes on the wire.
+    EXPECT_TRUE(Helpers::MapToJson(*control->getDataToFile())->contains(R"("allowedOutputChosenList":["6","5","1","7","2","4","3"])"));
+    EXPECT_EQ(ControlView::outputsPayload(), "07d30a");
+
+    landing->setLanguage("en");
+    EXPECT_EQ(control->thenItems()[0].chosenOutput, "Servo left");
+}
+
+} // namespace
+} // namespace brenlow::test
