@@ -10,6 +10,7 @@
 #include "start/LandingStart.h"
 #include "widgets/NoticeBar.h"
 
+#include "composer/screens/ComposerView.h"
 #include "control/ControlController.h"
 #include "core/Navigation.h"
 #include "core/Registry.h"
@@ -58,6 +59,7 @@ Shell::Shell(QWidget *rootView, std::unique_ptr<Announcer> announcer)
     Router *router = m_router;
     router->setRoute(QStringLiteral("/Pdf"), [router] { return new PdfView([router] { router->maybePop(); }); });
     installServiceRoutes(*router);
+    installComposerRoutes(*router);
     if (auto *control = Registry::find<ControlController>())
         m_noticeBar = new NoticeBar(*control, rootView);
 }

@@ -60,6 +60,10 @@ file(GLOB_RECURSE _sources RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*.h" "${SOURC
 set(_violations "")
 foreach(_source IN LISTS _sources)
   string(REGEX MATCH "^[^/]+" _own "${_source}")
+  # A mode's screens/ folder holds widgets: it sits on the screen layer.
+  if(_source MATCHES "^[^/]+/screens/")
+    set(_own "shell")
+  endif()
   if(NOT DEFINED _rank_of_${_own})
     list(APPEND _violations "${_source}: its folder '${_own}' has no layer")
     continue()
