@@ -104,7 +104,10 @@ private:
             Registry::get<ControlController>().showStopMsg();
             Registry::get<DeviceController>().setMainMode(QStringLiteral("00"));
         } else if (step.route != QLatin1String("/")) {
-            shown = m_router.push(step.route) != nullptr;
+            QWidget *page = m_router.push(step.route);
+            shown = page != nullptr;
+            if (page && step.prepare)
+                step.prepare(page);
         }
         if (!shown) {
             std::fprintf(stderr, "tour: step %s: %s cannot be shown\n", qPrintable(step.name), qPrintable(step.route));

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "ComposerTour.h"
+
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace brenlow::tour {
@@ -12,6 +15,8 @@ struct TourStep {
     QString name;
     QString route;
     QString language = QStringLiteral("en");
+    // Puts the page just pushed into the state to show (none: as it opens).
+    std::function<void(QWidget *page)> prepare = {};
 };
 
 inline std::vector<TourStep> tourSteps()
@@ -33,6 +38,12 @@ inline std::vector<TourStep> tourSteps()
         {"stop-notice", "notice:stop"},
         {"home-arabic", "/", "ar"},
         {"pdf-arabic", "/Pdf", "ar"},
+        {"composer-melody", "/ComposerView", "en", composerMelody},
+        {"composer-second-page", "/ComposerView", "en", composerSecondPage},
+        {"composer-playing", "/ComposerView", "en", composerPlaying},
+        {"composer-files-menu", "/ComposerView", "en", composerMenu},
+        {"composer-upload", "/ComposerView", "en", composerUpload},
+        {"composer-arabic", "/ComposerView", "ar", composerMelody},
     };
 }
 

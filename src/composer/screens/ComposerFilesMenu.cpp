@@ -22,9 +22,11 @@ namespace brenlow {
 
 namespace {
 
-const QPointF kOffset{120, -35};
+// Right of the Menu button, its pointer on the left under the button; the panel
+// starts below the row of page actions so that it covers none of them.
+const QPointF kOffset{120, 0};
 constexpr int kColumns = 3;
-constexpr double kHeight = 300;
+constexpr double kHeight = 250;
 constexpr double kAdditionalWidth = 50;
 constexpr double kElevation = 15;
 const QString kLine = QStringLiteral("#f4dec7");
