@@ -84,6 +84,8 @@ ComposerView::ComposerView(QWidget *parent) : Page(parent), m_composer(ComposerC
     m_home = new IconButtonWidget(QColor(QStringLiteral("#565380")), Qt::white, [this] { goBack(); }, kButtonSize,
                                   iconOptions(QStringLiteral("assets/svg/General/home.svg"), QString()), m_headerRow);
     m_home->setObjectName(QStringLiteral("ComposerHome"));
+    // No tooltip on Home; assistive technology still gets its name.
+    m_home->setToolTip(QString());
     m_home->setAccessibleName(translate(QStringLiteral("Home")));
     m_menuButton = new IconButtonWidget(QColor(QStringLiteral("#D679B3")), Qt::white, [this] { openFilesMenu(); },
                                         kButtonSize,

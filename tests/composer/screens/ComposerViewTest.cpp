@@ -481,3 +481,32 @@ TEST_F(ComposerPage, ArabicKeepsTheGridLeftToRight)
     const QImage image = grid->grab().toImage();
     EXPECT_EQ(pixel(image, cellCentre(grid, 1, 0)), QColor("#565380"));
 }
+
+TEST(SliderArtWidgetSteps, ValuesSnapToStepsFromTheMinimumAndOnlyUserMovesReport)
+{
+    uiApp();
+    const struct {
+        double value, min, max, step;
+        int expected;
+    } cases[] = {
+        {0.4, 0.3, 1.0, 0.1, 1}, {0.44, 0.3, 1.0, 0.1, 1}, {0.46, 0.3, 1.0, 0.1, 2}, {0.2, 0.3, 1.0, 0.1, 0},
+        {1.5, 0.3, 1.0, 0.1, 7}, {5, 1, 25, 1, 4},        {25, 1, 25, 1, 24},       {3, 1, 1, 1, 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SliderArtWidget::stepOf(c.value, c.min, c.max, c.step), c.expected) << c.value;
+
+    QList<double> reported;
+    SliderArtWidget::Options o;
+    o.min = 0.3;
+    o.max = 1.0;
+    o.stepSize = 0.1;
+    o.value = 0.4;
+    o.onChanged = [&](double v) { reported.append(v); };
+    SliderArtWidget slider(o);
+    slider.resize(300, 60);
+    slider.setSliderValue(0.8);
+    EXPECT_TRUE(reported.isEmpty());
+    EXPECT_DOUBLE_EQ(slider.sliderValue(), 0.8);
+    QTest::mouseClick(&slider, Qt::LeftButton, {}, QPoint(int(SliderArtWidget::kThumbSize / 2), 30));
+    EXPECT_EQ(reported, QList<double>{0.3});
+}
