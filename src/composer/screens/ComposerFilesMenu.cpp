@@ -79,7 +79,8 @@ ComposerFilesMenu::ComposerFilesMenu(ComposerController &composer, QObject *pare
 
 ComposerFilesMenu::~ComposerFilesMenu()
 {
-    MyApp::to().eventHandler.remove(m_subscription);
+    if (auto *app = Registry::find<MyApp>())
+        app->eventHandler.remove(m_subscription);
     if (m_popup) {
         m_popup->dismiss();
         delete m_popup.data();
@@ -143,7 +144,8 @@ void ComposerFilesMenu::open(QWidget *anchor)
         if (!self)
             return;
         // Only this menu's own wait goes; other screens keep theirs.
-        MyApp::to().eventHandler.remove(self->m_subscription);
+        if (auto *app = Registry::find<MyApp>())
+            app->eventHandler.remove(self->m_subscription);
         self->m_subscription = {};
         if (self->m_popup)
             self->m_popup->deleteLater();

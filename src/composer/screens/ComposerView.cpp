@@ -58,7 +58,8 @@ IconButtonOptions iconOptions(const QString &path, const QString &tooltipKey, do
 
 } // namespace
 
-ComposerView::ComposerView(QWidget *parent) : Page(parent), m_composer(ComposerController::to())
+ComposerView::ComposerView(QWidget *parent)
+    : Page(parent), m_composer(ComposerController::to()), m_composerAlive(&m_composer)
 {
     setObjectName(QStringLiteral("ComposerView"));
     setAttribute(Qt::WA_StyledBackground);
@@ -160,6 +161,8 @@ void ComposerView::resizeEvent(QResizeEvent *event)
 
 void ComposerView::layoutGrid()
 {
+    if (!m_composerAlive)
+        return;
     const double screenWidth = window() ? window()->width() : width();
     static_cast<QHBoxLayout *>(m_headerRow->layout())->setContentsMargins(int(0.035 * screenWidth), 0, 0, 0);
 
@@ -177,6 +180,8 @@ void ComposerView::layoutGrid()
 
 void ComposerView::rebuild()
 {
+    if (!m_composerAlive)
+        return;
     const bool playing = m_composer.timerInAction();
     auto *device = Registry::find<DeviceController>();
     const bool connected = device && !device->deviceId().isEmpty();

@@ -63,6 +63,9 @@ private:
     static bool deviceReady();
 
     ComposerController &m_composer;
+    // A popped page waits for its deferred deletion; a rebuild asked for before
+    // then must not reach a composer that has gone meanwhile (end of a run).
+    QPointer<ComposerController> m_composerAlive;
     QWidget *m_headerRow = nullptr;
     QHBoxLayout *m_actions = nullptr;
     HeaderUsbBluetooth *m_header = nullptr;

@@ -54,6 +54,8 @@ protected:
             composer->stopTimer();
         scheduler->advance(10'000);
         ShellFixture::TearDown();
+        // Popped pages go before the registry does.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // The page on the router, in a window of the given size.
