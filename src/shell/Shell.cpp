@@ -13,6 +13,7 @@
 
 #include "datalogging/screens/DataLoggingPage.h"
 
+#include "composer/screens/ComposerView.h"
 #include "control/ControlController.h"
 #include "core/Navigation.h"
 #include "core/Registry.h"
@@ -63,6 +64,7 @@ Shell::Shell(QWidget *rootView, std::unique_ptr<Announcer> announcer)
     installServiceRoutes(*router);
     installSensingRoutes(*router);
     installDataLoggingRoute(*router);
+    installComposerRoutes(*router);
     if (auto *control = Registry::find<ControlController>())
         m_noticeBar = new NoticeBar(*control, rootView);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ComposerTour.h"
+
 #include <QString>
 
 #include <functional>
@@ -58,6 +60,12 @@ inline std::vector<TourStep> tourSteps()
         // The Bluetooth device list: searching, then connected.
         {"device-list-scanning", "dialog:device-list-scanning"},
         {"device-list-connected", "dialog:device-list-connected"},
+        {"composer-melody", "/ComposerView", "en", composerMelody},
+        {"composer-second-page", "/ComposerView", "en", composerSecondPage},
+        {"composer-playing", "/ComposerView", "en", composerPlaying},
+        {"composer-files-menu", "/ComposerView", "en", composerMenu},
+        {"composer-upload", "/ComposerView", "en", composerUpload},
+        {"composer-arabic", "/ComposerView", "ar", composerMelody},
     };
     appendSensingTourSteps(steps);
     return steps;

@@ -1,0 +1,302 @@
+// The composer page end to end: the real serial stack, the shell's router and
+// the page's own buttons and grid, against the device simulator on the virtual
+// serial port; the built-in synthesiser renders offline, so the melody is heard
+// as samples instead of on an audio device.
+
+#include "app/Composition.h"
+#include "composer/ComposerController.h"
+#include "composer/FluidSynthesiser.h"
+#include "composer/MelodyOutput.h"
+#include "composer/screens/ComposerFooter.h"
+#include "composer/screens/ComposerGrid.h"
+#include "composer/screens/ComposerView.h"
+#include "core/Registry.h"
+#include "device/DeviceController.h"
+#include "device/usb/UsbConnection.h"
+#include "protocol/Strings.h"
+#include "settings/Locations.h"
+#include "settings/Translations.h"
+#include "shell/Router.h"
+#include "shell/Shell.h"
+#include "shell/header/HeaderUsbBluetooth.h"
+#include "shell/landing/LandingView.h"
+#include "shell/widgets/LottieButton.h"
+#include "support/QtPrinters.h"
+#include "support/SimulatedDevice.h"
+#include "support/TestPaths.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace brenlow;
+using namespace brenlow::test;
+
+namespace {
+
+const QString kSoundFont = QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2");
+
+class TempLocations : public Locations {
+public:
+    explicit TempLocations(QString documents) : m_documents(std::move(documents)) {}
+    QString documents() const override { return m_documents; }
+    QString downloads() const override { return m_documents; }
+
+private:
+    QString m_documents;
+};
+
+// The built-in synthesiser without an audio device: before every note event it
+// renders the samples of the time gone by since the last one, so the recording
+// follows the wall clock of the playback.
+class OfflineRecorder : public Synthesiser {
+public:
+    struct Mark {
+        QString event;
+        qsizetype frame;
+    };
+
+    OfflineRecorder() : m_synth(FluidSynthesiser::Output::Offline) { m_clock.start(); }
+
+    std::optional<int> loadSoundFont(const QString &file) override { return m_synth.loadSoundFont(file); }
+    void selectProgram(int id, int channel, int bank, int program) override
+    {
+        m_synth.selectProgram(id, channel, bank, program);
+    }
+    void noteOn(int channel, int key, int velocity) override
+    {
+        catchUp();
+        marks.append({QStringLiteral("on %1").arg(key), qsizetype(samples.size())});
+        m_synth.noteOn(channel, key, velocity);
+    }
+    void noteOff(int channel, int key) override
+    {
+        catchUp();
+        marks.append({QStringLiteral("off %1").arg(key), qsizetype(samples.size())});
+        m_synth.noteOff(channel, key);
+    }
+    void catchUp()
+    {
+        const qint64 due = qint64(m_clock.elapsed() * m_synth.sampleRate() / 1000);
+        const qint64 frames = due - qint64(samples.size());
+        if (frames <= 0)
+            return;
+        std::vector<float> left(frames), right(frames);
+        if (m_synth.render(int(frames), left.data(), right.data()))
+            samples.insert(samples.end(), left.begin(), left.end());
+    }
+    double rate() const { return m_synth.sampleRate(); }
+    // Root mean square between two frames.
+    double rms(qsizetype from, qsizetype to) const
+    {
+        from = std::max<qsizetype>(0, from);
+        to = std::min<qsizetype>(to, qsizetype(samples.size()));
+        if (to <= from)
+            return 0;
+        double sum = 0;
+        for (qsizetype i = from; i < to; ++i)
+            sum += double(samples[i]) * samples[i];
+        return std::sqrt(sum / double(to - from));
+    }
+    // The frame of the nth (from 1) mark of an event.
+    std::optional<qsizetype> frameOf(const QString &event, int nth = 1) const
+    {
+        for (const Mark &m : marks)
+            if (m.event == event && --nth == 0)
+                return m.frame;
+        return std::nullopt;
+    }
+
+    std::vector<float> samples;
+    QList<Mark> marks;
+
+private:
+    FluidSynthesiser m_synth;
+    QElapsedTimer m_clock;
+};
+
+LottieButton *tileLabelled(QWidget *page, const QString &key)
+{
+    auto *view = qobject_cast<LandingView *>(page);
+    if (!view)
+        return nullptr;
+    for (LottieButton *tile : view->tiles())
+        if (tile->label() == key)
+            return tile;
+    return nullptr;
+}
+
+class ComposerPageSim : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const QString why = SimulatedDevice::unavailableReason(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        if (!QFile::exists(kSoundFont))
+            GTEST_SKIP() << "no SoundFont installed";
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "composer_sim";
+        static char *argv[] = {name, nullptr};
+        if (!QCoreApplication::instance())
+            new QApplication(argc, argv); // kept for the process
+        if (Strings::isEmpty()) {
+            ASSERT_TRUE(Strings::readJsonToDataMap(assetsDir()));
+        }
+        ASSERT_TRUE(temp.isValid());
+        // The shipped files where the application looks for them: the icons and
+        // the SoundFont under data/assets.
+        QDir().mkpath(temp.filePath("data/assets/midi"));
+        ASSERT_TRUE(QFile::link(kSoundFont, temp.filePath("data/assets/midi/TimGM6mb.sf2")));
+        ASSERT_TRUE(QFile::link(assetsDir() + "/svg", temp.filePath("data/assets/svg")));
+        CompositionParts parts;
+        parts.dataDir = temp.filePath("data");
+        parts.assetsDir = assetsDir();
+        parts.systemLocale = QLocale(QLocale::English, QLocale::UnitedStates);
+        parts.shellServices = [this] {
+            Registry::put<Locations>(std::make_unique<TempLocations>(temp.filePath("Documents")));
+        };
+        composeApplication(std::move(parts));
+        device = &DeviceController::to();
+        composer = &ComposerController::to();
+        usb = &UsbConnection::to();
+        composer->setMelodyOutput(std::make_unique<MelodyOutput>([this] {
+            auto made = std::make_unique<OfflineRecorder>();
+            recorder = made.get();
+            return made;
+        }));
+        simulator = std::make_unique<SimulatedDevice>();
+        ASSERT_TRUE(simulator->start()) << simulator->error().toStdString();
+        root = std::make_unique<QWidget>();
+        root->resize(1400, 760);
+        shell = std::make_unique<Shell>(root.get());
+        shell->showHome(QStringLiteral("en_US"));
+        root->show();
+    }
+
+    void TearDown() override
+    {
+        if (!usb)
+            return;
+        if (composer->timerInAction())
+            composer->stopTimer();
+        usb->disconnect();
+        EXPECT_TRUE(waitUntil([&] { return !usb->isConnecting(); }));
+        shell.reset();
+        root.reset();
+    }
+
+    int count(const char *opcode) { return simulator->number(QStringLiteral("count ") + opcode); }
+
+    static void click(QWidget *widget, QPoint at = {})
+    {
+        QTest::mouseClick(widget, Qt::LeftButton, {}, at.isNull() ? widget->rect().center() : at);
+    }
+
+    Registry registry;
+    QTemporaryDir temp;
+    DeviceController *device = nullptr;
+    ComposerController *composer = nullptr;
+    UsbConnection *usb = nullptr;
+    OfflineRecorder *recorder = nullptr;
+    std::unique_ptr<SimulatedDevice> simulator;
+    std::unique_ptr<QWidget> root;
+    std::unique_ptr<Shell> shell;
+};
+
+TEST_F(ComposerPageSim, ComposePlayUploadClearAndDownload)
+{
+    // USB from the landing page's header.
+    auto *home = qobject_cast<LandingView *>(shell->router().top());
+    ASSERT_NE(home, nullptr);
+    click(home->header()->usbButton());
+    ASSERT_TRUE(waitUntil([&] { return device->isReady() && !usb->isConnecting(); }));
+
+    // Art section, then its COMPOSER tile.
+    LottieButton *art = tileLabelled(home, QStringLiteral("ART"));
+    ASSERT_NE(art, nullptr);
+    click(art);
+    ASSERT_TRUE(waitUntil([&] { return shell->router().currentRoute() == "/ArtNavigationView"; }));
+    LottieButton *composerTile = tileLabelled(shell->router().top(), QStringLiteral("COMPOSER"));
+    ASSERT_NE(composerTile, nullptr);
+    click(composerTile);
+    ASSERT_TRUE(waitUntil([&] { return shell->router().currentRoute() == "/ComposerView"; }));
+    auto *page = qobject_cast<ComposerView *>(shell->router().top());
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return page->uploadButton()->isEnabled() && composer->gridColumns() > 21; }));
+
+    // C of 4 at the start, E of 4 a second later: the gap becomes one rest.
+    ComposerGrid *grid = page->grid();
+    auto cell = [&](int k, int row) { return grid->geometryModel().columnBox(k, row).center().toPoint(); };
+    click(grid, cell(1, 0));
+    click(grid, cell(21, 4));
+    const QList<Tone> melody = {{6, 4}, {0, 16}, {10, 4}};
+    ASSERT_EQ(composer->tonsList(), melody);
+    ASSERT_NE(recorder, nullptr);
+    ASSERT_TRUE(composer->melodyOutput().hasSoundFont());
+
+    // Play: the playhead walks the three items while the notes sound. The
+    // second pass is measured: by then the E that the tap sounded has been
+    // released by the first pass.
+    ComposerFooter *footer = page->footer();
+    recorder->catchUp();
+    recorder->marks.clear();
+    click(footer->playButton());
+    ASSERT_TRUE(composer->timerInAction());
+    for (int pass = 0; pass < 2; ++pass)
+        for (const char *text : {"1/3 notes", "2/3 notes", "3/3 notes"})
+            EXPECT_TRUE(waitUntil([&] { return footer->countText()->text() == text; })) << pass << text;
+    EXPECT_TRUE(waitUntil([&] { return recorder->frameOf("off 52", 2).has_value(); }));
+    click(footer->stopButton());
+    EXPECT_FALSE(composer->timerInAction());
+    EXPECT_TRUE(waitUntil([&] { return footer->countText()->text() == "3 notes"; }));
+    recorder->catchUp();
+
+    const auto cOn = recorder->frameOf("on 48", 2);
+    const auto cOff = recorder->frameOf("off 48", 2);
+    const auto eOn = recorder->frameOf("on 52", 2);
+    const auto eOff = recorder->frameOf("off 52", 2);
+    ASSERT_TRUE(cOn && cOff && eOn && eOff);
+    const double rate = recorder->rate();
+    const double during = recorder->rms(*cOn + qsizetype(rate * 0.02), *cOff);
+    const double second = recorder->rms(*eOn + qsizetype(rate * 0.02), *eOff);
+    // The last tenth of a second of the rest, long after the C was released.
+    const double lateRest = recorder->rms(*eOn - qsizetype(rate * 0.1), *eOn);
+    EXPECT_GT(during, 1e-3);
+    EXPECT_GT(second, 1e-3);
+    EXPECT_LT(lateRest, during / 20);
+    // A second of rest between the notes, on the wall clock (generous bounds).
+    EXPECT_GT(double(*eOn - *cOff) / rate, 0.8);
+
+    // Upload into the device's melody slot; the status reply ends it.
+    click(page->uploadButton());
+    EXPECT_TRUE(composer->isOnUpload());
+    EXPECT_TRUE(waitUntil([&] { return page->uploadCircle()->isVisibleTo(page) || !composer->isOnUpload(); }));
+    ASSERT_TRUE(waitUntil([&] { return !composer->isOnUpload(); }));
+    EXPECT_EQ(composer->presentUpload(), 100);
+    EXPECT_EQ(count("71"), 1);
+    ASSERT_TRUE(waitUntil([&] { return page->uploadButton()->isVisibleTo(page); }));
+
+    // Clear, then Download: the same melody back on the grid.
+    click(page->clearButton());
+    ASSERT_TRUE(composer->tonsList().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return footer->countText()->text() == "0 notes"; }));
+    click(page->downloadButton());
+    ASSERT_TRUE(waitUntil([&] { return !composer->isOnDownload(); }));
+    EXPECT_EQ(count("72"), 1);
+    EXPECT_EQ(composer->tonsList(), melody);
+    ASSERT_TRUE(waitUntil([&] { return footer->countText()->text() == "3 notes"; }));
+    EXPECT_TRUE(grid->cellLook(1, 0).note);
+    EXPECT_TRUE(grid->cellLook(21, 4).note);
+    EXPECT_FALSE(grid->cellLook(10, 0).note);
+}
+
+} // namespace
