@@ -2,6 +2,7 @@
 
 #include "device/ble/BleFixture.h"
 
+#include "coding/CodingPage.h"
 #include "core/Navigation.h"
 #include "settings/files/AssetBundle.h"
 #include "shell/header/HeaderUsbBluetooth.h"
@@ -79,18 +80,29 @@ TEST_F(HeaderBluetooth, OnTheCodingPageThePopupSetsAndClearsTheMenuFlag)
     EXPECT_EQ(header->popup(), nullptr);
     EXPECT_FALSE(coding->isMenuOpened());
 
-    int captures = 0;
-    coding->setCodingViewCapture([&] {
-        ++captures;
-        return true;
-    });
+    // The page's content area as the overlay shown under the popup.
+    struct Page : CodingPage {
+        QCoro::Task<std::optional<QString>> workspace() override { co_return std::nullopt; }
+        void loadWorkspace(const QString &) override {}
+        bool isShown() const override { return true; }
+        std::optional<Capture> grabContentArea() override
+        {
+            ++captures;
+            QImage image(40, 30, QImage::Format_ARGB32);
+            image.fill(Qt::white);
+            return Capture{image, QRectF(10, 20, 40, 30)};
+        }
+        int captures = 0;
+    } page;
+    coding->setCodingPage(&page);
     header->pressBluetooth();
     ASSERT_NE(header->popup(), nullptr);
-    EXPECT_EQ(captures, 1);
+    EXPECT_EQ(page.captures, 1);
     EXPECT_TRUE(coding->isMenuOpened());
     header->popup()->dismiss();
     EXPECT_FALSE(coding->isMenuOpened());
     EXPECT_EQ(MyApp::to().eventHandler.handlerCount(), 0u);
+    coding->setCodingPage(nullptr);
 }
 
 } // namespace
