@@ -1,13 +1,18 @@
 #include "Composition.h"
 
 #include "art/ArtController.h"
+#include "art/ArtReplyHooks.h"
 #include "coding/CodingController.h"
+#include "coding/CodingReplyHooks.h"
 #include "composer/ComposerController.h"
+#include "composer/ComposerReplyHooks.h"
 #include "control/ControlController.h"
+#include "control/ControlReplyHooks.h"
 #include "core/MyApp.h"
 #include "core/Navigation.h"
 #include "core/QtScheduler.h"
 #include "core/Registry.h"
+#include "datalogging/DataLoggingReplyHooks.h"
 #include "datalogging/model/DataLoggingController.h"
 #include "device/DeviceController.h"
 #include "device/DeviceLink.h"
@@ -20,6 +25,7 @@
 #include "device/replies/ResponseParser.h"
 #include "protocol/Strings.h"
 #include "sensing/SensingController.h"
+#include "sensing/SensingReplyHooks.h"
 #include "settings/LandingController.h"
 #include "settings/Translations.h"
 #include "settings/files/AssetBundle.h"
@@ -56,21 +62,22 @@ Scheduler &composeApplication(CompositionParts parts)
         parts.assetsDir.isEmpty() ? parts.dataDir + QStringLiteral("/assets") : parts.assetsDir;
 
     // The controllers, in start order; a constructor may look up only those
-    // registered before it.
+    // registered before it. Each mode registers what the device layer asks of
+    // it (its reply hooks) as soon as it exists.
     // The Bluetooth connection puts itself in the Bluetooth slot.
     if (parts.ownedBleCentral)
         installBluetooth(std::move(parts.ownedBleCentral));
     else
         installBluetooth(parts.bleCentral);
     auto &device = Registry::create<DeviceController>();
-    Registry::create<SensingController>();
-    Registry::create<DataLoggingController>();
-    Registry::create<ControlController>();
-    Registry::create<ArtController>();
-    Registry::create<ComposerController>();
+    installSensingReplyHooks(Registry::create<SensingController>());
+    installDataLoggingReplyHooks(Registry::create<DataLoggingController>());
+    installControlReplyHooks(Registry::create<ControlController>());
+    installArtReplyHooks(Registry::create<ArtController>());
+    installComposerReplyHooks(Registry::create<ComposerController>());
     auto &landing = Registry::create<LandingController>();
     Registry::create<SerialNumberController>();
-    Registry::create<CodingController>();
+    installCodingReplyHooks(Registry::create<CodingController>());
     if (parts.shellServices)
         parts.shellServices();
 

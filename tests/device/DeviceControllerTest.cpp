@@ -1,5 +1,6 @@
 #include "DeviceFixture.h"
 
+#include "datalogging/DataLoggingReplyHooks.h"
 #include "device/UnitLabelRefresh.h"
 #include "protocol/Sensors.h"
 #include "protocol/SensorTables.h"
@@ -363,6 +364,7 @@ TEST(LanguageSwitch, HeldLabelsTakeTheNewLanguage)
     auto &landing = Registry::create<LandingController>();
     auto &device = Registry::create<DeviceController>();
     auto &dataLogging = Registry::create<DataLoggingController>();
+    installDataLoggingReplyHooks(dataLogging);
     installUnitCascade(landing);
 
     device.setSensorsId({54, 30});
