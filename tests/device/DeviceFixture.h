@@ -1,19 +1,15 @@
 #pragma once
 
-// A fresh application core for each test: registry, virtual time, the device
-// store, the reply parser, the mode controllers and two fake links that record
-// what is written to them.
+// A fresh core for each test of the device layer: registry, virtual time, the
+// device store, the settings, the reply parser and two fake links that record
+// what is written to them, started as the application starts but without any
+// mode (tests/app/AppFixture.h adds them).
 
 #include "support/TestPaths.h"
-#include "art/ArtController.h"
-#include "coding/CodingController.h"
-#include "composer/ComposerController.h"
-#include "control/ControlController.h"
 #include "core/ManualScheduler.h"
 #include "core/MyApp.h"
 #include "core/Navigation.h"
 #include "core/Registry.h"
-#include "datalogging/model/DataLoggingController.h"
 #include "device/AnimationMemoryHelpers.h"
 #include "device/DeviceController.h"
 #include "device/DeviceLink.h"
@@ -24,11 +20,10 @@
 #include "protocol/SenderParser.h"
 #include "protocol/Strings.h"
 #include "device/replies/Talvane.h"
-#include "sensing/SensingController.h"
 #include "settings/LandingController.h"
 #include "settings/Translations.h"
 
-#include "support/AppCore.h"
+#include "support/DeviceCore.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -59,18 +54,14 @@ protected:
         registry.emplace();
         usb = FakeLink();
         ble = FakeLink();
-        scheduler = &registerCore(&usb, &ble);
+        scheduler = &compose();
         landing = &Registry::get<LandingController>();
         device = &Registry::get<DeviceController>();
-        sensing = &Registry::get<SensingController>();
-        dataLogging = &Registry::get<DataLoggingController>();
-        control = &Registry::get<ControlController>();
-        art = &Registry::get<ArtController>();
-        composer = &Registry::get<ComposerController>();
         serialNumber = &Registry::get<SerialNumberController>();
-        coding = &Registry::get<CodingController>();
         parser = &Registry::get<ResponseParser>();
     }
+
+    virtual ManualScheduler &compose() { return registerDeviceCore(&usb, &ble); }
 
     void TearDown() override
     {
@@ -79,19 +70,6 @@ protected:
 
     void connectUsb() { device->setDevice("usb", "usb", "USB"); }
     void connectBle() { device->setDevice("A1B2-C3", "Velmora 12", "BLE"); }
-
-    // A data-logging series with the fields a test cares about.
-    static LoggingData series(qint64 id, const QString &unit, const QString &name, const QString &colour = {},
-                              bool active = false)
-    {
-        LoggingData s;
-        s.id = id;
-        s.unit = unit;
-        s.name = name;
-        s.color = colour;
-        s.isActive = active;
-        return s;
-    }
 
     // A reply frame: "2e69" + opcode and body + checksum.
     static QString reply(const QString &opcodeAndBody) { return *SenderParser::withChecksum("2e69" + opcodeAndBody); }
@@ -115,13 +93,7 @@ protected:
     ManualScheduler *scheduler = nullptr;
     LandingController *landing = nullptr;
     DeviceController *device = nullptr;
-    SensingController *sensing = nullptr;
-    DataLoggingController *dataLogging = nullptr;
-    ControlController *control = nullptr;
-    ArtController *art = nullptr;
-    ComposerController *composer = nullptr;
     SerialNumberController *serialNumber = nullptr;
-    CodingController *coding = nullptr;
     ResponseParser *parser = nullptr;
     FakeLink usb;
     FakeLink ble;

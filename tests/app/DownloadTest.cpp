@@ -1,4 +1,4 @@
-#include "DeviceFixture.h"
+#include "app/AppFixture.h"
 
 #include "protocol/Sensors.h"
 
@@ -56,11 +56,11 @@ struct StoredExperiment {
     }
 };
 
-class Download : public DeviceFixture {
+class Download : public AppFixture {
 protected:
     void SetUp() override
     {
-        DeviceFixture::SetUp();
+        AppFixture::SetUp();
         connectUsb();
         giveSensors({30, 54, 21});
         dataLogging->setIsOnDownloading(true);
