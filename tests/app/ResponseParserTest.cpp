@@ -65,19 +65,19 @@ TEST_F(ReplyDispatch, BadChecksumsAskAgainWhereTheStreamNeedsIt)
         return f;
     };
     feed(corrupt(StatusFields().frame()));
-    EXPECT_TRUE(usb.written.isEmpty()) << "a bad status is simply lost";
+    EXPECT_TRUE(usb.frames.isEmpty()) << "a bad status is simply lost";
 
     feed(corrupt(reply("54" + QString(1526, '0'))));
-    EXPECT_EQ(usb.written.value(0), frame(Command::DOWNLOADING_PREVIOUS_PACKET));
-    EXPECT_EQ(usb.written.value(0), "4714475e");
+    EXPECT_EQ(usb.frames.value(0), frame(Command::DOWNLOADING_PREVIOUS_PACKET));
+    EXPECT_EQ(usb.frames.value(0), "4714475e");
 
     feed(corrupt(reply("72" + QString(264, '0'))));
-    EXPECT_EQ(usb.written.value(1), frame(Command::RESEND_NEXT_PKG_ANIMATION_FROM_VELMORA));
+    EXPECT_EQ(usb.frames.value(1), frame(Command::RESEND_NEXT_PKG_ANIMATION_FROM_VELMORA));
 
     art->setCurrentDownloadIndex("05");
     feed(corrupt(reply("77" + QString(2168, '0'))));
-    EXPECT_EQ(usb.written.value(2), *SenderParser::withChecksum("47147705"));
-    EXPECT_EQ(DeviceController::to().thumbnailCommand, usb.written.value(2));
+    EXPECT_EQ(usb.frames.value(2), *SenderParser::withChecksum("47147705"));
+    EXPECT_EQ(DeviceController::to().thumbnailCommand, usb.frames.value(2));
 }
 
 TEST_F(ReplyDispatch, EchoesOfTheControlRulesWakeTheUpload)

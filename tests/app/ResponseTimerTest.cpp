@@ -13,9 +13,9 @@ TEST_F(ResponseTimerTimeline, WhileOneAnimationIsReadEveryResendAsksForThePacket
     connectUsb();
     art->setIsOnDownloadingSingle(true);
     Helpers::writeValue(frame(Command::READ_ANIMATION_FROM_VELMORA, "03"), 1000);
-    usb.written.clear();
+    usb.frames.clear();
     scheduler->advance(10000);
-    EXPECT_EQ(usb.written, QStringList(5, frame(Command::RESEND_NEXT_PKG_ANIMATION_FROM_VELMORA)));
+    EXPECT_EQ(usb.frames, QStringList(5, frame(Command::RESEND_NEXT_PKG_ANIMATION_FROM_VELMORA)));
 }
 
 TEST_F(ResponseTimerTimeline, PythonModeEscalation)
@@ -25,17 +25,17 @@ TEST_F(ResponseTimerTimeline, PythonModeEscalation)
     // Three commands in a row go unanswered: Enter, Enter, then the stop walk.
     for (int round = 1; round <= 3; ++round) {
         Helpers::writeValue("print(1)", 400, true);
-        ble.written.clear();
+        ble.frames.clear();
         scheduler->advance(2400);
         if (round < 3) {
-            EXPECT_EQ(ble.written.last(), "0d") << round;
+            EXPECT_EQ(ble.frames.last(), "0d") << round;
             EXPECT_EQ(device->tryResponseCounterPython(), round);
             EXPECT_FALSE(coding->stopInAction());
         }
     }
     // The stop walk starts with Ctrl-C.
     EXPECT_TRUE(coding->stopInAction());
-    EXPECT_EQ(ble.written.last(), "03");
+    EXPECT_EQ(ble.frames.last(), "03");
     EXPECT_EQ(device->tryResponseCounterPython(), 0);
     // No acknowledgement comes: the walk ends by itself.
     scheduler->advance(10000);
@@ -48,8 +48,8 @@ TEST_F(ResponseTimerTimeline, CodingResendsKeepTheirAsciiFlag)
     coding->setIsPythonMode(true);
     Helpers::writeValue("import velmora", 400, true);
     scheduler->advance(400);
-    EXPECT_EQ(ble.written.last(), "ascii:import velmora") << "text outside hex goes as characters";
+    EXPECT_EQ(ble.frames.last(), "ascii:import velmora") << "text outside hex goes as characters";
     Helpers::writeValue("0D");
     scheduler->advance(400);
-    EXPECT_EQ(ble.written.last(), "0d");
+    EXPECT_EQ(ble.frames.last(), "0d");
 }

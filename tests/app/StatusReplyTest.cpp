@@ -33,11 +33,11 @@ TEST_F(StatusReply, EventCodes)
     };
     for (const auto &c : cases) {
         device->setStopExperimentMsg("before");
-        usb.written.clear();
+        usb.frames.clear();
         StatusFields s;
         s.eventCode = c.event;
         feed(s.frame());
-        EXPECT_EQ(usb.written, c.sent) << c.event;
+        EXPECT_EQ(usb.frames, c.sent) << c.event;
         if (QLatin1String(c.event) == QLatin1String("98") || QLatin1String(c.event) == QLatin1String("72"))
             EXPECT_EQ(device->stopExperimentMsg(), "before") << c.event;
         else
@@ -59,16 +59,16 @@ TEST_F(StatusReply, Event48RetriesTheExperimentListThenGivesUp)
     feed(s.frame());
     EXPECT_FALSE(art->isDownloadMode());
     scheduler->advance(500);
-    EXPECT_EQ(usb.written, QStringList{frame(Command::DOWNLOAD_ALL_RECORDING_INFORMATION)});
+    EXPECT_EQ(usb.frames, QStringList{frame(Command::DOWNLOAD_ALL_RECORDING_INFORMATION)});
     EXPECT_FALSE(device->needGetResponse()) << "the list request has no response timer";
     EXPECT_EQ(device->deviceStatus().experimentsCount, 2);
 
     dataLogging->setDownloadListRetryCount(4);
-    usb.written.clear();
+    usb.frames.clear();
     feed(s.frame());
     EXPECT_FALSE(dataLogging->showDownloadModal());
     scheduler->advance(500);
-    EXPECT_TRUE(usb.written.isEmpty());
+    EXPECT_TRUE(usb.frames.isEmpty());
     EXPECT_EQ(dataLogging->downloadListRetryCount(), 0);
 }
 
@@ -84,7 +84,7 @@ TEST_F(StatusReply, UploadAcknowledgements)
     s.eventCode = "71";
     s.uploadAck = "01";
     feed(s.frame());
-    EXPECT_EQ(usb.written, QStringList{"4714710102"}) << "the next packet goes out";
+    EXPECT_EQ(usb.frames, QStringList{"4714710102"}) << "the next packet goes out";
     EXPECT_EQ(finished, 0);
 
     s.uploadAck = "00";

@@ -16,6 +16,7 @@
 #include "protocol/Strings.h"
 #include "settings/Translations.h"
 #include "support/QtPrinters.h"
+#include "support/RecordingLink.h"
 
 #include <gtest/gtest.h>
 
@@ -61,17 +62,6 @@ inline QString thumbnailReply(const QStringList &uploadPackets)
     return chained;
 }
 
-// Captures every frame written to the device.
-class FakeLink : public DeviceLink {
-public:
-    bool writeValue(const QString &text, bool) override
-    {
-        sent.append(text);
-        return true;
-    }
-    QStringList sent;
-};
-
 // A device connected over USB through a fake link, the reply parser, and the art
 // and composer controllers, in virtual time.
 class ArtFixture : public ::testing::Test {
@@ -105,23 +95,23 @@ protected:
     // Sent frames since the last call.
     QStringList takeSent()
     {
-        QStringList sent = link.sent;
-        link.sent.clear();
+        QStringList sent = link.written;
+        link.written.clear();
         return sent;
     }
 
     // True when the last command is sent again exactly `ms` after now, and not before.
     bool resentAfter(int ms)
     {
-        link.sent.clear();
+        link.written.clear();
         scheduler->advance(ms - 1);
-        if (!link.sent.isEmpty())
+        if (!link.written.isEmpty())
             return false;
         scheduler->advance(1);
-        return !link.sent.isEmpty();
+        return !link.written.isEmpty();
     }
 
-    FakeLink link;
+    RecordingLink link;
     Registry registry;
     ManualScheduler *scheduler = nullptr;
     DeviceController *device = nullptr;

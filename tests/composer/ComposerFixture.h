@@ -14,6 +14,7 @@
 #include "settings/files/AssetBundle.h"
 #include "settings/files/FileAccess.h"
 #include "support/QtPrinters.h"
+#include "support/RecordingLink.h"
 
 #include <QTemporaryDir>
 
@@ -60,16 +61,6 @@ public:
 private:
     QStringList &m_log;
     QStringList m_accepted;
-};
-
-class NullLink : public DeviceLink {
-public:
-    bool writeValue(const QString &text, bool) override
-    {
-        sent.append(text);
-        return true;
-    }
-    QStringList sent;
 };
 
 class TempLocations : public Locations {
@@ -141,7 +132,7 @@ protected:
         return sent;
     }
 
-    NullLink link;
+    RecordingLink link;
     Registry registry;
     ManualScheduler *scheduler = nullptr;
     ComposerController *composer = nullptr;

@@ -25,23 +25,13 @@
 
 #include "support/DeviceCore.h"
 #include "support/QtPrinters.h"
+#include "support/RecordingLink.h"
 
 #include <gtest/gtest.h>
 
 #include <QStringList>
 
 namespace brenlow::test {
-
-class FakeLink : public DeviceLink {
-public:
-    bool writeValue(const QString &text, bool isAscii) override
-    {
-        written.append(isAscii ? QStringLiteral("ascii:") + text : text.toLower());
-        return accept;
-    }
-    QStringList written;
-    bool accept = true;
-};
 
 class DeviceFixture : public ::testing::Test {
 protected:
@@ -52,8 +42,8 @@ protected:
     {
         registry.reset();
         registry.emplace();
-        usb = FakeLink();
-        ble = FakeLink();
+        usb = RecordingLink();
+        ble = RecordingLink();
         scheduler = &compose();
         landing = &Registry::get<LandingController>();
         device = &Registry::get<DeviceController>();
@@ -87,7 +77,7 @@ protected:
     }
 
     // All written frames, over both links, in order.
-    QStringList sent() const { return usb.written + ble.written; }
+    QStringList sent() const { return usb.frames + ble.frames; }
 
     std::optional<Registry> registry;
     ManualScheduler *scheduler = nullptr;
@@ -95,8 +85,8 @@ protected:
     DeviceController *device = nullptr;
     SerialNumberController *serialNumber = nullptr;
     ResponseParser *parser = nullptr;
-    FakeLink usb;
-    FakeLink ble;
+    RecordingLink usb;
+    RecordingLink ble;
 };
 
 // Builds the 58-character payload of a status reply, field by field.

@@ -24,13 +24,13 @@ TEST_F(ReplyDispatch, AnyValidFrameEndsTheWait)
     feed(reply("9b" + QString("00112233")));
     EXPECT_FALSE(device->needGetResponse());
     scheduler->advance(5000);
-    EXPECT_EQ(usb.written.size(), 1) << "answered before the first tick: never resent";
+    EXPECT_EQ(usb.frames.size(), 1) << "answered before the first tick: never resent";
 }
 
 TEST_F(ReplyDispatch, UnaskedThumbnailsEndTheTransfer)
 {
     connectUsb();
     feed(reply("77" + QString(2168, '0')) + "2e69");
-    EXPECT_EQ(usb.written, QStringList{frame(Command::DOWNLOADING_TERMINATE)});
+    EXPECT_EQ(usb.frames, QStringList{frame(Command::DOWNLOADING_TERMINATE)});
     EXPECT_EQ(parser->receiveBuffer(), "") << "what followed is emptied";
 }

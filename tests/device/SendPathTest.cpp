@@ -32,17 +32,17 @@ TEST_F(SendPath, WritesGoToTheLinkOfTheConnection)
 
     connectUsb();
     EXPECT_TRUE(Helpers::writeValue(frame(Command::GET_STATUS)));
-    EXPECT_EQ(usb.written, QStringList{"47141095"});
+    EXPECT_EQ(usb.frames, QStringList{"47141095"});
     EXPECT_TRUE(device->needGetResponse());
 
     EXPECT_FALSE(Helpers::writeValue("47141")) << "odd length";
     EXPECT_FALSE(Helpers::writeValue("4714zz")) << "not hex";
     EXPECT_TRUE(Helpers::writeValue("print(1)", 400, true, false)) << "program text goes as it is";
-    EXPECT_EQ(usb.written.size(), 2);
+    EXPECT_EQ(usb.frames.size(), 2);
 
     device->setDevice("A1", "Velmora", "BLE");
     Helpers::writeValue(frame(Command::GET_ALL_SENSORS_ID));
-    EXPECT_EQ(ble.written, QStringList{"4714aafb"});
+    EXPECT_EQ(ble.frames, QStringList{"4714aafb"});
 }
 
 TEST_F(SendPath, AWriteWithoutTimerLeavesTheRunningTimerAlone)

@@ -93,9 +93,9 @@ TEST_F(StatusReply, Event44AsksForTheFirstPacketAfter100Ms)
     StatusFields s;
     s.eventCode = "44";
     feed(s.frame());
-    EXPECT_TRUE(usb.written.isEmpty());
+    EXPECT_TRUE(usb.frames.isEmpty());
     scheduler->advance(100);
-    EXPECT_EQ(usb.written, QStringList{frame(Command::DOWNLOADING_NEXT_PACKET)});
+    EXPECT_EQ(usb.frames, QStringList{frame(Command::DOWNLOADING_NEXT_PACKET)});
 }
 
 TEST_F(StatusReply, ADeviceWithoutTemperatureOrDistanceSensorsIsStillStored)

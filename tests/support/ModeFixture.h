@@ -5,6 +5,7 @@
 // and a link that records every frame sent (and can answer).
 
 #include "support/AppCore.h"
+#include "support/RecordingLink.h"
 #include "coding/CodingController.h"
 #include "control/ControlController.h"
 #include "core/ManualScheduler.h"
@@ -24,20 +25,6 @@
 #include <functional>
 
 namespace brenlow::test {
-
-// Records what the application writes; onWrite may answer like a device.
-class RecordingLink : public DeviceLink {
-public:
-    bool writeValue(const QString &text, bool isAscii) override
-    {
-        written.append(text);
-        if (onWrite)
-            onWrite(text, isAscii);
-        return true;
-    }
-    QStringList written;
-    std::function<void(const QString &, bool)> onWrite;
-};
 
 class ModeFixture : public ::testing::Test {
 protected:

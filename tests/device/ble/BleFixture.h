@@ -18,22 +18,13 @@
 
 #include "support/DeviceCore.h"
 #include "support/QtPrinters.h"
+#include "support/RecordingLink.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 
 namespace brenlow::test {
-
-class UsbStub : public DeviceLink {
-public:
-    bool writeValue(const QString &text, bool) override
-    {
-        written << text;
-        return true;
-    }
-    QStringList written;
-};
 
 inline const QList<qint64> kPlaceholderSensors{54, 82, 83, 51, 23, 84, 21, 33, 33, 30, 85, 24};
 
@@ -94,7 +85,7 @@ protected:
 
     std::optional<Registry> registry;
     std::unique_ptr<FakeBleCentral> central;
-    UsbStub usb;
+    RecordingLink usb;
     ManualScheduler *scheduler = nullptr;
     DeviceController *device = nullptr;
     BluetoothController *controller = nullptr;
