@@ -17,6 +17,7 @@
 #include "settings/Translations.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingLink.h"
+#include "support/Replies.h"
 
 #include <gtest/gtest.h>
 
@@ -25,15 +26,22 @@ namespace brenlow::test {
 // A device reply frame: header, opcode, payload and checksum.
 inline QString reply(const QString &opcode, const QString &payload)
 {
-    const QString text = QStringLiteral("2e69") + opcode + payload;
-    return text + *SenderParser::checksumOfHex(text);
+    return replyFrame(quint8(opcode.toUInt(nullptr, 16)), payload);
 }
 
 inline QString statusPayload(const QString &event, const QString &uploadAck)
 {
-    // Event, device type, firmware 1.05, idle, ..., upload acknowledgement.
-    return event + QStringLiteral("000105000000000000") + QString(16, QLatin1Char('0')) +
-           QStringLiteral("00000000") + uploadAck + QString(12, QLatin1Char('0'));
+    // An idle device of no known type with firmware 1.05 and every other field 0.
+    StatusFields s;
+    s.eventCode = event;
+    s.devTypeCode = s.mainMode = s.experimentsCount = s.rateCode = s.samplesCode = QStringLiteral("00");
+    s.firmware = QStringLiteral("0105");
+    s.sensorsMask = QStringLiteral("0000");
+    s.snPart1 = s.snPart2 = QStringLiteral("00");
+    s.snPart3 = QStringLiteral("0000");
+    s.uploadAck = uploadAck;
+    s.animationSlot = s.settingsByte1 = s.settingsByte2 = QStringLiteral("00");
+    return s.payload();
 }
 
 // A map of 30 slots with the given slots used.

@@ -26,6 +26,7 @@
 #include "support/DeviceCore.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingLink.h"
+#include "support/Replies.h"
 
 #include <gtest/gtest.h>
 
@@ -62,19 +63,16 @@ protected:
     void connectBle() { device->setDevice("A1B2-C3", "Velmora 12", "BLE"); }
 
     // A reply frame: "2e69" + opcode and body + checksum.
-    static QString reply(const QString &opcodeAndBody) { return *SenderParser::withChecksum("2e69" + opcodeAndBody); }
+    static QString reply(const QString &opcodeAndBody)
+    {
+        return replyFrame(quint8(opcodeAndBody.left(2).toUInt(nullptr, 16)), opcodeAndBody.mid(2));
+    }
     static QString frame(quint8 opcode, const QString &payload = {}) { return Command::frame(opcode, payload); }
 
     void feed(const QString &chunk) { parser->pushBuffer(chunk); }
 
     // Sensor ids as the 0x82 reply gives them, then the catalogue entries.
-    void giveSensors(const QList<int> &ids)
-    {
-        QString body = "82";
-        for (int i = 0; i < 17; ++i)
-            body += QString::number(i < ids.size() ? ids[i] : 0, 16).rightJustified(2, '0');
-        feed(reply(body));
-    }
+    void giveSensors(const QList<int> &ids) { feed(sensorIdsReply(ids)); }
 
     // All written frames, over both links, in order.
     QStringList sent() const { return usb.frames + ble.frames; }
@@ -87,33 +85,6 @@ protected:
     ResponseParser *parser = nullptr;
     RecordingLink usb;
     RecordingLink ble;
-};
-
-// Builds the 58-character payload of a status reply, field by field.
-struct StatusFields {
-    QString eventCode = "00";
-    QString devTypeCode = "a3";
-    QString firmware = "0106";
-    QString mainMode = "00";
-    QString experimentsCount = "00";
-    QString sensorsMask = "0007";
-    QString rateCode = "02";
-    QString samplesCode = "01";
-    QString snPart1 = "23";
-    QString snPart2 = "07";
-    QString snPart3 = "0001";
-    QString uploadAck = "01";
-    QString animationSlot = "07";
-    QString settingsByte1 = "51";
-    QString settingsByte2 = "09";
-
-    QString payload() const
-    {
-        return eventCode + devTypeCode + firmware + mainMode + experimentsCount + sensorsMask + rateCode + samplesCode +
-               QString(16, '0') + snPart1 + snPart2 + snPart3 + uploadAck + animationSlot + QString(6, '0') +
-               settingsByte1 + settingsByte2;
-    }
-    QString frame() const { return *SenderParser::withChecksum("2e6983" + payload()); }
 };
 
 } // namespace brenlow::test

@@ -17,6 +17,7 @@
 #include "protocol/Strings.h"
 #include "settings/Translations.h"
 #include "support/QtPrinters.h"
+#include "support/Replies.h"
 
 #include <gtest/gtest.h>
 
@@ -30,17 +31,11 @@ const QList<qint64> kPlaceholderSensors{54, 82, 83, 51, 23, 84, 21, 33, 33, 30, 
 
 QByteArray reply(const QString &opcode, const QString &payload)
 {
-    return Hex::decode(*SenderParser::withChecksum(QStringLiteral("2e69") + opcode + payload)).value();
+    return Hex::decode(brenlow::test::replyFrame(quint8(opcode.toUInt(nullptr, 16)), payload)).value();
 }
 
 // The sensor-id reply: 17 id bytes, unused ones 0.
-QByteArray idsReply(const QList<int> &ids)
-{
-    QString payload;
-    for (int id : ids)
-        payload += QStringLiteral("%1").arg(id, 2, 16, QLatin1Char('0'));
-    return reply(QStringLiteral("82"), payload.leftJustified(34, QLatin1Char('0')));
-}
+QByteArray idsReply(const QList<int> &ids) { return Hex::decode(brenlow::test::sensorIdsReply(ids)).value(); }
 
 QString writeCall(quint8 opcode) { return QStringLiteral("write ") + Command::frame(opcode); }
 
