@@ -10,7 +10,6 @@
 #include "core/Registry.h"
 #include "device/AnimationMemoryHelpers.h"
 #include "device/DeviceController.h"
-#include "device/DeviceLink.h"
 #include "device/replies/ResponseParser.h"
 #include "protocol/SenderParser.h"
 #include "protocol/Strings.h"

@@ -8,7 +8,6 @@
 #include "core/MyApp.h"
 #include "core/Registry.h"
 #include "device/DeviceController.h"
-#include "device/DeviceLink.h"
 #include "settings/Locations.h"
 #include "settings/MidiOutput.h"
 #include "settings/files/AssetBundle.h"

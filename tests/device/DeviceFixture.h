@@ -12,7 +12,6 @@
 #include "core/Registry.h"
 #include "device/AnimationMemoryHelpers.h"
 #include "device/DeviceController.h"
-#include "device/DeviceLink.h"
 #include "device/SendPath.h"
 #include "device/UnitCascade.h"
 #include "device/service/SerialNumberController.h"

@@ -13,7 +13,6 @@
 #include "core/Registry.h"
 #include "datalogging/model/DataLoggingController.h"
 #include "device/DeviceController.h"
-#include "device/DeviceLink.h"
 #include "device/replies/ResponseParser.h"
 #include "protocol/SenderParser.h"
 #include "protocol/Strings.h"
@@ -21,8 +20,6 @@
 #include "settings/Translations.h"
 
 #include <gtest/gtest.h>
-
-#include <functional>
 
 namespace brenlow::test {
 

@@ -10,7 +10,6 @@
 #include "core/MyApp.h"
 #include "core/Registry.h"
 #include "device/DeviceController.h"
-#include "device/DeviceLink.h"
 #include "device/ble/BluetoothConnection.h"
 #include "device/ble/BluetoothController.h"
 #include "device/replies/ResponseParser.h"
