@@ -8,9 +8,18 @@ function(brenlow_test)
   if(NOT T_LABELS)
     set(T_LABELS unit)
   endif()
+  # Every case runs with these variables, set by its launcher: a list-valued
+  # property given to gtest_discover_tests is flattened into its neighbours, so
+  # an ENVIRONMENT list would keep only its first entry.
+  get_target_property(launcher ${T_NAME} CROSSCOMPILING_EMULATOR)
+  set(with_environment "${CMAKE_COMMAND}" -E env QT_QPA_PLATFORM=offscreen TZ=UTC LANG=C.UTF-8)
+  if(launcher)
+    list(APPEND with_environment ${launcher})
+  endif()
+  set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "${with_environment}")
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC;LANG=C.UTF-8")
+    PROPERTIES LABELS "${T_LABELS}")
 endfunction()
 
 # brenlow_screens_library(NAME name SOURCES ... LIBS ...)

@@ -1,107 +1,42 @@
 #include "Composition.h"
 
 #include "art/ArtController.h"
+#include "art/ArtReplyHooks.h"
 #include "coding/CodingController.h"
+#include "coding/CodingReplyHooks.h"
 #include "composer/ComposerController.h"
+#include "composer/ComposerReplyHooks.h"
 #include "control/ControlController.h"
-#include "core/MyApp.h"
-#include "core/Navigation.h"
-#include "core/QtScheduler.h"
+#include "control/ControlReplyHooks.h"
 #include "core/Registry.h"
-#include "datalogging/model/DataLoggingController.h"
-#include "device/DeviceController.h"
-#include "device/DeviceLink.h"
-#include "device/UnitCascade.h"
-#include "device/ble/BluetoothController.h"
-#include "device/replies/Talvane.h"
-#include "device/service/SerialNumberController.h"
-#include "device/usb/LibSerialPortBackend.h"
-#include "device/usb/UsbConnection.h"
-#include "device/replies/ResponseParser.h"
-#include "protocol/Strings.h"
-#include "sensing/SensingController.h"
-#include "settings/LandingController.h"
 #include "settings/Translations.h"
-#include "settings/files/AssetBundle.h"
-
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcComposition, "brenlow.app.composition")
+#include "datalogging/DataLoggingReplyHooks.h"
+#include "datalogging/model/DataLoggingController.h"
+#include "sensing/SensingController.h"
+#include "sensing/SensingReplyHooks.h"
 
 namespace brenlow {
 
-QString startLanguage(const QLocale &system, const QStringList &supported)
-{
-    for (const QString &code : supported) {
-        const QLocale candidate(code);
-        if (code.contains(QLatin1Char('_')) && candidate.language() == system.language() &&
-            candidate.territory() == system.territory())
-            return code;
-    }
-    for (const QString &code : supported)
-        if (QLocale(code).language() == system.language())
-            return code;
-    return QString::fromLatin1(Translations::fallbackLanguage);
-}
-
 Scheduler &composeApplication(CompositionParts parts)
 {
-    Scheduler &scheduler =
-        Registry::put<Scheduler>(parts.scheduler ? std::move(parts.scheduler) : std::make_unique<QtScheduler>());
+    // Each mode registers what the device layer asks of it (its reply hooks)
+    // as soon as it exists.
+    ModeSlots modes;
+    modes.afterDevice = [] {
+        installSensingReplyHooks(Registry::create<SensingController>());
+        installDataLoggingReplyHooks(Registry::create<DataLoggingController>());
+        installControlReplyHooks(Registry::create<ControlController>());
+        installArtReplyHooks(Registry::create<ArtController>());
+        installComposerReplyHooks(Registry::create<ComposerController>());
+    };
+    modes.afterSerialNumber = [] { installCodingReplyHooks(Registry::create<CodingController>()); };
+    Scheduler &scheduler = composeCore(std::move(parts), modes);
 
-    Registry::create<MyApp>();
-    if (!parts.dataDir.isEmpty())
-        Registry::create<AssetBundle>(parts.dataDir);
-    const QString assetsDir =
-        parts.assetsDir.isEmpty() ? parts.dataDir + QStringLiteral("/assets") : parts.assetsDir;
-
-    // The controllers, in start order; a constructor may look up only those
-    // registered before it.
-    // The Bluetooth connection puts itself in the Bluetooth slot.
-    if (parts.ownedBleCentral)
-        installBluetooth(std::move(parts.ownedBleCentral));
-    else
-        installBluetooth(parts.bleCentral);
-    auto &device = Registry::create<DeviceController>();
-    Registry::create<SensingController>();
-    Registry::create<DataLoggingController>();
-    Registry::create<ControlController>();
-    Registry::create<ArtController>();
-    Registry::create<ComposerController>();
-    auto &landing = Registry::create<LandingController>();
-    Registry::create<SerialNumberController>();
-    Registry::create<CodingController>();
-    if (parts.shellServices)
-        parts.shellServices();
-
-    // The translations, started in the system's language when it is supported.
-    auto &translations = Registry::create<Translations>(assetsDir + QStringLiteral("/i18n"));
-    translations.setLanguage(startLanguage(parts.systemLocale, MyApp::supportedLocales));
     // The control rule holds names in the display language and follows it.
     auto &control = Registry::get<ControlController>();
     control.rememberLanguageTexts();
-    QObject::connect(&translations, &Translations::languageChanged, &control,
+    QObject::connect(&Registry::get<Translations>(), &Translations::languageChanged, &control,
                      [&control](const QString &) { control.followLanguageChange(); });
-    Registry::create<Navigation>();
-
-    Registry::create<ResponseParser>();
-    Registry::create<ExperimentDownload>();
-    auto &links = Registry::get<DeviceLinks>();
-    if (parts.usbLink) {
-        links.usb = parts.usbLink;
-    } else {
-        // The connection puts itself in the USB slot.
-        Registry::create<UsbConnection>(parts.usbBackend ? std::move(parts.usbBackend)
-                                                         : std::make_unique<LibSerialPortBackend>());
-    }
-    if (parts.bleLink)
-        links.ble = parts.bleLink;
-
-    if (!Strings::readJsonToDataMap(assetsDir))
-        qCWarning(lcComposition).noquote() << "string table not loaded from" << assetsDir;
-
-    landing.setConnectionTypeProvider([&device] { return device.connectionType(); });
-    installUnitCascade(landing);
     return scheduler;
 }
 

@@ -3,7 +3,7 @@
 #include "DeviceController.h"
 
 #include "core/Registry.h"
-#include "datalogging/model/DataLoggingController.h"
+#include "device/hooks/DataLoggingHooks.h"
 
 namespace brenlow {
 
@@ -11,18 +11,8 @@ void resetForNewConnection()
 {
     if (auto *device = Registry::find<DeviceController>())
         device->clearDevice();
-    auto *dataLogging = Registry::find<DataLoggingController>();
-    if (!dataLogging)
-        return;
-    dataLogging->resetAllModals();
-    dataLogging->resetLineChartMaximumX();
-    dataLogging->resetBarNoteAnnotations();
-    dataLogging->resetNoteAnnotations();
-    dataLogging->resetRegressionList();
-    dataLogging->setIsAfterDownload(false);
-    dataLogging->resetMarkAnnotations();
-    dataLogging->resetStayMarkAnnotations();
-    dataLogging->setMarkBarAnnotation(CropData::empty());
+    if (auto *dataLogging = DataLoggingHooks::find())
+        dataLogging->newConnection();
 }
 
 } // namespace brenlow

@@ -3,12 +3,10 @@
 #include "ResponseTimer.h"
 #include "service/SerialNumberController.h"
 
-#include "art/ArtController.h"
 #include "core/Hex.h"
-#include "core/MyApp.h"
 #include "core/Registry.h"
-#include "datalogging/model/DataLoggingController.h"
-#include "protocol/AnimationMemory.h"
+#include "hooks/ArtHooks.h"
+#include "hooks/DataLoggingHooks.h"
 #include "protocol/Sensors.h"
 #include "UnitLabelRefresh.h"
 
@@ -24,11 +22,11 @@ namespace brenlow {
 
 namespace {
 
-// The data-logging controller, when the application has one.
+// The data-logging mode, when the application has one.
 template<typename F>
 void withDataLogging(F f)
 {
-    if (auto *dataLogging = Registry::find<DataLoggingController>())
+    if (auto *dataLogging = DataLoggingHooks::find())
         f(*dataLogging);
 }
 
@@ -196,17 +194,9 @@ void DeviceController::setMainMode(const QString &mode)
             resetOnlineData();
         // The chart and the default file name carry the start time.
         const QString title = Registry::get<Scheduler>().currentDateTime().toString(QStringLiteral("HH:mm:ss, dd-MM-yyyy"));
-        withDataLogging([&](DataLoggingController &d) {
-            d.setLoggingChartTitle(title);
-            d.setShowSetupModal(false);
-            d.setIsBarNeedReset(true);
-            d.setIsDilutionDataActive(false);
-        });
+        withDataLogging([&](DataLoggingHooks &d) { d.recordingStarted(title); });
     } else {
-        withDataLogging([](DataLoggingController &d) {
-            d.setBarIsAfterRun();
-            d.setIsDilutionDataActive(true);
-        });
+        withDataLogging([](DataLoggingHooks &d) { d.recordingNotRunning(); });
     }
     if (m_mainMode == mode)
         return;
@@ -359,12 +349,7 @@ void DeviceController::setOnlineSensorsIdList(const QList<qint64> &ids)
 
 void DeviceController::addOnlineData(const OnlineData &row)
 {
-    withDataLogging([&](DataLoggingController &d) {
-        for (const auto &value : row.data) {
-            d.setBarItemById(value, row.sampleNumber);
-            d.setLineItemById(value, row.sampleNumber);
-        }
-    });
+    withDataLogging([&](DataLoggingHooks &d) { d.sampleAdding(row); });
     m_onlineData.append(row);
     emit onlineDataChanged();
     emit onlineDataAppended(m_onlineData.size() - 1, 1);
@@ -388,7 +373,7 @@ void DeviceController::resetOnlineData()
 {
     m_onlineData.clear();
     resetCoefficientOnlineSensorsId();
-    withDataLogging([](DataLoggingController &d) { d.resetCoefficientLoggingData(); });
+    withDataLogging([](DataLoggingHooks &d) { d.samplesCleared(); });
     emit onlineDataChanged();
 }
 
@@ -444,9 +429,9 @@ void DeviceController::editOnlineData(qint64 row, const QString &columnKey, doub
         return;
     }
     record.data[column].value = value;
-    withDataLogging([&](DataLoggingController &d) { d.onEditedOnlineDataValue(record); });
+    withDataLogging([&](DataLoggingHooks &d) { d.sampleEditing(record); });
     m_onlineData[index] = record;
-    withDataLogging([](DataLoggingController &d) { d.setIsBarNeedReset(true); });
+    withDataLogging([](DataLoggingHooks &d) { d.sampleEdited(); });
     emit onlineDataChanged();
 }
 
@@ -492,16 +477,8 @@ void DeviceController::setInfoAnimationsMemory(const QString &map)
         emit infoAnimationsMemoryChanged();
         emit changed();
     }
-    auto *art = Registry::find<ArtController>();
-    if (!art)
-        return;
-    if (AnimationMemory::isEmpty(map) && art->isShowDownloadArtModal()) {
-        art->setIsShowDownloadArtModal(false);
-        art->resetDownloadFramesList();
-        return;
-    }
-    if (art->isOnRemoveDownload())
-        MyApp::to().eventHandler.raise();
+    if (auto *art = ArtHooks::find())
+        art->animationMemoryRead(map);
 }
 
 // ---- Bluetooth connection flags ---------------------------------------------

@@ -4,12 +4,11 @@
 #include "DeviceController.h"
 #include "SendPath.h"
 
-#include "art/ArtController.h"
-#include "coding/CodingController.h"
-#include "coding/CodingViewHeader.h"
-#include "device/DeviceLink.h"
 #include "core/Navigation.h"
 #include "core/Registry.h"
+#include "device/DeviceLink.h"
+#include "device/hooks/ArtHooks.h"
+#include "device/hooks/CodingHooks.h"
 #include "device/replies/ResponseParser.h"
 #include "protocol/SenderParser.h"
 
@@ -32,7 +31,7 @@ void clearReceiveBuffer()
 
 bool pythonMode()
 {
-    auto *coding = Registry::find<CodingController>();
+    auto *coding = CodingHooks::find();
     return coding && coding->isPythonMode();
 }
 
@@ -51,7 +50,7 @@ bool isDownloadPacketRequest(const QString &text)
 void resend(DeviceController &device, QString &kept)
 {
     const bool ble = device.connectionType() == ConnectionType::kBle;
-    auto *art = Registry::find<ArtController>();
+    auto *art = ArtHooks::find();
     if (art && art->isOnDownloadingSingle()) {
         clearReceiveBuffer();
         kept = Command::frame(Command::RESEND_NEXT_PKG_ANIMATION_FROM_VELMORA);
@@ -86,11 +85,11 @@ void giveUp(DeviceController &device, const QString &kept)
         });
     } else if (pythonMode() && device.tryResponseCounterPython() < ResponseTimer::kPythonEnterAttempts) {
         clearReceiveBuffer();
-        CodingViewHeader::sendEnter();
+        CodingHooks::to().sendEnter();
         device.setTryResponseCounterPython(device.tryResponseCounterPython() + 1);
     } else if (pythonMode()) {
         clearReceiveBuffer();
-        CodingViewHeader::stopPythonMode_v2();
+        CodingHooks::to().stopPythonMode();
         device.setTryResponseCounterPython(0);
     }
 }

@@ -3,9 +3,10 @@
 #include "DeviceController.h"
 #include "DeviceLink.h"
 
-#include "coding/CodingController.h"
 #include "core/Hex.h"
 #include "core/Registry.h"
+#include "device/hooks/CodingHooks.h"
+#include "protocol/Counter.h"
 #include "protocol/SenderParser.h"
 
 #include <QLoggingCategory>
@@ -81,7 +82,7 @@ bool isNewFirmwareVersion()
 std::optional<QByteArray> getDataForWriteValueBle(const QString &text, bool isAscii)
 {
     DeviceController::to().lastCodingIsAscii = isAscii;
-    auto *coding = Registry::find<CodingController>();
+    auto *coding = CodingHooks::find();
     if (!coding || !coding->isPythonMode()) {
         if (isAscii)
             return characterBytes(text);
@@ -106,7 +107,7 @@ std::optional<QByteArray> getDataForWriteValueBle(const QString &text, bool isAs
         return std::nullopt;
     }
     const QString counter =
-        QString::number(CodingController::to().codingCounter.value() & 0xffff, 16).rightJustified(4, QLatin1Char('0'));
+        QString::number(coding->codingCounter().value() & 0xffff, 16).rightJustified(4, QLatin1Char('0'));
     const QString frame = *SenderParser::withChecksum(QStringLiteral("471435") +
                                                       QString::number(length, 16).rightJustified(2, QLatin1Char('0')) +
                                                       counter + data);

@@ -3,8 +3,8 @@
 #include "DeviceController.h"
 
 #include "core/Registry.h"
-#include "datalogging/model/DataLoggingController.h"
 #include "device/DeviceSensorTables.h"
+#include "device/hooks/DataLoggingHooks.h"
 #include "protocol/SensorTables.h"
 #include "protocol/Sensors.h"
 #include "protocol/Strings.h"
@@ -73,14 +73,10 @@ void refreshLocalizedUnitCaches()
     }
     emit device->onlineDataChanged();
 
-    auto *dataLogging = Registry::find<DataLoggingController>();
-    if (!dataLogging)
-        return;
-    for (auto &series : dataLogging->loggingDataRef()) {
-        series.name = columnName(series.id);
-        series.unit = getSensorUnitBySensorId_coefficient(series.id);
-    }
-    dataLogging->refreshLoggingData();
+    if (auto *dataLogging = DataLoggingHooks::find())
+        dataLogging->relabelSeries();
 }
+
+QString columnDisplayName(qint64 id) { return columnName(id); }
 
 } // namespace brenlow::Helpers

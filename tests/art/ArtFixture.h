@@ -10,12 +10,13 @@
 #include "core/Registry.h"
 #include "device/AnimationMemoryHelpers.h"
 #include "device/DeviceController.h"
-#include "device/DeviceLink.h"
 #include "device/replies/ResponseParser.h"
 #include "protocol/SenderParser.h"
 #include "protocol/Strings.h"
 #include "settings/Translations.h"
 #include "support/QtPrinters.h"
+#include "support/RecordingLink.h"
+#include "support/Replies.h"
 
 #include <gtest/gtest.h>
 
@@ -24,15 +25,22 @@ namespace brenlow::test {
 // A device reply frame: header, opcode, payload and checksum.
 inline QString reply(const QString &opcode, const QString &payload)
 {
-    const QString text = QStringLiteral("2e69") + opcode + payload;
-    return text + *SenderParser::checksumOfHex(text);
+    return replyFrame(quint8(opcode.toUInt(nullptr, 16)), payload);
 }
 
 inline QString statusPayload(const QString &event, const QString &uploadAck)
 {
-    // Event, device type, firmware 1.05, idle, ..., upload acknowledgement.
-    return event + QStringLiteral("000105000000000000") + QString(16, QLatin1Char('0')) +
-           QStringLiteral("00000000") + uploadAck + QString(12, QLatin1Char('0'));
+    // An idle device of no known type with firmware 1.05 and every other field 0.
+    StatusFields s;
+    s.eventCode = event;
+    s.devTypeCode = s.mainMode = s.experimentsCount = s.rateCode = s.samplesCode = QStringLiteral("00");
+    s.firmware = QStringLiteral("0105");
+    s.sensorsMask = QStringLiteral("0000");
+    s.snPart1 = s.snPart2 = QStringLiteral("00");
+    s.snPart3 = QStringLiteral("0000");
+    s.uploadAck = uploadAck;
+    s.animationSlot = s.settingsByte1 = s.settingsByte2 = QStringLiteral("00");
+    return s.payload();
 }
 
 // A map of 30 slots with the given slots used.
@@ -60,17 +68,6 @@ inline QString thumbnailReply(const QStringList &uploadPackets)
         chained += reply(QStringLiteral("77"), uploadPackets[i].mid(6, uploadPackets[i].size() - 8));
     return chained;
 }
-
-// Captures every frame written to the device.
-class FakeLink : public DeviceLink {
-public:
-    bool writeValue(const QString &text, bool) override
-    {
-        sent.append(text);
-        return true;
-    }
-    QStringList sent;
-};
 
 // A device connected over USB through a fake link, the reply parser, and the art
 // and composer controllers, in virtual time.
@@ -105,23 +102,23 @@ protected:
     // Sent frames since the last call.
     QStringList takeSent()
     {
-        QStringList sent = link.sent;
-        link.sent.clear();
+        QStringList sent = link.written;
+        link.written.clear();
         return sent;
     }
 
     // True when the last command is sent again exactly `ms` after now, and not before.
     bool resentAfter(int ms)
     {
-        link.sent.clear();
+        link.written.clear();
         scheduler->advance(ms - 1);
-        if (!link.sent.isEmpty())
+        if (!link.written.isEmpty())
             return false;
         scheduler->advance(1);
-        return !link.sent.isEmpty();
+        return !link.written.isEmpty();
     }
 
-    FakeLink link;
+    RecordingLink link;
     Registry registry;
     ManualScheduler *scheduler = nullptr;
     DeviceController *device = nullptr;

@@ -64,7 +64,7 @@ TEST_F(Download, PacketsAreAskedForOneByOneAndDecodedIntoTheEditorAndTheComposer
         EXPECT_EQ(art->downloadArtPercentage(), qRound(100.0 / 11 * b)) << b;
     }
     EXPECT_TRUE(resentAfter(1000)); // the next packet is asked for again, as a resend
-    link.sent.clear();
+    link.written.clear();
     push(stored.packets[10]);
     EXPECT_TRUE(takeSent().isEmpty());
     EXPECT_EQ(art->downloadArtPercentage(), 100);
@@ -230,11 +230,11 @@ TEST_F(Download, TheDevicesMelodyAloneIsOnePacket)
     EXPECT_TRUE(composer->isOnDownload());
     EXPECT_EQ(takeSent(), QStringList({frameOf(Command::READ_ANIMATION_FROM_VELMORA, "80")}));
     EXPECT_TRUE(resentAfter(1000));
-    link.sent.clear();
+    link.written.clear();
 
     const QString melody = "47147180000000" "05" "51" "41" + QString("ff").repeated(125);
     push(*SenderParser::withChecksum(melody));
-    EXPECT_TRUE(link.sent.isEmpty());
+    EXPECT_TRUE(link.written.isEmpty());
     EXPECT_EQ(composer->presentDownload(), 100);
     scheduler->advance(60);
     EXPECT_EQ(composer->tonsList(), QList<Tone>({{0, 4}, {6, 4}}));

@@ -48,7 +48,7 @@ TEST_F(ThumbnailDialog, ReadsTheUsedSlotsInOrderAndMapsTilesToThem)
     EXPECT_EQ(dialog.progressText(), "1 " + translate("from") + " 3");
 
     const ArtFrame a = frameWithCorner("#dd2121"), b = frameWithCorner("#006d4e"), c = frameWithCorner("#569fa8");
-    link.sent.clear();
+    link.written.clear();
     parser->pushBuffer(thumbnailOf("00", a));
     EXPECT_EQ(takeSent(), QStringList({"471477032b"}));
     EXPECT_EQ(art->currentDownloadIndex(), "03");
@@ -77,14 +77,14 @@ TEST_F(ThumbnailDialog, OpeningWithEveryThumbnailReadSendsNothing)
     transfer.openDownloadArtModal();
     EXPECT_TRUE(art->isShowDownloadArtModal());
     EXPECT_FALSE(art->isDownloadMode());
-    EXPECT_TRUE(link.sent.isEmpty());
+    EXPECT_TRUE(link.written.isEmpty());
 
     art->setIsShowDownloadArtModal(false);
     art->removeDownloadFrameByIndex(2);
     transfer.openDownloadArtModal();
     EXPECT_TRUE(art->isDownloadMode());
     EXPECT_EQ(art->downloadFramesCount(), 0);
-    EXPECT_EQ(link.sent, QStringList({thumbnailRequest("00")}));
+    EXPECT_EQ(link.written, QStringList({thumbnailRequest("00")}));
 }
 
 TEST_F(ThumbnailDialog, NoMapOrAnEmptyMemoryKeepsTheDialogClosed)
@@ -106,7 +106,7 @@ TEST_F(ThumbnailDialog, DamagedOrRepeatedThumbnailsAddNothing)
     const QString whole = thumbnailOf("02", frameWithCorner("#dd2121"));
 
     // Cut short: the same slot is asked for again.
-    link.sent.clear();
+    link.written.clear();
     art->takeThumbnailFrames(whole.mid(6, 2000) + "AA");
     EXPECT_EQ(takeSent(), QStringList({thumbnailRequest("02")}));
     art->takeThumbnailFrames(QString());
@@ -127,11 +127,11 @@ TEST_F(ThumbnailDialog, WatchdogAsksAgainForAThumbnailThatDoesNotArrive)
     device->setInfoAnimationsMemory(mapWithUsed({0, 1}));
     transfer.openDownloadArtModal();
     DownloadArtBoxState dialog;
-    link.sent.clear();
+    link.written.clear();
     scheduler->advance(3999); // the response timer's resends at 1.5 s and 3 s
-    EXPECT_EQ(link.sent.size(), 2);
+    EXPECT_EQ(link.written.size(), 2);
     scheduler->advance(1);
-    EXPECT_EQ(link.sent, QStringList(3, thumbnailRequest("00")));
+    EXPECT_EQ(link.written, QStringList(3, thumbnailRequest("00")));
 
     // Stop: the reading ends, the thumbnails so far stay, Clear all waits for
     // the device's confirmation.
@@ -141,11 +141,11 @@ TEST_F(ThumbnailDialog, WatchdogAsksAgainForAThumbnailThatDoesNotArrive)
     EXPECT_TRUE(art->needTerminateDownload());
     EXPECT_EQ(art->downloadFramesCount(), 1);
     EXPECT_FALSE(dialog.isClearAllEnabled());
-    link.sent.clear();
+    link.written.clear();
     scheduler->advance(8000);
-    EXPECT_EQ(link.sent.size(), 5); // the response timer's resends only, no watchdog
+    EXPECT_EQ(link.written.size(), 5); // the response timer's resends only, no watchdog
     parser->pushBuffer(thumbnailOf("01", frameWithCorner("#dd2121")));
-    EXPECT_EQ(link.sent.last(), frameOf(Command::DOWNLOADING_TERMINATE));
+    EXPECT_EQ(link.written.last(), frameOf(Command::DOWNLOADING_TERMINATE));
     pushStatus("48", "00");
     EXPECT_TRUE(dialog.isClearAllEnabled());
 }
@@ -174,7 +174,7 @@ TEST_F(ThumbnailDialog, DeleteRemovesTheThumbnailWhenTheNewMapArrives)
 
     dialog.deleteAnimation(); // nothing selected
     dialog.downloadAnimation();
-    EXPECT_TRUE(link.sent.isEmpty());
+    EXPECT_TRUE(link.written.isEmpty());
 
     dialog.selectThumbnail(0);
     dialog.deleteAnimation();
@@ -210,10 +210,10 @@ TEST_F(ThumbnailDialog, ClearAllEmptiesTheMemoryWithoutResendAndCloses)
     EXPECT_FALSE(art->isOnRemoveDownload());
     EXPECT_FALSE(art->isShowDownloadArtModal());
     scheduler->advance(5000);
-    EXPECT_TRUE(link.sent.isEmpty());
+    EXPECT_TRUE(link.written.isEmpty());
     // The device's status event "98" asks for the new map.
     pushStatus("98", "00");
-    EXPECT_EQ(link.sent, QStringList({frameOf(Command::INFO_ANIMATIONS_MEMORY)}));
+    EXPECT_EQ(link.written, QStringList({frameOf(Command::INFO_ANIMATIONS_MEMORY)}));
 }
 
 TEST(ClearAllButton, WidthByLanguage)

@@ -43,7 +43,7 @@ TEST_F(Upload, RefusesTooManyFramesOrColoursBeforeSendingAnything)
     transfer.sendAnimationToDevice();
 
     EXPECT_EQ(messages, QStringList({"can't upload more than 60 frames", "can't upload more than 256 colors"}));
-    EXPECT_TRUE(link.sent.isEmpty());
+    EXPECT_TRUE(link.written.isEmpty());
     EXPECT_FALSE(art->isOnUpload());
 
     // 60 frames and 256 colours are allowed.
@@ -92,7 +92,7 @@ TEST_F(Upload, WithoutAMapAsksForStatusAndMapAtMostEveryTwoSeconds)
     device->setDevice(QString(), QString(), QString());
     scheduler->advance(5000);
     transfer.requestStatusAndMemoryIfNeeded();
-    EXPECT_TRUE(link.sent.isEmpty());
+    EXPECT_TRUE(link.written.isEmpty());
 }
 
 TEST_F(Upload, StatusRepliesPaceThePacketsAndTheEndAddsTheThumbnailInSlotOrder)
@@ -116,24 +116,24 @@ TEST_F(Upload, StatusRepliesPaceThePacketsAndTheEndAddsTheThumbnailInSlotOrder)
     EXPECT_EQ(takeSent(), QStringList({expected[0]}));
     EXPECT_EQ(art->uploadProgressText(), "12%");
     EXPECT_TRUE(resentAfter(1000));
-    EXPECT_EQ(link.sent, QStringList({expected[0]}));
+    EXPECT_EQ(link.written, QStringList({expected[0]}));
 
     for (int i = 1; i < 9; ++i) {
-        link.sent.clear();
+        link.written.clear();
         pushStatus("71", "01");
-        EXPECT_EQ(link.sent, QStringList({expected[i]})) << i;
+        EXPECT_EQ(link.written, QStringList({expected[i]})) << i;
     }
     EXPECT_EQ(art->uploadProgressText(), "100%");
     EXPECT_TRUE(art->isOnUpload());
 
     // The device accepts the last packet.
-    link.sent.clear();
+    link.written.clear();
     pushStatus("71", "01");
     EXPECT_FALSE(art->isOnUpload());
     EXPECT_TRUE(MyApp::to().eventUploadAnimationHandler.isEmpty());
     EXPECT_EQ(art->downloadFramesList(),
               FramesList({frameWithCorner("#000001"), frame, frameWithCorner("#000002")}));
-    EXPECT_EQ(link.sent, QStringList({frameOf(Command::INFO_ANIMATIONS_MEMORY)}));
+    EXPECT_EQ(link.written, QStringList({frameOf(Command::INFO_ANIMATIONS_MEMORY)}));
     EXPECT_TRUE(resentAfter(500));
 }
 
@@ -143,13 +143,13 @@ TEST_F(Upload, ARefusedPacketEndsTheUploadAndAnIncompleteThumbnailListIsLeftAlon
     art->addDownloadFrameToList(frameWithCorner("#000001")); // one of two read
     transfer.sendAnimationToDevice();
     pushStatus("71", "01");
-    link.sent.clear();
+    link.written.clear();
 
     pushStatus("71", "00");
     EXPECT_FALSE(art->isOnUpload());
     EXPECT_TRUE(art->uploadRefused());
     EXPECT_EQ(art->downloadFramesCount(), 1);
-    EXPECT_EQ(link.sent, QStringList({frameOf(Command::INFO_ANIMATIONS_MEMORY)}));
+    EXPECT_EQ(link.written, QStringList({frameOf(Command::INFO_ANIMATIONS_MEMORY)}));
 
     // The next upload starts afresh.
     transfer.sendAnimationToDevice();

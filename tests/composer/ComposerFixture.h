@@ -8,12 +8,12 @@
 #include "core/MyApp.h"
 #include "core/Registry.h"
 #include "device/DeviceController.h"
-#include "device/DeviceLink.h"
 #include "settings/Locations.h"
 #include "settings/MidiOutput.h"
 #include "settings/files/AssetBundle.h"
 #include "settings/files/FileAccess.h"
 #include "support/QtPrinters.h"
+#include "support/RecordingLink.h"
 
 #include <QTemporaryDir>
 
@@ -60,16 +60,6 @@ public:
 private:
     QStringList &m_log;
     QStringList m_accepted;
-};
-
-class NullLink : public DeviceLink {
-public:
-    bool writeValue(const QString &text, bool) override
-    {
-        sent.append(text);
-        return true;
-    }
-    QStringList sent;
 };
 
 class TempLocations : public Locations {
@@ -141,7 +131,7 @@ protected:
         return sent;
     }
 
-    NullLink link;
+    RecordingLink link;
     Registry registry;
     ManualScheduler *scheduler = nullptr;
     ComposerController *composer = nullptr;

@@ -17,8 +17,8 @@ TEST_F(Transfer, TheUploadWaitRemovesOnlyItsOwnHandler)
     MyApp::to().eventUploadComposerHandler.subscribe([&other](const EventArgs &) { ++other; });
     setMelody({{6, 4}});
     ComposerTransfer::uploadComposer();
-    ASSERT_FALSE(link.sent.isEmpty());
-    EXPECT_TRUE(link.sent.last().startsWith("4714718000000001" "41" + QString("ff").repeated(126)));
+    ASSERT_FALSE(link.written.isEmpty());
+    EXPECT_TRUE(link.written.last().startsWith("4714718000000001" "41" + QString("ff").repeated(126)));
     EXPECT_TRUE(composer->isOnUpload());
     EXPECT_EQ(MyApp::to().eventUploadComposerHandler.handlerCount(), 2u);
 

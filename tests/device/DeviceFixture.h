@@ -1,22 +1,17 @@
 #pragma once
 
-// A fresh application core for each test: registry, virtual time, the device
-// store, the reply parser, the mode controllers and two fake links that record
-// what is written to them.
+// A fresh core for each test of the device layer: registry, virtual time, the
+// device store, the settings, the reply parser and two fake links that record
+// what is written to them, started as the application starts but without any
+// mode (tests/app/AppFixture.h adds them).
 
 #include "support/TestPaths.h"
-#include "art/ArtController.h"
-#include "coding/CodingController.h"
-#include "composer/ComposerController.h"
-#include "control/ControlController.h"
 #include "core/ManualScheduler.h"
 #include "core/MyApp.h"
 #include "core/Navigation.h"
 #include "core/Registry.h"
-#include "datalogging/model/DataLoggingController.h"
 #include "device/AnimationMemoryHelpers.h"
 #include "device/DeviceController.h"
-#include "device/DeviceLink.h"
 #include "device/SendPath.h"
 #include "device/UnitCascade.h"
 #include "device/service/SerialNumberController.h"
@@ -24,29 +19,19 @@
 #include "protocol/SenderParser.h"
 #include "protocol/Strings.h"
 #include "device/replies/Talvane.h"
-#include "sensing/SensingController.h"
 #include "settings/LandingController.h"
 #include "settings/Translations.h"
 
-#include "support/AppCore.h"
+#include "support/DeviceCore.h"
 #include "support/QtPrinters.h"
+#include "support/RecordingLink.h"
+#include "support/Replies.h"
 
 #include <gtest/gtest.h>
 
 #include <QStringList>
 
 namespace brenlow::test {
-
-class FakeLink : public DeviceLink {
-public:
-    bool writeValue(const QString &text, bool isAscii) override
-    {
-        written.append(isAscii ? QStringLiteral("ascii:") + text : text.toLower());
-        return accept;
-    }
-    QStringList written;
-    bool accept = true;
-};
 
 class DeviceFixture : public ::testing::Test {
 protected:
@@ -57,20 +42,16 @@ protected:
     {
         registry.reset();
         registry.emplace();
-        usb = FakeLink();
-        ble = FakeLink();
-        scheduler = &registerCore(&usb, &ble);
+        usb = RecordingLink();
+        ble = RecordingLink();
+        scheduler = &compose();
         landing = &Registry::get<LandingController>();
         device = &Registry::get<DeviceController>();
-        sensing = &Registry::get<SensingController>();
-        dataLogging = &Registry::get<DataLoggingController>();
-        control = &Registry::get<ControlController>();
-        art = &Registry::get<ArtController>();
-        composer = &Registry::get<ComposerController>();
         serialNumber = &Registry::get<SerialNumberController>();
-        coding = &Registry::get<CodingController>();
         parser = &Registry::get<ResponseParser>();
     }
+
+    virtual ManualScheduler &compose() { return registerDeviceCore(&usb, &ble); }
 
     void TearDown() override
     {
@@ -80,78 +61,29 @@ protected:
     void connectUsb() { device->setDevice("usb", "usb", "USB"); }
     void connectBle() { device->setDevice("A1B2-C3", "Velmora 12", "BLE"); }
 
-    // A data-logging series with the fields a test cares about.
-    static LoggingData series(qint64 id, const QString &unit, const QString &name, const QString &colour = {},
-                              bool active = false)
-    {
-        LoggingData s;
-        s.id = id;
-        s.unit = unit;
-        s.name = name;
-        s.color = colour;
-        s.isActive = active;
-        return s;
-    }
-
     // A reply frame: "2e69" + opcode and body + checksum.
-    static QString reply(const QString &opcodeAndBody) { return *SenderParser::withChecksum("2e69" + opcodeAndBody); }
+    static QString reply(const QString &opcodeAndBody)
+    {
+        return replyFrame(quint8(opcodeAndBody.left(2).toUInt(nullptr, 16)), opcodeAndBody.mid(2));
+    }
     static QString frame(quint8 opcode, const QString &payload = {}) { return Command::frame(opcode, payload); }
 
     void feed(const QString &chunk) { parser->pushBuffer(chunk); }
 
     // Sensor ids as the 0x82 reply gives them, then the catalogue entries.
-    void giveSensors(const QList<int> &ids)
-    {
-        QString body = "82";
-        for (int i = 0; i < 17; ++i)
-            body += QString::number(i < ids.size() ? ids[i] : 0, 16).rightJustified(2, '0');
-        feed(reply(body));
-    }
+    void giveSensors(const QList<int> &ids) { feed(sensorIdsReply(ids)); }
 
     // All written frames, over both links, in order.
-    QStringList sent() const { return usb.written + ble.written; }
+    QStringList sent() const { return usb.frames + ble.frames; }
 
     std::optional<Registry> registry;
     ManualScheduler *scheduler = nullptr;
     LandingController *landing = nullptr;
     DeviceController *device = nullptr;
-    SensingController *sensing = nullptr;
-    DataLoggingController *dataLogging = nullptr;
-    ControlController *control = nullptr;
-    ArtController *art = nullptr;
-    ComposerController *composer = nullptr;
     SerialNumberController *serialNumber = nullptr;
-    CodingController *coding = nullptr;
     ResponseParser *parser = nullptr;
-    FakeLink usb;
-    FakeLink ble;
-};
-
-// Builds the 58-character payload of a status reply, field by field.
-struct StatusFields {
-    QString eventCode = "00";
-    QString devTypeCode = "a3";
-    QString firmware = "0106";
-    QString mainMode = "00";
-    QString experimentsCount = "00";
-    QString sensorsMask = "0007";
-    QString rateCode = "02";
-    QString samplesCode = "01";
-    QString snPart1 = "23";
-    QString snPart2 = "07";
-    QString snPart3 = "0001";
-    QString uploadAck = "01";
-    QString animationSlot = "07";
-    QString settingsByte1 = "51";
-    QString settingsByte2 = "09";
-
-    QString payload() const
-    {
-        return eventCode + devTypeCode + firmware + mainMode + experimentsCount + sensorsMask + rateCode + samplesCode +
-               QString(16, '0') + snPart1 + snPart2 + snPart3 + uploadAck + animationSlot + QString(6, '0') +
-               settingsByte1 + settingsByte2;
-    }
-    QString frame() const { return *SenderParser::withChecksum("2e6983" + payload()); }
+    RecordingLink usb;
+    RecordingLink ble;
 };
 
 } // namespace brenlow::test

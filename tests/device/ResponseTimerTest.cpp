@@ -15,12 +15,12 @@ TEST_F(ResponseTimerTimeline, UnansweredCommandIsSentSixTimesInAll)
     Helpers::writeValue(status);
     std::vector<qint64> times;
     for (int i = 0; i < 10; ++i) {
-        const auto before = usb.written.size();
+        const auto before = usb.frames.size();
         scheduler->advance(ResponseTimer::kDefaultPeriodMs);
-        if (usb.written.size() > before)
+        if (usb.frames.size() > before)
             times.push_back(scheduler->now());
     }
-    EXPECT_EQ(usb.written, QStringList(6, status));
+    EXPECT_EQ(usb.frames, QStringList(6, status));
     EXPECT_EQ(times, (std::vector<qint64>{400, 800, 1200, 1600, 2000}));
     EXPECT_FALSE(device->needGetResponse()) << "gave up at 2400 ms";
     EXPECT_EQ(device->tryResponseCounter(), 0);
@@ -32,14 +32,14 @@ TEST_F(ResponseTimerTimeline, AReplyBetweenTicksStopsTheResending)
     connectUsb();
     Helpers::writeValue(frame(Command::GET_ALL_SENSORS_VALUES));
     scheduler->advance(400);
-    EXPECT_EQ(usb.written.size(), 2);
+    EXPECT_EQ(usb.frames.size(), 2);
     feed(reply("6b"));
     scheduler->advance(400);
-    EXPECT_EQ(usb.written.size(), 2);
+    EXPECT_EQ(usb.frames.size(), 2);
     EXPECT_EQ(device->tryResponseCounter(), 0);
     // What stays pending is the "Stopped" note's own end.
     scheduler->advance(1500);
-    EXPECT_EQ(usb.written.size(), 2);
+    EXPECT_EQ(usb.frames.size(), 2);
     EXPECT_EQ(scheduler->pendingCount(), 0u);
 }
 
@@ -51,33 +51,23 @@ TEST_F(ResponseTimerTimeline, ANewCommandRestartsTheCountForItself)
     EXPECT_EQ(device->tryResponseCounter(), 3);
     Helpers::writeValue(frame(Command::GET_ALL_SENSORS_ID));
     EXPECT_EQ(device->tryResponseCounter(), 0);
-    usb.written.clear();
+    usb.frames.clear();
     scheduler->advance(4000);
-    EXPECT_EQ(usb.written, QStringList(5, frame(Command::GET_ALL_SENSORS_ID))) << "only the last command is resent";
+    EXPECT_EQ(usb.frames, QStringList(5, frame(Command::GET_ALL_SENSORS_ID))) << "only the last command is resent";
 }
 
 TEST_F(ResponseTimerTimeline, DownloadPacketRecovery)
 {
     connectUsb();
     Helpers::writeValue(frame(Command::DOWNLOADING_NEXT_PACKET), ResponseTimer::kPacketPeriodMs);
-    usb.written.clear();
+    usb.frames.clear();
     scheduler->advance(6000);
-    EXPECT_EQ(usb.written, QStringList(5, frame(Command::DOWNLOADING_PREVIOUS_PACKET))) << "1 s apart";
+    EXPECT_EQ(usb.frames, QStringList(5, frame(Command::DOWNLOADING_PREVIOUS_PACKET))) << "1 s apart";
     scheduler->advance(899);
-    EXPECT_EQ(usb.written.size(), 5);
+    EXPECT_EQ(usb.frames.size(), 5);
     scheduler->advance(1);
-    EXPECT_EQ(usb.written.size(), 6) << "one more request 900 ms after the sixth tick";
-    EXPECT_EQ(usb.written.last(), frame(Command::DOWNLOADING_PREVIOUS_PACKET));
-}
-
-TEST_F(ResponseTimerTimeline, WhileOneAnimationIsReadEveryResendAsksForThePacketAgain)
-{
-    connectUsb();
-    art->setIsOnDownloadingSingle(true);
-    Helpers::writeValue(frame(Command::READ_ANIMATION_FROM_VELMORA, "03"), 1000);
-    usb.written.clear();
-    scheduler->advance(10000);
-    EXPECT_EQ(usb.written, QStringList(5, frame(Command::RESEND_NEXT_PKG_ANIMATION_FROM_VELMORA)));
+    EXPECT_EQ(usb.frames.size(), 6) << "one more request 900 ms after the sixth tick";
+    EXPECT_EQ(usb.frames.last(), frame(Command::DOWNLOADING_PREVIOUS_PACKET));
 }
 
 TEST_F(ResponseTimerTimeline, ThumbnailRequestsAreRepeatedFromTheKeptCommand)
@@ -85,9 +75,9 @@ TEST_F(ResponseTimerTimeline, ThumbnailRequestsAreRepeatedFromTheKeptCommand)
     connectUsb();
     Helpers::readAnimationThumbnailsFromDevice("04");
     const QString request = *SenderParser::withChecksum("47147704");
-    EXPECT_EQ(usb.written, QStringList{request});
+    EXPECT_EQ(usb.frames, QStringList{request});
     scheduler->advance(1500 * 10);
-    EXPECT_EQ(usb.written, QStringList(6, request)) << "the timer still stops after five resends";
+    EXPECT_EQ(usb.frames, QStringList(6, request)) << "the timer still stops after five resends";
     EXPECT_FALSE(device->needGetResponse());
 }
 
@@ -97,41 +87,5 @@ TEST_F(ResponseTimerTimeline, UploadPacketsAreResentAsTheyAre)
     const QString packet = *SenderParser::withChecksum("471471" + QString(264, 'a'));
     Helpers::writeValue(packet, 1000);
     scheduler->advance(1000);
-    EXPECT_EQ(usb.written, QStringList(2, packet));
-}
-
-TEST_F(ResponseTimerTimeline, PythonModeEscalation)
-{
-    connectBle();
-    coding->setIsPythonMode(true);
-    // Three commands in a row go unanswered: Enter, Enter, then the stop walk.
-    for (int round = 1; round <= 3; ++round) {
-        Helpers::writeValue("print(1)", 400, true);
-        ble.written.clear();
-        scheduler->advance(2400);
-        if (round < 3) {
-            EXPECT_EQ(ble.written.last(), "0d") << round;
-            EXPECT_EQ(device->tryResponseCounterPython(), round);
-            EXPECT_FALSE(coding->stopInAction());
-        }
-    }
-    // The stop walk starts with Ctrl-C.
-    EXPECT_TRUE(coding->stopInAction());
-    EXPECT_EQ(ble.written.last(), "03");
-    EXPECT_EQ(device->tryResponseCounterPython(), 0);
-    // No acknowledgement comes: the walk ends by itself.
-    scheduler->advance(10000);
-    EXPECT_FALSE(coding->stopInAction());
-}
-
-TEST_F(ResponseTimerTimeline, CodingResendsKeepTheirAsciiFlag)
-{
-    connectBle();
-    coding->setIsPythonMode(true);
-    Helpers::writeValue("import velmora", 400, true);
-    scheduler->advance(400);
-    EXPECT_EQ(ble.written.last(), "ascii:import velmora") << "text outside hex goes as characters";
-    Helpers::writeValue("0D");
-    scheduler->advance(400);
-    EXPECT_EQ(ble.written.last(), "0d");
+    EXPECT_EQ(usb.frames, QStringList(2, packet));
 }

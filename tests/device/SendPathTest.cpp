@@ -23,30 +23,6 @@ TEST_F(SendPath, GoldenFrames)
     EXPECT_EQ(Helpers::getSensValueBySensorsID({51, 54}), "00000005");
 }
 
-TEST_F(SendPath, CodingEnvelopesInPythonMode)
-{
-    coding->setIsPythonMode(true);
-    EXPECT_EQ(Hex::encode(*Helpers::getDataForWriteValueBle("python", true)), "4714350e0000707974686f6e0db3");
-    EXPECT_TRUE(DeviceController::to().lastCodingIsAscii);
-    CodingController::to().codingCounter.changeCounter(2);
-    EXPECT_EQ(Hex::encode(*Helpers::getDataForWriteValueBle("03", false)), "4714350800020363");
-    EXPECT_FALSE(DeviceController::to().lastCodingIsAscii);
-    CodingController::to().codingCounter.changeCounter(0x1a2b);
-    EXPECT_EQ(Hex::encode(*Helpers::getDataForWriteValueBle("0d", false)).mid(8, 4), "1a2b");
-    CodingController::to().codingCounter.changeCounter(5);
-    EXPECT_EQ(Hex::encode(*Helpers::getDataForWriteValueBle("0d", false)).mid(8, 4), "0005");
-
-    // A text too long for the one-byte length is refused, not wrapped around.
-    EXPECT_TRUE(Helpers::getDataForWriteValueBle(QString(247, 'x'), true).has_value());
-    EXPECT_FALSE(Helpers::getDataForWriteValueBle(QString(248, 'x'), true).has_value());
-    EXPECT_FALSE(Helpers::getDataForWriteValueBle("0g", false).has_value());
-
-    coding->setIsPythonMode(false);
-    EXPECT_EQ(CodingController::to().codingCounter.value(), 0) << "the numbering restarts when the mode changes";
-    EXPECT_EQ(Hex::encode(*Helpers::getDataForWriteValueBle("ab", true)), "6162");
-    EXPECT_EQ(Hex::encode(*Helpers::getDataForWriteValueBle("0D", false)), "0d");
-}
-
 TEST_F(SendPath, WritesGoToTheLinkOfTheConnection)
 {
     EXPECT_FALSE(Helpers::writeValue(frame(Command::GET_STATUS))) << "nothing connected";
@@ -56,17 +32,17 @@ TEST_F(SendPath, WritesGoToTheLinkOfTheConnection)
 
     connectUsb();
     EXPECT_TRUE(Helpers::writeValue(frame(Command::GET_STATUS)));
-    EXPECT_EQ(usb.written, QStringList{"47141095"});
+    EXPECT_EQ(usb.frames, QStringList{"47141095"});
     EXPECT_TRUE(device->needGetResponse());
 
     EXPECT_FALSE(Helpers::writeValue("47141")) << "odd length";
     EXPECT_FALSE(Helpers::writeValue("4714zz")) << "not hex";
     EXPECT_TRUE(Helpers::writeValue("print(1)", 400, true, false)) << "program text goes as it is";
-    EXPECT_EQ(usb.written.size(), 2);
+    EXPECT_EQ(usb.frames.size(), 2);
 
     device->setDevice("A1", "Velmora", "BLE");
     Helpers::writeValue(frame(Command::GET_ALL_SENSORS_ID));
-    EXPECT_EQ(ble.written, QStringList{"4714aafb"});
+    EXPECT_EQ(ble.frames, QStringList{"4714aafb"});
 }
 
 TEST_F(SendPath, AWriteWithoutTimerLeavesTheRunningTimerAlone)

@@ -21,41 +21,6 @@ foreach(_layer IN LISTS _layers)
   math(EXPR _rank "${_rank} + 1")
 endforeach()
 
-# Upward includes still being taken apart: the device layer's own code and its
-# reply handlers reach into the modes here. The list only shrinks; anything not
-# on it fails.
-set(_still_upward
-  "device/ConnectionReset.cpp includes datalogging/model/DataLoggingController.h"
-  "device/DeviceController.cpp includes art/ArtController.h"
-  "device/DeviceController.cpp includes datalogging/model/DataLoggingController.h"
-  "device/DeviceFileHalf.cpp includes datalogging/model/DataLoggingController.h"
-  "device/ResponseTimer.cpp includes art/ArtController.h"
-  "device/ResponseTimer.cpp includes coding/CodingController.h"
-  "device/ResponseTimer.cpp includes coding/CodingViewHeader.h"
-  "device/SendPath.cpp includes coding/CodingController.h"
-  "device/UnitCascade.cpp includes control/ControlController.h"
-  "device/UnitCascade.cpp includes datalogging/model/DataLoggingController.h"
-  "device/UnitCascade.cpp includes sensing/SensingController.h"
-  "device/UnitLabelRefresh.cpp includes datalogging/model/DataLoggingController.h"
-  "device/ble/BluetoothConnection.cpp includes art/ArtController.h"
-  "device/ble/BluetoothConnection.cpp includes coding/CodingController.h"
-  "device/ble/BluetoothConnection.cpp includes sensing/SensingController.h"
-  "device/ble/BluetoothController.cpp includes coding/CodingController.h"
-  "device/ble/BluetoothController.cpp includes control/ControlController.h"
-  "device/ble/BluetoothController.cpp includes datalogging/model/DataLoggingController.h"
-  "device/replies/ResponseParser.cpp includes art/ArtController.h"
-  "device/replies/ResponseParser.cpp includes coding/CodingController.h"
-  "device/replies/ResponseParser.cpp includes control/ControlController.h"
-  "device/replies/Talvane.cpp includes art/ArtController.h"
-  "device/replies/Talvane.cpp includes coding/CodingController.h"
-  "device/replies/Talvane.cpp includes composer/ComposerController.h"
-  "device/replies/Talvane.cpp includes datalogging/model/DataLoggingController.h"
-  "device/replies/TalvaneDownload.cpp includes datalogging/model/DataLoggingController.h"
-  "device/replies/Velmora.cpp includes art/ArtController.h"
-  "device/replies/Velmora.cpp includes control/ControlController.h"
-  "device/usb/UsbConnection.cpp includes datalogging/model/DataLoggingController.h"
-  "device/usb/UsbConnection.cpp includes sensing/SensingController.h")
-
 file(GLOB_RECURSE _sources RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*.h" "${SOURCE_DIR}/*.cpp")
 set(_violations "")
 foreach(_source IN LISTS _sources)
@@ -79,7 +44,7 @@ foreach(_source IN LISTS _sources)
     if(NOT DEFINED _rank_of_${_target})
       continue()
     endif()
-    if(_rank_of_${_target} GREATER _rank_of_${_own} AND NOT "${_source} includes ${_header}" IN_LIST _still_upward)
+    if(_rank_of_${_target} GREATER _rank_of_${_own})
       list(APPEND _violations "${_source} includes ${_header} (layer '${_target}' is above '${_own}')")
     endif()
   endforeach()

@@ -1,6 +1,6 @@
 // The header's Bluetooth press over the fake central, in virtual time.
 
-#include "device/ble/BleFixture.h"
+#include "app/AppBleFixture.h"
 
 #include "coding/CodingPage.h"
 #include "core/Navigation.h"
@@ -25,12 +25,12 @@ QApplication &app()
     return *instance;
 }
 
-class HeaderBluetooth : public BleFixture {
+class HeaderBluetooth : public AppBleFixture {
 protected:
     void SetUp() override
     {
         app();
-        BleFixture::SetUp();
+        AppBleFixture::SetUp();
         Registry::create<AssetBundle>(sourceDir());
         header = std::make_unique<HeaderUsbBluetooth>(0, 35);
         header->show();
@@ -38,7 +38,7 @@ protected:
     void TearDown() override
     {
         header.reset();
-        BleFixture::TearDown();
+        AppBleFixture::TearDown();
     }
     std::unique_ptr<HeaderUsbBluetooth> header;
 };

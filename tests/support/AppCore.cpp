@@ -3,11 +3,8 @@
 #include "TestPaths.h"
 
 #include "app/Composition.h"
-#include "protocol/Strings.h"
 
 namespace brenlow::test {
-
-bool loadStringTable() { return !Strings::isEmpty() || Strings::readJsonToDataMap(assetsDir()); }
 
 ManualScheduler &registerCore(DeviceLink *usb, DeviceLink *ble, const QDateTime &startUtc, BleCentral *central)
 {

@@ -4,19 +4,9 @@
 // English texts, every controller of the protocol, device and mode libraries in
 // start order, the reply parser and the two links, all in the active registry.
 
-#include "core/ManualScheduler.h"
-
-#include <QDateTime>
-
-namespace brenlow {
-class BleCentral;
-class DeviceLink;
-}
+#include "DeviceCore.h"
 
 namespace brenlow::test {
-
-// Loads the string table from the source tree once per process.
-bool loadStringTable();
 
 // Registers the core into the active (fresh) registry; returns its scheduler.
 // ble null: the Bluetooth link over central (none: a link without Bluetooth).

@@ -5,6 +5,7 @@
 // and a link that records every frame sent (and can answer).
 
 #include "support/AppCore.h"
+#include "support/RecordingLink.h"
 #include "coding/CodingController.h"
 #include "control/ControlController.h"
 #include "core/ManualScheduler.h"
@@ -12,7 +13,6 @@
 #include "core/Registry.h"
 #include "datalogging/model/DataLoggingController.h"
 #include "device/DeviceController.h"
-#include "device/DeviceLink.h"
 #include "device/replies/ResponseParser.h"
 #include "protocol/SenderParser.h"
 #include "protocol/Strings.h"
@@ -21,23 +21,7 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 namespace brenlow::test {
-
-// Records what the application writes; onWrite may answer like a device.
-class RecordingLink : public DeviceLink {
-public:
-    bool writeValue(const QString &text, bool isAscii) override
-    {
-        written.append(text);
-        if (onWrite)
-            onWrite(text, isAscii);
-        return true;
-    }
-    QStringList written;
-    std::function<void(const QString &, bool)> onWrite;
-};
 
 class ModeFixture : public ::testing::Test {
 protected:

@@ -2,12 +2,12 @@
 
 #include "BluetoothController.h"
 
-#include "art/ArtController.h"
-#include "coding/CodingController.h"
 #include "core/Registry.h"
 #include "device/DeviceController.h"
+#include "device/hooks/ArtHooks.h"
+#include "device/hooks/CodingHooks.h"
+#include "device/hooks/SensingHooks.h"
 #include "device/replies/ResponseParser.h"
-#include "sensing/SensingController.h"
 
 #include <QLoggingCategory>
 
@@ -91,16 +91,14 @@ void BluetoothConnection::disconnect(const QString &deviceId)
 
 void BluetoothConnection::leaveConnectedDevice()
 {
-    if (auto *coding = Registry::find<CodingController>()) {
-        coding->setIsPythonMode(false);
-        coding->setIsInsertedCode(false);
-        coding->resetTerminalStatus();
-    }
+    if (auto *coding = CodingHooks::find())
+        coding->leaveShell();
     if (auto *device = Registry::find<DeviceController>())
         device->clearDeviceOnConnection();
-    if (auto *art = Registry::find<ArtController>())
-        art->resetDownloadFramesList();
-    SensingView::setDefault();
+    if (auto *art = ArtHooks::find())
+        art->connectionLeft();
+    if (auto *sensing = SensingHooks::find())
+        sensing->connectionEnded();
 }
 
 bool BluetoothConnection::setNotifiable()

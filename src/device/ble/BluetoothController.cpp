@@ -2,17 +2,17 @@
 
 #include "BluetoothConnection.h"
 
-#include "coding/CodingController.h"
-#include "control/ControlController.h"
 #include "core/MyApp.h"
 #include "core/Helpers.h"
 #include "core/Registry.h"
 #include "core/Scheduler.h"
-#include "datalogging/model/DataLoggingController.h"
 #include "device/ConnectionReset.h"
 #include "device/DateTimeCommand.h"
 #include "device/DeviceController.h"
 #include "device/SendPath.h"
+#include "device/hooks/CodingHooks.h"
+#include "device/hooks/ControlHooks.h"
+#include "device/hooks/DataLoggingHooks.h"
 #include "device/replies/ResponseParser.h"
 #include "protocol/SenderParser.h"
 #include "settings/Translations.h"
@@ -221,7 +221,7 @@ QCoro::Task<> BluetoothController::handshake(QString deviceId)
         if (!hinted && scheduler.now() - started > kNoAnswerMs) {
             hinted = true;
             link.disconnect(deviceId);
-            if (auto *control = Registry::find<ControlController>())
+            if (auto *control = ControlHooks::find())
                 control->showPythonConnectMsg();
         }
         co_await scheduler.delay(kSensorPollMs);
@@ -244,12 +244,12 @@ QCoro::Task<> BluetoothController::handshake(QString deviceId)
     send(Command::READ_OUTPUTS);
     send(Command::READ_CONTROL_TIME);
 
-    if (auto *dataLogging = Registry::find<DataLoggingController>())
-        dataLogging->getAgainDeviceBaseData();
+    if (auto *dataLogging = DataLoggingHooks::find())
+        dataLogging->deviceReady();
     device.setIsConnecting(false);
     device.setIsConnectingBleWhenFailedActive(false);
     MyApp::to().eventHandler.raise();
-    if (auto *coding = Registry::find<CodingController>())
+    if (auto *coding = CodingHooks::find())
         coding->clearTerminal();
 }
 

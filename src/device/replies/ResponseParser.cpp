@@ -4,16 +4,17 @@
 #include "Talvane.h"
 #include "Velmora.h"
 
-#include "art/ArtController.h"
-#include "coding/CodingController.h"
-#include "control/ControlController.h"
-#include "device/DeviceLink.h"
 #include "core/Hex.h"
 #include "core/Navigation.h"
 #include "core/Registry.h"
 #include "device/AnimationMemoryHelpers.h"
 #include "device/DeviceController.h"
+#include "device/DeviceLink.h"
 #include "device/SendPath.h"
+#include "device/hooks/ArtHooks.h"
+#include "device/hooks/CodingHooks.h"
+#include "device/hooks/ControlHooks.h"
+#include "protocol/Counter.h"
 
 #include <QLoggingCategory>
 
@@ -36,23 +37,23 @@ bool ResponseParser::isCodingAcknowledgement(const QString &chunk) const
 
 void ResponseParser::appendToTerminal(const QString &chunk)
 {
-    auto *coding = Registry::find<CodingController>();
+    auto *coding = CodingHooks::find();
     const auto bytes = Hex::decode(chunk);
     if (!coding || !bytes)
         return;
-    coding->setTerminalText(coding->terminalText() + QString::fromLatin1(*bytes));
+    coding->appendTerminalText(QString::fromLatin1(*bytes));
 }
 
 void ResponseParser::pushBuffer(const QString &chunk)
 {
-    auto *coding = Registry::find<CodingController>();
+    auto *coding = CodingHooks::find();
     auto *navigation = Registry::find<Navigation>();
     const bool codingPage = navigation && navigation->currentRoute() == Route::kCoding;
     if (codingPage || (coding && coding->isPythonMode())) {
         if (isCodingAcknowledgement(chunk)) {
             // An acknowledgement of a coding write: it reaches neither the
             // terminal nor the buffer.
-            Counter &counter = CodingController::to().codingCounter;
+            Counter &counter = CodingHooks::to().codingCounter();
             const QString expected = QString::number(counter.value() & 0xffff, 16).rightJustified(4, QLatin1Char('0'));
             if (chunk.size() >= 10 && chunk.mid(6, 4) == expected) {
                 DeviceController::to().setNeedGetResponse(false);
@@ -94,7 +95,7 @@ void ResponseParser::recoverCorruptFrame(const FrameCutter::Cut &cut)
     } else if (cut.opcode == QLatin1String("72")) {
         Helpers::writeValue(Command::frame(Command::RESEND_NEXT_PKG_ANIMATION_FROM_VELMORA), 1000);
     } else if (cut.opcode == QLatin1String("77")) {
-        if (auto *art = Registry::find<ArtController>())
+        if (auto *art = ArtHooks::find())
             Helpers::readAnimationThumbnailsFromDevice(art->currentDownloadIndex());
     }
 }
@@ -109,7 +110,7 @@ QCoro::Task<> ResponseParser::executeMassage(const FrameCutter::Cut &frame)
 
 QCoro::Task<> ResponseParser::massageReady(QString payload, QString opcode)
 {
-    auto *art = Registry::find<ArtController>();
+    auto *art = ArtHooks::find();
     const bool downloadMode = art && art->isDownloadMode();
     const quint8 code = quint8(opcode.toUInt(nullptr, 16));
     switch (code) {
@@ -167,13 +168,13 @@ QCoro::Task<> ResponseParser::massageReady(QString payload, QString opcode)
         }
         break;
     case 0x63:
-        ControlController::to().getDataFromDevice_ifWidget(payload);
+        ControlHooks::to().readBackConditions(payload);
         break;
     case 0x64:
-        ControlController::to().getDataFromDevice_thenWidget(payload);
+        ControlHooks::to().readBackOutputs(payload);
         break;
     case 0x65:
-        ControlController::to().getDataFromDevice_timer(payload);
+        ControlHooks::to().readBackTimer(payload);
         break;
     default: // 0x9b: the reply only ends the wait
         break;

@@ -7,16 +7,17 @@
 #include "protocol/Sensors.h"
 #include "protocol/Strings.h"
 
-#include "art/ArtController.h"
-#include "coding/CodingController.h"
-#include "composer/ComposerController.h"
 #include "core/Hex.h"
 #include "core/MyApp.h"
 #include "core/Navigation.h"
 #include "core/Registry.h"
-#include "datalogging/model/DataLoggingController.h"
 #include "device/DeviceController.h"
 #include "device/SendPath.h"
+#include "device/hooks/ArtHooks.h"
+#include "device/hooks/CodingHooks.h"
+#include "device/hooks/ComposerHooks.h"
+#include "device/hooks/DataLoggingHooks.h"
+#include "protocol/Counter.h"
 #include "device/service/SerialNumberController.h"
 #include "settings/LandingController.h"
 #include "settings/Translations.h"
@@ -67,7 +68,7 @@ bool anyEquals(const QList<std::optional<QString>> &units, const QString &key)
 
 // The unit of the first logging series whose id is in `ids`: none when the
 // (non-empty) list has no such series, "" for every group when the list is empty.
-std::optional<QString> seriesUnit(const QList<LoggingData> &series, std::initializer_list<qint64> ids)
+std::optional<QString> seriesUnit(const QList<SeriesUnit> &series, std::initializer_list<qint64> ids)
 {
     if (series.isEmpty())
         return QString();
@@ -94,9 +95,9 @@ void mirrorSettings(const DeviceStatus &status, DeviceController &device)
     if (serialNumber && serialNumber->isSerialNumberView())
         return;
 
-    QList<LoggingData> series;
-    if (auto *dataLogging = Registry::find<DataLoggingController>())
-        series = dataLogging->loggingData();
+    QList<SeriesUnit> series;
+    if (auto *dataLogging = DataLoggingHooks::find())
+        series = dataLogging->seriesUnits();
 
     // Temperature: bit 1 of byte 1, "1" for Fahrenheit. "Shown" means a label
     // still shows the other unit and must be repaired even without a change.
@@ -157,14 +158,14 @@ QCoro::Task<> Talvane::talvaneStatus(QString payload)
     }
     DeviceStatus status = *parsed;
     DeviceController &device = DeviceController::to();
-    auto *dataLogging = Registry::find<DataLoggingController>();
-    auto *art = Registry::find<ArtController>();
+    auto *dataLogging = DataLoggingHooks::find();
+    auto *art = ArtHooks::find();
     auto *serialNumber = Registry::find<SerialNumberController>();
 
     mirrorSettings(status, device);
 
     if (status.eventCode == QLatin1String("34")) {
-        CodingController::to().codingCounter.changeCounter(0);
+        CodingHooks::to().codingCounter().changeCounter(0);
         MyApp::to().eventHandlerRunPython.raise();
     }
 
@@ -183,27 +184,10 @@ QCoro::Task<> Talvane::talvaneStatus(QString payload)
         Helpers::writeValue(Command::frame(Command::INFO_ANIMATIONS_MEMORY));
     } else if (event == QLatin1String("48")) {
         clearReceiveBuffer();
-        if (art) {
-            art->setNeedTerminateDownload(false);
-            art->setIsDownloadMode(false);
-        }
-        if (dataLogging && dataLogging->showDownloadModal() &&
-            status.experimentsCount != device.experimentsInfo().size()) {
-            if (dataLogging->downloadListRetryCount() > 3) {
-                dataLogging->setShowDownloadModal(false);
-                co_await scheduler().delay(500);
-                clearReceiveBuffer();
-                dataLogging->setDownloadListRetryCount(0);
-                device.clearExperimentsInfo();
-                co_return;
-            }
-            co_await scheduler().delay(500);
-            clearReceiveBuffer();
-            device.clearExperimentsInfo();
-            Helpers::writeValue(Command::frame(Command::DOWNLOAD_ALL_RECORDING_INFORMATION),
-                                Helpers::kDefaultResponseTimerMs, false, false);
-            dataLogging->startDataInformationTimer();
-        }
+        if (art)
+            art->transferEnded();
+        if (dataLogging && co_await dataLogging->checkExperimentList(status))
+            co_return;
     } else if (event == QLatin1String("44")) {
         const QString next = Command::frame(Command::DOWNLOADING_NEXT_PACKET);
         qCInfo(lcTalvane).noquote() << "Started download: " + next;
@@ -225,23 +209,11 @@ QCoro::Task<> Talvane::talvaneStatus(QString payload)
     if (status.uploadAck == QLatin1String("00"))
         status.animationSlot = QStringLiteral("-1");
 
-    if (auto *composer = Registry::find<ComposerController>(); composer && composer->isOnUpload()) {
-        composer->setPresentUpload(100);
-        MyApp::to().eventUploadComposerHandler.raise();
-    }
+    if (auto *composer = ComposerHooks::find())
+        composer->takeUploadStatus();
 
-    if (art && art->isOnUpload()) {
-        auto &packets = ArtController::to().uploadMessagesToSend;
-        if (!packets.isEmpty() && event == QLatin1String("71") && status.uploadAck == QLatin1String("01")) {
-            Helpers::writeValue(packets.takeFirst(), 1000);
-        } else {
-            // The device refused a packet while more were to come: the upload failed.
-            if (!packets.isEmpty() && event == QLatin1String("71") && status.uploadAck == QLatin1String("00"))
-                art->setUploadRefused(true);
-            status.animationSlot = QStringLiteral("-1");
-            MyApp::to().eventUploadAnimationHandler.raise();
-        }
-    }
+    if (art)
+        art->takeUploadStatus(status);
 
     // "0105" becomes "1.05", "1203" becomes "12.03".
     QString firmware = status.firmwareVersion.left(2) + QLatin1Char('.') + status.firmwareVersion.mid(2);
@@ -348,8 +320,8 @@ void Talvane::onlineData(const QString &text)
         row.data.append(entry);
     }
     device.addOnlineData(row);
-    if (auto *dataLogging = Registry::find<DataLoggingController>())
-        dataLogging->changeRangeOfRelatedSensors();
+    if (auto *dataLogging = DataLoggingHooks::find())
+        dataLogging->sampleReceived();
 }
 
 } // namespace brenlow

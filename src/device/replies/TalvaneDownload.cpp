@@ -12,7 +12,7 @@
 
 #include "core/Registry.h"
 #include "core/Scheduler.h"
-#include "datalogging/model/DataLoggingController.h"
+#include "device/hooks/DataLoggingHooks.h"
 #include "device/DeviceController.h"
 #include "device/SendPath.h"
 #include "settings/Translations.h"
@@ -77,17 +77,17 @@ QCoro::Task<> complete()
 {
     auto &d = Talvane::download();
     DeviceController &device = DeviceController::to();
-    auto *dataLogging = Registry::find<DataLoggingController>();
+    auto *dataLogging = DataLoggingHooks::find();
 
     Talvane::downloadComplete() = true;
     if (dataLogging)
-        dataLogging->renewChartKeys();
+        dataLogging->downloadGathered();
     device.setDownloadPercentage(100);
     co_await scheduler().delay(50);
 
     d.downloadAry.truncate(d.downloadSamples * d.sampleLength);
     if (dataLogging)
-        dataLogging->resetForDownloadExp();
+        dataLogging->downloadRowsStarting();
     device.setOnlineSensorsIdBySensValue(d.downloadSensorsMask);
     if (dataLogging)
         dataLogging->setActiveFirstOnlineId();
@@ -129,18 +129,15 @@ QCoro::Task<> complete()
         device.addOnlineData(row);
     }
 
-    if (dataLogging) {
-        dataLogging->setIsOnDownloading(false);
-        dataLogging->setIsDilutionDataActive(true);
-        dataLogging->setLineChartMaximumXAccordingSamples(device.onlineData().size());
-    }
+    if (dataLogging)
+        dataLogging->downloadRowsIn(device.onlineData().size());
     device.setDownloadPercentage(0);
     Talvane::resetDownloadingProps();
 
     Helpers::writeValue(setup);
     co_await scheduler().delay(100);
     if (dataLogging)
-        dataLogging->setShowDownloadModal(false);
+        dataLogging->downloadFinished();
 }
 
 } // namespace
@@ -228,10 +225,8 @@ QCoro::Task<> Talvane::downloadData(QString payload)
         // download instead of asking for packets forever.
         qCWarning(lcDownload) << "download ended: the experiment's samples have no length";
         resetDownloadingProps();
-        if (auto *dataLogging = Registry::find<DataLoggingController>()) {
-            dataLogging->setIsOnDownloading(false);
-            dataLogging->showMsg(translate(QStringLiteral("Experiment_could_not_be_read")));
-        }
+        if (auto *dataLogging = DataLoggingHooks::find())
+            dataLogging->downloadFailed(translate(QStringLiteral("Experiment_could_not_be_read")));
         DeviceController::to().setDownloadPercentage(0);
         co_return;
     }

@@ -2,11 +2,11 @@
 
 #include "protocol/SenderParser.h"
 
-#include "art/ArtController.h"
-#include "control/ControlController.h"
 #include "core/MyApp.h"
 #include "core/Registry.h"
 #include "device/DeviceController.h"
+#include "device/hooks/ArtHooks.h"
+#include "device/hooks/ControlHooks.h"
 
 #include <QLoggingCategory>
 
@@ -17,7 +17,7 @@ namespace brenlow {
 namespace {
 void showControlNote(const QString &title, const QString &text)
 {
-    if (auto *control = Registry::find<ControlController>())
+    if (auto *control = ControlHooks::find())
         control->showMsg(title, text);
 }
 } // namespace
@@ -28,7 +28,7 @@ void Velmora::stop() { showControlNote(QStringLiteral("Note"), QStringLiteral("S
 
 void Velmora::timer(const QString &payload)
 {
-    auto *control = Registry::find<ControlController>();
+    auto *control = ControlHooks::find();
     if (control && payload.toLower() == control->timeEcho().toLower())
         showControlNote(QStringLiteral("Note"), QStringLiteral("Time saved"));
     else
@@ -37,15 +37,15 @@ void Velmora::timer(const QString &payload)
 
 void Velmora::setSensorCondition(const QString &payload)
 {
-    if (auto *control = Registry::find<ControlController>())
-        control->pendingConditionsEcho.takeEcho(payload);
+    if (auto *control = ControlHooks::find())
+        control->takeConditionsEcho(payload);
     MyApp::to().eventHandler.raise();
 }
 
 void Velmora::setOutputs(const QString &payload)
 {
-    if (auto *control = Registry::find<ControlController>())
-        control->pendingOutputsEcho.takeEcho(payload);
+    if (auto *control = ControlHooks::find())
+        control->takeOutputsEcho(payload);
     MyApp::to().eventHandler2.raise();
 }
 
@@ -57,13 +57,13 @@ void Velmora::infoAnimationsMemory(const QString &payload)
 
 void Velmora::readAnimationFromMemory(const QString &payload)
 {
-    if (auto *art = Registry::find<ArtController>())
+    if (auto *art = ArtHooks::find())
         art->takeDownloadPacket(payload);
 }
 
 void Velmora::readAnimationThumbnailsFromMemory(const QString &payload)
 {
-    if (auto *art = Registry::find<ArtController>())
+    if (auto *art = ArtHooks::find())
         art->takeThumbnailFrames(payload);
 }
 

@@ -3,12 +3,12 @@
 #include "core/Hex.h"
 #include "core/Helpers.h"
 #include "core/Registry.h"
-#include "datalogging/model/DataLoggingController.h"
 #include "device/ConnectionReset.h"
 #include "device/DeviceController.h"
+#include "device/hooks/DataLoggingHooks.h"
+#include "device/hooks/SensingHooks.h"
 #include "device/replies/ResponseParser.h"
 #include "protocol/SenderParser.h"
-#include "sensing/SensingController.h"
 
 #include <QLoggingCategory>
 
@@ -159,8 +159,8 @@ QCoro::Task<> UsbConnection::connect()
     const DeviceController &device = DeviceController::to();
     qCInfo(lcUsb).noquote() << "sensorsId:" << Helpers::idsText(device.sensorsId());
     qCInfo(lcUsb).noquote() << "sensorsData:" << sensorsText(device.sensorsData());
-    if (auto *dataLogging = Registry::find<DataLoggingController>())
-        dataLogging->getAgainDeviceBaseData();
+    if (auto *dataLogging = DataLoggingHooks::find())
+        dataLogging->deviceReady();
 
     co_await scheduler().delay(kSettleMs);
 }
@@ -209,9 +209,10 @@ void UsbConnection::disconnect()
 
     if (auto *device = Registry::find<DeviceController>()) {
         device->clearDeviceOnConnection();
-        if (auto *dataLogging = Registry::find<DataLoggingController>())
-            dataLogging->resetAllModals();
-        SensingView::setDefault();
+        if (auto *dataLogging = DataLoggingHooks::find())
+            dataLogging->connectionEnded();
+        if (auto *sensing = SensingHooks::find())
+            sensing->connectionEnded();
     }
 }
 

@@ -1,43 +1,29 @@
 #pragma once
 
-// The application core with its Bluetooth link over the fake central, whose
-// device is the simulator, in virtual time.
+// The core of the device layer (the application's start without the modes) with
+// its Bluetooth link over the fake central, whose device is the simulator, in
+// virtual time. tests/app/AppBleFixture.h adds the modes.
 
 #include "FakeBleCentral.h"
 
-#include "art/ArtController.h"
-#include "coding/CodingController.h"
-#include "control/ControlController.h"
 #include "core/ManualScheduler.h"
 #include "core/MyApp.h"
 #include "core/Registry.h"
-#include "datalogging/model/DataLoggingController.h"
 #include "device/DeviceController.h"
-#include "device/DeviceLink.h"
 #include "device/ble/BluetoothConnection.h"
 #include "device/ble/BluetoothController.h"
 #include "device/replies/ResponseParser.h"
 #include "protocol/SenderParser.h"
-#include "sensing/SensingController.h"
 
-#include "support/AppCore.h"
+#include "support/DeviceCore.h"
 #include "support/QtPrinters.h"
+#include "support/RecordingLink.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 
 namespace brenlow::test {
-
-class UsbStub : public DeviceLink {
-public:
-    bool writeValue(const QString &text, bool) override
-    {
-        written << text;
-        return true;
-    }
-    QStringList written;
-};
 
 inline const QList<qint64> kPlaceholderSensors{54, 82, 83, 51, 23, 84, 21, 33, 33, 30, 85, 24};
 
@@ -49,13 +35,17 @@ protected:
     {
         registry.emplace();
         central = std::make_unique<FakeBleCentral>();
-        scheduler = &registerCore(&usb, nullptr, utc, central.get());
+        scheduler = &compose(utc);
         device = &DeviceController::to();
         controller = &BluetoothController::to();
         link = &BluetoothConnection::to();
         parser = &Registry::get<ResponseParser>();
-        coding = &Registry::get<CodingController>();
         controller->init();
+    }
+
+    virtual ManualScheduler &compose(const QDateTime &utc)
+    {
+        return registerDeviceCore(&usb, nullptr, utc, central.get());
     }
 
     void SetUp() override { start(); }
@@ -94,13 +84,12 @@ protected:
 
     std::optional<Registry> registry;
     std::unique_ptr<FakeBleCentral> central;
-    UsbStub usb;
+    RecordingLink usb;
     ManualScheduler *scheduler = nullptr;
     DeviceController *device = nullptr;
     BluetoothController *controller = nullptr;
     BluetoothConnection *link = nullptr;
     ResponseParser *parser = nullptr;
-    CodingController *coding = nullptr;
 };
 
 } // namespace brenlow::test

@@ -1,4 +1,4 @@
-#include "DeviceFixture.h"
+#include "app/AppFixture.h"
 
 #include "protocol/Sensors.h"
 
@@ -17,12 +17,12 @@ IfObject rule(qint64 sensor, const QString &a, const QString &b)
     return row;
 }
 
-class UnitCascade : public DeviceFixture {
+class UnitCascade : public AppFixture {
 protected:
     // One experiment that holds something of every kind the cascade converts.
     void SetUp() override
     {
-        DeviceFixture::SetUp();
+        AppFixture::SetUp();
         sensing->initData();
         sensing->setBarChartSelectedSensor(51);
         sensing->setBarChartValues({20.0, 25.5});

@@ -2,7 +2,7 @@
 // device simulator: sensors, status, live values, the slot map and the stored
 // control rule, each where the application keeps it.
 
-#include "BleFixture.h"
+#include "app/AppBleFixture.h"
 
 #include "AnimationMemorySubsystem.h"
 #include "ControlRulesSubsystem.h"
@@ -15,7 +15,7 @@ using namespace brenlow::test;
 
 namespace {
 
-class BleDeviceRoad : public BleFixture {
+class BleDeviceRoad : public AppBleFixture {
 protected:
     const SensorData *sensor(qint64 id) const
     {

@@ -1,4 +1,4 @@
-#include "DeviceFixture.h"
+#include "device/DeviceFixture.h"
 
 #include "protocol/CommonFunctions.h"
 #include "protocol/Sensors.h"

@@ -1,11 +1,11 @@
-#include "DeviceFixture.h"
+#include "app/AppFixture.h"
 
 #include "core/Hex.h"
 
 using namespace brenlow;
 using namespace brenlow::test;
 
-using ReplyDispatch = DeviceFixture;
+using ReplyDispatch = AppFixture;
 
 namespace {
 QString idsBody(const QList<int> &ids)
@@ -57,16 +57,6 @@ TEST_F(ReplyDispatch, ChunkSequences)
     }
 }
 
-TEST_F(ReplyDispatch, AnyValidFrameEndsTheWait)
-{
-    connectUsb();
-    Helpers::writeValue(frame(Command::GET_STATUS));
-    feed(reply("9b" + QString("00112233")));
-    EXPECT_FALSE(device->needGetResponse());
-    scheduler->advance(5000);
-    EXPECT_EQ(usb.written.size(), 1) << "answered before the first tick: never resent";
-}
-
 TEST_F(ReplyDispatch, BadChecksumsAskAgainWhereTheStreamNeedsIt)
 {
     connectUsb();
@@ -75,27 +65,19 @@ TEST_F(ReplyDispatch, BadChecksumsAskAgainWhereTheStreamNeedsIt)
         return f;
     };
     feed(corrupt(StatusFields().frame()));
-    EXPECT_TRUE(usb.written.isEmpty()) << "a bad status is simply lost";
+    EXPECT_TRUE(usb.frames.isEmpty()) << "a bad status is simply lost";
 
     feed(corrupt(reply("54" + QString(1526, '0'))));
-    EXPECT_EQ(usb.written.value(0), frame(Command::DOWNLOADING_PREVIOUS_PACKET));
-    EXPECT_EQ(usb.written.value(0), "4714475e");
+    EXPECT_EQ(usb.frames.value(0), frame(Command::DOWNLOADING_PREVIOUS_PACKET));
+    EXPECT_EQ(usb.frames.value(0), "4714475e");
 
     feed(corrupt(reply("72" + QString(264, '0'))));
-    EXPECT_EQ(usb.written.value(1), frame(Command::RESEND_NEXT_PKG_ANIMATION_FROM_VELMORA));
+    EXPECT_EQ(usb.frames.value(1), frame(Command::RESEND_NEXT_PKG_ANIMATION_FROM_VELMORA));
 
     art->setCurrentDownloadIndex("05");
     feed(corrupt(reply("77" + QString(2168, '0'))));
-    EXPECT_EQ(usb.written.value(2), *SenderParser::withChecksum("47147705"));
-    EXPECT_EQ(DeviceController::to().thumbnailCommand, usb.written.value(2));
-}
-
-TEST_F(ReplyDispatch, UnaskedThumbnailsEndTheTransfer)
-{
-    connectUsb();
-    feed(reply("77" + QString(2168, '0')) + "2e69");
-    EXPECT_EQ(usb.written, QStringList{frame(Command::DOWNLOADING_TERMINATE)});
-    EXPECT_EQ(parser->receiveBuffer(), "") << "what followed is emptied";
+    EXPECT_EQ(usb.frames.value(2), *SenderParser::withChecksum("47147705"));
+    EXPECT_EQ(DeviceController::to().thumbnailCommand, usb.frames.value(2));
 }
 
 TEST_F(ReplyDispatch, EchoesOfTheControlRulesWakeTheUpload)

@@ -1,4 +1,4 @@
-#include "DeviceFixture.h"
+#include "app/AppFixture.h"
 
 #include "protocol/Sensors.h"
 
@@ -56,16 +56,16 @@ struct StoredExperiment {
     }
 };
 
-class Download : public DeviceFixture {
+class Download : public AppFixture {
 protected:
     void SetUp() override
     {
-        DeviceFixture::SetUp();
+        AppFixture::SetUp();
         connectUsb();
         giveSensors({30, 54, 21});
         dataLogging->setIsOnDownloading(true);
         dataLogging->setShowDownloadModal(true);
-        usb.written.clear();
+        usb.frames.clear();
     }
     // Feeds the packets one at a time, each after its request, and lets the
     // completion's pauses run.
@@ -104,15 +104,15 @@ TEST_F(Download, ANormalDownloadBecomesSampleRows)
     const QStringList packets = e.packets();
     ASSERT_EQ(packets.size(), 2) << "300 samples of 8 characters end inside the second packet";
     feed(packets[0]);
-    EXPECT_EQ(usb.written, QStringList{frame(Command::DOWNLOADING_NEXT_PACKET)});
+    EXPECT_EQ(usb.frames, QStringList{frame(Command::DOWNLOADING_NEXT_PACKET)});
     EXPECT_GT(device->downloadPercentage(), 50);
     feed(packets[1]);
     EXPECT_EQ(device->downloadPercentage(), 100);
     const QString setup = *SenderParser::withChecksum("471411" + QString("00000003") + "02" + "02" + QString(18, '0'));
     scheduler->advance(50);
-    EXPECT_EQ(usb.written.count(setup), 1);
+    EXPECT_EQ(usb.frames.count(setup), 1);
     scheduler->advance(100);
-    EXPECT_EQ(usb.written.count(setup), 2) << "the set-up command again after the rows";
+    EXPECT_EQ(usb.frames.count(setup), 2) << "the set-up command again after the rows";
     scheduler->advance(1000);
 
     ASSERT_EQ(device->onlineData().size(), 300);
@@ -158,21 +158,21 @@ TEST_F(Download, DuplicateAndCorruptPackets)
     const QStringList packets = e.packets();
     feed(packets[0]);
     feed(packets[0]);
-    EXPECT_EQ(usb.written.count(frame(Command::DOWNLOADING_NEXT_PACKET)), 2) << "a repeat only asks for the next";
+    EXPECT_EQ(usb.frames.count(frame(Command::DOWNLOADING_NEXT_PACKET)), 2) << "a repeat only asks for the next";
     QString bad = packets[1];
     bad[100] = bad[100] == '0' ? '1' : '0';
     feed(bad);
-    EXPECT_EQ(usb.written.last(), frame(Command::DOWNLOADING_PREVIOUS_PACKET));
+    EXPECT_EQ(usb.frames.last(), frame(Command::DOWNLOADING_PREVIOUS_PACKET));
     feed(packets[1]);
     feed(packets[2]);
     scheduler->advance(1000);
     ASSERT_EQ(device->onlineData().size(), 500);
-    const auto before = usb.written.size();
+    const auto before = usb.frames.size();
     feed(packets[2]);
     feed(packets[0]);
     scheduler->advance(1000);
     EXPECT_EQ(device->onlineData().size(), 500) << "late duplicates after the end are ignored";
-    EXPECT_EQ(usb.written.size(), before);
+    EXPECT_EQ(usb.frames.size(), before);
 }
 
 TEST_F(Download, TalvaneDatesAreHex)
@@ -198,5 +198,5 @@ TEST_F(Download, ASampleLengthOfZeroEndsTheDownload)
     EXPECT_TRUE(device->onlineData().isEmpty());
     EXPECT_FALSE(dataLogging->isOnDownloading());
     EXPECT_FALSE(messages.isEmpty());
-    EXPECT_EQ(usb.written.count(frame(Command::DOWNLOADING_NEXT_PACKET)), 0) << "no endless requests";
+    EXPECT_EQ(usb.frames.count(frame(Command::DOWNLOADING_NEXT_PACKET)), 0) << "no endless requests";
 }

@@ -1,0 +1,75 @@
+#include "ArtReplyHooks.h"
+
+#include "ArtController.h"
+
+#include "core/MyApp.h"
+#include "core/Registry.h"
+#include "device/SendPath.h"
+#include "device/hooks/ArtHooks.h"
+#include "protocol/AnimationMemory.h"
+#include "protocol/DeviceStatus.h"
+
+#include <memory>
+
+namespace brenlow {
+
+namespace {
+
+class ArtReplyHooks final : public ArtHooks {
+public:
+    explicit ArtReplyHooks(ArtController &art) : m_art(art) {}
+
+    bool isDownloadMode() const override { return m_art.isDownloadMode(); }
+    bool isOnDownloadingSingle() const override { return m_art.isOnDownloadingSingle(); }
+    QString currentDownloadIndex() const override { return m_art.currentDownloadIndex(); }
+    void takeDownloadPacket(const QString &payload) override { m_art.takeDownloadPacket(payload); }
+    void takeThumbnailFrames(const QString &payload) override { m_art.takeThumbnailFrames(payload); }
+
+    void transferEnded() override
+    {
+        m_art.setNeedTerminateDownload(false);
+        m_art.setIsDownloadMode(false);
+    }
+
+    void takeUploadStatus(DeviceStatus &status) override
+    {
+        if (!m_art.isOnUpload())
+            return;
+        auto &packets = m_art.uploadMessagesToSend;
+        const bool packetTaken = status.eventCode == QLatin1String("71");
+        if (!packets.isEmpty() && packetTaken && status.uploadAck == QLatin1String("01")) {
+            Helpers::writeValue(packets.takeFirst(), 1000);
+            return;
+        }
+        // The device refused a packet while more were to come: the upload failed.
+        if (!packets.isEmpty() && packetTaken && status.uploadAck == QLatin1String("00"))
+            m_art.setUploadRefused(true);
+        status.animationSlot = QStringLiteral("-1");
+        MyApp::to().eventUploadAnimationHandler.raise();
+    }
+
+    void animationMemoryRead(const QString &map) override
+    {
+        if (AnimationMemory::isEmpty(map) && m_art.isShowDownloadArtModal()) {
+            m_art.setIsShowDownloadArtModal(false);
+            m_art.resetDownloadFramesList();
+            return;
+        }
+        if (m_art.isOnRemoveDownload())
+            MyApp::to().eventHandler.raise();
+    }
+
+    void connectionLeft() override { m_art.resetDownloadFramesList(); }
+
+private:
+    ArtController &m_art;
+};
+
+} // namespace
+
+void installArtReplyHooks(ArtController &art)
+{
+    Registry::put<ArtHooks>(std::make_unique<ArtReplyHooks>(art));
+}
+
+} // namespace brenlow

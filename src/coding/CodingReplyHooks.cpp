@@ -1,0 +1,43 @@
+#include "CodingReplyHooks.h"
+
+#include "CodingController.h"
+#include "CodingViewHeader.h"
+
+#include "core/Registry.h"
+#include "device/hooks/CodingHooks.h"
+
+#include <memory>
+
+namespace brenlow {
+
+namespace {
+
+class CodingReplyHooks final : public CodingHooks {
+public:
+    explicit CodingReplyHooks(CodingController &coding) : m_coding(coding) {}
+
+    bool isPythonMode() const override { return m_coding.isPythonMode(); }
+    Counter &codingCounter() override { return m_coding.codingCounter; }
+    void appendTerminalText(const QString &text) override { m_coding.setTerminalText(m_coding.terminalText() + text); }
+    void sendEnter() override { CodingViewHeader::sendEnter(); }
+    void stopPythonMode() override { CodingViewHeader::stopPythonMode_v2(); }
+    void leaveShell() override
+    {
+        m_coding.setIsPythonMode(false);
+        m_coding.setIsInsertedCode(false);
+        m_coding.resetTerminalStatus();
+    }
+    void clearTerminal() override { m_coding.clearTerminal(); }
+
+private:
+    CodingController &m_coding;
+};
+
+} // namespace
+
+void installCodingReplyHooks(CodingController &coding)
+{
+    Registry::put<CodingHooks>(std::make_unique<CodingReplyHooks>(coding));
+}
+
+} // namespace brenlow

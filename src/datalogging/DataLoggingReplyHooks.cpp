@@ -1,0 +1,189 @@
+#include "DataLoggingReplyHooks.h"
+
+#include "model/DataLoggingController.h"
+
+#include "core/Registry.h"
+#include "core/Scheduler.h"
+#include "device/DeviceController.h"
+#include "device/DeviceSensorTables.h"
+#include "device/SendPath.h"
+#include "device/UnitConversion.h"
+#include "device/UnitLabelRefresh.h"
+#include "device/hooks/DataLoggingHooks.h"
+#include "device/replies/ResponseParser.h"
+#include "protocol/DeviceStatus.h"
+#include "protocol/SenderParser.h"
+#include "settings/UnitHelpers.h"
+
+#include <memory>
+
+namespace brenlow {
+
+namespace {
+
+void clearReceiveBuffer()
+{
+    if (auto *parser = Registry::find<ResponseParser>())
+        parser->clearBuffer();
+}
+
+class DataLoggingReplyHooks final : public DataLoggingHooks {
+public:
+    explicit DataLoggingReplyHooks(DataLoggingController &dataLogging) : m_d(dataLogging) {}
+
+    void recordingStarted(const QString &title) override
+    {
+        m_d.setLoggingChartTitle(title);
+        m_d.setShowSetupModal(false);
+        m_d.setIsBarNeedReset(true);
+        m_d.setIsDilutionDataActive(false);
+    }
+
+    void recordingNotRunning() override
+    {
+        m_d.setBarIsAfterRun();
+        m_d.setIsDilutionDataActive(true);
+    }
+
+    void sampleAdding(const OnlineData &row) override
+    {
+        for (const auto &value : row.data) {
+            m_d.setBarItemById(value, row.sampleNumber);
+            m_d.setLineItemById(value, row.sampleNumber);
+        }
+    }
+
+    void sampleReceived() override { m_d.changeRangeOfRelatedSensors(); }
+    void samplesCleared() override { m_d.resetCoefficientLoggingData(); }
+    void sampleEditing(const OnlineData &record) override { m_d.onEditedOnlineDataValue(record); }
+    void sampleEdited() override { m_d.setIsBarNeedReset(true); }
+
+    void newConnection() override
+    {
+        m_d.resetAllModals();
+        m_d.resetLineChartMaximumX();
+        m_d.resetBarNoteAnnotations();
+        m_d.resetNoteAnnotations();
+        m_d.resetRegressionList();
+        m_d.setIsAfterDownload(false);
+        m_d.resetMarkAnnotations();
+        m_d.resetStayMarkAnnotations();
+        m_d.setMarkBarAnnotation(CropData::empty());
+    }
+
+    void connectionEnded() override { m_d.resetAllModals(); }
+    void deviceReady() override { m_d.getAgainDeviceBaseData(); }
+
+    QList<SeriesUnit> seriesUnits() const override
+    {
+        QList<SeriesUnit> units;
+        for (const auto &series : m_d.loggingData())
+            units.append({series.id, series.unit});
+        return units;
+    }
+
+    void showMsg(const QString &text) override { m_d.showMsg(text); }
+
+    QCoro::Task<bool> checkExperimentList(DeviceStatus status) override
+    {
+        DeviceController &device = DeviceController::to();
+        if (!m_d.showDownloadModal() || status.experimentsCount == device.experimentsInfo().size())
+            co_return false;
+        Scheduler &scheduler = Registry::get<Scheduler>();
+        if (m_d.downloadListRetryCount() > 3) {
+            m_d.setShowDownloadModal(false);
+            co_await scheduler.delay(500);
+            clearReceiveBuffer();
+            m_d.setDownloadListRetryCount(0);
+            device.clearExperimentsInfo();
+            co_return true;
+        }
+        co_await scheduler.delay(500);
+        clearReceiveBuffer();
+        device.clearExperimentsInfo();
+        Helpers::writeValue(Command::frame(Command::DOWNLOAD_ALL_RECORDING_INFORMATION),
+                            Helpers::kDefaultResponseTimerMs, false, false);
+        m_d.startDataInformationTimer();
+        co_return false;
+    }
+
+    bool isOnDownloading() const override { return m_d.isOnDownloading(); }
+    bool isAfterDownload() const override { return m_d.isAfterDownload(); }
+    void setDefaultActiveLoggingData() override { m_d.setDefaultActiveLoggingData(); }
+    void setActiveFirstOnlineId() override { m_d.setActiveFirstOnlineId(); }
+
+    void downloadGathered() override { m_d.renewChartKeys(); }
+    void downloadRowsStarting() override { m_d.resetForDownloadExp(); }
+    void setLoggingChartTitle(const QString &title) override { m_d.setLoggingChartTitle(title); }
+
+    void downloadRowsIn(qsizetype rows) override
+    {
+        m_d.setIsOnDownloading(false);
+        m_d.setIsDilutionDataActive(true);
+        m_d.setLineChartMaximumXAccordingSamples(rows);
+    }
+
+    void downloadFinished() override { m_d.setShowDownloadModal(false); }
+
+    void downloadFailed(const QString &message) override
+    {
+        m_d.setIsOnDownloading(false);
+        m_d.showMsg(message);
+    }
+
+    void convertUnits(const UnitConversion &c) override
+    {
+        for (auto &series : m_d.loggingDataRef()) {
+            if (c.converts(series.id))
+                series.unit = c.label;
+            else if (c.relabelOnly(series.id))
+                series.unit = c.relabelLabel;
+        }
+        // Markers and notes sit on sample values: they are converted exactly
+        // when the values are (speed values keep their numbers, so do their marks).
+        const qint64 active = m_d.getActiveLoggingData().id;
+        if (c.converts(active)) {
+            for (auto &marker : m_d.markAnnotationsRef()) {
+                if (!(c.unchanged && marker.unit == c.label))
+                    marker.y = Helpers::roundTo2(c.convert(marker.y));
+                marker.unit = c.label;
+            }
+        } else if (c.relabelOnly(active)) {
+            for (auto &marker : m_d.markAnnotationsRef())
+                marker.unit = c.relabelLabel;
+        }
+        if (!c.unchanged) {
+            for (auto *notes : {&m_d.noteAnnotationsRef(), &m_d.barNoteAnnotationsRef()})
+                for (auto &note : *notes)
+                    if (c.converts(note.lineId))
+                        note.y = Helpers::roundTo2(c.convert(note.y));
+        }
+    }
+
+    void unitsConverted() override
+    {
+        m_d.refreshLoggingData();
+        m_d.refreshAnnotations();
+    }
+
+    void relabelSeries() override
+    {
+        for (auto &series : m_d.loggingDataRef()) {
+            series.name = Helpers::columnDisplayName(series.id);
+            series.unit = Helpers::getSensorUnitBySensorId_coefficient(series.id);
+        }
+        m_d.refreshLoggingData();
+    }
+
+private:
+    DataLoggingController &m_d;
+};
+
+} // namespace
+
+void installDataLoggingReplyHooks(DataLoggingController &dataLogging)
+{
+    Registry::put<DataLoggingHooks>(std::make_unique<DataLoggingReplyHooks>(dataLogging));
+}
+
+} // namespace brenlow

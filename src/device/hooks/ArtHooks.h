@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/Registry.h"
+
+#include <QString>
+
+namespace brenlow {
+
+struct DeviceStatus;
+
+// What the device layer asks of the art mode: the state of an animation
+// transfer, and where the animation memory's replies go. The art mode installs
+// it when the application is built; a run without the art mode has none.
+class ArtHooks {
+public:
+    virtual ~ArtHooks() = default;
+    static ArtHooks *find() { return Registry::find<ArtHooks>(); }
+
+    // Thumbnails are being read for the download dialog.
+    virtual bool isDownloadMode() const = 0;
+    // One animation is being read packet by packet.
+    virtual bool isOnDownloadingSingle() const = 0;
+    // The slot whose thumbnails are asked for.
+    virtual QString currentDownloadIndex() const = 0;
+    // One packet of an animation or melody (0x72).
+    virtual void takeDownloadPacket(const QString &payload) = 0;
+    // The thumbnail frames of one slot, followed by "AA" (0x77).
+    virtual void takeThumbnailFrames(const QString &payload) = 0;
+    // Status event "48": the device ended a transfer.
+    virtual void transferEnded() = 0;
+    // A status reply during an upload: the next packet goes out, or the upload
+    // ends (a refused packet marks it failed and the status's slot becomes "-1").
+    virtual void takeUploadStatus(DeviceStatus &status) = 0;
+    // The device's animation memory map was read (after the device store holds it).
+    virtual void animationMemoryRead(const QString &map) = 0;
+    // The Bluetooth connection went away.
+    virtual void connectionLeft() = 0;
+};
+
+} // namespace brenlow

@@ -1,0 +1,72 @@
+// Scanning, connecting, notifications and writes of the Bluetooth link over the
+// fake central.
+
+#include "app/AppBleFixture.h"
+
+#include "core/Hex.h"
+#include "device/SendPath.h"
+#include "device/ble/LowEnergyProvider.h"
+
+#include <QSet>
+
+using namespace brenlow;
+using namespace brenlow::test;
+
+namespace {
+
+using BluetoothLink = AppBleFixture;
+
+TEST_F(BluetoothLink, DisconnectingTheConnectedDeviceClearsItsState)
+{
+    connectDevice();
+    scheduler->advance(3000);
+    ASSERT_TRUE(device->isReady());
+    coding->setIsPythonMode(true);
+    coding->setIsInsertedCode(true);
+    parser->pushBuffer("2e69");
+
+    link->disconnect(central->deviceAddress());
+    EXPECT_EQ(device->deviceId(), "");
+    EXPECT_EQ(device->connectionType(), "");
+    EXPECT_FALSE(coding->isPythonMode());
+    EXPECT_FALSE(coding->isInsertedCode());
+    EXPECT_TRUE(parser->receiveBuffer().isEmpty());
+    EXPECT_EQ(device->sensorsId(), kPlaceholderSensors);
+    EXPECT_FALSE(link->writeValue(frame(Command::GET_STATUS))) << "writes fail until the next connection";
+    EXPECT_FALSE(central->isConnected(central->deviceAddress()));
+}
+
+TEST_F(BluetoothLink, WritesThePlainOrTheFramedFormByFirmware)
+{
+    connectDevice();
+    scheduler->advance(3000);
+    ASSERT_TRUE(device->isReady());
+    central->sim().faults().silent = true;
+
+    DeviceStatus status = device->deviceStatus();
+    status.firmwareVersion = "1.05";
+    device->setDeviceStatus(status);
+    coding->setIsPythonMode(true);
+    central->clearWrites();
+    ASSERT_TRUE(link->writeValue("4714"));
+    ASSERT_TRUE(link->writeValue("AB", true));
+    EXPECT_EQ(central->writtenHex(), (QStringList{"4714", "4142"}));
+
+    status.firmwareVersion = "1.06";
+    device->setDeviceStatus(status);
+    const QString framed = Hex::encode(*Helpers::getDataForWriteValueBle("4714", false));
+    ASSERT_NE(framed, "4714");
+    central->clearWrites();
+    ASSERT_TRUE(link->writeValue("4714"));
+    EXPECT_EQ(central->writtenHex(), QStringList{framed});
+
+    central->clearWrites();
+    for (bool python : {false, true}) {
+        coding->setIsPythonMode(python);
+        EXPECT_FALSE(link->writeValue("471"));
+        EXPECT_FALSE(link->writeValue("47zz"));
+    }
+    EXPECT_TRUE(central->writes().isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,36 @@
+#include "device/DeviceFixture.h"
+
+#include "core/Hex.h"
+
+using namespace brenlow;
+using namespace brenlow::test;
+
+using ReplyDispatch = DeviceFixture;
+
+namespace {
+QString idsBody(const QList<int> &ids)
+{
+    QString body = "82";
+    for (int i = 0; i < 17; ++i)
+        body += QString::number(i < ids.size() ? ids[i] : 0, 16).rightJustified(2, '0');
+    return body;
+}
+} // namespace
+
+TEST_F(ReplyDispatch, AnyValidFrameEndsTheWait)
+{
+    connectUsb();
+    Helpers::writeValue(frame(Command::GET_STATUS));
+    feed(reply("9b" + QString("00112233")));
+    EXPECT_FALSE(device->needGetResponse());
+    scheduler->advance(5000);
+    EXPECT_EQ(usb.frames.size(), 1) << "answered before the first tick: never resent";
+}
+
+TEST_F(ReplyDispatch, UnaskedThumbnailsEndTheTransfer)
+{
+    connectUsb();
+    feed(reply("77" + QString(2168, '0')) + "2e69");
+    EXPECT_EQ(usb.frames, QStringList{frame(Command::DOWNLOADING_TERMINATE)});
+    EXPECT_EQ(parser->receiveBuffer(), "") << "what followed is emptied";
+}
