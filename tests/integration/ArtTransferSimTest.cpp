@@ -2,6 +2,7 @@
 // parser, art and composer state on the real event loop, against the device
 // simulator's animation memory on the virtual serial port.
 
+#include "art/FrameCells.h"
 #include "support/SimulatorFixture.h"
 
 #include "art/ArtController.h"
@@ -17,14 +18,6 @@ using namespace brenlow;
 using namespace brenlow::test;
 
 namespace {
-
-ArtFrame frameWith(std::initializer_list<std::tuple<int, int, const char *>> cells)
-{
-    ArtFrame frame = ArtFrames::blankFrame();
-    for (const auto &[row, column, colour] : cells)
-        frame[row][column] = QString::fromLatin1(colour);
-    return frame;
-}
 
 class ArtTransferSim : public SimulatorFixture {
 protected:
