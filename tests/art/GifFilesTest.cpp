@@ -5,7 +5,7 @@
 
 #include "art/ArtFiles.h"
 #include "art/ArtGif.h"
-#include "settings/Locations.h"
+#include "support/TempLocations.h"
 #include "settings/files/FileAccess.h"
 
 #include <QDir>
@@ -115,13 +115,6 @@ int loopIn(const QByteArray &gif)
     const qsizetype at = gif.indexOf("NETSCAPE2.0");
     return at < 0 || gif[at + 11] != 3 ? -1 : quint8(gif[at + 13]) | (quint8(gif[at + 14]) << 8);
 }
-
-class TempLocations : public Locations {
-public:
-    QString documents() const override { return documentsDir; }
-    QString downloads() const override { return downloadsDir; }
-    QString documentsDir, downloadsDir;
-};
 
 class ScriptedPicker : public FilePicker {
 public:

@@ -5,7 +5,7 @@
 #include "support/QtPrinters.h"
 
 #include "control/ControlFile.h"
-#include "settings/Locations.h"
+#include "support/TempLocations.h"
 #include "settings/PdfController.h"
 #include "settings/files/FileAccess.h"
 
@@ -15,14 +15,6 @@
 
 namespace brenlow::test {
 namespace {
-
-class TempLocations : public Locations {
-public:
-    QString documents() const override { return documentsDir; }
-    QString downloads() const override { return downloadsDir; }
-    QString documentsDir;
-    QString downloadsDir;
-};
 
 // Answers the file dialogs as told and records what they were asked.
 class ScriptedPicker : public FilePicker {

@@ -5,7 +5,7 @@
 // showing the landing page in a 1400×760 window. USB stays disconnected until a
 // test presses the header's button.
 
-#include "settings/Locations.h"
+#include "support/TempLocations.h"
 #include "shell/Shell.h"
 #include "shell/landing/LandingView.h"
 #include "shell/widgets/LottieButton.h"
@@ -15,17 +15,6 @@
 #include <QWidget>
 
 namespace brenlow::test {
-
-// Documents and downloads in one directory of the test's own.
-class TempLocations : public Locations {
-public:
-    explicit TempLocations(QString documents) : m_documents(std::move(documents)) {}
-    QString documents() const override { return m_documents; }
-    QString downloads() const override { return m_documents; }
-
-private:
-    QString m_documents;
-};
 
 class SimulatorScreensFixture : public SimulatorFixture {
 protected:

@@ -55,7 +55,7 @@ protected:
         ASSERT_TRUE(temp.isValid());
         Registry::create<PdfController>();
         Registry::create<AssetBundle>(sourceDir());
-        locations = &static_cast<FakeLocations &>(Registry::put<Locations>(std::make_unique<FakeLocations>()));
+        locations = &static_cast<TempLocations &>(Registry::put<Locations>(std::make_unique<TempLocations>()));
         locations->documentsDir = temp.filePath("Documents");
         locations->downloadsDir = temp.filePath("Downloads");
         QDir().mkpath(locations->documentsDir);
@@ -86,7 +86,7 @@ protected:
     }
 
     QTemporaryDir temp;
-    FakeLocations *locations = nullptr;
+    TempLocations *locations = nullptr;
     QStringList announced;
     std::unique_ptr<QWidget> root;
     std::unique_ptr<Shell> shell;
