@@ -56,11 +56,7 @@ protected:
     {
         ModeFixture::SetUp();
         ASSERT_TRUE(temp.isValid());
-        locations = &static_cast<TempLocations &>(Registry::put<Locations>(std::make_unique<TempLocations>()));
-        locations->documentsDir = temp.filePath("Documents");
-        locations->downloadsDir = temp.filePath("Downloads");
-        QDir().mkpath(locations->documentsDir);
-        QDir().mkpath(locations->downloadsDir);
+        locations = &putTempLocations(temp);
         picker = &static_cast<ScriptedPicker &>(Registry::put<FilePicker>(std::make_unique<ScriptedPicker>()));
         QObject::connect(control, &ControlController::messageRequested,
                          [this](const QString &title, const QString &text) { messages.append(title + ": " + text); });
