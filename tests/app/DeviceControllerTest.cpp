@@ -14,24 +14,10 @@ using namespace brenlow::test;
 
 using DeviceStore = AppFixture;
 
-namespace {
-OnlineData row(qint64 sampleNumber, const QList<std::pair<qint64, double>> &values)
-{
-    OnlineData r;
-    r.sampleNumber = sampleNumber;
-    for (auto [id, value] : values) {
-        SensorData entry = Sensors::getSensorData(id);
-        entry.value = value;
-        r.data.append(entry);
-    }
-    return r;
-}
-} // namespace
-
 TEST_F(DeviceStore, MainModeTitleUsesTheSchedulerClock)
 {
     qputenv("TZ", "UTC");
-    device->addOnlineData(row(0, {{51, 1.0}}));
+    device->addOnlineData(onlineRow(0, {{51, 1.0}}));
     device->setMainMode("02");
     EXPECT_TRUE(dataLogging->barIsAfterRun());
     device->setMainMode("01");
@@ -69,7 +55,7 @@ TEST_F(DeviceStore, LabelRefreshAfterALanguageOrUnitChange)
         entry.name = "stale";
         device->appendSensorData(entry);
     }
-    OnlineData r = row(0, {{54, 100.0}, {54, 120.0}});
+    OnlineData r = onlineRow(0, {{54, 100.0}, {54, 120.0}});
     r.data[1].ID = 1000154;
     r.data[0].name = "stale";
     device->addOnlineData(r);
@@ -172,7 +158,7 @@ TEST(LanguageSwitch, HeldLabelsTakeTheNewLanguage)
     for (qint64 id : device.sensorsId())
         entries.append(Sensors::getSensorData(id));
     device.replaceSensorsData(entries);
-    OnlineData r = row(0, {{54, 100.0}, {54, 120.0}, {30, 21.0}});
+    OnlineData r = onlineRow(0, {{54, 100.0}, {54, 120.0}, {30, 21.0}});
     r.data[1].ID = 1000154;
     device.addOnlineData(r);
     auto series = [](qint64 id, const QString &name) {

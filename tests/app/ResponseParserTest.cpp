@@ -7,22 +7,12 @@ using namespace brenlow::test;
 
 using ReplyDispatch = AppFixture;
 
-namespace {
-QString idsBody(const QList<int> &ids)
-{
-    QString body = "82";
-    for (int i = 0; i < 17; ++i)
-        body += QString::number(i < ids.size() ? ids[i] : 0, 16).rightJustified(2, '0');
-    return body;
-}
-} // namespace
-
 TEST_F(ReplyDispatch, ChunkSequences)
 {
     // Each case feeds chunks to a fresh parser and reads what was dispatched
     // from its effects: the sensor list (0x82), the control notes (0x6a/0x6b)
     // and the animation memory map (0x70).
-    const QString ids = reply(idsBody({30, 21}));
+    const QString ids = sensorIdsReply({30, 21});
     const QString started = reply("6a");
     const QString stopped = reply("6b");
     const QString memory = reply("70" + QString("0100") + QString(56, '0'));

@@ -2,27 +2,15 @@
 // opens, the order of the connection steps, the read poll, writes, and what an
 // unplug or a disconnect leaves behind.
 
-#include "support/TestPaths.h"
-#include "device/usb/FakeSerialBackend.h"
-#include "device/usb/UsbConnection.h"
+#include "device/usb/UsbConnectionFixture.h"
 
 #include "app/Composition.h"
-#include "core/Hex.h"
-#include "core/ManualScheduler.h"
-#include "core/MyApp.h"
-#include "core/Registry.h"
 #include "datalogging/model/DataLoggingController.h"
-#include "device/DeviceController.h"
-#include "device/replies/ResponseParser.h"
-#include "protocol/SenderParser.h"
-#include "protocol/Strings.h"
 #include "settings/Translations.h"
 #include "support/QtPrinters.h"
-#include "support/Replies.h"
-
-#include <gtest/gtest.h>
 
 using namespace brenlow;
+using namespace brenlow::test;
 
 namespace {
 
@@ -30,69 +18,16 @@ using Op = FakeSerialBackend::Operation;
 
 const QList<qint64> kPlaceholderSensors{54, 82, 83, 51, 23, 84, 21, 33, 33, 30, 85, 24};
 
-QByteArray reply(const QString &opcode, const QString &payload)
-{
-    return Hex::decode(brenlow::test::replyFrame(quint8(opcode.toUInt(nullptr, 16)), payload)).value();
-}
-
-// The sensor-id reply: 17 id bytes, unused ones 0.
-QByteArray idsReply(const QList<int> &ids) { return Hex::decode(brenlow::test::sensorIdsReply(ids)).value(); }
-
-QString writeCall(quint8 opcode) { return QStringLiteral("write ") + Command::frame(opcode); }
-
-class UsbConnectionTest : public ::testing::Test {
+class UsbConnectionTest : public UsbConnectionFixture {
 protected:
-    static void SetUpTestSuite()
+    Scheduler &compose(CompositionParts parts) override
     {
-        if (Strings::isEmpty()) {
-            ASSERT_TRUE(Strings::readJsonToDataMap(brenlow::test::assetsDir()));
-        }
-    }
-
-    void SetUp() override
-    {
-        auto backend = std::make_unique<FakeSerialBackend>();
-        port = backend.get();
-        CompositionParts parts;
-        parts.scheduler = std::make_unique<ManualScheduler>();
-        parts.usbBackend = std::move(backend);
-        parts.assetsDir = brenlow::test::assetsDir();
-        parts.systemLocale = QLocale(QLocale::English);
-        scheduler = &static_cast<ManualScheduler &>(composeApplication(std::move(parts)));
-        device = &Registry::get<DeviceController>();
+        Scheduler &clock = composeApplication(std::move(parts));
         dataLogging = &Registry::get<DataLoggingController>();
-        parser = &Registry::get<ResponseParser>();
-        usb = &Registry::get<UsbConnection>();
-        port->setPorts({{QStringLiteral("/dev/ttyS0"), QStringLiteral("ttyS0")},
-                        {QStringLiteral("/dev/ttyUSB0"), QStringLiteral("USB to UART Bridge")}});
+        return clock;
     }
 
-    void TearDown() override
-    {
-        // Lets a running handshake see the end of its connection and finish.
-        usb->disconnect();
-        scheduler->advance(1000);
-        MyApp::to().clearAllEvents();
-    }
-
-    // Connects and lets the device answer the sensor-id request, until the
-    // handshake has ended.
-    void connectReady()
-    {
-        usb->connect();
-        port->feed(idsReply({30, 51, 84}));
-        scheduler->advance(UsbConnection::kSensorIdRetryMs + UsbConnection::kStatusWaitMs + UsbConnection::kSettleMs);
-        ASSERT_FALSE(usb->isConnecting());
-        ASSERT_TRUE(device->isReady());
-    }
-
-    Registry registry;
-    ManualScheduler *scheduler = nullptr;
-    DeviceController *device = nullptr;
     DataLoggingController *dataLogging = nullptr;
-    ResponseParser *parser = nullptr;
-    FakeSerialBackend *port = nullptr;
-    UsbConnection *usb = nullptr;
 };
 
 TEST_F(UsbConnectionTest, ConnectsInOrderAndAsksForTheSensorIdsUntilTheDeviceAnswers)

@@ -1,19 +1,8 @@
 #include "ArtFixture.h"
+#include "FrameCells.h"
 
 using namespace brenlow;
 using namespace brenlow::test;
-
-namespace {
-
-ArtFrame frameWith(std::initializer_list<std::tuple<int, int, const char *>> cells)
-{
-    ArtFrame frame = ArtFrames::blankFrame();
-    for (const auto &[row, column, colour] : cells)
-        frame[row][column] = QString::fromLatin1(colour);
-    return frame;
-}
-
-} // namespace
 
 using AnimationModel = ArtFixture;
 

@@ -2,6 +2,7 @@
 // virtual time.
 
 #include "ArtFixture.h"
+#include "FrameCells.h"
 
 #include "composer/Tone.h"
 
@@ -9,14 +10,6 @@ using namespace brenlow;
 using namespace brenlow::test;
 
 namespace {
-
-ArtFrame frameWith(std::initializer_list<std::tuple<int, int, const char *>> cells)
-{
-    ArtFrame frame = ArtFrames::blankFrame();
-    for (const auto &[row, column, colour] : cells)
-        frame[row][column] = QString::fromLatin1(colour);
-    return frame;
-}
 
 // A frame whose top-left cell tells it apart.
 ArtFrame marked(int n) { return frameWith({{0, 0, qPrintable(QString("#0000%1").arg(n, 2, 10, QChar('0')))}}); }

@@ -5,7 +5,7 @@
 
 #include "art/ArtFiles.h"
 #include "art/ArtGif.h"
-#include "settings/Locations.h"
+#include "support/TempLocations.h"
 #include "settings/files/FileAccess.h"
 
 #include <QDir>
@@ -116,13 +116,6 @@ int loopIn(const QByteArray &gif)
     return at < 0 || gif[at + 11] != 3 ? -1 : quint8(gif[at + 13]) | (quint8(gif[at + 14]) << 8);
 }
 
-class TempLocations : public Locations {
-public:
-    QString documents() const override { return documentsDir; }
-    QString downloads() const override { return downloadsDir; }
-    QString documentsDir, downloadsDir;
-};
-
 class ScriptedPicker : public FilePicker {
 public:
     std::optional<PickedFile> pickFile(const QString &title, const QString &folder, const QStringList &ext) override
@@ -144,11 +137,7 @@ class GifFiles : public ArtFixture {
 protected:
     GifFiles()
     {
-        locations = &static_cast<TempLocations &>(Registry::put<Locations>(std::make_unique<TempLocations>()));
-        locations->documentsDir = temp.filePath("Documents");
-        locations->downloadsDir = temp.filePath("Downloads");
-        QDir().mkpath(locations->documentsDir);
-        QDir().mkpath(locations->downloadsDir);
+        locations = &putTempLocations(temp);
         picker = &static_cast<ScriptedPicker &>(Registry::put<FilePicker>(std::make_unique<ScriptedPicker>()));
     }
 

@@ -3,7 +3,7 @@
 
 #include "coding/CodingFiles.h"
 #include "coding/CodingPage.h"
-#include "settings/Locations.h"
+#include "support/TempLocations.h"
 #include "settings/PdfController.h"
 
 #include <QCoroTask>
@@ -28,14 +28,6 @@ public:
     QStringList loaded;
     bool shown = true;
     std::optional<Capture> capture;
-};
-
-class TempLocations : public Locations {
-public:
-    QString documents() const override { return documentsDir; }
-    QString downloads() const override { return downloadsDir; }
-    QString documentsDir;
-    QString downloadsDir;
 };
 
 class CodingFilesTest : public ModeFixture {

@@ -8,7 +8,7 @@
 #include "core/MyApp.h"
 #include "core/Registry.h"
 #include "device/DeviceController.h"
-#include "settings/Locations.h"
+#include "support/TempLocations.h"
 #include "settings/MidiOutput.h"
 #include "settings/files/AssetBundle.h"
 #include "settings/files/FileAccess.h"
@@ -60,14 +60,6 @@ public:
 private:
     QStringList &m_log;
     QStringList m_accepted;
-};
-
-class TempLocations : public Locations {
-public:
-    QString documents() const override { return documentsDir; }
-    QString downloads() const override { return downloadsDir; }
-    QString documentsDir;
-    QString downloadsDir;
 };
 
 class ScriptedPicker : public FilePicker {

@@ -13,11 +13,7 @@ class Files : public ComposerFixture {
 protected:
     Files()
     {
-        locations = &static_cast<TempLocations &>(Registry::put<Locations>(std::make_unique<TempLocations>()));
-        locations->documentsDir = temp.filePath("Documents");
-        locations->downloadsDir = temp.filePath("Downloads");
-        QDir().mkpath(locations->documentsDir);
-        QDir().mkpath(locations->downloadsDir);
+        locations = &putTempLocations(temp);
         picker = &static_cast<ScriptedPicker &>(Registry::put<FilePicker>(std::make_unique<ScriptedPicker>()));
     }
 

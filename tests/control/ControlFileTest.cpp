@@ -5,7 +5,7 @@
 #include "support/QtPrinters.h"
 
 #include "control/ControlFile.h"
-#include "settings/Locations.h"
+#include "support/TempLocations.h"
 #include "settings/PdfController.h"
 #include "settings/files/FileAccess.h"
 
@@ -15,14 +15,6 @@
 
 namespace brenlow::test {
 namespace {
-
-class TempLocations : public Locations {
-public:
-    QString documents() const override { return documentsDir; }
-    QString downloads() const override { return downloadsDir; }
-    QString documentsDir;
-    QString downloadsDir;
-};
 
 // Answers the file dialogs as told and records what they were asked.
 class ScriptedPicker : public FilePicker {
@@ -64,11 +56,7 @@ protected:
     {
         ModeFixture::SetUp();
         ASSERT_TRUE(temp.isValid());
-        locations = &static_cast<TempLocations &>(Registry::put<Locations>(std::make_unique<TempLocations>()));
-        locations->documentsDir = temp.filePath("Documents");
-        locations->downloadsDir = temp.filePath("Downloads");
-        QDir().mkpath(locations->documentsDir);
-        QDir().mkpath(locations->downloadsDir);
+        locations = &putTempLocations(temp);
         picker = &static_cast<ScriptedPicker &>(Registry::put<FilePicker>(std::make_unique<ScriptedPicker>()));
         QObject::connect(control, &ControlController::messageRequested,
                          [this](const QString &title, const QString &text) { messages.append(title + ": " + text); });

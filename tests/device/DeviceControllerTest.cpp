@@ -13,20 +13,6 @@ using namespace brenlow::test;
 
 using DeviceStore = DeviceFixture;
 
-namespace {
-OnlineData row(qint64 sampleNumber, const QList<std::pair<qint64, double>> &values)
-{
-    OnlineData r;
-    r.sampleNumber = sampleNumber;
-    for (auto [id, value] : values) {
-        SensorData entry = Sensors::getSensorData(id);
-        entry.value = value;
-        r.data.append(entry);
-    }
-    return r;
-}
-} // namespace
-
 TEST_F(DeviceStore, FreshState)
 {
     EXPECT_EQ(device->mainMode(), "00");
@@ -47,7 +33,7 @@ TEST_F(DeviceStore, ClearOnNewConnectionAgainstClearWhenTheConnectionEnds)
         device->setDeviceStatus(status);
         device->setSensorsId({30, 21});
         device->appendSensorData(Sensors::getSensorData(30));
-        device->addOnlineData(row(0, {{30, 21.5}, {21, 40}}));
+        device->addOnlineData(onlineRow(0, {{30, 21.5}, {21, 40}}));
         device->setOnlineRate(Rate{1.0, "1 s", "02"});
         device->setOnlineSamples(100);
         device->addExperimentInfo(ExperimentInformation());
@@ -142,7 +128,7 @@ TEST_F(DeviceStore, ColumnIdsOfJoinedExperiments)
 TEST_F(DeviceStore, RowsCropAndEdit)
 {
     for (qint64 n : {1, 2, 4, 5})
-        device->addOnlineData(row(n, {{51, 20.0}, {54, 100.0}}));
+        device->addOnlineData(onlineRow(n, {{51, 20.0}, {54, 100.0}}));
     device->editOnlineData(3, "51", 33.0);
     EXPECT_EQ(device->onlineData()[3].data[0].value, 33.0) << "no row 3: the row at index 3";
     device->editOnlineData(4, Sensors::getSensorDisplayName(54), 7.0);
@@ -152,17 +138,17 @@ TEST_F(DeviceStore, RowsCropAndEdit)
 
     device->replaceOnlineDataList({});
     for (qint64 n : {10, 11, 12})
-        device->addOnlineData(row(n, {{51, 20.0}}));
+        device->addOnlineData(onlineRow(n, {{51, 20.0}}));
     device->editOnlineData(3, "51", 5.0);
     EXPECT_EQ(device->onlineData()[2].data[0].value, 5.0) << "row - 1 when row is out of range";
 
-    device->replaceOnlineDataList({row(0, {{51, 1.0}})});
+    device->replaceOnlineDataList({onlineRow(0, {{51, 1.0}})});
     device->editOnlineData(3, "51", 5.0);
     EXPECT_EQ(device->onlineData()[0].data[0].value, 1.0);
 
     device->replaceOnlineDataList({});
     for (qint64 n = 0; n < 15; ++n)
-        device->addOnlineData(row(n, {{51, 1.0}}));
+        device->addOnlineData(onlineRow(n, {{51, 1.0}}));
     device->cropOnlineData(5, 10);
     ASSERT_EQ(device->onlineData().size(), 6);
     EXPECT_EQ(device->onlineData().first().sampleNumber, 5);

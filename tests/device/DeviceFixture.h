@@ -17,6 +17,7 @@
 #include "device/service/SerialNumberController.h"
 #include "device/replies/ResponseParser.h"
 #include "protocol/SenderParser.h"
+#include "protocol/Sensors.h"
 #include "protocol/Strings.h"
 #include "device/replies/Talvane.h"
 #include "settings/LandingController.h"
@@ -32,6 +33,19 @@
 #include <QStringList>
 
 namespace brenlow::test {
+
+// A row of live values: (sensor id, value) pairs with the sensors' catalogue entries.
+inline OnlineData onlineRow(qint64 sampleNumber, const QList<std::pair<qint64, double>> &values)
+{
+    OnlineData r;
+    r.sampleNumber = sampleNumber;
+    for (auto [id, value] : values) {
+        SensorData entry = Sensors::getSensorData(id);
+        entry.value = value;
+        r.data.append(entry);
+    }
+    return r;
+}
 
 class DeviceFixture : public ::testing::Test {
 protected:

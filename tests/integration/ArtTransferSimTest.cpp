@@ -2,18 +2,13 @@
 // parser, art and composer state on the real event loop, against the device
 // simulator's animation memory on the virtual serial port.
 
-#include "support/SimulatedDevice.h"
-#include "support/TestPaths.h"
+#include "art/FrameCells.h"
+#include "support/SimulatorFixture.h"
 
-#include "app/Composition.h"
 #include "art/ArtController.h"
 #include "art/ArtDeviceTransfer.h"
 #include "art/DownloadArtBoxState.h"
 #include "composer/ComposerController.h"
-#include "core/Registry.h"
-#include "device/DeviceController.h"
-#include "device/usb/UsbConnection.h"
-#include "protocol/Strings.h"
 
 #include "support/QtPrinters.h"
 
@@ -24,51 +19,13 @@ using namespace brenlow::test;
 
 namespace {
 
-ArtFrame frameWith(std::initializer_list<std::tuple<int, int, const char *>> cells)
-{
-    ArtFrame frame = ArtFrames::blankFrame();
-    for (const auto &[row, column, colour] : cells)
-        frame[row][column] = QString::fromLatin1(colour);
-    return frame;
-}
-
-class ArtTransferSim : public ::testing::Test {
+class ArtTransferSim : public SimulatorFixture {
 protected:
-    static void SetUpTestSuite()
+    void composed() override
     {
-        if (Strings::isEmpty()) {
-            ASSERT_TRUE(Strings::readJsonToDataMap(brenlow::test::assetsDir()));
-        }
-    }
-
-    void SetUp() override
-    {
-        if (const QString why = SimulatedDevice::unavailableReason(); !why.isEmpty())
-            GTEST_SKIP() << why.toStdString();
-        ensureCoreApplication();
-        CompositionParts parts;
-        parts.assetsDir = brenlow::test::assetsDir();
-        parts.systemLocale = QLocale(QLocale::English, QLocale::UnitedStates);
-        composeApplication(std::move(parts));
-        device = &DeviceController::to();
         art = &ArtController::to();
         composer = &ComposerController::to();
-        usb = &UsbConnection::to();
-        simulator = std::make_unique<SimulatedDevice>();
-        ASSERT_TRUE(simulator->start()) << simulator->error().toStdString();
-        usb->connect();
-        ASSERT_TRUE(waitUntil([&] { return device->isReady() && !usb->isConnecting(); }));
     }
-
-    void TearDown() override
-    {
-        if (!usb)
-            return;
-        usb->disconnect();
-        EXPECT_TRUE(waitUntil([&] { return !usb->isConnecting(); }));
-    }
-
-    void ok(const QString &command) { ASSERT_TRUE(simulator->command(command).startsWith("ok")) << command.toStdString(); }
 
     // Puts an animation into the editor, as a pupil would have drawn it.
     void draw(const FramesList &frames)
@@ -87,12 +44,8 @@ protected:
 
     QString slotByte(int slot) const { return device->infoAnimationsMemory().mid(2 * slot, 2); }
 
-    Registry registry;
-    DeviceController *device = nullptr;
     ArtController *art = nullptr;
     ComposerController *composer = nullptr;
-    UsbConnection *usb = nullptr;
-    std::unique_ptr<SimulatedDevice> simulator;
     ArtDeviceTransfer transfer;
 };
 

@@ -2,17 +2,11 @@
 // application's serial link, reply parser and coding walks on the real event
 // loop, against the simulator's Python shell on the virtual serial port.
 
-#include "support/SimulatedDevice.h"
-#include "support/TestPaths.h"
+#include "support/SimulatorFixture.h"
 
-#include "app/Composition.h"
 #include "coding/CodingController.h"
 #include "coding/CodingViewHeader.h"
 #include "core/MyApp.h"
-#include "core/Registry.h"
-#include "device/DeviceController.h"
-#include "device/usb/UsbConnection.h"
-#include "protocol/Strings.h"
 
 #include "support/QtPrinters.h"
 
@@ -26,32 +20,9 @@ using namespace brenlow::test;
 
 namespace {
 
-class CodingShellLink : public ::testing::Test {
+class CodingShellLink : public SimulatorFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (Strings::isEmpty()) {
-            ASSERT_TRUE(Strings::readJsonToDataMap(brenlow::test::assetsDir()));
-        }
-    }
-
-    void SetUp() override
-    {
-        if (const QString why = SimulatedDevice::unavailableReason(); !why.isEmpty())
-            GTEST_SKIP() << why.toStdString();
-        ensureCoreApplication();
-        CompositionParts parts;
-        parts.assetsDir = brenlow::test::assetsDir();
-        parts.systemLocale = QLocale(QLocale::English, QLocale::UnitedStates);
-        composeApplication(std::move(parts));
-        device = &DeviceController::to();
-        coding = &CodingController::to();
-        usb = &UsbConnection::to();
-        simulator = std::make_unique<SimulatedDevice>();
-        ASSERT_TRUE(simulator->start()) << simulator->error().toStdString();
-        usb->connect();
-        ASSERT_TRUE(waitUntil([&] { return device->isReady() && !usb->isConnecting(); }));
-    }
+    void composed() override { coding = &CodingController::to(); }
 
     void TearDown() override
     {
@@ -59,8 +30,7 @@ protected:
             return;
         // No walk may outlive the test's application.
         EXPECT_TRUE(waitUntil([&] { return !coding->stopInAction() && coding->uploadPercent() == -1; }));
-        usb->disconnect();
-        EXPECT_TRUE(waitUntil([&] { return !usb->isConnecting(); }));
+        SimulatorFixture::TearDown();
     }
 
     QStringList linesOnTheDevice()
@@ -81,11 +51,7 @@ protected:
         return lines.join(QLatin1Char('\n'));
     }
 
-    Registry registry;
-    DeviceController *device = nullptr;
     CodingController *coding = nullptr;
-    UsbConnection *usb = nullptr;
-    std::unique_ptr<SimulatedDevice> simulator;
 };
 
 TEST_F(CodingShellLink, UploadPlayAndStopFromTheShellPrompt)

@@ -3,7 +3,6 @@
 // serial port; the built-in synthesiser renders offline, so the melody is heard
 // as samples instead of on an audio device.
 
-#include "app/Composition.h"
 #include "composer/ComposerController.h"
 #include "composer/FluidSynthesiser.h"
 #include "composer/MelodyOutput.h"
@@ -13,24 +12,19 @@
 #include "core/Registry.h"
 #include "device/DeviceController.h"
 #include "device/usb/UsbConnection.h"
-#include "protocol/Strings.h"
 #include "settings/Locations.h"
 #include "settings/Translations.h"
 #include "shell/Router.h"
-#include "shell/Shell.h"
 #include "shell/header/HeaderUsbBluetooth.h"
 #include "shell/landing/LandingView.h"
 #include "shell/widgets/LottieButton.h"
 #include "support/QtPrinters.h"
-#include "support/SimulatedDevice.h"
-#include "support/TestPaths.h"
+#include "support/SimulatorScreensFixture.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -43,16 +37,6 @@ using namespace brenlow::test;
 namespace {
 
 const QString kSoundFont = QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2");
-
-class TempLocations : public Locations {
-public:
-    explicit TempLocations(QString documents) : m_documents(std::move(documents)) {}
-    QString documents() const override { return m_documents; }
-    QString downloads() const override { return m_documents; }
-
-private:
-    QString m_documents;
-};
 
 // The built-in synthesiser without an audio device: before every note event it
 // renders the samples of the time gone by since the last one, so the recording
@@ -123,63 +107,37 @@ private:
     QElapsedTimer m_clock;
 };
 
-LottieButton *tileLabelled(QWidget *page, const QString &key)
-{
-    auto *view = qobject_cast<LandingView *>(page);
-    if (!view)
-        return nullptr;
-    for (LottieButton *tile : view->tiles())
-        if (tile->label() == key)
-            return tile;
-    return nullptr;
-}
-
-class ComposerPageSim : public ::testing::Test {
+class ComposerPageSim : public SimulatorScreensFixture {
 protected:
     void SetUp() override
     {
-        if (const QString why = SimulatedDevice::unavailableReason(); !why.isEmpty())
-            GTEST_SKIP() << why.toStdString();
         if (!QFile::exists(kSoundFont))
             GTEST_SKIP() << "no SoundFont installed";
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "composer_sim";
-        static char *argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            new QApplication(argc, argv); // kept for the process
-        if (Strings::isEmpty()) {
-            ASSERT_TRUE(Strings::readJsonToDataMap(assetsDir()));
-        }
+        SimulatorScreensFixture::SetUp();
+    }
+
+    void configure(CompositionParts &parts) override
+    {
         ASSERT_TRUE(temp.isValid());
         // The shipped files where the application looks for them: the icons and
         // the SoundFont under data/assets.
         QDir().mkpath(temp.filePath("data/assets/midi"));
         ASSERT_TRUE(QFile::link(kSoundFont, temp.filePath("data/assets/midi/TimGM6mb.sf2")));
         ASSERT_TRUE(QFile::link(assetsDir() + "/svg", temp.filePath("data/assets/svg")));
-        CompositionParts parts;
         parts.dataDir = temp.filePath("data");
-        parts.assetsDir = assetsDir();
-        parts.systemLocale = QLocale(QLocale::English, QLocale::UnitedStates);
         parts.shellServices = [this] {
             Registry::put<Locations>(std::make_unique<TempLocations>(temp.filePath("Documents")));
         };
-        composeApplication(std::move(parts));
-        device = &DeviceController::to();
+    }
+
+    void composed() override
+    {
         composer = &ComposerController::to();
-        usb = &UsbConnection::to();
         composer->setMelodyOutput(std::make_unique<MelodyOutput>([this] {
             auto made = std::make_unique<OfflineRecorder>();
             recorder = made.get();
             return made;
         }));
-        simulator = std::make_unique<SimulatedDevice>();
-        ASSERT_TRUE(simulator->start()) << simulator->error().toStdString();
-        root = std::make_unique<QWidget>();
-        root->resize(1400, 760);
-        shell = std::make_unique<Shell>(root.get());
-        shell->showHome(QStringLiteral("en_US"));
-        root->show();
     }
 
     void TearDown() override
@@ -188,28 +146,16 @@ protected:
             return;
         if (composer->timerInAction())
             composer->stopTimer();
-        usb->disconnect();
-        EXPECT_TRUE(waitUntil([&] { return !usb->isConnecting(); }));
-        shell.reset();
-        root.reset();
+        SimulatorScreensFixture::TearDown();
     }
-
-    int count(const char *opcode) { return simulator->number(QStringLiteral("count ") + opcode); }
 
     static void click(QWidget *widget, QPoint at = {})
     {
         QTest::mouseClick(widget, Qt::LeftButton, {}, at.isNull() ? widget->rect().center() : at);
     }
 
-    Registry registry;
-    QTemporaryDir temp;
-    DeviceController *device = nullptr;
     ComposerController *composer = nullptr;
-    UsbConnection *usb = nullptr;
     OfflineRecorder *recorder = nullptr;
-    std::unique_ptr<SimulatedDevice> simulator;
-    std::unique_ptr<QWidget> root;
-    std::unique_ptr<Shell> shell;
 };
 
 TEST_F(ComposerPageSim, ComposePlayUploadClearAndDownload)
@@ -221,11 +167,11 @@ TEST_F(ComposerPageSim, ComposePlayUploadClearAndDownload)
     ASSERT_TRUE(waitUntil([&] { return device->isReady() && !usb->isConnecting(); }));
 
     // Art section, then its COMPOSER tile.
-    LottieButton *art = tileLabelled(home, QStringLiteral("ART"));
+    LottieButton *art = tile(home, QStringLiteral("ART"));
     ASSERT_NE(art, nullptr);
     click(art);
     ASSERT_TRUE(waitUntil([&] { return shell->router().currentRoute() == "/ArtNavigationView"; }));
-    LottieButton *composerTile = tileLabelled(shell->router().top(), QStringLiteral("COMPOSER"));
+    LottieButton *composerTile = tile(shell->router().top(), QStringLiteral("COMPOSER"));
     ASSERT_NE(composerTile, nullptr);
     click(composerTile);
     ASSERT_TRUE(waitUntil([&] { return shell->router().currentRoute() == "/ComposerView"; }));

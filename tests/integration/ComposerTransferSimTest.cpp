@@ -2,16 +2,10 @@
 // application's USB link, reply parser and status handling on the real event
 // loop, against the device simulator on the virtual serial port.
 
-#include "support/SimulatedDevice.h"
-#include "support/TestPaths.h"
+#include "support/SimulatorFixture.h"
 
-#include "app/Composition.h"
 #include "composer/ComposerController.h"
 #include "composer/ComposerTransfer.h"
-#include "core/Registry.h"
-#include "device/DeviceController.h"
-#include "device/usb/UsbConnection.h"
-#include "protocol/Strings.h"
 
 #include "support/QtPrinters.h"
 
@@ -22,40 +16,9 @@ using namespace brenlow::test;
 
 namespace {
 
-class ComposerTransferSim : public ::testing::Test {
+class ComposerTransferSim : public SimulatorFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (Strings::isEmpty()) {
-            ASSERT_TRUE(Strings::readJsonToDataMap(brenlow::test::assetsDir()));
-        }
-    }
-
-    void SetUp() override
-    {
-        if (const QString why = SimulatedDevice::unavailableReason(); !why.isEmpty())
-            GTEST_SKIP() << why.toStdString();
-        ensureCoreApplication();
-        CompositionParts parts;
-        parts.assetsDir = brenlow::test::assetsDir();
-        parts.systemLocale = QLocale(QLocale::English, QLocale::UnitedStates);
-        composeApplication(std::move(parts));
-        device = &DeviceController::to();
-        composer = &ComposerController::to();
-        usb = &UsbConnection::to();
-        simulator = std::make_unique<SimulatedDevice>();
-        ASSERT_TRUE(simulator->start()) << simulator->error().toStdString();
-        usb->connect();
-        ASSERT_TRUE(waitUntil([&] { return device->isReady() && !usb->isConnecting(); }));
-    }
-
-    void TearDown() override
-    {
-        if (!usb)
-            return;
-        usb->disconnect();
-        EXPECT_TRUE(waitUntil([&] { return !usb->isConnecting(); }));
-    }
+    void composed() override { composer = &ComposerController::to(); }
 
     bool transfersIdle() const { return !composer->isOnUpload() && !composer->isOnDownload(); }
 
@@ -67,11 +30,7 @@ protected:
         EXPECT_EQ(composer->presentDownload(), 100);
     }
 
-    Registry registry;
-    DeviceController *device = nullptr;
     ComposerController *composer = nullptr;
-    UsbConnection *usb = nullptr;
-    std::unique_ptr<SimulatedDevice> simulator;
 };
 
 // Every length the device carries, a rest, the lowest and the highest grid row.

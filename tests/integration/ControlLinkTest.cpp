@@ -3,18 +3,12 @@
 // simulator on the virtual serial port.
 
 #include "support/QtPrinters.h"
-#include "support/SimulatedDevice.h"
-#include "support/TestPaths.h"
+#include "support/SimulatorFixture.h"
 
-#include "app/Composition.h"
 #include "control/ControlController.h"
 #include "control/ControlView.h"
-#include "core/Registry.h"
-#include "device/DeviceController.h"
 #include "device/SendPath.h"
-#include "device/usb/UsbConnection.h"
 #include "protocol/SenderParser.h"
-#include "protocol/Strings.h"
 #include "settings/Translations.h"
 
 #include <gtest/gtest.h>
@@ -24,42 +18,13 @@ using namespace brenlow::test;
 
 namespace {
 
-class ControlLink : public ::testing::Test {
+class ControlLink : public SimulatorFixture {
 protected:
-    static void SetUpTestSuite()
+    void composed() override
     {
-        if (Strings::isEmpty()) {
-            ASSERT_TRUE(Strings::readJsonToDataMap(brenlow::test::assetsDir()));
-        }
-    }
-
-    void SetUp() override
-    {
-        if (const QString why = SimulatedDevice::unavailableReason(); !why.isEmpty())
-            GTEST_SKIP() << why.toStdString();
-        ensureCoreApplication();
-        CompositionParts parts;
-        parts.assetsDir = brenlow::test::assetsDir();
-        parts.systemLocale = QLocale(QLocale::English, QLocale::UnitedStates);
-        composeApplication(std::move(parts));
-        device = &DeviceController::to();
         control = &ControlController::to();
-        usb = &UsbConnection::to();
         QObject::connect(control, &ControlController::messageRequested,
                          [this](const QString &title, const QString &text) { messages.append(title + ": " + text); });
-
-        simulator = std::make_unique<SimulatedDevice>();
-        ASSERT_TRUE(simulator->start()) << simulator->error().toStdString();
-        usb->connect();
-        ASSERT_TRUE(waitUntil([&] { return device->isReady() && !usb->isConnecting(); }));
-    }
-
-    void TearDown() override
-    {
-        if (!usb)
-            return;
-        usb->disconnect();
-        EXPECT_TRUE(waitUntil([&] { return !usb->isConnecting(); }));
     }
 
     // Asks for the status and waits until it reports the main mode.
@@ -87,11 +52,7 @@ protected:
         control->editThenItem(row);
     }
 
-    Registry registry;
-    DeviceController *device = nullptr;
     ControlController *control = nullptr;
-    UsbConnection *usb = nullptr;
-    std::unique_ptr<SimulatedDevice> simulator;
     QStringList messages;
 };
 

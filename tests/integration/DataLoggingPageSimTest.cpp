@@ -2,7 +2,6 @@
 // and the page's own buttons, against the device simulator with stored
 // experiments on the virtual serial port.
 
-#include "app/Composition.h"
 #include "core/Registry.h"
 #include "datalogging/model/DataLoggingController.h"
 #include "datalogging/screens/DataLoggingPage.h"
@@ -10,17 +9,11 @@
 #include "datalogging/screens/DownloadDialog.h"
 #include "device/DeviceController.h"
 #include "device/usb/UsbConnection.h"
-#include "protocol/Strings.h"
-#include "settings/Locations.h"
 #include "shell/Router.h"
-#include "shell/Shell.h"
-#include "support/SimulatedDevice.h"
-#include "support/TestPaths.h"
+#include "support/SimulatorScreensFixture.h"
 
-#include <QApplication>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -30,69 +23,12 @@ using namespace brenlow::test;
 
 namespace {
 
-class TempLocations : public Locations {
-public:
-    explicit TempLocations(QString documents) : m_documents(std::move(documents)) {}
-    QString documents() const override { return m_documents; }
-    QString downloads() const override { return m_documents; }
-
-private:
-    QString m_documents;
-};
-
-class DataLoggingPageSim : public ::testing::Test {
+class DataLoggingPageSim : public SimulatorScreensFixture {
 protected:
-    void SetUp() override
-    {
-        if (const QString why = SimulatedDevice::unavailableReason(); !why.isEmpty())
-            GTEST_SKIP() << why.toStdString();
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "datalogging_sim";
-        static char *argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            new QApplication(argc, argv); // kept for the process
-        if (Strings::isEmpty()) {
-            ASSERT_TRUE(Strings::readJsonToDataMap(assetsDir()));
-        }
-        ASSERT_TRUE(temp.isValid());
-        CompositionParts parts;
-        parts.assetsDir = assetsDir();
-        parts.systemLocale = QLocale(QLocale::English, QLocale::UnitedStates);
-        parts.shellServices = [this] { Registry::put<Locations>(std::make_unique<TempLocations>(temp.path())); };
-        composeApplication(std::move(parts));
-        device = &DeviceController::to();
-        dataLogging = &Registry::get<DataLoggingController>();
-        usb = &UsbConnection::to();
-        simulator = std::make_unique<SimulatedDevice>(QStringList{"--sensors", "30,51,54"});
-        ASSERT_TRUE(simulator->start()) << simulator->error().toStdString();
-        root = std::make_unique<QWidget>();
-        root->resize(1400, 760);
-        shell = std::make_unique<Shell>(root.get());
-        shell->showHome(QStringLiteral("en_US"));
-        root->show();
-    }
+    void composed() override { dataLogging = &Registry::get<DataLoggingController>(); }
+    QStringList simulatorOptions() const override { return {"--sensors", "30,51,54"}; }
 
-    void TearDown() override
-    {
-        if (!usb)
-            return;
-        usb->disconnect();
-        EXPECT_TRUE(waitUntil([&] { return !usb->isConnecting(); }));
-        shell.reset();
-        root.reset();
-    }
-
-    void ok(const QString &command) { ASSERT_TRUE(simulator->command(command).startsWith("ok")) << command.toStdString(); }
-
-    Registry registry;
-    QTemporaryDir temp;
-    DeviceController *device = nullptr;
     DataLoggingController *dataLogging = nullptr;
-    UsbConnection *usb = nullptr;
-    std::unique_ptr<SimulatedDevice> simulator;
-    std::unique_ptr<QWidget> root;
-    std::unique_ptr<Shell> shell;
 };
 
 TEST_F(DataLoggingPageSim, StoredExperimentIsListedSelectedAndDownloadedFromThePage)

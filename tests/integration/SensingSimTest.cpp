@@ -3,26 +3,17 @@
 // header's USB button connects, the landing tiles open Sensing, and the cards
 // show the device's converted values.
 
-#include "app/Composition.h"
-#include "core/Registry.h"
 #include "device/DeviceController.h"
 #include "device/usb/UsbConnection.h"
-#include "protocol/Strings.h"
 #include "sensing/SensingController.h"
 #include "sensing/screens/BarChartScreen.h"
 #include "sensing/screens/GaugesScreen.h"
 #include "sensing/screens/SensingPage.h"
-#include "settings/Locations.h"
 #include "shell/Router.h"
-#include "shell/Shell.h"
-#include "shell/landing/LandingView.h"
 #include "shell/widgets/IconButtonWidget.h"
 #include "shell/widgets/LottieButton.h"
-#include "support/SimulatedDevice.h"
-#include "support/TestPaths.h"
+#include "support/SimulatorScreensFixture.h"
 
-#include <QApplication>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -32,83 +23,16 @@ using namespace brenlow::test;
 
 namespace {
 
-class TempLocations : public Locations {
-public:
-    explicit TempLocations(QString documents) : m_documents(std::move(documents)) {}
-    QString documents() const override { return m_documents; }
-    QString downloads() const override { return m_documents; }
-
-private:
-    QString m_documents;
-};
-
-// The tile of a landing or section page with this label key.
-LottieButton *tile(QWidget *page, const QString &label)
-{
-    auto *view = qobject_cast<LandingView *>(page);
-    if (!view)
-        return nullptr;
-    for (LottieButton *t : view->tiles())
-        if (t->label() == label)
-            return t;
-    return nullptr;
-}
-
-class SensingSim : public ::testing::Test {
+class SensingSim : public SimulatorScreensFixture {
 protected:
-    void SetUp() override
+    void configure(CompositionParts &parts) override
     {
-        if (const QString why = SimulatedDevice::unavailableReason(); !why.isEmpty())
-            GTEST_SKIP() << why.toStdString();
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "sensing_sim";
-        static char *argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            new QApplication(argc, argv); // kept for the process
-        if (Strings::isEmpty()) {
-            ASSERT_TRUE(Strings::readJsonToDataMap(assetsDir()));
-        }
-        ASSERT_TRUE(temp.isValid());
-        CompositionParts parts;
+        SimulatorScreensFixture::configure(parts);
         parts.dataDir = sourceDir();
-        parts.assetsDir = assetsDir();
-        parts.systemLocale = QLocale(QLocale::English, QLocale::UnitedStates);
-        parts.shellServices = [this] { Registry::put<Locations>(std::make_unique<TempLocations>(temp.path())); };
-        composeApplication(std::move(parts));
-        device = &DeviceController::to();
-        usb = &UsbConnection::to();
-        sensing = &SensingController::to();
-        simulator = std::make_unique<SimulatedDevice>();
-        ASSERT_TRUE(simulator->start()) << simulator->error().toStdString();
-        root = std::make_unique<QWidget>();
-        root->resize(1400, 760);
-        shell = std::make_unique<Shell>(root.get());
-        home = shell->showHome(QStringLiteral("en_US"));
-        root->show();
     }
+    void composed() override { sensing = &SensingController::to(); }
 
-    void TearDown() override
-    {
-        if (!usb)
-            return;
-        usb->disconnect();
-        EXPECT_TRUE(waitUntil([&] { return !usb->isConnecting(); }));
-        shell.reset();
-        root.reset();
-    }
-
-    int count(const char *opcode) { return simulator->number(QStringLiteral("count ") + opcode); }
-
-    Registry registry;
-    QTemporaryDir temp;
-    DeviceController *device = nullptr;
-    UsbConnection *usb = nullptr;
     SensingController *sensing = nullptr;
-    std::unique_ptr<SimulatedDevice> simulator;
-    std::unique_ptr<QWidget> root;
-    std::unique_ptr<Shell> shell;
-    QWidget *home = nullptr;
 };
 
 TEST_F(SensingSim, UsbThenScienceSensingShowsTheDevicesValuesUntilUnplugged)

@@ -2,7 +2,6 @@
 // the pages' own buttons, against the device simulator on the virtual serial
 // port.
 
-#include "app/Composition.h"
 #include "core/Registry.h"
 #include "datalogging/model/DataLoggingController.h"
 #include "device/DeviceController.h"
@@ -12,25 +11,19 @@
 #include "device/usb/UsbConnection.h"
 #include "device/replies/ResponseParser.h"
 #include "protocol/SenderParser.h"
-#include "protocol/Strings.h"
 #include "settings/LandingController.h"
-#include "settings/Locations.h"
 #include "settings/Translations.h"
 #include "shell/Router.h"
-#include "shell/Shell.h"
 #include "shell/header/HeaderUsbBluetooth.h"
 #include "shell/landing/LandingView.h"
 #include "shell/service/ManagementCommandView.h"
 #include "shell/service/SerialNumberView.h"
-#include "support/SimulatedDevice.h"
-#include "support/TestPaths.h"
+#include "support/SimulatorScreensFixture.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -39,63 +32,14 @@ using namespace brenlow::test;
 
 namespace {
 
-class TempLocations : public Locations {
-public:
-    explicit TempLocations(QString documents) : m_documents(std::move(documents)) {}
-    QString documents() const override { return m_documents; }
-    QString downloads() const override { return m_documents; }
-
-private:
-    QString m_documents;
-};
-
-class ServicePagesSim : public ::testing::Test {
+class ServicePagesSim : public SimulatorScreensFixture {
 protected:
-    void SetUp() override
+    void composed() override
     {
-        if (const QString why = SimulatedDevice::unavailableReason(); !why.isEmpty())
-            GTEST_SKIP() << why.toStdString();
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "service_sim";
-        static char *argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            new QApplication(argc, argv); // kept for the process
-        if (Strings::isEmpty()) {
-            ASSERT_TRUE(Strings::readJsonToDataMap(assetsDir()));
-        }
-        ASSERT_TRUE(temp.isValid());
-        CompositionParts parts;
-        parts.assetsDir = assetsDir();
-        parts.systemLocale = QLocale(QLocale::English, QLocale::UnitedStates);
-        parts.shellServices = [this] {
-            Registry::put<Locations>(std::make_unique<TempLocations>(temp.path()));
-        };
-        composeApplication(std::move(parts));
         landing = &LandingController::to();
-        device = &DeviceController::to();
         serialNumber = &Registry::get<SerialNumberController>();
-        usb = &UsbConnection::to();
-        simulator = std::make_unique<SimulatedDevice>(QStringList{"--serial", "2023070042"});
-        ASSERT_TRUE(simulator->start()) << simulator->error().toStdString();
-        root = std::make_unique<QWidget>();
-        root->resize(1400, 760);
-        shell = std::make_unique<Shell>(root.get());
-        shell->showHome(QStringLiteral("en_US"));
-        root->show();
     }
-
-    void TearDown() override
-    {
-        if (!usb)
-            return;
-        usb->disconnect();
-        EXPECT_TRUE(waitUntil([&] { return !usb->isConnecting(); }));
-        shell.reset();
-        root.reset();
-    }
-
-    int count(const char *opcode) { return simulator->number(QStringLiteral("count ") + opcode); }
+    QStringList simulatorOptions() const override { return {"--serial", "2023070042"}; }
 
     QByteArray logBytes() const
     {
@@ -103,15 +47,8 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    Registry registry;
-    QTemporaryDir temp;
     LandingController *landing = nullptr;
-    DeviceController *device = nullptr;
     SerialNumberController *serialNumber = nullptr;
-    UsbConnection *usb = nullptr;
-    std::unique_ptr<SimulatedDevice> simulator;
-    std::unique_ptr<QWidget> root;
-    std::unique_ptr<Shell> shell;
 };
 
 TEST_F(ServicePagesSim, SerialNumberPageReadsFlashesAndLogsTheNumber)

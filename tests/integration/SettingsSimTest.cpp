@@ -2,28 +2,20 @@
 // dialog's own controls and Apply, over the real serial stack to the device
 // simulator on the virtual serial port, and back through its status replies.
 
-#include "app/Composition.h"
-#include "core/Registry.h"
 #include "device/DeviceController.h"
 #include "device/SendPath.h"
 #include "device/usb/UsbConnection.h"
 #include "protocol/SenderParser.h"
-#include "protocol/Strings.h"
 #include "settings/DeviceSettingsBytes.h"
 #include "settings/LandingController.h"
-#include "settings/Locations.h"
 #include "shell/Router.h"
-#include "shell/Shell.h"
 #include "shell/configuration/ConfigurationDialog.h"
 #include "shell/header/HeaderUsbBluetooth.h"
 #include "shell/widgets/IconButtonWidget.h"
-#include "support/SimulatedDevice.h"
-#include "support/TestPaths.h"
+#include "support/SimulatorScreensFixture.h"
 
-#include <QApplication>
 #include <QPushButton>
 #include <QSlider>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -32,72 +24,15 @@ using namespace brenlow::test;
 
 namespace {
 
-class TempLocations : public Locations {
-public:
-    explicit TempLocations(QString documents) : m_documents(std::move(documents)) {}
-    QString documents() const override { return m_documents; }
-    QString downloads() const override { return m_documents; }
-
-private:
-    QString m_documents;
-};
-
-class SettingsSim : public ::testing::Test {
+class SettingsSim : public SimulatorScreensFixture {
 protected:
-    void SetUp() override
-    {
-        if (const QString why = SimulatedDevice::unavailableReason(); !why.isEmpty())
-            GTEST_SKIP() << why.toStdString();
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "settings_sim";
-        static char *argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            new QApplication(argc, argv); // kept for the process
-        if (Strings::isEmpty()) {
-            ASSERT_TRUE(Strings::readJsonToDataMap(assetsDir()));
-        }
-        ASSERT_TRUE(temp.isValid());
-        CompositionParts parts;
-        parts.assetsDir = assetsDir();
-        parts.systemLocale = QLocale(QLocale::English, QLocale::UnitedStates);
-        parts.shellServices = [this] { Registry::put<Locations>(std::make_unique<TempLocations>(temp.path())); };
-        composeApplication(std::move(parts));
-        landing = &LandingController::to();
-        device = &DeviceController::to();
-        usb = &UsbConnection::to();
-        simulator = std::make_unique<SimulatedDevice>();
-        ASSERT_TRUE(simulator->start()) << simulator->error().toStdString();
-        root = std::make_unique<QWidget>();
-        root->resize(1400, 760);
-        shell = std::make_unique<Shell>(root.get());
-        home = shell->showHome(QStringLiteral("en_US"));
-        root->show();
-    }
-
-    void TearDown() override
-    {
-        if (!usb)
-            return;
-        usb->disconnect();
-        EXPECT_TRUE(waitUntil([&] { return !usb->isConnecting(); }));
-        shell.reset();
-        root.reset();
-    }
+    void composed() override { landing = &LandingController::to(); }
 
     // The header's buttons are rebuilt on every device change: look them up each time.
     HeaderUsbBluetooth *header() const { return home->findChild<HeaderUsbBluetooth *>(); }
     QColor usbColour() const { return header()->usbButton() ? header()->usbButton()->fillColor() : QColor(); }
 
-    Registry registry;
-    QTemporaryDir temp;
     LandingController *landing = nullptr;
-    DeviceController *device = nullptr;
-    UsbConnection *usb = nullptr;
-    std::unique_ptr<SimulatedDevice> simulator;
-    std::unique_ptr<QWidget> root;
-    std::unique_ptr<Shell> shell;
-    QWidget *home = nullptr;
 };
 
 TEST_F(SettingsSim, AppliedSettingsReachTheDeviceAndComeBackInItsStatus)

@@ -8,11 +8,11 @@
 #include "shell/Announcer.h"
 #include "shell/Router.h"
 #include "shell/Shell.h"
-#include "settings/Locations.h"
 #include "settings/MidiOutput.h"
 #include "settings/PdfController.h"
 #include "settings/files/AssetBundle.h"
 #include "settings/files/FileAccess.h"
+#include "support/TempLocations.h"
 #include "support/TestPaths.h"
 
 #include <QApplication>
@@ -33,14 +33,6 @@ inline QApplication &uiApp()
     static QApplication *app = new QApplication(argc, argv);
     return *app;
 }
-
-class FakeLocations : public Locations {
-public:
-    QString documents() const override { return documentsDir; }
-    QString downloads() const override { return downloadsDir; }
-    QString documentsDir;
-    QString downloadsDir;
-};
 
 class FakeMidi : public MidiOutput {
 public:
@@ -98,7 +90,7 @@ protected:
         ASSERT_TRUE(temp.isValid());
         Registry::create<PdfController>();
         Registry::create<AssetBundle>(sourceDir());
-        locations = &static_cast<FakeLocations &>(Registry::put<Locations>(std::make_unique<FakeLocations>()));
+        locations = &static_cast<TempLocations &>(Registry::put<Locations>(std::make_unique<TempLocations>()));
         locations->documentsDir = temp.filePath("Documents");
         QDir().mkpath(locations->documentsDir);
         midi = &static_cast<FakeMidi &>(Registry::put<MidiOutput>(std::make_unique<FakeMidi>()));
@@ -123,7 +115,7 @@ protected:
     }
 
     QTemporaryDir temp;
-    FakeLocations *locations = nullptr;
+    TempLocations *locations = nullptr;
     FakeMidi *midi = nullptr;
     FakePicker *picker = nullptr;
     QStringList announced;

@@ -55,11 +55,7 @@ protected:
         ASSERT_TRUE(temp.isValid());
         Registry::create<PdfController>();
         Registry::create<AssetBundle>(sourceDir());
-        locations = &static_cast<FakeLocations &>(Registry::put<Locations>(std::make_unique<FakeLocations>()));
-        locations->documentsDir = temp.filePath("Documents");
-        locations->downloadsDir = temp.filePath("Downloads");
-        QDir().mkpath(locations->documentsDir);
-        QDir().mkpath(locations->downloadsDir);
+        locations = &putTempLocations(temp);
         Registry::put<MidiOutput>(std::make_unique<FakeMidi>());
         scripted = &static_cast<ScriptedPicker &>(Registry::put<FilePicker>(std::make_unique<ScriptedPicker>()));
         landing->setLanguage(QStringLiteral("en"));
@@ -86,7 +82,7 @@ protected:
     }
 
     QTemporaryDir temp;
-    FakeLocations *locations = nullptr;
+    TempLocations *locations = nullptr;
     QStringList announced;
     std::unique_ptr<QWidget> root;
     std::unique_ptr<Shell> shell;

@@ -7,16 +7,6 @@ using namespace brenlow::test;
 
 using ReplyDispatch = DeviceFixture;
 
-namespace {
-QString idsBody(const QList<int> &ids)
-{
-    QString body = "82";
-    for (int i = 0; i < 17; ++i)
-        body += QString::number(i < ids.size() ? ids[i] : 0, 16).rightJustified(2, '0');
-    return body;
-}
-} // namespace
-
 TEST_F(ReplyDispatch, AnyValidFrameEndsTheWait)
 {
     connectUsb();

@@ -1,0 +1,72 @@
+#pragma once
+
+// SimulatorFixture with the application's screens: a QApplication on the
+// offscreen platform, the user's folders in a temporary directory, and the shell
+// showing the landing page in a 1400×760 window. USB stays disconnected until a
+// test presses the header's button.
+
+#include "support/TempLocations.h"
+#include "shell/Shell.h"
+#include "shell/landing/LandingView.h"
+#include "shell/widgets/LottieButton.h"
+#include "support/SimulatorFixture.h"
+
+#include <QApplication>
+#include <QWidget>
+
+namespace brenlow::test {
+
+class SimulatorScreensFixture : public SimulatorFixture {
+protected:
+    void startApplication() override
+    {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "brenlow_screens_sim";
+        static char *argv[] = {name, nullptr};
+        if (!QCoreApplication::instance())
+            new QApplication(argc, argv); // kept for the process
+    }
+
+    void configure(CompositionParts &parts) override
+    {
+        ASSERT_TRUE(temp.isValid());
+        parts.shellServices = [this] { Registry::put<Locations>(std::make_unique<TempLocations>(temp.path())); };
+    }
+
+    void started() override
+    {
+        root = std::make_unique<QWidget>();
+        root->resize(1400, 760);
+        shell = std::make_unique<Shell>(root.get());
+        home = shell->showHome(QStringLiteral("en_US"));
+        root->show();
+    }
+
+    void TearDown() override
+    {
+        if (!usb)
+            return;
+        SimulatorFixture::TearDown();
+        shell.reset();
+        root.reset();
+    }
+
+    // The tile of a landing or section page with this label key.
+    static LottieButton *tile(QWidget *page, const QString &label)
+    {
+        auto *view = qobject_cast<LandingView *>(page);
+        if (!view)
+            return nullptr;
+        for (LottieButton *t : view->tiles())
+            if (t->label() == label)
+                return t;
+        return nullptr;
+    }
+
+    std::unique_ptr<QWidget> root;
+    std::unique_ptr<Shell> shell;
+    QWidget *home = nullptr;
+};
+
+} // namespace brenlow::test
