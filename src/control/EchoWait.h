@@ -36,11 +36,6 @@ public:
         sent = payload;
         confirmed = false;
     }
-    PendingEcho &operator=(const QString &payload)
-    {
-        expect(payload);
-        return *this;
-    }
     void takeEcho(const QString &echo)
     {
         if (echo.toLower() == sent.toLower())

@@ -73,14 +73,14 @@ TEST_F(ReplyDispatch, BadChecksumsAskAgainWhereTheStreamNeedsIt)
 TEST_F(ReplyDispatch, EchoesOfTheControlRulesWakeTheUpload)
 {
     auto &control = ControlController::to();
-    control.pendingConditionsEcho = {"07AABB"};
+    control.pendingConditionsEcho.expect("07AABB");
     int conditions = 0;
     int outputs = 0;
     MyApp::to().eventHandler.subscribe([&](const EventArgs &) { ++conditions; });
     MyApp::to().eventHandler2.subscribe([&](const EventArgs &) { ++outputs; });
     feed(reply("66" + QString("07aabb")));
     EXPECT_TRUE(control.pendingConditionsEcho.confirmed) << "a match differing only in letter case";
-    control.pendingOutputsEcho = {"070102"};
+    control.pendingOutputsEcho.expect("070102");
     feed(reply("67" + QString("070103")));
     EXPECT_FALSE(control.pendingOutputsEcho.confirmed) << "a different echo is no match";
     EXPECT_EQ(conditions, 1);
