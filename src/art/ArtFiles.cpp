@@ -42,20 +42,7 @@ QString defaultName(const QString &extension)
 // Documents/Corbanel/Brenlow/Animator/<language>/Data, each level made when missing.
 std::optional<QString> localSaveFolder()
 {
-    auto *locations = Registry::find<Locations>();
-    const QString documents = locations ? locations->documents() : QString();
-    if (documents.isEmpty())
-        return std::nullopt;
-    try {
-        QString path = documents;
-        for (const QString &level : {QStringLiteral("Corbanel"), QStringLiteral("Brenlow"),
-                                     QStringLiteral("Animator"), language(), QStringLiteral("Data")})
-            path = CodingController::createFolderInAppDocDir(QDir::cleanPath(path), level);
-        return QDir::cleanPath(path);
-    } catch (const std::runtime_error &error) {
-        qCWarning(lcArtFiles) << error.what();
-        return std::nullopt;
-    }
+    return CodingController::documentsFolder({QStringLiteral("Corbanel"), QStringLiteral("Brenlow"), QStringLiteral("Animator"), language(), QStringLiteral("Data")});
 }
 
 std::optional<QString> downloads()

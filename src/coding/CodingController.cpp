@@ -2,12 +2,16 @@
 
 #include "core/MyApp.h"
 #include "core/Registry.h"
+#include "settings/Locations.h"
 
 #include <utility>
 #include <QDir>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 
 #include <stdexcept>
+
+Q_LOGGING_CATEGORY(lcDocumentsFolder, "brenlow.files.folders")
 
 namespace brenlow {
 
@@ -178,6 +182,25 @@ QString CodingController::createFolderInAppDocDir(const QString &parent, const Q
     if (!QDir(path).exists() && !QDir().mkpath(path))
         throw std::runtime_error(("cannot create the folder " + path).toStdString());
     return path;
+}
+
+std::optional<QString> CodingController::documentsFolder(const QStringList &levels)
+{
+    auto *locations = Registry::find<Locations>();
+    const QString documents = locations ? locations->documents() : QString();
+    if (documents.isEmpty() || QDir::isRelativePath(documents)) {
+        qCWarning(lcDocumentsFolder) << "no documents folder";
+        return std::nullopt;
+    }
+    try {
+        QString path = documents;
+        for (const QString &level : levels)
+            path = createFolderInAppDocDir(QDir::cleanPath(path), level);
+        return QDir::cleanPath(path);
+    } catch (const std::runtime_error &error) {
+        qCWarning(lcDocumentsFolder) << error.what();
+        return std::nullopt;
+    }
 }
 
 } // namespace brenlow

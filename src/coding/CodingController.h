@@ -107,6 +107,10 @@ public:
     // parent + "/" + name + "/", created with any missing parents when absent.
     // Throws std::runtime_error when the folder cannot be created.
     static QString createFolderInAppDocDir(const QString &parent, const QString &name);
+    // The user's documents folder followed by these levels, each made when
+    // missing (through createFolderInAppDocDir); none, with a log line, when
+    // there is no absolute documents folder or a level cannot be made.
+    static std::optional<QString> documentsFolder(const QStringList &levels);
 
     // A notice for the user (a file that could not be read or written, a
     // program that cannot be uploaded).

@@ -38,20 +38,7 @@ QString language() { return LandingController::to().language(); }
 // Documents/Corbanel/Brenlow/Coding/<language>/Data/<kind>, each level made when missing.
 std::optional<QString> localDataFolder(const QString &kind)
 {
-    auto *locations = Registry::find<Locations>();
-    const QString documents = locations ? locations->documents() : QString();
-    if (documents.isEmpty() || QDir::isRelativePath(documents))
-        return std::nullopt;
-    try {
-        QString path = documents;
-        for (const QString &level : {QStringLiteral("Corbanel"), QStringLiteral("Brenlow"), QStringLiteral("Coding"),
-                                     language(), QStringLiteral("Data"), kind})
-            path = CodingController::createFolderInAppDocDir(QDir::cleanPath(path), level);
-        return QDir::cleanPath(path);
-    } catch (const std::runtime_error &error) {
-        qCWarning(lcCodingFiles) << error.what();
-        return std::nullopt;
-    }
+    return CodingController::documentsFolder({QStringLiteral("Corbanel"), QStringLiteral("Brenlow"), QStringLiteral("Coding"), language(), QStringLiteral("Data"), kind});
 }
 
 QString kindFolder(Form form) { return form == Form::Python ? QStringLiteral("Python") : QStringLiteral("Blockly"); }

@@ -39,20 +39,7 @@ QString timeText()
 // Documents/Corbanel/Brenlow/Composer/<language>/Data, each level made when missing.
 std::optional<QString> localSaveFolder()
 {
-    auto *locations = Registry::find<Locations>();
-    const QString documents = locations ? locations->documents() : QString();
-    if (documents.isEmpty())
-        return std::nullopt;
-    try {
-        QString path = documents;
-        for (const QString &level : {QStringLiteral("Corbanel"), QStringLiteral("Brenlow"),
-                                     QStringLiteral("Composer"), language(), QStringLiteral("Data")})
-            path = CodingController::createFolderInAppDocDir(QDir::cleanPath(path), level);
-        return path;
-    } catch (const std::runtime_error &error) {
-        qCWarning(lcComposerFiles) << error.what();
-        return std::nullopt;
-    }
+    return CodingController::documentsFolder({QStringLiteral("Corbanel"), QStringLiteral("Brenlow"), QStringLiteral("Composer"), language(), QStringLiteral("Data")});
 }
 
 bool saveIn(ComposerController &composer, const std::optional<QString> &folder, const QString &name)

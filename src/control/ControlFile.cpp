@@ -40,22 +40,7 @@ void showError(const QString &text) { ControlController::to().showMsg(QStringLit
 // Documents/Corbanel/Brenlow/Control/<language>/Data, one level at a time.
 std::optional<QString> localSaveFolder()
 {
-    auto *locations = Registry::find<Locations>();
-    const QString documents = locations ? locations->documents() : QString();
-    if (documents.isEmpty()) {
-        qCWarning(lcControl) << "no documents folder";
-        return std::nullopt;
-    }
-    try {
-        QString path = documents;
-        for (const QString &level : {QStringLiteral("Corbanel"), QStringLiteral("Brenlow"), QStringLiteral("Control"),
-                                     language(), QStringLiteral("Data")})
-            path = CodingController::createFolderInAppDocDir(QDir::cleanPath(path), level);
-        return QDir::cleanPath(path);
-    } catch (const std::runtime_error &error) {
-        qCWarning(lcControl) << error.what();
-        return std::nullopt;
-    }
+    return CodingController::documentsFolder({QStringLiteral("Corbanel"), QStringLiteral("Brenlow"), QStringLiteral("Control"), language(), QStringLiteral("Data")});
 }
 
 // A resolved folder of the documents tree, made when missing.

@@ -144,20 +144,7 @@ QString suggestedFileName(const QString &title, const QDateTime &now, const QStr
 
 std::optional<QString> localSaveFolder()
 {
-    auto *locations = Registry::find<Locations>();
-    const QString documents = locations ? locations->documents() : QString();
-    if (documents.isEmpty())
-        return std::nullopt;
-    try {
-        QString path = documents;
-        for (const QString &level : {QStringLiteral("Corbanel"), QStringLiteral("Brenlow"), QStringLiteral("Science"),
-                                     language(), QStringLiteral("Data")})
-            path = CodingController::createFolderInAppDocDir(QDir::cleanPath(path), level);
-        return QDir::cleanPath(path);
-    } catch (const std::runtime_error &error) {
-        qCWarning(lcToolbarActions) << error.what();
-        return std::nullopt;
-    }
+    return CodingController::documentsFolder({QStringLiteral("Corbanel"), QStringLiteral("Brenlow"), QStringLiteral("Science"), language(), QStringLiteral("Data")});
 }
 
 QCoro::Task<> afterOpen()
