@@ -16,6 +16,10 @@ PACKAGES=(
   libgif-dev
   util-linux mount xvfb xauth imagemagick
   g++-mingw-w64-x86-64-posix
+  libqcustomplot-dev
+  libxlsxwriter-dev python3-openpyxl
+  qt6-httpserver-dev qt6-webengine-dev libqscintilla2-qt6-dev
+  fonts-noto-core
 )
 
 missing=()
