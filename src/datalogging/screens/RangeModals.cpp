@@ -105,8 +105,8 @@ FocusLineEdit *RangeDialog::makeField(const QString &objectName, const QString &
     layout->addWidget(field);
     field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     field->setStyleSheet(dialogFieldStyle(QStringLiteral("QLineEdit")));
-    // Only an optional minus and digits: any other text empties the field.
-    connect(field, &QLineEdit::textChanged, field, [field](const QString &text) {
+    // Only an optional minus and digits: an edit leaving any other text empties the field.
+    connect(field, &QLineEdit::textEdited, field, [field](const QString &text) {
         if (!AnalysisTools::rangeFieldAccepts(text))
             field->clear();
     });
