@@ -84,6 +84,13 @@ CustomPointedPopup2 *StatisticsPopup::show(QWidget *anchor)
                                           anchor->window());
     *self = popup;
     shown() = popup;
+    // The toolbar's buttons are remade on every change: the popup follows the
+    // toolbar itself, and goes with the page.
+    QWidget *owner = anchor->parentWidget() ? anchor->parentWidget() : anchor;
+    QObject::connect(owner, &QObject::destroyed, popup, [self] {
+        if (*self)
+            (*self)->dismiss();
+    });
     popup->show(content(figures), anchor);
     return popup;
 }

@@ -17,7 +17,7 @@ ToolDialogCard::ToolDialogCard(const QString &objectName, QSize boxSize, QWidget
     setLayoutDirection(Helpers::getTextDirection());
     setFixedSize(boxSize + QSize(2 * kShadowMargin, 2 * kShadowMargin));
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(kShadowMargin, kShadowMargin, kShadowMargin, kShadowMargin);
+    outer->setContentsMargins(0, 0, 0, 0);
 
     m_box = new QWidget;
     m_box->setObjectName(objectName + QStringLiteral("Box"));
@@ -26,15 +26,18 @@ ToolDialogCard::ToolDialogCard(const QString &objectName, QSize boxSize, QWidget
     m_box->setFixedSize(boxSize);
     m_box->setFocusPolicy(Qt::ClickFocus);
     auto *shadow = new QGraphicsDropShadowEffect(m_box);
-    shadow->setBlurRadius(20);
+    shadow->setBlurRadius(24);
     shadow->setOffset(0, 3);
-    shadow->setColor(QColor(0, 0, 0, 70));
+    shadow->setColor(QColor(0, 0, 0, 90));
     m_box->setGraphicsEffect(shadow);
     m_column = new QVBoxLayout(m_box);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
 
-    outer->addWidget(new A11yDialogFocusScope(m_box, this));
+    // The shadow is drawn inside the scope, around the box.
+    auto *scope = new A11yDialogFocusScope(m_box, this);
+    scope->layout()->setContentsMargins(kShadowMargin, kShadowMargin, kShadowMargin, kShadowMargin);
+    outer->addWidget(scope);
 }
 
 void ToolDialogCard::addCloseRow(std::function<void()> onClose, bool atStart)

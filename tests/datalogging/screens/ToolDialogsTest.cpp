@@ -194,6 +194,12 @@ TEST_F(ToolDialogs, StatisticsButtonShowsTheThreeColumnsInAPointedPopup)
     EXPECT_EQ(text("LabelMinimum"), "Minimum");
     popup->dismiss();
     EXPECT_FALSE(StatisticsPopup::current());
+
+    // Leaving the page takes a shown popup along.
+    press(qobject_cast<QAbstractButton *>(p.toolbar()->button("ToolbarStatistics")));
+    ASSERT_TRUE(StatisticsPopup::current());
+    page.reset();
+    EXPECT_FALSE(StatisticsPopup::current());
 }
 
 TEST_F(ToolDialogs, TitleDialogStoresOnConfirmAndOnFocusLoss)
