@@ -35,7 +35,8 @@ TitleModal::TitleModal(QWidget *parent) : ToolDialogCard(QStringLiteral("TitleMo
                                  QStringLiteral("assets/svg/General/v.svg"), QColor(QStringLiteral("#0a6d4e")),
                                  Qt::white, [this] { confirm(); }, box(), QStringLiteral("Apply_settings"));
     column()->addWidget(m_confirm, 0, Qt::AlignHCenter);
-    connect(m_field, &QLineEdit::returnPressed, this, [this] { confirm(); });
+    // Enter ends the editing: the field lets the focus go, which stores the text.
+    connect(m_field, &QLineEdit::returnPressed, m_field, [field = m_field] { field->clearFocus(); });
 }
 
 TitleModal::~TitleModal() { m_field->onFocusOut = nullptr; }
