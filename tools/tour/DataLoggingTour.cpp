@@ -4,6 +4,10 @@
 #include "datalogging/model/DataLoggingController.h"
 #include "datalogging/screens/DataLoggingPage.h"
 #include "datalogging/screens/DataLoggingToolbar.h"
+#include "datalogging/model/AnalysisTools.h"
+#include "datalogging/screens/ColorModals.h"
+#include "datalogging/screens/MarkerModals.h"
+#include "datalogging/screens/StatisticsPopup.h"
 #include "device/DeviceController.h"
 #include "protocol/Sensors.h"
 #include "shell/Router.h"
@@ -76,6 +80,71 @@ void storedExperimentsList()
     device.setDeviceStatus(status);
 }
 
+// The analysis tools' dialogs and popup over the fixture experiment; false
+// for another step.
+bool showToolStep(DataLoggingPage *page, const QString &what)
+{
+    auto &d = DataLoggingController::to();
+    // A dialog of an earlier step is not shown again.
+    d.resetAllModals();
+    auto overlay = [page](QWidget *dialog) {
+        // Dialogs that no control opens: placed where the page's dialogs stand.
+        dialog->adjustSize();
+        dialog->move((page->width() - dialog->width()) / 2, (page->height() - dialog->height()) / 2);
+        dialog->show();
+        dialog->raise();
+    };
+    if (what == QLatin1String("average")) {
+        d.setShowAverageDataModal(true);
+    } else if (what == QLatin1String("regression")) {
+        if (d.regressionList().isEmpty())
+            AnalysisTools::addRegression(d, DeviceController::to());
+        if (!d.regressionList().isEmpty())
+            d.setShowRegressionModal(d.regressionList().first().id, true);
+    } else if (what == QLatin1String("title")) {
+        d.setShowTitleModal(true);
+    } else if (what == QLatin1String("note") || what == QLatin1String("barnote")) {
+        NoteData note;
+        note.id = 901;
+        note.x = 30;
+        note.sampleNumber = 30;
+        note.text = QStringLiteral("The heater was switched off here.");
+        const bool line = what == QLatin1String("note");
+        note.lineId = line ? d.getActiveLoggingData().id : d.getBarActiveLoggingData().id;
+        if (line) {
+            d.removeNoteAnnotationsById(note.id);
+            d.AddNoteAnnotations(note);
+            d.setShowLineNoteModal(note.id, true);
+        } else {
+            d.removeBarNoteAnnotationsById(note.id);
+            d.AddBarNoteAnnotations(note);
+            d.setShowBarNoteModal(note.id, true);
+        }
+    } else if (what == QLatin1String("marker")) {
+        if (!d.markAnnotations().isEmpty())
+            d.setShowMarkerModal(d.markAnnotations().first().id, true);
+    } else if (what == QLatin1String("staymarker")) {
+        if (d.stayMarkAnnotations().isEmpty())
+            d.addStayMarkAnnotations(CropData(25, 25, 25, 0, QString(), 0, d.getActiveLoggingData().id));
+        d.setShowStayMarkerModal(d.stayMarkAnnotations().first().id, true);
+    } else if (what == QLatin1String("markerbar")) {
+        overlay(new MarkerBarModal(page));
+    } else if (what == QLatin1String("rangeline")) {
+        d.setShowLineRangeYModal(true);
+    } else if (what == QLatin1String("rangebar")) {
+        d.setShowBarRangeYModal(true);
+    } else if (what == QLatin1String("linecolor")) {
+        overlay(new LineColorModal(page));
+    } else if (what == QLatin1String("barcolor")) {
+        overlay(new BarColorModal(page));
+    } else if (what == QLatin1String("statistics")) {
+        StatisticsPopup::show(page->toolbar()->button(QStringLiteral("ToolbarStatistics")));
+    } else {
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool showDataLoggingStep(Router &router, const QString &what)
@@ -87,7 +156,9 @@ bool showDataLoggingStep(Router &router, const QString &what)
     fixtureExperiment();
     dataLogging.setLoggingChartTitle(QStringLiteral("Warming water"));
     const bool view = what == QLatin1String("Line") || what == QLatin1String("Bars") || what == QLatin1String("Table");
-    dataLogging.setActiveFunction(view ? what : QStringLiteral("Line"));
+    // The column chart's dialogs stand over the column view.
+    const bool barsTool = QStringList{"barnote", "rangebar", "markerbar", "barcolor"}.contains(what);
+    dataLogging.setActiveFunction(view ? what : barsTool ? QStringLiteral("Bars") : QStringLiteral("Line"));
     QPointer<DataLoggingPage> guard(page);
     // Popups and dialogs open once the page has laid out.
     QTimer::singleShot(150, page, [guard, what] {
@@ -100,6 +171,8 @@ bool showDataLoggingStep(Router &router, const QString &what)
         else if (what == QLatin1String("download")) {
             storedExperimentsList();
             DataLoggingController::to().setShowDownloadModal(true);
+        } else {
+            showToolStep(guard, what);
         }
     });
     return true;

@@ -66,6 +66,21 @@ inline std::vector<TourStep> tourSteps()
         {"composer-files-menu", "/ComposerView", "en", composerMenu},
         {"composer-upload", "/ComposerView", "en", composerUpload},
         {"composer-arabic", "/ComposerView", "ar", composerMelody},
+        // The data-logging tools' dialogs and the statistics popup.
+        {"datalogging-average", "datalogging:average"},
+        {"datalogging-regression", "datalogging:regression"},
+        {"datalogging-title", "datalogging:title"},
+        {"datalogging-note", "datalogging:note"},
+        {"datalogging-barnote", "datalogging:barnote"},
+        {"datalogging-marker", "datalogging:marker"},
+        {"datalogging-staymarker", "datalogging:staymarker"},
+        {"datalogging-markerbar", "datalogging:markerbar"},
+        {"datalogging-rangeline", "datalogging:rangeline"},
+        {"datalogging-rangebar", "datalogging:rangebar"},
+        {"datalogging-linecolor", "datalogging:linecolor"},
+        {"datalogging-barcolor", "datalogging:barcolor"},
+        {"datalogging-statistics", "datalogging:statistics"},
+        {"datalogging-note-arabic", "datalogging:note", "ar"},
     };
     appendSensingTourSteps(steps);
     return steps;

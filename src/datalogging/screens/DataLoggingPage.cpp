@@ -1,6 +1,7 @@
 #include "DataLoggingPage.h"
 
 #include "DataLoggingToolbar.h"
+#include "DataLoggingTools.h"
 #include "DownloadDialog.h"
 #include "ToolbarActions.h"
 #include "ViewPlaceholder.h"
@@ -354,6 +355,7 @@ void DataLoggingPage::resizeEvent(QResizeEvent *event)
 
 void installDataLoggingRoute(Router &router)
 {
+    installDataLoggingTools();
     router.setRoute(QStringLiteral("/DataLoggingView"), [] { return new DataLoggingPage; });
 }
 
