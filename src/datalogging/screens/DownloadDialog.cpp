@@ -145,6 +145,8 @@ DownloadDialog::DownloadDialog(QWidget *parent) : QWidget(parent)
     m_grid->setHorizontalHeaderLabels(headers);
     m_grid->verticalHeader()->hide();
     m_grid->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    // The header's own minimum follows the font; the narrow index column must not.
+    m_grid->horizontalHeader()->setMinimumSectionSize(kColumnWidths[0]);
     for (int i = 0; i < kSensorsColumn; ++i)
         m_grid->setColumnWidth(i, kColumnWidths[i]);
     m_grid->horizontalHeader()->setStretchLastSection(true);
