@@ -48,8 +48,10 @@ void ArtColorDialog::pick(const QColor &colour)
 void ArtColorDialog::mousePressEvent(QMouseEvent *event)
 {
     event->accept();
-    if (!m_panel->geometry().contains(event->position().toPoint()))
+    if (!m_panel->geometry().contains(event->position().toPoint())) {
+        hide();
         deleteLater();
+    }
 }
 
 void ArtColorDialog::paintEvent(QPaintEvent *)

@@ -21,6 +21,7 @@
 #include "device/DeviceController.h"
 #include "settings/AppDirection.h"
 #include "settings/LandingController.h"
+#include "settings/LanguageHelpers.h"
 #include "settings/Translations.h"
 #include "shell/Router.h"
 #include "shell/header/HeaderUsbBluetooth.h"
@@ -84,11 +85,6 @@ QString shortestDecimal(double value)
     return text;
 }
 
-Qt::LayoutDirection textDirection()
-{
-    auto *landing = Registry::find<LandingController>();
-    return landing ? AppDirection::fromLocale(landing->language()) : Qt::LeftToRight;
-}
 
 } // namespace
 
@@ -430,7 +426,10 @@ QString ArtView::frameRateLabel(double fps, int frames)
 }
 
 DownloadArtModal *ArtView::downloadModal() const { return m_modal.data(); }
-ArtColorDialog *ArtView::colorDialog() const { return m_colorDialog.data(); }
+ArtColorDialog *ArtView::colorDialog() const
+{
+    return m_colorDialog && m_colorDialog->isVisible() ? m_colorDialog.data() : nullptr;
+}
 
 bool ArtView::isEditorShown() const { return m_body->currentIndex() == 0; }
 
@@ -498,7 +497,7 @@ void ArtView::rebuild()
                                                                    : m_art.activeDrawAction() == o.actionName;
         b->setOptions(o);
     }
-    m_rateLabel->setLayoutDirection(textDirection());
+    m_rateLabel->setLayoutDirection(Helpers::getTextDirection());
     refreshTimerSlider();
     m_volumeSlider->setSliderValue(m_composer.volume());
     m_canvas->update();
@@ -507,7 +506,8 @@ void ArtView::rebuild()
     m_strip->refresh();
 
     if (m_art.isShowDownloadArtModal() && !m_modal) {
-        m_modal = new DownloadArtModal(m_art, this);
+        const QPixmap backdrop = width() > 0 && height() > 0 ? grab() : QPixmap();
+        m_modal = new DownloadArtModal(m_art, backdrop, this);
         m_modal->setGeometry(rect());
         m_modal->show();
         m_modal->raise();

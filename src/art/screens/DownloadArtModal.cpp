@@ -18,11 +18,12 @@
 
 namespace brenlow {
 
-DownloadArtModal::DownloadArtModal(ArtController &art, QWidget *page) : QWidget(page), m_art(art)
+DownloadArtModal::DownloadArtModal(ArtController &art, const QPixmap &backdrop, QWidget *page)
+    : QWidget(page), m_art(art)
 {
     setObjectName(QStringLiteral("DownloadArtModal"));
     setProperty("brenlowOverlay", true);
-    takeBackdrop();
+    setBackdrop(backdrop);
 
     m_panel = new QWidget(this);
     m_panel->setObjectName(QStringLiteral("DownloadArtPanel"));
@@ -63,26 +64,21 @@ DownloadArtModal::DownloadArtModal(ArtController &art, QWidget *page) : QWidget(
 
 QSizeF DownloadArtModal::panelSize(double w, double h) { return {std::min(0.85 * w, 550.0), std::min(0.9 * h, 630.0)}; }
 
-void DownloadArtModal::takeBackdrop()
+void DownloadArtModal::setBackdrop(const QPixmap &shot)
 {
-    QWidget *page = parentWidget();
-    if (!page || page->width() <= 0 || page->height() <= 0)
+    if (shot.isNull())
         return;
-    const bool wasVisible = isVisible();
-    if (wasVisible)
-        hide();
     // A cheap blur: the page shrunk and drawn back smoothly.
-    const QPixmap shot = page->grab();
     const QSize small = (shot.size() / 6).expandedTo(QSize(1, 1));
     m_backdrop = shot.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                      .scaled(shot.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (wasVisible)
-        show();
 }
 
 void DownloadArtModal::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    if (!m_panel)
+        return;
     const QWidget *window = this->window();
     const QSizeF size = panelSize(window ? window->width() : width(), window ? window->height() : height());
     m_panel->setGeometry(QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size)

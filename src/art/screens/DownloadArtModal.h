@@ -15,7 +15,8 @@ class DownloadArtBox;
 class DownloadArtModal : public QWidget {
     Q_OBJECT
 public:
-    explicit DownloadArtModal(ArtController &art, QWidget *page);
+    // backdrop: the page as it looked before the dialog (blurred and darkened here).
+    DownloadArtModal(ArtController &art, const QPixmap &backdrop, QWidget *page);
 
     static QSizeF panelSize(double screenWidth, double screenHeight);
     DownloadArtBox *box() const { return m_box; }
@@ -28,12 +29,12 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
-    void takeBackdrop();
+    void setBackdrop(const QPixmap &shot);
 
     ArtController &m_art;
-    QWidget *m_panel;
-    QWidget *m_close;
-    DownloadArtBox *m_box;
+    QWidget *m_panel = nullptr;
+    QWidget *m_close = nullptr;
+    DownloadArtBox *m_box = nullptr;
     QPixmap m_backdrop;
 };
 
