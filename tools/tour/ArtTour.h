@@ -6,6 +6,7 @@
 
 #include "art/ArtController.h"
 #include "art/SelectedCanvas.h"
+#include "device/DeviceController.h"
 #include "art/screens/ArtCanvas.h"
 #include "art/screens/ArtFrameSlot.h"
 #include "art/screens/ArtFrameStrip.h"
@@ -143,10 +144,18 @@ inline void artUpload(QWidget *page)
     art.setIsOnUpload(true);
 }
 
+// Four animations stored in the device's memory.
+inline void artStoredAnimations()
+{
+    DeviceController::to().setInfoAnimationsMemory(QStringLiteral("01010101") + QString(52, QLatin1Char('0')));
+}
+
 inline void artDownloadReading(QWidget *page)
 {
     artAnimation(page);
+    artStoredAnimations();
     auto &art = ArtController::to();
+    art.setCurrentDownloadIndex(QStringLiteral("01"));
     art.resetDownloadFramesList();
     art.addDownloadFrameToList(art.framesListFinish().value(0));
     art.setIsDownloadMode(true);
@@ -156,6 +165,7 @@ inline void artDownloadReading(QWidget *page)
 inline void artDownloadList(QWidget *page)
 {
     artAnimation(page);
+    artStoredAnimations();
     auto &art = ArtController::to();
     art.resetDownloadFramesList();
     for (int i = 0; i < 4; ++i)

@@ -15,6 +15,7 @@ void paintArtGrid(QPainter &p, const ArtCanvasState::CellBoxes &boxes,
                   const std::function<QString(int, int)> &colour, const std::function<CellBorder(int, int)> &border)
 {
     p.save();
+    p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     for (int row = 0; row < 16; ++row) {
         for (int column = 0; column < 16; ++column) {

@@ -345,13 +345,18 @@ QWidget *ArtView::buildCentre()
     auto *playLayout = new QHBoxLayout(playRow);
     playLayout->setContentsMargins(5, 0, 0, 0);
     const QColor lightGrey(QStringLiteral("#E0E0E0"));
+    // The play and stop glyphs (assets/svg/General/play.svg, stop.svg), tinted light grey.
+    IconButtonOptions playOptions;
+    playOptions.icon = Glyph::Play;
+    playOptions.tooltip = translate(QStringLiteral("Play"));
+    IconButtonOptions stopOptions;
+    stopOptions.icon = Glyph::Stop;
+    stopOptions.tooltip = translate(QStringLiteral("Stop"));
     m_play = new IconButtonWidget(QColor(QStringLiteral("#0a6d4e")), lightGrey, [this] { togglePlay(); }, kButtonSize,
-                                  iconOptions(QStringLiteral("assets/svg/General/play.svg"), QStringLiteral("Play")),
-                                  playRow);
+                                  playOptions, playRow);
     m_play->setObjectName(QStringLiteral("ArtPlay"));
     m_stop = new IconButtonWidget(QColor(QStringLiteral("#0a6d4e")), lightGrey, [this] { togglePlay(); }, kButtonSize,
-                                  iconOptions(QStringLiteral("assets/svg/General/stop.svg"), QStringLiteral("Stop")),
-                                  playRow);
+                                  stopOptions, playRow);
     m_stop->setObjectName(QStringLiteral("ArtStop"));
     playLayout->addWidget(m_play, 0, Qt::AlignVCenter);
     playLayout->addWidget(m_stop, 0, Qt::AlignVCenter);
