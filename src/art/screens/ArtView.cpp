@@ -94,8 +94,6 @@ ArtView::ArtView(QWidget *parent)
     setObjectName(QStringLiteral("ArtView"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#ArtView { background: #fff9f3; }"));
-    // Left to right in every language; only the frame-rate label follows the text direction.
-    setLayoutDirection(AppDirection::physicalLtr());
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -106,7 +104,10 @@ ArtView::ArtView(QWidget *parent)
     buildHeader(m_headerRow);
     outer->addWidget(m_headerRow);
 
+    // The header row and the body lay out left to right in every language; only
+    // the frame-rate label follows the text direction.
     m_body = new QStackedWidget(this);
+    m_body->setLayoutDirection(AppDirection::physicalLtr());
     auto *editor = new QWidget(m_body);
     editor->setObjectName(QStringLiteral("ArtEditor"));
     auto *editorColumn = new QVBoxLayout(editor);
@@ -193,7 +194,7 @@ ArtView::~ArtView() = default;
 
 void ArtView::buildHeader(QWidget *rowWidget)
 {
-    rowWidget->setLayoutDirection(Qt::LeftToRight);
+    rowWidget->setLayoutDirection(AppDirection::physicalLtr());
     auto *headerLayout = new QHBoxLayout(rowWidget);
     headerLayout->setContentsMargins(0, 0, 0, 0);
     headerLayout->setSpacing(0);

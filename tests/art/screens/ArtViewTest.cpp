@@ -671,7 +671,9 @@ TEST_F(ArtPage, ArabicKeepsThePageLeftToRight)
     ASSERT_TRUE(landing->setLanguage(QStringLiteral("ar")));
     shell->router().setLocale(QStringLiteral("ar"));
     settle();
-    EXPECT_EQ(page->layoutDirection(), Qt::LeftToRight);
+    ASSERT_EQ(page->layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(page->canvas()->layoutDirection(), Qt::LeftToRight);
+    EXPECT_EQ(page->strip()->layoutDirection(), Qt::LeftToRight);
     EXPECT_EQ(page->frameRateText()->layoutDirection(), Qt::RightToLeft);
     EXPECT_LT(page->homeButton()->mapTo(page, QPoint()).x(), page->filesButton()->mapTo(page, QPoint()).x());
     EXPECT_LT(page->canvas()->mapTo(page, QPoint()).x(), page->palette()->mapTo(page, QPoint()).x());
