@@ -505,6 +505,17 @@ TEST_F(ArtPage, BusyDeviceGetsTheStopFirstNoticeAndUploadShowsItsCircle)
     art->setIsOnUpload(false);
     settle();
     EXPECT_TRUE(page->isEditorShown());
+
+    // The art mode's messages: at the bottom, at most 350 wide, for 1.5 s.
+    art->showMsg(QStringLiteral("can't upload more than 256 colors, please use fewer colors in the animation"));
+    MessageBar *bar = page->messageBar();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_LE(bar->width(), 350);
+    EXPECT_EQ(bar->geometry().bottom() + 1, page->height() - 30);
+    scheduler->advance(1499);
+    EXPECT_TRUE(bar->isVisible());
+    scheduler->advance(1);
+    EXPECT_FALSE(bar->isVisible());
 }
 
 TEST_F(ArtPage, FrameRateLabelToolRulesAndHome)
@@ -644,6 +655,12 @@ TEST_F(ArtPage, DeviceAnimationsDialog)
     EXPECT_EQ(box->state().selectedSlot(), "00");
     EXPECT_TRUE(box->downloadButton()->isEnabled());
     EXPECT_TRUE(box->deleteButton()->isEnabled());
+    EXPECT_TRUE(box->deleteButton()->styleSheet().contains("solid black"));
+    // While the data-logging download runs, Delete's border is grey.
+    dataLogging->setIsOnDownloading(true);
+    settle();
+    EXPECT_TRUE(box->deleteButton()->styleSheet().contains("solid grey"));
+    dataLogging->setIsOnDownloading(false);
     EXPECT_NE(box->trailingCell(), nullptr);
     EXPECT_EQ(box->trailingCell()->size(), box->cells()[0]->size());
     // The single download shows its percentage; the main area is empty.
