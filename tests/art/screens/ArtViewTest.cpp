@@ -556,13 +556,24 @@ TEST_F(ArtPage, FrameRateLabelToolRulesAndHome)
     EXPECT_EQ(art->selectedCanvas().frameIndex, -1);
     EXPECT_FALSE(art->isSelectedActionActive());
 
-    // Home while playing: playback stops before the page closes.
-    art->startTimer();
-    settle();
-    QTest::mouseClick(page->homeButton(), Qt::LeftButton);
-    settle();
-    EXPECT_FALSE(art->timerInAction());
-    EXPECT_EQ(shell->router().currentRoute(), "/");
+    // Home, and Escape, while playing: playback stops before the page closes.
+    for (bool escape : {false, true}) {
+        SCOPED_TRACE(escape);
+        if (escape) {
+            page = qobject_cast<ArtView *>(shell->router().push(QStringLiteral("/Art")));
+            ASSERT_NE(page, nullptr);
+            settle();
+        }
+        art->startTimer();
+        settle();
+        if (escape)
+            QTest::keyClick(page, Qt::Key_Escape);
+        else
+            QTest::mouseClick(page->homeButton(), Qt::LeftButton);
+        settle();
+        EXPECT_FALSE(art->timerInAction());
+        EXPECT_EQ(shell->router().currentRoute(), "/");
+    }
 }
 
 TEST_F(ArtPage, FilesMenuClosesOnItsBroadcastOnly)
