@@ -56,7 +56,7 @@ bool saveIn(ComposerController &composer, const std::optional<QString> &folder, 
 }
 
 bool openIn(ComposerController &composer, const std::optional<QString> &folder, const QString &titleKey,
-            bool createFolder)
+            bool createFolder, const std::function<void()> &beforeRead = {})
 {
     auto *picker = Registry::find<FilePicker>();
     if (!folder || !picker || (createFolder && !QDir().mkpath(*folder))) {
@@ -66,6 +66,8 @@ bool openIn(ComposerController &composer, const std::optional<QString> &folder, 
     const auto picked = picker->pickFile(translate(titleKey), *folder, {kJson});
     if (!picked)
         return false;
+    if (beforeRead)
+        beforeRead();
     return openFromPath(composer, picked->path);
 }
 
@@ -158,10 +160,10 @@ bool shareOpen(ComposerController &composer)
     return openIn(composer, downloads(), QStringLiteral("Open_composer_data"), false);
 }
 
-bool artOpenLocalComposer(ComposerController &composer)
+bool artOpenLocalComposer(ComposerController &composer, const std::function<void()> &beforeRead)
 {
     return openIn(composer, FileRepositoryPaths::animatorData(language()), QStringLiteral("Open_experiment_data"),
-                  true);
+                  true, beforeRead);
 }
 
 } // namespace brenlow::ComposerFiles

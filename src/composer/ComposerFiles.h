@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 #include <optional>
 
 namespace brenlow {
@@ -36,7 +38,9 @@ bool shareSave(ComposerController &composer);
 bool openLocalComposer(ComposerController &composer);
 bool shareOpen(ComposerController &composer);
 // The art screen's "Choose_sound": a composer file from the animator data folder.
-bool artOpenLocalComposer(ComposerController &composer);
+// beforeRead runs once a file is chosen, before it is read (the art screen stops
+// its playback there, so that the volume it restores does not replace the file's).
+bool artOpenLocalComposer(ComposerController &composer, const std::function<void()> &beforeRead = {});
 
 } // namespace ComposerFiles
 

@@ -166,6 +166,10 @@ TEST(AnimationMemory, UploadStoresTheSlotOnceItsLastPacketArrives)
         << "a packet out of order is refused too";
     EXPECT_EQ(control.execute("anim map"), "ok " + QString("0000010000") + QString(50, '0'));
     EXPECT_TRUE(control.execute("anim sideways").startsWith("error"));
+    // The sound block of a stored animation is its last packet's data; a free slot has none.
+    EXPECT_EQ(control.execute("anim sound 2").toLower(), "ok " + QString("08").repeated(128));
+    EXPECT_TRUE(control.execute("anim sound 4").startsWith("error"));
+    EXPECT_TRUE(control.execute("anim sound two").startsWith("error"));
 }
 
 TEST(AnimationMemory, DownloadPacketsThumbnailsDeleteAndReset)

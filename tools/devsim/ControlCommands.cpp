@@ -178,6 +178,16 @@ QString ControlCommands::execute(const QString &line)
         AnimationMemorySubsystem::Faults &anim = m_device.animationMemory().faults();
         if (words.size() == 2 && words[1] == QLatin1String("map"))
             return ok(Hex::encode(m_device.animationMemory().slotMap()));
+        // The sound block (the data of the last packet) of the animation in a slot.
+        if (words.size() == 3 && words[1] == QLatin1String("sound")) {
+            bool isNumber = false;
+            const int slot = words[2].toInt(&isNumber);
+            const std::vector<QByteArray> packets =
+                isNumber ? m_device.animationMemory().animation(slot) : std::vector<QByteArray>();
+            if (packets.empty())
+                return error(QStringLiteral("anim sound takes the number of a used slot"));
+            return ok(Hex::encode(packets.back().mid(AnimationMemorySubsystem::kPacketHeaderBytes)));
+        }
         const std::pair<const char *, int AnimationMemorySubsystem::Faults::*> switches[] = {
             {"refuse", &AnimationMemorySubsystem::Faults::refuse},
             {"skip", &AnimationMemorySubsystem::Faults::skip},
@@ -193,7 +203,7 @@ QString ControlCommands::execute(const QString &line)
                 return ok();
             }
         }
-        return error(QStringLiteral("anim takes refuse, skip, repeat, truncate or map"));
+        return error(QStringLiteral("anim takes refuse, skip, repeat, truncate, map or sound"));
     }
     if (command == QLatin1String("badecho")) {
         const auto n = countArgument(words);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ComposerTour.h"
+#include "ArtTour.h"
 
 #include <QString>
 
@@ -81,6 +82,17 @@ inline std::vector<TourStep> tourSteps()
         {"datalogging-barcolor", "datalogging:barcolor"},
         {"datalogging-statistics", "datalogging:statistics"},
         {"datalogging-note-arabic", "datalogging:note", "ar"},
+        {"art-animation", "/Art", "en", artAnimation},
+        {"art-selection", "/Art", "en", artSelection},
+        {"art-playing", "/Art", "en", artPlaying},
+        {"art-files-menu", "/Art", "en", artFilesMenu},
+        {"art-frame-menu", "/Art", "en", artFrameMenu},
+        {"art-canvas-popup", "/Art", "en", artCanvasPopup},
+        {"art-color-dialog", "/Art", "en", artColorDialog},
+        {"art-download-reading", "/Art", "en", artDownloadReading},
+        {"art-download-list", "/Art", "en", artDownloadList},
+        {"art-upload", "/Art", "en", artUpload},
+        {"art-arabic", "/Art", "ar", artSelection},
     };
     appendSensingTourSteps(steps);
     return steps;

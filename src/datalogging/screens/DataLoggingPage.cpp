@@ -28,9 +28,6 @@ namespace {
 constexpr int kMargin = 20;
 constexpr double kHeaderHeight = 50;
 constexpr int kDialogColumnLift = 25;
-constexpr int kSnackbarMs = 1500;
-constexpr double kSnackbarDefaultWidth = 150;
-constexpr int kSnackbarBottom = 30;
 
 std::map<DataLoggingPage::FullPageDialog, DataLoggingPage::FullPageFactory> &fullPageFactories()
 {
@@ -205,13 +202,8 @@ DataLoggingPage::DataLoggingPage(QWidget *parent) : Page(parent), m_dataLogging(
     column->addWidget(viewArea, 1);
     grid->addWidget(m_content, 0, 0);
 
-    m_snackbar = new QLabel(this);
+    m_snackbar = new MessageBar(this);
     m_snackbar->setObjectName(QStringLiteral("DataLoggingSnackbar"));
-    m_snackbar->setAlignment(Qt::AlignCenter);
-    m_snackbar->setWordWrap(true);
-    m_snackbar->setStyleSheet(QStringLiteral(
-        "background: black; color: white; font-size: 18px; font-weight: 500; padding: 12px 16px; border-radius: 4px;"));
-    m_snackbar->hide();
 
     auto request = [this] { m_rebuild.request(); };
     connect(&m_dataLogging, &DataLoggingController::changed, this, request);
@@ -227,8 +219,6 @@ DataLoggingPage::DataLoggingPage(QWidget *parent) : Page(parent), m_dataLogging(
 
 DataLoggingPage::~DataLoggingPage()
 {
-    if (auto *scheduler = Registry::find<Scheduler>())
-        scheduler->cancel(m_snackbarTimer);
     if (auto *dataLogging = Registry::find<DataLoggingController>())
         dataLogging->stopTimer();
 }
@@ -320,21 +310,8 @@ void DataLoggingPage::syncDialogs()
 
 void DataLoggingPage::showMessage(const QString &text, double maxWidth)
 {
-    const int width = int(maxWidth > 0 ? maxWidth : kSnackbarDefaultWidth);
-    m_snackbar->setText(text);
-    m_snackbar->setMaximumWidth(width);
-    m_snackbar->setMinimumWidth(0);
-    m_snackbar->adjustSize();
     placeOverlays();
-    m_snackbar->show();
-    m_snackbar->raise();
-    auto &scheduler = Registry::get<Scheduler>();
-    scheduler.cancel(m_snackbarTimer);
-    QPointer<QLabel> label(m_snackbar);
-    m_snackbarTimer = scheduler.after(kSnackbarMs, [label] {
-        if (label)
-            label->hide();
-    });
+    m_snackbar->showMessage(text, maxWidth);
 }
 
 void DataLoggingPage::placeOverlays()
@@ -342,9 +319,7 @@ void DataLoggingPage::placeOverlays()
     for (QWidget *dialog : {m_downloadDialog.data(), m_setupDialog.data(), m_legendDialog.data()})
         if (dialog)
             dialog->setGeometry(rect());
-    const QSize size = m_snackbar->sizeHint().boundedTo(QSize(m_snackbar->maximumWidth(), height()));
-    const int h = m_snackbar->heightForWidth(size.width()) > 0 ? m_snackbar->heightForWidth(size.width()) : size.height();
-    m_snackbar->setGeometry((width() - size.width()) / 2, height() - kSnackbarBottom - h, size.width(), h);
+    m_snackbar->place();
 }
 
 void DataLoggingPage::resizeEvent(QResizeEvent *event)

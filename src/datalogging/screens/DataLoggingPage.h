@@ -2,6 +2,7 @@
 
 #include "shell/Page.h"
 #include "shell/widgets/CoalescedCall.h"
+#include "shell/widgets/MessageBar.h"
 
 #include "core/Scheduler.h"
 #include "datalogging/model/ZoomPanBehavior.h"
@@ -130,8 +131,7 @@ private:
     QPointer<QWidget> m_downloadDialog;
     QPointer<QWidget> m_setupDialog;
     QPointer<QWidget> m_legendDialog;
-    QLabel *m_snackbar = nullptr;
-    Scheduler::TimerId m_snackbarTimer = Scheduler::kNoTimer;
+    MessageBar *m_snackbar = nullptr;
 };
 
 // Puts the page on its route.

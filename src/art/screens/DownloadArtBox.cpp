@@ -1,0 +1,271 @@
+#include "DownloadArtBox.h"
+
+#include "ArtRunCanvas.h"
+
+#include "art/ArtController.h"
+#include "art/DownloadArtBoxState.h"
+#include "core/Registry.h"
+#include "datalogging/model/DataLoggingController.h"
+#include "settings/Translations.h"
+#include "shell/widgets/ActivitySpinner.h"
+#include "shell/widgets/Glyph.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace brenlow {
+
+namespace {
+
+// One stored animation: its first frame on a rounded ground, the chosen one in
+// "#E7A900". A press selects it.
+class ThumbnailCell : public QWidget {
+public:
+    ThumbnailCell(ArtController &art, int index, DownloadArtBoxState &state, QWidget *parent)
+        : QWidget(parent), m_index(index), m_state(state)
+    {
+        setObjectName(QStringLiteral("DownloadArtCell%1").arg(index));
+        setCursor(Qt::PointingHandCursor);
+        setAccessibleName(translate(QStringLiteral("Animation")) + QLatin1Char(' ') + QString::number(index + 1));
+        ArtCanvasRunMode mode;
+        mode.itemIndex = index;
+        mode.isDownload = true;
+        m_grid = new ArtRunCanvas(art, mode, this);
+    }
+    bool isSelected() const { return m_state.selectedIndex() == m_index; }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { m_grid->setGeometry(rect().adjusted(8, 8, -8, -8)); }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 10, 10);
+        p.fillPath(path, QColor(isSelected() ? QStringLiteral("#E7A900") : QStringLiteral("#f4dec7")));
+    }
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        event->accept();
+        m_state.selectThumbnail(m_index);
+    }
+
+private:
+    int m_index;
+    DownloadArtBoxState &m_state;
+    ArtRunCanvas *m_grid;
+};
+
+QString roundButtonStyle(const QString &extra)
+{
+    return QStringLiteral("QPushButton { font-size: 18px; font-weight: 600; border-radius: 40px; %1 }").arg(extra);
+}
+
+} // namespace
+
+DownloadArtBox::DownloadArtBox(ArtController &art, QWidget *parent)
+    : QWidget(parent), m_art(art), m_state(new DownloadArtBoxState(this))
+{
+    setObjectName(QStringLiteral("DownloadArtBox"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+
+    auto *separator = new QFrame(this);
+    separator->setFixedHeight(1);
+    separator->setStyleSheet(QStringLiteral("background: #f4dec7;"));
+    column->addWidget(separator);
+
+    // Tool row.
+    auto *tools = new QHBoxLayout;
+    tools->setContentsMargins(20, 0, 20, 0);
+    tools->setSpacing(12);
+    m_clearAll = new QPushButton(translate(QStringLiteral("Clear_all")), this);
+    m_clearAll->setObjectName(QStringLiteral("DownloadArtClearAll"));
+    m_clearAll->setIcon(QIcon(renderSvg(QStringLiteral("assets/svg/Art/delete.svg"), QSizeF(35, 35), QColor(),
+                                        devicePixelRatioF())));
+    m_clearAll->setIconSize(QSize(35, 35));
+    m_clearAll->setCursor(Qt::PointingHandCursor);
+    m_clearAll->setFixedSize(m_state->getClearAllBtnWidthSize(), 50);
+    m_clearAll->setStyleSheet(QStringLiteral(
+        "QPushButton { background: white; color: black; font-size: 17px; border: 1.5px solid #E7A900;"
+        " border-radius: 25px; } QPushButton:disabled { color: #9E9E9E; border-color: #f4dec7; }"));
+    connect(m_clearAll, &QPushButton::clicked, this, [this] { m_state->clearAll(); });
+    tools->addWidget(m_clearAll);
+    tools->addSpacing(40 - tools->spacing());
+    m_stop = new QPushButton(translate(QStringLiteral("Stop")), this);
+    m_stop->setObjectName(QStringLiteral("DownloadArtStop"));
+    m_stop->setCursor(Qt::PointingHandCursor);
+    m_stop->setFixedHeight(36);
+    m_stop->setStyleSheet(QStringLiteral("QPushButton { background: black; color: white; font-size: 12px;"
+                                         " font-weight: 700; border-radius: 18px; padding: 0 16px; }"));
+    connect(m_stop, &QPushButton::clicked, this, [this] { m_state->stop(); });
+    tools->addWidget(m_stop);
+    m_readingSpinner = new ActivitySpinner(QColor(QStringLiteral("#E7A900")), this);
+    m_readingSpinner->setObjectName(QStringLiteral("DownloadArtReadingSpinner"));
+    m_readingSpinner->setFixedSize(35, 35);
+    tools->addWidget(m_readingSpinner);
+    m_progress = new QLabel(this);
+    m_progress->setObjectName(QStringLiteral("DownloadArtProgress"));
+    m_progress->setStyleSheet(QStringLiteral("color: black; font-size: 17px;"));
+    tools->addWidget(m_progress);
+    tools->addStretch(1);
+    column->addLayout(tools);
+
+    // Main area.
+    m_main = new QStackedWidget(this);
+    m_scroll = new QScrollArea(m_main);
+    m_scroll->setObjectName(QStringLiteral("DownloadArtGridArea"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidgetResizable(false);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: #F3F3F3; border-radius: 20px; }"));
+    m_grid = new QWidget;
+    m_grid->setObjectName(QStringLiteral("DownloadArtGrid"));
+    m_grid->setStyleSheet(QStringLiteral("#DownloadArtGrid { background: #F3F3F3; }"));
+    m_scroll->setWidget(m_grid);
+    m_main->addWidget(m_scroll);
+    m_main->addWidget(new QWidget(m_main)); // empty while reading
+    auto *removing = new QWidget(m_main);
+    auto *removingLayout = new QVBoxLayout(removing);
+    m_removingSpinner = new ActivitySpinner(QColor(QStringLiteral("#E7A900")), removing);
+    m_removingSpinner->setObjectName(QStringLiteral("DownloadArtRemovingSpinner"));
+    m_removingSpinner->setFixedSize(50, 50);
+    removingLayout->addWidget(m_removingSpinner, 0, Qt::AlignCenter);
+    m_main->addWidget(removing);
+    column->addWidget(m_main, 1);
+
+    // Bottom bar.
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("DownloadArtBottomBar"));
+    bar->setMinimumHeight(64);
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(QStringLiteral("#DownloadArtBottomBar { background: #F3F3F3; border-top: 1px solid #e4e4e4; }"));
+    auto *barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(10, 6, 10, 6);
+    barLayout->setSpacing(20);
+    barLayout->addStretch(1);
+    m_download = new QPushButton(translate(QStringLiteral("Download")), bar);
+    m_download->setObjectName(QStringLiteral("DownloadArtDownload"));
+    m_download->setFixedSize(180, 80);
+    m_download->setCursor(Qt::PointingHandCursor);
+    connect(m_download, &QPushButton::clicked, this, [this] { m_state->downloadAnimation(); });
+    m_delete = new QPushButton(translate(QStringLiteral("Delete")), bar);
+    m_delete->setObjectName(QStringLiteral("DownloadArtDelete"));
+    m_delete->setFixedSize(180, 80);
+    m_delete->setCursor(Qt::PointingHandCursor);
+    connect(m_delete, &QPushButton::clicked, this, [this] { m_state->deleteAnimation(); });
+    barLayout->addWidget(m_download);
+    barLayout->addWidget(m_delete);
+    barLayout->addStretch(1);
+    column->addWidget(bar);
+
+    connect(&art, &ArtController::changed, this, [this] { m_refresh.request(); });
+    connect(m_state, &DownloadArtBoxState::changed, this, [this] { m_refresh.request(); });
+    if (auto *logging = Registry::find<DataLoggingController>())
+        connect(logging, &DataLoggingController::isOnDownloadingChanged, this, [this] { m_refresh.request(); });
+    refresh();
+}
+
+DownloadArtBox::~DownloadArtBox() = default;
+
+QString DownloadArtBox::mainArea() const
+{
+    switch (m_main->currentIndex()) {
+    case 0: return QStringLiteral("grid");
+    case 1: return QStringLiteral("reading");
+    default: return QStringLiteral("removing");
+    }
+}
+
+void DownloadArtBox::refresh()
+{
+    const bool reading = m_art.isDownloadMode();
+    const bool single = m_art.isOnDownloadingSingle();
+    m_clearAll->setEnabled(m_state->isClearAllEnabled());
+    m_stop->setVisible(reading);
+    m_readingSpinner->setVisible(reading);
+    m_progress->setVisible(reading);
+    if (reading)
+        m_progress->setText(m_state->progressText());
+
+    if (m_art.isOnRemoveDownload())
+        m_main->setCurrentIndex(2);
+    else if (reading || single)
+        m_main->setCurrentIndex(1);
+    else
+        m_main->setCurrentIndex(0);
+    rebuildGrid();
+
+    // Drawn disabled while they cannot act.
+    const bool enabled = m_state->isDownloadEnabled();
+    m_download->setEnabled(enabled);
+    m_delete->setEnabled(enabled);
+    m_download->setText(single ? QString::number(m_art.downloadArtPercentage()) + QLatin1Char('%')
+                               : translate(QStringLiteral("Download")));
+    m_download->setStyleSheet(roundButtonStyle(QStringLiteral(
+        "background: black; color: white; } QPushButton:disabled { background: #6b6b6b; color: #d0d0d0;")));
+    auto *logging = Registry::find<DataLoggingController>();
+    const bool loggingDownload = logging && logging->isOnDownloading();
+    m_delete->setStyleSheet(roundButtonStyle(
+        QStringLiteral("background: transparent; color: black; border: 2px solid %1; }"
+                       " QPushButton:disabled { color: #9E9E9E; border-color: #BDBDBD;")
+            .arg(loggingDownload ? QStringLiteral("grey") : QStringLiteral("black"))));
+}
+
+void DownloadArtBox::rebuildGrid()
+{
+    const int count = m_art.downloadFramesCount();
+    if (m_cells.size() != count) {
+        qDeleteAll(m_cells);
+        m_cells.clear();
+        for (int k = 0; k < count; ++k) {
+            auto *cell = new ThumbnailCell(m_art, k, *m_state, m_grid);
+            cell->show();
+            m_cells.append(cell);
+        }
+    }
+    if (!m_trailing) {
+        m_trailing = new QWidget(m_grid);
+        m_trailing->setObjectName(QStringLiteral("DownloadArtTrailingCell"));
+        m_trailing->show();
+    }
+    for (QWidget *cell : m_cells)
+        cell->update();
+    placeGrid();
+}
+
+void DownloadArtBox::placeGrid()
+{
+    const int available = m_scroll->viewport()->width() - 2 * kGridGap;
+    const double side = std::max<double>(kMinCell, (available - 2.0 * kGridGap) / 3);
+    QList<QWidget *> all = m_cells;
+    all.append(m_trailing);
+    for (int i = 0; i < all.size(); ++i) {
+        const int row = i / 3;
+        const int col = i % 3;
+        all[i]->setGeometry(QRectF(kGridGap + col * (side + kGridGap), kGridGap + row * (side + kGridGap), side, side)
+                                .toAlignedRect());
+    }
+    const int rows = int((all.size() + 2) / 3);
+    m_grid->resize(std::max(0, m_scroll->viewport()->width()), int(kGridGap + rows * (side + kGridGap)));
+}
+
+void DownloadArtBox::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeGrid();
+}
+
+} // namespace brenlow

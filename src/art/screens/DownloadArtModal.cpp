@@ -1,0 +1,98 @@
+#include "DownloadArtModal.h"
+
+#include "DownloadArtBox.h"
+
+#include "art/ArtController.h"
+#include "art/DownloadArtBoxState.h"
+#include "settings/Translations.h"
+#include "shell/widgets/A11y.h"
+#include "shell/widgets/Glyph.h"
+#include "shell/widgets/IconButtonWidget.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace brenlow {
+
+DownloadArtModal::DownloadArtModal(ArtController &art, const QPixmap &backdrop, QWidget *page)
+    : QWidget(page), m_art(art)
+{
+    setObjectName(QStringLiteral("DownloadArtModal"));
+    setProperty("brenlowOverlay", true);
+    setBackdrop(backdrop);
+
+    m_panel = new QWidget(this);
+    m_panel->setObjectName(QStringLiteral("DownloadArtPanel"));
+    m_panel->setAttribute(Qt::WA_StyledBackground);
+    m_panel->setStyleSheet(QStringLiteral("#DownloadArtPanel { background: #F3F3F3; border-radius: 8px; }"));
+    auto *shadow = new QGraphicsDropShadowEffect(m_panel);
+    shadow->setBlurRadius(30);
+    shadow->setOffset(0, 6);
+    shadow->setColor(QColor(0, 0, 0, 90));
+    m_panel->setGraphicsEffect(shadow);
+
+    auto *column = new QVBoxLayout(m_panel);
+    column->setContentsMargins(0, 12, 0, 0);
+    column->setSpacing(10);
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(20, 0, 16, 0);
+    auto *title = new QLabel(translate(QStringLiteral("Velmora_-_Animation")), m_panel);
+    title->setObjectName(QStringLiteral("DownloadArtTitle"));
+    title->setStyleSheet(QStringLiteral("color: black; font-size: 22px; font-weight: 600;"));
+    header->addWidget(title, 1);
+    IconButtonOptions closeOptions;
+    closeOptions.icon = Glyph::Close;
+    closeOptions.tooltip = translate(QStringLiteral("cancel"));
+    DownloadArtBox **box = &m_box;
+    auto *close = new IconButtonWidget(QColor(QStringLiteral("#f4dec7")), Qt::black,
+                                       [box] {
+                                           if (*box)
+                                               (*box)->state().close();
+                                       },
+                                       37, closeOptions, m_panel);
+    close->setObjectName(QStringLiteral("DownloadArtClose"));
+    m_close = close;
+    header->addWidget(close, 0, Qt::AlignVCenter);
+    column->addLayout(header);
+    m_box = new DownloadArtBox(art, m_panel);
+    column->addWidget(m_box, 1);
+}
+
+QSizeF DownloadArtModal::panelSize(double w, double h) { return {std::min(0.85 * w, 550.0), std::min(0.9 * h, 630.0)}; }
+
+void DownloadArtModal::setBackdrop(const QPixmap &shot)
+{
+    if (shot.isNull())
+        return;
+    // A cheap blur: the page shrunk and drawn back smoothly.
+    const QSize small = (shot.size() / 6).expandedTo(QSize(1, 1));
+    m_backdrop = shot.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                     .scaled(shot.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+void DownloadArtModal::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (!m_panel)
+        return;
+    const QWidget *window = this->window();
+    const QSizeF size = panelSize(window ? window->width() : width(), window ? window->height() : height());
+    m_panel->setGeometry(QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size)
+                             .toAlignedRect());
+}
+
+void DownloadArtModal::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    if (!m_backdrop.isNull())
+        p.drawPixmap(rect(), m_backdrop);
+    p.fillRect(rect(), QColor(0, 0, 0, 110));
+}
+
+void DownloadArtModal::mousePressEvent(QMouseEvent *event) { event->accept(); }
+
+} // namespace brenlow

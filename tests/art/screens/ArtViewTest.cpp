@@ -1,0 +1,717 @@
+// The art page on the real widgets, offscreen, in virtual time.
+#include "shell/ShellFixture.h"
+
+#include "art/ArtController.h"
+#include "art/DownloadArtBoxState.h"
+#include "art/screens/ArtCanvas.h"
+#include "art/screens/ArtColorDialog.h"
+#include "art/screens/ArtFilesMenu.h"
+#include "art/screens/ArtFrameSlot.h"
+#include "art/screens/ArtFrameStrip.h"
+#include "art/screens/ArtLayersPanel.h"
+#include "art/screens/ArtPalette.h"
+#include "art/screens/ArtRunCanvas.h"
+#include "art/screens/ArtView.h"
+#include "art/screens/ColorButton.h"
+#include "art/screens/DownloadArtBox.h"
+#include "art/screens/DownloadArtModal.h"
+#include "coding/CodingController.h"
+#include "composer/ComposerController.h"
+#include "control/ControlController.h"
+#include "core/MyApp.h"
+#include "datalogging/model/DataLoggingController.h"
+#include "shell/widgets/ActivitySpinner.h"
+#include "shell/widgets/ColorPickerPanel.h"
+#include "shell/widgets/CustomPointedPopup2.h"
+#include "shell/widgets/IconButtonWidget.h"
+#include "shell/widgets/MessageBar.h"
+#include "shell/widgets/SliderArtWidget.h"
+#include "composer/ComposerFiles.h"
+
+#include "art/FrameCells.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QPointingDevice>
+#include <QPushButton>
+#include <QSlider>
+#include <QStyleHints>
+#include <QTest>
+
+using namespace brenlow;
+using namespace brenlow::test;
+
+namespace {
+
+// A pen as the toolkit reports it; its events arrive as mouse events of this device.
+const QPointingDevice *penDevice()
+{
+    static QPointingDevice pen(QStringLiteral("test pen"), 4711, QInputDevice::DeviceType::Stylus,
+                               QPointingDevice::PointerType::Pen, QInputDevice::Capability::Position, 1, 2);
+    return &pen;
+}
+
+void send(QWidget *w, QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons,
+          const QPointingDevice *device = QPointingDevice::primaryPointingDevice())
+{
+    QMouseEvent event(type, at, w->mapToGlobal(at), button, buttons, Qt::NoModifier, device);
+    QCoreApplication::sendEvent(w, &event);
+}
+
+QString mapWith(std::initializer_list<std::pair<int, const char *>> used)
+{
+    QString map(60, QLatin1Char('0'));
+    for (const auto &[slot, code] : used)
+        map.replace(2 * slot, 2, QLatin1String(code));
+    return map;
+}
+
+} // namespace
+
+class ArtPage : public ShellFixture {
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        art = &ArtController::to();
+        composer = &ComposerController::to();
+    }
+
+    void TearDown() override
+    {
+        if (art->timerInAction())
+            art->stopTimer();
+        scheduler->advance(10'000);
+        ShellFixture::TearDown();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    ArtView *open(QSize window = {1400, 760})
+    {
+        startShell();
+        root->resize(window);
+        auto *page = qobject_cast<ArtView *>(shell->router().push(QStringLiteral("/Art")));
+        settle();
+        return page;
+    }
+
+    void settle()
+    {
+        for (int i = 0; i < 4; ++i) {
+            QCoreApplication::processEvents();
+            scheduler->advance(0);
+        }
+    }
+
+    // Counts the commits of the edit grid (each asks the drawing surface to rebuild).
+    int commitsDuring(const std::function<void()> &fn)
+    {
+        int commits = 0;
+        auto c = QObject::connect(art, &ArtController::rebuild, [&](const QStringList &ids) {
+            if (ids == QStringList{QStringLiteral("main_")} ||
+                (ids.contains(QStringLiteral("main_")) && ids.size() == 3))
+                ++commits;
+        });
+        fn();
+        QObject::disconnect(c);
+        return commits;
+    }
+
+    void connectDevice(const QString &map)
+    {
+        device->setDevice(QStringLiteral("device"), QStringLiteral("Velmora"), QStringLiteral("USB"));
+        device->setInfoAnimationsMemory(map);
+        settle();
+    }
+
+    ArtController *art = nullptr;
+    ComposerController *composer = nullptr;
+};
+
+TEST_F(ArtPage, CellsSitWhereTheLayoutPutsThemAndThePlaybackDisplayMatches)
+{
+    struct Case {
+        QSize window;
+        double rowHeight;
+    };
+    const Case cases[] = {{{1400, 760}, (0.83 * 760 - 230) / 16}, {{1920, 1080}, (0.83 * 1080 - 230) / 16}};
+    ArtView *page = open();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(shell->router().currentRoute(), "/Art");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.window.width());
+        root->resize(c.window);
+        settle();
+        ArtCanvas *canvas = page->canvas();
+        const double column = (canvas->width() - 10) / 16.0;
+        EXPECT_NEAR(canvas->rowHeight(), c.rowHeight, 1e-9);
+        EXPECT_NEAR(canvas->cellRect(0, 0).left(), 5, 1e-9);
+        EXPECT_NEAR(canvas->cellRect(15, 15).right(), 5 + 16 * column, 1e-6);
+        EXPECT_NEAR(canvas->cellRect(15, 15).bottom(), 5 + 16 * c.rowHeight, 1e-6);
+        // The canvas is tall enough for its grid, and the grid is not squeezed.
+        EXPECT_GE(canvas->height() + 1, 10 + 16 * c.rowHeight);
+        EXPECT_GT(column, 20);
+
+        art->startTimer();
+        settle();
+        ArtRunCanvas *display = page->playbackDisplay();
+        ASSERT_TRUE(display->isVisible());
+        EXPECT_FALSE(canvas->isVisible());
+        EXPECT_EQ(display->geometry(), canvas->geometry());
+        for (auto [r, col] : {std::pair{0, 0}, std::pair{7, 9}, std::pair{15, 15}})
+            EXPECT_EQ(display->cellRect(r, col), canvas->cellRect(r, col));
+        art->stopTimer();
+        settle();
+    }
+}
+
+TEST_F(ArtPage, PenStrokesPaintEachCellEnteredOnce)
+{
+    ArtView *page = open();
+    ArtCanvas *canvas = page->canvas();
+    const QString colour = art->getActivePaintColor().color;
+    auto at = [&](int r, int c, QPointF nudge = {}) { return canvas->cellRect(r, c).center() + nudge; };
+
+    // Press on (2, 2), move to (2, 3), wiggle inside it, go to (2, 4), back to (2, 3).
+    const int commits = commitsDuring([&] {
+        send(canvas, QEvent::MouseButtonPress, at(2, 2), Qt::LeftButton, Qt::LeftButton, penDevice());
+        send(canvas, QEvent::MouseMove, at(2, 3), Qt::NoButton, Qt::LeftButton, penDevice());
+        send(canvas, QEvent::MouseMove, at(2, 3, {3, 2}), Qt::NoButton, Qt::LeftButton, penDevice());
+        send(canvas, QEvent::MouseMove, at(2, 3, {-3, -2}), Qt::NoButton, Qt::LeftButton, penDevice());
+        send(canvas, QEvent::MouseMove, at(2, 4), Qt::NoButton, Qt::LeftButton, penDevice());
+        send(canvas, QEvent::MouseMove, at(2, 3), Qt::NoButton, Qt::LeftButton, penDevice());
+        send(canvas, QEvent::MouseButtonRelease, at(2, 3), Qt::LeftButton, Qt::NoButton, penDevice());
+    });
+    EXPECT_EQ(commits, 3); // (2, 3), (2, 4), (2, 3) again; the pressed cell is no tap
+    EXPECT_EQ(art->drawList()[2][2], "#000000");
+    EXPECT_EQ(art->drawList()[2][3], colour);
+    EXPECT_EQ(art->drawList()[2][4], colour);
+    EXPECT_EQ(canvas->cellColor(2, 3), colour);
+
+    // A press on the inset outside the grid, then a drag onto it: nothing.
+    const int after = commitsDuring([&] {
+        send(canvas, QEvent::MouseButtonPress, QPointF(2, 2), Qt::LeftButton, Qt::LeftButton, penDevice());
+        send(canvas, QEvent::MouseMove, at(5, 5), Qt::NoButton, Qt::LeftButton, penDevice());
+        send(canvas, QEvent::MouseMove, at(5, 6), Qt::NoButton, Qt::LeftButton, penDevice());
+        send(canvas, QEvent::MouseButtonRelease, at(5, 6), Qt::LeftButton, Qt::NoButton, penDevice());
+    });
+    EXPECT_EQ(after, 0);
+    EXPECT_EQ(art->drawList()[5][6], "#000000");
+
+    // A tap paints the tapped cell.
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, at(9, 9).toPoint());
+    EXPECT_EQ(art->drawList()[9][9], colour);
+    EXPECT_EQ(canvas->focusPolicy(), Qt::NoFocus);
+}
+
+TEST_F(ArtPage, FillActsOnTapsOnlyAndTheRightMouseButtonOpensThePopup)
+{
+    ArtView *page = open();
+    ArtCanvas *canvas = page->canvas();
+    auto at = [&](int r, int c) { return canvas->cellRect(r, c).center(); };
+    page->setActiveDrawAction(QStringLiteral("fill"));
+    settle();
+    const int dragged = commitsDuring([&] {
+        send(canvas, QEvent::MouseButtonPress, at(1, 1), Qt::LeftButton, Qt::LeftButton);
+        send(canvas, QEvent::MouseMove, at(1, 5), Qt::NoButton, Qt::LeftButton);
+        send(canvas, QEvent::MouseButtonRelease, at(1, 5), Qt::LeftButton, Qt::NoButton);
+    });
+    EXPECT_EQ(dragged, 0);
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, at(3, 3).toPoint());
+    EXPECT_EQ(art->drawList()[0][0], art->getActivePaintColor().color);
+    EXPECT_EQ(art->drawList()[15][15], art->getActivePaintColor().color);
+
+    // Right mouse press: the popup, Paste only without a selection on this frame.
+    page->setActiveDrawAction(QStringLiteral("edit"));
+    send(canvas, QEvent::MouseButtonPress, at(4, 4), Qt::RightButton, Qt::RightButton);
+    send(canvas, QEvent::MouseButtonRelease, at(4, 4), Qt::RightButton, Qt::NoButton);
+    ASSERT_NE(canvas->popup(), nullptr);
+    EXPECT_EQ(canvas->popup()->panelRect().height(), 50);
+    canvas->popup()->dismiss();
+
+    // With a selection made on this frame: Copy and Cut too, 130 high.
+    page->setActiveDrawAction(QStringLiteral("selected"));
+    settle();
+    send(canvas, QEvent::MouseButtonPress, at(2, 2), Qt::LeftButton, Qt::LeftButton);
+    send(canvas, QEvent::MouseMove, at(4, 5), Qt::NoButton, Qt::LeftButton);
+    send(canvas, QEvent::MouseButtonRelease, at(4, 5), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(art->selectedCanvas().frameIndex, 0);
+    send(canvas, QEvent::MouseButtonPress, at(3, 3), Qt::RightButton, Qt::RightButton);
+    send(canvas, QEvent::MouseButtonRelease, at(3, 3), Qt::RightButton, Qt::NoButton);
+    ASSERT_NE(canvas->popup(), nullptr);
+    EXPECT_EQ(canvas->popup()->panelRect().height(), 130);
+    auto *copy = canvas->popup()->layer()->findChild<QPushButton *>(QStringLiteral("ArtCanvasPopupCopy"));
+    ASSERT_NE(copy, nullptr);
+    copy->click();
+    EXPECT_EQ(canvas->popup(), nullptr);
+    EXPECT_EQ(art->copiedSelectedCanvas()[3][3], art->drawList()[3][3]);
+
+    // A pen's secondary press is a normal press: no popup.
+    send(canvas, QEvent::MouseButtonPress, at(8, 8), Qt::RightButton, Qt::RightButton, penDevice());
+    send(canvas, QEvent::MouseButtonRelease, at(8, 8), Qt::RightButton, Qt::NoButton, penDevice());
+    EXPECT_EQ(canvas->popup(), nullptr);
+}
+
+TEST_F(ArtPage, StripWindowArrowsAddAndFrameMenu)
+{
+    for (auto [window, count] : {std::pair{QSize(1400, 760), 5}, std::pair{QSize(1920, 1080), 8}}) {
+        SCOPED_TRACE(window.width());
+        EXPECT_EQ(ArtFrameStrip::slotCount(window.width(), 0, 60), count);
+    }
+    ArtView *page = open();
+    ArtFrameStrip *strip = page->strip();
+    ASSERT_EQ(strip->frameSlots().size(), 5);
+    EXPECT_EQ(strip->frameSlots()[0]->kind(), ArtFrameSlot::Kind::Thumbnail);
+    EXPECT_TRUE(strip->frameSlots()[0]->isHighlighted());
+    EXPECT_EQ(strip->frameSlots()[1]->kind(), ArtFrameSlot::Kind::Empty);
+
+    // Holding the forward arrow: one step at the press, then one every 50 ms up to 55.
+    QTest::mousePress(strip->forwardArrow(), Qt::LeftButton);
+    EXPECT_EQ(art->frameIndexStart(), 1);
+    scheduler->advance(53 * 50);
+    EXPECT_EQ(art->frameIndexStart(), 54);
+    scheduler->advance(10 * 50);
+    EXPECT_EQ(art->frameIndexStart(), 55);
+    QTest::mouseRelease(strip->forwardArrow(), Qt::LeftButton);
+    scheduler->advance(200);
+    art->setFrameIndexStart(0);
+    settle();
+
+    // Add until 60 frames: Add and Duplicate disabled.
+    for (int i = 1; i < 60; ++i)
+        strip->addButton()->click();
+    settle();
+    EXPECT_EQ(art->framesListFinish().size(), 60);
+    EXPECT_EQ(art->frameIndexFocus(), 59);
+    EXPECT_FALSE(strip->addButton()->isEnabled());
+    art->setFrameIndexStart(0);
+    art->setFrameIndexFocus(0);
+    settle();
+
+    // A right press on another frame focuses it and opens the menu at it.
+    ArtFrameSlot *second = strip->slotOf(2);
+    ASSERT_NE(second, nullptr);
+    QTest::mousePress(second, Qt::RightButton);
+    EXPECT_EQ(art->frameIndexFocus(), 2);
+    ASSERT_NE(strip->frameMenu(), nullptr);
+    ASSERT_NE(strip->menuButton(QStringLiteral("ArtFrameMenuDuplicate")), nullptr);
+    EXPECT_FALSE(strip->menuButton(QStringLiteral("ArtFrameMenuDuplicate"))->isEnabled());
+    strip->menuButton(QStringLiteral("ArtFrameMenuDelete"))->click();
+    EXPECT_EQ(art->framesListFinish().size(), 59);
+    EXPECT_EQ(strip->frameMenu(), nullptr);
+    settle();
+
+    // A long press on a frame opens the menu after the toolkit's hold time.
+    ArtFrameSlot *third = strip->slotOf(3);
+    ASSERT_NE(third, nullptr);
+    QTest::mousePress(third, Qt::LeftButton);
+    EXPECT_EQ(strip->frameMenu(), nullptr);
+    scheduler->advance(QGuiApplication::styleHints()->mousePressAndHoldInterval());
+    EXPECT_NE(strip->frameMenu(), nullptr);
+    QTest::mouseRelease(third, Qt::LeftButton);
+    strip->frameMenu()->dismiss();
+}
+
+TEST_F(ArtPage, WhilePlayingTheStripIsFrozenButAddStillAdds)
+{
+    ArtView *page = open();
+    ArtFrameStrip *strip = page->strip();
+    strip->addFrame();
+    strip->addFrame();
+    art->setFrameIndexFocus(1);
+    settle();
+    art->startTimer();
+    settle();
+    ASSERT_NE(strip->runRow(), nullptr);
+    EXPECT_EQ(strip->runRowBuilds(), 1);
+    auto highlighted = [&] {
+        QList<int> out;
+        for (ArtFrameSlot *slot : strip->runRow()->findChildren<ArtFrameSlot *>())
+            if (slot->isHighlighted())
+                out.append(slot->frameIndex());
+        return out;
+    };
+    EXPECT_EQ(highlighted(), QList<int>{1});
+    // Frames step on; the row is not built again and keeps its highlight.
+    scheduler->advance(3 * ArtController::timerPeriodMs(art->timerTime()));
+    settle();
+    EXPECT_EQ(strip->runRowBuilds(), 1);
+    EXPECT_EQ(highlighted(), QList<int>{1});
+    // The arrows do nothing.
+    QTest::mousePress(strip->forwardArrow(), Qt::LeftButton);
+    QTest::mouseRelease(strip->forwardArrow(), Qt::LeftButton);
+    EXPECT_EQ(art->frameIndexStart(), 0);
+    // Add still adds.
+    strip->addButton()->click();
+    EXPECT_EQ(art->framesListFinish().size(), 4);
+    art->stopTimer();
+    settle();
+    EXPECT_EQ(strip->runRow(), nullptr);
+}
+
+TEST_F(ArtPage, LayersPaletteAndColourDialog)
+{
+    for (auto [w, h, side] : {std::tuple{1400.0, 760.0, 50.0}, std::tuple{1920.0, 1080.0, 86.07}})
+        EXPECT_NEAR(ColorButton::side(w, h), side, 0.01);
+    EXPECT_NEAR(ArtPalette::rowsColorsSpace(1000), 30, 1e-9);
+    EXPECT_NEAR(ArtPalette::rowsColorsSpace(760), 8.016, 1e-9);
+
+    ArtView *page = open({1920, 1080});
+    ArtPalette *palette = page->palette();
+    ASSERT_EQ(palette->colorButtons().size(), 11);
+    const QList<ColorButton *> &colours = palette->colorButtons();
+    EXPECT_NEAR(colours[0]->buttonSide(), 86.07, 0.01);
+    EXPECT_NEAR(colours[1]->y() - colours[0]->y(), colours[0]->buttonSide() + (0.83 * 1080 - 230) * 0.05, 1.0);
+    EXPECT_EQ(colours[6]->x() - colours[0]->x(), int(std::round(colours[0]->buttonSide() + 20)));
+
+    colours[4]->click();
+    settle();
+    for (int i = 0; i < 11; ++i)
+        EXPECT_EQ(colours[i]->ringWidth(), i == 4 ? 4 : 2) << i;
+    EXPECT_EQ(palette->customButton()->ringWidth(), 2);
+    EXPECT_EQ(colours[0]->accessibleName(), "color");
+    EXPECT_EQ(palette->customButton()->accessibleName(), "color");
+    EXPECT_EQ(page->toolButton("edit")->accessibleName(), "Pen");
+    EXPECT_EQ(page->toolButton("edit")->ringWidth(), 2);
+    EXPECT_EQ(page->toolButton("fill")->ringWidth(), 0);
+
+    // The colour dialog changes the active entry live and keeps it active.
+    const int id = art->getActivePaintColor().id;
+    palette->customButton()->click();
+    ArtColorDialog *dialog = page->colorDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->picker()->channelSlider(0)->setValue(255);
+    dialog->picker()->channelSlider(1)->setValue(0);
+    dialog->picker()->channelSlider(2)->setValue(0);
+    settle();
+    EXPECT_EQ(art->getActivePaintColor().id, id);
+    EXPECT_EQ(art->getActivePaintColor().color, "#ff0000");
+    EXPECT_EQ(colours[4]->fillColor(), QColor("#ff0000"));
+    // A press outside the panel closes it with the colour kept.
+    QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
+    settle();
+    EXPECT_EQ(page->colorDialog(), nullptr);
+    EXPECT_EQ(art->getActivePaintColor().color, "#ff0000");
+
+    // Layer 2 while editing: the marker moves, the canvas edits layer 2.
+    art->addFrameToListByFrame(frameWith({{0, 0, "#00ff00"}}), 2);
+    ArtLayersPanel *layers = page->layersPanel();
+    QTest::mousePress(layers->box(2), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(art->layerNumActive(), 2);
+    EXPECT_EQ(layers->markedLayer(), 2);
+    EXPECT_EQ(page->canvas()->cellColor(1, 1), "#F3F3F3");
+    // While playing: layer 2 alone, then all layers again.
+    art->startTimer();
+    settle();
+    EXPECT_EQ(layers->markedLayer(), 0);
+    EXPECT_EQ(layers->preview(2)->updateId(), "run_center_2");
+    QTest::mousePress(layers->box(2), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(art->runLayerNumActive(), 2);
+    EXPECT_EQ(layers->markedLayer(), 2);
+    EXPECT_FALSE(page->playbackDisplay()->mode().isFinish);
+    QTest::mousePress(layers->box(2), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(art->runLayerNumActive(), 0);
+    EXPECT_EQ(layers->markedLayer(), 0);
+    EXPECT_TRUE(page->playbackDisplay()->mode().isFinish);
+}
+
+TEST_F(ArtPage, UploadAndDownloadEnabling)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> set;
+        bool upload;
+        bool download;
+    };
+    const QString someUsed = mapWith({{0, "01"}});
+    const QString full = QString(60, QLatin1Char('1'));
+    const Case cases[] = {
+        {"no device", [&] { device->clearDevice(); }, false, false},
+        {"no map", [&] { connectDevice(QString()); }, false, false},
+        {"all free", [&] { connectDevice(QString(60, QLatin1Char('0'))); }, true, false},
+        {"one used", [&] { connectDevice(someUsed); }, true, true},
+        {"none free", [&] { connectDevice(full); }, false, true},
+        {"acknowledgement 01",
+         [&] {
+             connectDevice(someUsed);
+             DeviceStatus status;
+             status.uploadAck = QStringLiteral("01");
+             device->setDeviceStatus(status);
+         },
+         false, true},
+        {"uploading", [&] { connectDevice(someUsed); art->setIsOnUpload(true); }, true, false},
+        {"terminating", [&] { connectDevice(someUsed); art->setNeedTerminateDownload(true); }, true, false},
+    };
+    ArtView *page = open();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        device->setDeviceStatus(DeviceStatus{});
+        art->setIsOnUpload(false);
+        art->setNeedTerminateDownload(false);
+        c.set();
+        settle();
+        const ArtView::TransferEnabling e = ArtView::transferEnabling();
+        EXPECT_EQ(e.upload, c.upload);
+        EXPECT_EQ(e.download, c.download);
+        EXPECT_EQ(page->uploadButton()->isEnabled(), c.upload);
+        EXPECT_EQ(page->downloadButton()->isEnabled(), c.download);
+    }
+    art->setIsOnUpload(false);
+    art->setNeedTerminateDownload(false);
+}
+
+TEST_F(ArtPage, BusyDeviceGetsTheStopFirstNoticeAndUploadShowsItsCircle)
+{
+    ArtView *page = open();
+    connectDevice(mapWith({{0, "01"}}));
+    for (auto [mode, python] : {std::pair{"01", false}, std::pair{"00", true}}) {
+        SCOPED_TRACE(mode);
+        device->setMainMode(QLatin1String(mode));
+        coding->setIsPythonMode(python);
+        settle();
+        for (QAbstractButton *button : {static_cast<QAbstractButton *>(page->uploadButton()),
+                                        static_cast<QAbstractButton *>(page->downloadButton())}) {
+            control->closeNotice();
+            takeWritten();
+            QTest::mouseClick(button, Qt::LeftButton);
+            EXPECT_EQ(control->notice().kind, Notice::Kind::StopFirst);
+            EXPECT_TRUE(takeWritten().isEmpty());
+            EXPECT_FALSE(art->isOnUpload());
+            EXPECT_FALSE(art->isShowDownloadArtModal());
+        }
+    }
+    coding->setIsPythonMode(false);
+    device->setMainMode(QStringLiteral("00"));
+    control->closeNotice();
+
+    // The circle: 0 % before the packets are built, 10 % with 9 of 10 queued.
+    art->setIsOnUpload(true);
+    settle();
+    EXPECT_FALSE(page->uploadButton()->isVisible());
+    EXPECT_TRUE(page->uploadCircle()->isVisible());
+    EXPECT_EQ(page->uploadCircle()->text(), "0%");
+    EXPECT_FALSE(page->isEditorShown());
+    EXPECT_TRUE(page->busyIndicator()->isVisible());
+    art->setUploadPacketTotal(10);
+    art->uploadMessagesToSend = QStringList(9, QStringLiteral("packet"));
+    art->update();
+    settle();
+    EXPECT_EQ(page->uploadCircle()->text(), "10%");
+    art->uploadMessagesToSend.clear();
+    art->setUploadPacketTotal(0);
+    art->setIsOnUpload(false);
+    settle();
+    EXPECT_TRUE(page->isEditorShown());
+
+    // The art mode's messages: at the bottom, at most 350 wide, for 1.5 s.
+    art->showMsg(QStringLiteral("can't upload more than 256 colors, please use fewer colors in the animation"));
+    MessageBar *bar = page->messageBar();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_LE(bar->width(), 350);
+    EXPECT_EQ(bar->geometry().bottom() + 1, page->height() - 30);
+    scheduler->advance(1499);
+    EXPECT_TRUE(bar->isVisible());
+    scheduler->advance(1);
+    EXPECT_FALSE(bar->isVisible());
+}
+
+TEST_F(ArtPage, FrameRateLabelToolRulesAndHome)
+{
+    struct Case {
+        double fps;
+        int frames;
+        const char *length;
+    };
+    const Case cases[] = {{4, 10, "2.5"}, {3, 1, "0.33"}, {1, 12, "12.0"}, {12.5, 150, "12.5"}, {0.5, 3, "3.0"}};
+    for (const Case &c : cases)
+        EXPECT_EQ(ArtView::lengthText(c.fps, c.frames), c.length) << c.fps;
+    EXPECT_EQ(ArtView::frameRateLabel(12.5, 24), "12 Fps    2.0 Sec");
+
+    ArtView *page = open();
+    EXPECT_EQ(page->frameRateText()->text(), "5 Fps    0.2 Sec");
+    // The label follows the slider as it moves.
+    page->frameRateSlider()->setValue(page->frameRateSlider()->value() + 3);
+    EXPECT_EQ(art->timerTime(), 8);
+    EXPECT_EQ(page->frameRateText()->text(), "8 Fps    0.13 Sec");
+
+    // Select, a selection, then Move: both rings stay; the pen drops them.
+    page->toolButton("selected")->click();
+    settle();
+    ArtCanvas *canvas = page->canvas();
+    QTest::mousePress(canvas, Qt::LeftButton, {}, canvas->cellRect(1, 1).center().toPoint());
+    QTest::mouseMove(canvas, canvas->cellRect(3, 3).center().toPoint());
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, canvas->cellRect(3, 3).center().toPoint());
+    ASSERT_EQ(art->selectedCanvas().frameIndex, 0);
+    page->toolButton("move")->click();
+    settle();
+    EXPECT_EQ(page->toolButton("selected")->ringWidth(), 2);
+    EXPECT_EQ(page->toolButton("move")->ringWidth(), 2);
+    EXPECT_EQ(art->selectedCanvas().frameIndex, 0);
+    page->toolButton("edit")->click();
+    settle();
+    EXPECT_EQ(page->toolButton("selected")->ringWidth(), 0);
+    EXPECT_EQ(art->selectedCanvas().frameIndex, -1);
+    EXPECT_FALSE(art->isSelectedActionActive());
+
+    // Home, and Escape, while playing: playback stops before the page closes.
+    for (bool escape : {false, true}) {
+        SCOPED_TRACE(escape);
+        if (escape) {
+            page = qobject_cast<ArtView *>(shell->router().push(QStringLiteral("/Art")));
+            ASSERT_NE(page, nullptr);
+            settle();
+        }
+        art->startTimer();
+        settle();
+        if (escape)
+            QTest::keyClick(page, Qt::Key_Escape);
+        else
+            QTest::mouseClick(page->homeButton(), Qt::LeftButton);
+        settle();
+        EXPECT_FALSE(art->timerInAction());
+        EXPECT_EQ(shell->router().currentRoute(), "/");
+    }
+}
+
+TEST_F(ArtPage, FilesMenuClosesOnItsBroadcastOnly)
+{
+    ArtView *page = open();
+    device->setMainMode(QStringLiteral("01"));
+    page->openFilesMenu();
+    ArtFilesMenu *menu = page->filesMenu();
+    ASSERT_TRUE(menu->isOpen());
+    EXPECT_EQ(menu->popup()->panelRect().height(), 415);
+    EXPECT_FALSE(menu->button(QStringLiteral("ArtMenuLessonPlans"))->isEnabled());
+    device->setMainMode(QStringLiteral("00"));
+
+    // Another screen's wait survives the menu.
+    int others = 0;
+    MyApp::to().eventHandler.subscribe([&](const EventArgs &) { ++others; });
+
+    // A cancelled export leaves the menu open.
+    picker->answer.reset();
+    menu->button(QStringLiteral("ArtMenuExport"))->click();
+    EXPECT_TRUE(menu->isOpen());
+    // Import closes it as it starts.
+    menu->button(QStringLiteral("ArtMenuImport"))->click();
+    EXPECT_FALSE(menu->isOpen());
+    EXPECT_EQ(others, 1);
+    MyApp::to().eventHandler.raise();
+    EXPECT_EQ(others, 2);
+}
+
+TEST_F(ArtPage, ChooseSoundStopsThePlaybackBeforeTheMelodyIsRead)
+{
+    ArtView *page = open();
+    // A melody file at volume 0.9 in the animator data folder.
+    composer->replaceState({{6, 4}, {10, 2}}, 0, composer->composerRate(), composer->musicRate(), 0.9);
+    const QString file = temp.filePath("melody.json");
+    ASSERT_TRUE(ComposerFiles::saveToPath(*composer, file));
+    composer->replaceState({{6, 4}}, 0, composer->composerRate(), composer->musicRate(), 0.4);
+    picker->answer = file;
+
+    art->startTimer();
+    settle();
+    page->chooseSoundButton()->click();
+    settle();
+    EXPECT_FALSE(art->timerInAction());
+    ASSERT_FALSE(picker->asked.isEmpty());
+    EXPECT_EQ(picker->asked.last()[0], "Open experiment data");
+    EXPECT_TRUE(picker->asked.last()[1].contains("Animator"));
+    EXPECT_EQ(composer->tonsList().size(), 2);
+    // The volume of the file, not the one saved when playback started.
+    EXPECT_DOUBLE_EQ(composer->volume(), 0.9);
+    EXPECT_NEAR(page->volumeSlider()->sliderValue(), 0.9, 1e-9);
+}
+
+TEST_F(ArtPage, DeviceAnimationsDialog)
+{
+    ArtView *page = open();
+    connectDevice(mapWith({{0, "01"}, {2, "01"}, {5, "01"}}));
+    art->setIsDownloadMode(true);
+    art->setCurrentDownloadIndex(QStringLiteral("02"));
+    art->addDownloadFrameToList(frameWith({{0, 0, "#dd2121"}}));
+    art->setIsShowDownloadArtModal(true);
+    settle();
+    DownloadArtModal *modal = page->downloadModal();
+    ASSERT_NE(modal, nullptr);
+    EXPECT_EQ(modal->panel()->size(), QSize(550, 630));
+    DownloadArtBox *box = modal->box();
+    // Reading the second of three thumbnails.
+    EXPECT_TRUE(box->stopButton()->isVisible());
+    EXPECT_TRUE(box->readingSpinner()->isVisible());
+    EXPECT_EQ(box->progressLabel()->text(), "2 from 3");
+    EXPECT_EQ(box->mainArea(), "reading");
+    EXPECT_FALSE(box->clearAllButton()->isEnabled());
+    EXPECT_EQ(box->clearAllButton()->width(), 17 * QStringLiteral("Clear all").size());
+    // Stop: the row goes, the thumbnail read so far stays, Clear all waits for "48".
+    box->stopButton()->click();
+    settle();
+    EXPECT_FALSE(art->isDownloadMode());
+    EXPECT_FALSE(box->stopButton()->isVisible());
+    EXPECT_EQ(box->mainArea(), "grid");
+    ASSERT_EQ(box->cells().size(), 1);
+    EXPECT_FALSE(box->clearAllButton()->isEnabled());
+    EXPECT_FALSE(box->downloadButton()->isEnabled());
+    EXPECT_FALSE(box->deleteButton()->isEnabled());
+    art->setNeedTerminateDownload(false);
+    settle();
+    // Selecting the thumbnail enables Download and Delete.
+    QTest::mousePress(box->cells()[0], Qt::LeftButton);
+    settle();
+    EXPECT_EQ(box->state().selectedIndex(), 0);
+    EXPECT_EQ(box->state().selectedSlot(), "00");
+    EXPECT_TRUE(box->downloadButton()->isEnabled());
+    EXPECT_TRUE(box->deleteButton()->isEnabled());
+    EXPECT_TRUE(box->deleteButton()->styleSheet().contains("solid black"));
+    // While the data-logging download runs, Delete's border is grey.
+    dataLogging->setIsOnDownloading(true);
+    settle();
+    EXPECT_TRUE(box->deleteButton()->styleSheet().contains("solid grey"));
+    dataLogging->setIsOnDownloading(false);
+    EXPECT_NE(box->trailingCell(), nullptr);
+    EXPECT_EQ(box->trailingCell()->size(), box->cells()[0]->size());
+    // The single download shows its percentage; the main area is empty.
+    art->setIsOnDownloadingSingle(true);
+    art->setDownloadArtPercentage(40);
+    settle();
+    EXPECT_EQ(box->downloadButton()->text(), "40%");
+    EXPECT_EQ(box->mainArea(), "reading");
+    art->setIsOnDownloadingSingle(false);
+    // Removing: a spinner in the main area.
+    art->setIsOnRemoveDownload(true);
+    settle();
+    EXPECT_EQ(box->mainArea(), "removing");
+    art->setIsOnRemoveDownload(false);
+    // Close: the dialog goes.
+    QTest::mouseClick(modal->closeButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(page->downloadModal(), nullptr);
+    EXPECT_FALSE(art->isShowDownloadArtModal());
+}
+
+TEST_F(ArtPage, ArabicKeepsThePageLeftToRight)
+{
+    ArtView *page = open();
+    ASSERT_TRUE(landing->setLanguage(QStringLiteral("ar")));
+    shell->router().setLocale(QStringLiteral("ar"));
+    settle();
+    ASSERT_EQ(page->layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(page->canvas()->layoutDirection(), Qt::LeftToRight);
+    EXPECT_EQ(page->strip()->layoutDirection(), Qt::LeftToRight);
+    EXPECT_EQ(page->frameRateText()->layoutDirection(), Qt::RightToLeft);
+    EXPECT_LT(page->homeButton()->mapTo(page, QPoint()).x(), page->filesButton()->mapTo(page, QPoint()).x());
+    EXPECT_LT(page->canvas()->mapTo(page, QPoint()).x(), page->palette()->mapTo(page, QPoint()).x());
+    art->addDownloadFrameToList(frameWith({{0, 0, "#dd2121"}}));
+    connectDevice(mapWith({{0, "01"}}));
+    art->setIsShowDownloadArtModal(true);
+    settle();
+    ASSERT_NE(page->downloadModal(), nullptr);
+    const QString clearAll = translate(QStringLiteral("Clear_all"));
+    EXPECT_EQ(page->downloadModal()->box()->clearAllButton()->width(), 19 * clearAll.size());
+    art->setIsShowDownloadArtModal(false);
+    landing->setLanguage(QStringLiteral("en"));
+}

@@ -1,0 +1,214 @@
+// The art page end to end: the real serial stack, the shell's router and the
+// page's own buttons, canvas and dialog, against the device simulator's
+// animation memory on the virtual serial port.
+
+#include "art/ArtController.h"
+#include "art/DownloadArtBoxState.h"
+#include "art/screens/ArtCanvas.h"
+#include "art/screens/ArtFrameStrip.h"
+#include "art/screens/ArtLayersPanel.h"
+#include "art/screens/ArtPalette.h"
+#include "art/screens/ArtView.h"
+#include "art/screens/ColorButton.h"
+#include "art/screens/DownloadArtBox.h"
+#include "art/screens/DownloadArtModal.h"
+#include "composer/ComposerController.h"
+#include "composer/ComposerFiles.h"
+#include "composer/ToneCode.h"
+#include "core/Registry.h"
+#include "device/DeviceController.h"
+#include "device/usb/UsbConnection.h"
+#include "settings/Locations.h"
+#include "settings/files/FileAccess.h"
+#include "shell/Router.h"
+#include "shell/header/HeaderUsbBluetooth.h"
+#include "shell/landing/LandingView.h"
+#include "shell/widgets/IconButtonWidget.h"
+#include "shell/widgets/LottieButton.h"
+#include "support/QtPrinters.h"
+#include "support/SimulatorScreensFixture.h"
+
+#include <QDir>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace brenlow;
+using namespace brenlow::test;
+
+namespace {
+
+// The file the user would pick in the open dialog.
+class ChosenFile : public FilePicker {
+public:
+    std::optional<PickedFile> pickFile(const QString &, const QString &, const QStringList &) override
+    {
+        return path.isEmpty() ? std::nullopt : std::optional<PickedFile>(PickedFile{path});
+    }
+    std::optional<QString> saveFile(const QString &, const QString &, const QString &, const QStringList &) override
+    {
+        return std::nullopt;
+    }
+    QString path;
+};
+
+class ArtPageSim : public SimulatorScreensFixture {
+protected:
+    void configure(CompositionParts &parts) override
+    {
+        ASSERT_TRUE(temp.isValid());
+        QDir().mkpath(temp.filePath("Documents"));
+        parts.shellServices = [this] {
+            Registry::put<Locations>(std::make_unique<TempLocations>(temp.filePath("Documents")));
+            picker = &static_cast<ChosenFile &>(Registry::put<FilePicker>(std::make_unique<ChosenFile>()));
+        };
+    }
+
+    void composed() override
+    {
+        art = &ArtController::to();
+        composer = &ComposerController::to();
+    }
+
+    void TearDown() override
+    {
+        if (!usb)
+            return;
+        if (art->timerInAction())
+            art->stopTimer();
+        SimulatorScreensFixture::TearDown();
+    }
+
+    static void click(QWidget *widget, QPoint at = {})
+    {
+        QTest::mouseClick(widget, Qt::LeftButton, {}, at.isNull() ? widget->rect().center() : at);
+    }
+
+    // A stroke with the mouse from one cell to another along a row.
+    static void stroke(ArtCanvas *canvas, int row, int from, int to)
+    {
+        auto at = [&](int column) { return canvas->cellRect(row, column).center().toPoint(); };
+        QTest::mousePress(canvas, Qt::LeftButton, {}, at(from));
+        for (int c = from + 1; c <= to; ++c)
+            QTest::mouseMove(canvas, at(c));
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, at(to));
+    }
+
+    ArtController *art = nullptr;
+    ComposerController *composer = nullptr;
+    ChosenFile *picker = nullptr;
+};
+
+TEST_F(ArtPageSim, DrawUploadReadBackAndDelete)
+{
+    // USB from the landing page's header, then ART and its ANIMATOR tile.
+    auto *landing = qobject_cast<LandingView *>(shell->router().top());
+    ASSERT_NE(landing, nullptr);
+    click(landing->header()->usbButton());
+    ASSERT_TRUE(waitUntil([&] { return device->isReady() && !usb->isConnecting(); }));
+    click(tile(landing, QStringLiteral("ART")));
+    ASSERT_TRUE(waitUntil([&] { return shell->router().currentRoute() == "/ArtNavigationView"; }));
+    click(tile(shell->router().top(), QStringLiteral("ANIMATOR")));
+    ASSERT_TRUE(waitUntil([&] { return shell->router().currentRoute() == "/Art"; }));
+    auto *page = qobject_cast<ArtView *>(shell->router().top());
+    ASSERT_NE(page, nullptr);
+    // The page asks for the memory map; Upload enables once it is known.
+    ASSERT_TRUE(waitUntil([&] { return page->uploadButton()->isEnabled(); }));
+    EXPECT_FALSE(page->downloadButton()->isEnabled());
+
+    // Draw: a stroke on layer 1, a fill there in another colour, a stroke on
+    // layer 2, and a second frame with a stroke of its own.
+    ArtCanvas *canvas = page->canvas();
+    const QList<ColorButton *> &palette = page->palette()->colorButtons();
+    // The palette takes a new colour one turn of the event loop after the press.
+    auto pick = [&](int i) {
+        click(palette[i]);
+        return waitUntil([&] { return art->getActivePaintColor().id == palette[i]->options().paintColor->id; });
+    };
+    ASSERT_TRUE(pick(4));
+    stroke(canvas, 2, 1, 6);
+    click(page->toolButton(QStringLiteral("fill")));
+    ASSERT_TRUE(pick(2));
+    click(canvas, canvas->cellRect(10, 10).center().toPoint());
+    click(page->toolButton(QStringLiteral("edit")));
+    QTest::mousePress(page->layersPanel()->box(2), Qt::LeftButton);
+    ASSERT_EQ(art->layerNumActive(), 2);
+    ASSERT_TRUE(pick(8));
+    stroke(canvas, 12, 3, 9);
+    click(page->strip()->addButton());
+    ASSERT_EQ(art->framesListFinish().size(), 2);
+    ASSERT_EQ(art->frameIndexFocus(), 1);
+    stroke(canvas, 7, 0, 15);
+
+    const FramesList drawn = art->framesListFinish();
+    const QString c4 = palette[4]->options().paintColor->color;
+    const QString c2 = palette[2]->options().paintColor->color;
+    const QString c8 = palette[8]->options().paintColor->color;
+    EXPECT_EQ(drawn[0][2][3], c4);
+    EXPECT_EQ(drawn[0][10][10], c2);
+    EXPECT_EQ(drawn[0][0][0], c2);
+    EXPECT_EQ(drawn[0][12][5], c8);
+    EXPECT_EQ(drawn[1][7][8], c8);
+    EXPECT_EQ(drawn[1][0][0], "#000000");
+
+    // "Choose_sound": a melody file becomes the animation's melody.
+    const QList<Tone> melody = {{6, 4}, {0, 16}, {10, 4}};
+    composer->replaceState(melody, 0, composer->composerRate(), composer->musicRate(), 0.4);
+    const QString file = temp.filePath("Documents/melody.json");
+    ASSERT_TRUE(ComposerFiles::saveToPath(*composer, file));
+    composer->resetTonsList();
+    picker->path = file;
+    click(page->chooseSoundButton());
+    ASSERT_EQ(composer->tonsList(), melody);
+
+    // Upload: the busy indicator, then the map holds the slot.
+    click(page->uploadButton());
+    EXPECT_TRUE(waitUntil([&] { return !page->isEditorShown() || !art->isOnUpload(); }));
+    ASSERT_TRUE(waitUntil([&] { return !art->isOnUpload(); }));
+    EXPECT_FALSE(art->uploadRefused());
+    ASSERT_TRUE(waitUntil([&] { return device->infoAnimationsMemory().left(2) == "01"; }))
+        << device->infoAnimationsMemory().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return page->isEditorShown() && page->downloadButton()->isEnabled(); }));
+    // The animation's sound packet carries the melody's tone bytes.
+    const QString expectedSound = QStringLiteral("01") + QStringLiteral("41") +
+                                  QStringLiteral("%1").arg(ToneCode::toneByte({0, 16}), 2, 16, QLatin1Char('0')) +
+                                  QStringLiteral("45") + QString(124 * 2, QLatin1Char('f'));
+    EXPECT_EQ(simulator->command(QStringLiteral("anim sound 0")).toLower(), "ok " + expectedSound);
+
+    // Download: the dialog reads the thumbnails and shows the new tile.
+    click(page->downloadButton());
+    ASSERT_TRUE(waitUntil([&] {
+        return page->downloadModal() && !art->isDownloadMode() && page->downloadModal()->box()->cells().size() == 1;
+    }));
+    EXPECT_EQ(art->downloadFramesList().value(0), drawn[0]);
+    click(page->downloadModal()->closeButton());
+    ASSERT_TRUE(waitUntil([&] { return page->downloadModal() == nullptr; }));
+
+    // Clear, then the tile and Download: the editor holds the drawn frames.
+    click(page->clearButton());
+    ASSERT_EQ(art->framesListFinish().size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return page->downloadButton()->isEnabled(); }));
+    click(page->downloadButton());
+    ASSERT_TRUE(waitUntil([&] { return page->downloadModal() && page->downloadModal()->box()->cells().size() == 1; }));
+    DownloadArtBox *box = page->downloadModal()->box();
+    QTest::mousePress(box->cells()[0], Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return box->downloadButton()->isEnabled(); }));
+    click(box->downloadButton());
+    ASSERT_TRUE(waitUntil([&] { return !art->isOnDownloadingSingle() && !art->isShowDownloadArtModal(); }));
+    EXPECT_EQ(art->framesListFinish(), drawn);
+    EXPECT_EQ(composer->tonsList(), melody);
+
+    // Delete: the tile goes with the next map.
+    ASSERT_TRUE(waitUntil([&] { return page->downloadButton()->isEnabled(); }));
+    click(page->downloadButton());
+    ASSERT_TRUE(waitUntil([&] { return page->downloadModal() && page->downloadModal()->box()->cells().size() == 1; }));
+    box = page->downloadModal()->box();
+    QTest::mousePress(box->cells()[0], Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return box->deleteButton()->isEnabled(); }));
+    click(box->deleteButton());
+    ASSERT_TRUE(waitUntil([&] { return device->infoAnimationsMemory().left(2) == "00"; }));
+    EXPECT_TRUE(waitUntil([&] { return !page->downloadModal() || page->downloadModal()->box()->cells().isEmpty(); }));
+}
+
+} // namespace

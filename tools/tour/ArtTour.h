@@ -1,0 +1,176 @@
+#pragma once
+
+// The art page's states for the tour: a three-layer animation drawn straight
+// into the controller, its menus and dialogs, playback, an upload and the
+// dialog of the device's animations.
+
+#include "art/ArtController.h"
+#include "art/SelectedCanvas.h"
+#include "device/DeviceController.h"
+#include "art/screens/ArtCanvas.h"
+#include "art/screens/ArtFrameSlot.h"
+#include "art/screens/ArtFrameStrip.h"
+#include "art/screens/ArtView.h"
+#include "shell/widgets/CustomPointedPopup2.h"
+
+#include <QMouseEvent>
+#include <QWidget>
+
+namespace brenlow::tour {
+
+inline void artReset(ArtController &art)
+{
+    if (art.timerInAction())
+        art.stopTimer();
+    art.setIsOnUpload(false);
+    art.setIsDownloadMode(false);
+    art.setIsOnDownloadingSingle(false);
+    art.setIsShowDownloadArtModal(false);
+    art.setUploadPacketTotal(0);
+    art.uploadMessagesToSend.clear();
+}
+
+// A small scene on three layers: a sky and ground, a sun, and a kite that moves.
+inline void artAnimation(QWidget *page)
+{
+    auto &art = ArtController::to();
+    artReset(art);
+    art.resetFramesList_zero();
+    for (int f = 0; f < 4; ++f) {
+        ArtFrame ground = ArtFrames::filledFrame(QStringLiteral("#1c3f8c"));
+        for (int r = 12; r < 16; ++r)
+            for (int c = 0; c < 16; ++c)
+                ground[r][c] = (r + c) % 3 ? QStringLiteral("#0a6d4e") : QStringLiteral("#1f8a5b");
+        ArtFrame sun = ArtFrames::blankFrame();
+        for (int r = 1; r < 5; ++r)
+            for (int c = 11; c < 15; ++c)
+                if (!((r == 1 || r == 4) && (c == 11 || c == 14)))
+                    sun[r][c] = QStringLiteral("#e7a900");
+        ArtFrame kite = ArtFrames::blankFrame();
+        const int top = 4 + (f % 2);
+        const int left = 2 + f;
+        kite[top][left + 1] = QStringLiteral("#dd2121");
+        kite[top + 1][left] = QStringLiteral("#dd2121");
+        kite[top + 1][left + 1] = QStringLiteral("#ffffff");
+        kite[top + 1][left + 2] = QStringLiteral("#dd2121");
+        kite[top + 2][left + 1] = QStringLiteral("#dd2121");
+        for (int k = 1; k <= 4; ++k)
+            kite[top + 2 + k][left + 1 + (k % 2)] = QStringLiteral("#f4dec7");
+        art.addFrameToListByFrame(ground, 1);
+        art.addFrameToListByFrame(sun, 2);
+        art.addFrameToListByFrame(kite, 3);
+    }
+    art.updateFramesListFinish();
+    art.setLayerNumActive(3);
+    art.setFrameIndexStart(0);
+    art.setFrameIndexFocus(1);
+    art.setTimerTime(4);
+    if (auto *view = qobject_cast<ArtView *>(page))
+        view->setActiveDrawAction(QStringLiteral("edit"));
+}
+
+inline void artSelection(QWidget *page)
+{
+    artAnimation(page);
+    auto &art = ArtController::to();
+    if (auto *view = qobject_cast<ArtView *>(page))
+        view->setActiveDrawAction(QStringLiteral("selected"));
+    SelectedCanvas selection;
+    selection.startRow = 4;
+    selection.endRow = 9;
+    selection.startColumn = 2;
+    selection.endColumn = 5;
+    selection.frameIndex = art.frameIndexFocus();
+    for (int r = selection.startRow; r <= selection.endRow; ++r)
+        for (int c = selection.startColumn; c <= selection.endColumn; ++c)
+            selection.cells[r][c] = art.drawList()[r][c];
+    art.setSelectedCanvas(selection);
+}
+
+inline void artPlaying(QWidget *page)
+{
+    artAnimation(page);
+    ArtController::to().startTimer();
+}
+
+inline void artFilesMenu(QWidget *page)
+{
+    artAnimation(page);
+    if (auto *view = qobject_cast<ArtView *>(page))
+        view->openFilesMenu();
+}
+
+inline void artFrameMenu(QWidget *page)
+{
+    artAnimation(page);
+    auto *view = qobject_cast<ArtView *>(page);
+    if (!view)
+        return;
+    view->strip()->refresh();
+    if (QWidget *slot = view->strip()->slotOf(1))
+        view->strip()->openFrameMenu(slot);
+}
+
+inline void artCanvasPopup(QWidget *page)
+{
+    artSelection(page);
+    auto *view = qobject_cast<ArtView *>(page);
+    if (!view)
+        return;
+    // A right press on a cell of the selection, as a mouse gives it.
+    QWidget *canvas = view->canvas();
+    const QPointF at = view->canvas()->cellRect(6, 4).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, canvas->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(canvas, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, canvas->mapToGlobal(at), Qt::RightButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(canvas, &release);
+}
+
+inline void artColorDialog(QWidget *page)
+{
+    artAnimation(page);
+    if (auto *view = qobject_cast<ArtView *>(page))
+        view->openColorDialog();
+}
+
+inline void artUpload(QWidget *page)
+{
+    artAnimation(page);
+    auto &art = ArtController::to();
+    art.setUploadPacketTotal(10);
+    art.uploadMessagesToSend = QStringList(6, QStringLiteral("packet"));
+    art.setIsOnUpload(true);
+}
+
+// Four animations stored in the device's memory.
+inline void artStoredAnimations()
+{
+    DeviceController::to().setInfoAnimationsMemory(QStringLiteral("01010101") + QString(52, QLatin1Char('0')));
+}
+
+inline void artDownloadReading(QWidget *page)
+{
+    artAnimation(page);
+    artStoredAnimations();
+    auto &art = ArtController::to();
+    art.setCurrentDownloadIndex(QStringLiteral("01"));
+    art.resetDownloadFramesList();
+    art.addDownloadFrameToList(art.framesListFinish().value(0));
+    art.setIsDownloadMode(true);
+    art.setIsShowDownloadArtModal(true);
+}
+
+inline void artDownloadList(QWidget *page)
+{
+    artAnimation(page);
+    artStoredAnimations();
+    auto &art = ArtController::to();
+    art.resetDownloadFramesList();
+    for (int i = 0; i < 4; ++i)
+        art.addDownloadFrameToList(art.framesListFinish().value(i));
+    art.setIsShowDownloadArtModal(true);
+}
+
+} // namespace brenlow::tour
