@@ -363,4 +363,21 @@ std::array<QString, 3> colorValues(const QColor &color)
     return {hex(rgb.red()), hex(rgb.green()), hex(rgb.blue())};
 }
 
+PageButtons pageButtons(const QString &deviceId, const QString &mainMode, bool pythonMode, int ifRows, int thenRows)
+{
+    PageButtons b;
+    const bool connected = !deviceId.isEmpty();
+    if (!connected || mainMode == QLatin1String("02"))
+        b.play = PlayAction::Off;
+    else if (mainMode == QLatin1String("01") || pythonMode)
+        b.play = PlayAction::StopFirst;
+    else
+        b.play = PlayAction::Upload;
+    b.stop = connected && mainMode != QLatin1String("00") && mainMode != QLatin1String("01");
+    b.lessonPlans = mainMode != QLatin1String("01");
+    b.ifAddShown = ifRows < 2;
+    b.thenAddActs = thenRows < 8;
+    return b;
+}
+
 } // namespace brenlow::ControlFields

@@ -119,6 +119,22 @@ QColor dialogStartColor(const std::optional<QString> &v1, const std::optional<QS
 // Red, green and blue as two lower-case hex digits each.
 std::array<QString, 3> colorValues(const QColor &color);
 
+// ---- the page's buttons ---------------------------------------------------------
+
+// What Play does now: nothing (off), show the stop-first notice, or upload.
+enum class PlayAction { Off, StopFirst, Upload };
+struct PageButtons {
+    PlayAction play = PlayAction::Off;
+    bool stop = false;
+    bool lessonPlans = true;
+    // The if add button is shown below two rows; the then add button is always
+    // shown and adds below eight rows.
+    bool ifAddShown = true;
+    bool thenAddActs = true;
+    bool operator==(const PageButtons &) const = default;
+};
+PageButtons pageButtons(const QString &deviceId, const QString &mainMode, bool pythonMode, int ifRows, int thenRows);
+
 } // namespace ControlFields
 
 } // namespace brenlow
