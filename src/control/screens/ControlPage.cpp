@@ -93,6 +93,7 @@ ControlPage::ControlPage(QWidget *parent)
     auto *canvas = new QWidget;
     canvas->setObjectName(QStringLiteral("ControlCanvas"));
     m_scroll->setWidget(canvas);
+    m_scroll->viewport()->installEventFilter(this);
     m_content = new QWidget(canvas);
     m_content->setObjectName(QStringLiteral("ControlContent"));
     auto *column = new QVBoxLayout(m_content);
@@ -234,6 +235,13 @@ QWidget *ControlPage::makePanel(const QString &name, const QString &fill, const 
     bottom->addWidget(*add);
     column->addLayout(bottom);
     return panel;
+}
+
+bool ControlPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        layoutPage();
+    return Page::eventFilter(watched, event);
 }
 
 void ControlPage::resizeEvent(QResizeEvent *event)
