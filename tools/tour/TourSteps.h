@@ -21,10 +21,14 @@ struct TourStep {
     std::function<void(QWidget *page)> prepare = {};
     // How long the page settles before the picture.
     int settleMs = 400;
+    // The picture of the whole screen (for a menu that is a window of its own).
+    bool grabScreen = false;
 };
 
 // The live-sensing pages and dialogs (SensingTourSteps.h).
 void appendSensingTourSteps(std::vector<TourStep> &steps);
+// The Control page's states (ControlTour.h).
+void appendControlTourSteps(std::vector<TourStep> &steps);
 
 inline std::vector<TourStep> tourSteps()
 {
@@ -68,6 +72,7 @@ inline std::vector<TourStep> tourSteps()
         {"composer-arabic", "/ComposerView", "ar", composerMelody},
     };
     appendSensingTourSteps(steps);
+    appendControlTourSteps(steps);
     return steps;
 }
 

@@ -48,7 +48,8 @@ QScrollArea *rowScroller(QWidget *rows, QWidget *parent)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->setObjectName(QStringLiteral("ControlRowScroll"));
+    scroll->setStyleSheet(QStringLiteral("#ControlRowScroll { background: transparent; }"));
     scroll->viewport()->setAutoFillBackground(false);
     rows->setAutoFillBackground(false);
     scroll->setWidget(rows);
@@ -87,7 +88,8 @@ ControlPage::ControlPage(QWidget *parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setStyleSheet(QStringLiteral("#ControlPageScroll { background: #fff9f3; }"));
-    m_scroll->viewport()->setStyleSheet(QStringLiteral("background: #fff9f3;"));
+    m_scroll->viewport()->setObjectName(QStringLiteral("ControlPageViewport"));
+    m_scroll->viewport()->setStyleSheet(QStringLiteral("#ControlPageViewport { background: #fff9f3; }"));
     outer->addWidget(m_scroll);
 
     auto *canvas = new QWidget;

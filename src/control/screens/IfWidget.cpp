@@ -12,6 +12,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace brenlow {
@@ -95,7 +96,8 @@ void IfWidget::build()
         m_body->deleteLater();
     }
     m_fieldA = m_fieldB = nullptr;
-    m_operatorButton = m_orAndButton = nullptr;
+    m_operatorButton = nullptr;
+    m_orAndButton = nullptr;
     m_chooserButtons.clear();
 
     m_body = new QWidget(this);
@@ -106,11 +108,14 @@ void IfWidget::build()
 
     // The Or/And button on a line of its own.
     if (m_row.orAndStr) {
-        IconButtonOptions o;
-        o.txt = *m_row.orAndStr;
-        o.textFontSize = 16;
-        m_orAndButton = new IconButtonWidget(Qt::black, Qt::white, [this] { openOrAndPopup(); }, 46, o, m_body);
+        m_orAndButton = new QPushButton(*m_row.orAndStr, m_body);
         m_orAndButton->setObjectName(QStringLiteral("IfOrAnd"));
+        m_orAndButton->setCursor(Qt::PointingHandCursor);
+        m_orAndButton->setMinimumSize(80, 44);
+        m_orAndButton->setStyleSheet(QStringLiteral(
+            "QPushButton { background: black; color: white; border: none; border-radius: 20px; font-size: 17px;"
+            " font-weight: 600; padding: 6px 22px; }"));
+        connect(m_orAndButton, &QPushButton::clicked, this, [this] { openOrAndPopup(); });
         auto *line = new QHBoxLayout;
         line->addWidget(m_orAndButton);
         line->addStretch(1);
@@ -279,12 +284,15 @@ void IfWidget::openOrAndPopup()
     line->setSpacing(6);
     auto word = [&](const char *key) {
         const QString text = translate(QString::fromLatin1(key));
-        IconButtonOptions o;
-        o.txt = text;
-        o.textFontSize = 16;
-        const QColor fill = m_row.orAndStr == text ? QColor(QStringLiteral("#0a6d4e")) : QColor(Qt::black);
-        auto *b = new IconButtonWidget(fill, Qt::white, [this, text] { chooseOrAnd(text); }, 46, o, content);
+        const QString colour = m_row.orAndStr == text ? QStringLiteral("#0a6d4e") : QStringLiteral("black");
+        auto *b = new QPushButton(text, content);
         b->setObjectName(QStringLiteral("IfOrAnd_") + QLatin1String(key));
+        b->setCursor(Qt::PointingHandCursor);
+        b->setFlat(true);
+        b->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; font-size: 17px; font-weight: 600;"
+                                        " padding: 6px 12px; } QPushButton:hover { background: #f4f4f4; }")
+                             .arg(colour));
+        connect(b, &QPushButton::clicked, this, [this, text] { chooseOrAnd(text); });
         line->addWidget(b);
     };
     word("And");

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QPushButton;
 class QVBoxLayout;
 
 namespace brenlow {
@@ -36,7 +37,7 @@ public:
     // The operator chooser's buttons in order, while no operator is chosen.
     QList<IconButtonWidget *> chooserButtons() const { return m_chooserButtons; }
     IconButtonWidget *operatorButton() const { return m_operatorButton; }
-    IconButtonWidget *orAndButton() const { return m_orAndButton; }
+    QPushButton *orAndButton() const { return m_orAndButton; }
     IconButtonWidget *deleteButton() const { return m_delete; }
     CustomPointedPopup2 *openPopup() const { return m_popup; }
 
@@ -64,7 +65,7 @@ private:
     ControlValueField *m_fieldB = nullptr;
     QList<IconButtonWidget *> m_chooserButtons;
     IconButtonWidget *m_operatorButton = nullptr;
-    IconButtonWidget *m_orAndButton = nullptr;
+    QPushButton *m_orAndButton = nullptr;
     IconButtonWidget *m_delete = nullptr;
     QPointer<CustomPointedPopup2> m_popup;
 };
