@@ -51,8 +51,9 @@ QScrollArea *rowScroller(QWidget *rows, QWidget *parent)
     scroll->setObjectName(QStringLiteral("ControlRowScroll"));
     scroll->setStyleSheet(QStringLiteral("#ControlRowScroll { background: transparent; }"));
     scroll->viewport()->setAutoFillBackground(false);
-    rows->setAutoFillBackground(false);
     scroll->setWidget(rows);
+    // The panel's colour shows through the rows.
+    rows->setAutoFillBackground(false);
     return scroll;
 }
 
@@ -95,6 +96,7 @@ ControlPage::ControlPage(QWidget *parent)
     auto *canvas = new QWidget;
     canvas->setObjectName(QStringLiteral("ControlCanvas"));
     m_scroll->setWidget(canvas);
+    canvas->setAutoFillBackground(false);
     m_scroll->viewport()->installEventFilter(this);
     m_content = new QWidget(canvas);
     m_content->setObjectName(QStringLiteral("ControlContent"));

@@ -111,7 +111,7 @@ ControlValueField::ControlValueField(const QString &hint, const QString &prefix,
 {
     setObjectName(QStringLiteral("ControlValueField"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#ControlValueField { background: white; border: 2px solid black; border-radius: 28px; }"
+    setStyleSheet(QStringLiteral("brenlow--ControlValueField { background: white; border: 2px solid black; border-radius: 28px; }"
                                  "QLabel { color: black; font-size: 18px; font-weight: 500; }"
                                  "QLineEdit { border: none; background: transparent; color: black; font-size: 18px;"
                                  " font-weight: 500; }"));
@@ -336,7 +336,7 @@ private:
 } // namespace
 
 CustomPointedPopup2 *openControlPopup(QWidget *content, QWidget *anchor, const QColor &background, int columns,
-                                      double height)
+                                      double height, QObject *owner)
 {
     auto holder = std::make_shared<QPointer<CustomPointedPopup2>>();
     PointedPopupOptions options;
@@ -344,7 +344,7 @@ CustomPointedPopup2 *openControlPopup(QWidget *content, QWidget *anchor, const Q
         if (*holder)
             (*holder)->deleteLater();
     };
-    auto *popup = new CustomPointedPopup2(background, QPointF(0, 10), columns, height, 30, 10, options);
+    auto *popup = new CustomPointedPopup2(background, QPointF(0, 10), columns, height, 30, 10, options, owner);
     *holder = popup;
     new PopupEscape(popup);
     popup->show(content, anchor);

@@ -116,9 +116,10 @@ IconButtonWidget *controlRoundButton(const QString &icon, double scale, QColor f
                                      QWidget *parent);
 // A rounded strip holding buttons side by side.
 QWidget *controlChooserStrip(const QString &fill, const QList<QWidget *> &buttons, QWidget *parent);
-// A pointed popup at anchor holding content; it deletes itself when dismissed.
+// A pointed popup at anchor holding content; it deletes itself when dismissed,
+// and goes with owner (the row) at the latest.
 CustomPointedPopup2 *openControlPopup(QWidget *content, QWidget *anchor, const QColor &background, int columns,
-                                      double height);
+                                      double height, QObject *owner);
 
 // An icon mirrored for right-to-left languages.
 QPixmap controlIcon(const QString &path, QSize size, bool mirrored, qreal dpr);

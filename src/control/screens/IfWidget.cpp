@@ -270,7 +270,7 @@ void IfWidget::openOperatorPopup()
                                      [this, op] { chooseOperator(op); }, 50, operatorName(op), content);
         line->addWidget(b);
     }
-    m_popup = openControlPopup(content, m_operatorButton, Qt::white, 4, 70);
+    m_popup = openControlPopup(content, m_operatorButton, Qt::white, 4, 70, this);
 }
 
 void IfWidget::openOrAndPopup()
@@ -301,7 +301,7 @@ void IfWidget::openOrAndPopup()
     divider->setStyleSheet(QStringLiteral("background: #D6D6D6;"));
     line->addWidget(divider);
     word("Or");
-    m_popup = openControlPopup(content, m_orAndButton, Qt::white, 2, 66);
+    m_popup = openControlPopup(content, m_orAndButton, Qt::white, 2, 66, this);
 }
 
 void IfWidget::remove()

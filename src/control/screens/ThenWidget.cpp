@@ -295,7 +295,7 @@ void ThenWidget::openDirectionPopup()
         line->addWidget(b);
     }
     line->addStretch(1);
-    m_popup = openControlPopup(content, m_directionButton, QColor(kPurple), 2, 70);
+    m_popup = openControlPopup(content, m_directionButton, QColor(kPurple), 2, 70, this);
 }
 
 void ThenWidget::storeValue(int index, const std::optional<QString> &value)
