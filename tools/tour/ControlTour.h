@@ -6,6 +6,7 @@
 #include "TourSteps.h"
 
 #include "control/ControlController.h"
+#include "device/DeviceController.h"
 #include "control/screens/ControlPage.h"
 #include "control/screens/IfWidget.h"
 #include "control/screens/ThenWidget.h"
@@ -126,9 +127,10 @@ inline void controlOrAndPopup(QWidget *p)
 inline void controlDirectionPopup(QWidget *p)
 {
     fullRule(true);
+    thenRow(2, "Voltage_right", "Toggle", QStringLiteral("500"), QStringLiteral("00"));
     later(p, [](ControlPage *cp) {
-        if (cp->thenWidgets().size() > 6)
-            cp->thenWidgets()[6]->openDirectionPopup();
+        if (cp->thenWidgets().size() > 2)
+            cp->thenWidgets()[2]->openDirectionPopup();
     });
 }
 
@@ -173,7 +175,11 @@ inline void controlError(QWidget *p) { controlNotice(p, QStringLiteral("Error"),
 inline void controlBusy(QWidget *)
 {
     fullRule(true);
+    // Play while the device records; the notice reads the state once.
+    auto &device = DeviceController::to();
+    device.setMainMode(QStringLiteral("01"));
     ControlController::to().busyCallback();
+    device.setMainMode(QStringLiteral("00"));
 }
 
 } // namespace control_tour

@@ -213,7 +213,8 @@ ControlIconDropdown::ControlIconDropdown(const QString &focusLabel, QVariant sel
     view()->setMaximumHeight(400);
     setMaxVisibleItems(8);
     setStyleSheet(QStringLiteral("QComboBox QAbstractItemView { background: white; font-size: 17px; color: black;"
-                                 " selection-background-color: #eeefef; selection-color: black; }"));
+                                 " selection-background-color: #eeefef; selection-color: black; }"
+                                 "QComboBox QAbstractItemView::item { min-height: 44px; padding: 0 8px; }"));
     connect(this, qOverload<int>(&QComboBox::activated), this, [this, onChanged](int i) {
         const QVariant id = itemData(i);
         // The field keeps showing the stored choice until the rows are rebuilt.
