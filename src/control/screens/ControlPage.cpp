@@ -328,12 +328,11 @@ void ControlPage::rebuild()
 
 void ControlPage::goBack()
 {
-    if (m_control.notice().isShown()) {
-        m_control.closeNotice();
-        return;
-    }
+    // The navigation-back step: an open notice closes first.
     if (auto *router = Registry::find<Router>())
-        router->maybePop();
+        router->handleEscape();
+    else if (m_control.notice().isShown())
+        m_control.closeNotice();
 }
 
 void ControlPage::openFilesMenu() { m_menu->open(m_files); }

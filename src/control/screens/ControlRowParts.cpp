@@ -157,7 +157,7 @@ void ControlValueField::setText(const QString &text)
         m_edit->setText(text);
 }
 
-QString ControlValueField::suffix() const { return m_suffix->isVisible() || !m_suffix->text().isEmpty() ? m_suffix->text() : QString(); }
+QString ControlValueField::suffix() const { return m_suffix->text(); }
 
 QString ControlValueField::prefix() const { return m_prefix->text(); }
 
@@ -197,10 +197,8 @@ ControlIconDropdown::ControlIconDropdown(const QString &focusLabel, QVariant sel
     setAccessibleName(m_selected.isValid() ? QString() : hint);
     setCursor(Qt::PointingHandCursor);
     setIconSize(QSize(30, 30));
-    const bool rtl = layoutDirection() == Qt::RightToLeft || QApplication::layoutDirection() == Qt::RightToLeft;
     for (const Entry &e : entries)
         addItem(QIcon(controlIcon(e.icon, QSize(30, 30), false, 2)), QStringLiteral("  ") + e.name, e.id);
-    Q_UNUSED(rtl)
     const int index = findData(m_selected);
     setCurrentIndex(index);
     if (m_selected.isValid()) {

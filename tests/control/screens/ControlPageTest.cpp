@@ -15,6 +15,7 @@
 #include "shell/widgets/Dropdowns.h"
 #include "shell/widgets/IconButtonWidget.h"
 #include "shell/widgets/NoticeBar.h"
+#include "shell/landing/LandingView.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -482,4 +483,20 @@ TEST_F(ControlScreen, FilesMenuRunsTheFileActions)
     settle();
     EXPECT_EQ(picker->asked.last()[0], tr("Open_lesson_plan"));
     EXPECT_EQ(shell->router().currentRoute(), "/Pdf");
+}
+
+TEST_F(ControlScreen, SectionBackClosesANoticeFirst)
+{
+    startShell();
+    auto *section = qobject_cast<LandingView *>(shell->router().push(QStringLiteral("/EngineeringNavigationView")));
+    ASSERT_NE(section, nullptr);
+    settle();
+    control->showMsg("Note", "Stopped");
+    QTest::mouseClick(section->backButton(), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(control->notice().isShown());
+    EXPECT_EQ(shell->router().currentRoute(), "/EngineeringNavigationView");
+    QTest::mouseClick(section->backButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(shell->router().currentRoute(), "/");
 }
