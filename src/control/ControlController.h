@@ -18,6 +18,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace brenlow {
 
@@ -121,6 +122,9 @@ public:
     void initOutput5VOutputsList();
     void initOutputContactList();
     void initOutputServoList();
+    // True once per run: the Control screen's first visit takes it and then
+    // runs the seven init steps above.
+    bool takeFirstVisit() { return std::exchange(m_firstVisit, false); }
     // The conditions offered for a translated output name (the display's for any other).
     QStringList conditionsForOutput(const QString &output) const;
 
@@ -227,6 +231,7 @@ private:
     QList<IfObject> m_ifItems;
     QList<ThenObject> m_thenItems;
     qint64 m_lastId = 0;
+    bool m_firstVisit = true;
     // Text → key of the outputs, conditions and connectors, in the language of
     // the last rememberLanguageTexts().
     QHash<QString, QString> m_outputKeyByText;

@@ -43,26 +43,38 @@ double getConditionsIconScaleByName(const QString &op)
     return op == QLatin1String("Falling under") || op == QLatin1String("Rising above") ? 0.5 : 0.7;
 }
 
+namespace {
+// The kind of an output named in the language in force: its name is one of
+// the translated output keys.
+bool isOutputOf(const QString &name, const char *right, const char *left)
+{
+    return name == translate(QString::fromLatin1(right)) || name == translate(QString::fromLatin1(left));
+}
+} // namespace
+
 QString getConditionsThenIconByName(const QString &name, const QString &value)
 {
     const bool off = value == QLatin1String("00");
     const bool full = value == QLatin1String("ff");
-    if (name.contains(QLatin1String("Servo")) && off)
+    const bool servo = isOutputOf(name, "Servo_right", "Servo_left");
+    const bool voltage = isOutputOf(name, "Voltage_right", "Voltage_left");
+    const bool contact = isOutputOf(name, "Contact_right", "Contact_left");
+    if (servo && off)
         return kThen + QStringLiteral("clockwise.svg");
-    if (name.contains(QLatin1String("Servo")) && full)
+    if (servo && full)
         return kThen + QStringLiteral("counter_clockwise.svg");
-    if (name.contains(QLatin1String("Voltage")) && off)
+    if (voltage && off)
         return kOperators + QStringLiteral("above.svg");
-    if (name.contains(QLatin1String("Voltage")) && full)
+    if (voltage && full)
         return kOperators + QStringLiteral("under.svg");
-    if (name.contains(QLatin1String("Contact")) && off)
+    if (contact && off)
         return kOperators + QStringLiteral("under.svg");
     return kOperators + QStringLiteral("above.svg");
 }
 
 double getConditionsThenIconScaleByName(const QString &name)
 {
-    return name.contains(QLatin1String("Servo")) ? 0.7 : 0.5;
+    return isOutputOf(name, "Servo_right", "Servo_left") ? 0.7 : 0.5;
 }
 
 QMargins getEdgeInsetsGeometry()

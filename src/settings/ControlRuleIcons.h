@@ -11,8 +11,8 @@ QString getThenIconStrByName(const QString &name);
 // Operators are compared exactly.
 QString getConditionsIconByName(const QString &op);
 double getConditionsIconScaleByName(const QString &op);
-// name is tested for containing "Servo", "Voltage" or "Contact"; value is the
-// two-hex-digit output value.
+// name is a translated output name, its kind found among the translations of
+// the output keys; value is the two-hex-digit output value.
 QString getConditionsThenIconByName(const QString &name, const QString &value);
 double getConditionsThenIconScaleByName(const QString &name);
 

@@ -15,6 +15,7 @@
 
 #include "composer/screens/ComposerView.h"
 #include "art/screens/ArtView.h"
+#include "control/screens/ControlPage.h"
 #include "control/ControlController.h"
 #include "core/Navigation.h"
 #include "core/Registry.h"
@@ -67,6 +68,7 @@ Shell::Shell(QWidget *rootView, std::unique_ptr<Announcer> announcer)
     installDataLoggingRoute(*router);
     installComposerRoutes(*router);
     installArtRoutes(*router);
+    installControlRoutes(*router);
     if (auto *control = Registry::find<ControlController>())
         m_noticeBar = new NoticeBar(*control, rootView);
 }

@@ -7,6 +7,8 @@
 #include "app/Composition.h"
 #include "control/ControlView.h"
 #include "control/OutputTypes.h"
+#include "settings/ControlRuleIcons.h"
+#include "support/QtPrinters.h"
 
 #include <QDir>
 #include <QFile>
@@ -117,6 +119,27 @@ TEST_F(ControlLanguage, ARuleMadeInOneLanguageIsReExpressedInTheNext)
 
     landing->setLanguage("en");
     EXPECT_EQ(control->thenItems()[0].chosenOutput, "Servo left");
+}
+
+TEST_F(ControlLanguage, DirectionIconsFollowTheOutputKindInEveryLanguage)
+{
+    landing->setLanguage("de");
+    const QString then = "assets/svg/Control/then/", ops = "assets/svg/Control/operators/";
+    const struct {
+        const char *key;
+        QString first, second;
+        double scale;
+    } cases[] = {
+        {"Servo_right", then + "clockwise.svg", then + "counter_clockwise.svg", 0.7},
+        {"Voltage_left", ops + "above.svg", ops + "under.svg", 0.5},
+        {"Contact_right", ops + "under.svg", ops + "above.svg", 0.5},
+    };
+    for (const auto &c : cases) {
+        const QString name = translate(QString::fromLatin1(c.key));
+        EXPECT_EQ(Helpers::getConditionsThenIconByName(name, "00"), c.first) << c.key;
+        EXPECT_EQ(Helpers::getConditionsThenIconByName(name, "ff"), c.second) << c.key;
+        EXPECT_EQ(Helpers::getConditionsThenIconScaleByName(name), c.scale) << c.key;
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "TourSteps.h"
 #include "SensingTourSteps.h"
+#include "ControlTour.h"
 #include "DataLoggingTour.h"
 #include "ShellTour.h"
 
@@ -30,6 +31,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPainter>
+#include <QScreen>
 #include <QPdfWriter>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -147,7 +149,9 @@ private:
         const tour::TourStep &step = m_steps[m_index];
         const QString file = QDir(m_outDir).filePath(
             QStringLiteral("%1-%2.png").arg(m_index + 1, 2, 10, QLatin1Char('0')).arg(step.name));
-        if (!m_window->grab().save(file)) {
+        const QPixmap picture = step.grabScreen && m_window->screen() ? m_window->screen()->grabWindow(0)
+                                                                      : m_window->grab();
+        if (!picture.save(file)) {
             std::fprintf(stderr, "tour: cannot save %s\n", qPrintable(file));
             ++m_failures;
         } else {

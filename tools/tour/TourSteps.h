@@ -22,10 +22,14 @@ struct TourStep {
     std::function<void(QWidget *page)> prepare = {};
     // How long the page settles before the picture.
     int settleMs = 400;
+    // The picture of the whole screen (for a menu that is a window of its own).
+    bool grabScreen = false;
 };
 
 // The live-sensing pages and dialogs (SensingTourSteps.h).
 void appendSensingTourSteps(std::vector<TourStep> &steps);
+// The Control page's states (ControlTour.h).
+void appendControlTourSteps(std::vector<TourStep> &steps);
 
 inline std::vector<TourStep> tourSteps()
 {
@@ -95,6 +99,7 @@ inline std::vector<TourStep> tourSteps()
         {"art-arabic", "/Art", "ar", artSelection},
     };
     appendSensingTourSteps(steps);
+    appendControlTourSteps(steps);
     return steps;
 }
 

@@ -207,8 +207,9 @@ bool ComposerView::willPop()
 
 void ComposerView::goBack()
 {
+    // The navigation-back step: an open notice closes first.
     if (auto *router = Registry::find<Router>())
-        router->maybePop();
+        router->handleEscape();
     else
         willPop();
 }

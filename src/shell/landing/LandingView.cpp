@@ -134,8 +134,9 @@ void LandingView::build()
     const QSizeF size = tileSize();
     if (isSection()) {
         m_back = new LandingBackButton(m_backColor, [] {
+            // The navigation-back step: an open notice closes first.
             if (auto *router = Registry::find<Router>())
-                router->maybePop();
+                router->handleEscape();
         }, m_panel);
         m_row->addSpacing(40);
         m_row->addWidget(m_back, 0, Qt::AlignVCenter);

@@ -1,0 +1,353 @@
+#include "ControlRowParts.h"
+
+#include "shell/widgets/CustomPointedPopup2.h"
+#include "shell/widgets/Glyph.h"
+#include "shell/widgets/IconButtonWidget.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QStandardItemModel>
+#include <QStyleOptionComboBox>
+
+namespace brenlow {
+
+// ---- ControlRowLayout -------------------------------------------------------------
+
+ControlRowLayout::ControlRowLayout(QWidget *parent, int spacing) : QLayout(parent), m_spacing(spacing)
+{
+    setContentsMargins(0, 0, 0, 0);
+}
+
+ControlRowLayout::~ControlRowLayout()
+{
+    while (QLayoutItem *item = takeAt(0))
+        delete item;
+}
+
+void ControlRowLayout::addItem(QLayoutItem *item) { m_items.append(item); }
+
+QLayoutItem *ControlRowLayout::takeAt(int index)
+{
+    return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+}
+
+void ControlRowLayout::setGeometry(const QRect &rect)
+{
+    QLayout::setGeometry(rect);
+    arrange(rect, true);
+}
+
+QSize ControlRowLayout::sizeHint() const
+{
+    int w = 0, h = 0;
+    for (auto *item : m_items) {
+        if (item->isEmpty())
+            continue;
+        const QSize s = item->sizeHint();
+        w += s.width() + (w ? m_spacing : 0);
+        h = std::max(h, s.height());
+    }
+    return {w, h};
+}
+
+QSize ControlRowLayout::minimumSize() const
+{
+    QSize size;
+    for (auto *item : m_items)
+        if (!item->isEmpty())
+            size = size.expandedTo(item->minimumSize());
+    return size;
+}
+
+int ControlRowLayout::arrange(const QRect &rect, bool apply) const
+{
+    const bool rtl = parentWidget() && parentWidget()->layoutDirection() == Qt::RightToLeft;
+    int x = 0, y = 0, lineHeight = 0;
+    struct Placed {
+        QLayoutItem *item;
+        QRect box;
+    };
+    QList<Placed> line;
+    auto flush = [&] {
+        for (auto &p : line) {
+            // Centre each part on its line.
+            QRect box = p.box;
+            box.moveTop(rect.y() + y + (lineHeight - box.height()) / 2);
+            if (rtl)
+                box.moveLeft(rect.right() - (box.left() - rect.x()) - box.width() + 1);
+            if (apply)
+                p.item->setGeometry(box);
+        }
+        line.clear();
+    };
+    for (auto *item : m_items) {
+        if (item->isEmpty())
+            continue;
+        const QSize s = item->sizeHint();
+        if (x > 0 && x + s.width() > rect.width()) {
+            flush();
+            y += lineHeight + m_spacing;
+            x = 0;
+            lineHeight = 0;
+        }
+        line.append({item, QRect(rect.x() + x, 0, s.width(), s.height())});
+        x += s.width() + m_spacing;
+        lineHeight = std::max(lineHeight, s.height());
+    }
+    flush();
+    return y + lineHeight;
+}
+
+// ---- ControlValueField ------------------------------------------------------------
+
+ControlValueField::ControlValueField(const QString &hint, const QString &prefix, const QString &suffix, int maxLength,
+                                     int width, EditRule edit, FocusRule focus, Store store, QWidget *parent)
+    : QWidget(parent), m_editRule(std::move(edit)), m_focusRule(std::move(focus)), m_store(std::move(store))
+{
+    setObjectName(QStringLiteral("ControlValueField"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("brenlow--ControlValueField { background: white; border: 2px solid black; border-radius: 28px; }"
+                                 "QLabel { color: black; font-size: 18px; font-weight: 500; }"
+                                 "QLineEdit { border: none; background: transparent; color: black; font-size: 18px;"
+                                 " font-weight: 500; }"));
+    setFixedSize(width, 56);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(18, 0, 18, 0);
+    row->setSpacing(2);
+    m_prefix = new QLabel(prefix, this);
+    m_prefix->setVisible(!prefix.isEmpty());
+    m_edit = new QLineEdit(this);
+    m_edit->setPlaceholderText(hint);
+    m_edit->setMaxLength(maxLength);
+    m_edit->setAccessibleName(hint);
+    m_edit->installEventFilter(this);
+    m_suffix = new QLabel(suffix, this);
+    m_suffix->setObjectName(QStringLiteral("ControlValueSuffix"));
+    m_suffix->setVisible(!suffix.isEmpty());
+    row->addWidget(m_prefix);
+    row->addWidget(m_edit, 1);
+    row->addWidget(m_suffix);
+    connect(m_edit, &QLineEdit::textEdited, this, [this](const QString &edited) {
+        const QString kept = m_editRule ? m_editRule(m_kept, edited) : edited;
+        if (kept != edited)
+            m_edit->setText(kept);
+        m_kept = kept;
+    });
+}
+
+ControlValueField::~ControlValueField()
+{
+    // Focus leaving a field that goes away stores nothing more.
+    m_focusRule = nullptr;
+    m_store = nullptr;
+    m_edit->removeEventFilter(this);
+}
+
+QString ControlValueField::text() const { return m_edit->text(); }
+
+void ControlValueField::setText(const QString &text)
+{
+    m_kept = text;
+    if (m_edit->text() != text)
+        m_edit->setText(text);
+}
+
+QString ControlValueField::suffix() const { return m_suffix->text(); }
+
+QString ControlValueField::prefix() const { return m_prefix->text(); }
+
+bool ControlValueField::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) && m_focusRule) {
+        const bool gained = event->type() == QEvent::FocusIn;
+        const auto step = m_focusRule(m_edit->text(), gained);
+        setText(step.text);
+        if (step.store && m_store) {
+            // The store rebuilds the rows later; this field may be gone by then.
+            auto store = m_store;
+            store(step.text);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- ControlIconDropdown ----------------------------------------------------------
+
+QPixmap controlIcon(const QString &path, QSize size, bool mirrored, qreal dpr)
+{
+    QPixmap pixmap = renderSvg(path, size, QColor(), dpr);
+    if (mirrored)
+        pixmap = pixmap.transformed(QTransform().scale(-1, 1));
+    pixmap.setDevicePixelRatio(dpr);
+    return pixmap;
+}
+
+ControlIconDropdown::ControlIconDropdown(const QString &focusLabel, QVariant selected, const QString &selectedIcon,
+                                         const QString &hint, const QList<Entry> &entries, int menuWidth,
+                                         std::function<void(const QVariant &)> onChanged, QWidget *parent)
+    : QComboBox(parent), m_selected(std::move(selected)), m_selectedIcon(selectedIcon), m_hint(hint),
+      m_entries(entries)
+{
+    setObjectName(focusLabel);
+    setAccessibleName(m_selected.isValid() ? QString() : hint);
+    setCursor(Qt::PointingHandCursor);
+    setIconSize(QSize(30, 30));
+    for (const Entry &e : entries)
+        addItem(QIcon(controlIcon(e.icon, QSize(30, 30), false, 2)), QStringLiteral("  ") + e.name, e.id);
+    const int index = findData(m_selected);
+    setCurrentIndex(index);
+    if (m_selected.isValid()) {
+        for (const Entry &e : entries)
+            if (e.id == m_selected)
+                setAccessibleName(e.name);
+    }
+    view()->setMinimumWidth(menuWidth);
+    view()->setMaximumWidth(menuWidth);
+    view()->setMaximumHeight(400);
+    setMaxVisibleItems(8);
+    setStyleSheet(QStringLiteral("QComboBox QAbstractItemView { background: white; font-size: 17px; color: black;"
+                                 " selection-background-color: #eeefef; selection-color: black; }"
+                                 "QComboBox QAbstractItemView::item { min-height: 44px; padding: 0 8px; }"));
+    connect(this, qOverload<int>(&QComboBox::activated), this, [this, onChanged](int i) {
+        const QVariant id = itemData(i);
+        // The field keeps showing the stored choice until the rows are rebuilt.
+        setCurrentIndex(findData(m_selected));
+        if (onChanged && id.isValid())
+            onChanged(id);
+    });
+}
+
+QList<QVariant> ControlIconDropdown::offered() const
+{
+    QList<QVariant> ids;
+    for (const Entry &e : m_entries)
+        ids.append(e.id);
+    return ids;
+}
+
+void ControlIconDropdown::showPopup()
+{
+    m_menuOpen = true;
+    QComboBox::showPopup();
+}
+
+void ControlIconDropdown::hidePopup()
+{
+    m_menuOpen = false;
+    QComboBox::hidePopup();
+}
+
+QSize ControlIconDropdown::sizeHint() const
+{
+    if (m_selected.isValid())
+        return {80, 60};
+    return {std::max(200, fontMetrics().horizontalAdvance(m_hint) + 70), 60};
+}
+
+void ControlIconDropdown::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
+    p.setPen(QPen(Qt::black, hasFocus() ? 3 : 2));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    if (m_selected.isValid()) {
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const QPixmap icon = controlIcon(m_selectedIcon, QSize(38, 38), rtl, devicePixelRatioF());
+        const QSizeF s = icon.deviceIndependentSize();
+        p.drawPixmap(QPointF(box.center().x() - s.width() / 2, box.center().y() - s.height() / 2), icon);
+        return;
+    }
+    QFont f = font();
+    f.setPixelSize(18);
+    f.setWeight(QFont::Medium);
+    p.setFont(f);
+    p.setPen(QColor(QStringLiteral("#757575")));
+    const QRectF text = box.adjusted(22, 0, -40, 0);
+    p.drawText(text, Qt::AlignVCenter | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft),
+               m_hint);
+    const QPixmap arrow = renderSvg(QStringLiteral("assets/svg/General/dropdown.svg"), QSizeF(20, 20), Qt::black,
+                                    devicePixelRatioF());
+    const double ax = layoutDirection() == Qt::RightToLeft ? box.left() + 14 : box.right() - 34;
+    p.drawPixmap(QPointF(ax, box.center().y() - 10), arrow);
+}
+
+// ---- small parts ------------------------------------------------------------------
+
+IconButtonWidget *controlRoundButton(const QString &icon, double scale, QColor fill, QColor border,
+                                     std::function<void()> onPressed, double size, const QString &name,
+                                     QWidget *parent)
+{
+    IconButtonOptions o;
+    o.imgPath = icon;
+    o.iconWidth = size * 0.8;
+    o.iconHeight = size * 0.8;
+    o.iconScale = scale;
+    o.borderColor = border;
+    o.borderWidth = border == Qt::transparent ? 1 : 3;
+    o.tooltip = name;
+    auto *button = new IconButtonWidget(fill, Qt::black, std::move(onPressed), size, o, parent);
+    button->setObjectName(name);
+    return button;
+}
+
+QWidget *controlChooserStrip(const QString &fill, const QList<QWidget *> &buttons, QWidget *parent)
+{
+    auto *strip = new QWidget(parent);
+    strip->setObjectName(QStringLiteral("ControlChooserStrip"));
+    strip->setAttribute(Qt::WA_StyledBackground);
+    strip->setStyleSheet(QStringLiteral("#ControlChooserStrip { background: %1; border-radius: 30px; }").arg(fill));
+    auto *row = new QHBoxLayout(strip);
+    row->setContentsMargins(5, 5, 5, 5);
+    row->setSpacing(5);
+    for (QWidget *b : buttons) {
+        b->setParent(strip);
+        row->addWidget(b);
+    }
+    return strip;
+}
+
+namespace {
+// While a rule popup is open, Escape closes it and goes no further.
+class PopupEscape : public QObject {
+public:
+    explicit PopupEscape(CustomPointedPopup2 *popup) : QObject(popup), m_popup(popup) { qApp->installEventFilter(this); }
+    ~PopupEscape() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || !m_popup || !m_popup->isShown())
+            return false;
+        if (static_cast<QKeyEvent *>(event)->key() != Qt::Key_Escape)
+            return false;
+        m_popup->dismiss();
+        return true;
+    }
+
+private:
+    QPointer<CustomPointedPopup2> m_popup;
+};
+} // namespace
+
+CustomPointedPopup2 *openControlPopup(QWidget *content, QWidget *anchor, const QColor &background, int columns,
+                                      double height, QObject *owner)
+{
+    auto holder = std::make_shared<QPointer<CustomPointedPopup2>>();
+    PointedPopupOptions options;
+    options.onDismiss = [holder] {
+        if (*holder)
+            (*holder)->deleteLater();
+    };
+    auto *popup = new CustomPointedPopup2(background, QPointF(0, 10), columns, height, 30, 10, options, owner);
+    *holder = popup;
+    new PopupEscape(popup);
+    popup->show(content, anchor);
+    return popup;
+}
+
+} // namespace brenlow

@@ -1,0 +1,502 @@
+// The Control screen on the real widgets, offscreen, in virtual time.
+#include "shell/ShellFixture.h"
+
+#include "control/ControlFieldRules.h"
+#include "control/OutputTypes.h"
+#include "protocol/Sensors.h"
+#include "settings/UnitHelpers.h"
+#include "control/screens/ControlColorDialog.h"
+#include "control/screens/ControlFilesMenu.h"
+#include "control/screens/ControlPage.h"
+#include "control/screens/ControlRowParts.h"
+#include "control/screens/IfWidget.h"
+#include "control/screens/ThenWidget.h"
+#include "shell/widgets/ColorPickerPanel.h"
+#include "shell/widgets/Dropdowns.h"
+#include "shell/widgets/IconButtonWidget.h"
+#include "shell/widgets/NoticeBar.h"
+#include "shell/landing/LandingView.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace brenlow;
+using namespace brenlow::test;
+
+namespace {
+
+QString tr(const char *key) { return translate(QString::fromLatin1(key)); }
+
+QList<qint64> ids(const QList<QVariant> &list)
+{
+    QList<qint64> out;
+    for (const auto &v : list)
+        out.append(v.toLongLong());
+    return out;
+}
+
+QStringList names(const QList<QVariant> &list)
+{
+    QStringList out;
+    for (const auto &v : list)
+        out.append(v.toString());
+    return out;
+}
+
+} // namespace
+
+class ControlScreen : public ShellFixture {
+protected:
+    void TearDown() override
+    {
+        scheduler->advance(10'000);
+        ShellFixture::TearDown();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    ControlPage *open(QSize window = {1400, 760})
+    {
+        startShell();
+        root->resize(window);
+        auto *page = qobject_cast<ControlPage *>(shell->router().push(QStringLiteral("/Control")));
+        settle();
+        return page;
+    }
+
+    static void settle()
+    {
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    // Types text into a field and moves the focus away from it.
+    static void typeAndLeave(ControlValueField *field, const QString &text)
+    {
+        field->edit()->setFocus();
+        settle();
+        QTest::keyClicks(field->edit(), text);
+        field->edit()->clearFocus();
+        settle();
+    }
+
+    IfWidget *ifRow(ControlPage *page, int i) { return page->ifWidgets().value(i); }
+    ThenWidget *thenRow(ControlPage *page, int i) { return page->thenWidgets().value(i); }
+
+    // A then row with an output and a condition, stored as the editors would.
+    void thenRule(int row, const char *output, const char *condition)
+    {
+        ThenObject r = control->thenItems()[row];
+        r.chosenOutput = tr(output);
+        control->editThenItem(r, true);
+        r = control->thenItems()[row];
+        r.chosenCondition = tr(condition);
+        control->editThenItem(r);
+        settle();
+    }
+};
+
+TEST_F(ControlScreen, FirstVisitSetsUpTheListsOnce)
+{
+    ControlPage *page = open();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(control->allowedChosenSensorList(), (QList<qint64>{51, 21, 54, 84, 82, 83}));
+    EXPECT_EQ(control->allowedOutputChosenList().size(), 8);
+    // A later visit keeps what the rule has taken.
+    control->addThenItem();
+    ThenObject r = control->thenItems().first();
+    r.chosenOutput = tr("Display");
+    control->editThenItem(r, true);
+    shell->router().maybePop();
+    settle();
+    ASSERT_NE(shell->router().push(QStringLiteral("/Control")), nullptr);
+    settle();
+    EXPECT_EQ(control->allowedOutputChosenList().size(), 7);
+    EXPECT_EQ(control->thenItems().size(), 2);
+}
+
+TEST_F(ControlScreen, PlayStopAndLessonPlansFollowTheDevice)
+{
+    ControlPage *page = open();
+    struct Case {
+        const char *id, *mode;
+        bool python, play, stop, lessons;
+    } cases[] = {
+        {"", "00", false, false, false, true}, {"device", "00", false, true, false, true},
+        {"device", "01", false, true, false, false}, {"device", "02", false, false, true, true},
+        {"device", "00", true, true, false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.id, c.mode).arg(c.python).toStdString());
+        device->setDevice(QString::fromLatin1(c.id), QStringLiteral("Velmora"), QStringLiteral("USB"));
+        device->setMainMode(QString::fromLatin1(c.mode));
+        coding->setIsPythonMode(c.python);
+        settle();
+        EXPECT_EQ(page->playButton()->isEnabled(), c.play);
+        EXPECT_EQ(page->stopButton()->isEnabled(), c.stop);
+        page->openFilesMenu();
+        ASSERT_NE(page->filesMenu()->button("ControlMenuLessonPlans"), nullptr);
+        EXPECT_EQ(page->filesMenu()->button("ControlMenuLessonPlans")->isEnabled(), c.lessons);
+        page->filesMenu()->close();
+        settle();
+    }
+
+    // Busy: Play shows the stop-first notice instead of uploading.
+    device->setDevice("device", "Velmora", "USB");
+    device->setMainMode("01");
+    coding->setIsPythonMode(false);
+    settle();
+    takeWritten(usb);
+    QTest::mouseClick(page->playButton(), Qt::LeftButton);
+    EXPECT_EQ(control->notice().kind, Notice::Kind::StopFirst);
+    EXPECT_EQ(control->notice().text, tr("Velmora_records_sensors._STOP_recording?"));
+    EXPECT_TRUE(takeWritten(usb).isEmpty());
+    control->closeNotice();
+
+    // Idle: Play runs the upload, which checks the rule first.
+    device->setMainMode("00");
+    settle();
+    QTest::mouseClick(page->playButton(), Qt::LeftButton);
+    EXPECT_EQ(control->notice().kind, Notice::Kind::Message);
+    EXPECT_EQ(control->notice().text, "Fill all data");
+}
+
+TEST_F(ControlScreen, AddButtons)
+{
+    ControlPage *page = open();
+    EXPECT_TRUE(page->ifAddButton()->isVisible());
+    QTest::mouseClick(page->ifAddButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(control->ifItems().size(), 2);
+    EXPECT_FALSE(page->ifAddButton()->isVisible());
+    // The second row has the Or/And button; deleting it brings the add button back.
+    ASSERT_NE(ifRow(page, 1)->orAndButton(), nullptr);
+    QTest::mouseClick(ifRow(page, 1)->deleteButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(control->ifItems().size(), 1);
+    EXPECT_TRUE(page->ifAddButton()->isVisible());
+    EXPECT_EQ(ifRow(page, 0)->orAndButton(), nullptr);
+
+    for (int i = 0; i < 9; ++i) {
+        QTest::mouseClick(page->thenAddButton(), Qt::LeftButton);
+        settle();
+    }
+    EXPECT_EQ(control->thenItems().size(), 8);
+    EXPECT_TRUE(page->thenAddButton()->isVisible());
+    EXPECT_EQ(page->thenWidgets().size(), 8);
+}
+
+TEST_F(ControlScreen, VoltageCrossRuleBothWays)
+{
+    ControlPage *page = open();
+    EXPECT_TRUE(ids(ifRow(page, 0)->sensorDropdown()->offered()).contains(83));
+    thenRule(0, "Voltage_right", "On");
+    EXPECT_FALSE(ids(ifRow(page, 0)->sensorDropdown()->offered()).contains(83));
+    EXPECT_TRUE(ids(ifRow(page, 0)->sensorDropdown()->offered()).contains(82));
+    QTest::mouseClick(thenRow(page, 0)->deleteButton(), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(ids(ifRow(page, 0)->sensorDropdown()->offered()).contains(83));
+
+    ifRow(page, 0)->chooseSensor(82);
+    settle();
+    EXPECT_FALSE(names(thenRow(page, 0)->outputDropdown()->offered()).contains(tr("Voltage_left")));
+    EXPECT_TRUE(names(thenRow(page, 0)->outputDropdown()->offered()).contains(tr("Voltage_right")));
+    // The offered sensors are sorted by name.
+    const QList<qint64> offered = ids(ifRow(page, 0)->sensorDropdown()->offered());
+    for (int i = 1; i < offered.size(); ++i)
+        EXPECT_LE(Sensors::getSensorDisplayName(offered[i - 1]).toLower(),
+                  Sensors::getSensorDisplayName(offered[i]).toLower());
+}
+
+TEST_F(ControlScreen, SensorChoiceKeepsTheOperatorAndClearsTheBounds)
+{
+    ControlPage *page = open();
+    ifRow(page, 0)->chooseSensor(54);
+    settle();
+    ASSERT_EQ(ifRow(page, 0)->chooserButtons().size(), 5);
+    QTest::mouseClick(ifRow(page, 0)->chooserButtons()[2], Qt::LeftButton); // "> / <"
+    settle();
+    ASSERT_EQ(ifRow(page, 0)->boundFields().size(), 2);
+    EXPECT_EQ(ifRow(page, 0)->boundFields()[0]->prefix(), "> ");
+    EXPECT_EQ(ifRow(page, 0)->boundFields()[1]->suffix(), "lx <");
+    typeAndLeave(ifRow(page, 0)->boundFields()[0], "100");
+    typeAndLeave(ifRow(page, 0)->boundFields()[1], "500");
+    EXPECT_EQ(control->ifItems()[0].valueA, "100");
+    EXPECT_EQ(control->ifItems()[0].valueB, "500");
+
+    // The same sensor again changes nothing.
+    const IfObject before = control->ifItems()[0];
+    QSignalSpy edits(control, &ControlController::ifItemsChanged);
+    ControlIconDropdown *menu = ifRow(page, 0)->sensorDropdown();
+    emit menu->activated(menu->findData(QVariant(qint64(54))));
+    settle();
+    EXPECT_EQ(edits.count(), 0);
+    EXPECT_EQ(control->ifItems()[0], before);
+
+    // Another sensor keeps "> / <" and clears both bounds.
+    menu = ifRow(page, 0)->sensorDropdown();
+    emit menu->activated(menu->findData(QVariant(qint64(21))));
+    settle();
+    EXPECT_EQ(control->ifItems()[0].chosenSensor, 21);
+    EXPECT_EQ(control->ifItems()[0].chosenCondition, "> / <");
+    EXPECT_EQ(control->ifItems()[0].valueA, std::nullopt);
+    ASSERT_EQ(ifRow(page, 0)->boundFields().size(), 2);
+    EXPECT_EQ(ifRow(page, 0)->boundFields()[0]->text(), "");
+
+    // Sound: 30 then 10 in the second field gives 20.
+    typeAndLeave(ifRow(page, 0)->boundFields()[0], "30");
+    typeAndLeave(ifRow(page, 0)->boundFields()[1], "10");
+    EXPECT_EQ(control->ifItems()[0].valueB, "20");
+    EXPECT_EQ(ifRow(page, 0)->boundFields()[1]->text(), "20");
+
+    // A typed text survives a rebuild while its stored bound is unchanged.
+    ifRow(page, 0)->boundFields()[0]->edit()->setText("4");
+    control->refreshIfItems();
+    settle();
+    EXPECT_EQ(ifRow(page, 0)->boundFields()[0]->text(), "4");
+    EXPECT_EQ(control->ifItems()[0].valueA, "30");
+
+    // Choosing another operator in the popup drops the bounds.
+    ifRow(page, 0)->openOperatorPopup();
+    ASSERT_NE(ifRow(page, 0)->openPopup(), nullptr);
+    ifRow(page, 0)->chooseOperator(">");
+    settle();
+    EXPECT_EQ(control->ifItems()[0].valueA, std::nullopt);
+    EXPECT_EQ(ifRow(page, 0)->boundFields().size(), 1);
+}
+
+TEST_F(ControlScreen, ThenRowEditors)
+{
+    ControlPage *page = open();
+    thenRule(0, "Servo_left", "Angle");
+    typeAndLeave(thenRow(page, 0)->valueField(1), "-95");
+    EXPECT_EQ(control->thenItems()[0].value1, "-90");
+
+    // Angle_sweep drops the values; choosing it again clears those typed since.
+    thenRow(page, 0)->chooseCondition(tr("Angle_sweep"));
+    settle();
+    EXPECT_EQ(control->thenItems()[0].value1, std::nullopt);
+    typeAndLeave(thenRow(page, 0)->valueField(1), "10");
+    typeAndLeave(thenRow(page, 0)->valueField(2), "40");
+    EXPECT_EQ(control->thenItems()[0].value2, "40");
+    DropdownControl *condition = thenRow(page, 0)->conditionDropdown();
+    emit condition->activated(condition->findText(tr("Angle_sweep")));
+    settle();
+    EXPECT_EQ(control->thenItems()[0].value1, std::nullopt);
+    EXPECT_EQ(control->thenItems()[0].value2, std::nullopt);
+    EXPECT_EQ(thenRow(page, 0)->valueField(1)->text(), "");
+
+    // Lowest below highest: Min 50 with Max 50 empties Min.
+    typeAndLeave(thenRow(page, 0)->valueField(1), "50");
+    typeAndLeave(thenRow(page, 0)->valueField(2), "50");
+    settle();
+    EXPECT_EQ(control->thenItems()[0].value1, std::nullopt);
+    EXPECT_EQ(thenRow(page, 0)->valueField(1)->text(), "");
+
+    // Speed on a servo: the direction chooser, then the chosen-direction button and its popup.
+    thenRow(page, 0)->chooseCondition(tr("Speed"));
+    settle();
+    ASSERT_EQ(thenRow(page, 0)->directionButtons().size(), 2);
+    QTest::mouseClick(thenRow(page, 0)->directionButtons()[1], Qt::LeftButton);
+    settle();
+    EXPECT_EQ(control->thenItems()[0].value2, "ff");
+    ASSERT_NE(thenRow(page, 0)->directionButton(), nullptr);
+    QTest::mouseClick(thenRow(page, 0)->directionButton(), Qt::LeftButton);
+    ASSERT_NE(thenRow(page, 0)->openPopup(), nullptr);
+    EXPECT_TRUE(thenRow(page, 0)->openPopup()->isShown());
+    // Escape closes the popup and leaves the page where it is.
+    QTest::keyClick(page, Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(shell->router().currentRoute(), "/Control");
+
+    // Sound row: the note "C# " stores 13 and shows "C# ".
+    control->addThenItem();
+    settle();
+    thenRule(1, "Sound", "Note");
+    DropdownControl *note = thenRow(page, 1)->noteChoice();
+    ASSERT_NE(note, nullptr);
+    emit note->activated(13);
+    settle();
+    EXPECT_EQ(control->thenItems()[1].value1, "13");
+    EXPECT_EQ(thenRow(page, 1)->noteChoice()->currentText(), "C# ");
+    EXPECT_EQ(thenRow(page, 1)->noteChoice()->fill(), QColor("#FD9A9E"));
+
+    // A Sound row from a file: durations and their unit.
+    ThenObject r = control->thenItems()[1];
+    r.chosenCondition = tr("Sound");
+    control->editThenItem(r);
+    settle();
+    DropdownControl *duration = thenRow(page, 1)->durationChoice();
+    ASSERT_NE(duration, nullptr);
+    emit duration->activated(6); // "2500"
+    settle();
+    EXPECT_EQ(control->thenItems()[1].value3, "05");
+    EXPECT_EQ(thenRow(page, 1)->durationChoice()->shownSuffix(), "ms");
+    emit thenRow(page, 1)->durationChoice()->activated(0); // "On"
+    settle();
+    EXPECT_EQ(control->thenItems()[1].value3, "ff");
+    EXPECT_EQ(thenRow(page, 1)->durationChoice()->shownSuffix(), "");
+    typeAndLeave(thenRow(page, 1)->valueField(1), "150");
+    EXPECT_EQ(control->thenItems()[1].value1, "200");
+}
+
+TEST_F(ControlScreen, ColourDialogStoresEveryMove)
+{
+    ControlPage *page = open();
+    thenRule(0, "Display", "Off");
+    ThenObject r = control->thenItems()[0];
+    r.chosenCondition = tr("Color");
+    control->editThenItem(r);
+    r = control->thenItems()[0];
+    r.value1 = "12";
+    control->editThenItem(r);
+    settle();
+    ASSERT_NE(thenRow(page, 0)->colorButton(), nullptr);
+    EXPECT_EQ(thenRow(page, 0)->colorButton()->fillColor(), QColor(Qt::black));
+
+    QTest::mouseClick(thenRow(page, 0)->colorButton(), Qt::LeftButton);
+    settle();
+    auto *dialog = qobject_cast<ControlColorDialog *>(shell->router().top());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->dialogData(), "#000001");
+    EXPECT_EQ(dialog->picker()->area()->size(), QSize(300, 210));
+
+    QSignalSpy stored(control, &ControlController::thenItemsChanged);
+    QWidget *area = dialog->picker()->area();
+    QTest::mousePress(area, Qt::LeftButton, {}, QPoint(area->width() - 1, 0));
+    for (int x : {250, 200, 150}) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, 30), area->mapToGlobal(QPointF(x, 30)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(area, &move);
+    }
+    QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(150, 30));
+    EXPECT_EQ(stored.count(), 4);
+    const auto values = ControlFields::colorValues(dialog->picker()->color());
+    EXPECT_EQ(control->thenItems()[0].value1, values[0]);
+    EXPECT_EQ(control->thenItems()[0].value2, values[1]);
+    EXPECT_EQ(control->thenItems()[0].value3, values[2]);
+    EXPECT_EQ(dialog->dialogData(), dialog->picker()->color().name());
+
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(shell->router().currentRoute(), "/Control");
+    EXPECT_EQ(qobject_cast<ControlPage *>(shell->router().top()), page);
+    EXPECT_EQ(thenRow(page, 0)->colorButton()->fillColor(),
+              QColor("#" + values[0] + values[1] + values[2]));
+}
+
+TEST_F(ControlScreen, UnitChangeRedrawsTheBounds)
+{
+    ControlPage *page = open();
+    device->setDevice("", "", "");
+    ifRow(page, 0)->chooseSensor(51);
+    settle();
+    ifRow(page, 0)->chooseOperator(">");
+    settle();
+    ASSERT_EQ(ifRow(page, 0)->boundFields().size(), 1);
+    EXPECT_EQ(ifRow(page, 0)->boundFields()[0]->suffix(), Helpers::getUnitTemperatureBySettings());
+    const QString before = Helpers::getUnitTemperatureBySettings();
+    landing->setTemperatureUnitIsC(!landing->temperatureUnitIsC(), true);
+    settle();
+    EXPECT_NE(Helpers::getUnitTemperatureBySettings(), before);
+    EXPECT_EQ(ifRow(page, 0)->boundFields()[0]->suffix(), Helpers::getUnitTemperatureBySettings());
+    landing->setTemperatureUnitIsC(true, true);
+}
+
+TEST_F(ControlScreen, ArabicMirrorsThePanelsNotTheHeader)
+{
+    ControlPage *page = open();
+    EXPECT_LT(page->ifPanel()->x(), page->thenPanel()->x());
+    landing->setLanguage("ar");
+    settle();
+    EXPECT_GT(page->ifPanel()->x(), page->thenPanel()->x());
+    EXPECT_LT(page->homeButton()->x(), page->filesButton()->x());
+    EXPECT_EQ(page->headerRow()->layoutDirection(), Qt::LeftToRight);
+    landing->setLanguage("en");
+    settle();
+}
+
+TEST_F(ControlScreen, PageWidthAndNotices)
+{
+    EXPECT_DOUBLE_EQ(ControlPage::pageWidth(1400), 1372);
+    EXPECT_DOUBLE_EQ(ControlPage::pageWidth(1481), 1481 * 0.9);
+    ControlPage *page = open();
+    EXPECT_EQ(page->content()->width(), 1372);
+
+    control->showMsg("Note", "Started");
+    settle();
+    auto *bar = root->findChild<NoticeBar *>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->textLabel()->text(), "Started");
+    EXPECT_EQ(control->notice().maxWidth, 250);
+    EXPECT_EQ(control->notice().durationMs, 1500);
+    control->showMsg("Note", "Stopped");
+    settle();
+    EXPECT_EQ(bar->textLabel()->text(), "Stopped");
+    // The stop-first notice of a running rule, with its stop button.
+    device->setMainMode("02");
+    control->showStopMsg();
+    settle();
+    const QString busy = tr("Velmora_is_in_Control_mode._STOP_Control?");
+    EXPECT_EQ(bar->textLabel()->text(), busy);
+    EXPECT_DOUBLE_EQ(control->notice().maxWidth, 9.8 * busy.size() + 145);
+    ASSERT_NE(bar->stopButton(), nullptr);
+    // Home closes the notice first and stays on the page.
+    QTest::mouseClick(page->homeButton(), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(control->notice().isShown());
+    EXPECT_EQ(shell->router().currentRoute(), "/Control");
+    QTest::mouseClick(page->homeButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(shell->router().currentRoute(), "/");
+}
+
+TEST_F(ControlScreen, FilesMenuRunsTheFileActions)
+{
+    locations->downloadsDir = temp.filePath("Downloads");
+    QDir().mkpath(locations->downloadsDir);
+    ControlPage *page = open();
+    QTest::mouseClick(page->filesButton(), Qt::LeftButton);
+    ASSERT_TRUE(page->filesMenu()->isOpen());
+    QAbstractButton *share = page->filesMenu()->button("ControlMenuShareOpen");
+    ASSERT_NE(share, nullptr);
+    EXPECT_EQ(share->accessibleName(), tr("Share") + " " + tr("Open"));
+    QTest::mouseClick(share, Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(page->filesMenu()->isOpen());
+    ASSERT_EQ(picker->asked.size(), 1);
+    EXPECT_EQ(picker->asked[0][0], tr("Open_control_data"));
+    EXPECT_EQ(picker->asked[0][2], "json");
+
+    // A lesson plan is shown on "/Pdf".
+    const QString pdf = temp.filePath("plan.pdf");
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("%PDF-1.4\n%%EOF\n");
+    file.close();
+    picker->answer = pdf;
+    page->openFilesMenu();
+    QTest::mouseClick(page->filesMenu()->button("ControlMenuLessonPlans"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(picker->asked.last()[0], tr("Open_lesson_plan"));
+    EXPECT_EQ(shell->router().currentRoute(), "/Pdf");
+}
+
+TEST_F(ControlScreen, SectionBackClosesANoticeFirst)
+{
+    startShell();
+    auto *section = qobject_cast<LandingView *>(shell->router().push(QStringLiteral("/EngineeringNavigationView")));
+    ASSERT_NE(section, nullptr);
+    settle();
+    control->showMsg("Note", "Stopped");
+    QTest::mouseClick(section->backButton(), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(control->notice().isShown());
+    EXPECT_EQ(shell->router().currentRoute(), "/EngineeringNavigationView");
+    QTest::mouseClick(section->backButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(shell->router().currentRoute(), "/");
+}

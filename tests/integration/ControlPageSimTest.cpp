@@ -1,0 +1,171 @@
+// The Control screen end to end: the real serial stack, the shell's router and
+// the page's own editors and buttons, against the device simulator on the
+// virtual serial port.
+
+#include "control/ControlController.h"
+#include "control/screens/ControlPage.h"
+#include "control/screens/ControlRowParts.h"
+#include "control/screens/IfWidget.h"
+#include "control/screens/ThenWidget.h"
+#include "core/Registry.h"
+#include "device/DeviceController.h"
+#include "device/SendPath.h"
+#include "device/usb/UsbConnection.h"
+#include "protocol/SenderParser.h"
+#include "settings/Translations.h"
+#include "shell/Router.h"
+#include "shell/header/HeaderUsbBluetooth.h"
+#include "shell/landing/LandingView.h"
+#include "shell/widgets/Dropdowns.h"
+#include "shell/widgets/IconButtonWidget.h"
+#include "shell/widgets/LottieButton.h"
+#include "support/QtPrinters.h"
+#include "support/SimulatorScreensFixture.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace brenlow;
+using namespace brenlow::test;
+
+namespace {
+
+QString tr(const char *key) { return translate(QString::fromLatin1(key)); }
+
+class ControlPageSim : public SimulatorScreensFixture {
+protected:
+    static void click(QWidget *widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center()); }
+
+    static void typeAndLeave(ControlValueField *field, const QString &text)
+    {
+        ASSERT_NE(field, nullptr);
+        field->edit()->setFocus();
+        QCoreApplication::processEvents();
+        QTest::keyClicks(field->edit(), text);
+        field->edit()->clearFocus();
+        QCoreApplication::processEvents();
+    }
+
+    // Chooses the entry with this id in an icon drop-down, as its menu would.
+    static void choose(ControlIconDropdown *menu, const QVariant &id)
+    {
+        ASSERT_NE(menu, nullptr);
+        const int index = menu->findData(id);
+        ASSERT_GE(index, 0) << id.toString().toStdString();
+        emit menu->activated(index);
+    }
+    static void choose(DropdownControl *menu, const QString &text)
+    {
+        ASSERT_NE(menu, nullptr);
+        const int index = menu->findText(text);
+        ASSERT_GE(index, 0) << text.toStdString();
+        emit menu->activated(index);
+    }
+
+    bool reportsMode(const QString &mode)
+    {
+        Helpers::writeValue(Command::frame(Command::GET_STATUS));
+        return waitUntil([&] { return device->mainMode() == mode; });
+    }
+};
+
+TEST_F(ControlPageSim, BuildPlayStopAndReadBackTheRule)
+{
+    auto *home = qobject_cast<LandingView *>(shell->router().top());
+    ASSERT_NE(home, nullptr);
+    click(home->header()->usbButton());
+    ASSERT_TRUE(waitUntil([&] { return device->isReady() && !usb->isConnecting(); }));
+
+    LottieButton *engineering = tile(home, QStringLiteral("ENGINEERING"));
+    ASSERT_NE(engineering, nullptr);
+    click(engineering);
+    ASSERT_TRUE(waitUntil([&] { return shell->router().currentRoute() == "/EngineeringNavigationView"; }));
+    LottieButton *controlTile = tile(shell->router().top(), QStringLiteral("CONTROL"));
+    ASSERT_NE(controlTile, nullptr);
+    click(controlTile);
+    ASSERT_TRUE(waitUntil([&] { return shell->router().currentRoute() == "/Control"; }));
+    auto *page = qobject_cast<ControlPage *>(shell->router().top());
+    ASSERT_NE(page, nullptr);
+    auto &control = ControlController::to();
+    auto ifRow = [&] { return page->ifWidgets().value(0); };
+    auto thenRow = [&](int i) { return page->thenWidgets().value(i); };
+    auto rebuilt = [&](auto check) { return waitUntil(check); };
+
+    // If: light above 500 (and below 2000: an animation speed sweeps between
+    // the two bounds of one "> / <" condition).
+    choose(ifRow()->sensorDropdown(), QVariant(qint64(54)));
+    ASSERT_TRUE(rebuilt([&] { return ifRow()->chooserButtons().size() == 5; }));
+    click(ifRow()->chooserButtons()[2]);
+    ASSERT_TRUE(rebuilt([&] { return ifRow()->boundFields().size() == 2; }));
+    typeAndLeave(ifRow()->boundFields()[0], "500");
+    typeAndLeave(ifRow()->boundFields()[1], "2000");
+    ASSERT_TRUE(rebuilt([&] { return control.ifItems()[0].valueB == "2000"; }));
+
+    // Then: the display plays animation 3 at 2 to 5 frames a second...
+    choose(thenRow(0)->outputDropdown(), tr("Display"));
+    ASSERT_TRUE(rebuilt([&] { return thenRow(0)->conditionDropdown() != nullptr; }));
+    choose(thenRow(0)->conditionDropdown(), tr("Animation_speed"));
+    ASSERT_TRUE(rebuilt([&] { return thenRow(0)->valueField(3) != nullptr; }));
+    typeAndLeave(thenRow(0)->valueField(1), "3");
+    typeAndLeave(thenRow(0)->valueField(2), "2");
+    typeAndLeave(thenRow(0)->valueField(3), "5");
+    // ...and the sound plays the note "C# " at 50 %.
+    click(page->thenAddButton());
+    ASSERT_TRUE(rebuilt([&] { return page->thenWidgets().size() == 2; }));
+    choose(thenRow(1)->outputDropdown(), tr("Sound"));
+    ASSERT_TRUE(rebuilt([&] { return thenRow(1)->conditionDropdown() != nullptr; }));
+    choose(thenRow(1)->conditionDropdown(), tr("Note"));
+    ASSERT_TRUE(rebuilt([&] { return thenRow(1)->noteChoice() != nullptr; }));
+    choose(thenRow(1)->noteChoice(), QStringLiteral("C# "));
+    ASSERT_TRUE(rebuilt([&] {
+        return control.thenItems()[1].value1 == "13" && thenRow(1)->noteChoice()->currentText() == "C# ";
+    }));
+    typeAndLeave(thenRow(1)->valueField(2), "50");
+    ASSERT_TRUE(rebuilt([&] { return control.thenItems()[1].value2 == "50"; }));
+    const QList<ThenObject> built = control.thenItems();
+    EXPECT_EQ(built[0].value1, "3");
+    EXPECT_EQ(built[0].value2, "2");
+    EXPECT_EQ(built[0].value3, "5");
+    EXPECT_EQ(built[1].value1, "13");
+
+    // Play: the device holds the rule and runs it.
+    ASSERT_TRUE(page->playButton()->isEnabled());
+    QStringList notes;
+    QObject::connect(&control, &ControlController::messageRequested,
+                     [&](const QString &title, const QString &text) { notes.append(title + ": " + text); });
+    click(page->playButton());
+    ASSERT_TRUE(waitUntil([&] { return notes.contains("Note: Started"); })) << notes.join(", ").toStdString();
+    EXPECT_EQ(simulator->number("count 66"), 1);
+    EXPECT_EQ(simulator->number("count 67"), 1);
+    EXPECT_TRUE(reportsMode("02"));
+    ASSERT_TRUE(waitUntil([&] { return !page->playButton()->isEnabled() && page->stopButton()->isEnabled(); }));
+
+    click(page->stopButton());
+    ASSERT_TRUE(waitUntil([&] { return notes.contains("Note: Stopped"); })) << notes.join(", ").toStdString();
+    EXPECT_TRUE(reportsMode("00"));
+
+    // The rows deleted on screen come back from the device.
+    click(thenRow(1)->deleteButton());
+    ASSERT_TRUE(rebuilt([&] { return page->thenWidgets().size() == 1; }));
+    click(thenRow(0)->deleteButton());
+    click(ifRow()->deleteButton());
+    ASSERT_TRUE(rebuilt([&] { return !control.ifItems()[0].chosenSensor && !control.thenItems()[0].chosenOutput; }));
+    for (quint8 opcode : {Command::READ_SENSORS_CONDITIONS, Command::READ_OUTPUTS, Command::READ_CONTROL_TIME})
+        Helpers::writeValue(Command::frame(opcode));
+    ASSERT_TRUE(waitUntil([&] {
+        return page->thenWidgets().size() == 2 && ifRow() && ifRow()->row().chosenSensor == 54 &&
+               ifRow()->boundFields().size() == 2;
+    }));
+    EXPECT_EQ(ifRow()->boundFields()[0]->text(), "500");
+    EXPECT_EQ(ifRow()->boundFields()[1]->text(), "2000");
+    EXPECT_EQ(thenRow(0)->row().chosenOutput, tr("Display"));
+    EXPECT_EQ(thenRow(0)->valueField(2)->text(), "2");
+    EXPECT_EQ(thenRow(1)->noteChoice()->currentText(), "C# ");
+    // The device keeps the volume in its own steps: 50 % reads back as 52 %.
+    EXPECT_EQ(control.thenItems()[1].value2, "52");
+    EXPECT_EQ(thenRow(1)->valueField(2)->text(), "52");
+}
+
+} // namespace
