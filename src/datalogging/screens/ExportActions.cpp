@@ -132,7 +132,7 @@ void exportWorkbook()
 QImage captureShownView(const DataLoggingPage &page)
 {
     QWidget *view = page.views() ? page.views()->currentWidget() : nullptr;
-    if (!view || view->isHidden() || view->width() <= 0 || view->height() <= 0)
+    if (!view || !view->isVisible() || view->width() <= 0 || view->height() <= 0)
         return QImage();
     QImage image(view->size(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(1);
