@@ -5,6 +5,7 @@
 #include "support/TestPaths.h"
 
 #include "datalogging/export/ExperimentWorkbook.h"
+#include "datalogging/table/DataSource.h"
 #include "device/DeviceSensorTables.h"
 #include "protocol/Sensors.h"
 
@@ -151,7 +152,7 @@ TEST_F(WorkbookTest, TimeHeaderAndTimeValuesFollowTheRate)
         rows.append(row(i, {double(i)}));
     device->replaceOnlineDataList(rows);
     write(ExperimentWorkbook::ofHeldExperiment(), "minutes");
-    EXPECT_EQ(ExperimentWorkbook::columnTimeName(300), "Time (min)");
+    EXPECT_EQ(DataSource::getColumnTimeName(300), "Time (min)");
 
     // Manual rate: "Sample"; one sample row gives two rows.
     device->setOnlineRate(rate("00", 0));
@@ -170,7 +171,7 @@ TEST_F(WorkbookTest, TimeHeaderAndTimeValuesFollowTheRate)
         write(ExperimentWorkbook::ofHeldExperiment(), "rate" + code);
         names.append("rate" + code);
     }
-    EXPECT_EQ(ExperimentWorkbook::columnTimeValueExcel(7), "0.000070");
+    EXPECT_EQ(DataSource::getColumnTimeValueExcel(7), "0.000070");
 
     const OJson books = readBack(names);
     ASSERT_EQ(books.size(), size_t(names.size()));

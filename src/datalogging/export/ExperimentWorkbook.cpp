@@ -1,6 +1,6 @@
 #include "ExperimentWorkbook.h"
 
-#include "datalogging/model/DataLoggingController.h"
+#include "datalogging/table/DataSource.h"
 #include "device/DeviceController.h"
 #include "device/DeviceSensorTables.h"
 #include "settings/Translations.h"
@@ -135,36 +135,6 @@ std::optional<double> ExperimentWorkbook::readingCell(std::optional<double> valu
     return fixedRoundTrip(*value, 2);
 }
 
-QString ExperimentWorkbook::columnTimeName(qint64 n)
-{
-    if (DeviceController::to().onlineRate().code == QLatin1String("00"))
-        return translate(QStringLiteral("Sample"));
-    QString title = DataLoggingController::to().localizedTimeAxisTitle(n);
-    title.replace(QLatin1Char('['), QLatin1Char('(')).replace(QLatin1Char(']'), QLatin1Char(')'));
-    return title;
-}
-
-QString ExperimentWorkbook::columnTimeValueExcel(double x)
-{
-    const Rate &rate = DeviceController::to().onlineRate();
-    const QString &code = rate.code;
-    if (code == QLatin1String("00") || code == QLatin1String("01"))
-        return QString::number(x, 'f', 0);
-    if (code == QLatin1String("02"))
-        return QString::number(x, 'f', 2);
-    const double seconds = x * rate.value;
-    int decimals = 1;
-    if (code == QLatin1String("04"))
-        decimals = 2;
-    else if (code == QLatin1String("05"))
-        decimals = 3;
-    else if (code == QLatin1String("06"))
-        decimals = 4;
-    else if (code == QLatin1String("07") || code == QLatin1String("08"))
-        decimals = 6;
-    return QString::number(seconds, 'f', decimals);
-}
-
 int ExperimentWorkbook::textPixels(const QString &text)
 {
     int pixels = 0;
@@ -191,10 +161,10 @@ ExperimentWorkbook::Content ExperimentWorkbook::ofHeldExperiment()
     Content content;
     content.sheetName = translate(QStringLiteral("Experiment"));
     content.rows = device.onlineData();
-    content.timeHeader = columnTimeName(content.rows.size());
+    content.timeHeader = DataSource::getColumnTimeName(content.rows.size());
     for (const qint64 id : device.onlineSensorsId())
         content.headers.append(columnHeader(id));
-    content.timeText = [](double x) { return columnTimeValueExcel(x); };
+    content.timeText = [](double x) { return DataSource::getColumnTimeValueExcel(x); };
     return content;
 }
 

@@ -33,7 +33,8 @@ public:
     };
 
     // The samples held by DeviceController, headed for the current language
-    // and units.
+    // and units; the time column as the table of samples names and times it
+    // (header for the row count n, times in seconds whatever the chart's unit).
     static Content ofHeldExperiment();
 
     // Writes the workbook to `path` (replacing any file there).
@@ -46,13 +47,6 @@ public:
     // fixed-point text; magnitudes of 1e21 and above unchanged. Not-a-number
     // and infinities have no cell form: none.
     static std::optional<double> readingCell(std::optional<double> value);
-    // Header of the time column for n rows: the translated "Sample" at the
-    // manual rate, else the time-axis title for n with round brackets.
-    static QString columnTimeName(qint64 n);
-    // Time text of a sample number, by the rate code, in seconds whatever the
-    // chart's time unit.
-    static QString columnTimeValueExcel(double sampleNumber);
-
     // Estimated width in pixels of a text in the spreadsheet's default font
     // (11 points, digits 7 pixels wide).
     static int textPixels(const QString &text);
