@@ -8,12 +8,14 @@
 #include "datalogging/screens/ExportActions.h"
 #include "datalogging/screens/ToolbarActions.h"
 #include "settings/files/PrintFacility.h"
+#include "shell/print/DialogPrintFacility.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPdfDocument>
+#include <QPrinter>
 #include <QStackedWidget>
 
 #include <cmath>
@@ -287,6 +289,36 @@ TEST_F(Print, EachViewPrintsWhatItShowsWhateverPageFormatTheDialogProposes)
     p.switchFunction(QStringLiteral("print"));
     EXPECT_TRUE(dialog.printed.isEmpty());
     EXPECT_EQ(messages.size(), 1);
+}
+
+TEST_F(Print, ThePrinterGetsTheA4PageWhateverPaperItWasSetTo)
+{
+    auto &p = openPage();
+    const QByteArray pdf = ExportActions::buildPdf(p);
+    const QString out = temp.filePath("printed.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(out);
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Landscape, QMarginsF(40, 40, 40, 40)));
+    ASSERT_TRUE(DialogPrintFacility::printPdf(printer, pdf));
+
+    QFile file(out);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const RenderedPage printed = render(file.readAll());
+    ASSERT_EQ(printed.pages, 1);
+    // The printer's own PDF rounds its page to whole points.
+    EXPECT_NEAR(printed.points.width(), 595.2756, 0.5);
+    EXPECT_NEAR(printed.points.height(), 841.8898, 0.5);
+    const QRect ink = inkBox(printed.image);
+    const QRectF place = ImagePagePdf::imageRect(QSizeF(p.views()->currentWidget()->size()));
+    EXPECT_NEAR(ink.left(), 2 * place.left(), 4);
+    EXPECT_NEAR(ink.top(), 2 * place.top(), 4);
+    EXPECT_NEAR(ink.width(), 2 * place.width(), 6);
+
+    QPrinter refused;
+    refused.setOutputFormat(QPrinter::PdfFormat);
+    refused.setOutputFileName(out);
+    EXPECT_FALSE(DialogPrintFacility::printPdf(refused, QByteArray("not a document")));
 }
 
 } // namespace
