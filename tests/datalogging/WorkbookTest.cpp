@@ -138,7 +138,7 @@ TEST_F(WorkbookTest, HeldExperimentReadsBackWithItsHeadersRoundedReadingsAndFitt
     EXPECT_EQ(widths.size(), 4u);
     for (const auto &[column, pixels] : expected)
         EXPECT_NEAR(widths[column].get<double>() * 7, pixels + 7, 0.5) << column;
-    EXPECT_GT(widths["C"].get<double>(), books[1]["widths"]["C"].get<double>() + 3);
+    EXPECT_GT(widths["C"].get<double>(), books[1]["widths"]["C"].get<double>() + 2);
 }
 
 TEST_F(WorkbookTest, TimeHeaderAndTimeValuesFollowTheRate)

@@ -64,12 +64,17 @@ int asciiPixels(const char *begin, const char *end)
     return pixels;
 }
 
-// The shown text of a number cell in the default format: up to ten
-// significant digits, exponent form for the very large and very small.
+// About the text a number cell shows in the default format: up to eleven
+// significant digits, and six in exponent form from 1e11 on.
+std::to_chars_result shownNumber(char *begin, char *end, double value)
+{
+    return std::to_chars(begin, end, value, std::chars_format::general, std::fabs(value) >= 1e11 ? 6 : 11);
+}
+
 int numberPixels(double value)
 {
     char buffer[64];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 10);
+    const auto r = shownNumber(buffer, buffer + sizeof buffer, value);
     return asciiPixels(buffer, r.ptr);
 }
 
@@ -151,7 +156,7 @@ double ExperimentWorkbook::columnWidthForPixels(int pixels)
 QString ExperimentWorkbook::numberText(double value)
 {
     char buffer[64];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 10);
+    const auto r = shownNumber(buffer, buffer + sizeof buffer, value);
     return QString::fromLatin1(buffer, int(r.ptr - buffer));
 }
 

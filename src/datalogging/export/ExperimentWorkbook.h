@@ -53,7 +53,7 @@ public:
     // The column width (in the spreadsheet's character units) that shows a text
     // of that many pixels with a little room on both sides.
     static double columnWidthForPixels(int pixels);
-    // The text a number cell shows in the default number format (for its width).
+    // About the text a number cell shows in the default number format (for its width).
     static QString numberText(double value);
 };
 
