@@ -47,10 +47,11 @@ bool DialogPrintFacility::printPdf(QPrinter &printer, const QByteArray &pdf)
         qCWarning(lcPrint) << "the document to print does not read as PDF";
         return false;
     }
-    // The page as the document lays it out, edge to edge.
+    // The page as the document lays it out, edge to edge, on the standard paper
+    // of that size (A4) so that every printer knows it.
     const QSizeF points = document.pagePointSize(0);
     printer.setFullPage(true);
-    printer.setPageLayout(QPageLayout(QPageSize(points, QPageSize::Point, QString(), QPageSize::ExactMatch),
+    printer.setPageLayout(QPageLayout(QPageSize(points, QPageSize::Point, QString(), QPageSize::FuzzyMatch),
                                       QPageLayout::Portrait, QMarginsF()));
     QPainter painter;
     if (!painter.begin(&printer)) {
