@@ -2,6 +2,7 @@
 
 #include "DataLoggingToolbar.h"
 #include "DownloadDialog.h"
+#include "GridBox.h"
 #include "ToolbarActions.h"
 #include "ViewPlaceholder.h"
 
@@ -192,7 +193,7 @@ DataLoggingPage::DataLoggingPage(QWidget *parent) : Page(parent), m_dataLogging(
     m_views->setObjectName(QStringLiteral("DataLoggingViews"));
     m_views->addWidget(new ViewPlaceholder(QStringLiteral("SplineBox"), QStringLiteral("Line"), m_views));
     m_views->addWidget(new ViewPlaceholder(QStringLiteral("BarChartBox"), QStringLiteral("Bars"), m_views));
-    m_views->addWidget(new ViewPlaceholder(QStringLiteral("GridBox"), QStringLiteral("Table"), m_views));
+    m_views->addWidget(new GridBox(m_views));
     viewGrid->addWidget(m_views, 0, 0);
     m_dialogColumn = new QWidget(viewArea);
     m_dialogColumn->setObjectName(QStringLiteral("DataLoggingDialogColumn"));
