@@ -2,6 +2,7 @@
 
 #include "DataLoggingToolbar.h"
 #include "DownloadDialog.h"
+#include "DataLoggingViews.h"
 #include "GridBox.h"
 #include "ToolbarActions.h"
 #include "ViewPlaceholder.h"
@@ -355,6 +356,7 @@ void DataLoggingPage::resizeEvent(QResizeEvent *event)
 
 void installDataLoggingRoute(Router &router)
 {
+    installDataLoggingSetupAndLegend();
     router.setRoute(QStringLiteral("/DataLoggingView"), [] { return new DataLoggingPage; });
 }
 
