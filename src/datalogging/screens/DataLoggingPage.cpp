@@ -1,5 +1,6 @@
 #include "DataLoggingPage.h"
 
+#include "BarChartBox.h"
 #include "DataLoggingToolbar.h"
 #include "DownloadDialog.h"
 #include "DataLoggingViews.h"
@@ -193,7 +194,7 @@ DataLoggingPage::DataLoggingPage(QWidget *parent) : Page(parent), m_dataLogging(
     m_views = new QStackedWidget(viewArea);
     m_views->setObjectName(QStringLiteral("DataLoggingViews"));
     m_views->addWidget(new ViewPlaceholder(QStringLiteral("SplineBox"), QStringLiteral("Line"), m_views));
-    m_views->addWidget(new ViewPlaceholder(QStringLiteral("BarChartBox"), QStringLiteral("Bars"), m_views));
+    m_views->addWidget(new BarChartBox(m_views));
     m_views->addWidget(new GridBox(m_views));
     viewGrid->addWidget(m_views, 0, 0);
     m_dialogColumn = new QWidget(viewArea);
