@@ -422,6 +422,7 @@ void BarChart::build()
         m_titleStrip = m_yTap = m_noteLayer = nullptr;
         m_identity.clear();
         m_notes.clear();
+        m_reportedCount = -1;
         update();
         return;
     }
@@ -430,8 +431,10 @@ void BarChart::build()
 
     m_samples = d.activeFunction() == QLatin1String("Bars") ? device.onlineData() : QList<OnlineData>();
     const qint64 count = m_samples.size();
-    if (count > 0)
+    // Told once per count: the controller's answer rebuilds this chart.
+    if (count > 0 && count != m_reportedCount)
         d.setBarChartMaximumX(double(count));
+    m_reportedCount = count;
     const double lastX = count > 0 ? double(m_samples.last().sampleNumber) : 0;
     const LoggingData active = d.getBarActiveLoggingData();
 
@@ -566,7 +569,11 @@ void BarChart::rebuildNotes()
                 auto *text = new QLabel(note.text, m_noteLayer);
                 text->setAlignment(Qt::AlignCenter);
                 text->setWordWrap(true);
-                text->setMaximumWidth(150);
+                // As wide as its text needs, at most 150.
+                QFont f = text->font();
+                f.setPixelSize(18);
+                const int natural = QFontMetrics(f).horizontalAdvance(note.text) + 2 * 8 + 4;
+                text->setFixedWidth(std::clamp(natural, 30, 150));
                 text->setStyleSheet(QStringLiteral(
                     "QLabel { background: white; border: 1px solid white; border-radius: 4px; color: black;"
                     " font-size: 18px; padding: 4px 8px; }"));

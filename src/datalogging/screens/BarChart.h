@@ -77,6 +77,7 @@ private:
     QString m_identity;
     QList<OnlineData> m_samples;
     int m_valueIndex = -1;
+    qint64 m_reportedCount = -1;
     double m_fullMin = 0;
     double m_fullMax = 13;
     double m_zoomFrom = 0;

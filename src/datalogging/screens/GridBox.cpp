@@ -64,6 +64,31 @@ public:
     }
 };
 
+// Column headers: black, 16 px, one line cut with an ellipsis at its end,
+// centred, over a rule 1.5 wide.
+class SamplesHeader : public QHeaderView {
+public:
+    explicit SamplesHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+protected:
+    void paintSection(QPainter *p, const QRect &rect, int logicalIndex) const override
+    {
+        p->save();
+        p->fillRect(rect, Qt::white);
+        p->setRenderHint(QPainter::Antialiasing);
+        p->setPen(QPen(QColor(QStringLiteral("#569FA8")), 1.5));
+        p->drawLine(QPointF(rect.left(), rect.bottom() - 0.5), QPointF(rect.right() + 1, rect.bottom() - 0.5));
+        QFont f = font();
+        f.setPixelSize(16);
+        p->setFont(f);
+        p->setPen(Qt::black);
+        const QRect box = rect.adjusted(6, 0, -6, -2);
+        const QString text = model() ? model()->headerData(logicalIndex, Qt::Horizontal).toString() : QString();
+        p->drawText(box, Qt::AlignCenter, QFontMetrics(f).elidedText(text, Qt::ElideRight, box.width()));
+        p->restore();
+    }
+};
+
 } // namespace
 
 bool GridBox::hasSubToolbar()
@@ -85,6 +110,7 @@ GridBox::GridBox(QWidget *parent) : QWidget(parent)
     m_table->setAccessibleName(translate(QStringLiteral("Table")));
     m_table->setModel(m_model);
     m_table->setItemDelegate(new ValueDelegate(m_table));
+    m_table->setHorizontalHeader(new SamplesHeader(m_table));
     m_table->verticalHeader()->hide();
     m_table->verticalHeader()->setDefaultSectionSize(40);
     auto *header = m_table->horizontalHeader();
@@ -103,8 +129,7 @@ GridBox::GridBox(QWidget *parent) : QWidget(parent)
     m_table->setStyleSheet(QStringLiteral(
         "QTableView { background: white; color: black; gridline-color: #E0E0E0; border: 1px solid #E0E0E0;"
         " border-radius: 12px; font-size: 16px; selection-background-color: #CDE1E2; selection-color: black; }"
-        "QHeaderView::section { background: white; color: black; font-size: 16px; border: none;"
-        " border-bottom: 1.5px solid #569FA8; padding: 4px; }"));
+        "QHeaderView { background: white; border: none; }"));
     column->addWidget(m_table, 1);
 
     m_subToolbar = new RecordingSubToolbar(this);

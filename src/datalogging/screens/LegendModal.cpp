@@ -254,11 +254,12 @@ void LegendBox::openColorPopup(qint64 id, QWidget *anchor)
         options.imgPath = QStringLiteral("assets/svg/Control/operators/big.svg");
         options.iconWidth = options.iconHeight = 40;
         options.tooltip = colour;
+        // 50 rather than 60 across, so that the six stay inside their bar 50 high.
         auto *b = new IconButtonWidget(QColor(colour), Qt::black, [id, colour, popup] {
             _onColor(id, colour);
             if (popup)
                 popup->dismiss();
-        }, 60, options, bar);
+        }, 50, options, bar);
         b->setObjectName(QStringLiteral("Swatch") + colour.mid(1));
         b->setProperty("marked", marked);
         row->addWidget(b, 0, Qt::AlignCenter);

@@ -78,6 +78,7 @@ void RecordingSubToolbar::rebuild()
                        std::function<void()> action) {
         IconButtonWidget::Options options;
         options.imgPath = QString::fromLatin1(icon);
+        options.iconWidth = options.iconHeight = 30;
         options.tooltip = translate(QString::fromLatin1(label));
         auto *button = new IconButtonWidget(QColor(QString::fromLatin1(colour)), Qt::black, std::move(action),
                                             kButtonSize, options, this);

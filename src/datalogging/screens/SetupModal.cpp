@@ -160,6 +160,7 @@ SetupBox::SetupBox(QWidget *parent) : QWidget(parent)
     apply->setAccessibleName(translate(QStringLiteral("Apply")));
     apply->setFixedHeight(50);
     apply->setMaximumWidth(500);
+    apply->setMinimumWidth(200);
     apply->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     apply->setCursor(Qt::PointingHandCursor);
     apply->setStyleSheet(QStringLiteral(
@@ -167,7 +168,11 @@ SetupBox::SetupBox(QWidget *parent) : QWidget(parent)
         " font-weight: bold; } QPushButton:pressed { background: #333333; }"));
     // Every choice was sent when it was made.
     connect(apply, &QPushButton::clicked, this, [] { DataLoggingController::to().setShowSetupModal(false); });
-    column->addWidget(apply, 0, Qt::AlignHCenter);
+    auto *applyRow = new QHBoxLayout;
+    applyRow->addStretch(0);
+    applyRow->addWidget(apply, 1);
+    applyRow->addStretch(0);
+    column->addLayout(applyRow);
 
     auto request = [this] { m_rebuild.request(); };
     auto &device = DeviceController::to();

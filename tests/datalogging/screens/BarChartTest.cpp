@@ -6,6 +6,7 @@
 #include "datalogging/screens/BarChart.h"
 #include "datalogging/screens/BarChartBox.h"
 #include "datalogging/screens/GridBox.h"
+#include "datalogging/screens/DataLoggingToolbar.h"
 #include "datalogging/screens/RecordingSubToolbar.h"
 #include "datalogging/table/SamplesTableModel.h"
 #include "device/DeviceSensorTables.h"
@@ -81,6 +82,11 @@ TEST_F(Columns, OneColumnPerSampleAndALiveSampleAddsOne)
     ASSERT_FALSE(c.showsEmptyPanel());
     ASSERT_TRUE(c.bars());
     EXPECT_EQ(c.bars()->dataCount(), 6);
+    // Built and settled: the chart does not keep the controllers changing.
+    int changes = 0;
+    QObject::connect(dataLogging, &DataLoggingController::changed, [&] { ++changes; });
+    settle();
+    EXPECT_EQ(changes, 0);
     EXPECT_EQ(c.seriesIdentity(), "bar_30__true_30");
     EXPECT_EQ(c.bars()->brush().color(), QColor("#E7A900"));
     EXPECT_EQ(c.plot()->yAxis->label(), Sensors::getSensorDisplayName(30) + " [" + dataLogging->getBarActiveLoggingData().unit + "]");
