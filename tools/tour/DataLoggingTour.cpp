@@ -4,6 +4,8 @@
 #include "datalogging/model/DataLoggingController.h"
 #include "datalogging/screens/DataLoggingPage.h"
 #include "datalogging/screens/DataLoggingToolbar.h"
+#include "datalogging/screens/BarChart.h"
+#include "datalogging/screens/LegendModal.h"
 #include "device/DeviceController.h"
 #include "protocol/Sensors.h"
 #include "shell/Router.h"
@@ -76,6 +78,77 @@ void storedExperimentsList()
     device.setDeviceStatus(status);
 }
 
+// The steps of the table, the column chart and the set-up and legend dialogs:
+// the display kind to show, and what to open once the page has laid out.
+QString viewOfStep(const QString &what)
+{
+    if (what == QLatin1String("line-split"))
+        return QStringLiteral("Line");
+    if (what == QLatin1String("bars-notes"))
+        return QStringLiteral("Bars");
+    return QString();
+}
+
+void prepareViewStep(const QString &what)
+{
+    auto &dataLogging = DataLoggingController::to();
+    const auto &device = DeviceController::to();
+    if (what == QLatin1String("line-split") && !dataLogging.splitLineActive())
+        dataLogging.setSplitLineActive();
+    if (what == QLatin1String("bars-notes") && !device.onlineSensorsId().isEmpty()) {
+        // A sensor whose columns are not amber like the value labels.
+        qint64 id = device.onlineSensorsId().first();
+        for (const LoggingData &series : dataLogging.loggingData())
+            if (device.onlineSensorsId().contains(series.id) && series.barColor.compare(QLatin1String("#E7A900"), Qt::CaseInsensitive) != 0) {
+                id = series.id;
+                break;
+            }
+        dataLogging.setBarActiveLoggingDataById(id);
+        dataLogging.setMarkBarActive(true);
+        const auto &rows = device.onlineData();
+        for (int i : {12, 36}) {
+            const qsizetype column = device.onlineSensorsId().indexOf(id);
+            if (i >= rows.size() || column < 0 || column >= rows[i].data.size() || !rows[i].data[column].value)
+                continue;
+            NoteData note;
+            note.id = 1700000000000 + i;
+            note.lineId = id;
+            note.x = i * device.onlineRate().value;
+            note.y = *rows[i].data[column].value;
+            note.sampleNumber = i;
+            note.text = i == 12 ? QStringLiteral("Heater on") : QStringLiteral("Stirred");
+            note.isEnabled = true;
+            dataLogging.AddBarNoteAnnotations(note);
+        }
+    }
+}
+
+void openViewStepDialog(DataLoggingPage *page, const QString &what)
+{
+    auto &dataLogging = DataLoggingController::to();
+    // The first columns close up, so that their labels and notes read well.
+    if (what == QLatin1String("bars-notes"))
+        if (auto *chart = page->findChild<BarChart *>())
+            chart->setZoomWindow(0, 0.3);
+    if (what == QLatin1String("setup"))
+        dataLogging.setShowSetupModal(true);
+    else if (what == QLatin1String("legend") || what == QLatin1String("legend-colours"))
+        dataLogging.setShowLegendModal(true);
+    if (what != QLatin1String("legend-colours"))
+        return;
+    QPointer<DataLoggingPage> guard(page);
+    QTimer::singleShot(150, page, [guard] {
+        auto *box = guard ? guard->findChild<LegendBox *>() : nullptr;
+        const QList<qint64> ids = LegendBox::rowIds();
+        if (!box || ids.isEmpty())
+            return;
+        // A row in the middle of the list, so that the popup shows whole.
+        const qint64 id = ids.size() > 2 ? ids[2] : ids.first();
+        if (auto *swatch = box->findChild<QWidget *>(QStringLiteral("LegendColor%1").arg(id)))
+            box->openColorPopup(id, swatch);
+    });
+}
+
 } // namespace
 
 bool showDataLoggingStep(Router &router, const QString &what)
@@ -88,6 +161,9 @@ bool showDataLoggingStep(Router &router, const QString &what)
     dataLogging.setLoggingChartTitle(QStringLiteral("Warming water"));
     const bool view = what == QLatin1String("Line") || what == QLatin1String("Bars") || what == QLatin1String("Table");
     dataLogging.setActiveFunction(view ? what : QStringLiteral("Line"));
+    if (const QString kind = viewOfStep(what); !kind.isEmpty())
+        dataLogging.setActiveFunction(kind);
+    prepareViewStep(what);
     QPointer<DataLoggingPage> guard(page);
     // Popups and dialogs open once the page has laid out.
     QTimer::singleShot(150, page, [guard, what] {
@@ -101,6 +177,7 @@ bool showDataLoggingStep(Router &router, const QString &what)
             storedExperimentsList();
             DataLoggingController::to().setShowDownloadModal(true);
         }
+        openViewStepDialog(guard, what);
     });
     return true;
 }

@@ -66,6 +66,12 @@ inline std::vector<TourStep> tourSteps()
         {"composer-files-menu", "/ComposerView", "en", composerMenu},
         {"composer-upload", "/ComposerView", "en", composerUpload},
         {"composer-arabic", "/ComposerView", "ar", composerMelody},
+        // The data-logging views beside each other, the column notes and the set-up and legend dialogs.
+        {"datalogging-line-split", "datalogging:line-split"},
+        {"datalogging-bars-notes", "datalogging:bars-notes"},
+        {"datalogging-setup", "datalogging:setup"},
+        {"datalogging-legend", "datalogging:legend"},
+        {"datalogging-legend-colours", "datalogging:legend-colours"},
     };
     appendSensingTourSteps(steps);
     return steps;

@@ -1,7 +1,10 @@
 #include "DataLoggingPage.h"
 
+#include "BarChartBox.h"
 #include "DataLoggingToolbar.h"
 #include "DownloadDialog.h"
+#include "DataLoggingViews.h"
+#include "GridBox.h"
 #include "ToolbarActions.h"
 #include "ViewPlaceholder.h"
 
@@ -191,8 +194,8 @@ DataLoggingPage::DataLoggingPage(QWidget *parent) : Page(parent), m_dataLogging(
     m_views = new QStackedWidget(viewArea);
     m_views->setObjectName(QStringLiteral("DataLoggingViews"));
     m_views->addWidget(new ViewPlaceholder(QStringLiteral("SplineBox"), QStringLiteral("Line"), m_views));
-    m_views->addWidget(new ViewPlaceholder(QStringLiteral("BarChartBox"), QStringLiteral("Bars"), m_views));
-    m_views->addWidget(new ViewPlaceholder(QStringLiteral("GridBox"), QStringLiteral("Table"), m_views));
+    m_views->addWidget(new BarChartBox(m_views));
+    m_views->addWidget(new GridBox(m_views));
     viewGrid->addWidget(m_views, 0, 0);
     m_dialogColumn = new QWidget(viewArea);
     m_dialogColumn->setObjectName(QStringLiteral("DataLoggingDialogColumn"));
@@ -354,6 +357,7 @@ void DataLoggingPage::resizeEvent(QResizeEvent *event)
 
 void installDataLoggingRoute(Router &router)
 {
+    installDataLoggingSetupAndLegend();
     router.setRoute(QStringLiteral("/DataLoggingView"), [] { return new DataLoggingPage; });
 }
 

@@ -84,6 +84,8 @@ protected:
         page.reset();
         root.reset();
         shell.reset();
+        // Pages the router let go are deleted before their controllers go.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ModeFixture::TearDown();
     }
 
