@@ -2,6 +2,7 @@
 
 #include "DataLoggingToolbar.h"
 #include "DownloadDialog.h"
+#include "SplineBox.h"
 #include "ToolbarActions.h"
 #include "ViewPlaceholder.h"
 
@@ -190,7 +191,7 @@ DataLoggingPage::DataLoggingPage(QWidget *parent) : Page(parent), m_dataLogging(
     viewGrid->setContentsMargins(0, 0, 0, 0);
     m_views = new QStackedWidget(viewArea);
     m_views->setObjectName(QStringLiteral("DataLoggingViews"));
-    m_views->addWidget(new ViewPlaceholder(QStringLiteral("SplineBox"), QStringLiteral("Line"), m_views));
+    m_views->addWidget(new SplineBox(m_views));
     m_views->addWidget(new ViewPlaceholder(QStringLiteral("BarChartBox"), QStringLiteral("Bars"), m_views));
     m_views->addWidget(new ViewPlaceholder(QStringLiteral("GridBox"), QStringLiteral("Table"), m_views));
     viewGrid->addWidget(m_views, 0, 0);

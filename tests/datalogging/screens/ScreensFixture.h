@@ -78,6 +78,8 @@ protected:
         page.reset();
         root.reset();
         shell.reset();
+        // Pages the router let go are deleted before the controllers they read.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ModeFixture::TearDown();
     }
 
