@@ -1,6 +1,11 @@
 #include "ExportActions.h"
 
+#include "BarChart.h"
+#include "BarChartBox.h"
 #include "DataLoggingPage.h"
+#include "GridBox.h"
+#include "SplineBox.h"
+#include "SplineChart.h"
 #include "ToolbarActions.h"
 
 #include "core/Registry.h"
@@ -20,6 +25,7 @@
 #include <QLoggingCategory>
 #include <QSaveFile>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QTemporaryFile>
 
 Q_LOGGING_CATEGORY(lcExport, "brenlow.datalogging.export")
@@ -129,9 +135,20 @@ void exportWorkbook()
         report(QStringLiteral("Spreadsheet_not_opened"));
 }
 
+QWidget *printedPartOf(QWidget *view)
+{
+    if (auto *line = qobject_cast<SplineBox *>(view))
+        return line->chart();
+    if (auto *columns = qobject_cast<BarChartBox *>(view))
+        return columns->getBarWidget();
+    if (auto *table = qobject_cast<GridBox *>(view))
+        return table->table();
+    return view;
+}
+
 QImage captureShownView(const DataLoggingPage &page)
 {
-    QWidget *view = page.views() ? page.views()->currentWidget() : nullptr;
+    QWidget *view = page.views() ? printedPartOf(page.views()->currentWidget()) : nullptr;
     if (!view || !view->isVisible() || view->width() <= 0 || view->height() <= 0)
         return QImage();
     QImage image(view->size(), QImage::Format_ARGB32_Premultiplied);

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QImage>
 
+class QWidget;
+
 namespace brenlow {
 
 class DataLoggingPage;
@@ -22,8 +24,14 @@ void exportWorkbook();
 // dialog proposes.
 void print(DataLoggingPage *page);
 
-// The view the page shows, as drawn, one image pixel per logical pixel; null
-// when no view is shown.
+// What is printed of a view of the page: the line chart, the column chart or
+// the table itself, without the buttons under it (and without the table that a
+// chart may have beside it); any other view whole.
+QWidget *printedPartOf(QWidget *view);
+
+// The printed part of the view the page shows, as drawn (annotations and
+// legends included), one image pixel per logical pixel; null when no view is
+// shown.
 QImage captureShownView(const DataLoggingPage &page);
 
 // The one-page A4 PDF of that capture (PNG-encoded, scaled to fit inside 2 cm

@@ -5,6 +5,11 @@
 #include "ScreensFixture.h"
 
 #include "datalogging/export/ImagePagePdf.h"
+#include "datalogging/screens/BarChart.h"
+#include "datalogging/screens/BarChartBox.h"
+#include "datalogging/screens/GridBox.h"
+#include "datalogging/screens/SplineBox.h"
+#include "datalogging/screens/SplineChart.h"
 #include "datalogging/screens/ExportActions.h"
 #include "datalogging/screens/ToolbarActions.h"
 #include "settings/files/PrintFacility.h"
@@ -17,6 +22,7 @@
 #include <QPdfDocument>
 #include <QPrinter>
 #include <QStackedWidget>
+#include <QTableView>
 
 #include <cmath>
 
@@ -175,6 +181,15 @@ QRect inkBox(const QImage &image)
     return box;
 }
 
+// An image as printed: its transparent parts on white paper.
+QImage onWhite(const QImage &image)
+{
+    QImage paper(image.size(), QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    QPainter(&paper).drawImage(0, 0, image);
+    return paper;
+}
+
 // Mean difference per channel of two images of one size.
 double difference(const QImage &a, const QImage &b)
 {
@@ -194,7 +209,7 @@ TEST_F(Print, PageIsA4WithTheShownViewCentredInsideTwoCentimetreMargins)
     auto &p = openPage();
     const QImage capture = ExportActions::captureShownView(p);
     ASSERT_FALSE(capture.isNull());
-    EXPECT_EQ(capture.size(), p.views()->currentWidget()->size());
+    EXPECT_EQ(capture.size(), ExportActions::printedPartOf(p.views()->currentWidget())->size());
     EXPECT_DOUBLE_EQ(capture.devicePixelRatio(), 1.0);
 
     const RenderedPage page = render(ExportActions::buildPdf(p));
@@ -202,22 +217,34 @@ TEST_F(Print, PageIsA4WithTheShownViewCentredInsideTwoCentimetreMargins)
     EXPECT_NEAR(page.points.width(), 595.2756, 0.001);
     EXPECT_NEAR(page.points.height(), 841.8898, 0.001);
 
-    // Inside the margins, as large as fits with the view's proportions, centred.
+    // Nothing but white in the margins; the view inside its place.
+    const QRectF place = ImagePagePdf::imageRect(QSizeF(capture.size()));
+    const QRectF at2x(place.topLeft() * 2, place.size() * 2);
     const QRect ink = inkBox(page.image);
-    const QRectF expected = ImagePagePdf::imageRect(QSizeF(capture.size()));
-    const QRectF at2x(expected.topLeft() * 2, expected.size() * 2);
-    const double margin = 2 * ImagePagePdf::kMargin;
-    EXPECT_NEAR(at2x.width(), 2 * (595.2756 - 2 * ImagePagePdf::kMargin), 0.01);
-    EXPECT_NEAR(at2x.height() / at2x.width(), double(capture.height()) / capture.width(), 1e-9);
-    EXPECT_GE(ink.left(), margin - 1);
-    EXPECT_GE(ink.top(), margin - 1);
-    EXPECT_LE(ink.right() + 1, page.image.width() - margin + 1);
-    EXPECT_LE(ink.bottom() + 1, page.image.height() - margin + 1);
-    EXPECT_NEAR(ink.left(), at2x.left(), 3);
-    EXPECT_NEAR(ink.right() + 1, at2x.right(), 3);
-    EXPECT_NEAR(ink.top(), at2x.top(), 3);
-    EXPECT_NEAR(ink.bottom() + 1, at2x.bottom(), 3);
-    EXPECT_NEAR(ink.top(), page.image.height() - ink.bottom() - 1, 3);
+    EXPECT_TRUE(at2x.adjusted(-2, -2, 2, 2).contains(QRectF(ink))) << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
+
+    // That place: as large as fits inside the 2 cm margins with the image's
+    // proportions, centred (shown with images that fill their box, wide and tall).
+    for (const QSize size : {capture.size(), QSize(300, 900), QSize(40, 40)}) {
+        QImage solid(size, QImage::Format_RGB32);
+        solid.fill(QColor(10, 109, 78));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(solid.save(&buffer, "PNG"));
+        const RenderedPage laid = render(ImagePagePdf::build(png));
+        ASSERT_EQ(laid.pages, 1);
+        const QRect box = inkBox(laid.image);
+        const double margin = 2 * ImagePagePdf::kMargin;
+        const double width = laid.image.width() - 2 * margin, height = laid.image.height() - 2 * margin;
+        const double scale = std::min(width / size.width(), height / size.height());
+        EXPECT_NEAR(box.width(), size.width() * scale, 2) << size.width() << "x" << size.height();
+        EXPECT_NEAR(box.height(), size.height() * scale, 2) << size.width() << "x" << size.height();
+        EXPECT_NEAR(box.left(), laid.image.width() - box.right() - 1, 2);
+        EXPECT_NEAR(box.top(), laid.image.height() - box.bottom() - 1, 2);
+        EXPECT_GE(box.left(), margin - 1);
+        EXPECT_GE(box.top(), margin - 1);
+    }
 }
 
 TEST_F(Print, EachViewPrintsWhatItShowsWhateverPageFormatTheDialogProposes)
@@ -245,10 +272,22 @@ TEST_F(Print, EachViewPrintsWhatItShowsWhateverPageFormatTheDialogProposes)
     for (const QString &kind : views.keys()) {
         dataLogging->setActiveFunction(kind);
         settle();
-        ASSERT_EQ(p.views()->currentWidget()->objectName(), views[kind]);
-        captures[kind] = p.views()->currentWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        ASSERT_EQ(ExportActions::captureShownView(p).convertToFormat(QImage::Format_RGB32), captures[kind])
+        QWidget *view = p.views()->currentWidget();
+        ASSERT_EQ(view->objectName(), views[kind]);
+        // The chart or the table itself, not the buttons under it.
+        QWidget *part = nullptr;
+        if (auto *line = qobject_cast<SplineBox *>(view))
+            part = line->chart();
+        else if (auto *columns = qobject_cast<BarChartBox *>(view))
+            part = columns->getBarWidget();
+        else if (auto *table = qobject_cast<GridBox *>(view))
+            part = table->table();
+        ASSERT_NE(part, nullptr) << kind.toStdString();
+        const QImage shown = part->grab().toImage();
+        ASSERT_EQ(ExportActions::captureShownView(p).convertToFormat(QImage::Format_ARGB32),
+                  shown.convertToFormat(QImage::Format_ARGB32))
             << kind.toStdString();
+        captures[kind] = onWhite(shown);
 
         dialog.proposed = QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
         p.switchFunction(QStringLiteral("print"));
@@ -310,10 +349,9 @@ TEST_F(Print, ThePrinterGetsTheA4PageWhateverPaperItWasSetTo)
     EXPECT_NEAR(printed.points.width(), 595.2756, 0.5);
     EXPECT_NEAR(printed.points.height(), 841.8898, 0.5);
     const QRect ink = inkBox(printed.image);
-    const QRectF place = ImagePagePdf::imageRect(QSizeF(p.views()->currentWidget()->size()));
-    EXPECT_NEAR(ink.left(), 2 * place.left(), 4);
-    EXPECT_NEAR(ink.top(), 2 * place.top(), 4);
-    EXPECT_NEAR(ink.width(), 2 * place.width(), 6);
+    const QRectF place = ImagePagePdf::imageRect(QSizeF(ExportActions::captureShownView(p).size()));
+    EXPECT_FALSE(ink.isEmpty());
+    EXPECT_TRUE(QRectF(place.topLeft() * 2, place.size() * 2).adjusted(-4, -4, 4, 4).contains(QRectF(ink)));
 
     QPrinter refused;
     refused.setOutputFormat(QPrinter::PdfFormat);
