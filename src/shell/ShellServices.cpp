@@ -6,6 +6,7 @@
 #include "settings/files/AssetBundle.h"
 #include "settings/files/FileAccess.h"
 #include "settings/midi/RtMidiOutput.h"
+#include "shell/print/DialogPrintFacility.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -76,6 +77,8 @@ void installDesktopFileServices()
         Registry::put<FilePicker>(std::make_unique<DialogFilePicker>());
     if (!Registry::find<OpenWithSystem>())
         Registry::put<OpenWithSystem>(std::make_unique<DesktopOpenWithSystem>());
+    if (!Registry::find<PrintFacility>())
+        Registry::put<PrintFacility>(std::make_unique<DialogPrintFacility>());
 }
 
 void applyTheme(QWidget *rootView)

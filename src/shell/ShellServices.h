@@ -14,7 +14,8 @@ namespace brenlow {
 // before stays.
 void installShellServices();
 
-// The desktop services behind the interfaces (QFileDialog, QDesktopServices).
+// The desktop services behind the interfaces (QFileDialog, QDesktopServices,
+// QPrintDialog).
 void installDesktopFileServices();
 
 // The palette and the style sheet of every page.

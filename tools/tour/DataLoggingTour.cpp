@@ -8,6 +8,8 @@
 #include "datalogging/screens/ColorModals.h"
 #include "datalogging/screens/MarkerModals.h"
 #include "datalogging/screens/StatisticsPopup.h"
+#include "datalogging/screens/BarChart.h"
+#include "datalogging/screens/LegendModal.h"
 #include "device/DeviceController.h"
 #include "protocol/Sensors.h"
 #include "shell/Router.h"
@@ -145,6 +147,77 @@ bool showToolStep(DataLoggingPage *page, const QString &what)
     return true;
 }
 
+// The steps of the table, the column chart and the set-up and legend dialogs:
+// the display kind to show, and what to open once the page has laid out.
+QString viewOfStep(const QString &what)
+{
+    if (what == QLatin1String("line-split"))
+        return QStringLiteral("Line");
+    if (what == QLatin1String("bars-notes"))
+        return QStringLiteral("Bars");
+    return QString();
+}
+
+void prepareViewStep(const QString &what)
+{
+    auto &dataLogging = DataLoggingController::to();
+    const auto &device = DeviceController::to();
+    if (what == QLatin1String("line-split") && !dataLogging.splitLineActive())
+        dataLogging.setSplitLineActive();
+    if (what == QLatin1String("bars-notes") && !device.onlineSensorsId().isEmpty()) {
+        // A sensor whose columns are not amber like the value labels.
+        qint64 id = device.onlineSensorsId().first();
+        for (const LoggingData &series : dataLogging.loggingData())
+            if (device.onlineSensorsId().contains(series.id) && series.barColor.compare(QLatin1String("#E7A900"), Qt::CaseInsensitive) != 0) {
+                id = series.id;
+                break;
+            }
+        dataLogging.setBarActiveLoggingDataById(id);
+        dataLogging.setMarkBarActive(true);
+        const auto &rows = device.onlineData();
+        for (int i : {12, 36}) {
+            const qsizetype column = device.onlineSensorsId().indexOf(id);
+            if (i >= rows.size() || column < 0 || column >= rows[i].data.size() || !rows[i].data[column].value)
+                continue;
+            NoteData note;
+            note.id = 1700000000000 + i;
+            note.lineId = id;
+            note.x = i * device.onlineRate().value;
+            note.y = *rows[i].data[column].value;
+            note.sampleNumber = i;
+            note.text = i == 12 ? QStringLiteral("Heater on") : QStringLiteral("Stirred");
+            note.isEnabled = true;
+            dataLogging.AddBarNoteAnnotations(note);
+        }
+    }
+}
+
+void openViewStepDialog(DataLoggingPage *page, const QString &what)
+{
+    auto &dataLogging = DataLoggingController::to();
+    // The first columns close up, so that their labels and notes read well.
+    if (what == QLatin1String("bars-notes"))
+        if (auto *chart = page->findChild<BarChart *>())
+            chart->setZoomWindow(0, 0.3);
+    if (what == QLatin1String("setup"))
+        dataLogging.setShowSetupModal(true);
+    else if (what == QLatin1String("legend") || what == QLatin1String("legend-colours"))
+        dataLogging.setShowLegendModal(true);
+    if (what != QLatin1String("legend-colours"))
+        return;
+    QPointer<DataLoggingPage> guard(page);
+    QTimer::singleShot(150, page, [guard] {
+        auto *box = guard ? guard->findChild<LegendBox *>() : nullptr;
+        const QList<qint64> ids = LegendBox::rowIds();
+        if (!box || ids.isEmpty())
+            return;
+        // A row in the middle of the list, so that the popup shows whole.
+        const qint64 id = ids.size() > 2 ? ids[2] : ids.first();
+        if (auto *swatch = box->findChild<QWidget *>(QStringLiteral("LegendColor%1").arg(id)))
+            box->openColorPopup(id, swatch);
+    });
+}
+
 } // namespace
 
 bool showDataLoggingStep(Router &router, const QString &what)
@@ -159,6 +232,9 @@ bool showDataLoggingStep(Router &router, const QString &what)
     // The column chart's dialogs stand over the column view.
     const bool barsTool = QStringList{"barnote", "rangebar", "markerbar", "barcolor"}.contains(what);
     dataLogging.setActiveFunction(view ? what : barsTool ? QStringLiteral("Bars") : QStringLiteral("Line"));
+    if (const QString kind = viewOfStep(what); !kind.isEmpty())
+        dataLogging.setActiveFunction(kind);
+    prepareViewStep(what);
     QPointer<DataLoggingPage> guard(page);
     // Popups and dialogs open once the page has laid out.
     QTimer::singleShot(150, page, [guard, what] {
@@ -174,6 +250,7 @@ bool showDataLoggingStep(Router &router, const QString &what)
         } else {
             showToolStep(guard, what);
         }
+        openViewStepDialog(guard, what);
     });
     return true;
 }

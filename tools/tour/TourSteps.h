@@ -97,6 +97,12 @@ inline std::vector<TourStep> tourSteps()
         {"art-download-list", "/Art", "en", artDownloadList},
         {"art-upload", "/Art", "en", artUpload},
         {"art-arabic", "/Art", "ar", artSelection},
+        // The data-logging views beside each other, the column notes and the set-up and legend dialogs.
+        {"datalogging-line-split", "datalogging:line-split"},
+        {"datalogging-bars-notes", "datalogging:bars-notes"},
+        {"datalogging-setup", "datalogging:setup"},
+        {"datalogging-legend", "datalogging:legend"},
+        {"datalogging-legend-colours", "datalogging:legend-colours"},
     };
     appendSensingTourSteps(steps);
     appendControlTourSteps(steps);

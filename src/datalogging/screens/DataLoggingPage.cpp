@@ -1,8 +1,12 @@
 #include "DataLoggingPage.h"
 
+#include "BarChartBox.h"
 #include "DataLoggingToolbar.h"
 #include "DataLoggingTools.h"
 #include "DownloadDialog.h"
+#include "DataLoggingViews.h"
+#include "GridBox.h"
+#include "SplineBox.h"
 #include "ToolbarActions.h"
 #include "ViewPlaceholder.h"
 
@@ -188,9 +192,9 @@ DataLoggingPage::DataLoggingPage(QWidget *parent) : Page(parent), m_dataLogging(
     viewGrid->setContentsMargins(0, 0, 0, 0);
     m_views = new QStackedWidget(viewArea);
     m_views->setObjectName(QStringLiteral("DataLoggingViews"));
-    m_views->addWidget(new ViewPlaceholder(QStringLiteral("SplineBox"), QStringLiteral("Line"), m_views));
-    m_views->addWidget(new ViewPlaceholder(QStringLiteral("BarChartBox"), QStringLiteral("Bars"), m_views));
-    m_views->addWidget(new ViewPlaceholder(QStringLiteral("GridBox"), QStringLiteral("Table"), m_views));
+    m_views->addWidget(new SplineBox(m_views));
+    m_views->addWidget(new BarChartBox(m_views));
+    m_views->addWidget(new GridBox(m_views));
     viewGrid->addWidget(m_views, 0, 0);
     m_dialogColumn = new QWidget(viewArea);
     m_dialogColumn->setObjectName(QStringLiteral("DataLoggingDialogColumn"));
@@ -331,6 +335,7 @@ void DataLoggingPage::resizeEvent(QResizeEvent *event)
 void installDataLoggingRoute(Router &router)
 {
     installDataLoggingTools();
+    installDataLoggingSetupAndLegend();
     router.setRoute(QStringLiteral("/DataLoggingView"), [] { return new DataLoggingPage; });
 }
 

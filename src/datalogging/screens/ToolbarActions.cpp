@@ -1,5 +1,8 @@
 #include "ToolbarActions.h"
 
+#include "DataLoggingPage.h"
+#include "ExportActions.h"
+
 #include "coding/CodingController.h"
 #include "core/Navigation.h"
 #include "core/Registry.h"
@@ -187,6 +190,10 @@ QCoro::Task<> switchFunction(QString action, QPointer<QWidget> page)
         dataLogging.setShowDownloadModal(true);
     } else if (action == QLatin1String("lessonPlan")) {
         lessonPlan(page);
+    } else if (action == QLatin1String("excel")) {
+        ExportActions::exportWorkbook();
+    } else if (action == QLatin1String("print")) {
+        ExportActions::print(qobject_cast<DataLoggingPage *>(page.data()));
     } else {
         qCDebug(lcToolbarActions) << "action not handled here:" << action;
     }

@@ -13,8 +13,8 @@ namespace brenlow {
 // The data-logging page's router of toolbar action texts: display switches,
 // "clear", saving and opening experiment files (locally or through the
 // Downloads folder), joining a second experiment, the download dialog and
-// lesson plans. Texts are matched exactly; anything else does nothing.
-// "print" and "excel" belong to the export actions.
+// lesson plans, the spreadsheet export and printing (ExportActions). Texts are
+// matched exactly; anything else does nothing.
 namespace ToolbarActions {
 
 // Runs one action to its end (dialog and file work, the pause after an open).

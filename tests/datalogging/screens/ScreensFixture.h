@@ -14,6 +14,8 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <functional>
+
 namespace brenlow::test {
 
 // Answers the open dialog with `pickAnswer` and the save dialog with the
@@ -36,6 +38,8 @@ public:
                                     const QStringList &extensions) override
     {
         asked.append({title, folder, fileName, extensions.join(',')});
+        if (whileSaveDialogOpen)
+            whileSaveDialogOpen();
         if (cancel)
             return std::nullopt;
         return QDir(folder).filePath(saveName.isEmpty() ? fileName : saveName);
@@ -44,6 +48,8 @@ public:
     QString pickAnswer;
     QString saveName;
     bool cancel = false;
+    // Runs while the save dialog is open.
+    std::function<void()> whileSaveDialogOpen;
 };
 
 class ScreensFixture : public ModeFixture {
@@ -78,6 +84,8 @@ protected:
         page.reset();
         root.reset();
         shell.reset();
+        // Pages the router let go are deleted before their controllers go.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ModeFixture::TearDown();
     }
 

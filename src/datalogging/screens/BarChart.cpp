@@ -1,0 +1,662 @@
+#include "BarChart.h"
+
+#include "DataLoggingPage.h"
+
+#include "core/Registry.h"
+#include "core/Scheduler.h"
+#include "datalogging/chart/ColumnTimeAxis.h"
+#include "datalogging/chart/TimeAxisRules.h"
+#include "datalogging/model/DataLoggingController.h"
+#include "device/DeviceController.h"
+#include "device/DeviceSensorTables.h"
+#include "protocol/Sensors.h"
+#include "settings/Translations.h"
+#include "shell/widgets/Glyph.h"
+#include "shell/widgets/SizedImageFromBase64.h"
+
+#include <QAbstractButton>
+#include <QGraphicsDropShadowEffect>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <qcustomplot.h>
+
+#include <cmath>
+
+namespace brenlow {
+
+namespace {
+
+constexpr double kColumnShare = 0.7;
+constexpr double kRadius = 50;
+constexpr int kTitleStrip = 60;
+constexpr double kMinZoomWindow = 0.01;
+const QColor kLabelColour(QStringLiteral("#E7A900"));
+
+double roundHalfAway(double v, int decimals)
+{
+    const double f = std::pow(10.0, decimals);
+    return std::round(v * f) / f; // std::round rounds halves away from zero
+}
+
+const LoggingData *seriesById(qint64 id)
+{
+    for (const LoggingData &s : DataLoggingController::to().loggingData())
+        if (s.id == id)
+            return &s;
+    return nullptr;
+}
+
+// Emits a tap on release; the press itself is left to the chart.
+class ClickArea : public QWidget {
+public:
+    ClickArea(std::function<void()> onTap, QWidget *parent) : QWidget(parent), m_onTap(std::move(onTap))
+    {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *e) override { e->accept(); }
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onTap)
+            m_onTap();
+    }
+
+private:
+    std::function<void()> m_onTap;
+};
+
+// The title over the chart.
+class TitleStrip : public ClickArea {
+public:
+    using ClickArea::ClickArea;
+    void setTitle(const QString &t)
+    {
+        m_title = t;
+        setAccessibleName(t);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        QFont f = font();
+        f.setPixelSize(18);
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(Qt::black);
+        p.drawText(rect(), Qt::AlignCenter, QFontMetrics(f).elidedText(m_title, Qt::ElideRight, width() - 20));
+    }
+
+private:
+    QString m_title;
+};
+
+// The note icon: a white circle of 30 with the note glyph.
+class NoteIcon : public QAbstractButton {
+public:
+    explicit NoteIcon(QWidget *parent) : QAbstractButton(parent)
+    {
+        setFixedSize(30, 30);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(0, 0, 0, 40), 1));
+        p.setBrush(Qt::white);
+        p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+        const QPixmap pm = renderSvg(QStringLiteral("assets/svg/DataLogging/general/msg.svg"), QSizeF(20, 20),
+                                     QColor(), devicePixelRatioF());
+        p.drawPixmap(QRectF(5, 5, 20, 20), pm, pm.rect());
+    }
+};
+
+} // namespace
+
+// The column series: rounded value ends and, in bar-marker mode, value labels.
+class RoundedBars : public QCPBars {
+public:
+    using QCPBars::QCPBars;
+    bool labels = false;
+    qint64 barActiveId = 0;
+    QString unit;
+
+    QRectF columnRect(double key, double value) const { return getBarRect(key, value).normalized(); }
+
+protected:
+    void draw(QCPPainter *painter) override
+    {
+        if (!mKeyAxis || !mValueAxis)
+            return;
+        QCPBarsDataContainer::const_iterator begin, end;
+        getVisibleDataBounds(begin, end);
+        if (begin == end)
+            return;
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(mBrush);
+        for (auto it = begin; it != end; ++it)
+            painter->drawPath(BarChart::columnShape(columnRect(it->key, it->value), it->value >= 0));
+        if (!labels)
+            return;
+        QFont f = painter->font();
+        f.setPixelSize(12);
+        f.setBold(true);
+        painter->setFont(f);
+        const QFontMetricsF fm(f);
+        QList<QRectF> placed;
+        for (auto it = begin; it != end; ++it) {
+            const QRectF column = columnRect(it->key, it->value);
+            const QString text = BarChart::valueLabel(it->value, barActiveId, unit);
+            const QSizeF size(fm.horizontalAdvance(text) + 20, fm.height() + 10);
+            const bool top = it->value >= 0;
+            QRectF label(column.center().x() - size.width() / 2, top ? column.top() + 6 : column.bottom() - 6 - size.height(),
+                         size.width(), size.height());
+            // Overlapping labels move away from the value end.
+            for (int guard = 0; guard < 50; ++guard) {
+                const bool overlaps = std::any_of(placed.begin(), placed.end(), [&](const QRectF &r) {
+                    return r.intersects(label);
+                });
+                if (!overlaps)
+                    break;
+                label.translate(0, top ? size.height() + 2 : -(size.height() + 2));
+            }
+            placed.append(label);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(kLabelColour);
+            const double r = std::min(20.0, size.height() / 2);
+            painter->drawRoundedRect(label, r, r);
+            painter->setPen(Qt::black);
+            painter->drawText(label, Qt::AlignCenter, text);
+        }
+    }
+};
+
+// ---- rules ------------------------------------------------------------------
+
+double BarChart::yInterval(double min, double max)
+{
+    if (!(max - min > 0))
+        return 1;
+    const double interval = roundHalfAway((max - min) / 5, 1);
+    // A span under 0.25 rounds to 0: the labels keep the exact fifth instead.
+    return interval > 0 ? interval : (max - min) / 5;
+}
+
+QString BarChart::yTitle(const LoggingData &barActive)
+{
+    if (barActive.id == 0)
+        return translate(QStringLiteral("YAxis"));
+    return DeviceController::idCoefficient_getDisplayName(barActive.id) + QStringLiteral(" [") + barActive.unit
+           + QLatin1Char(']');
+}
+
+QString BarChart::identity(const LoggingData &entry, qint64 barActiveId)
+{
+    return QStringLiteral("bar_%1_%2_%3_%4")
+        .arg(entry.id)
+        .arg(DataLoggingController::to().forceSamplesMode(), entry.isBarActive ? QStringLiteral("true")
+                                                                                : QStringLiteral("false"))
+        .arg(barActiveId);
+}
+
+QString BarChart::valueLabel(double value, qint64 barActiveId, const QString &unit)
+{
+    const qint64 precision = std::clamp<qint64>(Helpers::getPrecisionNumBySensorId(barActiveId), 0, 10);
+    return QString::number(value, 'f', int(precision)) + QLatin1Char(' ') + unit;
+}
+
+double BarChart::yTapWidth(double min, double max)
+{
+    const qsizetype l = std::max(QString::number(max, 'f', 1).size(), QString::number(min, 'f', 1).size());
+    return double(l - 3) * 4 + 32;
+}
+
+QPainterPath BarChart::columnShape(const QRectF &rect, bool valueAtTop)
+{
+    QPainterPath path;
+    const double r = std::min({kRadius, rect.width() / 2, rect.height()});
+    if (r <= 0) {
+        path.addRect(rect);
+        return path;
+    }
+    const double d = 2 * r;
+    if (valueAtTop) {
+        path.moveTo(rect.bottomLeft());
+        path.lineTo(rect.left(), rect.top() + r);
+        path.arcTo(QRectF(rect.left(), rect.top(), d, d), 180, -90);
+        path.lineTo(rect.right() - r, rect.top());
+        path.arcTo(QRectF(rect.right() - d, rect.top(), d, d), 90, -90);
+        path.lineTo(rect.bottomRight());
+    } else {
+        path.moveTo(rect.topLeft());
+        path.lineTo(rect.topRight());
+        path.lineTo(rect.right(), rect.bottom() - r);
+        path.arcTo(QRectF(rect.right() - d, rect.bottom() - d, d, d), 0, -90);
+        path.lineTo(rect.left() + r, rect.bottom());
+        path.arcTo(QRectF(rect.left(), rect.bottom() - d, d, d), 270, -90);
+    }
+    path.closeSubpath();
+    return path;
+}
+
+// ---- chart ------------------------------------------------------------------
+
+BarChart::BarChart(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("BarChart"));
+    m_zoomGeneration = DataLoggingPage::zoomPanBar().generation;
+}
+
+BarChart::~BarChart()
+{
+    // Leaving the column chart forgets that it was just entered.
+    if (auto *dataLogging = Registry::find<DataLoggingController>())
+        dataLogging->isBarViewEntered = false;
+}
+
+QCPBars *BarChart::bars() const { return m_bars; }
+
+bool BarChart::valueLabelsShown() const { return m_bars && m_bars->labels; }
+
+void BarChart::makePlot()
+{
+    m_plot = new QCustomPlot(this);
+    m_plot->setObjectName(QStringLiteral("BarChartPlot"));
+    m_plot->setAccessibleName(translate(QStringLiteral("Bars")));
+    m_plot->setBackground(Qt::white);
+    m_plot->setInteractions(QCP::iRangeZoom | QCP::iRangeDrag);
+    m_plot->axisRect()->setRangeZoom(Qt::Horizontal);
+    m_plot->axisRect()->setRangeDrag(Qt::Horizontal);
+    m_plot->axisRect()->setAutoMargins(QCP::msLeft | QCP::msBottom | QCP::msRight);
+    m_plot->axisRect()->setMargins(QMargins(0, kTitleStrip, 20, 0));
+    m_plot->legend->setVisible(false);
+    for (QCPAxis *axis : {m_plot->xAxis, m_plot->yAxis}) {
+        axis->setBasePen(QPen(Qt::black, 2));
+        axis->setTickPen(QPen(Qt::black, 1));
+        axis->setSubTickPen(Qt::NoPen);
+        QFont labels = font();
+        labels.setPixelSize(14);
+        labels.setWeight(QFont::Medium);
+        axis->setTickLabelFont(labels);
+        QFont title = font();
+        title.setPixelSize(15);
+        title.setBold(true);
+        axis->setLabelFont(title);
+        axis->setNumberFormat(QStringLiteral("f"));
+        auto ticker = QSharedPointer<QCPAxisTickerFixed>::create();
+        ticker->setScaleStrategy(QCPAxisTickerFixed::ssMultiples);
+        axis->setTicker(ticker);
+    }
+    m_plot->xAxis->setObjectName(QString::fromLatin1(TimeAxis::kAxisName));
+    m_plot->xAxis->grid()->setPen(QPen(QColor(QStringLiteral("#E8E8E8")), 1));
+    m_plot->yAxis->grid()->setPen(QPen(QColor(QStringLiteral("#569FA8")), 1));
+    m_plot->yAxis->grid()->setZeroLinePen(QPen(QColor(QStringLiteral("#569FA8")), 1));
+
+    connect(m_plot->xAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this, [this](const QCPRange &range) {
+        if (m_applyingRange)
+            return;
+        const double span = m_fullMax - m_fullMin;
+        if (span <= 0)
+            return;
+        double from = (range.lower - m_fullMin) / span;
+        double to = (range.upper - m_fullMin) / span;
+        // Within the whole axis, and no closer than the maximum zoom level.
+        if (to - from < kMinZoomWindow)
+            to = from + kMinZoomWindow;
+        if (to - from > 1) {
+            from = 0;
+            to = 1;
+        }
+        if (from < 0) {
+            to -= from;
+            from = 0;
+        }
+        if (to > 1) {
+            from -= to - 1;
+            to = 1;
+        }
+        m_zoomFrom = std::max(0.0, from);
+        m_zoomTo = std::min(1.0, to);
+        applyXRange();
+    });
+    connect(m_plot, &QCustomPlot::mouseWheel, this, [this] { zoomEnded(); });
+    connect(m_plot, &QCustomPlot::mouseRelease, this, [this](QMouseEvent *e) {
+        if (e->button() == Qt::LeftButton)
+            zoomEnded();
+    });
+    connect(m_plot, &QCustomPlot::mousePress, this, [](QMouseEvent *e) {
+        // A secondary click resets the zoom on the next build.
+        if (e->button() == Qt::RightButton)
+            DataLoggingController::to().setResetBarZoomNeed(true);
+    });
+    connect(m_plot, &QCustomPlot::plottableClick, this,
+            [this](QCPAbstractPlottable *plottable, int index, QMouseEvent *) {
+                if (plottable == m_bars)
+                    onSeriesPointTap(index);
+            });
+    connect(m_plot, &QCustomPlot::afterReplot, this, &BarChart::placeOverlays);
+
+    m_noteLayer = new QWidget(m_plot);
+    m_noteLayer->setObjectName(QStringLiteral("BarNoteLayer"));
+    m_noteLayer->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    m_noteLayer->setAttribute(Qt::WA_NoSystemBackground);
+
+    m_titleStrip = new TitleStrip([] { DataLoggingController::to().setShowTitleModal(true); }, m_plot);
+    m_titleStrip->setObjectName(QStringLiteral("BarChartTitle"));
+    m_yTap = new ClickArea([] {
+        if (DeviceController::to().mainMode() == QLatin1String("00"))
+            DataLoggingController::to().setShowBarRangeYModal(true);
+    }, m_plot);
+    m_yTap->setObjectName(QStringLiteral("BarChartYAxisArea"));
+    m_yTap->setAccessibleName(translate(QStringLiteral("Auto_scale")));
+    m_plot->setGeometry(rect().adjusted(6, 6, -6, -6));
+    m_plot->show();
+}
+
+void BarChart::resetZoom()
+{
+    m_zoomFrom = 0;
+    m_zoomTo = 1;
+    auto &d = DataLoggingController::to();
+    d.setForceSamplesMode(QString());
+    d.setRangeBarAfterZoom(0);
+    applyXRange();
+}
+
+void BarChart::setZoomWindow(double from, double to)
+{
+    m_zoomFrom = std::clamp(from, 0.0, 1.0);
+    m_zoomTo = std::clamp(std::max(to, m_zoomFrom + kMinZoomWindow), 0.0, 1.0);
+    applyXRange();
+    zoomEnded();
+}
+
+void BarChart::applyXRange()
+{
+    if (!m_plot)
+        return;
+    const double span = m_fullMax - m_fullMin;
+    m_applyingRange = true;
+    m_plot->xAxis->setRange(m_fullMin + m_zoomFrom * span, m_fullMin + m_zoomTo * span);
+    m_applyingRange = false;
+    m_plot->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void BarChart::zoomEnded()
+{
+    const qint64 count = m_samples.size();
+    if (count == 0)
+        return;
+    ColumnTimeAxis::onZoomEnd(QString::fromLatin1(TimeAxis::kAxisName), count, double(m_samples.last().sampleNumber),
+                              m_zoomTo - m_zoomFrom);
+}
+
+void BarChart::build()
+{
+    auto &d = DataLoggingController::to();
+    const auto &device = DeviceController::to();
+    if (d.resetBarZoomNeed()) {
+        resetZoom();
+        d.setResetBarZoomNeed(false);
+    }
+    if (DataLoggingPage::zoomPanBar().generation != m_zoomGeneration) {
+        m_zoomGeneration = DataLoggingPage::zoomPanBar().generation;
+        m_zoomFrom = 0;
+        m_zoomTo = 1;
+    }
+    if (d.isBarNeedReset()) {
+        // One build with only the empty panel; the next one starts a fresh chart.
+        d.setIsBarNeedReset(false);
+        delete m_plot;
+        m_plot = nullptr;
+        m_bars = nullptr;
+        m_titleStrip = m_yTap = m_noteLayer = nullptr;
+        m_identity.clear();
+        m_notes.clear();
+        m_reportedCount = -1;
+        update();
+        return;
+    }
+    if (!m_plot)
+        makePlot();
+
+    m_samples = d.activeFunction() == QLatin1String("Bars") ? device.onlineData() : QList<OnlineData>();
+    const qint64 count = m_samples.size();
+    // Told once per count: the controller's answer rebuilds this chart.
+    if (count > 0 && count != m_reportedCount)
+        d.setBarChartMaximumX(double(count));
+    m_reportedCount = count;
+    const double lastX = count > 0 ? double(m_samples.last().sampleNumber) : 0;
+    const LoggingData active = d.getBarActiveLoggingData();
+
+    // The series: the first run column whose series is bar-active.
+    m_valueIndex = -1;
+    const LoggingData *entry = nullptr;
+    const auto &ids = device.onlineSensorsId();
+    for (qsizetype a = 0; a < ids.size() && !entry; ++a) {
+        const LoggingData *s = seriesById(ids[a]);
+        if (s && s->isBarActive) {
+            entry = s;
+            m_valueIndex = int(a);
+        }
+    }
+    const QString identity = entry ? BarChart::identity(*entry, active.id) : QString();
+    if (identity != m_identity || (!entry && m_bars)) {
+        // A new drawn sensor or forced unit makes a new series.
+        if (m_bars)
+            m_plot->removePlottable(m_bars);
+        m_bars = nullptr;
+        if (entry) {
+            m_bars = new RoundedBars(m_plot->xAxis, m_plot->yAxis);
+            m_bars->setPen(Qt::NoPen);
+            m_bars->setWidthType(QCPBars::wtPlotCoords);
+        }
+        m_identity = identity;
+    }
+    if (m_bars) {
+        m_bars->setName(entry->name);
+        m_bars->setBrush(QColor(entry->barColor));
+        double slot = ColumnTimeAxis::normalizedX(count, 1) - ColumnTimeAxis::normalizedX(count, 0);
+        if (!(slot > 0) || !std::isfinite(slot))
+            slot = 1;
+        m_bars->setWidth(kColumnShare * slot);
+        m_bars->labels = d.markBarActive();
+        m_bars->barActiveId = active.id;
+        m_bars->unit = entry->unit;
+        QVector<double> keys, values;
+        keys.reserve(count);
+        values.reserve(count);
+        for (const OnlineData &row : std::as_const(m_samples)) {
+            if (m_valueIndex >= row.data.size() || !row.data[m_valueIndex].value)
+                continue;
+            keys.append(ColumnTimeAxis::normalizedX(count, double(row.sampleNumber)));
+            values.append(*row.data[m_valueIndex].value);
+        }
+        m_bars->setData(keys, values, true);
+    }
+
+    // Time axis.
+    m_fullMin = ColumnTimeAxis::minimum();
+    m_fullMax = ColumnTimeAxis::maximum(count, lastX);
+    if (!(m_fullMax > m_fullMin))
+        m_fullMax = m_fullMin + 1;
+    auto xTicker = m_plot->xAxis->ticker().staticCast<QCPAxisTickerFixed>();
+    xTicker->setTickStep(ColumnTimeAxis::interval(count, lastX));
+    m_plot->xAxis->setNumberPrecision(ColumnTimeAxis::decimals());
+    m_plot->xAxis->setLabel(ColumnTimeAxis::title(count));
+    applyXRange();
+
+    // Value axis.
+    const double yMin = active.barMinY;
+    const double yMax = active.barMaxY;
+    m_plot->yAxis->setRange(yMin, yMax > yMin ? yMax : yMin + 1);
+    auto yTicker = m_plot->yAxis->ticker().staticCast<QCPAxisTickerFixed>();
+    yTicker->setTickStep(yInterval(yMin, yMax));
+    m_plot->yAxis->setNumberPrecision(int(std::clamp<qint64>(Sensors::getSensorData(active.id).precision.value_or(0), 0, 10)));
+    m_plot->yAxis->setLabel(yTitle(active));
+
+    static_cast<TitleStrip *>(m_titleStrip)->setTitle(d.loggingChartTitle());
+    m_notes.clear();
+    for (const NoteData &note : d.barNoteAnnotations())
+        if (note.lineId == active.id)
+            m_notes.append(note);
+    rebuildNotes();
+    m_plot->replot(QCustomPlot::rpQueuedReplot);
+    placeOverlays();
+}
+
+void BarChart::onSeriesPointTap(int index)
+{
+    auto &d = DataLoggingController::to();
+    if (!d.barNoteActive() || index < 0 || index >= m_samples.size())
+        return;
+    const OnlineData &sample = m_samples[index];
+    const LoggingData entry = d.getBarActiveLoggingData();
+    std::optional<double> value;
+    for (const SensorData &reading : sample.data)
+        if (reading.name == entry.name) {
+            value = reading.value;
+            break;
+        }
+    if (!value)
+        return;
+    NoteData note;
+    note.x = ColumnTimeAxis::normalizedX(m_samples.size(), double(sample.sampleNumber));
+    note.y = *value;
+    note.sampleNumber = double(sample.sampleNumber);
+    note.id = Registry::get<Scheduler>().currentDateTimeUtc().toMSecsSinceEpoch();
+    note.lineId = entry.id;
+    note.text = QString();
+    note.isShowBubble = true;
+    note.isLocationTop = true;
+    note.isEnabled = false;
+    for (const NoteData &other : d.barNoteAnnotations())
+        if (other.lineId == note.lineId && other.x == note.x && other.y == note.y)
+            return;
+    d.AddBarNoteAnnotations(note);
+    d.setShowBarNoteModal(note.id, true);
+}
+
+QRectF BarChart::columnRect(int index) const
+{
+    if (!m_bars || index < 0 || index >= m_bars->dataCount())
+        return {};
+    const auto it = m_bars->data()->at(index);
+    return m_bars->columnRect(it->key, it->value).translated(m_plot->pos());
+}
+
+void BarChart::rebuildNotes()
+{
+    if (!m_noteLayer)
+        return;
+    qDeleteAll(m_noteLayer->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
+    for (const NoteData &note : std::as_const(m_notes)) {
+        const QString label = note.text.trimmed().isEmpty() ? translate(QStringLiteral("Note")) : note.text.trimmed();
+        if (note.isEnabled) {
+            QWidget *bubble = nullptr;
+            if (note.imgData) {
+                bubble = new SizedImageFromBase64(QString::fromLatin1(note.imgData->toBase64()), note.text, m_noteLayer);
+            } else {
+                auto *text = new QLabel(note.text, m_noteLayer);
+                text->setAlignment(Qt::AlignCenter);
+                text->setWordWrap(true);
+                // As wide as its text needs, at most 150.
+                QFont f = text->font();
+                f.setPixelSize(18);
+                const int natural = QFontMetrics(f).horizontalAdvance(note.text) + 2 * 8 + 4;
+                text->setFixedWidth(std::clamp(natural, 30, 150));
+                text->setStyleSheet(QStringLiteral(
+                    "QLabel { background: white; border: 1px solid white; border-radius: 4px; color: black;"
+                    " font-size: 18px; padding: 4px 8px; }"));
+                bubble = text;
+            }
+            bubble->setObjectName(QStringLiteral("BarNoteBubble%1").arg(note.id));
+            bubble->setAccessibleName(label);
+            bubble->setCursor(Qt::PointingHandCursor);
+            auto *shadow = new QGraphicsDropShadowEffect(bubble);
+            shadow->setColor(QColor(0, 0, 0, 51));
+            shadow->setOffset(0, 2);
+            shadow->setBlurRadius(24);
+            bubble->setGraphicsEffect(shadow);
+            bubble->adjustSize();
+            auto *tap = new ClickArea([id = note.id] { DataLoggingController::to().setShowBarNoteModal(id, true); },
+                                      bubble);
+            tap->setGeometry(bubble->rect());
+            bubble->setProperty("anchorX", note.x);
+            bubble->setProperty("anchorY", note.y);
+            bubble->setProperty("lift", note.isShowBubble ? 20 : 2);
+            bubble->show();
+        }
+        auto *icon = new NoteIcon(m_noteLayer);
+        icon->setObjectName(QStringLiteral("BarNoteIcon%1").arg(note.id));
+        icon->setAccessibleName(label);
+        icon->setProperty("anchorX", note.x);
+        icon->setProperty("anchorY", note.y);
+        icon->setProperty("lift", -15);
+        connect(icon, &QAbstractButton::clicked, this, [note] {
+            NoteData flipped = note;
+            flipped.isEnabled = !note.isEnabled;
+            DataLoggingController::to().EditBarNoteAnnotations(flipped);
+        });
+        icon->show();
+    }
+}
+
+void BarChart::placeOverlays()
+{
+    if (!m_plot)
+        return;
+    const QRect area = m_plot->axisRect()->rect();
+    if (m_noteLayer) {
+        m_noteLayer->setGeometry(area);
+        for (QWidget *w : m_noteLayer->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            const double x = m_plot->xAxis->coordToPixel(w->property("anchorX").toDouble()) - area.left();
+            const double y = m_plot->yAxis->coordToPixel(w->property("anchorY").toDouble()) - area.top();
+            const QSize size = w->sizeHint().isValid() ? w->size().expandedTo(w->sizeHint()) : w->size();
+            // Centred on the anchor, its bottom edge `lift` above it.
+            const int lift = w->property("lift").toInt();
+            w->setGeometry(int(x - size.width() / 2.0), int(y - lift - size.height()), size.width(), size.height());
+        }
+        m_noteLayer->raise();
+    }
+    if (m_titleStrip) {
+        m_titleStrip->setGeometry(0, 0, m_plot->width(), kTitleStrip);
+        m_titleStrip->raise();
+    }
+    if (m_yTap) {
+        const LoggingData active = DataLoggingController::to().getBarActiveLoggingData();
+        const int h = std::max(0, (window() ? window()->height() : height()) - 300);
+        m_yTap->setGeometry(0, kTitleStrip, int(yTapWidth(active.barMinY, active.barMaxY)), h);
+        m_yTap->raise();
+    }
+}
+
+void BarChart::resizeEvent(QResizeEvent *)
+{
+    if (m_plot) {
+        m_plot->setGeometry(rect().adjusted(6, 6, -6, -6));
+        m_plot->replot(QCustomPlot::rpQueuedReplot);
+        placeOverlays();
+    }
+}
+
+void BarChart::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath panel;
+    panel.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
+    p.fillPath(panel, Qt::white);
+    p.strokePath(panel, QPen(QColor(QStringLiteral("#e4e4e4")), 1));
+}
+
+} // namespace brenlow

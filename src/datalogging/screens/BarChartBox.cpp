@@ -1,0 +1,221 @@
+#include "BarChartBox.h"
+
+#include "BarChart.h"
+#include "GridBox.h"
+#include "RecordingSubToolbar.h"
+
+#include "datalogging/model/DataLoggingController.h"
+#include "device/DeviceController.h"
+#include "protocol/SensorTables.h"
+#include "settings/LandingController.h"
+#include "shell/widgets/Glyph.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace brenlow {
+
+namespace {
+
+qint64 realId(qint64 id) { return id > 9999 ? DeviceController::idCoefficient_getRealId(id) : id; }
+
+// The display-sensor button: the sensor's icon in a white circle and its name
+// and unit in the series' column colour, on a rounded sand surface.
+class SensorButton : public QAbstractButton {
+public:
+    SensorButton(qint64 id, const QString &text, const QColor &colour, QWidget *parent)
+        : QAbstractButton(parent), m_id(id), m_colour(colour)
+    {
+        setObjectName(QStringLiteral("BarDisplaySensor"));
+        setText(text);
+        setAccessibleName(text);
+        setCursor(Qt::PointingHandCursor);
+        // Shown once the pointer rests on the button.
+        setToolTip(QStringLiteral("Graph Setting"));
+        setToolTipDuration(-1);
+        QFont f = font();
+        f.setPixelSize(16);
+        f.setWeight(QFont::Medium);
+        setFont(f);
+        setFixedSize(5 + 40 + 10 + QFontMetrics(f).horizontalAdvance(text) + 20, 50);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath pill;
+        pill.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        p.fillPath(pill, isDown() ? QColor(QStringLiteral("#ead0b4")) : QColor(QStringLiteral("#f4dec7")));
+        const QRectF circle(5, 5, 40, 40);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawEllipse(circle);
+        const QSizeF iconSize(27, 27); // 30 × 30 scaled to 0.9
+        const QPixmap pm = renderSvg(Helpers::getIconStrBySensorId(realId(m_id)), iconSize, QColor(), devicePixelRatioF());
+        p.drawPixmap(QRectF(circle.center() - QPointF(13.5, 13.5), iconSize), pm, pm.rect());
+        p.setPen(m_colour);
+        p.setFont(font());
+        p.drawText(QRectF(55, 0, width() - 60, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    }
+
+private:
+    qint64 m_id;
+    QColor m_colour;
+};
+
+// One entry of the display-sensor popup.
+class SensorEntry : public QAbstractButton {
+public:
+    SensorEntry(qint64 id, QWidget *parent) : QAbstractButton(parent), m_id(id)
+    {
+        setObjectName(QStringLiteral("BarSensorEntry%1").arg(id));
+        setText(BarChartBox::popupEntryName(id));
+        setAccessibleName(text());
+        setCursor(Qt::PointingHandCursor);
+        setFixedHeight(32);
+        QFont f = font();
+        f.setPixelSize(15);
+        setFont(f);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (underMouse() || isDown()) {
+            QPainterPath bg;
+            bg.addRoundedRect(QRectF(rect()), 8, 8);
+            p.fillPath(bg, QColor(QStringLiteral("#eeefef")));
+        }
+        const QPixmap pm = renderSvg(Helpers::getIconStrBySensorId(realId(m_id)), QSizeF(30, 30), QColor(),
+                                     devicePixelRatioF());
+        p.drawPixmap(QRectF(4, 1, 30, 30), pm, pm.rect());
+        p.setPen(Qt::black);
+        p.setFont(font());
+        p.drawText(QRectF(54, 0, width() - 58, height()), Qt::AlignVCenter | Qt::AlignLeft,
+                   QFontMetrics(font()).elidedText(text(), Qt::ElideRight, width() - 58));
+    }
+
+private:
+    qint64 m_id;
+};
+
+} // namespace
+
+BarChartBox::PopupSize BarChartBox::popupSize(int k, const QString &language)
+{
+    const bool ro = language == QLatin1String("ro");
+    return {k * 42.0 + 10, QPointF(50, -40 - 40.0 * k), ro ? 130.0 : 96.0, ro ? 260.0 : 230.0};
+}
+
+QString BarChartBox::popupEntryName(qint64 id) { return DeviceController::idCoefficient_getDisplayName(id); }
+
+BarChartBox::BarChartBox(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("BarChartBox"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    auto *chartRow = new QWidget(this);
+    // Left to right in every language.
+    chartRow->setLayoutDirection(Qt::LeftToRight);
+    m_row = new QHBoxLayout(chartRow);
+    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->setSpacing(30);
+    m_side = new GridBox(chartRow);
+    m_side->setObjectName(QStringLiteral("BarSideGridBox"));
+    m_row->addWidget(m_side, 1);
+    m_chart = new BarChart(chartRow);
+    m_row->addWidget(m_chart, 2);
+    column->addWidget(chartRow, 1);
+    m_subToolbar = new RecordingSubToolbar(this);
+    m_subToolbar->setObjectName(QStringLiteral("BarSubToolbar"));
+    column->addWidget(m_subToolbar);
+
+    auto request = [this] { m_rebuild.request(); };
+    auto &device = DeviceController::to();
+    auto &d = DataLoggingController::to();
+    connect(&device, &DeviceController::changed, this, request);
+    connect(&device, &DeviceController::onlineDataChanged, this, request);
+    connect(&device, &DeviceController::onlineSensorsIdChanged, this, request);
+    connect(&device, &DeviceController::mainModeChanged, this, request);
+    connect(&device, &DeviceController::connectionChanged, this, request);
+    connect(&d, &DataLoggingController::changed, this, request);
+    connect(&d, &DataLoggingController::loggingDataChanged, this, request);
+    connect(&d, &DataLoggingController::annotationsChanged, this, request);
+    rebuild();
+}
+
+BarChartBox::~BarChartBox()
+{
+    if (m_popup)
+        m_popup->dismiss();
+    delete m_popup.data();
+}
+
+void BarChartBox::rebuild()
+{
+    const bool split = DataLoggingController::to().splitBarActive();
+    m_side->setVisible(split);
+    m_chart->build();
+    _showSubToolbar();
+}
+
+void BarChartBox::_showSubToolbar()
+{
+    while (QLayoutItem *item = m_subToolbar->leading()->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_sensorButton = nullptr;
+    const auto &device = DeviceController::to();
+    if (!device.onlineSensorsId().isEmpty()) {
+        const LoggingData entry = DataLoggingController::to().getBarActiveLoggingData();
+        const QString text =
+            DeviceController::idCoefficient_getDisplayName(entry.id) + QStringLiteral(" (") + entry.unit + QLatin1Char(')');
+        auto *button = new SensorButton(entry.id, text, QColor(entry.barColor), m_subToolbar);
+        connect(button, &QAbstractButton::clicked, this, [this, button] { getCustomBarDisplaySensorPopup(button); });
+        m_subToolbar->leading()->addWidget(button);
+        m_subToolbar->leading()->addSpacing(10);
+        m_sensorButton = button;
+    }
+    m_subToolbar->rebuild();
+}
+
+void BarChartBox::getCustomBarDisplaySensorPopup(QWidget *anchor)
+{
+    if (m_popup)
+        m_popup->dismiss();
+    delete m_popup.data();
+    const auto ids = DeviceController::to().onlineSensorsId();
+    const PopupSize size = popupSize(int(ids.size()), LandingController::to().language());
+    m_popup = new CustomPointedPopup2(Qt::transparent, size.offset, 2, size.height, size.additionalWidth, 15, {}, this);
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("BarSensorPopup"));
+    content->setAttribute(Qt::WA_StyledBackground);
+    content->setStyleSheet(QStringLiteral("#BarSensorPopup { background: white; border-radius: 10px; }"));
+    content->setFixedWidth(int(size.columnWidth));
+    auto *list = new QVBoxLayout(content);
+    list->setContentsMargins(8, 5, 8, 5);
+    list->setSpacing(10);
+    QPointer<CustomPointedPopup2> popup(m_popup);
+    for (qint64 id : ids) {
+        auto *entry = new SensorEntry(id, content);
+        connect(entry, &QAbstractButton::clicked, this, [id, popup] {
+            DataLoggingController::to().setBarActiveLoggingDataById(id);
+            if (popup)
+                popup->dismiss();
+        });
+        list->addWidget(entry);
+    }
+    m_popupContent = content;
+    m_popup->show(content, anchor);
+}
+
+} // namespace brenlow

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace brenlow {
+
+// Puts the recording set-up dialog and the graph-settings dialog in the
+// data-logging page's full-page dialog layer. Idempotent.
+void installDataLoggingSetupAndLegend();
+
+} // namespace brenlow

@@ -1,0 +1,179 @@
+#include "GridBox.h"
+
+#include "RecordingSubToolbar.h"
+
+#include "core/Registry.h"
+#include "datalogging/model/DataLoggingController.h"
+#include "datalogging/table/DataSource.h"
+#include "datalogging/table/SamplesTableModel.h"
+#include "device/DeviceController.h"
+#include "settings/Translations.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace brenlow {
+
+namespace {
+
+constexpr const char *kPending = "pendingValue";
+
+// The edit field of a value cell: one line, centred, underlined while focused.
+// Each change of its text that reads as a number becomes the pending value; an
+// empty text clears it; anything else leaves it as it was.
+class ValueDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        auto *field = new QLineEdit(parent);
+        field->setObjectName(QStringLiteral("GridEditField"));
+        field->setAlignment(Qt::AlignCenter);
+        field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        field->setStyleSheet(QStringLiteral(
+            "QLineEdit { color: black; background: white; border: none; border-bottom: 2px solid transparent; }"
+            "QLineEdit:focus { border-bottom: 2px solid #0a6d4e; }"));
+        field->setProperty(kPending, QVariant());
+        QObject::connect(field, &QLineEdit::textChanged, field, [field](const QString &text) {
+            if (text.isEmpty()) {
+                field->setProperty(kPending, QVariant());
+                return;
+            }
+            if (const auto value = DataSource::parseEditText(text))
+                field->setProperty(kPending, *value);
+        });
+        return field;
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        auto *field = static_cast<QLineEdit *>(editor);
+        const QSignalBlocker blocker(field);
+        field->setText(index.data(Qt::EditRole).toString());
+        field->setProperty(kPending, QVariant());
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        model->setData(index, editor->property(kPending), Qt::EditRole);
+    }
+};
+
+// Column headers: black, 16 px, one line cut with an ellipsis at its end,
+// centred, over a rule 1.5 wide.
+class SamplesHeader : public QHeaderView {
+public:
+    explicit SamplesHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+protected:
+    void paintSection(QPainter *p, const QRect &rect, int logicalIndex) const override
+    {
+        p->save();
+        p->fillRect(rect, Qt::white);
+        p->setRenderHint(QPainter::Antialiasing);
+        p->setPen(QPen(QColor(QStringLiteral("#569FA8")), 1.5));
+        p->drawLine(QPointF(rect.left(), rect.bottom() - 0.5), QPointF(rect.right() + 1, rect.bottom() - 0.5));
+        QFont f = font();
+        f.setPixelSize(16);
+        p->setFont(f);
+        p->setPen(Qt::black);
+        const QRect box = rect.adjusted(6, 0, -6, -2);
+        const QString text = model() ? model()->headerData(logicalIndex, Qt::Horizontal).toString() : QString();
+        p->drawText(box, Qt::AlignCenter, QFontMetrics(f).elidedText(text, Qt::ElideRight, box.width()));
+        p->restore();
+    }
+};
+
+} // namespace
+
+bool GridBox::hasSubToolbar()
+{
+    const auto &d = DataLoggingController::to();
+    return (!d.splitLineActive() && !d.splitBarActive()) || d.activeFunction() == QLatin1String("Table");
+}
+
+GridBox::GridBox(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("GridBox"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+
+    m_model = new SamplesTableModel(this);
+    m_table = new QTableView(this);
+    m_table->setObjectName(QStringLiteral("SamplesTable"));
+    m_table->setAccessibleName(translate(QStringLiteral("Table")));
+    m_table->setModel(m_model);
+    m_table->setItemDelegate(new ValueDelegate(m_table));
+    m_table->setHorizontalHeader(new SamplesHeader(m_table));
+    m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setDefaultSectionSize(40);
+    auto *header = m_table->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Stretch);
+    header->setDefaultAlignment(Qt::AlignCenter);
+    header->setTextElideMode(Qt::ElideRight);
+    header->setSectionsClickable(false);
+    header->setHighlightSections(false);
+    header->setFixedHeight(48);
+    m_table->setTextElideMode(Qt::ElideRight);
+    m_table->setWordWrap(false);
+    m_table->setShowGrid(true);
+    m_table->setSortingEnabled(false);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectItems);
+    m_table->setStyleSheet(QStringLiteral(
+        "QTableView { background: white; color: black; gridline-color: #E0E0E0; border: 1px solid #E0E0E0;"
+        " border-radius: 12px; font-size: 16px; selection-background-color: #CDE1E2; selection-color: black; }"
+        "QHeaderView { background: white; border: none; }"));
+    column->addWidget(m_table, 1);
+
+    m_subToolbar = new RecordingSubToolbar(this);
+    column->addWidget(m_subToolbar);
+
+    connect(m_model, &SamplesTableModel::rowsBuilt, this, &GridBox::afterBuild);
+    auto request = [this] { m_rebuild.request(); };
+    auto &device = DeviceController::to();
+    auto &dataLogging = DataLoggingController::to();
+    connect(&device, &DeviceController::changed, this, request);
+    connect(&device, &DeviceController::mainModeChanged, this, request);
+    connect(&device, &DeviceController::onlineSensorsIdChanged, this, request);
+    connect(&device, &DeviceController::connectionChanged, this, request);
+    connect(&dataLogging, &DataLoggingController::changed, this, request);
+    rebuild();
+}
+
+GridBox::~GridBox()
+{
+    if (auto *scheduler = Registry::find<Scheduler>())
+        scheduler->cancel(m_scrollTask);
+}
+
+void GridBox::rebuild()
+{
+    const bool idle = DeviceController::to().mainMode() == QLatin1String("00");
+    m_table->setEditTriggers(idle ? QAbstractItemView::DoubleClicked : QAbstractItemView::NoEditTriggers);
+    m_subToolbar->setVisible(hasSubToolbar());
+    m_subToolbar->rebuild();
+}
+
+void GridBox::afterBuild()
+{
+    auto &scheduler = Registry::get<Scheduler>();
+    scheduler.cancel(m_scrollTask);
+    m_scrollTask = scheduler.after(0, [this] {
+        m_scrollTask = Scheduler::kNoTimer;
+        if (DeviceController::to().mainMode() != QLatin1String("01") || m_model->rowCount() == 0)
+            return;
+        // The rows' layout is otherwise only done on the next paint.
+        m_table->doItemsLayout();
+        m_table->scrollTo(m_model->index(m_model->rowCount() - 1, 0), QAbstractItemView::PositionAtBottom);
+        emit followedLastRow();
+    });
+}
+
+} // namespace brenlow

@@ -1,0 +1,294 @@
+#include "LegendModal.h"
+
+#include "datalogging/model/DataLoggingController.h"
+#include "device/DeviceController.h"
+#include "protocol/SensorTables.h"
+#include "protocol/Sensors.h"
+#include "settings/Translations.h"
+#include "shell/widgets/A11y.h"
+#include "shell/widgets/CustomPointedPopup2.h"
+#include "shell/widgets/Glyph.h"
+#include "shell/widgets/IconButtonWidget.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace brenlow {
+
+namespace {
+
+const QString kStatus = QStringLiteral("assets/svg/DataLogging/status/");
+
+// The pill with the sensor's icon and the row's label; its border marks the
+// line-active series.
+class NameArea : public QWidget {
+public:
+    NameArea(qint64 realId, const QString &label, bool active, QWidget *parent)
+        : QWidget(parent), m_realId(realId), m_label(label), m_active(active)
+    {
+        setFixedHeight(50);
+        setMinimumWidth(100);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double pen = m_active ? 2.5 : 1;
+        const QRectF box = QRectF(rect()).adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2);
+        QPainterPath pill;
+        pill.addRoundedRect(box, box.height() / 2, box.height() / 2);
+        p.setPen(QPen(QColor(m_active ? QStringLiteral("#D679B3") : QStringLiteral("#E0E0E0")), pen));
+        p.drawPath(pill);
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const QRectF icon(rtl ? width() - 42 : 12, (height() - 30) / 2.0, 30, 30);
+        const QPixmap pm = renderSvg(Helpers::getIconStrBySensorId(m_realId), icon.size(), QColor(), devicePixelRatioF());
+        p.drawPixmap(icon, pm, pm.rect());
+        QFont f = font();
+        f.setPixelSize(16);
+        p.setFont(f);
+        p.setPen(Qt::black);
+        const QRectF text = rtl ? QRectF(14, 0, width() - 66, height()) : QRectF(52, 0, width() - 66, height());
+        p.drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+                   QFontMetrics(f).elidedText(m_label, Qt::ElideRight, int(text.width())));
+    }
+
+private:
+    qint64 m_realId;
+    QString m_label;
+    bool m_active;
+};
+
+// A 45 × 45 circle with a grey border holding the series' colour.
+class Swatch : public QWidget {
+public:
+    Swatch(const QString &colour, QWidget *parent) : QWidget(parent), m_colour(colour)
+    {
+        setFixedSize(45, 45);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(QStringLiteral("#9E9E9E")), 1));
+        p.setBrush(Qt::white);
+        p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(m_colour));
+        p.drawEllipse(QRectF(rect()).adjusted(6, 6, -6, -6));
+    }
+
+private:
+    QString m_colour;
+};
+
+const LoggingData *seriesOf(qint64 id)
+{
+    for (const LoggingData &series : DataLoggingController::to().loggingData())
+        if (series.id == id)
+            return &series;
+    return nullptr;
+}
+
+} // namespace
+
+const QStringList &LegendBox::swatchColours()
+{
+    static const QStringList colours = {QStringLiteral("#FD9A9E"), QStringLiteral("#D679B3"), QStringLiteral("#E7A900"),
+                                        QStringLiteral("#565380"), QStringLiteral("#0a6d4e"), QStringLiteral("#569FA8")};
+    return colours;
+}
+
+bool LegendBox::hasRow(qint64 realId)
+{
+    static const QList<qint64> ids = {85, 20, 54, 24, 30, 12, 18, 23, 13, 19, 51, 33, 21, 27, 64, 83, 82, 25, 84};
+    return ids.contains(realId);
+}
+
+QList<qint64> LegendBox::rowIds()
+{
+    QList<qint64> out;
+    for (qint64 id : DeviceController::to().onlineSensorsId()) {
+        const qint64 realId = id > 10000 ? DeviceController::idCoefficient_getRealId(id) : id;
+        if (hasRow(realId) && seriesOf(id))
+            out.append(id);
+    }
+    return out;
+}
+
+QString LegendBox::rowLabel(qint64 id)
+{
+    if (id <= 10000)
+        return Sensors::getSensorDisplayName(id);
+    return Sensors::getSensorDisplayName(DeviceController::idCoefficient_getRealId(id)) + QStringLiteral(" (")
+           + QString::number(DeviceController::idCoefficient_getCoefficient(id) - 10000) + QLatin1Char(')');
+}
+
+LegendBox::LegendBox(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("LegendBox"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *list = new QWidget;
+    list->setObjectName(QStringLiteral("LegendRows"));
+    list->setStyleSheet(QStringLiteral("#LegendRows { background: white; }"));
+    m_rows = new QVBoxLayout(list);
+    m_rows->setContentsMargins(0, 0, 4, 0);
+    m_rows->setSpacing(10);
+    scroll->setWidget(list);
+    column->addWidget(scroll);
+
+    auto request = [this] { m_rebuild.request(); };
+    auto &device = DeviceController::to();
+    auto &dataLogging = DataLoggingController::to();
+    connect(&device, &DeviceController::onlineSensorsIdChanged, this, request);
+    connect(&device, &DeviceController::changed, this, request);
+    connect(&dataLogging, &DataLoggingController::loggingDataChanged, this, request);
+    connect(&dataLogging, &DataLoggingController::changed, this, request);
+    _showSensorsData();
+}
+
+LegendBox::~LegendBox()
+{
+    if (m_popup)
+        m_popup->dismiss();
+    delete m_popup.data();
+}
+
+void LegendBox::_showSensorsData()
+{
+    QWidget *list = m_rows->parentWidget();
+    while (QLayoutItem *item = m_rows->takeAt(0)) {
+        if (QLayout *row = item->layout())
+            while (QLayoutItem *part = row->takeAt(0)) {
+                delete part->widget();
+                delete part;
+            }
+        delete item->widget();
+        delete item;
+    }
+    const qint64 activeId = DataLoggingController::to().getActiveLoggingData().id;
+    for (qint64 id : rowIds()) {
+        const LoggingData series = *seriesOf(id);
+        const qint64 realId = id > 10000 ? DeviceController::idCoefficient_getRealId(id) : id;
+        const QString label = rowLabel(id);
+        const bool active = series.id == activeId;
+        auto *row = new QHBoxLayout;
+        row->setSpacing(10);
+
+        auto *name = new A11yInkWell(label, new NameArea(realId, label, active, list), [id] { _onActive(id); }, {}, list);
+        name->setObjectName(QStringLiteral("LegendName%1").arg(id));
+        name->setProperty("lineActive", active);
+        row->addWidget(name, 1);
+
+        auto button = [list](const QString &objectName, const QString &icon, std::function<void()> action) {
+            IconButtonWidget::Options options;
+            options.borderColor = QColor(QStringLiteral("#D6D6D6"));
+            options.imgPath = icon;
+            options.iconWidth = options.iconHeight = 28;
+            auto *b = new IconButtonWidget(Qt::white, Qt::black, std::move(action), 45, options, list);
+            b->setObjectName(objectName);
+            return b;
+        };
+        auto *point = button(QStringLiteral("LegendPoint%1").arg(id),
+                             kStatus + (series.isPoint ? QStringLiteral("line.svg") : QStringLiteral("point.svg")),
+                             [id] { _onPoint(id); });
+        point->setProperty("icon", series.isPoint ? QStringLiteral("line") : QStringLiteral("point"));
+        row->addWidget(point);
+        auto *visible = button(QStringLiteral("LegendVisible%1").arg(id),
+                               kStatus + (series.isVisible ? QStringLiteral("enable.svg") : QStringLiteral("disable.svg")),
+                               active ? std::function<void()>() : [id] { _onEnabled(id); });
+        visible->setProperty("icon", series.isVisible ? QStringLiteral("enable") : QStringLiteral("disable"));
+        row->addWidget(visible);
+
+        const QString swatchName = QStringLiteral("LegendColor%1").arg(id);
+        auto *well = new A11yInkWell(translate(QStringLiteral("color")), new Swatch(series.color, list),
+                                     [this, id, swatchName] {
+                                         if (auto *anchor = findChild<QWidget *>(swatchName))
+                                             openColorPopup(id, anchor);
+                                     },
+                                     {}, list);
+        well->setObjectName(swatchName);
+        row->addWidget(well);
+        m_rows->addLayout(row);
+    }
+    m_rows->addStretch(1);
+}
+
+void LegendBox::openColorPopup(qint64 id, QWidget *anchor)
+{
+    if (m_popup)
+        m_popup->dismiss();
+    delete m_popup.data();
+    const LoggingData *series = seriesOf(id);
+    if (!series)
+        return;
+    m_popup = new CustomPointedPopup2(Qt::transparent, QPointF(-160, -65), 2, 60, 235, 15, {}, this);
+    auto *bar = new QWidget;
+    bar->setObjectName(QStringLiteral("LegendColorPopup"));
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(QStringLiteral("#LegendColorPopup { background: white; border-radius: 25px; }"));
+    bar->setFixedSize(365, 50);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    QPointer<CustomPointedPopup2> popup(m_popup);
+    for (const QString &colour : swatchColours()) {
+        IconButtonWidget::Options options;
+        // Marked only on an exact match of the colour text.
+        const bool marked = colour == series->color;
+        options.borderColor = marked ? QColor(QStringLiteral("#000000")) : QColor(Qt::transparent);
+        options.borderWidth = 2;
+        options.imgPath = QStringLiteral("assets/svg/Control/operators/big.svg");
+        options.iconWidth = options.iconHeight = 40;
+        options.tooltip = colour;
+        // 50 rather than 60 across, so that the six stay inside their bar 50 high.
+        auto *b = new IconButtonWidget(QColor(colour), Qt::black, [id, colour, popup] {
+            _onColor(id, colour);
+            if (popup)
+                popup->dismiss();
+        }, 50, options, bar);
+        b->setObjectName(QStringLiteral("Swatch") + colour.mid(1));
+        b->setProperty("marked", marked);
+        row->addWidget(b, 0, Qt::AlignCenter);
+    }
+    m_popupContent = bar;
+    m_popup->show(bar, anchor);
+}
+
+void LegendBox::_onActive(qint64 id)
+{
+    auto &d = DataLoggingController::to();
+    if (id != d.getActiveLoggingData().id) {
+        d.resetPredictionData();
+        d.setPredictionEditActiveToFalse();
+    }
+    d.setActiveLoggingDataById(id);
+}
+
+void LegendBox::_onPoint(qint64 id) { DataLoggingController::to().setPointLoggingDataById(id); }
+
+void LegendBox::_onEnabled(qint64 id) { DataLoggingController::to().setVisibleLoggingDataById(id); }
+
+void LegendBox::_onColor(qint64 id, const QString &colour) { DataLoggingController::to().setColorLoggingDataById(id, colour); }
+
+LegendModal::LegendModal(QWidget *parent)
+    : ModalFrame(QStringLiteral("LegendModal"), translate(QStringLiteral("Graph_settings")), kMaxWidth, kMaxHeight,
+                 new LegendBox, [] { DataLoggingController::to().setShowLegendModal(false); }, parent)
+{
+    m_box = findChild<LegendBox *>();
+}
+
+} // namespace brenlow

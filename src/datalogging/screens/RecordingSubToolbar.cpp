@@ -1,0 +1,96 @@
+#include "RecordingSubToolbar.h"
+
+#include "coding/CodingController.h"
+#include "control/ControlController.h"
+#include "core/Registry.h"
+#include "datalogging/actions/DataLoggingView.h"
+#include "device/DeviceController.h"
+#include "settings/Translations.h"
+#include "shell/widgets/IconButtonWidget.h"
+
+#include <QHBoxLayout>
+
+namespace brenlow {
+
+namespace {
+
+bool pythonMode()
+{
+    const auto *coding = Registry::find<CodingController>();
+    return coding && coding->isPythonMode();
+}
+
+void showStopMsg()
+{
+    if (auto *control = Registry::find<ControlController>())
+        control->showStopMsg();
+}
+
+void general(const char *action) { DataLoggingView::generalFunctions(QString::fromLatin1(action)); }
+
+} // namespace
+
+RecordingSubToolbar::Actions RecordingSubToolbar::actions()
+{
+    const auto &device = DeviceController::to();
+    const bool recording = device.mainMode() == QLatin1String("01");
+    const bool noDevice = device.deviceId().isEmpty();
+    Actions a;
+    if (!recording && !noDevice)
+        a.setup = pythonMode() ? std::function<void()>(showStopMsg) : [] { general("setup"); };
+    a.recordShown = !recording;
+    if (!device.onlineSensorsId().isEmpty() && !noDevice) {
+        if (device.mainMode() == QLatin1String("02") || pythonMode())
+            a.record = showStopMsg;
+        else
+            a.record = [] { general("start"); };
+    }
+    a.stopShown = recording;
+    a.stop = [] { general("stop"); };
+    return a;
+}
+
+RecordingSubToolbar::RecordingSubToolbar(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("RecordingSubToolbar"));
+    setLayoutDirection(Qt::LeftToRight);
+    setFixedHeight(kButtonSize > 50 ? int(kButtonSize) : 50);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_leading = new QHBoxLayout;
+    m_leading->setSpacing(0);
+    row->addLayout(m_leading);
+    m_buttons = new QHBoxLayout;
+    m_buttons->setSpacing(5);
+    row->addLayout(m_buttons);
+    row->addStretch(1);
+    rebuild();
+}
+
+void RecordingSubToolbar::rebuild()
+{
+    for (IconButtonWidget *button : {m_setup, m_record, m_stop})
+        delete button;
+    m_setup = m_record = m_stop = nullptr;
+    const Actions a = actions();
+    auto make = [this](const char *name, const char *label, const char *icon, const char *colour,
+                       std::function<void()> action) {
+        IconButtonWidget::Options options;
+        options.imgPath = QString::fromLatin1(icon);
+        options.iconWidth = options.iconHeight = 30;
+        options.tooltip = translate(QString::fromLatin1(label));
+        auto *button = new IconButtonWidget(QColor(QString::fromLatin1(colour)), Qt::black, std::move(action),
+                                            kButtonSize, options, this);
+        button->setObjectName(QString::fromLatin1(name));
+        m_buttons->addWidget(button);
+        return button;
+    };
+    m_setup = make("SubToolbarSetup", "Setup", "assets/svg/DataLogging/general/setup.svg", "#E7A900", a.setup);
+    if (a.recordShown)
+        m_record = make("SubToolbarRecord", "Record", "assets/svg/General/play.svg", "#0a6d4e", a.record);
+    if (a.stopShown)
+        m_stop = make("SubToolbarStop", "Stop", "assets/svg/General/stop.svg", "#DD2121", a.stop);
+}
+
+} // namespace brenlow

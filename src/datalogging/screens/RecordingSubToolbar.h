@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class QHBoxLayout;
+
+namespace brenlow {
+
+class IconButtonWidget;
+
+// The set-up, record and stop buttons under the column chart and the table:
+// one row 50 high, left to right in every language. A button without an
+// action is shown disabled. Rebuilt from the device and coding state.
+class RecordingSubToolbar : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double kButtonSize = 60;
+
+    explicit RecordingSubToolbar(QWidget *parent = nullptr);
+
+    // What each button does now (empty: disabled); shown says whether it is there.
+    struct Actions {
+        std::function<void()> setup;
+        std::function<void()> record;
+        bool recordShown = true;
+        std::function<void()> stop;
+        bool stopShown = false;
+    };
+    static Actions actions();
+
+    // Widgets placed before the buttons (the column chart's sensor button).
+    QHBoxLayout *leading() const { return m_leading; }
+    IconButtonWidget *setupButton() const { return m_setup; }
+    IconButtonWidget *recordButton() const { return m_record; }
+    IconButtonWidget *stopButton() const { return m_stop; }
+
+    void rebuild();
+
+private:
+    QHBoxLayout *m_leading = nullptr;
+    QHBoxLayout *m_buttons = nullptr;
+    IconButtonWidget *m_setup = nullptr;
+    IconButtonWidget *m_record = nullptr;
+    IconButtonWidget *m_stop = nullptr;
+};
+
+} // namespace brenlow

@@ -1,0 +1,296 @@
+#include "SetupModal.h"
+
+#include "Dropdown.h"
+#include "ModalFrame.h"
+
+#include "datalogging/model/DataLoggingController.h"
+#include "device/DeviceController.h"
+#include "device/DeviceSensorTables.h"
+#include "protocol/SensorTables.h"
+#include "protocol/Sensors.h"
+#include "settings/LanguageHelpers.h"
+#include "settings/Translations.h"
+#include "shell/widgets/A11y.h"
+#include "shell/widgets/Glyph.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace brenlow {
+
+namespace {
+
+// One sensor tile: a pill 50 high, outlined when the sensor is in the run,
+// the sensor's icon and its display name.
+class SensorTile : public QWidget {
+public:
+    SensorTile(qint64 id, bool inRun, QWidget *parent) : QWidget(parent), m_id(id), m_inRun(inRun)
+    {
+        setFixedHeight(50);
+        setMinimumWidth(120);
+        setCursor(Qt::PointingHandCursor);
+        m_name = Sensors::getSensorDisplayName(id);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double pen = m_inRun ? 2 : 1;
+        const QRectF box = QRectF(rect()).adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2);
+        QPainterPath pill;
+        pill.addRoundedRect(box, box.height() / 2, box.height() / 2);
+        p.setPen(QPen(QColor(m_inRun ? QStringLiteral("#569FA8") : QStringLiteral("#E0E0E0")), pen));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(pill);
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const QRectF icon(rtl ? width() - 40 : 10, (height() - 30) / 2.0, 30, 30);
+        const QPixmap pm = renderSvg(Helpers::getIconStrBySensorId(m_id), icon.size(), QColor(), devicePixelRatioF());
+        p.drawPixmap(icon, pm, pm.rect());
+        QFont f = font();
+        f.setPixelSize(16);
+        p.setFont(f);
+        p.setPen(Qt::black);
+        const QRectF text = rtl ? QRectF(14, 0, width() - 64, height()) : QRectF(50, 0, width() - 64, height());
+        p.drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+                   QFontMetrics(f).elidedText(m_name, Qt::ElideRight, int(text.width())));
+    }
+
+private:
+    qint64 m_id;
+    bool m_inRun;
+    QString m_name;
+};
+
+QLabel *boldLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setStyleSheet(QStringLiteral("color: black; font-size: 16px; font-weight: bold;"));
+    return label;
+}
+
+} // namespace
+
+QList<qint64> SetupBox::tileOrder(const QList<qint64> &sensorsId)
+{
+    QList<qint64> order = sensorsId;
+    for (auto [a, b] : {std::pair{4, 9}, {10, 11}, {6, 11}})
+        if (b < order.size())
+            order.swapItemsAt(a, b);
+    return order;
+}
+
+bool SetupBox::hasTile(qint64 id)
+{
+    static const QList<qint64> ids = {20, 24, 54, 85, 30, 12, 18, 13, 19, 51, 21, 23, 25, 27, 64, 82, 83, 84};
+    return ids.contains(id);
+}
+
+bool SetupBox::isPaired(qint64 id) { return id == 82 || id == 51 || id == 84 || id == 23; }
+
+QList<QList<qint64>> SetupBox::tileRows(const QList<qint64> &sensorsId)
+{
+    const QList<qint64> order = tileOrder(sensorsId);
+    QList<QList<qint64>> rows;
+    for (qsizetype i = 0; i < order.size();) {
+        const qint64 id = order[i];
+        if (!hasTile(id)) {
+            ++i;
+            continue;
+        }
+        if (isPaired(id) && i + 1 < order.size()) {
+            rows.append(QList<qint64>{id, order[i + 1]});
+            i += 2;
+        } else {
+            rows.append(QList<qint64>{id});
+            ++i;
+        }
+    }
+    return rows;
+}
+
+SetupBox::SetupBox(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("SetupBox"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("SetupTilesScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_tiles = new QWidget;
+    m_tiles->setObjectName(QStringLiteral("SetupTiles"));
+    m_tiles->setStyleSheet(QStringLiteral("#SetupTiles { background: white; }"));
+    m_tileRows = new QVBoxLayout(m_tiles);
+    m_tileRows->setContentsMargins(0, 0, 0, 0);
+    m_tileRows->setSpacing(0);
+    scroll->setWidget(m_tiles);
+    column->addWidget(scroll, 1);
+    column->addSpacing(10);
+
+    auto *choices = new QHBoxLayout;
+    choices->setSpacing(10);
+    m_rateColumn = new QWidget(this);
+    auto *rate = new QVBoxLayout(m_rateColumn);
+    rate->setContentsMargins(0, 0, 0, 0);
+    rate->setSpacing(5);
+    rate->addWidget(boldLabel(translate(QStringLiteral("Rate")), m_rateColumn));
+    m_samplesColumn = new QWidget(this);
+    auto *samples = new QVBoxLayout(m_samplesColumn);
+    samples->setContentsMargins(0, 0, 0, 0);
+    samples->setSpacing(5);
+    samples->addWidget(boldLabel(translate(QStringLiteral("Samples")), m_samplesColumn));
+    choices->addWidget(m_rateColumn);
+    choices->addStretch(1);
+    choices->addWidget(m_samplesColumn);
+    column->addLayout(choices);
+    column->addSpacing(40);
+
+    auto *apply = new QPushButton(translate(QStringLiteral("Apply")), this);
+    apply->setObjectName(QStringLiteral("SetupApply"));
+    apply->setAccessibleName(translate(QStringLiteral("Apply")));
+    apply->setFixedHeight(50);
+    apply->setMaximumWidth(500);
+    apply->setMinimumWidth(200);
+    apply->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    apply->setCursor(Qt::PointingHandCursor);
+    apply->setStyleSheet(QStringLiteral(
+        "QPushButton { background: black; color: white; border: none; border-radius: 25px; font-size: 16px;"
+        " font-weight: bold; } QPushButton:pressed { background: #333333; }"));
+    // Every choice was sent when it was made.
+    connect(apply, &QPushButton::clicked, this, [] { DataLoggingController::to().setShowSetupModal(false); });
+    auto *applyRow = new QHBoxLayout;
+    applyRow->addStretch(0);
+    applyRow->addWidget(apply, 1);
+    applyRow->addStretch(0);
+    column->addLayout(applyRow);
+
+    auto request = [this] { m_rebuild.request(); };
+    auto &device = DeviceController::to();
+    connect(&device, &DeviceController::changed, this, request);
+    connect(&device, &DeviceController::sensorsIdChanged, this, request);
+    connect(&device, &DeviceController::sensorsDataChanged, this, request);
+    connect(&device, &DeviceController::onlineSensorsIdChanged, this, request);
+    rebuild();
+}
+
+void SetupBox::rebuild()
+{
+    _showSensorsData();
+    rebuildDropdowns();
+}
+
+void SetupBox::_showSensorsData()
+{
+    while (QLayoutItem *item = m_tileRows->takeAt(0)) {
+        if (QLayout *row = item->layout()) {
+            while (QLayoutItem *tile = row->takeAt(0)) {
+                delete tile->widget();
+                delete tile;
+            }
+        }
+        delete item->widget();
+        delete item;
+    }
+    const auto &device = DeviceController::to();
+    const bool rtl = Helpers::getTextDirection() == Qt::RightToLeft;
+    for (const QList<qint64> &ids : tileRows(device.sensorsId())) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(10);
+        // 20 px at the row's end side.
+        row->setContentsMargins(rtl ? 20 : 0, 0, rtl ? 0 : 20, 10);
+        for (qint64 id : ids) {
+            const bool inRun = device.onlineSensorsId().contains(id);
+            auto *tile = new SensorTile(id, inRun, m_tiles);
+            auto *well = new A11yInkWell(Sensors::getSensorDisplayName(id), tile, [this, id] {
+                _onCheckBoxChanged(id, !DeviceController::to().onlineSensorsId().contains(id));
+            }, {}, m_tiles);
+            well->setObjectName(QStringLiteral("SetupTile%1").arg(id));
+            row->addWidget(well, 1);
+        }
+        m_tileRows->addLayout(row);
+    }
+    m_tileRows->addStretch(1);
+}
+
+void SetupBox::rebuildDropdowns()
+{
+    const auto &device = DeviceController::to();
+    QStringList rateItems;
+    for (const Rate &rate : Helpers::getRateList())
+        rateItems.append(rate.str);
+    const QString rateSelected = device.onlineRate().str;
+    const QString samplesSelected = QString::number(device.onlineSamples());
+    if (m_rate && rateItems == m_rateItems && rateSelected == m_rateSelected && samplesSelected == m_samplesSelected)
+        return;
+    m_rateItems = rateItems;
+    m_rateSelected = rateSelected;
+    m_samplesSelected = samplesSelected;
+    delete m_rate;
+    delete m_samples;
+    m_rate = new Dropdown(rateItems, translate(QStringLiteral("Select rate")), rateSelected,
+                          [this](const QString &label) { _selectedSamplingRate(label); }, m_rateColumn);
+    m_rate->setObjectName(QStringLiteral("SetupRate"));
+    m_rateColumn->layout()->addWidget(m_rate);
+    // The hint of the samples list is shown as it is in every language.
+    m_samples = new Dropdown(Helpers::getNumberOfSamplesList(), QStringLiteral("Select Samples"), samplesSelected,
+                             [this](const QString &text) { _selectedNumberOfSamples(text); }, m_samplesColumn);
+    m_samples->setObjectName(QStringLiteral("SetupSamples"));
+    m_samplesColumn->layout()->addWidget(m_samples);
+}
+
+void SetupBox::_onCheckBoxChanged(qint64 id, bool add)
+{
+    auto &device = DeviceController::to();
+    bool known = false;
+    for (const SensorData &entry : device.sensorsData())
+        if (entry.ID == id) {
+            known = true;
+            break;
+        }
+    if (!known)
+        return;
+    if (add)
+        device.addOnlineSensorsId(id);
+    else
+        device.removeOnlineSensorsId(id);
+    DataLoggingController::to().callSetupCommand();
+}
+
+void SetupBox::_selectedSamplingRate(const QString &label)
+{
+    for (const Rate &rate : Helpers::getRateList())
+        if (rate.str == label) {
+            DeviceController::to().setOnlineRate(rate);
+            DataLoggingController::to().callSetupCommand();
+            return;
+        }
+}
+
+void SetupBox::_selectedNumberOfSamples(const QString &text)
+{
+    bool ok = false;
+    const qint64 count = text.toLongLong(&ok);
+    if (!ok)
+        return;
+    DeviceController::to().setOnlineSamples(count);
+    DataLoggingController::to().callSetupCommand();
+}
+
+SetupModal::SetupModal(QWidget *parent)
+    : ModalFrame(QStringLiteral("SetupModal"), translate(QStringLiteral("Choose_sensor")), kMaxWidth, kMaxHeight,
+                 new SetupBox, [] { DataLoggingController::to().setShowSetupModal(false); }, parent)
+{
+    m_box = findChild<SetupBox *>();
+}
+
+} // namespace brenlow

@@ -1,0 +1,450 @@
+#include "support/ModeFixture.h"
+#include "support/QtPrinters.h"
+
+#include "core/Helpers.h"
+#include "datalogging/chart/ColumnTimeAxis.h"
+#include "datalogging/chart/SplineInterpolation.h"
+#include "datalogging/chart/SplineModel.h"
+#include "datalogging/chart/TimeAxisRules.h"
+#include "datalogging/model/SeriesController.h"
+#include "protocol/Rate.h"
+
+namespace brenlow::test {
+namespace {
+
+// A plot of 1000 × 500 pixels over x 0..100 and y lo..hi (pixel y grows downwards).
+class LinearHandle : public SeriesController {
+public:
+    LinearHandle(double xMax, double lo, double hi) : m_xMax(xMax), m_lo(lo), m_hi(hi) {}
+    QPointF pointToPixel(const QPointF &p) const override
+    {
+        return {p.x() / m_xMax * 1000, 500 - (p.y() - m_lo) / (m_hi - m_lo) * 500};
+    }
+    QPointF pixelToPoint(const QPointF &px) const override
+    {
+        return {px.x() / 1000 * m_xMax, m_lo + (500 - px.y()) / 500 * (m_hi - m_lo)};
+    }
+
+private:
+    double m_xMax, m_lo, m_hi;
+};
+
+class SplineLogicTest : public ModeFixture {
+protected:
+    void rate(const char *code, double seconds) { device->setOnlineRate(Rate{seconds, QString(), QString::fromLatin1(code)}); }
+
+    // Rows of sensors 30 (line-active, 0..100) and 54 (-40..125).
+    static QList<OnlineData> rows(int count, double value = 50)
+    {
+        QList<OnlineData> out;
+        for (int i = 0; i < count; ++i) {
+            OnlineData row;
+            row.sampleNumber = i;
+            for (qint64 id : {30, 54}) {
+                SensorData reading;
+                reading.ID = id;
+                reading.value = id == 30 ? value + i : 42.5;
+                row.data.append(reading);
+            }
+            out.append(row);
+        }
+        return out;
+    }
+
+    void series()
+    {
+        LoggingData temperature{30, "°C", "Temperature", "#E7A900", true, false, false, true, 0, 100, false, "#E7A900", false, 0, 100};
+        LoggingData light{54, "lx", "Light", "#D679B3", false, false, false, true, -40, 125, false, "#D679B3", false, -40, 125};
+        dataLogging->setLoggingData({temperature, light});
+        device->setOnlineSensorsIdList({30, 54});
+    }
+
+    void settle() { scheduler->advance(1); }
+};
+
+TEST_F(SplineLogicTest, PointsDilutionAndPlaceholder)
+{
+    SplineModel none({}, 100, 0, 0);
+    ASSERT_EQ(none.data().size(), 1);
+    EXPECT_TRUE(none.isPlaceholder());
+    EXPECT_EQ(none.data().first().x, 0);
+
+    dataLogging->setIsDilutionDataActive(true);
+    const struct {
+        int rows;
+        qsizetype points;
+        double secondX, lastX;
+    } cases[] = {{2000, 2000, 1, 1999}, {2001, 2001, 1, 2000}, {3999, 3999, 1, 3998}, {4000, 2000, 2, 3998}, {6000, 2000, 3, 5997}};
+    for (const auto &c : cases) {
+        SplineModel model(rows(c.rows), 100, 100, 0);
+        EXPECT_EQ(model.data().size(), c.points) << c.rows;
+        EXPECT_EQ(model.data()[1].x, c.secondX) << c.rows;
+        EXPECT_EQ(model.lastX(), c.lastX) << c.rows;
+    }
+    dataLogging->setIsDilutionDataActive(false);
+    EXPECT_EQ(SplineModel(rows(10000), 100, 100, 0).data().size(), 10000);
+
+    // Appending drops the placeholder and keeps the row's own readings.
+    const auto source = rows(3);
+    none.appendRows(source, 1, 2);
+    ASSERT_EQ(none.data().size(), 2);
+    EXPECT_EQ(none.data()[0].x, 1);
+    EXPECT_EQ(none.data()[1].y[0].value, 52);
+}
+
+TEST_F(SplineLogicTest, KeysColoursRescalingAndValueAxis)
+{
+    LoggingData s{54, "lx", "Light", "#D679B3", false, false, false, true, -40, 125, false, "#D679B3", false, -40, 125};
+    EXPECT_EQ(SplineModel::seriesKey(s, 30, "minute"), "spline_line_54_minute_false_30");
+    s.isPoint = true;
+    s.isActive = true;
+    EXPECT_EQ(SplineModel::seriesKey(s, 54, ""), "scatter_54__true_54");
+    EXPECT_EQ(SplineModel::predictionKey(30, "hour"), "prediction_hour_30");
+    EXPECT_EQ(SplineModel::regressionKey(s, 54, ""), "spline_regression_54__true_54");
+
+    EXPECT_EQ(SplineModel::seriesColor(s), QColor("#D679B3"));
+    s.isActive = false;
+    EXPECT_EQ(SplineModel::seriesColor(s), QColor(Helpers::getOpacityLineColorByColor("#D679B3")));
+    s.isVisible = false;
+    EXPECT_EQ(SplineModel::seriesColor(s).alpha(), 0);
+
+    EXPECT_DOUBLE_EQ(SplineModel::rescaled(42.5, -40, 125, 0, 100), 50);
+    EXPECT_DOUBLE_EQ(SplineModel::rescaled(7, 3, 3, 10, 100), 10); // no range: at the axis minimum
+
+    EXPECT_EQ(SplineModel::valueAxisInterval(0, 100), 20);
+    EXPECT_EQ(SplineModel::valueAxisInterval(0, 3.3), 0.7);
+    EXPECT_EQ(SplineModel::valueAxisInterval(5, 5), 1);
+    EXPECT_GT(SplineModel::valueAxisInterval(0, 0.2), 0);
+    EXPECT_EQ(SplineModel::tapZoneWidth(0, 100), 40);
+    EXPECT_EQ(SplineModel::tapZoneWidth(-1100, 1100), 48);
+    EXPECT_EQ(SplineModel::tapZoneWidth(0, 0), 32);
+
+    const struct {
+        const char *code;
+        double expected;
+    } planned[] = {{"00", 500}, {"01", 30000}, {"02", 500}, {"03", 50}, {"04", 20}, {"05", 5},
+                   {"06", 0.5}, {"07", 0.02}, {"08", 0.005}, {"zz", 77}};
+    for (const auto &p : planned)
+        EXPECT_DOUBLE_EQ(SplineModel::plannedDuration(p.code, 500, 77), p.expected) << p.code;
+
+    EXPECT_EQ(SplineModel::noteBubbleOffset(true, true, true), -32);
+    EXPECT_EQ(SplineModel::noteBubbleOffset(false, false, false), 6);
+    EXPECT_EQ(SplineModel::noteBubbleOffset(false, true, false), -5);
+}
+
+TEST_F(SplineLogicTest, XFunctionsFollowRateAndUnit)
+{
+    rate("02", 1);
+    SplineModel seconds(rows(251), 100, 100, 0);
+    EXPECT_EQ(seconds.normalizedX(120), 120);
+    EXPECT_EQ(seconds.xAxisDisplayText(12), "12.0 " + dataLogging->samplesModeLabel(250));
+    EXPECT_EQ(seconds.timeScaleSampleCount(), 250);
+
+    SplineModel minutes(rows(1200), 100, 100, 0); // 1199 s: minutes
+    EXPECT_DOUBLE_EQ(minutes.normalizedX(120), 2);
+    EXPECT_DOUBLE_EQ(minutes.deNormalizedX(2), 2); // no unit undone
+
+    rate("05", 0.01);
+    SplineModel fast(rows(10), 100, 100, 0);
+    EXPECT_DOUBLE_EQ(fast.normalizedX(250), 2.5);
+    EXPECT_DOUBLE_EQ(fast.deNormalizedX(2.5), 250);
+
+    rate("00", 0);
+    SplineModel manual(rows(10), 100, 100, 0);
+    EXPECT_EQ(manual.normalizedX(12), 12);
+    EXPECT_EQ(manual.xAxisDisplayText(12), "12.0");
+    EXPECT_EQ(manual.xAxisTitle(), translate("Sample"));
+    EXPECT_EQ(manual.xAxisDecimals(), 0);
+}
+
+TEST_F(SplineLogicTest, LiveMaximumIntervalAndItsAdvance)
+{
+    rate("00", 0);
+    device->setMainMode("01");
+    const auto data = rows(5);
+    SplineModel model(data, 100, 100, 0);
+    const struct {
+        double maximum, interval;
+        bool advanced;
+    } cases[] = {{100, 25, false}, {130, 26, false}, {121, 30.25, true}, {146, 36.5, true}, {171, 19, false}};
+    for (const auto &c : cases) {
+        dataLogging->setLineChartMaximumXAccordingSamples(c.maximum);
+        ASSERT_EQ(dataLogging->lineChartMaximumX(), c.maximum);
+        EXPECT_EQ(model.calculateMaximum(), c.maximum);
+        EXPECT_EQ(model.calculateInterval(), c.interval) << c.maximum;
+        settle();
+        EXPECT_EQ(dataLogging->lineChartMaximumX(), c.advanced ? c.maximum + 25 : c.maximum) << c.maximum;
+    }
+
+    // A fast rate scales the maximum and never advances it.
+    rate("05", 0.01);
+    dataLogging->resetLineChartMaximumX();
+    const auto live = TimeAxis::liveInterval("05", 1.21);
+    EXPECT_DOUBLE_EQ(live.value, 0.3025);
+    EXPECT_FALSE(live.advance);
+    EXPECT_TRUE(TimeAxis::liveInterval("04", 121).advance);
+}
+
+TEST_F(SplineLogicTest, FittedIntervalsAndIdleAxis)
+{
+    const struct {
+        double v, interval;
+    } fitted[] = {{40, 10}, {37, 10}, {12.5, 2}, {0.5, 1}, {0, 1}, {-3, 1}, {qQNaN(), 1}, {qInf(), 1}, {1e300, 2.5e299}};
+    for (const auto &f : fitted)
+        EXPECT_DOUBLE_EQ(TimeAxis::fittedInterval(f.v), f.interval) << f.v;
+
+    rate("02", 1);
+    device->setMainMode("00");
+    SplineModel idle(rows(251), 100, 100, 0);
+    EXPECT_EQ(idle.calculateMaximum(), 250);
+    EXPECT_EQ(idle.calculateInterval(), 50);
+    EXPECT_EQ(idle.xAxisTitle(), dataLogging->localizedTimeAxisTitle(250));
+
+    // Cropped from 30: the interval of 90 − 30.
+    dataLogging->setLineMinMaxX(30, 90);
+    SplineModel cropped(rows(91), 100, 100, 0);
+    EXPECT_EQ(cropped.calculateMaximum(), 90);
+    EXPECT_EQ(cropped.calculateInterval(), 15);
+}
+
+TEST_F(SplineLogicTest, ZoomEndChoosesTheUnitAndTheZoomedSpan)
+{
+    EXPECT_EQ(TimeAxis::zoomEndUnit(600, 0.25), "second");
+    EXPECT_EQ(TimeAxis::zoomEndUnit(600, 0.5), "minute");
+    EXPECT_EQ(TimeAxis::zoomEndUnit(360, 0.5), "minute"); // exactly 180 s
+    EXPECT_EQ(TimeAxis::zoomEndUnit(10800, 1), "hour");
+    EXPECT_EQ(TimeAxis::zoomEndUnit(20000, 0.6), "hour");
+    EXPECT_EQ(TimeAxis::zoomEndUnit(0, 0.5), "");
+
+    rate("02", 1);
+    device->setMainMode("00");
+    SplineModel model(rows(601), 100, 100, 0); // T = 600 s
+    model.onZoomEnd("timeAxis", "", 0.25);
+    EXPECT_EQ(dataLogging->forceSamplesMode(), "second");
+    EXPECT_DOUBLE_EQ(dataLogging->rangeSplineAfterZoom(), 150);
+    model.onZoomEnd("", translate("Time") + " [min]", 0.5);
+    EXPECT_EQ(dataLogging->forceSamplesMode(), "minute");
+    EXPECT_DOUBLE_EQ(dataLogging->rangeSplineAfterZoom(), 5); // 10 min × 0.5
+
+    // The value axis changes nothing.
+    model.onZoomEnd("primaryYAxis", "Temperature [°C]", 0.1);
+    EXPECT_EQ(dataLogging->forceSamplesMode(), "minute");
+    EXPECT_DOUBLE_EQ(dataLogging->rangeSplineAfterZoom(), 5);
+
+    SplineModel::onZoomReset();
+    EXPECT_EQ(dataLogging->forceSamplesMode(), "");
+    EXPECT_EQ(dataLogging->rangeSplineAfterZoom(), 0);
+
+    // "00": no duration, the unit stays, the span is still set.
+    rate("00", 0);
+    SplineModel manual(rows(101), 100, 100, 0);
+    manual.onZoomEnd("timeAxis", "", 0.5);
+    EXPECT_EQ(dataLogging->forceSamplesMode(), "");
+    EXPECT_DOUBLE_EQ(dataLogging->rangeSplineAfterZoom(), 50);
+}
+
+TEST_F(SplineLogicTest, ColumnChartAxisRules)
+{
+    rate("02", 1);
+    EXPECT_EQ(ColumnTimeAxis::maximum(12, 11), 13);
+    EXPECT_EQ(ColumnTimeAxis::interval(12, 11), 3.25);
+    dataLogging->setRangeBarAfterZoom(7);
+    EXPECT_EQ(ColumnTimeAxis::interval(12, 11), 1);
+    dataLogging->setRangeBarAfterZoom(0);
+    EXPECT_EQ(ColumnTimeAxis::maximum(40, 39), 39);
+    EXPECT_EQ(ColumnTimeAxis::title(40), dataLogging->localizedTimeAxisTitle(40));
+
+    ColumnTimeAxis::onZoomEnd("timeAxis", 0, 0, 0.5); // no bars
+    EXPECT_EQ(dataLogging->rangeBarAfterZoom(), 0);
+    ColumnTimeAxis::onZoomEnd("other", 40, 39, 0.5);
+    EXPECT_EQ(dataLogging->rangeBarAfterZoom(), 0);
+    ColumnTimeAxis::onZoomEnd("timeAxis", 40, 39, 0.5);
+    EXPECT_EQ(dataLogging->forceSamplesMode(), "second");
+    EXPECT_DOUBLE_EQ(dataLogging->rangeBarAfterZoom(), 19.5);
+
+    rate("00", 0);
+    EXPECT_EQ(ColumnTimeAxis::title(5), translate("Sample"));
+    EXPECT_EQ(ColumnTimeAxis::decimals(), 0);
+    EXPECT_EQ(TimeAxis::secondsPerSampleForZoom("05", false, 300), 0.01);
+    EXPECT_EQ(TimeAxis::secondsPerSampleForZoom("zz", true, 300), 1);
+    EXPECT_EQ(TimeAxis::secondsPerSampleForZoom("zz", false, 300), 300);
+}
+
+TEST_F(SplineLogicTest, VisibleRangeMovesTheMarkersMinima)
+{
+    dataLogging->addMarkAnnotations(CropData(1, 1, 1, 5, "°C", 0, 30));
+    dataLogging->addMarkAnnotations(CropData(4, 4, 4, 6, "°C", 1, 30));
+    SplineModel::onVisibleRangeChanged("timeAxis", 2.5);
+    settle();
+    SplineModel::onVisibleRangeChanged("primaryYAxis", 10);
+    settle();
+    SplineModel::onVisibleRangeChanged("otherAxis", 99);
+    settle();
+    for (const auto &m : dataLogging->markAnnotations()) {
+        EXPECT_EQ(m.minX, 2.5);
+        EXPECT_EQ(m.minY, 10);
+    }
+}
+
+TEST_F(SplineLogicTest, AnnotationSides)
+{
+    series();
+    rate("00", 0);
+    SplineModel model(rows(101, 0), 100, 100, 0);
+    // Markers: the upper fifth goes below; near the top with room below too.
+    EXPECT_TRUE(model.defaultMarkIsTop(50));
+    EXPECT_FALSE(model.defaultMarkIsTop(85));
+    // Above by default, but 70 + 12 % of the range passes hi and there is room below.
+    EXPECT_FALSE(SplineModel({}, 100, 100, -200).defaultMarkIsTop(70));
+    // Notes: 40 % above / 10 % below without a picture, 55 % / 20 % with one.
+    NoteData note;
+    note.isLocationTop = true;
+    EXPECT_FALSE(model.defaultNoteIsTop(note, 61));
+    EXPECT_TRUE(model.defaultNoteIsTop(note, 60));
+    note.imgData = QByteArray("x");
+    EXPECT_FALSE(model.defaultNoteIsTop(note, 46));
+    note.isLocationTop = false;
+    note.imgData.reset();
+    EXPECT_TRUE(model.defaultNoteIsTop(note, 9));
+    EXPECT_FALSE(model.defaultNoteIsTop(note, 10));
+
+    // A marker near an enabled note takes the opposite side; of two, the nearer decides.
+    NoteData a;
+    a.id = 1;
+    a.lineId = 30;
+    a.sampleNumber = 50;
+    a.y = 50;
+    a.isEnabled = true;
+    a.isLocationTop = true;
+    NoteData b = a;
+    b.id = 2;
+    b.sampleNumber = 52;
+    b.isLocationTop = false;
+    b.y = 45;
+    dataLogging->AddNoteAnnotations(b);
+    dataLogging->AddNoteAnnotations(a);
+    dataLogging->addMarkAnnotations(CropData(51, 51, 51, 49, "°C", 0, 30));
+    dataLogging->addMarkAnnotations(CropData(90, 90, 90, 20, "°C", 1, 30));
+    auto sides = model.resolveAnnotationSides();
+    EXPECT_TRUE(sides.value("note-1"));
+    EXPECT_FALSE(sides.value("note-2"));
+    EXPECT_FALSE(sides.value("mark-0")); // a (score 0.25 + 1/12) beats b (0.25 + 4/12)
+    EXPECT_TRUE(sides.value("mark-1"));  // no note near
+
+    // Equal scores: the earlier note in the list decides.
+    SplineModel::Layout mark{"m", 51, 50, true};
+    const QList<SplineModel::Layout> tie = {{"x", 50, 50, false}, {"y", 52, 50, true}};
+    EXPECT_EQ(model.nearbyNoteSide(mark, tie, {}), false);
+
+    // A hidden line-active series: no marker sides at all.
+    dataLogging->setVisibleLoggingDataById(30);
+    sides = model.resolveAnnotationSides();
+    EXPECT_FALSE(sides.contains("mark-0"));
+}
+
+TEST_F(SplineLogicTest, MarkerDragAndPixelList)
+{
+    series();
+    rate("00", 0);
+    SplineModel model(rows(11), 100, 100, 0);
+    LinearHandle handle(100, 0, 100);
+    const auto pixels = model.pixelList(handle, 66);
+    ASSERT_EQ(pixels.size(), 11);
+    EXPECT_EQ(pixels[3].pixelX, 96);
+    EXPECT_EQ(pixels[3].y, 53);
+    EXPECT_EQ(SplineModel::dragChoice(pixels, 0), 0);      // left of the first point
+    EXPECT_EQ(SplineModel::dragChoice(pixels, 5000), 10);  // right of the last
+    EXPECT_EQ(SplineModel::dragChoice(pixels, 105), 3);    // the last at or left of the pointer
+    EXPECT_EQ(SplineModel::dragChoice(pixels, 96), 3);
+    EXPECT_EQ(SplineModel::dragChoice({}, 10), -1);
+
+    dataLogging->addMarkAnnotations(CropData(1, 1, 1, 51, "°C", 0, 30));
+    SplineModel::dragMarkerTo(dataLogging->markAnnotations().first(), pixels, 200);
+    settle();
+    const auto moved = dataLogging->markAnnotations().first();
+    EXPECT_EQ(moved.sampleNumber, 10);
+    EXPECT_EQ(moved.y, 60);
+    EXPECT_EQ(moved.mapperX, 10);
+}
+
+TEST_F(SplineLogicTest, PredictedAndNearestPoints)
+{
+    series();
+    rate("00", 0);
+    SplineModel model(rows(11), 100, 100, 0);
+    LinearHandle handle(100, 0, 100);
+    // Left of the plot: x 0; above hi: the value hi.
+    auto row = model.predictedPoint(QPointF(20, -40), handle, 66);
+    EXPECT_EQ(row.sampleNumber, 0);
+    EXPECT_EQ(row.data.first().value, 100);
+    row = model.predictedPoint(QPointF(66 + 505, 250), handle, 66);
+    EXPECT_EQ(row.sampleNumber, 51); // 50.5 rounds away from zero
+    EXPECT_DOUBLE_EQ(*row.data.first().value, 50);
+
+    // A tie takes the earlier point.
+    auto point = model.nearestPoint(2.5);
+    ASSERT_TRUE(point);
+    EXPECT_EQ(point->sampleNumber, 2);
+    EXPECT_EQ(point->y, 52);
+    EXPECT_EQ(model.nearestPoint(qQNaN())->sampleNumber, 0);
+}
+
+TEST_F(SplineLogicTest, PointTapMakesMarkersAndNotes)
+{
+    series();
+    const LoggingData line = dataLogging->getActiveLoggingData();
+    dataLogging->setMarkActive(true);
+    SplineModel::onSeriesPointTap({1, 1, 51}, line);
+    SplineModel::onSeriesPointTap({1, 1, 51}, line); // same x as the first: refused by the store
+    SplineModel::onSeriesPointTap({4, 4, 54}, line);
+    SplineModel::onSeriesPointTap({6, 6, 56}, line); // a third: nothing
+    ASSERT_EQ(dataLogging->markAnnotations().size(), 2);
+    EXPECT_EQ(dataLogging->markAnnotations()[1].id, 1);
+    EXPECT_EQ(dataLogging->markAnnotations()[1].relatedId, 30);
+    EXPECT_FALSE(dataLogging->showLineNoteModal().isShow);
+
+    dataLogging->setNoteActive(true);
+    SplineModel::onSeriesPointTap({8, 8, 70}, line); // upper 40 %: below
+    SplineModel::onSeriesPointTap({8, 8, 70}, line); // the same again: once
+    SplineModel::onSeriesPointTap({2, 2, 60}, line);
+    const auto &notes = dataLogging->noteAnnotations();
+    ASSERT_EQ(notes.size(), 2);
+    EXPECT_FALSE(notes[0].isLocationTop);
+    EXPECT_TRUE(notes[1].isLocationTop);
+    EXPECT_FALSE(notes[0].isEnabled);
+    EXPECT_TRUE(dataLogging->showLineNoteModal().isShow);
+    EXPECT_EQ(dataLogging->showLineNoteModal().id, notes[1].id);
+
+    LoggingData inactive = line;
+    inactive.isActive = false;
+    SplineModel::onSeriesPointTap({9, 9, 10}, inactive);
+    EXPECT_EQ(dataLogging->noteAnnotations().size(), 2);
+}
+
+TEST_F(SplineLogicTest, CurvesThroughThePointsWithoutOvershootAndWithGaps)
+{
+    QVector<double> keys, values;
+    SplineInterpolation::monotone({0, 1, 2, 3, 4, 5}, {0, 0, 10, 10, qQNaN(), 3}, 8, keys, values);
+    ASSERT_EQ(keys.size(), values.size());
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        if (keys[i] <= 3) {
+            EXPECT_GE(values[i], 0) << keys[i];
+            EXPECT_LE(values[i], 10) << keys[i];
+        }
+        if (keys[i] == 2) {
+            EXPECT_EQ(values[i], 10);
+        }
+    }
+    EXPECT_TRUE(values.contains(qQNaN()) || std::any_of(values.begin(), values.end(), [](double v) { return std::isnan(v); }));
+    EXPECT_EQ(keys.last(), 5);
+    EXPECT_EQ(values.last(), 3);
+
+    // Three points on a line: the natural curve is that line.
+    SplineInterpolation::natural({0, 2, 4}, {1, 2, 3}, 4, keys, values);
+    ASSERT_EQ(keys.size(), 9);
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        EXPECT_NEAR(values[i], 1 + keys[i] / 2, 1e-9);
+}
+
+} // namespace
+} // namespace brenlow::test

@@ -1,0 +1,259 @@
+// The column chart: its rules, its columns, labels and notes, the sensor
+// popup, zoom reset, the split table and the taps.
+
+#include "ScreensFixture.h"
+
+#include "datalogging/screens/BarChart.h"
+#include "datalogging/screens/BarChartBox.h"
+#include "datalogging/screens/GridBox.h"
+#include "datalogging/screens/DataLoggingToolbar.h"
+#include "datalogging/screens/RecordingSubToolbar.h"
+#include "datalogging/table/SamplesTableModel.h"
+#include "device/DeviceSensorTables.h"
+#include "protocol/CommonFunctions.h"
+#include "shell/widgets/IconButtonWidget.h"
+
+#include <QAbstractButton>
+#include <QStackedWidget>
+#include <QTest>
+
+#include <qcustomplot.h>
+
+namespace brenlow::test {
+namespace {
+
+TEST(BarChartRules, IntervalsWidthsAndTexts)
+{
+    const struct {
+        double min, max, interval;
+    } cases[] = {{0, 10, 2}, {0, 1, 0.2}, {5, 5, 1}, {0, 0, 1}, {-3, 7, 2}, {0, 0.1, 0.02}};
+    for (const auto &c : cases)
+        EXPECT_DOUBLE_EQ(BarChart::yInterval(c.min, c.max), c.interval) << c.min << ".." << c.max;
+    EXPECT_EQ(BarChart::yTapWidth(0, 1000), (6 - 3) * 4 + 32);
+    EXPECT_EQ(BarChart::yTapWidth(-1100, 1100), (7 - 3) * 4 + 32);
+
+    const auto ro = BarChartBox::popupSize(3, "ro");
+    EXPECT_EQ(ro.height, 3 * 42 + 10);
+    EXPECT_EQ(ro.offset, QPointF(50, -160));
+    EXPECT_EQ(ro.additionalWidth, 130);
+    EXPECT_EQ(ro.columnWidth, 260);
+    const auto en = BarChartBox::popupSize(1, "en");
+    EXPECT_EQ(en.additionalWidth, 96);
+    EXPECT_EQ(en.columnWidth, 230);
+
+    // A negative column keeps square corners at zero and rounds the two at its value end.
+    const QRectF column(0, 0, 40, 100);
+    const QPainterPath down = BarChart::columnShape(column, false);
+    EXPECT_TRUE(down.contains(QPointF(0.5, 0.5)));
+    EXPECT_TRUE(down.contains(QPointF(39.5, 0.5)));
+    EXPECT_FALSE(down.contains(QPointF(0.5, 99.5)));
+    EXPECT_FALSE(down.contains(QPointF(39.5, 99.5)));
+    const QPainterPath up = BarChart::columnShape(column, true);
+    EXPECT_FALSE(up.contains(QPointF(0.5, 0.5)));
+    EXPECT_TRUE(up.contains(QPointF(0.5, 99.5)));
+}
+
+class Columns : public ScreensFixture {
+protected:
+    BarChartBox &barsPage(const QList<qint64> &ids = {30, 54}, int rows = 6)
+    {
+        baseData(ids);
+        device->setOnlineRate(CommonFunctions::getRate(QStringLiteral("02")));
+        samples(rows);
+        dataLogging->setBarActiveLoggingDataById(ids.first());
+        dataLogging->setActiveFunction(QStringLiteral("Bars"));
+        openPage();
+        auto *box = page->findChild<BarChartBox *>(QStringLiteral("BarChartBox"));
+        EXPECT_TRUE(box);
+        EXPECT_EQ(page->views()->currentWidget(), box);
+        settle();
+        // Entering "Bars" starts with one empty panel.
+        if (box->getBarWidget()->showsEmptyPanel())
+            settle();
+        return *box;
+    }
+    BarChart &chart(BarChartBox &box) { return *box.getBarWidget(); }
+};
+
+TEST_F(Columns, OneColumnPerSampleAndALiveSampleAddsOne)
+{
+    auto &box = barsPage();
+    BarChart &c = chart(box);
+    ASSERT_FALSE(c.showsEmptyPanel());
+    ASSERT_TRUE(c.bars());
+    EXPECT_EQ(c.bars()->dataCount(), 6);
+    // Built and settled: the chart does not keep the controllers changing.
+    int changes = 0;
+    QObject::connect(dataLogging, &DataLoggingController::changed, [&] { ++changes; });
+    settle();
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(c.seriesIdentity(), "bar_30__true_30");
+    EXPECT_EQ(c.bars()->brush().color(), QColor("#E7A900"));
+    EXPECT_EQ(c.plot()->yAxis->label(), Sensors::getSensorDisplayName(30) + " [" + dataLogging->getBarActiveLoggingData().unit + "]");
+    samples(1);
+    settle();
+    EXPECT_EQ(c.bars()->dataCount(), 7);
+    EXPECT_FALSE(c.valueLabelsShown());
+    dataLogging->setMarkBarActive(true);
+    settle();
+    EXPECT_TRUE(c.valueLabelsShown());
+    const int precision = int(Helpers::getPrecisionNumBySensorId(30));
+    EXPECT_EQ(BarChart::valueLabel(21.456, 30, "°C"), QString::number(21.456, 'f', precision) + " °C");
+    dataLogging->setMarkBarActive(false);
+    settle();
+    EXPECT_FALSE(c.valueLabelsShown());
+}
+
+TEST_F(Columns, BarNotesFromTapsAndTheirIcon)
+{
+    auto &box = barsPage();
+    BarChart &c = chart(box);
+    c.onSeriesPointTap(2); // outside bar-note mode
+    EXPECT_TRUE(dataLogging->barNoteAnnotations().isEmpty());
+    dataLogging->setBarNoteActive(true);
+    settle();
+    // A real click on the column.
+    const QRectF column = c.columnRect(2);
+    ASSERT_FALSE(column.isEmpty());
+    QTest::mouseClick(c.plot(), Qt::LeftButton, {}, (column.center() - c.plot()->pos()).toPoint());
+    settle();
+    ASSERT_EQ(dataLogging->barNoteAnnotations().size(), 1);
+    const NoteData note = dataLogging->barNoteAnnotations()[0];
+    EXPECT_FALSE(note.isEnabled);
+    EXPECT_EQ(note.sampleNumber, 2);
+    EXPECT_EQ(note.y, 22);
+    EXPECT_EQ(note.lineId, 30);
+    EXPECT_TRUE(dataLogging->showBarNoteModal().isShow);
+    EXPECT_EQ(dataLogging->showBarNoteModal().id, note.id);
+    dataLogging->setShowBarNoteModal(note.id, false);
+    c.onSeriesPointTap(2);
+    EXPECT_EQ(dataLogging->barNoteAnnotations().size(), 1);
+    settle();
+
+    auto *icon = c.findChild<QAbstractButton *>(QStringLiteral("BarNoteIcon%1").arg(note.id));
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(c.findChild<QWidget *>(QStringLiteral("BarNoteBubble%1").arg(note.id)), nullptr);
+    icon->click();
+    settle();
+    EXPECT_TRUE(dataLogging->barNoteAnnotations()[0].isEnabled);
+    auto *bubble = c.findChild<QWidget *>(QStringLiteral("BarNoteBubble%1").arg(note.id));
+    ASSERT_TRUE(bubble);
+    EXPECT_EQ(bubble->accessibleName(), "Note");
+    // Above the column's value end.
+    const QPoint bubbleBottom = bubble->mapTo(&c, QPoint(bubble->width() / 2, bubble->height()));
+    EXPECT_LE(bubbleBottom.y(), c.columnRect(2).top());
+    EXPECT_NEAR(bubbleBottom.x(), c.columnRect(2).center().x(), 2);
+}
+
+TEST_F(Columns, SensorPopupChangesSensorColourRangeAndNotes)
+{
+    auto &box = barsPage();
+    NoteData other;
+    other.id = 5;
+    other.lineId = 54;
+    other.x = 1;
+    other.y = 21;
+    dataLogging->AddBarNoteAnnotations(other);
+    settle();
+    EXPECT_EQ(chart(box).findChild<QWidget *>("BarNoteIcon5"), nullptr);
+    ASSERT_TRUE(box.displaySensorButton());
+    EXPECT_EQ(box.displaySensorButton()->toolTip(), "Graph Setting");
+    box.displaySensorButton()->click();
+    settle();
+    ASSERT_TRUE(box.sensorPopup() && box.sensorPopup()->isShown());
+    auto *entry = box.sensorPopupContent()->findChild<QAbstractButton *>("BarSensorEntry54");
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->text(), Sensors::getSensorDisplayName(54));
+    entry->click();
+    settle();
+    settle();
+    EXPECT_EQ(dataLogging->getBarActiveLoggingData().id, 54);
+    EXPECT_FALSE(box.sensorPopup() && box.sensorPopup()->isShown());
+    BarChart &c = chart(box);
+    ASSERT_TRUE(c.bars());
+    EXPECT_EQ(c.bars()->brush().color(), QColor(dataLogging->getBarActiveLoggingData().barColor));
+    EXPECT_EQ(c.plot()->yAxis->range().upper, dataLogging->getBarActiveLoggingData().barMaxY);
+    EXPECT_NE(c.findChild<QWidget *>("BarNoteIcon5"), nullptr);
+    EXPECT_EQ(BarChartBox::popupEntryName(1000154), Sensors::getSensorDisplayName(54) + " (1)");
+}
+
+TEST_F(Columns, RightClickResetsZoomAndUnit)
+{
+    auto &box = barsPage({30}, 700);
+    BarChart &c = chart(box);
+    c.setZoomWindow(0.2, 0.4);
+    settle();
+    EXPECT_EQ(c.zoomWindow(), qMakePair(0.2, 0.4));
+    dataLogging->setForceSamplesMode("second");
+    settle();
+    EXPECT_NEAR(c.zoomWindow().first, 0.2, 1e-9); // kept across a rebuild
+    QTest::mouseClick(c.plot(), Qt::RightButton, {}, QPoint(c.plot()->width() / 2, c.plot()->height() / 2));
+    settle();
+    EXPECT_FALSE(dataLogging->resetBarZoomNeed());
+    EXPECT_EQ(c.zoomWindow(), qMakePair(0.0, 1.0));
+    EXPECT_EQ(dataLogging->forceSamplesMode(), "");
+    EXPECT_EQ(dataLogging->rangeBarAfterZoom(), 0);
+}
+
+TEST_F(Columns, SplitTableOnTheLeftAndResets)
+{
+    auto &box = barsPage();
+    EXPECT_FALSE(box.sideTable()->isVisible());
+    dataLogging->setSplitBarActive();
+    settle();
+    ASSERT_TRUE(box.sideTable()->isVisible());
+    const QRect table = box.sideTable()->geometry();
+    const QRect columns = chart(box).geometry();
+    EXPECT_LT(table.right(), columns.left());
+    EXPECT_NEAR(columns.left() - table.right() - 1, 30, 1);
+    EXPECT_NEAR(double(table.width()) / (table.width() + columns.width()), 1.0 / 3, 0.01);
+    EXPECT_EQ(box.sideTable()->model()->columnCount(), 2); // time and the drawn sensor
+
+    // A requested reset: one empty panel, then a fresh chart.
+    dataLogging->setIsBarNeedResetNow(true);
+    box.rebuild();
+    EXPECT_TRUE(chart(box).showsEmptyPanel());
+    settle();
+    box.rebuild();
+    EXPECT_FALSE(chart(box).showsEmptyPanel());
+    dataLogging->isBarViewEntered = true;
+    page.reset();
+    EXPECT_FALSE(dataLogging->isBarViewEntered);
+}
+
+TEST_F(Columns, TitleAndYAxisTaps)
+{
+    auto &box = barsPage();
+    BarChart &c = chart(box);
+    QTest::mouseClick(c.titleStrip(), Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_TRUE(dataLogging->showTitleModal());
+    dataLogging->setShowTitleModal(false);
+    settle();
+    device->setMainMode("02");
+    QTest::mouseClick(c.yAxisTapArea(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(dataLogging->showBarRangeYModal());
+    device->setMainMode("00");
+    settle();
+    QTest::mouseClick(chart(box).yAxisTapArea(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(dataLogging->showBarRangeYModal());
+}
+
+TEST_F(Columns, NoRunSensors)
+{
+    auto &box = barsPage();
+    device->setOnlineSensorsIdList({});
+    settle();
+    EXPECT_EQ(box.displaySensorButton(), nullptr);
+    EXPECT_FALSE(box.subToolbar()->recordButton()->isEnabled());
+    EXPECT_TRUE(box.subToolbar()->setupButton()->isEnabled());
+    // No bar-active series: no columns, a 0..0 axis titled "Y axis".
+    for (auto &series : dataLogging->loggingDataRef())
+        series.isBarActive = false;
+    dataLogging->refreshLoggingData();
+    settle();
+    EXPECT_EQ(chart(box).bars(), nullptr);
+    EXPECT_EQ(chart(box).plot()->yAxis->label(), "Y axis");
+}
+
+} // namespace
+} // namespace brenlow::test

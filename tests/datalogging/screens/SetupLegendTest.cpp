@@ -1,0 +1,247 @@
+// The recording set-up dialog and the graph-settings dialog over the page.
+
+#include "ScreensFixture.h"
+
+#include "datalogging/screens/DataLoggingViews.h"
+#include "datalogging/screens/Dropdown.h"
+#include "datalogging/screens/LegendModal.h"
+#include "datalogging/screens/SetupModal.h"
+#include "protocol/CommonFunctions.h"
+#include "shell/widgets/A11y.h"
+#include "shell/widgets/IconButtonWidget.h"
+
+#include <QPushButton>
+#include <QTest>
+
+namespace brenlow::test {
+namespace {
+
+using Rows = QList<QList<qint64>>;
+
+TEST(SetupTiles, RowsFollowTheTileOrderAndPairs)
+{
+    const struct {
+        QList<qint64> ids;
+        Rows rows;
+    } cases[] = {
+        {{20, 54, 82, 83}, {{20}, {54}, {82, 83}}},
+        // Unknown ids get no tile; a paired id in the last place fills its row alone.
+        {{99, 54, 82}, {{54}, {82}}},
+        // The partner of a paired id shares its row whatever it is.
+        {{23, 99, 30}, {{23, 99}, {30}}},
+        {{}, {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SetupBox::tileRows(c.ids), c.rows) << c.ids.size();
+    // Twelve entries: 4<->9, then 10<->11, then 6<->11.
+    const QList<qint64> twelve = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    EXPECT_EQ(SetupBox::tileOrder(twelve), (QList<qint64>{0, 1, 2, 3, 9, 5, 10, 7, 8, 4, 11, 6}));
+    // Shorter lists: only the swaps whose two places exist.
+    EXPECT_EQ(SetupBox::tileOrder({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}),
+              (QList<qint64>{0, 1, 2, 3, 9, 5, 6, 7, 8, 4, 10}));
+}
+
+class Dialogs : public ScreensFixture {
+protected:
+    void SetUp() override
+    {
+        ScreensFixture::SetUp();
+        installDataLoggingSetupAndLegend();
+    }
+
+    SetupModal &openSetup(const QList<qint64> &ids, const QList<qint64> &run, const QString &rate = "02")
+    {
+        baseData(ids);
+        device->setOnlineSensorsIdList(run);
+        if (!rate.isEmpty())
+            device->setOnlineRate(CommonFunctions::getRate(rate));
+        device->setOnlineSamples(100);
+        auto &p = openPage();
+        dataLogging->setShowSetupModal(true);
+        settle();
+        auto *dialog = qobject_cast<SetupModal *>(p.setupDialog());
+        EXPECT_TRUE(dialog);
+        takeWritten();
+        return *dialog;
+    }
+
+    LegendBox &openLegend(const QList<qint64> &ids)
+    {
+        baseData(ids);
+        auto &p = openPage();
+        dataLogging->setShowLegendModal(true);
+        settle();
+        auto *dialog = qobject_cast<LegendModal *>(p.legendDialog());
+        EXPECT_TRUE(dialog);
+        return *dialog->box();
+    }
+
+    template<class T = A11yFocusable>
+    T *named(const QString &name)
+    {
+        return page->findChild<T *>(name);
+    }
+    QStringList items(Dropdown *d)
+    {
+        QStringList out;
+        for (int i = 0; i < d->count(); ++i)
+            out.append(d->itemText(i));
+        return out;
+    }
+};
+
+TEST_F(Dialogs, SetupSizeTilesAndToggles)
+{
+    auto &dialog = openSetup({20, 54, 82, 83}, {54});
+    EXPECT_EQ(dialog.panel()->size(), QSize(580, 684));
+    EXPECT_EQ(ModalFrame::panelSize(QSize(500, 600), 580, 700), QSize(475, 540));
+    auto *t82 = named(QStringLiteral("SetupTile82"));
+    auto *t83 = named(QStringLiteral("SetupTile83"));
+    ASSERT_TRUE(t82 && t83);
+    EXPECT_EQ(t82->geometry().top(), t83->geometry().top()); // one row
+    EXPECT_LT(t82->geometry().left(), t83->geometry().left());
+    t83->activate();
+    EXPECT_EQ(device->onlineSensorsId(), (QList<qint64>{54, 83}));
+    EXPECT_EQ(takeWritten().size(), 1);
+    settle();
+    named(QStringLiteral("SetupTile83"))->activate();
+    EXPECT_EQ(device->onlineSensorsId(), (QList<qint64>{54}));
+    // Removing the last sensor sends a set-up with no sensor.
+    takeWritten();
+    settle();
+    named(QStringLiteral("SetupTile54"))->activate();
+    EXPECT_TRUE(device->onlineSensorsId().isEmpty());
+    EXPECT_EQ(takeWritten(), QStringList{withCs("471411000000000201000000000000000000")});
+}
+
+TEST_F(Dialogs, SetupRateListSamplesAndApply)
+{
+    auto &dialog = openSetup({21, 54, 30}, {54});
+    EXPECT_EQ(items(dialog.box()->rateDropdown()).first(), "Manual");
+    EXPECT_EQ(dialog.box()->rateDropdown()->currentText(), CommonFunctions::getRate("02").str);
+    named(QStringLiteral("SetupTile30"))->activate();
+    settle();
+    EXPECT_NE(items(dialog.box()->rateDropdown()).first(), "Manual");
+    takeWritten();
+
+    dialog.box()->_selectedNumberOfSamples(QStringLiteral("1000"));
+    EXPECT_EQ(device->onlineSamples(), 1000);
+    EXPECT_EQ(takeWritten().size(), 1);
+    dialog.box()->_selectedSamplingRate(QStringLiteral("no such rate"));
+    EXPECT_TRUE(takeWritten().isEmpty());
+    dialog.box()->_selectedSamplingRate(CommonFunctions::getRate("03").str);
+    EXPECT_EQ(device->onlineRate().code, "03");
+    EXPECT_EQ(takeWritten().size(), 1);
+    settle();
+    EXPECT_EQ(dialog.box()->samplesDropdown()->currentText(), "1000");
+
+    auto *apply = page->findChild<QPushButton *>(QStringLiteral("SetupApply"));
+    ASSERT_TRUE(apply);
+    apply->click();
+    settle();
+    EXPECT_TRUE(takeWritten().isEmpty());
+    EXPECT_FALSE(dataLogging->showSetupModal());
+    EXPECT_EQ(page->setupDialog(), nullptr);
+}
+
+TEST_F(Dialogs, SetupDropdownsShowTheirHints)
+{
+    baseData({54});
+    device->setOnlineRate(Rate());
+    ASSERT_EQ(device->onlineSamples(), 0); // nothing set yet
+    SetupBox box;
+    EXPECT_EQ(box.rateDropdown()->currentIndex(), -1);
+    EXPECT_EQ(box.rateDropdown()->placeholderText(), "Select rate");
+    EXPECT_EQ(box.samplesDropdown()->currentIndex(), -1);
+    EXPECT_EQ(box.samplesDropdown()->placeholderText(), "Select Samples");
+    // A tile of a sensor the device did not describe does nothing.
+    box._onCheckBoxChanged(21, true);
+    EXPECT_FALSE(device->onlineSensorsId().contains(21));
+}
+
+TEST_F(Dialogs, LegendRowsLabelsAndActiveRow)
+{
+    baseData({21, 54, 99});
+    LegendBox &box = openLegend({21, 54, 99});
+    EXPECT_EQ(LegendBox::rowIds(), (QList<qint64>{21, 54}));
+    EXPECT_EQ(LegendBox::rowLabel(1000154), Sensors::getSensorDisplayName(54) + " (1)");
+    EXPECT_EQ(LegendBox::rowLabel(1000154), "Light (1)");
+    (void)box;
+
+    dataLogging->setActiveLoggingDataById(21);
+    settle();
+    auto *visible21 = named<IconButtonWidget>(QStringLiteral("LegendVisible21"));
+    ASSERT_TRUE(visible21);
+    EXPECT_FALSE(visible21->isEnabled()); // the line-active row
+    EXPECT_TRUE(named<IconButtonWidget>(QStringLiteral("LegendVisible54"))->isEnabled());
+
+    // Another row becomes active: the prediction goes, and 21's visibility works again.
+    dataLogging->setPredictionEditActive();
+    OnlineData predicted;
+    predicted.sampleNumber = 3;
+    dataLogging->addPredictionData(predicted);
+    named(QStringLiteral("LegendName54"))->activate();
+    settle();
+    EXPECT_EQ(dataLogging->getActiveLoggingData().id, 54);
+    EXPECT_TRUE(dataLogging->predictionData().isEmpty());
+    EXPECT_FALSE(dataLogging->predictionEditActive());
+    ASSERT_TRUE(named<IconButtonWidget>(QStringLiteral("LegendVisible21"))->isEnabled());
+    const bool wasVisible = [&] {
+        for (const auto &s : dataLogging->loggingData())
+            if (s.id == 21)
+                return s.isVisible;
+        return false;
+    }();
+    named<IconButtonWidget>(QStringLiteral("LegendVisible21"))->click();
+    for (const auto &s : dataLogging->loggingData())
+        if (s.id == 21)
+            EXPECT_NE(s.isVisible, wasVisible);
+
+    // Tapping the active row again keeps a drawn prediction.
+    dataLogging->addPredictionData(predicted);
+    named(QStringLiteral("LegendName54"))->activate();
+    EXPECT_FALSE(dataLogging->predictionData().isEmpty());
+}
+
+TEST_F(Dialogs, LegendJoinedRowAndColourPopup)
+{
+    baseData({54});
+    device->setOnlineSensorsIdList({54, 1000154});
+    auto joined = dataLogging->getDefaultLoggingDataArray();
+    for (auto series : DataLoggingController::getDefaultLoggingDataArray())
+        if (series.id == 54) {
+            series.id = 1000154;
+            series.color = series.barColor = "#fd9a9e"; // a swatch colour in other letter case
+            auto list = dataLogging->loggingData();
+            list.append(series);
+            dataLogging->setLoggingData(list);
+        }
+    LegendBox &box = openLegend({54});
+    device->setOnlineSensorsIdList({54, 1000154});
+    settle();
+    EXPECT_EQ(LegendBox::rowIds(), (QList<qint64>{54, 1000154}));
+    auto *swatch = named(QStringLiteral("LegendColor1000154"));
+    ASSERT_TRUE(swatch);
+    swatch->activate();
+    settle();
+    ASSERT_TRUE(box.colorPopup() && box.colorPopup()->isShown());
+    for (auto *b : box.colorPopupContent()->findChildren<IconButtonWidget *>())
+        EXPECT_FALSE(b->property("marked").toBool()) << b->objectName().toStdString();
+    auto *yellow = box.colorPopupContent()->findChild<IconButtonWidget *>(QStringLiteral("SwatchE7A900"));
+    ASSERT_TRUE(yellow);
+    yellow->click();
+    settle();
+    EXPECT_FALSE(box.colorPopup() && box.colorPopup()->isShown());
+    for (const auto &s : dataLogging->loggingData())
+        if (s.id == 1000154) {
+            EXPECT_EQ(s.color, "#E7A900");
+            EXPECT_EQ(s.barColor, "#E7A900");
+        }
+    named(QStringLiteral("LegendColor1000154"))->activate();
+    settle();
+    EXPECT_TRUE(box.colorPopupContent()->findChild<IconButtonWidget *>(QStringLiteral("SwatchE7A900"))
+                    ->property("marked").toBool());
+}
+
+} // namespace
+} // namespace brenlow::test

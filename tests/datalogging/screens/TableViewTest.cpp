@@ -1,0 +1,143 @@
+// The table of samples on the page: editing in place, following a recording,
+// and its sub-toolbar.
+
+#include "ScreensFixture.h"
+
+#include "datalogging/screens/GridBox.h"
+#include "datalogging/screens/RecordingSubToolbar.h"
+#include "datalogging/table/SamplesTableModel.h"
+#include "protocol/CommonFunctions.h"
+#include "shell/widgets/IconButtonWidget.h"
+
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTest>
+
+namespace brenlow::test {
+namespace {
+
+class TableViewTest : public ScreensFixture {
+protected:
+    GridBox &tablePage(int rows = 5)
+    {
+        baseData({54});
+        device->setOnlineRate(CommonFunctions::getRate(QStringLiteral("02")));
+        samples(rows);
+        dataLogging->setActiveFunction(QStringLiteral("Table"));
+        openPage();
+        auto *box = page->findChild<GridBox *>(QStringLiteral("GridBox"));
+        EXPECT_TRUE(box);
+        EXPECT_EQ(page->views()->currentWidget(), box);
+        return *box;
+    }
+
+    QLineEdit *doubleClick(GridBox &box, int row, int column)
+    {
+        QTableView *table = box.table();
+        const QRect cell = table->visualRect(box.model()->index(row, column));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+        settle();
+        return table->findChild<QLineEdit *>(QStringLiteral("GridEditField"));
+    }
+};
+
+TEST_F(TableViewTest, DoubleClickEditsAValueWhileIdle)
+{
+    GridBox &box = tablePage();
+    ASSERT_EQ(box.model()->rowCount(), 5);
+    EXPECT_EQ(doubleClick(box, 0, 0), nullptr); // the time column is not editable
+
+    struct Case {
+        const char *typed;
+        std::optional<double> stored;
+    } cases[] = {{"abc", std::nullopt}, {"1e3", 1000.0}, {"1e25", std::nullopt}, {"12a", 12.0}};
+    for (const auto &c : cases) {
+        const double before = *device->onlineData()[2].data[0].value;
+        QLineEdit *field = doubleClick(box, 2, 1);
+        ASSERT_TRUE(field) << c.typed;
+        EXPECT_TRUE(field->hasFocus() || field->isVisible());
+        field->selectAll();
+        QTest::keyClicks(field, QString::fromLatin1(c.typed));
+        QTest::keyClick(field, Qt::Key_Return);
+        settle();
+        EXPECT_EQ(*device->onlineData()[2].data[0].value, c.stored.value_or(before)) << c.typed;
+    }
+}
+
+TEST_F(TableViewTest, NoEditFieldWhileRecordingOrRunningRules)
+{
+    GridBox &box = tablePage();
+    // A running rule set keeps the rows.
+    device->setMainMode(QStringLiteral("02"));
+    settle();
+    EXPECT_EQ(doubleClick(box, 1, 1), nullptr);
+    device->setMainMode(QStringLiteral("00"));
+    settle();
+    samples(3);
+    device->setMainMode(QStringLiteral("01"));
+    settle();
+    samples(2);
+    settle();
+    EXPECT_EQ(doubleClick(box, 1, 1), nullptr);
+}
+
+TEST_F(TableViewTest, RecordingInsertsOneRowAndFollowsItPerSample)
+{
+    GridBox &box = tablePage(0);
+    device->setMainMode(QStringLiteral("01"));
+    settle();
+    int inserted = 0, resets = 0, followed = 0;
+    QObject::connect(box.model(), &QAbstractItemModel::rowsInserted, [&] { ++inserted; });
+    QObject::connect(box.model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+    QObject::connect(&box, &GridBox::followedLastRow, [&] { ++followed; });
+    for (int i = 0; i < 40; ++i) {
+        OnlineData row;
+        row.sampleNumber = i;
+        SensorData reading = device->sensorsData()[0];
+        reading.value = i;
+        row.data.append(reading);
+        device->addOnlineData(row);
+        settle();
+    }
+    EXPECT_EQ(inserted, 40);
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(followed, 40);
+    const QRect last = box.table()->visualRect(box.model()->index(39, 0));
+    EXPECT_TRUE(box.table()->viewport()->rect().contains(last.center()));
+}
+
+TEST_F(TableViewTest, SubToolbarActionsFollowTheDevice)
+{
+    GridBox &box = tablePage();
+    RecordingSubToolbar *bar = box.subToolbar();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_TRUE(enabled(bar->setupButton()));
+    EXPECT_TRUE(enabled(bar->recordButton()));
+    EXPECT_EQ(bar->stopButton(), nullptr);
+    bar->setupButton()->click();
+    settle();
+    EXPECT_TRUE(dataLogging->showSetupModal());
+    dataLogging->setShowSetupModal(false);
+
+    device->setMainMode(QStringLiteral("01"));
+    settle();
+    EXPECT_FALSE(enabled(bar->setupButton()));
+    EXPECT_EQ(bar->recordButton(), nullptr);
+    ASSERT_TRUE(bar->stopButton());
+    device->setMainMode(QStringLiteral("00"));
+    device->setOnlineSensorsIdList({});
+    settle();
+    EXPECT_FALSE(enabled(bar->recordButton()));
+    EXPECT_TRUE(enabled(bar->setupButton()));
+
+    // Beside a split chart the table has no sub-toolbar.
+    dataLogging->setActiveFunction(QStringLiteral("Line"));
+    dataLogging->setSplitLineActive();
+    settle();
+    EXPECT_FALSE(GridBox::hasSubToolbar());
+}
+
+} // namespace
+} // namespace brenlow::test
