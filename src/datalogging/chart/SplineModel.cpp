@@ -79,6 +79,21 @@ SplineModel SplineModel::fromControllers()
     return SplineModel(line ? device.onlineData() : none, maxX, active.maxY, active.minY);
 }
 
+void SplineModel::refreshFrame()
+{
+    const auto &device = dev();
+    auto &dataLogging = dl();
+    m_maxX = dataLogging.showPredictionCoordinates()
+                 ? plannedDuration(device.onlineRate().code, double(device.onlineSamples()), dataLogging.lineChartMaximumX())
+                 : 100;
+    const LoggingData active = dataLogging.getActiveLoggingData();
+    m_lo = active.minY;
+    m_hi = active.maxY;
+    m_prediction.clear();
+    for (const auto &row : dataLogging.predictionData())
+        m_prediction.append(pointOf(row));
+}
+
 void SplineModel::appendRows(const QList<OnlineData> &rows, qsizetype first, qsizetype count)
 {
     if (count <= 0)

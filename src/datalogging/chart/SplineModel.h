@@ -79,6 +79,9 @@ public:
     double axisMax() const { return m_hi; }
     double lastX() const { return m_data.last().x; }
     bool isPlaceholder() const { return m_data.size() == 1 && m_data.first().y.isEmpty(); }
+    // The frame read again from the controllers (maxX, the value range and the
+    // predictions), the points kept.
+    void refreshFrame();
     // Appends rows (no dilution: a recording draws every sample); the empty
     // placeholder point goes.
     void appendRows(const QList<OnlineData> &rows, qsizetype first, qsizetype count);

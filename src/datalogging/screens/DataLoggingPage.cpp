@@ -5,6 +5,7 @@
 #include "DownloadDialog.h"
 #include "DataLoggingViews.h"
 #include "GridBox.h"
+#include "SplineBox.h"
 #include "ToolbarActions.h"
 #include "ViewPlaceholder.h"
 
@@ -193,7 +194,7 @@ DataLoggingPage::DataLoggingPage(QWidget *parent) : Page(parent), m_dataLogging(
     viewGrid->setContentsMargins(0, 0, 0, 0);
     m_views = new QStackedWidget(viewArea);
     m_views->setObjectName(QStringLiteral("DataLoggingViews"));
-    m_views->addWidget(new ViewPlaceholder(QStringLiteral("SplineBox"), QStringLiteral("Line"), m_views));
+    m_views->addWidget(new SplineBox(m_views));
     m_views->addWidget(new BarChartBox(m_views));
     m_views->addWidget(new GridBox(m_views));
     viewGrid->addWidget(m_views, 0, 0);

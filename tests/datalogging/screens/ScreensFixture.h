@@ -78,7 +78,7 @@ protected:
         page.reset();
         root.reset();
         shell.reset();
-        // Pages the router let go are deleted before their controllers go.
+        // Pages the router let go are deleted before the controllers they read.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ModeFixture::TearDown();
     }

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+
+namespace brenlow {
+
+class RecordButtons;
+class SplineChart;
+
+// The "Line" view: the live summary strip (empty: live text is off), the chart
+// area (beside the table of samples while the split is on) and the sub-toolbar
+// with the graph-settings button and the Set-up, Record and Stop buttons.
+class SplineBox : public QWidget {
+    Q_OBJECT
+public:
+    explicit SplineBox(QWidget *parent = nullptr);
+
+    // The table shown beside the chart while the line split is on.
+    using TableFactory = std::function<QWidget *(QWidget *parent)>;
+    static void setTableFactory(TableFactory factory);
+
+    SplineChart *chart() const { return m_chart; }
+    RecordButtons *recordButtons() const { return m_buttons; }
+    QWidget *graphSettingsButton() const { return m_graphSettings; }
+
+private:
+    void refresh();
+
+    SplineChart *m_chart = nullptr;
+    QWidget *m_chartFrame = nullptr;
+    QWidget *m_table = nullptr;
+    QWidget *m_graphSettings = nullptr;
+    QWidget *m_graphSettingsGap = nullptr;
+    QLabel *m_graphSettingsText = nullptr;
+    QLabel *m_graphSettingsIcon = nullptr;
+    RecordButtons *m_buttons = nullptr;
+};
+
+} // namespace brenlow

@@ -1,0 +1,823 @@
+#include "SplineChart.h"
+
+#include "SplineAnnotationWidgets.h"
+
+#include "core/Registry.h"
+#include "core/Scheduler.h"
+#include "datalogging/chart/SplineInterpolation.h"
+#include "datalogging/chart/TimeAxisRules.h"
+#include "datalogging/model/DataLoggingController.h"
+#include "datalogging/model/SeriesController.h"
+#include "datalogging/model/ZoomPanBehavior.h"
+#include "device/DeviceController.h"
+#include "settings/Translations.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <qcustomplot.h>
+
+#include <cmath>
+
+namespace brenlow {
+
+namespace {
+
+constexpr int kTitleHeight = 60;
+constexpr int kMargin = 10;
+constexpr int kTouchDelayMs = 400;
+constexpr int kCurveSteps = 8;
+// Up to this many points a series is drawn as a curve; beyond it the points
+// lie closer than the curve's bends could show.
+constexpr qsizetype kCurveLimit = 1000;
+constexpr double kMarkerGap = 15;
+const QColor kBackground(QStringLiteral("#F3F3F3"));
+
+// The handle of the line-active graph: x from the plot area's left edge, y from
+// the chart's top, as the touch and drag rules measure.
+class PlotSeriesController : public SeriesController {
+public:
+    explicit PlotSeriesController(QCustomPlot *plot) : m_plot(plot) {}
+    QPointF pointToPixel(const QPointF &p) const override
+    {
+        if (!m_plot)
+            return {};
+        return {m_plot->xAxis->coordToPixel(p.x()) - m_plot->axisRect()->left(), m_plot->yAxis->coordToPixel(p.y())};
+    }
+    QPointF pixelToPoint(const QPointF &px) const override
+    {
+        if (!m_plot)
+            return {};
+        return {m_plot->xAxis->pixelToCoord(px.x() + m_plot->axisRect()->left()), m_plot->yAxis->pixelToCoord(px.y())};
+    }
+
+private:
+    QPointer<QCustomPlot> m_plot;
+};
+
+const LoggingData *findSeries(const QList<LoggingData> &list, qint64 id)
+{
+    for (const auto &s : list)
+        if (s.id == id)
+            return &s;
+    return nullptr;
+}
+
+void styleAxis(QCPAxis *axis, const QColor &grid, double gridWidth)
+{
+    QFont label;
+    label.setPointSize(15);
+    label.setBold(true);
+    axis->setLabelFont(label);
+    axis->setLabelColor(Qt::black);
+    QFont ticks;
+    ticks.setPointSize(14);
+    axis->setTickLabelFont(ticks);
+    axis->setTickLabelColor(Qt::black);
+    axis->setBasePen(QPen(Qt::black, 2));
+    axis->setTickLength(0, 0);
+    axis->setSubTickLength(0, 0);
+    axis->grid()->setPen(QPen(grid, gridWidth));
+    axis->grid()->setSubGridVisible(false);
+    axis->grid()->setZeroLinePen(Qt::NoPen);
+}
+
+void moveToTop(QCPGraph *graph)
+{
+    // Within a layer the later child is drawn over the earlier ones.
+    QCPLayer *layer = graph->layer();
+    QCustomPlot *plot = graph->parentPlot();
+    graph->setLayer(plot->layer(QStringLiteral("background")));
+    graph->setLayer(layer);
+}
+
+} // namespace
+
+SplineChart::SplineChart(QWidget *parent)
+    : QWidget(parent), m_dataLogging(DataLoggingController::to()), m_alive(&m_dataLogging), m_model({}, 100, 0, 0)
+{
+    setObjectName(QStringLiteral("SplineChart"));
+    setLayoutDirection(Qt::LeftToRight);
+
+    m_plot = new QCustomPlot(this);
+    m_plot->setObjectName(QStringLiteral("SplinePlot"));
+    m_plot->setBackground(Qt::NoBrush);
+    m_plot->axisRect()->setBackground(Qt::NoBrush);
+    m_plot->axisRect()->setMinimumMargins(QMargins(kMargin, kTitleHeight + kMargin, kMargin + 10, kMargin));
+    m_plot->setPlottingHint(QCP::phFastPolylines, true);
+    m_plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+    m_plot->axisRect()->setRangeZoomFactor(0.85);
+    m_plot->xAxis2->setVisible(false);
+    m_plot->yAxis2->setVisible(false);
+    styleAxis(m_plot->xAxis, QColor(QStringLiteral("#e9dada")), 1.5);
+    styleAxis(m_plot->yAxis, QColor(QStringLiteral("#569FA8")), 1);
+    m_plot->installEventFilter(this);
+    connect(m_plot, &QCustomPlot::afterReplot, this, &SplineChart::placeAnnotations);
+    connect(m_plot, &QCustomPlot::mouseRelease, this, [this](QMouseEvent *) { zoomEnded(); });
+    connect(m_plot, &QCustomPlot::mouseWheel, this, [this](QWheelEvent *) {
+        // The plot applies the wheel's zoom after this signal.
+        QPointer<SplineChart> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self)
+                self->zoomEnded();
+        });
+    });
+    connect(m_plot->selectionRect(), &QCPSelectionRect::accepted, this, [this](const QRect &, QMouseEvent *) {
+        QPointer<SplineChart> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self)
+                self->zoomEnded();
+        });
+    });
+
+    m_layer = new QWidget(this);
+    m_layer->setObjectName(QStringLiteral("SplineAnnotations"));
+    m_layer->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+
+    m_title = new QLabel(this);
+    m_title->setObjectName(QStringLiteral("SplineTitleBar"));
+    m_title->setAlignment(Qt::AlignCenter);
+    QFont titleFont;
+    titleFont.setPointSize(18);
+    titleFont.setBold(true);
+    m_title->setFont(titleFont);
+    m_title->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
+    m_title->setCursor(Qt::PointingHandCursor);
+    m_title->installEventFilter(this);
+
+    m_tapZone = new QWidget(this);
+    m_tapZone->setObjectName(QStringLiteral("SplineValueAxisZone"));
+    m_tapZone->setAccessibleName(translate(QStringLiteral("Auto_scale")));
+    m_tapZone->installEventFilter(this);
+
+    m_blank = new QWidget(this);
+    m_blank->setObjectName(QStringLiteral("SplineBlank"));
+    m_blank->hide();
+
+    auto &device = DeviceController::to();
+    auto request = [this] { m_build.request(); };
+    connect(&m_dataLogging, &DataLoggingController::changed, this, request);
+    connect(&m_dataLogging, &DataLoggingController::loggingDataChanged, this, request);
+    connect(&m_dataLogging, &DataLoggingController::annotationsChanged, this, request);
+    connect(&device, &DeviceController::onlineSensorsIdChanged, this, [this] {
+        m_rowsDirty = true;
+        m_build.request();
+    });
+    connect(&device, &DeviceController::changed, this, request);
+    connect(&device, &DeviceController::onlineDataChanged, this, [this] {
+        ++m_pendingRowChanges;
+        m_build.request();
+    });
+    connect(&device, &DeviceController::onlineDataAppended, this, &SplineChart::onRowsAppended);
+    build();
+}
+
+SplineChart::~SplineChart() = default;
+
+QWidget *SplineChart::titleBar() const { return m_title; }
+
+bool SplineChart::isBlank() const { return m_blank->isVisible() || !m_plot->isVisibleTo(this); }
+
+double SplineChart::plotLeft() const { return m_plot->axisRect()->left(); }
+
+qsizetype SplineChart::activeGraphPoints() const
+{
+    return m_series.isEmpty() ? 0 : m_series.last().graph->dataCount();
+}
+
+void SplineChart::setFullRendering(bool full)
+{
+    m_fullRendering = full;
+    for (auto &s : m_series)
+        s.graph->setAdaptiveSampling(!full);
+    m_plot->replot();
+}
+
+void SplineChart::buildNow() { build(); }
+
+// ---- rows ----------------------------------------------------------------------
+
+void SplineChart::onRowsAppended(qsizetype first, qsizetype count)
+{
+    if (!m_alive)
+        return;
+    const bool appendable = !m_rowsDirty && m_modelLine && !m_modelDilution && first == m_rowsSeen
+                            && m_pendingRowChanges > 0 && m_dataLogging.activeFunction() == QLatin1String("Line");
+    if (appendable) {
+        m_model.appendRows(DeviceController::to().onlineData(), first, count);
+        m_rowsSeen += count;
+        --m_pendingRowChanges;
+    }
+    m_build.request();
+}
+
+void SplineChart::rebuildModel()
+{
+    const bool line = m_dataLogging.activeFunction() == QLatin1String("Line");
+    const bool dilution = m_dataLogging.isDilutionDataActive();
+    const bool dirty = m_rowsDirty || m_pendingRowChanges > 0 || line != m_modelLine || dilution != m_modelDilution;
+    m_pendingRowChanges = 0;
+    if (dirty) {
+        m_model = SplineModel::fromControllers();
+        m_rowsSeen = line ? DeviceController::to().onlineData().size() : 0;
+        m_modelLine = line;
+        m_modelDilution = dilution;
+        m_rowsDirty = false;
+        for (auto &s : m_series)
+            s.drawn = -1; // refill
+    } else {
+        m_model.refreshFrame();
+    }
+}
+
+// ---- build ---------------------------------------------------------------------
+
+void SplineChart::build()
+{
+    if (!m_alive)
+        return;
+    auto &dl = m_dataLogging;
+    if (dl.isSplineNeedReset()) {
+        dl.setIsSplineNeedReset(false);
+        m_plot->hide();
+        m_title->hide();
+        m_tapZone->hide();
+        m_layer->hide();
+        m_blank->show();
+        m_generation = -2; // the next build makes a new chart
+        return;
+    }
+    m_blank->hide();
+    m_plot->show();
+    m_title->show();
+    m_tapZone->show();
+    m_layer->show();
+
+    if (dl.chartGeneration() != m_generation) {
+        m_generation = dl.chartGeneration();
+        m_plot->clearGraphs();
+        m_series.clear();
+        m_prediction = nullptr;
+        m_predictionKey.clear();
+        m_regressions.clear();
+        m_rowsDirty = true;
+        m_zoomX = m_zoomY = Zoom();
+    }
+    if (ZoomPanBehavior::line().generation != m_zoomGeneration) {
+        m_zoomGeneration = ZoomPanBehavior::line().generation;
+        m_zoomX = m_zoomY = Zoom();
+    }
+
+    rebuildModel();
+    SplineModel::reportRowCount(m_rowsSeen);
+    m_sides = m_model.resolveAnnotationSides();
+    syncSeries();
+    syncPredictionAndRegressions();
+    applyAxes();
+    applyZoom();
+    if (m_dragMarkerId < 0)
+        buildAnnotations();
+
+    const QString title = dl.loggingChartTitle();
+    m_title->setText(title);
+    m_title->setAccessibleName(title);
+    m_plot->setCursor(dl.predictionEditActive() ? Qt::CrossCursor : Qt::ArrowCursor);
+    placeOverlays();
+    m_plot->replot(QCustomPlot::rpQueuedReplot);
+    emit built();
+}
+
+void SplineChart::syncSeries()
+{
+    const auto &device = DeviceController::to();
+    const auto &list = m_dataLogging.loggingData();
+    const LoggingData active = m_dataLogging.getActiveLoggingData();
+    const QString forced = m_dataLogging.forceSamplesMode();
+    const double factor = m_model.normalizedFactor();
+    const bool factorChanged = factor != m_factor;
+    m_factor = factor;
+
+    // The run's sensors in order, the line-active one moved to the end.
+    QList<std::pair<const LoggingData *, qsizetype>> wanted;
+    const auto &ids = device.onlineSensorsId();
+    qsizetype activeAt = -1;
+    for (qsizetype a = 0; a < ids.size(); ++a) {
+        const LoggingData *entry = findSeries(list, ids[a]);
+        if (!entry)
+            continue;
+        if (entry->isActive && activeAt < 0 && entry->id == active.id)
+            activeAt = wanted.size();
+        wanted.append({entry, a});
+    }
+    if (activeAt >= 0)
+        wanted.move(activeAt, wanted.size() - 1);
+
+    QList<SeriesGraph> next;
+    for (const auto &[entry, a] : wanted) {
+        const QString key = SplineModel::seriesKey(*entry, active.id, forced);
+        auto it = std::find_if(m_series.begin(), m_series.end(), [&](const SeriesGraph &s) { return s.key == key; });
+        SeriesGraph series;
+        bool created = false;
+        if (it != m_series.end()) {
+            series = *it;
+            m_series.erase(it);
+        } else {
+            series.key = key;
+            series.graph = m_plot->addGraph(m_plot->xAxis, m_plot->yAxis);
+            series.graph->setAdaptiveSampling(!m_fullRendering);
+            series.drawn = -1;
+            created = true;
+        }
+        series.id = entry->id;
+        if (series.readingIndex != a)
+            series.drawn = -1;
+        series.readingIndex = a;
+        series.graph->setName(entry->name);
+        const QColor colour = SplineModel::seriesColor(*entry);
+        if (entry->isPoint) {
+            series.graph->setLineStyle(QCPGraph::lsNone);
+            series.graph->setPen(QPen(Qt::transparent, 2));
+            series.graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, colour, 8));
+        } else {
+            series.graph->setLineStyle(QCPGraph::lsLine);
+            series.graph->setPen(QPen(colour, 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            series.graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssNone));
+        }
+        series.graph->setVisible(entry->isVisible);
+        const QList<double> scale = {entry->minY, entry->maxY, m_model.axisMin(), m_model.axisMax(), factor};
+        const bool refill = series.drawn < 0 || factorChanged || scale != series.scale;
+        series.scale = scale;
+        fillGraph(series, *entry, refill);
+        if (created && entry->isActive && entry->id == active.id)
+            registerActiveSeries(series.graph, a);
+        next.append(series);
+    }
+    for (const auto &old : m_series)
+        m_plot->removeGraph(old.graph);
+    m_series = next;
+    for (const auto &s : m_series)
+        moveToTop(s.graph);
+}
+
+void SplineChart::registerActiveSeries(QCPGraph *, qsizetype readingIndex)
+{
+    m_dataLogging.addSeriesControllers(std::make_shared<PlotSeriesController>(m_plot));
+    m_dataLogging.setSeriesActiveControllerIndex(0);
+    m_dataLogging.setSeriesActiveDataYIndex(readingIndex);
+}
+
+void SplineChart::fillGraph(SeriesGraph &series, const LoggingData &entry, bool fromStart)
+{
+    const auto &points = m_model.data();
+    const qsizetype a = series.readingIndex;
+    const double lo = m_model.axisMin(), hi = m_model.axisMax(), factor = m_factor;
+    const bool curved = !entry.isPoint && points.size() <= kCurveLimit;
+    if (curved || series.curved)
+        fromStart = true;
+    series.curved = curved;
+    const qsizetype start = fromStart ? 0 : std::max<qsizetype>(0, series.drawn);
+    if (!fromStart && start >= points.size())
+        return;
+    auto valueOf = [&](const SplinePoint &p) {
+        if (p.y.isEmpty())
+            return 0.0;
+        if (a >= p.y.size() || !p.y[a].value)
+            return qQNaN();
+        return SplineModel::rescaled(*p.y[a].value, entry.minY, entry.maxY, lo, hi);
+    };
+    if (curved) {
+        QVector<double> keys, values, outKeys, outValues;
+        keys.reserve(points.size());
+        values.reserve(points.size());
+        for (const auto &p : points) {
+            keys.append(p.x * factor);
+            values.append(valueOf(p));
+        }
+        SplineInterpolation::monotone(keys, values, kCurveSteps, outKeys, outValues);
+        series.graph->setData(outKeys, outValues, true);
+    } else {
+        QVector<QCPGraphData> data;
+        data.reserve(points.size() - start);
+        for (qsizetype i = start; i < points.size(); ++i)
+            data.append(QCPGraphData(points[i].x * factor, valueOf(points[i])));
+        if (fromStart)
+            series.graph->data()->set(data, true);
+        else
+            series.graph->data()->add(data, true);
+    }
+    if (fromStart)
+        ++m_graphFills;
+    series.drawn = points.size();
+}
+
+void SplineChart::syncPredictionAndRegressions()
+{
+    const LoggingData active = m_dataLogging.getActiveLoggingData();
+    const QString forced = m_dataLogging.forceSamplesMode();
+    const QString key = SplineModel::predictionKey(active.id, forced);
+    if (!m_prediction || key != m_predictionKey) {
+        if (m_prediction)
+            m_plot->removeGraph(m_prediction);
+        m_prediction = m_plot->addGraph(m_plot->xAxis, m_plot->yAxis);
+        m_prediction->setName(QStringLiteral("prediction"));
+        QPen pen(QColor(QStringLiteral("#565380")), 3);
+        pen.setDashPattern({10.0 / 3, 10.0 / 3}); // 10 px on, 10 px off at width 3
+        m_prediction->setPen(pen);
+        m_predictionKey = key;
+    }
+    {
+        QVector<double> keys, values, outKeys, outValues;
+        const double n = std::trunc(m_model.maxX());
+        for (const auto &p : m_model.prediction()) {
+            keys.append(m_dataLogging.convertXBySamplesMode(n, p.x));
+            values.append(p.y.isEmpty() || !p.y.first().value ? qQNaN() : *p.y.first().value);
+        }
+        SplineInterpolation::monotone(keys, values, kCurveSteps, outKeys, outValues);
+        m_prediction->setData(outKeys, outValues, true);
+    }
+    moveToTop(m_prediction);
+
+    for (QCPGraph *g : std::as_const(m_regressions))
+        m_plot->removeGraph(g);
+    m_regressions.clear();
+    const double last = m_model.lastX();
+    for (const auto &r : m_dataLogging.regressionList()) {
+        const LoggingData *entry = findSeries(m_dataLogging.loggingData(), r.lineId);
+        if (!entry || !entry->isVisible)
+            continue;
+        QVector<double> keys, values, outKeys, outValues;
+        for (const auto &[x, y] : {std::pair{r.startX, r.startY}, {r.middleX, r.middleY}, {r.endX, r.endY}}) {
+            keys.append(m_dataLogging.convertXBySamplesMode(last, x));
+            values.append(SplineModel::rescaled(y, entry->minY, entry->maxY, m_model.axisMin(), m_model.axisMax()));
+        }
+        if (!(keys[0] < keys[1] && keys[1] < keys[2]))
+            outKeys = keys, outValues = values;
+        else
+            SplineInterpolation::natural(keys, values, kCurveSteps, outKeys, outValues);
+        QCPGraph *g = m_plot->addGraph(m_plot->xAxis, m_plot->yAxis);
+        g->setName(SplineModel::regressionKey(*entry, m_dataLogging.getActiveLoggingData().id, m_dataLogging.forceSamplesMode()));
+        g->setPen(QPen(QColor(QStringLiteral("#424242")), 2));
+        g->setData(outKeys, outValues, true);
+        m_regressions.append(g);
+    }
+}
+
+// ---- axes and zoom -------------------------------------------------------------
+
+void SplineChart::applyAxes()
+{
+    QCPAxis *x = m_plot->xAxis;
+    x->setLabel(m_model.xAxisTitle());
+    x->setNumberFormat(QStringLiteral("f"));
+    x->setNumberPrecision(m_model.xAxisDecimals());
+    auto xTicker = QSharedPointer<QCPAxisTickerFixed>::create();
+    xTicker->setTickStep(m_model.calculateInterval());
+    xTicker->setScaleStrategy(QCPAxisTickerFixed::ssNone);
+    x->setTicker(xTicker);
+    m_fullXLo = m_dataLogging.lineChartMinimumX();
+    m_fullXHi = m_model.calculateMaximum();
+    if (!(m_fullXHi > m_fullXLo) || !std::isfinite(m_fullXHi))
+        m_fullXHi = m_fullXLo + 1;
+
+    QCPAxis *y = m_plot->yAxis;
+    y->setLabel(m_model.valueAxisTitle());
+    y->setNumberFormat(QStringLiteral("f"));
+    y->setNumberPrecision(m_model.valueAxisDecimals());
+    const double lo = m_model.axisMin(), hi = m_model.axisMax();
+    const double interval = SplineModel::valueAxisInterval(lo, hi);
+    auto yTicker = QSharedPointer<QCPAxisTickerFixed>::create();
+    yTicker->setTickStep(interval);
+    yTicker->setScaleStrategy(QCPAxisTickerFixed::ssNone);
+    y->setTicker(yTicker);
+    const double pad = m_model.isPlaceholder() ? 0 : interval;
+    m_fullYLo = lo - pad;
+    m_fullYHi = hi + pad;
+    if (!(m_fullYHi > m_fullYLo))
+        m_fullYHi = m_fullYLo + 1;
+}
+
+void SplineChart::applyZoom()
+{
+    const double wx = m_fullXHi - m_fullXLo, wy = m_fullYHi - m_fullYLo;
+    const double x0 = m_fullXLo + m_zoomX.position * wx;
+    const double y0 = m_fullYLo + m_zoomY.position * wy;
+    m_plot->xAxis->setRange(x0, x0 + m_zoomX.factor * wx);
+    m_plot->yAxis->setRange(y0, y0 + m_zoomY.factor * wy);
+}
+
+void SplineChart::zoomTimeAxis(double factor, double position)
+{
+    const double wx = m_fullXHi - m_fullXLo;
+    const double x0 = m_fullXLo + position * wx;
+    m_plot->xAxis->setRange(x0, x0 + factor * wx);
+    zoomEnded();
+}
+
+void SplineChart::zoomEnded()
+{
+    if (!m_alive)
+        return;
+    const double minimum = ZoomPanBehavior::line().maximumZoomLevel;
+    auto read = [minimum](QCPAxis *axis, double lo, double hi, Zoom &zoom) {
+        const double width = hi - lo;
+        QCPRange range = axis->range();
+        double factor = range.size() / width;
+        if (factor < minimum) {
+            factor = minimum;
+            const double centre = range.center();
+            range = QCPRange(centre - factor * width / 2, centre + factor * width / 2);
+            axis->setRange(range);
+        }
+        const Zoom before = zoom;
+        zoom.factor = factor;
+        zoom.position = (range.lower - lo) / width;
+        return std::pair{before.factor != zoom.factor, before.position != zoom.position};
+    };
+    const auto [xZoomed, xMoved] = read(m_plot->xAxis, m_fullXLo, m_fullXHi, m_zoomX);
+    const auto [yZoomed, yMoved] = read(m_plot->yAxis, m_fullYLo, m_fullYHi, m_zoomY);
+    if (xMoved || xZoomed)
+        SplineModel::onVisibleRangeChanged(QLatin1String(TimeAxis::kAxisName), m_plot->xAxis->range().lower);
+    if (yMoved || yZoomed)
+        SplineModel::onVisibleRangeChanged(QLatin1String(TimeAxis::kValueAxisName), m_plot->yAxis->range().lower);
+    if (xZoomed)
+        m_model.onZoomEnd(QLatin1String(TimeAxis::kAxisName), m_plot->xAxis->label(), m_zoomX.factor);
+    if (yZoomed)
+        m_model.onZoomEnd(QLatin1String(TimeAxis::kValueAxisName), m_plot->yAxis->label(), m_zoomY.factor);
+    m_plot->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void SplineChart::resetZoom()
+{
+    m_zoomX = m_zoomY = Zoom();
+    applyZoom();
+    SplineModel::onZoomReset();
+    m_plot->replot(QCustomPlot::rpQueuedReplot);
+}
+
+// ---- annotations ---------------------------------------------------------------
+
+void SplineChart::buildAnnotations()
+{
+    for (auto &placed : m_placed)
+        delete placed.widget.data();
+    m_placed.clear();
+    auto &dl = m_dataLogging;
+    QPointer<SplineChart> self(this);
+    auto add = [this](QWidget *w, double x, double y, int side, double gap, qint64 markerId = -1) {
+        w->installEventFilter(this);
+        w->show();
+        m_placed.append({w, x, y, side, gap, markerId});
+    };
+
+    auto marks = [&] {
+        if (SplineModel::activeSeriesHidden())
+            return;
+        for (const CropData &m : dl.markAnnotations()) {
+            const bool top = m_sides.value(SplineModel::markKey(m.id), m_model.defaultMarkIsTop(m.y));
+            const qint64 id = m.id;
+            auto *pill = new MarkerPill(m_model.markerLabelText(m), m_model.markerAccessibleName(m), [self, id] {
+                if (!self)
+                    return;
+                self->m_dataLogging.setSplineTouchAllowed();
+                self->m_dataLogging.setShowMarkerModal(id, true);
+            }, m_layer);
+            const double x = m_model.normalizedX(m.sampleNumber);
+            add(pill, x, m.y, top ? 1 : -1, kMarkerGap, id);
+            MarkerDot::Drag drag;
+            drag.start = [self, id] {
+                if (!self)
+                    return;
+                self->m_dataLogging.setSplineTouchAllowed();
+                self->m_dragMarkerId = id;
+                const auto &handles = self->m_dataLogging.seriesControllers();
+                if (handles.isEmpty())
+                    return;
+                const qint64 index = self->m_dataLogging.seriesActiveControllerIndex().value_or(-1);
+                const auto &handle = index >= 0 && index < handles.size() ? handles[index] : handles.first();
+                self->m_dragPixels = self->m_model.pixelList(*handle, self->plotLeft());
+                self->m_dataLogging.setLineActivePointsWithPixel(self->m_dragPixels);
+            };
+            drag.move = [self, id](double globalX) {
+                if (!self)
+                    return;
+                const double px = globalX - self->mapToGlobal(QPoint(0, 0)).x();
+                for (const CropData &marker : self->m_dataLogging.markAnnotations())
+                    if (marker.id == id) {
+                        SplineModel::dragMarkerTo(marker, self->m_dragPixels, px);
+                        break;
+                    }
+            };
+            drag.end = [self] {
+                if (!self)
+                    return;
+                self->m_dragMarkerId = -1;
+                self->m_build.request();
+            };
+            add(new MarkerDot(false, drag, m_layer), x, m.y, 0, 0, id);
+        }
+    };
+    auto stays = [&] {
+        if (SplineModel::activeSeriesHidden())
+            return;
+        for (const CropData &m : dl.stayMarkAnnotations()) {
+            const LoggingData fallback = dl.getActiveLoggingData();
+            const double y = m_model.chartY(m.y, m.relatedId)
+                                 .value_or(SplineModel::rescaled(m.y, fallback.minY, fallback.maxY, m_model.axisMin(),
+                                                                 m_model.axisMax()));
+            const bool top = m_sides.value(SplineModel::stayMarkKey(m.id), m_model.defaultMarkIsTop(y));
+            const qint64 id = m.id;
+            auto *pill = new MarkerPill(m_model.markerLabelText(m), m_model.markerAccessibleName(m), [self, id] {
+                if (!self)
+                    return;
+                self->m_dataLogging.setSplineTouchAllowed();
+                self->m_dataLogging.setShowStayMarkerModal(id, true);
+            }, m_layer);
+            pill->setObjectName(QStringLiteral("LockedMarkerPill"));
+            const double x = m_model.normalizedX(m.sampleNumber);
+            add(pill, x, y, top ? 1 : -1, kMarkerGap);
+            add(new MarkerDot(true, {}, m_layer), x, y, 0, 0);
+        }
+    };
+    auto notes = [&] {
+        for (const NoteData &note : dl.noteAnnotations()) {
+            const LoggingData *series = findSeries(dl.loggingData(), note.lineId);
+            if (!series || !series->isVisible)
+                continue;
+            const double x = m_model.normalizedX(note.sampleNumber);
+            const double y = *m_model.chartY(note.y, note.lineId);
+            const bool top = m_sides.value(SplineModel::noteKey(note.id), m_model.defaultNoteIsTop(note, y));
+            const QString name = note.text.trimmed().isEmpty() ? translate(QStringLiteral("Note")) : note.text.trimmed();
+            const qint64 id = note.id;
+            if (note.isEnabled) {
+                auto *bubble = new NoteBubble(note, name, [self, id] {
+                    if (!self)
+                        return;
+                    self->m_dataLogging.setSplineTouchAllowed();
+                    self->m_dataLogging.setShowLineNoteModal(id, true);
+                }, m_layer);
+                const double offset = SplineModel::noteBubbleOffset(SplineModel::noteHasImage(note), top, note.isShowBubble);
+                add(bubble, x, y, top ? 1 : -1, std::abs(offset));
+            }
+            add(new NoteIcon(name, [self, note] {
+                if (!self)
+                    return;
+                self->m_dataLogging.setSplineTouchAllowed();
+                NoteData toggled = note;
+                toggled.isEnabled = !toggled.isEnabled;
+                self->m_dataLogging.EditNoteAnnotations(toggled);
+            }, m_layer), x, y, 0, 0);
+        }
+    };
+    if (dl.markActive()) {
+        notes();
+        stays();
+        marks();
+    } else {
+        stays();
+        marks();
+        notes();
+    }
+    const double last = m_model.lastX();
+    for (const Regression &r : dl.regressionList()) {
+        const LoggingData *series = findSeries(dl.loggingData(), r.lineId);
+        if (!series || !series->isVisible)
+            continue;
+        const qint64 id = r.id;
+        auto *label = new RegressionLabel(r.str, [self, id] {
+            if (self)
+                self->m_dataLogging.setShowRegressionModal(id, true);
+        }, m_layer);
+        add(label, dl.convertXBySamplesMode(last, r.middleX), *m_model.chartY(r.middleY, r.lineId), 1, 0);
+    }
+}
+
+void SplineChart::placeAnnotations()
+{
+    if (!m_alive)
+        return;
+    const QRect area = m_plot->axisRect()->rect();
+    m_layer->setGeometry(area.translated(m_plot->pos()));
+    // While a marker is dragged, its dot and pill follow the stored marker.
+    if (m_dragMarkerId >= 0)
+        for (const CropData &m : m_dataLogging.markAnnotations())
+            if (m.id == m_dragMarkerId)
+                for (auto &placed : m_placed)
+                    if (placed.markerId == m.id) {
+                        placed.x = m_model.normalizedX(m.sampleNumber);
+                        placed.y = m.y;
+                        if (auto *pill = qobject_cast<MarkerPill *>(placed.widget.data()); pill
+                            && pill->text() != m_model.markerLabelText(m)) {
+                            auto *fresh = new MarkerPill(m_model.markerLabelText(m), m_model.markerAccessibleName(m),
+                                                         [] {}, m_layer);
+                            fresh->show();
+                            delete pill;
+                            placed.widget = fresh;
+                        }
+                    }
+    for (const auto &placed : m_placed) {
+        QWidget *w = placed.widget;
+        if (!w)
+            continue;
+        const double px = m_plot->xAxis->coordToPixel(placed.x) - area.left();
+        const double py = m_plot->yAxis->coordToPixel(placed.y) - area.top();
+        if (!std::isfinite(px) || !std::isfinite(py)) {
+            w->hide();
+            continue;
+        }
+        const QSize size = w->size();
+        double top = py - size.height() / 2.0;
+        if (placed.side > 0)
+            top = py - placed.gap - size.height();
+        else if (placed.side < 0)
+            top = py + placed.gap;
+        w->move(int(std::lround(px - size.width() / 2.0)), int(std::lround(top)));
+        w->show();
+    }
+}
+
+// ---- frame and input -----------------------------------------------------------
+
+void SplineChart::tapTitle()
+{
+    m_dataLogging.setPredictionEditActiveToFalse();
+    m_dataLogging.setShowTitleModal(true);
+    emit titleTapped();
+}
+
+void SplineChart::tapValueAxis()
+{
+    if (DeviceController::to().mainMode() != QLatin1String("00"))
+        return;
+    m_dataLogging.setPredictionEditActiveToFalse();
+    m_dataLogging.setShowLineRangeYModal(true);
+    emit valueAxisTapped();
+}
+
+void SplineChart::press(QPointF position)
+{
+    QPointer<SplineChart> self(this);
+    Registry::get<Scheduler>().after(kTouchDelayMs, [self, position] {
+        if (self && !self->isBlank())
+            self->m_model.handleTouch(position, self->plotLeft());
+    });
+}
+
+bool SplineChart::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::MouseButtonPress)
+        return QWidget::eventFilter(watched, event);
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (watched == m_title) {
+        tapTitle();
+        return true;
+    }
+    if (watched == m_tapZone) {
+        tapValueAxis();
+        return true;
+    }
+    if (watched == m_plot) {
+        if (mouse->button() == Qt::RightButton) {
+            resetZoom();
+            return true;
+        }
+        m_plot->setSelectionRectMode(mouse->modifiers() & Qt::ShiftModifier ? QCP::srmZoom : QCP::srmNone);
+        press(mouse->position());
+        return false;
+    }
+    // A press on an annotation reaches the chart's touch handling too; the
+    // annotation's own action has suspended it by then.
+    if (widget && widget->parentWidget() == m_layer && mouse->button() == Qt::LeftButton)
+        press(widget->mapTo(this, mouse->position().toPoint()));
+    return QWidget::eventFilter(watched, event);
+}
+
+void SplineChart::placeOverlays()
+{
+    m_plot->setGeometry(rect());
+    m_blank->setGeometry(rect());
+    m_title->setGeometry(0, 0, width(), kTitleHeight);
+    const int zoneHeight = std::max(0, window()->height() - 300);
+    m_tapZone->setGeometry(0, kTitleHeight, SplineModel::tapZoneWidth(m_model.axisMin(), m_model.axisMax()), zoneHeight);
+    m_tapZone->raise();
+    m_title->raise();
+}
+
+void SplineChart::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeOverlays();
+}
+
+void SplineChart::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kBackground);
+    p.drawRoundedRect(rect(), 20, 20);
+}
+
+} // namespace brenlow

@@ -1,0 +1,250 @@
+// The line chart on the data-logging page, offscreen in virtual time.
+
+#include "ScreensFixture.h"
+
+#include "datalogging/screens/RecordButtons.h"
+#include "datalogging/screens/SplineAnnotationWidgets.h"
+#include "datalogging/screens/SplineBox.h"
+#include "datalogging/screens/SplineChart.h"
+#include "shell/widgets/IconButtonWidget.h"
+
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTest>
+
+#include <qcustomplot.h>
+
+namespace brenlow::test {
+namespace {
+
+class SplineChartTest : public ScreensFixture {
+protected:
+    void SetUp() override
+    {
+        ScreensFixture::SetUp();
+        baseData({30, 54});
+        device->setOnlineRate(Rate{1, QStringLiteral("1 s"), QStringLiteral("02")});
+    }
+
+    SplineBox &box()
+    {
+        if (!page)
+            openPage();
+        auto *b = page->findChild<SplineBox *>();
+        EXPECT_TRUE(b);
+        return *b;
+    }
+    SplineChart &chart() { return *box().chart(); }
+
+    // A press on the chart at a data point of the line-active series.
+    QPoint pixelOf(double x, double y)
+    {
+        QCustomPlot *plot = chart().plot();
+        return QPoint(int(plot->xAxis->coordToPixel(x)), int(plot->yAxis->coordToPixel(y)));
+    }
+    void pressChart(QPoint at) { QTest::mousePress(chart().plot(), Qt::LeftButton, {}, at); QTest::mouseRelease(chart().plot(), Qt::LeftButton, {}, at); }
+};
+
+TEST_F(SplineChartTest, SubToolbarFollowsTheMainModeAndTheTapZoneOnlyActsWhenIdle)
+{
+    auto &b = box();
+    RecordButtons *buttons = b.recordButtons();
+    EXPECT_TRUE(buttons->recordButton()->isVisible());
+    EXPECT_FALSE(buttons->stopButton()->isVisible());
+    EXPECT_TRUE(buttons->setupButton()->isEnabled());
+    EXPECT_TRUE(b.graphSettingsButton()->isVisible());
+
+    device->setMainMode(QStringLiteral("01"));
+    settle();
+    EXPECT_FALSE(buttons->recordButton()->isVisible());
+    EXPECT_TRUE(buttons->stopButton()->isVisible());
+    EXPECT_FALSE(buttons->setupButton()->isEnabled());
+
+    // Recording: the value-axis zone does nothing.
+    dataLogging->setActiveLineMin(0);
+    dataLogging->setActiveLineMax(100);
+    settle();
+    QWidget *zone = chart().tapZone();
+    EXPECT_EQ(zone->width(), 40); // "100.0"
+    EXPECT_EQ(zone->height(), zone->window()->height() - 300);
+    QTest::mouseClick(zone, Qt::LeftButton);
+    EXPECT_FALSE(dataLogging->showLineRangeYModal());
+
+    device->setMainMode(QStringLiteral("00"));
+    dataLogging->setPredictionEditActive();
+    settle();
+    QTest::mouseClick(zone, Qt::LeftButton);
+    EXPECT_TRUE(dataLogging->showLineRangeYModal());
+    EXPECT_FALSE(dataLogging->predictionEditActive());
+
+    // The title bar opens the title dialog.
+    QTest::mouseClick(chart().titleBar(), Qt::LeftButton);
+    EXPECT_TRUE(dataLogging->showTitleModal());
+    EXPECT_EQ(chart().titleBar()->accessibleName(), dataLogging->loggingChartTitle());
+}
+
+TEST_F(SplineChartTest, LiveSamplesAreAppendedWithoutRefillingTheGraphs)
+{
+    auto &c = chart();
+    samples(1200); // beyond the curve limit: straight segments, appended
+    settle();
+    const int fills = c.graphFills();
+    EXPECT_EQ(c.activeGraphPoints(), 1200);
+    samples(0);
+    for (int i = 1200; i < 1300; ++i) {
+        OnlineData row;
+        row.sampleNumber = i;
+        for (const auto &entry : device->sensorsData()) {
+            SensorData reading = entry;
+            reading.value = 20;
+            row.data.append(reading);
+        }
+        device->addOnlineData(row);
+    }
+    settle();
+    EXPECT_EQ(c.activeGraphPoints(), 1300);
+    EXPECT_EQ(c.graphFills(), fills);
+    // The line-active series is drawn last and registered its handle.
+    ASSERT_FALSE(dataLogging->seriesControllers().isEmpty());
+    EXPECT_EQ(c.plot()->graph(1)->name(), dataLogging->getActiveLoggingData().name);
+
+    // A new chart generation refills.
+    dataLogging->renewChartKeys();
+    settle();
+    EXPECT_GT(c.graphFills(), fills);
+}
+
+TEST_F(SplineChartTest, TouchPlacesMarkersAfterItsDelayAndAnnotationPressesDoNot)
+{
+    samples(20);
+    device->setMainMode(QStringLiteral("00"));
+    auto &c = chart();
+    settle();
+    dataLogging->setMarkActive(true);
+    settle();
+    pressChart(pixelOf(5, 25));
+    scheduler->advance(399);
+    EXPECT_TRUE(dataLogging->markAnnotations().isEmpty());
+    scheduler->advance(1);
+    ASSERT_EQ(dataLogging->markAnnotations().size(), 1);
+    EXPECT_EQ(dataLogging->markAnnotations().first().sampleNumber, 5);
+    settle();
+
+    // A press on the marker's label opens its dialog and adds no marker.
+    auto *pill = c.annotationLayer()->findChild<MarkerPill *>(QStringLiteral("MarkerPill"));
+    ASSERT_TRUE(pill);
+    EXPECT_TRUE(pill->accessibleName().startsWith("marker"));
+    QTest::mousePress(pill, Qt::LeftButton);
+    scheduler->advance(400);
+    EXPECT_TRUE(dataLogging->showMarkerModal().isShow);
+    EXPECT_EQ(dataLogging->markAnnotations().size(), 1);
+    scheduler->advance(600);
+
+    // Two markers take no third.
+    pressChart(pixelOf(12, 32));
+    scheduler->advance(400);
+    pressChart(pixelOf(16, 36));
+    scheduler->advance(400);
+    EXPECT_EQ(dataLogging->markAnnotations().size(), 2);
+    settle();
+    EXPECT_EQ(c.annotationLayer()->findChildren<MarkerDot *>().size(), 2);
+
+    // Hiding the line-active series removes the markers from the chart.
+    dataLogging->setVisibleLoggingDataById(dataLogging->getActiveLoggingData().id);
+    settle();
+    EXPECT_TRUE(c.annotationLayer()->findChildren<MarkerDot *>().isEmpty());
+}
+
+TEST_F(SplineChartTest, NotesLockedMarkersAndRegressionLabelsAreLaidOverThePlot)
+{
+    samples(30);
+    device->setMainMode(QStringLiteral("00"));
+    const qint64 active = dataLogging->getActiveLoggingData().id;
+    NoteData note;
+    note.id = 7;
+    note.lineId = active;
+    note.sampleNumber = 10;
+    note.y = 30;
+    note.text = QStringLiteral("boils");
+    note.isEnabled = true;
+    dataLogging->AddNoteAnnotations(note);
+    CropData locked(20, 20, 20, 40, QStringLiteral("°C"), 0, active);
+    dataLogging->addStayMarkAnnotations(locked);
+    Regression r;
+    r.id = 9;
+    r.lineId = active;
+    r.startX = 0, r.middleX = 10, r.endX = 20, r.startY = 20, r.middleY = 30, r.endY = 40;
+    r.str = QStringLiteral("y = 1.00x + 20.00");
+    dataLogging->addRegressionList(r);
+    auto &c = chart();
+    settle();
+    QWidget *layer = c.annotationLayer();
+    auto *bubble = layer->findChild<NoteBubble *>();
+    ASSERT_TRUE(bubble);
+    EXPECT_EQ(bubble->accessibleName(), "boils");
+    EXPECT_TRUE(layer->findChild<MarkerDot *>(QStringLiteral("LockedMarkerDot")));
+    auto *label = layer->findChild<RegressionLabel *>();
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->height(), 50);
+
+    // The note icon hides the bubble; the regression label opens its dialog.
+    QTest::mousePress(layer->findChild<NoteIcon *>(), Qt::LeftButton);
+    scheduler->advance(1);
+    EXPECT_FALSE(dataLogging->noteAnnotations().first().isEnabled);
+    QTest::mouseClick(label, Qt::LeftButton);
+    EXPECT_TRUE(dataLogging->showRegressionModal().isShow);
+    settle();
+    EXPECT_FALSE(layer->findChild<NoteBubble *>());
+}
+
+TEST_F(SplineChartTest, ZoomEndForcesTheUnitAndRightClickResets)
+{
+    samples(700); // 700 s at one sample a second
+    auto &c = chart();
+    settle();
+    c.zoomTimeAxis(0.2, 0.1); // 140 s visible
+    EXPECT_EQ(dataLogging->forceSamplesMode(), "second");
+    EXPECT_GT(dataLogging->rangeSplineAfterZoom(), 0);
+    settle();
+    EXPECT_DOUBLE_EQ(c.zoomFactorX(), 0.2);
+    c.zoomTimeAxis(0.001, 0); // below the deepest zoom
+    EXPECT_DOUBLE_EQ(c.zoomFactorX(), 0.01);
+    QTest::mouseClick(c.plot(), Qt::RightButton, {}, QPoint(300, 300));
+    EXPECT_EQ(dataLogging->forceSamplesMode(), "");
+    EXPECT_EQ(dataLogging->rangeSplineAfterZoom(), 0);
+    EXPECT_DOUBLE_EQ(c.zoomFactorX(), 1);
+}
+
+TEST_F(SplineChartTest, ReducedRenderingMatchesFullRendering)
+{
+    auto &c = chart();
+    for (int i = 0; i < 20000; ++i) {
+        OnlineData row;
+        row.sampleNumber = i;
+        for (const auto &entry : device->sensorsData()) {
+            SensorData reading = entry;
+            reading.value = 25 + 10 * std::sin(i / 300.0) + ((i * 7919) % 13) * 0.3;
+            row.data.append(reading);
+        }
+        device->onlineDataRef().append(row);
+    }
+    dataLogging->renewChartKeys();
+    settle();
+    c.setFullRendering(false);
+    const QImage reduced = c.plot()->toPixmap().toImage();
+    c.setFullRendering(true);
+    const QImage full = c.plot()->toPixmap().toImage();
+    ASSERT_EQ(reduced.size(), full.size());
+    // Antialiased edges may differ by a shade; count pixels that differ clearly.
+    qsizetype differing = 0;
+    for (int y = 0; y < full.height(); ++y)
+        for (int x = 0; x < full.width(); ++x) {
+            const QColor a = reduced.pixelColor(x, y), b = full.pixelColor(x, y);
+            if (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 96)
+                ++differing;
+        }
+    EXPECT_LT(double(differing) / (full.width() * full.height()), 0.005) << differing;
+}
+
+} // namespace
+} // namespace brenlow::test
