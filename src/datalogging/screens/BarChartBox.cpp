@@ -14,6 +14,8 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace brenlow {
@@ -33,9 +35,14 @@ public:
         setText(text);
         setAccessibleName(text);
         setCursor(Qt::PointingHandCursor);
-        // Shown once the pointer rests on the button.
         setToolTip(QStringLiteral("Graph Setting"));
-        setToolTipDuration(-1);
+        // Shown once the pointer has rested on the button for a second.
+        m_tooltipTimer.setSingleShot(true);
+        m_tooltipTimer.setInterval(1000);
+        connect(&m_tooltipTimer, &QTimer::timeout, this, [this] {
+            if (underMouse())
+                QToolTip::showText(QCursor::pos(), toolTip(), this);
+        });
         QFont f = font();
         f.setPixelSize(16);
         f.setWeight(QFont::Medium);
@@ -44,6 +51,24 @@ public:
     }
 
 protected:
+    bool event(QEvent *e) override
+    {
+        switch (e->type()) {
+        case QEvent::ToolTip:
+            return true; // the timer shows it
+        case QEvent::Enter:
+            m_tooltipTimer.start();
+            break;
+        case QEvent::Leave:
+            m_tooltipTimer.stop();
+            QToolTip::hideText();
+            break;
+        default:
+            break;
+        }
+        return QAbstractButton::event(e);
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
@@ -66,6 +91,7 @@ protected:
 private:
     qint64 m_id;
     QColor m_colour;
+    QTimer m_tooltipTimer;
 };
 
 // One entry of the display-sensor popup.
