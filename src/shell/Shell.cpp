@@ -14,6 +14,7 @@
 #include "datalogging/screens/DataLoggingPage.h"
 
 #include "composer/screens/ComposerView.h"
+#include "coding/screens/CodingView.h"
 #include "control/ControlController.h"
 #include "core/Navigation.h"
 #include "core/Registry.h"
@@ -65,6 +66,7 @@ Shell::Shell(QWidget *rootView, std::unique_ptr<Announcer> announcer)
     installSensingRoutes(*router);
     installDataLoggingRoute(*router);
     installComposerRoutes(*router);
+    installCodingRoutes(*router);
     if (auto *control = Registry::find<ControlController>())
         m_noticeBar = new NoticeBar(*control, rootView);
 }
