@@ -46,7 +46,7 @@
                                  'math_constant', 'math_number_property', 'math_round', 'math_on_list',
                                  'math_modulo', 'math_constrain', 'math_random_int', 'math_random_float',
                                  'math_atan2']),
-        category('text', '160', ['text', 'text_multiline', 'text_join', 'text_append', 'text_length',
+        category('text', '160', ['text', 'text_join', 'text_append', 'text_length',
                                  'text_isEmpty', 'text_indexOf', 'text_charAt', 'text_getSubstring',
                                  'text_changeCase', 'text_trim', 'text_count', 'text_replace',
                                  'text_reverse', 'text_print', 'text_prompt_ext']),
