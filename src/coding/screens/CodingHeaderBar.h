@@ -50,6 +50,7 @@ public:
     struct StatusLine {
         QString text;
         bool error = false;
+        bool operator==(const StatusLine &) const = default;
     };
     static StatusLine statusLine(const QString &status);
 
