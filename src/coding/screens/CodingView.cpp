@@ -85,13 +85,24 @@ void OverlayPicture::paintEvent(QPaintEvent *)
     painter.drawImage(QPointF(0, 0), m_image);
 }
 
+void OverlayPicture::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Laid out: the sizes it was shown with have arrived.
+    m_laidOut = true;
+}
+
+void OverlayPicture::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_laidOut = false;
+}
+
 void OverlayPicture::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (!m_laidOut) {
-        m_laidOut = true;
+    if (!m_laidOut)
         return;
-    }
     // The window was resized under an open menu: every open menu closes.
     if (auto *scheduler = Registry::find<Scheduler>())
         scheduler->after(0, [] {
@@ -360,11 +371,9 @@ void CodingView::layoutContent()
     const QRect area(0, 0, columnWidth, contentHeight);
 
     const bool picture = pictureShown();
+    // Sized before it shows: only a later change of size is a resize.
+    m_overlay->setGeometry(area);
     m_overlay->setVisible(picture);
-    if (picture) {
-        m_overlay->setGeometry(area);
-        m_overlay->raise();
-    }
     const bool requested = m_coding.isPageRequested();
     const bool blocksMode = m_mode != CodeModes::PYTHON;
     // Under a menu the page's picture stands in for the web view.

@@ -58,6 +58,9 @@ PythonEditor::PythonEditor(QWidget *parent) : QsciScintilla(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setBraceMatching(QsciScintilla::SloppyBraceMatch);
+    // The horizontal scroll bar only for lines wider than the editor.
+    SendScintilla(SCI_SETSCROLLWIDTH, 1);
+    SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1);
 
     // The gutter: right-aligned line numbers, error marks, folding handles.
     setMarginType(kNumbersMargin, QsciScintilla::NumberMargin);

@@ -381,6 +381,9 @@ TEST_F(CodingPageTest, FilesMenuByLayoutOverThePictureClosingOnABroadcastOrAResi
     scheduler->advance(2500);
     page->header()->filesButton()->click();
     settle();
+    // Showing the picture is no resize of the window.
+    scheduler->advance(0);
+    settle();
     ASSERT_TRUE(page->filesMenu()->isOpen());
     EXPECT_EQ(page->filesMenu()->form(), CodingFiles::Form::Blocks);
     EXPECT_TRUE(coding->isMenuOpened());
@@ -406,6 +409,8 @@ TEST_F(CodingPageTest, FilesMenuByLayoutOverThePictureClosingOnABroadcastOrAResi
     // In Python the menu offers the Python form, and a resize closes it.
     page->header()->layoutButton()->click();
     page->header()->filesButton()->click();
+    settle();
+    scheduler->advance(0);
     settle();
     ASSERT_TRUE(page->filesMenu()->isOpen());
     EXPECT_EQ(page->filesMenu()->form(), CodingFiles::Form::Python);
