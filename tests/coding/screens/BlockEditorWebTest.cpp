@@ -69,7 +69,12 @@ protected:
 
 TEST_F(BlockPage, LoadsWorkspacesGivesTheirPythonAndTheUnitAsText)
 {
+    // Another program on the usual port: the page comes from a port of its own.
+    QTcpServer other;
+    other.listen(QHostAddress::LocalHost, BlockEditorServer::kPreferredPort);
     open(*host, QStringLiteral("en"));
+    EXPECT_NE(host->server().port(), BlockEditorServer::kPreferredPort);
+    EXPECT_FALSE(other.hasPendingConnections());
     const auto argument = CodingPage::workspaceArgument(kWorkspace);
     ASSERT_TRUE(argument);
     EXPECT_EQ(evaluate(*host, BlockEditor::readJsonFromHostScript(*argument)).toBool(), true);
