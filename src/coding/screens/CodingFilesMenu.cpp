@@ -18,8 +18,9 @@ namespace brenlow {
 
 namespace {
 
-// Right of the Files button, pointing left at it.
-const QPointF kOffset{120, -35};
+// Right of the Files button, pointing left at it; the panel starts below the
+// row of page actions so that it covers none of them (as the composer's).
+const QPointF kOffset{120, 0};
 constexpr int kColumns = 3;
 constexpr double kHeight = 250;
 constexpr double kAdditionalWidth = 50;
