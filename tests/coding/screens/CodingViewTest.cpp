@@ -20,56 +20,12 @@
 using namespace brenlow;
 using namespace brenlow::test;
 
-namespace {
-
-class FakeBlockEditor : public BlockEditor {
-public:
-    ~FakeBlockEditor() override { delete m_view.data(); }
-    QWidget *view() override
-    {
-        if (!m_view)
-            m_view = new QWidget;
-        m_view->setObjectName(QStringLiteral("FakeBlockView"));
-        return m_view;
-    }
-    void loadPage(const QString &language) override
-    {
-        loads.append(language);
-        auto &coding = CodingController::to();
-        if (coding.isUrlLoaded)
-            return;
-        coding.isUrlLoaded = true;
-        coding.setIsPageRequested(true);
-    }
-    void evaluate(const QString &script, Done done) override
-    {
-        scripts.append(script);
-        if (done)
-            done(answers.value(script));
-    }
-    // The scripts starting with a prefix, taken out of the record.
-    QStringList take(const QString &prefix)
-    {
-        QStringList found = scripts.filter(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(prefix)));
-        scripts.clear();
-        return found;
-    }
-    QMap<QString, QVariant> answers;
-    QStringList scripts;
-    QStringList loads;
-
-private:
-    QPointer<QWidget> m_view;
-};
-
-} // namespace
 
 class CodingPageTest : public ShellFixture {
 protected:
     void SetUp() override
     {
         ShellFixture::SetUp();
-        blocks = &static_cast<FakeBlockEditor &>(Registry::put<BlockEditor>(std::make_unique<FakeBlockEditor>()));
         blocks->answers[BlockEditor::getCodeScript()] = QStringLiteral("print('hi')\n");
     }
 
@@ -105,7 +61,6 @@ protected:
             QCoreApplication::processEvents();
     }
 
-    FakeBlockEditor *blocks = nullptr;
 };
 
 TEST_F(CodingPageTest, FetchesTheCodeFromTheFifthTickAndRewritesOnlyOnChange)
