@@ -220,6 +220,9 @@ void CodingView::fetchTick()
 
 bool CodingView::willPop()
 {
+    // Escape closes the editor's find bar before it leaves the page.
+    if (m_editor->closeFindBar())
+        return false;
     if (m_mode != CodeModes::PYTHON && m_blocks) {
         // The page's answer may come after this page has gone.
         m_blocks->evaluate(BlockEditor::sendJsonToHostScript(), [](const QVariant &result) {
@@ -239,6 +242,7 @@ bool CodingView::willPop()
 void CodingView::goBack()
 {
     m_coding.setUploadPercent(-1);
+    m_editor->closeFindBar();
     if (auto *router = Registry::find<Router>())
         router->maybePop();
     else

@@ -145,6 +145,14 @@ void PythonEditor::setProgram(const QString &program)
 
 bool PythonEditor::isFindBarShown() const { return m_findBar->isVisible(); }
 
+bool PythonEditor::closeFindBar()
+{
+    if (m_findBar->isHidden())
+        return false;
+    hideFindBar();
+    return true;
+}
+
 int PythonEditor::extraBackspace(int caretLine, const QString &prefixBeforeKey)
 {
     if (caretLine <= 0 || prefixBeforeKey.isEmpty())

@@ -29,6 +29,8 @@ public:
     // Replaces the text without counting as an edit; the undo history starts anew.
     void setProgram(const QString &text);
     bool isFindBarShown() const;
+    // Closes the find bar; false when it was not open.
+    bool closeFindBar();
     QLineEdit *findField() const { return m_findField; }
 
     // How many more characters a Backspace removes before the caret, given

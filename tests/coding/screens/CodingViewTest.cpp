@@ -321,6 +321,9 @@ TEST_F(CodingPageTest, PythonEditorKeysAndEdits)
     EXPECT_TRUE(editor->isFindBarShown());
     QTest::keyClick(editor->findField(), Qt::Key_Escape);
     EXPECT_FALSE(editor->isFindBarShown());
+    // That Escape closed only the find bar; the next one leaves the page.
+    settle();
+    EXPECT_EQ(shell->router().currentRoute(), "/CodingView");
 
     // The header uploads the Python program; emptying it disables Upload.
     EXPECT_EQ(page->program(), "if a:\n  # x");
