@@ -18,6 +18,7 @@
 
 #include <QDebug>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QResizeEvent>
 
 #include <coroutine>
@@ -356,6 +357,15 @@ void CodingView::rebuild()
 {
     m_header->refresh(m_mode);
     m_editor->setReadOnly(m_mode != CodeModes::PYTHON);
+    // The program's line that the shell's error report names, in the gutter.
+    int errorLine = 0;
+    if (m_mode == CodeModes::PYTHON && m_coding.terminalStatus().contains(QLatin1String("Traceback"))) {
+        static const QRegularExpression named(QStringLiteral(R"(line (\d+))"));
+        const auto match = named.match(m_coding.terminalStatus());
+        if (match.hasMatch())
+            errorLine = match.captured(1).toInt();
+    }
+    m_editor->markErrorLine(errorLine);
     if (pictureShown())
         m_overlay->setImage(m_coding.overlayImage);
     layoutContent();

@@ -145,6 +145,16 @@ void PythonEditor::setProgram(const QString &program)
 
 bool PythonEditor::isFindBarShown() const { return m_findBar->isVisible(); }
 
+void PythonEditor::markErrorLine(int line)
+{
+    if (line == m_errorLine)
+        return;
+    markerDeleteAll(0);
+    m_errorLine = line > 0 && line <= lines() ? line : 0;
+    if (m_errorLine > 0)
+        markerAdd(m_errorLine - 1, 0);
+}
+
 bool PythonEditor::closeFindBar()
 {
     if (m_findBar->isHidden())

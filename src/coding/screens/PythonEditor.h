@@ -29,6 +29,10 @@ public:
     // Replaces the text without counting as an edit; the undo history starts anew.
     void setProgram(const QString &text);
     bool isFindBarShown() const;
+    // Marks the line (from 1) that an error report names in the gutter;
+    // 0 clears the mark.
+    void markErrorLine(int line);
+    int errorLine() const { return m_errorLine; }
     // Closes the find bar; false when it was not open.
     bool closeFindBar();
     QLineEdit *findField() const { return m_findField; }
@@ -64,6 +68,7 @@ private:
     void placeFindBar();
 
     bool m_programmatic = false;
+    int m_errorLine = 0;
     QFrame *m_findBar = nullptr;
     QLineEdit *m_findField = nullptr;
 };

@@ -325,6 +325,16 @@ TEST_F(CodingPageTest, PythonEditorKeysAndEdits)
     settle();
     EXPECT_EQ(shell->router().currentRoute(), "/CodingView");
 
+    // The line that the shell's error report names is marked in the gutter.
+    coding->setTerminalText(">>> \r\nTraceback (most recent call last):\r\n  File \"<stdin>\", line 2, in <module>\r\n"
+                            "NameError: x\r\n>>> ");
+    settle();
+    EXPECT_EQ(editor->errorLine(), 2);
+    EXPECT_EQ(editor->markersAtLine(1) & 1, 1u);
+    coding->clearTerminal();
+    settle();
+    EXPECT_EQ(editor->errorLine(), 0);
+
     // The header uploads the Python program; emptying it disables Upload.
     EXPECT_EQ(page->program(), "if a:\n  # x");
     editor->selectAll();
