@@ -4,6 +4,7 @@
 
 #include "coding/CodingController.h"
 #include "core/Registry.h"
+#include "settings/Translations.h"
 #include "settings/files/AssetBundle.h"
 
 #include <QCoreApplication>
@@ -137,7 +138,7 @@ void BlockEditorHost::createView()
     m_profile->setUrlRequestInterceptor(new OriginInterceptor(*this));
     m_view = new QWebEngineView;
     m_view->setObjectName(QStringLiteral("BlockEditorView"));
-    m_view->setAccessibleName(QStringLiteral("Blocks"));
+    m_view->setAccessibleName(translate(QStringLiteral("Blocks")));
     auto *page = new OriginPage(m_profile, *this);
     page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
     page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);

@@ -1,5 +1,7 @@
 #include "PythonEditor.h"
 
+#include "settings/Translations.h"
+
 #include <Qsci/qscilexerpython.h>
 
 #include <QFont>
@@ -43,7 +45,7 @@ QFont codeFont(int size)
 PythonEditor::PythonEditor(QWidget *parent) : QsciScintilla(parent)
 {
     setObjectName(QStringLiteral("PythonEditor"));
-    setAccessibleName(QStringLiteral("Python"));
+    setAccessibleName(translate(QStringLiteral("Python")));
     setUtf8(true);
     applyTheme();
     setIndentationsUseTabs(false);
@@ -86,8 +88,8 @@ PythonEditor::PythonEditor(QWidget *parent) : QsciScintilla(parent)
     row->setContentsMargins(6, 4, 6, 4);
     m_findField = new QLineEdit(m_findBar);
     m_findField->setObjectName(QStringLiteral("PythonFindField"));
-    m_findField->setAccessibleName(QStringLiteral("Find"));
-    m_findField->setPlaceholderText(QStringLiteral("Find"));
+    m_findField->setAccessibleName(translate(QStringLiteral("Find")));
+    m_findField->setPlaceholderText(translate(QStringLiteral("Find")));
     m_findField->setMinimumWidth(220);
     row->addWidget(m_findField);
     m_findBar->hide();
