@@ -11,6 +11,9 @@ cd "$root"
 
 "$root/scripts/deps.sh"
 source "$root/scripts/env.sh"
+# The coding page's web view cannot start its sandbox as root; only these
+# scripts turn it off then (the program itself never does).
+if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:+$QTWEBENGINE_CHROMIUM_FLAGS }--no-sandbox"; fi
 
 jobs=$(nproc)
 work=$(mktemp -d)

@@ -16,6 +16,9 @@ if [ "${1:-}" != "--no-build" ]; then
   cmake --build "$build" -j 4 --target brenlow_tour devsim brenlow_vserial_shim brenlow_assets
 fi
 [ "$(id -u)" -eq 0 ] || { echo "tour.sh needs root (the virtual serial port makes a private mount namespace)" >&2; exit 1; }
+# The coding page's web view cannot start its sandbox as root; only these
+# scripts turn it off then (the program itself never does).
+if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:+$QTWEBENGINE_CHROMIUM_FLAGS }--no-sandbox"; fi
 
 out="$build/tour"
 rm -rf "$out"

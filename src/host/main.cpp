@@ -67,6 +67,9 @@ int main(int argc, char *argv[])
     // Copied before QApplication removes the options it knows (-platform, -style…).
     const std::vector<std::string> arguments = platform::collectArguments(argc, argv);
 
+    // The coding page's web view (loaded later with the application library)
+    // shares its drawing contexts with the window's.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral(BRENLOW_VERSION_TEXT));
     quitOnTerminateSignals(app);

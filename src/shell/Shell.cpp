@@ -16,6 +16,7 @@
 #include "composer/screens/ComposerView.h"
 #include "art/screens/ArtView.h"
 #include "control/screens/ControlPage.h"
+#include "coding/screens/CodingView.h"
 #include "control/ControlController.h"
 #include "core/Navigation.h"
 #include "core/Registry.h"
@@ -69,6 +70,7 @@ Shell::Shell(QWidget *rootView, std::unique_ptr<Announcer> announcer)
     installComposerRoutes(*router);
     installArtRoutes(*router);
     installControlRoutes(*router);
+    installCodingRoutes(*router);
     if (auto *control = Registry::find<ControlController>())
         m_noticeBar = new NoticeBar(*control, rootView);
 }

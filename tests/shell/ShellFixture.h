@@ -12,6 +12,7 @@
 #include "settings/PdfController.h"
 #include "settings/files/AssetBundle.h"
 #include "settings/files/FileAccess.h"
+#include "support/FakeBlockEditor.h"
 #include "support/TempLocations.h"
 #include "support/TestPaths.h"
 
@@ -95,6 +96,8 @@ protected:
         QDir().mkpath(locations->documentsDir);
         midi = &static_cast<FakeMidi &>(Registry::put<MidiOutput>(std::make_unique<FakeMidi>()));
         picker = &static_cast<FakePicker &>(Registry::put<FilePicker>(std::make_unique<FakePicker>()));
+        // The coding page's block editor without a browser.
+        blocks = &static_cast<FakeBlockEditor &>(Registry::put<BlockEditor>(std::make_unique<FakeBlockEditor>()));
     }
 
     // The root view with the shell and its home page, shown at 1400 × 760.
@@ -118,6 +121,7 @@ protected:
     TempLocations *locations = nullptr;
     FakeMidi *midi = nullptr;
     FakePicker *picker = nullptr;
+    FakeBlockEditor *blocks = nullptr;
     QStringList announced;
     std::unique_ptr<QWidget> root;
     std::unique_ptr<Shell> shell;

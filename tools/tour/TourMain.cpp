@@ -174,6 +174,8 @@ private:
 
 int main(int argc, char **argv)
 {
+    // The coding page's web view shares its drawing contexts with the window's.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral(BRENLOW_VERSION_TEXT));
     const QStringList args = app.arguments();

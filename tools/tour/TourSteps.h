@@ -2,6 +2,7 @@
 
 #include "ComposerTour.h"
 #include "ArtTour.h"
+#include "CodingTour.h"
 
 #include <QString>
 
@@ -103,6 +104,15 @@ inline std::vector<TourStep> tourSteps()
         {"datalogging-setup", "datalogging:setup"},
         {"datalogging-legend", "datalogging:legend"},
         {"datalogging-legend-colours", "datalogging:legend-colours"},
+        // The coding page: blocks, Python and both; the Files menu over the
+        // page's picture; an upload; an error report; both in Arabic.
+        {"coding-blocks", "/CodingView", "en", codingBlockly, 3500},
+        {"coding-python", "/CodingView", "en", codingPython, 3500},
+        {"coding-both", "/CodingView", "en", codingBoth, 3500},
+        {"coding-files-menu", "/CodingView", "en", codingMenu, 3500},
+        {"coding-upload", "/CodingView", "en", codingUpload, 3500},
+        {"coding-traceback", "/CodingView", "en", codingTraceback, 3500},
+        {"coding-both-arabic", "/CodingView", "ar", codingBoth, 3500},
     };
     appendSensingTourSteps(steps);
     appendControlTourSteps(steps);

@@ -1,0 +1,25 @@
+// The toolbox's category names in the application's languages.
+window.BRENLOW_CATEGORIES = {
+  en: { logic: 'Logic', loops: 'Loops', math: 'Math', text: 'Text', lists: 'Lists', variables: 'Variables', functions: 'Functions' },
+  uk: { logic: 'Логіка', loops: 'Цикли', math: 'Математика', text: 'Текст', lists: 'Списки', variables: 'Змінні', functions: 'Функції' },
+  de: { logic: 'Logik', loops: 'Schleifen', math: 'Mathematik', text: 'Text', lists: 'Listen', variables: 'Variablen', functions: 'Funktionen' },
+  es: { logic: 'Lógica', loops: 'Bucles', math: 'Matemáticas', text: 'Texto', lists: 'Listas', variables: 'Variables', functions: 'Funciones' },
+  pt: { logic: 'Lógica', loops: 'Repetições', math: 'Matemática', text: 'Texto', lists: 'Listas', variables: 'Variáveis', functions: 'Funções' },
+  ru: { logic: 'Логика', loops: 'Циклы', math: 'Математика', text: 'Текст', lists: 'Списки', variables: 'Переменные', functions: 'Функции' },
+  pl: { logic: 'Logika', loops: 'Pętle', math: 'Matematyka', text: 'Tekst', lists: 'Listy', variables: 'Zmienne', functions: 'Funkcje' },
+  bg: { logic: 'Логика', loops: 'Цикли', math: 'Математика', text: 'Текст', lists: 'Списъци', variables: 'Променливи', functions: 'Функции' },
+  fr: { logic: 'Logique', loops: 'Boucles', math: 'Maths', text: 'Texte', lists: 'Listes', variables: 'Variables', functions: 'Fonctions' },
+  sk: { logic: 'Logika', loops: 'Cykly', math: 'Matematika', text: 'Text', lists: 'Zoznamy', variables: 'Premenné', functions: 'Funkcie' },
+  it: { logic: 'Logica', loops: 'Cicli', math: 'Matematica', text: 'Testo', lists: 'Liste', variables: 'Variabili', functions: 'Funzioni' },
+  he: { logic: 'לוגיקה', loops: 'לולאות', math: 'מתמטיקה', text: 'טקסט', lists: 'רשימות', variables: 'משתנים', functions: 'פונקציות' },
+  ro: { logic: 'Logică', loops: 'Bucle', math: 'Matematică', text: 'Text', lists: 'Liste', variables: 'Variabile', functions: 'Funcții' },
+  cs: { logic: 'Logika', loops: 'Cykly', math: 'Matematika', text: 'Text', lists: 'Seznamy', variables: 'Proměnné', functions: 'Funkce' },
+  el: { logic: 'Λογική', loops: 'Βρόχοι', math: 'Μαθηματικά', text: 'Κείμενο', lists: 'Λίστες', variables: 'Μεταβλητές', functions: 'Συναρτήσεις' },
+  vi: { logic: 'Logic', loops: 'Vòng lặp', math: 'Toán học', text: 'Văn bản', lists: 'Danh sách', variables: 'Biến', functions: 'Hàm' },
+  ar: { logic: 'منطق', loops: 'حلقات', math: 'رياضيات', text: 'نص', lists: 'قوائم', variables: 'متغيرات', functions: 'دوال' },
+  da: { logic: 'Logik', loops: 'Løkker', math: 'Matematik', text: 'Tekst', lists: 'Lister', variables: 'Variabler', functions: 'Funktioner' },
+  sv: { logic: 'Logik', loops: 'Loopar', math: 'Matematik', text: 'Text', lists: 'Listor', variables: 'Variabler', functions: 'Funktioner' },
+  lt: { logic: 'Logika', loops: 'Ciklai', math: 'Matematika', text: 'Tekstas', lists: 'Sąrašai', variables: 'Kintamieji', functions: 'Funkcijos' },
+  lv: { logic: 'Loģika', loops: 'Cikli', math: 'Matemātika', text: 'Teksts', lists: 'Saraksti', variables: 'Mainīgie', functions: 'Funkcijas' },
+  th: { logic: 'ตรรกะ', loops: 'วนซ้ำ', math: 'คณิตศาสตร์', text: 'ข้อความ', lists: 'รายการ', variables: 'ตัวแปร', functions: 'ฟังก์ชัน' }
+};

@@ -1,0 +1,133 @@
+// The coding page's block editor. The application talks to it only through
+// the four functions on window below, which it evaluates in the page:
+//   getCode()            the Python program the blocks generate
+//   sendTempUnit(label)  the temperature unit chosen in the settings (a string)
+//   readJsonFromHost(ws) loads a workspace saved earlier (a JSON value)
+//   sendJsonToHost()     the workspace as a JSON value
+(function () {
+  'use strict';
+
+  var LANGUAGES = ['en', 'uk', 'de', 'es', 'pt', 'ru', 'pl', 'bg', 'fr', 'sk', 'it',
+                   'he', 'ro', 'cs', 'el', 'vi', 'ar', 'da', 'sv', 'lt', 'lv', 'th'];
+  var RIGHT_TO_LEFT = ['he', 'ar'];
+
+  var requested = new URLSearchParams(window.location.search).get('lang');
+  var lang = LANGUAGES.indexOf(requested) >= 0 ? requested : 'en';
+  var rtl = RIGHT_TO_LEFT.indexOf(lang) >= 0;
+  document.documentElement.lang = lang;
+  document.documentElement.dir = rtl ? 'rtl' : 'ltr';
+  // Only a name from the list above reaches the address: the messages load
+  // before the page's content, so the workspace starts in its language.
+  document.write('<script src="msg/' + lang + '.js"><\/script>');
+
+  var workspace = null;
+  var pendingWorkspace = null;
+  var temperatureUnit = '';
+
+  function category(key, colour, blocks) {
+    var names = window.BRENLOW_CATEGORIES[lang] || window.BRENLOW_CATEGORIES.en;
+    return {
+      kind: 'category',
+      name: names[key] || window.BRENLOW_CATEGORIES.en[key],
+      colour: colour,
+      contents: blocks.map(function (type) { return { kind: 'block', type: type }; })
+    };
+  }
+
+  function toolbox() {
+    return {
+      kind: 'categoryToolbox',
+      contents: [
+        category('logic', '210', ['controls_if', 'logic_compare', 'logic_operation', 'logic_negate',
+                                  'logic_boolean', 'logic_null', 'logic_ternary']),
+        category('loops', '120', ['controls_repeat_ext', 'controls_whileUntil', 'controls_for',
+                                  'controls_forEach', 'controls_flow_statements']),
+        category('math', '230', ['math_number', 'math_arithmetic', 'math_single', 'math_trig',
+                                 'math_constant', 'math_number_property', 'math_round', 'math_on_list',
+                                 'math_modulo', 'math_constrain', 'math_random_int', 'math_random_float',
+                                 'math_atan2']),
+        category('text', '160', ['text', 'text_join', 'text_append', 'text_length',
+                                 'text_isEmpty', 'text_indexOf', 'text_charAt', 'text_getSubstring',
+                                 'text_changeCase', 'text_trim', 'text_count', 'text_replace',
+                                 'text_reverse', 'text_print', 'text_prompt_ext']),
+        category('lists', '260', ['lists_create_empty', 'lists_create_with', 'lists_repeat', 'lists_length',
+                                  'lists_isEmpty', 'lists_indexOf', 'lists_getIndex', 'lists_setIndex',
+                                  'lists_getSublist', 'lists_split', 'lists_sort', 'lists_reverse']),
+        { kind: 'sep' },
+        { kind: 'category', name: (window.BRENLOW_CATEGORIES[lang] || {}).variables ||
+            window.BRENLOW_CATEGORIES.en.variables, colour: '330', custom: 'VARIABLE' },
+        { kind: 'category', name: (window.BRENLOW_CATEGORIES[lang] || {}).functions ||
+            window.BRENLOW_CATEGORIES.en.functions, colour: '290', custom: 'PROCEDURE' }
+      ]
+    };
+  }
+
+  function start() {
+    workspace = Blockly.inject('blocklyDiv', {
+      toolbox: toolbox(),
+      rtl: rtl,
+      media: 'media/',
+      trashcan: true,
+      sounds: true,
+      grid: { spacing: 25, length: 3, colour: '#dddddd', snap: true },
+      zoom: { controls: true, wheel: true, startScale: 1.0, maxScale: 3, minScale: 0.3, scaleSpeed: 1.2 },
+      move: { scrollbars: true, drag: true, wheel: false }
+    });
+    if (pendingWorkspace !== null) {
+      var kept = pendingWorkspace;
+      pendingWorkspace = null;
+      load(kept);
+    }
+  }
+
+  function load(json) {
+    try {
+      Blockly.Events.disable();
+      try {
+        Blockly.serialization.workspaces.load(json, workspace);
+      } finally {
+        Blockly.Events.enable();
+      }
+      return true;
+    } catch (error) {
+      console.error('The workspace could not be loaded: ' + error);
+      return false;
+    }
+  }
+
+  window.getCode = function () {
+    if (!workspace)
+      return '';
+    return python.pythonGenerator.workspaceToCode(workspace);
+  };
+
+  window.sendTempUnit = function (label) {
+    temperatureUnit = typeof label === 'string' ? label : '';
+    return temperatureUnit;
+  };
+
+  window.temperatureUnit = function () { return temperatureUnit; };
+
+  window.readJsonFromHost = function (json) {
+    if (json === null || typeof json !== 'object')
+      return false;
+    if (!workspace) {
+      // The page is still starting: the workspace loads once it is ready.
+      pendingWorkspace = json;
+      return true;
+    }
+    return load(json);
+  };
+
+  window.sendJsonToHost = function () {
+    return workspace ? Blockly.serialization.workspaces.save(workspace) : {};
+  };
+
+  window.isBlockEditorReady = function () { return workspace !== null; };
+
+  window.addEventListener('DOMContentLoaded', start);
+  window.addEventListener('resize', function () {
+    if (workspace)
+      Blockly.svgResize(workspace);
+  });
+})();

@@ -1,0 +1,194 @@
+#include "BlockEditorHost.h"
+
+#include "BlockEditorServer.h"
+
+#include "coding/CodingController.h"
+#include "core/Registry.h"
+#include "settings/Translations.h"
+#include "settings/files/AssetBundle.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLoggingCategory>
+#include <QStandardPaths>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineView>
+
+Q_LOGGING_CATEGORY(lcBlockEditor, "brenlow.coding.blocks")
+
+namespace brenlow {
+
+namespace {
+
+bool sameOrigin(const QUrl &url, const QUrl &origin)
+{
+    return url.scheme() == origin.scheme() && url.host() == origin.host() && url.port() == origin.port();
+}
+
+// Lets through only what the page's own server serves (and the page's inline data).
+class OriginInterceptor : public QWebEngineUrlRequestInterceptor {
+public:
+    explicit OriginInterceptor(BlockEditorHost &host) : QWebEngineUrlRequestInterceptor(&host), m_host(host) {}
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        const QUrl url = info.requestUrl();
+        if (url.scheme() == QLatin1String("data") || url.scheme() == QLatin1String("blob") ||
+            sameOrigin(url, m_host.origin()))
+            return;
+        info.block(true);
+        m_host.noteRefused(url);
+    }
+
+private:
+    BlockEditorHost &m_host;
+};
+
+// A page that stays on its origin.
+class OriginPage : public QWebEnginePage {
+public:
+    OriginPage(QWebEngineProfile *profile, BlockEditorHost &host) : QWebEnginePage(profile, &host), m_host(host) {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool) override
+    {
+        if (sameOrigin(url, m_host.origin()))
+            return true;
+        m_host.noteRefused(url);
+        return false;
+    }
+    QWebEnginePage *createWindow(WebWindowType) override { return nullptr; }
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int line,
+                                  const QString &source) override
+    {
+        if (level == ErrorMessageLevel)
+            qCWarning(lcBlockEditor) << "page:" << message << source << line;
+    }
+
+private:
+    BlockEditorHost &m_host;
+};
+
+QString defaultAssetsFolder()
+{
+    if (auto *bundle = Registry::find<AssetBundle>())
+        return bundle->dataDir() + QStringLiteral("/assets");
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/assets");
+}
+
+} // namespace
+
+BlockEditorHost::BlockEditorHost(QString assetsFolder)
+    : m_folder(assetsFolder.isEmpty() ? defaultAssetsFolder() : std::move(assetsFolder)),
+      m_server(std::make_unique<BlockEditorServer>(m_folder))
+{
+}
+
+BlockEditorHost::~BlockEditorHost()
+{
+    // The view and its page go before their profile.
+    QWebEnginePage *page = m_view ? m_view->page() : nullptr;
+    delete m_view.data();
+    delete page;
+}
+
+QUrl BlockEditorHost::origin() const
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setHost(QStringLiteral("127.0.0.1"));
+    url.setPort(m_server->port() ? m_server->port() : BlockEditorServer::kPreferredPort);
+    return url;
+}
+
+QUrl BlockEditorHost::pageUrl(const QString &languageCode) const
+{
+    QUrl url = origin();
+    url.setPath(QStringLiteral("/blockly/index_win_and_ios.html"));
+    url.setQuery(QStringLiteral("lang=") + QString::fromLatin1(QUrl::toPercentEncoding(languageCode)));
+    return url;
+}
+
+void BlockEditorHost::noteRefused(const QUrl &url)
+{
+    qCWarning(lcBlockEditor) << "refused a request outside the page's origin:" << url.toString();
+    m_refused.append(url.toString());
+}
+
+void BlockEditorHost::createView()
+{
+    // The view's data: the user's application data folder, or none at all.
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    QString dataFolder;
+    if (!base.isEmpty() && QDir::isAbsolutePath(base)) {
+        const QString folder = base + QStringLiteral("/Corbanel/Brenlow/Coding");
+        if (QDir().mkpath(folder))
+            dataFolder = folder;
+    }
+    if (dataFolder.isEmpty()) {
+        m_profile = new QWebEngineProfile(this);
+    } else {
+        m_profile = new QWebEngineProfile(QStringLiteral("Coding"), this);
+        m_profile->setPersistentStoragePath(dataFolder + QStringLiteral("/storage"));
+        m_profile->setCachePath(dataFolder + QStringLiteral("/cache"));
+    }
+    m_profile->setUrlRequestInterceptor(new OriginInterceptor(*this));
+    m_view = new QWebEngineView;
+    m_view->setObjectName(QStringLiteral("BlockEditorView"));
+    m_view->setAccessibleName(translate(QStringLiteral("Blocks")));
+    auto *page = new OriginPage(m_profile, *this);
+    page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
+    page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    page->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    m_view->setPage(page);
+    m_view->setContextMenuPolicy(Qt::NoContextMenu);
+    connect(m_view, &QWebEngineView::loadFinished, this, [this](bool ok) {
+        m_loaded = ok;
+        emit loadFinished(ok);
+    });
+    if (auto *coding = Registry::find<CodingController>())
+        coding->isWebViewCreated = true;
+}
+
+QWidget *BlockEditorHost::view()
+{
+    if (!m_view)
+        createView();
+    return m_view;
+}
+
+void BlockEditorHost::loadPage(const QString &languageCode)
+{
+    auto *coding = Registry::find<CodingController>();
+    if (coding && coding->isUrlLoaded)
+        return;
+    if (m_server->start() == 0)
+        return;
+    view();
+    const QUrl url = pageUrl(languageCode);
+    if (coding) {
+        coding->pageAddress = url.adjusted(QUrl::RemoveQuery).toString();
+        coding->isUrlLoaded = true;
+        coding->setIsPageRequested(true);
+    }
+    m_view->load(url);
+}
+
+void BlockEditorHost::evaluate(const QString &script, Done done)
+{
+    if (!m_view) {
+        if (done)
+            done(QVariant());
+        return;
+    }
+    if (!done) {
+        m_view->page()->runJavaScript(script);
+        return;
+    }
+    m_view->page()->runJavaScript(script, [done = std::move(done)](const QVariant &result) { done(result); });
+}
+
+} // namespace brenlow

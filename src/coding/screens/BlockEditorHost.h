@@ -1,0 +1,57 @@
+#pragma once
+
+#include "BlockEditor.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QUrl>
+
+#include <memory>
+
+class QWebEngineProfile;
+class QWebEngineView;
+
+namespace brenlow {
+
+class BlockEditorServer;
+
+// The real block editor: one web view for the whole run, created at the first
+// opening of the coding page, showing the page that the application's own
+// loopback server serves from data/assets/. The view loads and navigates only
+// within that server's origin; every other request is refused (and noted).
+class BlockEditorHost : public BlockEditor {
+    Q_OBJECT
+public:
+    // assetsFolder: the folder the server serves (data/assets by default).
+    explicit BlockEditorHost(QString assetsFolder = {});
+    ~BlockEditorHost() override;
+
+    QWidget *view() override;
+    void loadPage(const QString &languageCode) override;
+    void evaluate(const QString &script, Done done = {}) override;
+
+    BlockEditorServer &server() { return *m_server; }
+    // The page's origin, "http://127.0.0.1:<port>".
+    QUrl origin() const;
+    // The page's address with its language.
+    QUrl pageUrl(const QString &languageCode) const;
+    bool isLoaded() const { return m_loaded; }
+    // Requests and navigations refused for leaving the origin.
+    const QStringList &refused() const { return m_refused; }
+    void noteRefused(const QUrl &url);
+
+signals:
+    void loadFinished(bool ok);
+
+private:
+    void createView();
+
+    QString m_folder;
+    std::unique_ptr<BlockEditorServer> m_server;
+    QWebEngineProfile *m_profile = nullptr;
+    QPointer<QWebEngineView> m_view;
+    bool m_loaded = false;
+    QStringList m_refused;
+};
+
+} // namespace brenlow

@@ -1,0 +1,135 @@
+#include "BlockEditorServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QHostAddress>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QLoggingCategory>
+#include <QUrl>
+
+Q_LOGGING_CATEGORY(lcBlockServer, "brenlow.coding.server")
+
+namespace brenlow {
+
+BlockEditorServer::BlockEditorServer(QString assetsFolder, QObject *parent)
+    : QAbstractHttpServer(parent), m_folder(std::move(assetsFolder))
+{
+}
+
+quint16 BlockEditorServer::start(quint16 preferred)
+{
+    if (m_port != 0)
+        return m_port;
+    m_port = listen(QHostAddress::LocalHost, preferred);
+    if (m_port == 0) {
+        // Another program holds the port: our page must not be served by it.
+        qCInfo(lcBlockServer) << "port" << preferred << "is taken; using a free loopback port";
+        m_port = listen(QHostAddress::LocalHost, 0);
+    }
+    if (m_port == 0)
+        qCWarning(lcBlockServer) << "the block editor's server could not listen";
+    return m_port;
+}
+
+QByteArray BlockEditorServer::contentType(const QString &path)
+{
+    if (path.endsWith(QLatin1Char('/')))
+        return "text/html";
+    static const QHash<QString, QByteArray> types = {
+        {QStringLiteral("html"), "text/html"},
+        {QStringLiteral("htm"), "text/html"},
+        {QStringLiteral("xhtml"), "application/xhtml+xml"},
+        {QStringLiteral("js"), "application/javascript"},
+        {QStringLiteral("mjs"), "application/javascript"},
+        {QStringLiteral("css"), "text/css"},
+        {QStringLiteral("png"), "image/png"},
+        {QStringLiteral("jpg"), "image/jpeg"},
+        {QStringLiteral("jpeg"), "image/jpeg"},
+        {QStringLiteral("gif"), "image/gif"},
+        {QStringLiteral("bmp"), "image/bmp"},
+        {QStringLiteral("webp"), "image/webp"},
+        {QStringLiteral("svg"), "image/svg+xml"},
+        {QStringLiteral("mp3"), "audio/mpeg"},
+        {QStringLiteral("wav"), "audio/wav"},
+        {QStringLiteral("ogg"), "audio/ogg"},
+        {QStringLiteral("m4a"), "audio/mp4"},
+        {QStringLiteral("aac"), "audio/aac"},
+        {QStringLiteral("mp4"), "video/mp4"},
+        {QStringLiteral("webm"), "video/webm"},
+        {QStringLiteral("avi"), "video/x-msvideo"},
+        {QStringLiteral("mov"), "video/quicktime"},
+        {QStringLiteral("zip"), "application/zip"},
+        {QStringLiteral("tar"), "application/x-tar"},
+        {QStringLiteral("rar"), "application/vnd.rar"},
+        {QStringLiteral("txt"), "text/plain"},
+        {QStringLiteral("wasm"), "application/wasm"},
+    };
+    const QString last = path.section(QLatin1Char('/'), -1);
+    const qsizetype dot = last.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return {};
+    return types.value(last.mid(dot + 1).toLower());
+}
+
+std::optional<QString> BlockEditorServer::resolve(const QString &assetsFolder, const QByteArray &encodedPath)
+{
+    // Encoded dots, slashes and backslashes never name one of our files.
+    const QByteArray lower = encodedPath.toLower();
+    if (!encodedPath.startsWith('/') || lower.contains("%2e") || lower.contains("%2f") || lower.contains("%5c") ||
+        encodedPath.contains('\\') || lower.contains("%00"))
+        return std::nullopt;
+    QString path = QUrl::fromPercentEncoding(encodedPath);
+    if (path.contains(QLatin1Char('\\')) || path.contains(QChar(0)))
+        return std::nullopt;
+    if (path.endsWith(QLatin1Char('/')))
+        path += QStringLiteral("index.html");
+    const QStringList segments = path.mid(1).split(QLatin1Char('/'));
+    for (const QString &segment : segments)
+        if (segment.isEmpty() || segment == QLatin1String(".") || segment == QLatin1String(".."))
+            return std::nullopt;
+
+    const QString root = QFileInfo(assetsFolder).canonicalFilePath();
+    if (root.isEmpty())
+        return std::nullopt;
+    const QFileInfo file(root + QLatin1Char('/') + segments.join(QLatin1Char('/')));
+    if (!file.isFile())
+        return std::nullopt;
+    // A link inside the folder may not lead out of it.
+    const QString real = file.canonicalFilePath();
+    if (!real.startsWith(root + QLatin1Char('/')))
+        return std::nullopt;
+    return real;
+}
+
+bool BlockEditorServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    QHttpServerResponder responder = makeResponder(request, socket);
+    if (request.method() != QHttpServerRequest::Method::Get) {
+        responder.write(QHttpServerResponder::StatusCode::NotFound);
+        return true;
+    }
+    const QByteArray encodedPath = request.url().path(QUrl::FullyEncoded).toUtf8();
+    const std::optional<QString> file = resolve(m_folder, encodedPath);
+    QFile body(file.value_or(QString()));
+    if (!file || !body.open(QIODevice::ReadOnly)) {
+        responder.write(QHttpServerResponder::StatusCode::NotFound);
+        return true;
+    }
+    const QByteArray bytes = body.readAll();
+    const QByteArray type = contentType(QUrl::fromPercentEncoding(encodedPath));
+    if (type.isEmpty())
+        responder.write(bytes, {}, QHttpServerResponder::StatusCode::Ok);
+    else
+        responder.write(bytes, {{"Content-Type", type}}, QHttpServerResponder::StatusCode::Ok);
+    return true;
+}
+
+void BlockEditorServer::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    makeResponder(request, socket).write(QHttpServerResponder::StatusCode::NotFound);
+}
+
+} // namespace brenlow

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QAbstractHttpServer>
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace brenlow {
+
+// Serves the application's assets folder to the block editor's web view, on
+// the loopback interface only. A GET of "/<path>" answers the file
+// <assets>/<path> ("index.html" appended to a path ending with "/") with the
+// content type that its extension gives; anything else, and every path that
+// could leave the folder (dot segments, encoded dots, slashes or backslashes,
+// links pointing outside), is answered 404.
+class BlockEditorServer : public QAbstractHttpServer {
+    Q_OBJECT
+public:
+    static constexpr quint16 kPreferredPort = 8080;
+
+    explicit BlockEditorServer(QString assetsFolder, QObject *parent = nullptr);
+
+    // Listens on 127.0.0.1: the preferred port, or a free one when another
+    // program holds it. Once per server: later calls return the same port.
+    // 0 when no port could be opened.
+    quint16 start(quint16 preferred = kPreferredPort);
+    quint16 port() const { return m_port; }
+
+    // The content type of a request path; empty when it has none.
+    static QByteArray contentType(const QString &path);
+    // The file a request path names under the assets folder; none when the
+    // path is refused or no such file exists.
+    static std::optional<QString> resolve(const QString &assetsFolder, const QByteArray &encodedPath);
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+
+private:
+    QString m_folder;
+    quint16 m_port = 0;
+};
+
+} // namespace brenlow

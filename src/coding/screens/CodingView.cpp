@@ -1,0 +1,439 @@
+#include "CodingView.h"
+
+#include "BlockEditor.h"
+#include "CodingFilesMenu.h"
+#include "PythonEditor.h"
+
+#include "shell/widgets/IconButtonWidget.h"
+
+#include "coding/CodingController.h"
+#include "core/MyApp.h"
+#include "core/Registry.h"
+#include "device/DeviceController.h"
+#include "settings/LandingController.h"
+#include "settings/LanguageHelpers.h"
+#include "settings/UnitHelpers.h"
+#include "shell/Router.h"
+#include "shell/widgets/LottieButton.h"
+
+#include <QDebug>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QResizeEvent>
+
+#include <coroutine>
+
+namespace brenlow {
+
+namespace {
+
+QString languageCode()
+{
+    auto *landing = Registry::find<LandingController>();
+    return Helpers::getLanguageCodeByLanguage(landing ? landing->language() : QStringLiteral("en"));
+}
+
+bool rightToLeft()
+{
+    const QString code = languageCode();
+    return code == QLatin1String("ar") || code == QLatin1String("he");
+}
+
+// Awaits one script's result in the page.
+struct ScriptResult {
+    BlockEditor &editor;
+    QString script;
+    std::shared_ptr<QVariant> result = std::make_shared<QVariant>();
+    std::shared_ptr<bool> arrived = std::make_shared<bool>(false);
+
+    bool await_ready() const noexcept { return false; }
+    bool await_suspend(std::coroutine_handle<> handle)
+    {
+        auto suspended = std::make_shared<bool>(false);
+        editor.evaluate(script, [result = result, arrived = arrived, suspended, handle](const QVariant &value) {
+            *result = value;
+            *arrived = true;
+            if (*suspended)
+                handle.resume();
+        });
+        // A result that came at once needs no suspension.
+        *suspended = !*arrived;
+        return *suspended;
+    }
+    QVariant await_resume() const { return *result; }
+};
+
+} // namespace
+
+OverlayPicture::OverlayPicture(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("CodingOverlayPicture"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void OverlayPicture::setImage(const QImage &image)
+{
+    m_image = image;
+    update();
+}
+
+void OverlayPicture::paintEvent(QPaintEvent *)
+{
+    if (m_image.isNull())
+        return;
+    QPainter painter(this);
+    // The grab keeps its pixel ratio: its logical size is the area's.
+    painter.drawImage(QPointF(0, 0), m_image);
+}
+
+void OverlayPicture::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Laid out: the sizes it was shown with have arrived.
+    m_laidOut = true;
+}
+
+void OverlayPicture::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_laidOut = false;
+}
+
+void OverlayPicture::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (!m_laidOut)
+        return;
+    // The window was resized under an open menu: every open menu closes.
+    if (auto *scheduler = Registry::find<Scheduler>())
+        scheduler->after(0, [] {
+            if (auto *app = Registry::find<MyApp>())
+                app->eventHandler.raise();
+        });
+}
+
+CodingView::CodingView(QWidget *parent)
+    : Page(parent), m_coding(CodingController::to()), m_scheduler(Registry::get<Scheduler>())
+{
+    setObjectName(QStringLiteral("CodingView"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#CodingView { background: #fff9f3; }"));
+
+    CodingHeaderBar::Actions actions;
+    actions.home = [this] { goBack(); };
+    actions.files = [this] { openFilesMenu(); };
+    actions.layoutSwitch = [this] { switchLayout(); };
+    actions.program = [this] { return program(); };
+    m_header = new CodingHeaderBar(std::move(actions), this);
+
+    m_content = new QWidget(this);
+    m_content->setObjectName(QStringLiteral("webViewBuilderKey"));
+    m_content->setLayoutDirection(Qt::LeftToRight);
+    m_editor = new PythonEditor(m_content);
+    m_editor->setReadOnly(true);
+    m_loader = new Loader(m_content);
+    m_loader->setObjectName(QStringLiteral("CodingLoader"));
+    m_overlay = new OverlayPicture(m_content);
+    m_overlay->hide();
+    m_menu = new CodingFilesMenu(this);
+
+    connect(m_editor, &PythonEditor::userEdited, this, [this](const QString &text) {
+        m_coding.pythonSource = text;
+        m_rebuild.request();
+    });
+    connect(&m_coding, &CodingController::changed, this, [this] { m_rebuild.request(); });
+    connect(&m_coding, &CodingController::pythonSourceOpened, this, [this] {
+        m_editor->setProgram(m_coding.pythonSource.value_or(QString()));
+        m_rebuild.request();
+    });
+    if (auto *device = Registry::find<DeviceController>())
+        connect(device, &DeviceController::changed, this, [this] { m_rebuild.request(); });
+
+    m_coding.setCodingPage(this);
+    // The page's set-up runs on the next turn, once the screen is up.
+    std::weak_ptr<bool> alive = m_alive;
+    m_scheduler.after(0, [this, alive] {
+        if (alive.lock())
+            init();
+    });
+    rebuild();
+}
+
+CodingView::~CodingView()
+{
+    *m_alive = false;
+    m_scheduler.cancel(m_fetchTimer);
+    if (m_coding.codingPage() == this)
+        m_coding.setCodingPage(nullptr);
+    // The web view outlives the page: it is handed back, not destroyed.
+    if (m_blockView) {
+        m_blockView->hide();
+        m_blockView->setParent(nullptr);
+    }
+}
+
+void CodingView::init()
+{
+    m_blocks = &BlockEditor::ensure();
+    m_blockView = m_blocks->view();
+    if (m_blockView) {
+        m_blockView->setParent(m_content);
+        m_blockView->hide();
+    }
+    m_blocks->loadPage(languageCode());
+    if (m_fetchTimer == Scheduler::kNoTimer)
+        startCodeFetch();
+    if (m_coding.keptWorkspace && !m_coding.keptWorkspace->isEmpty()) {
+        std::weak_ptr<bool> alive = m_alive;
+        m_scheduler.after(kReloadDelayMs, [this, alive] {
+            if (!alive.lock() || !isShown() || !m_coding.keptWorkspace)
+                return;
+            if (const auto argument = workspaceArgument(*m_coding.keptWorkspace))
+                m_blocks->evaluate(BlockEditor::readJsonFromHostScript(*argument));
+        });
+    }
+    rebuild();
+}
+
+void CodingView::startCodeFetch()
+{
+    m_blocks->evaluate(BlockEditor::sendTempUnitScript(Helpers::getUnitTemperatureBySettings()));
+    m_ticks = 0;
+    m_fetchTimer = m_scheduler.every(kFetchPeriodMs, [this] { fetchTick(); });
+}
+
+void CodingView::fetchTick()
+{
+    if (++m_ticks <= kIdleTicks || m_mode == CodeModes::PYTHON || !m_blocks)
+        return;
+    std::weak_ptr<bool> alive = m_alive;
+    m_blocks->evaluate(BlockEditor::getCodeScript(), [this, alive](const QVariant &result) {
+        // A failed evaluation skips this tick; the later answer wins.
+        if (!alive.lock() || m_mode == CodeModes::PYTHON || result.typeId() != QMetaType::QString)
+            return;
+        const QString code = result.toString();
+        if (code != m_editor->text()) {
+            m_editor->setProgram(code);
+            m_rebuild.request();
+        }
+    });
+}
+
+bool CodingView::willPop()
+{
+    // Escape closes the editor's find bar before it leaves the page.
+    if (m_editor->closeFindBar())
+        return false;
+    if (m_mode != CodeModes::PYTHON && m_blocks) {
+        // The page's answer may come after this page has gone.
+        m_blocks->evaluate(BlockEditor::sendJsonToHostScript(), [](const QVariant &result) {
+            auto *coding = Registry::find<CodingController>();
+            if (!coding)
+                return;
+            if (result.typeId() != QMetaType::QString) {
+                qDebug() << "Failed to save blockly data on exit: " << "the page gave no workspace";
+                return;
+            }
+            coding->keptWorkspace = result.toString();
+        });
+    }
+    return true;
+}
+
+void CodingView::goBack()
+{
+    m_coding.setUploadPercent(-1);
+    m_editor->closeFindBar();
+    if (auto *router = Registry::find<Router>())
+        router->maybePop();
+    else
+        willPop();
+}
+
+void CodingView::onBlocklyBtn()
+{
+    m_coding.pythonSource = m_editor->text();
+    m_mode = CodeModes::PYTHON;
+    rebuild();
+}
+
+void CodingView::onCodeBtn()
+{
+    m_mode = CodeModes::BOTH;
+    rebuild();
+}
+
+void CodingView::onBothBtn()
+{
+    m_mode = CodeModes::BLOCKLY;
+    rebuild();
+}
+
+void CodingView::switchLayout()
+{
+    switch (m_mode) {
+    case CodeModes::BLOCKLY:
+        onBlocklyBtn();
+        break;
+    case CodeModes::PYTHON:
+        onCodeBtn();
+        break;
+    case CodeModes::BOTH:
+        onBothBtn();
+        break;
+    }
+}
+
+QString CodingView::program() const
+{
+    if (m_mode == CodeModes::PYTHON && m_coding.pythonSource)
+        return *m_coding.pythonSource;
+    return m_editor->text();
+}
+
+void CodingView::openFilesMenu()
+{
+    if (!m_coding.handleCodingViewInWin())
+        return;
+    if (!isShown())
+        return;
+    m_menu->open(m_header->filesButton(),
+                 m_mode == CodeModes::PYTHON ? CodingFiles::Form::Python : CodingFiles::Form::Blocks);
+}
+
+QCoro::Task<std::optional<QString>> CodingView::workspace()
+{
+    if (!m_blocks)
+        co_return std::nullopt;
+    const QVariant result = co_await ScriptResult{*m_blocks, BlockEditor::sendJsonToHostScript()};
+    if (result.typeId() != QMetaType::QString)
+        co_return std::nullopt;
+    co_return result.toString();
+}
+
+void CodingView::loadWorkspace(const QString &json)
+{
+    if (m_blocks)
+        m_blocks->evaluate(BlockEditor::readJsonFromHostScript(json));
+}
+
+bool CodingView::isShown() const
+{
+    auto *router = Registry::find<Router>();
+    if (router)
+        return router->top() == this;
+    return isVisible();
+}
+
+std::optional<CodingPage::Capture> CodingView::grabContentArea()
+{
+    if (!m_content->isVisible() || m_content->size().isEmpty())
+        return std::nullopt;
+    const QPixmap pixmap = m_content->grab();
+    if (pixmap.isNull())
+        return std::nullopt;
+    const double ratio = pixmap.devicePixelRatio();
+    const QPoint topLeft = m_content->mapToGlobal(QPoint(0, 0));
+    Capture capture;
+    capture.image = pixmap.toImage();
+    capture.rect = QRectF(topLeft.x() * ratio, topLeft.y() * ratio, m_content->width() * ratio,
+                          m_content->height() * ratio);
+    return capture;
+}
+
+bool CodingView::pictureShown() const
+{
+    return m_coding.isMenuOpened() && !m_coding.overlayImage.isNull() && m_coding.overlayLeft &&
+           m_coding.overlayTop && m_coding.overlayWidth && m_coding.overlayHeight;
+}
+
+void CodingView::resizeEvent(QResizeEvent *event)
+{
+    Page::resizeEvent(event);
+    layoutContent();
+}
+
+void CodingView::rebuild()
+{
+    m_header->refresh(m_mode);
+    m_editor->setReadOnly(m_mode != CodeModes::PYTHON);
+    // The program's line that the shell's error report names, in the gutter.
+    int errorLine = 0;
+    if (m_mode == CodeModes::PYTHON && m_coding.terminalStatus().contains(QLatin1String("Traceback"))) {
+        static const QRegularExpression named(QStringLiteral(R"(line (\d+))"));
+        const auto match = named.match(m_coding.terminalStatus());
+        if (match.hasMatch())
+            errorLine = match.captured(1).toInt();
+    }
+    m_editor->markErrorLine(errorLine);
+    if (pictureShown())
+        m_overlay->setImage(m_coding.overlayImage);
+    layoutContent();
+}
+
+void CodingView::layoutContent()
+{
+    const QWidget *screen = window() ? window() : this;
+    const int screenWidth = screen->width();
+    const int columnWidth = std::max(0, width() - kSideMargin);
+    const int left = (width() - columnWidth) / 2;
+    m_header->setGeometry(left, 0, columnWidth, CodingHeaderBar::kHeight);
+    int contentHeight = std::max(0, height() - CodingHeaderBar::kHeight - kBottomGap);
+    if (m_mode == CodeModes::PYTHON)
+        contentHeight = std::max(0, std::min(contentHeight, screen->height() - 140));
+    m_content->setGeometry(left, CodingHeaderBar::kHeight, columnWidth, contentHeight);
+    const QRect area(0, 0, columnWidth, contentHeight);
+
+    const bool picture = pictureShown();
+    // Sized before it shows: only a later change of size is a resize.
+    m_overlay->setGeometry(area);
+    m_overlay->setVisible(picture);
+    const bool requested = m_coding.isPageRequested();
+    const bool blocksMode = m_mode != CodeModes::PYTHON;
+    // Under a menu the page's picture stands in for the web view.
+    const bool showBlocks = blocksMode && requested && !picture && m_blockView;
+    m_loader->setVisible(blocksMode && !requested && !picture);
+    if (m_loader->isVisible()) {
+        const QSize hint = m_loader->sizeHint();
+        m_loader->setGeometry(QRect(QPoint((area.width() - hint.width()) / 2, (area.height() - hint.height()) / 2),
+                                    hint));
+    }
+    if (m_blockView)
+        m_blockView->setVisible(showBlocks);
+
+    switch (m_mode) {
+    case CodeModes::PYTHON:
+        m_editor->setVisible(true);
+        m_editor->setGeometry(area);
+        break;
+    case CodeModes::BLOCKLY:
+        m_editor->setVisible(false);
+        if (showBlocks)
+            m_blockView->setGeometry(area);
+        break;
+    case CodeModes::BOTH: {
+        // Left to right in every language; in right-to-left languages the
+        // editor comes first.
+        const int pageWidth = columnWidth * 2 / 3;
+        const int editorWidth = columnWidth - pageWidth;
+        const bool editorFirst = rightToLeft();
+        const QRect pageRect(editorFirst ? editorWidth : 0, 0, pageWidth, contentHeight);
+        const QRect editorRect(editorFirst ? 0 : pageWidth, 0, editorWidth, contentHeight);
+        m_editor->setVisible(!picture && requested);
+        m_editor->setGeometry(editorRect);
+        if (showBlocks)
+            m_blockView->setGeometry(pageRect);
+        break;
+    }
+    }
+    if (picture)
+        m_overlay->raise();
+    Q_UNUSED(screenWidth);
+}
+
+void installCodingRoutes(Router &router)
+{
+    router.setRoute(QStringLiteral("/CodingView"), [] { return new CodingView; });
+}
+
+} // namespace brenlow

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "CodingHeaderBar.h"
+
+#include "coding/CodingPage.h"
+#include "core/Scheduler.h"
+#include "shell/Page.h"
+#include "shell/widgets/CoalescedCall.h"
+
+#include <QPointer>
+
+class QLabel;
+
+namespace brenlow {
+
+class BlockEditor;
+class CodingController;
+class CodingFilesMenu;
+class Loader;
+class PythonEditor;
+
+// The picture of the content area shown in its place while a menu is open.
+class OverlayPicture : public QWidget {
+    Q_OBJECT
+public:
+    explicit OverlayPicture(QWidget *parent = nullptr);
+    void setImage(const QImage &image);
+    const QImage &image() const { return m_image; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    QImage m_image;
+    bool m_laidOut = false;
+};
+
+// The coding page ("/CodingView"): the header and, below it, the block
+// editor, the Python editor or both side by side (CodeModes). The block
+// editor's web view lives for the whole run and is lent to each visit; each
+// visit keeps its own editor, code fetch and layout, and starts in BLOCKLY.
+class CodingView : public Page, public CodingPage {
+    Q_OBJECT
+public:
+    // The code fetch: every 500 ms, the first four ticks idle.
+    static constexpr int kFetchPeriodMs = 500;
+    static constexpr int kIdleTicks = 4;
+    static constexpr int kReloadDelayMs = 250;
+    static constexpr int kSideMargin = 60;
+    static constexpr int kBottomGap = 30;
+
+    explicit CodingView(QWidget *parent = nullptr);
+    ~CodingView() override;
+
+    // Back navigation keeps the block workspace (outside PYTHON).
+    bool willPop() override;
+    void goBack();
+
+    CodeModes mode() const { return m_mode; }
+    // The layout switch's actions.
+    void onBlocklyBtn();
+    void onCodeBtn();
+    void onBothBtn();
+    void switchLayout();
+    // The Files button: the picture first, then the menu.
+    void openFilesMenu();
+    // The program the header uploads.
+    QString program() const;
+
+    // CodingPage.
+    QCoro::Task<std::optional<QString>> workspace() override;
+    void loadWorkspace(const QString &json) override;
+    bool isShown() const override;
+    std::optional<Capture> grabContentArea() override;
+
+    CodingHeaderBar *header() const { return m_header; }
+    PythonEditor *editor() const { return m_editor; }
+    QWidget *contentArea() const { return m_content; }
+    OverlayPicture *overlay() const { return m_overlay; }
+    Loader *loader() const { return m_loader; }
+    CodingFilesMenu *filesMenu() const { return m_menu; }
+    // The block editor's widget while it is in this page (null before).
+    QWidget *blockView() const { return m_blockView; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void init();
+    void startCodeFetch();
+    void fetchTick();
+    void rebuild();
+    void layoutContent();
+    bool pictureShown() const;
+
+    CodingController &m_coding;
+    Scheduler &m_scheduler;
+    CodeModes m_mode = CodeModes::BLOCKLY;
+    CodingHeaderBar *m_header = nullptr;
+    QWidget *m_content = nullptr;
+    PythonEditor *m_editor = nullptr;
+    OverlayPicture *m_overlay = nullptr;
+    Loader *m_loader = nullptr;
+    CodingFilesMenu *m_menu = nullptr;
+    BlockEditor *m_blocks = nullptr;
+    QPointer<QWidget> m_blockView;
+    Scheduler::TimerId m_fetchTimer = Scheduler::kNoTimer;
+    int m_ticks = 0;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    CoalescedCall m_rebuild{this, [this] { rebuild(); }};
+};
+
+// Installs "/CodingView" on the router.
+void installCodingRoutes(class Router &router);
+
+} // namespace brenlow

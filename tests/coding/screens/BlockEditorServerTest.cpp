@@ -1,0 +1,183 @@
+// The block editor's loopback server over real sockets.
+#include "coding/screens/BlockEditorServer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QNetworkInterface>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace brenlow;
+
+namespace {
+
+QCoreApplication &app()
+{
+    static int argc = 1;
+    static char name[] = "server_tests";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication *instance = new QCoreApplication(argc, argv);
+    return *instance;
+}
+
+struct Reply {
+    int status = 0;
+    QByteArray contentType;
+    bool hasContentType = false;
+    QByteArray body;
+};
+
+// One request with the target written exactly as given.
+Reply get(quint16 port, const QByteArray &target, const QByteArray &method = "GET",
+          const QHostAddress &address = QHostAddress::LocalHost)
+{
+    QTcpSocket socket;
+    socket.connectToHost(address, port);
+    if (!QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 10000))
+        return {};
+    socket.write(method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    QByteArray raw;
+    QTest::qWaitFor([&] {
+        raw += socket.readAll();
+        return socket.state() == QAbstractSocket::UnconnectedState || raw.contains("\r\n\r\n") &&
+               raw.toLower().contains("content-length: ") &&
+               raw.size() - raw.indexOf("\r\n\r\n") - 4 >=
+                   raw.mid(raw.toLower().indexOf("content-length: ") + 16).split('\r').first().toInt();
+    }, 10000);
+    raw += socket.readAll();
+    Reply reply;
+    const qsizetype headEnd = raw.indexOf("\r\n\r\n");
+    if (headEnd < 0)
+        return reply;
+    const QList<QByteArray> head = raw.left(headEnd).split('\n');
+    reply.status = head.value(0).split(' ').value(1).toInt();
+    for (const QByteArray &line : head) {
+        if (line.toLower().startsWith("content-type:")) {
+            reply.hasContentType = true;
+            reply.contentType = line.mid(13).trimmed();
+        }
+    }
+    reply.body = raw.mid(headEnd + 4);
+    return reply;
+}
+
+void write(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// A loopback port that nobody listens on right now.
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+class BlockServer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app();
+        ASSERT_TRUE(temp.isValid());
+        assets = temp.filePath("data/assets");
+        write(assets + "/blockly/index.html", "<html>index</html>");
+        write(assets + "/blockly/index_win_and_ios.html", "<html>page</html>");
+        write(assets + "/blockly/page.js", "window.x = 1;");
+        write(assets + "/blockly/notes.xyz", "plain");
+        write(assets + "/blockly/README", "no dot");
+        write(assets + "/svg/icon.svg", "<svg/>");
+        write(temp.filePath("data/secret.txt"), "secret");
+        write(temp.filePath("outside/secret.txt"), "secret");
+        ASSERT_TRUE(QFile::link(temp.filePath("outside"), assets + "/link"));
+    }
+
+    QTemporaryDir temp;
+    QString assets;
+};
+
+} // namespace
+
+TEST_F(BlockServer, AnswersAssetsWithTheirTypes)
+{
+    BlockEditorServer server(assets);
+    const quint16 port = server.start(freePort());
+    ASSERT_NE(port, 0);
+    struct Case {
+        QByteArray target;
+        QByteArray body;
+        QByteArray type;
+    };
+    for (const Case &c : {Case{"/blockly/", "<html>index</html>", "text/html"},
+                          Case{"/blockly/index_win_and_ios.html?lang=ar", "<html>page</html>", "text/html"},
+                          Case{"/blockly/page.js", "window.x = 1;", "application/javascript"},
+                          Case{"/svg/icon.svg", "<svg/>", "image/svg+xml"},
+                          Case{"/blockly/notes.xyz", "plain", ""}, Case{"/blockly/README", "no dot", ""}}) {
+        SCOPED_TRACE(c.target.toStdString());
+        const Reply reply = get(port, c.target);
+        EXPECT_EQ(reply.status, 200);
+        EXPECT_EQ(reply.body, c.body);
+        EXPECT_EQ(reply.hasContentType, !c.type.isEmpty());
+        EXPECT_EQ(reply.contentType, c.type);
+    }
+}
+
+TEST_F(BlockServer, RefusesMissingFilesAndEveryWayOutOfTheFolder)
+{
+    BlockEditorServer server(assets);
+    const quint16 port = server.start(freePort());
+    ASSERT_NE(port, 0);
+    for (const QByteArray target :
+         {"/blockly/missing.js", "/../secret.txt", "/blockly/../../secret.txt", "/blockly/%2e%2e/%2e%2e/secret.txt",
+          "/blockly/%2E%2E/%2E%2E/secret.txt", "/blockly/..%2f..%2fsecret.txt", "/blockly/..%5c..%5csecret.txt",
+          "/blockly/..\\..\\secret.txt", "/link/secret.txt", "/blockly/./page.js", "/blockly//page.js",
+          "/svg/", "/blockly/page.js%00.html"}) {
+        SCOPED_TRACE(target.toStdString());
+        const Reply reply = get(port, target);
+        EXPECT_EQ(reply.status, 404);
+        EXPECT_FALSE(reply.body.contains("secret"));
+    }
+    EXPECT_EQ(get(port, "/blockly/page.js", "POST").status, 404);
+}
+
+TEST_F(BlockServer, ListensOnTheLoopbackOnlyAndOncePerServer)
+{
+    BlockEditorServer server(assets);
+    const quint16 wanted = freePort();
+    const quint16 port = server.start(wanted);
+    ASSERT_EQ(port, wanted);
+    // A second opening keeps the same listener.
+    EXPECT_EQ(server.start(wanted), port);
+    EXPECT_EQ(server.servers().size(), 1);
+    EXPECT_EQ(server.servers().first()->serverAddress(), QHostAddress(QHostAddress::LocalHost));
+
+    for (const QHostAddress &address : QNetworkInterface::allAddresses()) {
+        if (address.isLoopback() || address.protocol() != QAbstractSocket::IPv4Protocol)
+            continue;
+        SCOPED_TRACE(address.toString().toStdString());
+        QTcpSocket socket;
+        socket.connectToHost(address, port);
+        QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::UnconnectedState ||
+                                     socket.state() == QAbstractSocket::ConnectedState; }, 10000);
+        EXPECT_NE(socket.state(), QAbstractSocket::ConnectedState);
+    }
+}
+
+TEST_F(BlockServer, TakesAnotherLoopbackPortWhenItsOwnIsHeld)
+{
+    QTcpServer other;
+    ASSERT_TRUE(other.listen(QHostAddress::LocalHost, 0));
+    BlockEditorServer server(assets);
+    const quint16 port = server.start(other.serverPort());
+    ASSERT_NE(port, 0);
+    EXPECT_NE(port, other.serverPort());
+    EXPECT_EQ(get(port, "/blockly/").body, "<html>index</html>");
+}

@@ -1,0 +1,437 @@
+// The coding page on the real widgets, offscreen, in virtual time; the block
+// editor's page is a fake that records the scripts evaluated in it.
+#include "shell/ShellFixture.h"
+#include "support/QtPrinters.h"
+
+#include "coding/screens/BlockEditor.h"
+#include "coding/screens/CodingFilesMenu.h"
+#include "coding/screens/CodingHeaderBar.h"
+#include "coding/screens/CodingView.h"
+#include "coding/screens/PythonEditor.h"
+#include "shell/widgets/IconButtonWidget.h"
+#include "shell/widgets/LottieButton.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTest>
+
+using namespace brenlow;
+using namespace brenlow::test;
+
+
+class CodingPageTest : public ShellFixture {
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        blocks->answers[BlockEditor::getCodeScript()] = QStringLiteral("print('hi')\n");
+    }
+
+    void TearDown() override
+    {
+        scheduler->advance(10'000);
+        ShellFixture::TearDown();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    CodingView *open(QSize window = {1400, 760})
+    {
+        if (!root)
+            startShell();
+        root->resize(window);
+        auto *page = qobject_cast<CodingView *>(shell->router().push(QStringLiteral("/CodingView")));
+        settle();
+        scheduler->advance(0);
+        settle();
+        return page;
+    }
+
+    void leave()
+    {
+        shell->router().maybePop();
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+
+};
+
+TEST_F(CodingPageTest, FetchesTheCodeFromTheFifthTickAndRewritesOnlyOnChange)
+{
+    CodingView *page = open();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(blocks->loads, QStringList{"en"});
+    // The unit goes first, as a JSON string.
+    EXPECT_EQ(blocks->take("window.sendTempUnit"), QStringList{"window.sendTempUnit(\"°C\")"});
+    int rewrites = 0;
+    QObject::connect(page->editor(), &QsciScintilla::textChanged, page, [&] { ++rewrites; });
+
+    scheduler->advance(2499);
+    EXPECT_TRUE(blocks->take("window.getCode").isEmpty());
+    scheduler->advance(1);
+    EXPECT_EQ(blocks->take("window.getCode").size(), 1);
+    EXPECT_EQ(page->editor()->text(), "print('hi')\n");
+    EXPECT_EQ(rewrites, 1);
+    // The same code again leaves the editor alone; a failed fetch too.
+    scheduler->advance(500);
+    blocks->answers.remove(BlockEditor::getCodeScript());
+    scheduler->advance(500);
+    EXPECT_EQ(blocks->take("window.getCode").size(), 2);
+    EXPECT_EQ(rewrites, 1);
+    EXPECT_FALSE(coding->pythonSource);
+
+    // Python takes the generated code as its start, and the fetch stops.
+    page->header()->layoutButton()->click();
+    EXPECT_EQ(page->mode(), CodeModes::PYTHON);
+    EXPECT_EQ(coding->pythonSource, "print('hi')\n");
+    blocks->answers[BlockEditor::getCodeScript()] = QStringLiteral("print('other')\n");
+    scheduler->advance(2000);
+    EXPECT_TRUE(blocks->take("window.getCode").isEmpty());
+    EXPECT_EQ(page->editor()->text(), "print('hi')\n");
+    // Both shows the generated code again; pythonSource keeps the program.
+    page->header()->layoutButton()->click();
+    EXPECT_EQ(page->mode(), CodeModes::BOTH);
+    scheduler->advance(500);
+    EXPECT_EQ(page->editor()->text(), "print('other')\n");
+    EXPECT_EQ(coding->pythonSource, "print('hi')\n");
+    page->header()->layoutButton()->click();
+    EXPECT_EQ(page->mode(), CodeModes::BLOCKLY);
+}
+
+TEST_F(CodingPageTest, KeepsTheWorkspaceWhenLeftOutsidePythonAndReloadsItAfter250Ms)
+{
+    open();
+    blocks->answers[BlockEditor::sendJsonToHostScript()] = QStringLiteral(R"({"blocks": {"x": 1}})");
+    leave();
+    EXPECT_EQ(coding->keptWorkspace, R"({"blocks": {"x": 1}})");
+
+    CodingView *page = open();
+    // The page is loaded once per run.
+    EXPECT_EQ(blocks->loads, (QStringList{"en", "en"}));
+    blocks->take("");
+    scheduler->advance(249);
+    EXPECT_TRUE(blocks->take("window.readJsonFromHost").isEmpty());
+    scheduler->advance(1);
+    EXPECT_EQ(blocks->take("window.readJsonFromHost"), QStringList{R"(window.readJsonFromHost({"blocks":{"x":1}}))"});
+
+    // Leaving in Python keeps the workspace of the earlier visit.
+    page->header()->layoutButton()->click();
+    blocks->answers[BlockEditor::sendJsonToHostScript()] = QStringLiteral(R"({"blocks": {"y": 2}})");
+    leave();
+    EXPECT_EQ(coding->keptWorkspace, R"({"blocks": {"x": 1}})");
+    // A failed answer keeps it too.
+    open();
+    blocks->answers.remove(BlockEditor::sendJsonToHostScript());
+    leave();
+    EXPECT_EQ(coding->keptWorkspace, R"({"blocks": {"x": 1}})");
+}
+
+TEST_F(CodingPageTest, ShowsTheLoaderUntilThePageIsRequestedAndHomeEndsThePercentage)
+{
+    startShell();
+    root->resize(1400, 760);
+    auto *page = qobject_cast<CodingView *>(shell->router().push(QStringLiteral("/CodingView")));
+    settle();
+    EXPECT_TRUE(page->loader()->isVisible());
+    EXPECT_FALSE(page->blockView());
+    scheduler->advance(0);
+    settle();
+    EXPECT_FALSE(page->loader()->isVisible());
+    ASSERT_TRUE(page->blockView());
+    EXPECT_TRUE(page->blockView()->isVisible());
+    EXPECT_EQ(page->blockView()->geometry(), QRect(QPoint(0, 0), page->contentArea()->size()));
+    // The frame: 60 narrower than the window, the header 120 high, a gap of 30 below.
+    EXPECT_EQ(page->contentArea()->geometry(), QRect(30, 120, 1340, 760 - 150));
+
+    coding->setUploadPercent(40);
+    settle();
+    EXPECT_TRUE(page->header()->percentCircle()->isVisible());
+    EXPECT_EQ(page->header()->percentCircle()->text(), "40%");
+    page->header()->homeButton()->click();
+    settle();
+    EXPECT_EQ(coding->uploadPercent(), -1);
+    EXPECT_EQ(shell->router().currentRoute(), "/");
+}
+
+TEST_F(CodingPageTest, HeaderButtonsFollowTheFlags)
+{
+    using F = CodingHeaderBar::Flags;
+    struct Case {
+        const char *name;
+        F flags;
+        bool upload, play, stop, percent;
+    };
+    const F ready{true, true, false, false, false, false, -1};
+    auto with = [&](auto change) {
+        F f = ready;
+        change(f);
+        return f;
+    };
+    for (const Case &c : {
+             Case{"ready", ready, true, false, false, false},
+             Case{"no device", with([](F &f) { f.connected = false; f.isInsertedCode = true; f.isPythonMode = true; }),
+                  false, false, false, false},
+             Case{"no program", with([](F &f) { f.hasProgram = false; }), false, false, false, false},
+             Case{"pasted", with([](F &f) { f.isInsertedCode = true; f.isPythonMode = true; }), true, true, true, false},
+             Case{"running", with([](F &f) { f.isInsertedCode = true; f.isPythonMode = true; f.isRunning = true; }),
+                  false, false, true, false},
+             Case{"stopping", with([](F &f) { f.isInsertedCode = true; f.isPythonMode = true; f.stopInAction = true; }),
+                  false, false, false, false},
+             Case{"uploading", with([](F &f) { f.uploadPercent = 30; f.isInsertedCode = true; f.isPythonMode = true; }),
+                  true, false, true, true},
+         }) {
+        SCOPED_TRACE(c.name);
+        const auto e = CodingHeaderBar::enabling(c.flags);
+        EXPECT_EQ(e.upload, c.upload);
+        EXPECT_EQ(e.play, c.play);
+        EXPECT_EQ(e.stop, c.stop);
+        EXPECT_EQ(e.showPercent, c.percent);
+    }
+
+    const auto error = CodingHeaderBar::statusLine(
+        "Traceback (most recent call last):\r\n  File \"<stdin>\", line 3, in <module>\r\nNameError: x\r\n");
+    EXPECT_TRUE(error.error);
+    EXPECT_EQ(error.text, "line 3, in <module> NameError: x ");
+    EXPECT_EQ(CodingHeaderBar::statusLine("Traceback\nboom"), (CodingHeaderBar::StatusLine{"Traceback boom", true}));
+    EXPECT_EQ(CodingHeaderBar::statusLine(">>>"), (CodingHeaderBar::StatusLine{">>>", false}));
+}
+
+TEST_F(CodingPageTest, UploadSendsOnlyToADeviceAtRestInTheVariantOfItsLink)
+{
+    CodingView *page = open();
+    scheduler->advance(2500);
+    settle();
+    takeWritten();
+    auto *upload = page->header()->uploadButton();
+    ASSERT_TRUE(upload->isEnabled());
+
+    // Recording: the stop-first notice, and nothing goes out.
+    device->setMainMode(QStringLiteral("01"));
+    upload->click();
+    EXPECT_EQ(control->notice().kind, Notice::Kind::StopFirst);
+    scheduler->advance(5000);
+    EXPECT_TRUE(takeWritten().isEmpty());
+    EXPECT_EQ(coding->uploadPercent(), -1);
+    control->closeNotice();
+    device->setMainMode(QStringLiteral("00"));
+
+    struct Case {
+        const char *firmware;
+        const char *link;
+        bool acknowledged;
+    };
+    for (const Case &c : {Case{"1.06", "BLE", true}, Case{"1.05", "BLE", false}, Case{"1.06", "USB", false},
+                          Case{"1.10", "USB", false}}) {
+        SCOPED_TRACE(std::string(c.firmware) + " " + c.link);
+        // A new connection starts without a status.
+        device->setDevice(QStringLiteral("device"), QStringLiteral("Velmora"), QString::fromLatin1(c.link));
+        DeviceStatus status = device->deviceStatus();
+        status.firmwareVersion = QString::fromLatin1(c.firmware);
+        device->setDeviceStatus(status);
+        EXPECT_EQ(CodingHeaderBar::acknowledgedLink(), c.acknowledged);
+    }
+
+    // At rest over USB: the timed walk starts and reports its progress.
+    device->setDevice(QStringLiteral("device"), QStringLiteral("Velmora"), QStringLiteral("USB"));
+    DeviceStatus status = device->deviceStatus();
+    status.firmwareVersion = QStringLiteral("1.06");
+    status.mainMode = QStringLiteral("00");
+    device->setDeviceStatus(status);
+    device->setMainMode(QStringLiteral("00"));
+    settle();
+    page->header()->uploadButton()->click();
+    EXPECT_FALSE(takeWritten().isEmpty());
+    EXPECT_EQ(control->notice().kind, Notice::Kind::None);
+}
+
+TEST_F(CodingPageTest, BothLaysOutLeftToRightWithTheEditorFirstInArabic)
+{
+    CodingView *page = open();
+    page->header()->layoutButton()->click();
+    page->header()->layoutButton()->click();
+    ASSERT_EQ(page->mode(), CodeModes::BOTH);
+    settle();
+    const int width = page->contentArea()->width();
+    EXPECT_EQ(page->blockView()->geometry(), QRect(0, 0, width * 2 / 3, page->contentArea()->height()));
+    EXPECT_EQ(page->editor()->geometry().left(), width * 2 / 3);
+    EXPECT_TRUE(page->editor()->isReadOnly());
+
+    landing->setLanguage(QStringLiteral("ar"));
+    shell->router().setLocale(QStringLiteral("ar"));
+    page->resize(page->size() + QSize(0, 1));
+    settle();
+    EXPECT_EQ(page->editor()->geometry(), QRect(0, 0, width - width * 2 / 3, page->contentArea()->height()));
+    EXPECT_EQ(page->blockView()->geometry().left(), width - width * 2 / 3);
+    // The header stays left to right: Home at the left end.
+    EXPECT_LT(page->header()->homeButton()->x(), page->header()->filesButton()->x());
+}
+
+TEST_F(CodingPageTest, PythonEditorKeysAndEdits)
+{
+    for (const auto &[line, prefix, extra] : std::vector<std::tuple<int, QString, int>>{
+             {1, "    ", 3}, {1, "   ", 0}, {0, "    ", 0}, {2, "\t   ", 3}, {1, "  x ", 0}, {1, "", 0}, {3, "      ", 3}}) {
+        SCOPED_TRACE(prefix.toStdString() + " line " + std::to_string(line));
+        EXPECT_EQ(PythonEditor::extraBackspace(line, prefix), extra);
+    }
+    EXPECT_EQ(PythonEditor::newLineIndent("    x = 1"), "    ");
+    EXPECT_EQ(PythonEditor::newLineIndent("  while True:  "), "    ");
+    EXPECT_EQ(PythonEditor::newLineIndent("d = {"), "  ");
+    EXPECT_EQ(PythonEditor::toggleComments({"  a = 1", "", "b"}), (QStringList{"  # a = 1", "", "# b"}));
+    EXPECT_EQ(PythonEditor::toggleComments({"  # a = 1", "#b"}), (QStringList{"  a = 1", "b"}));
+
+    CodingView *page = open();
+    PythonEditor *editor = page->editor();
+    // Read-only outside Python.
+    scheduler->advance(2500);
+    editor->setFocus();
+    QTest::keyClicks(editor, "zz");
+    EXPECT_EQ(editor->text(), "print('hi')\n");
+    page->header()->layoutButton()->click();
+    settle();
+    ASSERT_FALSE(editor->isReadOnly());
+
+    editor->setProgram("for i in range(3):");
+    EXPECT_EQ(coding->pythonSource, "print('hi')\n");
+    editor->setCursorPosition(0, 18);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::keyClicks(editor, "print(i)");
+    EXPECT_EQ(editor->text(), "for i in range(3):\n  print(i)");
+    EXPECT_EQ(coding->pythonSource, editor->text());
+    // Backspace in a line's leading blanks takes four of them.
+    editor->setProgram("if a:\n      x");
+    editor->setCursorPosition(1, 6);
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    EXPECT_EQ(editor->text(), "if a:\n  x");
+    EXPECT_EQ(coding->pythonSource, "if a:\n  x");
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(editor->text(), "if a:\n      x");
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(editor->text(), "if a:\n  x");
+    editor->setCursorPosition(1, 0);
+    QTest::keyClick(editor, Qt::Key_Slash, Qt::ControlModifier);
+    EXPECT_EQ(editor->text(), "if a:\n  # x");
+    QTest::keyClick(editor, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(editor->isFindBarShown());
+    QTest::keyClick(editor->findField(), Qt::Key_Escape);
+    EXPECT_FALSE(editor->isFindBarShown());
+    // That Escape closed only the find bar; the next one leaves the page.
+    settle();
+    EXPECT_EQ(shell->router().currentRoute(), "/CodingView");
+
+    // The line that the shell's error report names is marked in the gutter.
+    coding->setTerminalText(">>> \r\nTraceback (most recent call last):\r\n  File \"<stdin>\", line 2, in <module>\r\n"
+                            "NameError: x\r\n>>> ");
+    settle();
+    EXPECT_EQ(editor->errorLine(), 2);
+    EXPECT_EQ(editor->markersAtLine(1) & 1, 1u);
+    coding->clearTerminal();
+    settle();
+    EXPECT_EQ(editor->errorLine(), 0);
+
+    // The header uploads the Python program; emptying it disables Upload.
+    EXPECT_EQ(page->program(), "if a:\n  # x");
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Delete);
+    settle();
+    EXPECT_FALSE(page->header()->uploadButton()->isEnabled());
+}
+
+TEST_F(CodingPageTest, FilesMenuByLayoutOverThePictureClosingOnABroadcastOrAResize)
+{
+    CodingView *page = open();
+    scheduler->advance(2500);
+    page->header()->filesButton()->click();
+    settle();
+    // Showing the picture is no resize of the window.
+    scheduler->advance(0);
+    settle();
+    ASSERT_TRUE(page->filesMenu()->isOpen());
+    EXPECT_EQ(page->filesMenu()->form(), CodingFiles::Form::Blocks);
+    EXPECT_TRUE(coding->isMenuOpened());
+    // The picture stands in for the web view, over the whole content area.
+    EXPECT_FALSE(page->blockView()->isVisible());
+    EXPECT_TRUE(page->overlay()->isVisible());
+    EXPECT_EQ(page->overlay()->geometry(), QRect(QPoint(0, 0), page->contentArea()->size()));
+    EXPECT_EQ(page->overlay()->image().size(), page->contentArea()->size());
+
+    // Another wait on the same event stays when the menu closes.
+    int others = 0;
+    const auto other = MyApp::to().eventHandler.subscribe([&](const EventArgs &) { ++others; });
+    MyApp::to().eventHandler.raise();
+    settle();
+    EXPECT_FALSE(page->filesMenu()->isOpen());
+    EXPECT_FALSE(coding->isMenuOpened());
+    EXPECT_TRUE(page->blockView()->isVisible());
+    EXPECT_FALSE(page->overlay()->isVisible());
+    MyApp::to().eventHandler.raise();
+    EXPECT_EQ(others, 2);
+    MyApp::to().eventHandler.remove(other);
+
+    // In Python the menu offers the Python form, and a resize closes it.
+    page->header()->layoutButton()->click();
+    page->header()->filesButton()->click();
+    settle();
+    scheduler->advance(0);
+    settle();
+    ASSERT_TRUE(page->filesMenu()->isOpen());
+    EXPECT_EQ(page->filesMenu()->form(), CodingFiles::Form::Python);
+    EXPECT_TRUE(page->editor()->isVisible());
+    EXPECT_TRUE(page->overlay()->isVisible());
+    root->resize(1300, 740);
+    settle();
+    scheduler->advance(0);
+    settle();
+    EXPECT_FALSE(page->filesMenu()->isOpen());
+    EXPECT_FALSE(coding->isMenuOpened());
+
+    // The lesson plans are off while the device records.
+    device->setMainMode(QStringLiteral("01"));
+    page->header()->filesButton()->click();
+    settle();
+    ASSERT_TRUE(page->filesMenu()->button("CodingMenuLessonPlans"));
+    EXPECT_FALSE(page->filesMenu()->button("CodingMenuLessonPlans")->isEnabled());
+    // A file entry closes the menu at once; its dialog follows.
+    page->filesMenu()->button("CodingMenuLocalSave")->click();
+    settle();
+    EXPECT_FALSE(page->filesMenu()->isOpen());
+    EXPECT_FALSE(coding->isMenuOpened());
+}
+
+TEST_F(CodingPageTest, PictureCoversTheAreaExactlyAtAPixelRatioOfOneAndAHalf)
+{
+    CodingView *page = open();
+    const QSize area = page->contentArea()->size();
+    QImage picture(area * 1.5, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::red);
+    // The last three device pixels in each direction are blue.
+    for (int y = picture.height() - 3; y < picture.height(); ++y)
+        for (int x = picture.width() - 3; x < picture.width(); ++x)
+            picture.setPixelColor(x, y, Qt::blue);
+    picture.setDevicePixelRatio(1.5);
+    coding->overlayImage = picture;
+    coding->overlayLeft = 45.0;
+    coding->overlayTop = 180.0;
+    coding->overlayWidth = area.width() * 1.5;
+    coding->overlayHeight = area.height() * 1.5;
+    coding->setIsMenuOpened(true);
+    settle();
+    ASSERT_TRUE(page->overlay()->isVisible());
+
+    QImage shown(area * 1.5, QImage::Format_ARGB32_Premultiplied);
+    shown.setDevicePixelRatio(1.5);
+    shown.fill(Qt::white);
+    QPainter painter(&shown);
+    page->overlay()->render(&painter);
+    painter.end();
+    EXPECT_EQ(shown.pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(shown.pixelColor(shown.width() - 1, shown.height() - 1), QColor(Qt::blue));
+    EXPECT_EQ(shown.pixelColor(shown.width() - 4, shown.height() - 4), QColor(Qt::red));
+    coding->setIsMenuOpened(false);
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+// The block editor page of the screen tests: a plain widget in place of the
+// web view, every script recorded and answered from a table (no browser is
+// started offscreen).
+
+#include "coding/CodingController.h"
+#include "coding/screens/BlockEditor.h"
+#include "core/Registry.h"
+
+#include <QMap>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QWidget>
+
+namespace brenlow::test {
+
+class FakeBlockEditor : public BlockEditor {
+public:
+    ~FakeBlockEditor() override { delete m_view.data(); }
+    QWidget *view() override
+    {
+        if (!m_view) {
+            m_view = new QWidget;
+            m_view->setObjectName(QStringLiteral("FakeBlockView"));
+        }
+        return m_view;
+    }
+    void loadPage(const QString &language) override
+    {
+        loads.append(language);
+        auto *coding = Registry::find<CodingController>();
+        if (!coding || coding->isUrlLoaded)
+            return;
+        coding->isUrlLoaded = true;
+        coding->setIsPageRequested(true);
+    }
+    void evaluate(const QString &script, Done done) override
+    {
+        scripts.append(script);
+        if (done)
+            done(answers.value(script));
+    }
+    // The scripts recorded that start with a prefix; the record starts anew.
+    QStringList take(const QString &prefix)
+    {
+        const QStringList found =
+            scripts.filter(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(prefix)));
+        scripts.clear();
+        return found;
+    }
+
+    QMap<QString, QVariant> answers;
+    QStringList scripts;
+    QStringList loads;
+
+private:
+    QPointer<QWidget> m_view;
+};
+
+} // namespace brenlow::test

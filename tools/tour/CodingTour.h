@@ -1,0 +1,115 @@
+#pragma once
+
+// The coding page's states for the tour: a small program in blocks, shown in
+// the three layouts, under the Files menu, during an upload and with an error
+// report from the device's shell.
+
+#include "coding/CodingController.h"
+#include "coding/CodingPage.h"
+#include "coding/screens/BlockEditor.h"
+#include "coding/screens/CodingView.h"
+#include "coding/screens/PythonEditor.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+namespace brenlow::tour {
+
+// Counts to five, printing each number and whether it is even.
+inline const QString kCodingWorkspace = QStringLiteral(
+    R"({"blocks":{"languageVersion":0,"blocks":[{"type":"variables_set","x":40,"y":40,)"
+    R"("fields":{"VAR":{"id":"n"}},"inputs":{"VALUE":{"block":{"type":"math_number","fields":{"NUM":0}}}},)"
+    R"("next":{"block":{"type":"controls_repeat_ext","inputs":{"TIMES":{"shadow":{"type":"math_number","fields":{"NUM":5}}},)"
+    R"("DO":{"block":{"type":"math_change","fields":{"VAR":{"id":"n"}},"inputs":{"DELTA":{"shadow":{"type":"math_number","fields":{"NUM":1}}}},)"
+    R"("next":{"block":{"type":"text_print","inputs":{"TEXT":{"block":{"type":"variables_get","fields":{"VAR":{"id":"n"}}}}},)"
+    R"("next":{"block":{"type":"controls_if","inputs":{"IF0":{"block":{"type":"math_number_property","fields":{"PROPERTY":"EVEN"},)"
+    R"("inputs":{"NUMBER_TO_CHECK":{"block":{"type":"variables_get","fields":{"VAR":{"id":"n"}}}}}}},)"
+    R"("DO0":{"block":{"type":"text_print","inputs":{"TEXT":{"shadow":{"type":"text","fields":{"TEXT":"even"}}}}}}}}}}}}}}}}}]},)"
+    R"("variables":[{"name":"n","id":"n"}]})");
+
+// Runs fn once the page's workspace is up (or after ten seconds).
+inline void whenBlocksReady(QPointer<CodingView> page, std::function<void(CodingView *)> fn, int tries = 0)
+{
+    if (!page)
+        return;
+    BlockEditor::ensure().evaluate(QStringLiteral("window.isBlockEditorReady && window.isBlockEditorReady()"),
+                                   [page, fn, tries](const QVariant &ready) {
+                                       if (!page)
+                                           return;
+                                       if (ready.toBool() || tries >= 100) {
+                                           fn(page);
+                                           return;
+                                       }
+                                       QTimer::singleShot(100, page, [page, fn, tries] {
+                                           whenBlocksReady(page, fn, tries + 1);
+                                       });
+                                   });
+}
+
+inline void codingReset()
+{
+    auto &coding = CodingController::to();
+    coding.setUploadPercent(-1);
+    coding.clearTerminal();
+}
+
+// The program in blocks, then the steps of a layout.
+inline void codingBlocks(QWidget *widget, std::function<void(CodingView *)> then = {})
+{
+    codingReset();
+    auto *page = qobject_cast<CodingView *>(widget);
+    if (!page)
+        return;
+    whenBlocksReady(page, [then](CodingView *view) {
+        if (const auto argument = CodingPage::workspaceArgument(kCodingWorkspace))
+            view->loadWorkspace(*argument);
+        if (then)
+            then(view);
+    });
+}
+
+inline void codingBlockly(QWidget *page) { codingBlocks(page); }
+
+inline void codingPython(QWidget *page)
+{
+    codingBlocks(page, [](CodingView *view) {
+        // The generated code arrives within the first fetch; Python starts from it.
+        QTimer::singleShot(2600, view, [view] { view->onBlocklyBtn(); });
+    });
+}
+
+inline void codingBoth(QWidget *page)
+{
+    codingBlocks(page, [](CodingView *view) {
+        view->onBlocklyBtn();
+        view->onCodeBtn();
+    });
+}
+
+inline void codingMenu(QWidget *page)
+{
+    codingBlocks(page, [](CodingView *view) {
+        // Opened once the blocks are drawn, over their picture.
+        QTimer::singleShot(600, view, [view] { view->openFilesMenu(); });
+    });
+}
+
+inline void codingUpload(QWidget *page)
+{
+    codingBlocks(page, [](CodingView *) { CodingController::to().setUploadPercent(40); });
+}
+
+inline void codingTraceback(QWidget *page)
+{
+    codingBlocks(page, [](CodingView *view) {
+        view->onBlocklyBtn();
+        view->editor()->setProgram(QStringLiteral("n = 0\nfor count in range(5):\n  n = n + 1\n  print(m)\n"));
+        CodingController::to().pythonSource = view->editor()->text();
+        CodingController::to().setTerminalText(QStringLiteral(
+            ">>> \r\nTraceback (most recent call last):\r\n  File \"<stdin>\", line 4, in <module>\r\n"
+            "NameError: name 'm' isn't defined\r\n>>> "));
+    });
+}
+
+} // namespace brenlow::tour
