@@ -1,5 +1,6 @@
 #pragma once
 
+#include "datalogging/chart/PixelColumns.h"
 #include "datalogging/chart/SplineModel.h"
 #include "shell/widgets/CoalescedCall.h"
 
@@ -89,6 +90,8 @@ private:
         bool curved = false;
         qsizetype drawn = 0; // points of the model in the graph
         QList<double> scale;  // what the drawn values depend on
+        std::shared_ptr<PixelColumns> reducer;
+        double columnWidth = 0; // key units per pixel column when last filled
     };
 
     void build();
@@ -104,6 +107,8 @@ private:
     void onRowsAppended(qsizetype first, qsizetype count);
     void placeOverlays();
     void registerActiveSeries(QCPGraph *graph, qsizetype readingIndex);
+    // Key units per pixel column of the plot as it is shown.
+    double columnWidth() const;
 
     DataLoggingController &m_dataLogging;
     // Null once the controllers are gone (the chart may outlive them until its deferred delete).
