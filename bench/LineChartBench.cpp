@@ -135,8 +135,8 @@ void BM_LineChartAppendRepaint(benchmark::State &state)
     QObject::connect(chart.plot(), &QCustomPlot::afterReplot, [&replots] { ++replots; });
     for (auto _ : state) {
         device.addOnlineData(sample(next++));
-        // The coalesced build appends the sample, then the queued replot paints.
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(); // the coalesced build appends the sample
+        chart.plot()->replot(QCustomPlot::rpImmediateRefresh);
     }
     state.counters["replots"] = double(replots) / double(state.iterations());
     state.counters["points"] = double(chart.activeGraphPoints());

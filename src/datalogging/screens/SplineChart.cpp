@@ -33,6 +33,7 @@ constexpr int kCurveSteps = 8;
 // lie closer than the curve's bends could show.
 constexpr qsizetype kCurveLimit = 1000;
 constexpr double kMarkerGap = 15;
+constexpr qint64 kFrameMs = 33;
 const QColor kBackground(QStringLiteral("#F3F3F3"));
 
 // The handle of the line-active graph: x from the plot area's left edge, y from
@@ -136,6 +137,12 @@ SplineChart::SplineChart(QWidget *parent)
         });
     });
 
+    m_replotTimer.setSingleShot(true);
+    connect(&m_replotTimer, &QTimer::timeout, this, [this] {
+        m_lastReplot.start();
+        m_plot->replot(QCustomPlot::rpQueuedReplot);
+    });
+
     m_layer = new QWidget(this);
     m_layer->setObjectName(QStringLiteral("SplineAnnotations"));
     m_layer->setAttribute(Qt::WA_TransparentForMouseEvents, false);
@@ -201,6 +208,15 @@ void SplineChart::setFullRendering(bool full)
 }
 
 void SplineChart::buildNow() { build(); }
+
+void SplineChart::requestReplot()
+{
+    // However fast samples arrive, the plot repaints at most once a frame.
+    if (m_replotTimer.isActive())
+        return;
+    const qint64 since = m_lastReplot.isValid() ? m_lastReplot.elapsed() : kFrameMs;
+    m_replotTimer.start(int(std::max<qint64>(0, kFrameMs - since)));
+}
 
 // ---- rows ----------------------------------------------------------------------
 
@@ -290,7 +306,7 @@ void SplineChart::build()
     m_title->setAccessibleName(title);
     m_plot->setCursor(dl.predictionEditActive() ? Qt::CrossCursor : Qt::ArrowCursor);
     placeOverlays();
-    m_plot->replot(QCustomPlot::rpQueuedReplot);
+    requestReplot();
     emit built();
 }
 
@@ -613,7 +629,7 @@ void SplineChart::zoomEnded()
         m_model.onZoomEnd(QLatin1String(TimeAxis::kAxisName), m_plot->xAxis->label(), m_zoomX.factor);
     if (yZoomed)
         m_model.onZoomEnd(QLatin1String(TimeAxis::kValueAxisName), m_plot->yAxis->label(), m_zoomY.factor);
-    m_plot->replot(QCustomPlot::rpQueuedReplot);
+    requestReplot();
 }
 
 void SplineChart::resetZoom()
@@ -621,7 +637,7 @@ void SplineChart::resetZoom()
     m_zoomX = m_zoomY = Zoom();
     applyZoom();
     SplineModel::onZoomReset();
-    m_plot->replot(QCustomPlot::rpQueuedReplot);
+    requestReplot();
 }
 
 // ---- annotations ---------------------------------------------------------------

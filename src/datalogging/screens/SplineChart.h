@@ -4,7 +4,9 @@
 #include "datalogging/chart/SplineModel.h"
 #include "shell/widgets/CoalescedCall.h"
 
+#include <QElapsedTimer>
 #include <QHash>
+#include <QTimer>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -106,6 +108,8 @@ private:
     void placeAnnotations();
     void onRowsAppended(qsizetype first, qsizetype count);
     void placeOverlays();
+    // At most one repaint a frame (33 ms), however often the data change.
+    void requestReplot();
     void registerActiveSeries(QCPGraph *graph, qsizetype readingIndex);
     // Key units per pixel column of the plot as it is shown.
     double columnWidth() const;
@@ -115,6 +119,8 @@ private:
     QPointer<DataLoggingController> m_alive;
     CoalescedCall m_build{this, [this] { build(); }};
     QCustomPlot *m_plot = nullptr;
+    QTimer m_replotTimer;
+    QElapsedTimer m_lastReplot;
     QLabel *m_title = nullptr;
     QWidget *m_tapZone = nullptr;
     QWidget *m_layer = nullptr;
