@@ -136,7 +136,7 @@ void BM_LineChartAppendRepaint(benchmark::State &state)
     for (auto _ : state) {
         device.addOnlineData(sample(next++));
         QCoreApplication::processEvents(); // the coalesced build appends the sample
-        chart.plot()->replot(QCustomPlot::rpImmediateRefresh);
+        chart.replotNow();
     }
     state.counters["replots"] = double(replots) / double(state.iterations());
     state.counters["points"] = double(chart.activeGraphPoints());

@@ -209,6 +209,13 @@ void SplineChart::setFullRendering(bool full)
 
 void SplineChart::buildNow() { build(); }
 
+void SplineChart::replotNow()
+{
+    m_replotTimer.stop();
+    m_lastReplot.start();
+    m_plot->replot(QCustomPlot::rpImmediateRefresh);
+}
+
 void SplineChart::requestReplot()
 {
     // However fast samples arrive, the plot repaints at most once a frame.

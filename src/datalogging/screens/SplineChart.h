@@ -62,6 +62,8 @@ public:
     void zoomTimeAxis(double factor, double position);
     // Builds now (the coalesced build otherwise runs on the next turn).
     void buildNow();
+    // Repaints now (a pending frame is dropped).
+    void replotNow();
     // Where a press at a position of the chart lands, 400 ms later.
     void press(QPointF position);
     // The plot area's left edge in the chart.
