@@ -117,10 +117,10 @@ bool showLineChartStep(Router &router, const QString &what)
     device.setMainMode(QStringLiteral("00"));
     setRate("02", 1);
     if (what == QLatin1String("prediction")) {
-        device.setOnlineSamples(120);
         dl.setLoggingChartTitle(QStringLiteral("How fast will it warm?"));
-        dl.setPredictionEditActive();
-        for (const auto &[x, v] : {std::pair{0, 21.0}, {30, 28.0}, {60, 33.0}, {90, 36.5}, {120, 38.0}}) {
+        dl.setPredictionEditActive(); // clears the experiment first
+        device.setOnlineSamples(120);
+        for (const auto &[x, v] : {std::pair{0, 21.0}, {30, 25.5}, {60, 28.5}, {90, 30.5}, {120, 31.5}}) {
             OnlineData p;
             p.sampleNumber = x;
             SensorData reading;
