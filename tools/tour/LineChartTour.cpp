@@ -119,8 +119,10 @@ bool showLineChartStep(Router &router, const QString &what)
     if (what == QLatin1String("prediction")) {
         dl.setLoggingChartTitle(QStringLiteral("How fast will it warm?"));
         dl.setPredictionEditActive(); // clears the experiment first
-        device.setOnlineSamples(120);
-        for (const auto &[x, v] : {std::pair{0, 21.0}, {30, 25.5}, {60, 28.5}, {90, 30.5}, {120, 31.5}}) {
+        // Points over the planned run (the device's set-up: its samples at one a second).
+        const int planned = int(std::max<qint64>(120, device.onlineSamples()));
+        for (const auto &[share, v] : {std::pair{0.0, 21.0}, {0.2, 25.5}, {0.45, 28.5}, {0.7, 30.5}, {0.95, 31.5}}) {
+            const int x = int(share * planned);
             OnlineData p;
             p.sampleNumber = x;
             SensorData reading;
