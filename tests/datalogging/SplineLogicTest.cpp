@@ -3,6 +3,7 @@
 
 #include "core/Helpers.h"
 #include "datalogging/chart/ColumnTimeAxis.h"
+#include "datalogging/chart/PixelColumns.h"
 #include "datalogging/chart/SplineInterpolation.h"
 #include "datalogging/chart/SplineModel.h"
 #include "datalogging/chart/TimeAxisRules.h"
@@ -444,6 +445,31 @@ TEST_F(SplineLogicTest, CurvesThroughThePointsWithoutOvershootAndWithGaps)
     ASSERT_EQ(keys.size(), 9);
     for (qsizetype i = 0; i < keys.size(); ++i)
         EXPECT_NEAR(values[i], 1 + keys[i] / 2, 1e-9);
+}
+
+TEST_F(SplineLogicTest, PixelColumnsKeepEachColumnsExtremesInOrderAndTheGaps)
+{
+    PixelColumns columns(10);
+    const double values[] = {5, 9, 1, 4, 7, 3};
+    for (int i = 0; i < 6; ++i)
+        columns.add(i, values[i]); // one column: 0..9
+    EXPECT_EQ(columns.points(), (QList<QPointF>{{1, 9}, {2, 1}}));
+    columns.add(12, 6);
+    columns.add(13, qQNaN()); // a gap closes the column
+    columns.add(25, 2);
+    const auto all = columns.points();
+    ASSERT_EQ(all.size(), 5);
+    EXPECT_EQ(all[2], QPointF(12, 6));
+    EXPECT_TRUE(std::isnan(all[3].y()));
+    EXPECT_EQ(all[4], QPointF(25, 2));
+    // Appending inside the open column changes only that column.
+    const qsizetype closed = columns.closedCount();
+    columns.add(27, 8);
+    EXPECT_EQ(columns.closedCount(), closed);
+    EXPECT_EQ(columns.openColumn(), (QList<QPointF>{{25, 2}, {27, 8}}));
+
+    const QList<QPointF> scatter = {{0.1, 0.1}, {0.2, 0.3}, {0.4, 1.5}, {1.2, 0.2}};
+    EXPECT_EQ(onePointPerPixel(scatter, 1, 1), (QList<QPointF>{{0.1, 0.1}, {0.4, 1.5}, {1.2, 0.2}}));
 }
 
 } // namespace

@@ -7,6 +7,10 @@
 #include "datalogging/screens/DataLoggingPage.h"
 #include "datalogging/screens/DataLoggingToolbar.h"
 #include "datalogging/screens/DownloadDialog.h"
+#include "datalogging/screens/RecordButtons.h"
+#include "datalogging/screens/SplineBox.h"
+#include "datalogging/screens/SplineChart.h"
+#include "shell/widgets/IconButtonWidget.h"
 #include "device/DeviceController.h"
 #include "device/usb/UsbConnection.h"
 #include "shell/Router.h"
@@ -70,6 +74,38 @@ TEST_F(DataLoggingPageSim, StoredExperimentIsListedSelectedAndDownloadedFromTheP
     EXPECT_FALSE(dataLogging->isOnDownloading());
     EXPECT_EQ(device->onlineSensorsId(), (QList<qint64>{30, 54}));
     EXPECT_EQ(shell->router().currentRoute(), "/DataLoggingView");
+}
+
+TEST_F(DataLoggingPageSim, RunAtOneHundredSamplesASecondIsDrawnLiveUntilItEnds)
+{
+    usb->connect();
+    ASSERT_TRUE(waitUntil([&] { return device->isReady() && !usb->isConnecting() && !device->snNumber().isEmpty(); }));
+    auto *page = qobject_cast<DataLoggingPage *>(shell->router().push(QStringLiteral("/DataLoggingView")));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !page->isShowingSpinner(); }));
+    device->setOnlineSensorsIdList({30, 54});
+    device->setOnlineRate(Rate{0.01, QStringLiteral("10 ms"), QStringLiteral("05")});
+    device->setOnlineSamples(1000);
+    dataLogging->setDefaultActiveLoggingData();
+    dataLogging->callSetupCommand();
+    auto *box = page->findChild<SplineBox *>();
+    ASSERT_NE(box, nullptr);
+    SplineChart *chart = box->chart();
+    ASSERT_TRUE(waitUntil([&] { return box->recordButtons()->recordButton()->isEnabled(); }));
+    const double maximumBefore = dataLogging->lineChartMaximumX();
+
+    QTest::mouseClick(box->recordButtons()->recordButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return device->mainMode() == QLatin1String("01"); }));
+    ASSERT_TRUE(waitUntil([&] { return box->recordButtons()->stopButton()->isVisible(); }));
+    // Drawn while it records, then the run ends by itself.
+    ASSERT_TRUE(waitUntil([&] { return chart->model().data().size() > 100; }));
+    EXPECT_EQ(device->mainMode(), "01");
+    ASSERT_TRUE(waitUntil([&] { return device->mainMode() == QLatin1String("00") && device->onlineData().size() == 1000; }, 30000))
+        << "rows: " << device->onlineData().size();
+    ASSERT_TRUE(waitUntil([&] { return chart->model().data().size() == 1000; }));
+    EXPECT_GT(dataLogging->lineChartMaximumX(), maximumBefore);
+    EXPECT_TRUE(box->recordButtons()->recordButton()->isVisible());
+    EXPECT_GT(chart->activeGraphPoints(), 0);
 }
 
 } // namespace

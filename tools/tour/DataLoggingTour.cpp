@@ -1,4 +1,5 @@
 #include "DataLoggingTour.h"
+#include "LineChartTour.h"
 
 #include "core/Registry.h"
 #include "datalogging/model/DataLoggingController.h"
@@ -57,6 +58,9 @@ void fixtureExperiment()
         marker.x = x;
         marker.sampleNumber = x;
         marker.relatedId = ids.first();
+        marker.mapperX = x;
+        marker.y = device.onlineData()[x].data.first().value.value_or(0);
+        marker.unit = device.onlineData()[x].data.first().unit.value_or(QString());
         dataLogging.addMarkAnnotations(marker);
     }
 }
@@ -222,6 +226,8 @@ void openViewStepDialog(DataLoggingPage *page, const QString &what)
 
 bool showDataLoggingStep(Router &router, const QString &what)
 {
+    if (what.startsWith(QLatin1String("line-")))
+        return showLineChartStep(router, what.mid(5));
     auto *page = qobject_cast<DataLoggingPage *>(router.push(QStringLiteral("/DataLoggingView")));
     if (!page)
         return false;

@@ -58,6 +58,12 @@ inline std::vector<TourStep> tourSteps()
         {"datalogging-display", "datalogging:display"},
         {"datalogging-download", "datalogging:download"},
         {"datalogging-arabic", "datalogging:download", "ar"},
+        // The line chart: live, zoomed with markers, notes, a regression, a prediction.
+        {"datalogging-line-live", "datalogging:line-live", "en", {}, 700},
+        {"datalogging-line-zoomed", "datalogging:line-zoomed", "en", {}, 600},
+        {"datalogging-line-notes", "datalogging:line-notes"},
+        {"datalogging-line-regression", "datalogging:line-regression"},
+        {"datalogging-line-prediction", "datalogging:line-prediction"},
         // The Configuration dialog over the landing page, with the simulator
         // connected and with nothing connected.
         {"configuration", "dialog:configuration"},

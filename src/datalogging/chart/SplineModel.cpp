@@ -55,7 +55,7 @@ SplineModel::SplineModel(const QList<OnlineData> &rows, double maxX, double axis
         for (qint64 i = 0; i < n; i += step)
             m_data.append(pointOf(rows[i]));
     } else {
-        m_data.reserve(n);
+        m_data.reserve(n + n / 4 + 16); // room for the samples still to come
         for (const auto &row : rows)
             m_data.append(pointOf(row));
     }
@@ -443,7 +443,8 @@ QHash<QString, bool> SplineModel::resolveAnnotationSides() const
         return sides;
     auto place = [&](const QString &key, double sampleNumber, double y) {
         const Layout layout{key, normalizedX(sampleNumber), y, defaultMarkIsTop(y)};
-        const auto near = nearbyNoteSide(layout, notes, sides);
+        // Without notes there is nothing near (and no need to scan the points).
+        const auto near = notes.isEmpty() ? std::nullopt : nearbyNoteSide(layout, notes, sides);
         sides.insert(key, near ? !*near : layout.isTop);
     };
     for (const auto &marker : dl().markAnnotations())

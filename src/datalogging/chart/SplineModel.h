@@ -22,6 +22,13 @@ struct SplinePoint {
     QList<SensorData> y;
 };
 
+} // namespace brenlow
+
+// Moved in memory when the list of a long recording grows, not copied point by point.
+Q_DECLARE_TYPEINFO(brenlow::SplinePoint, Q_RELOCATABLE_TYPE);
+
+namespace brenlow {
+
 // The point a press on the line chart selected.
 struct SelectedPoint {
     double sampleNumber = 0;

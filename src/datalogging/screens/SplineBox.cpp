@@ -114,9 +114,10 @@ SplineBox::SplineBox(QWidget *parent) : QWidget(parent)
 
     auto &dataLogging = DataLoggingController::to();
     auto &device = DeviceController::to();
-    connect(&dataLogging, &DataLoggingController::changed, this, &SplineBox::refresh);
-    connect(&dataLogging, &DataLoggingController::loggingDataChanged, this, &SplineBox::refresh);
-    connect(&device, &DeviceController::onlineSensorsIdChanged, this, &SplineBox::refresh);
+    auto request = [this] { m_refresh.request(); };
+    connect(&dataLogging, &DataLoggingController::changed, this, request);
+    connect(&dataLogging, &DataLoggingController::loggingDataChanged, this, request);
+    connect(&device, &DeviceController::onlineSensorsIdChanged, this, request);
     refresh();
 }
 
@@ -137,8 +138,13 @@ void SplineBox::refresh()
         m_graphSettingsText->setText(text);
         m_graphSettingsText->setAccessibleName(text);
     }
-    m_graphSettingsText->setStyleSheet(QStringLiteral("color: %1;").arg(active.color));
+    const QString style = QStringLiteral("color: %1;").arg(active.color);
+    if (m_graphSettingsText->styleSheet() != style)
+        m_graphSettingsText->setStyleSheet(style);
     const QString icon = Helpers::getIconStrBySensorId(DeviceController::idCoefficient_getRealId(active.id));
+    if (icon == m_iconPath)
+        return;
+    m_iconPath = icon;
     const qreal dpr = devicePixelRatioF();
     QPixmap circle(QSize(36, 36) * dpr);
     circle.setDevicePixelRatio(dpr);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/widgets/CoalescedCall.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -30,6 +32,8 @@ public:
 private:
     void refresh();
 
+    CoalescedCall m_refresh{this, [this] { refresh(); }};
+    QString m_iconPath;
     SplineChart *m_chart = nullptr;
     QWidget *m_chartFrame = nullptr;
     QWidget *m_table = nullptr;

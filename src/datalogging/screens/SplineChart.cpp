@@ -33,6 +33,7 @@ constexpr int kCurveSteps = 8;
 // lie closer than the curve's bends could show.
 constexpr qsizetype kCurveLimit = 1000;
 constexpr double kMarkerGap = 15;
+constexpr qint64 kFrameMs = 33;
 const QColor kBackground(QStringLiteral("#F3F3F3"));
 
 // The handle of the line-active graph: x from the plot area's left edge, y from
@@ -103,9 +104,13 @@ SplineChart::SplineChart(QWidget *parent)
 
     m_plot = new QCustomPlot(this);
     m_plot->setObjectName(QStringLiteral("SplinePlot"));
+    // The chart paints its rounded background; the plot draws over it.
+    m_plot->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    m_plot->setAttribute(Qt::WA_NoSystemBackground, false);
     m_plot->setBackground(Qt::NoBrush);
     m_plot->axisRect()->setBackground(Qt::NoBrush);
     m_plot->axisRect()->setMinimumMargins(QMargins(kMargin, kTitleHeight + kMargin, kMargin + 10, kMargin));
+    // Wide lines are drawn segment by segment: far cheaper than one stroked polyline.
     m_plot->setPlottingHint(QCP::phFastPolylines, true);
     m_plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
     m_plot->axisRect()->setRangeZoomFactor(0.85);
@@ -130,6 +135,12 @@ SplineChart::SplineChart(QWidget *parent)
             if (self)
                 self->zoomEnded();
         });
+    });
+
+    m_replotTimer.setSingleShot(true);
+    connect(&m_replotTimer, &QTimer::timeout, this, [this] {
+        m_lastReplot.start();
+        m_plot->replot(QCustomPlot::rpQueuedReplot);
     });
 
     m_layer = new QWidget(this);
@@ -191,11 +202,28 @@ void SplineChart::setFullRendering(bool full)
 {
     m_fullRendering = full;
     for (auto &s : m_series)
-        s.graph->setAdaptiveSampling(!full);
+        s.drawn = -1;
+    build();
     m_plot->replot();
 }
 
 void SplineChart::buildNow() { build(); }
+
+void SplineChart::replotNow()
+{
+    m_replotTimer.stop();
+    m_lastReplot.start();
+    m_plot->replot(QCustomPlot::rpImmediateRefresh);
+}
+
+void SplineChart::requestReplot()
+{
+    // However fast samples arrive, the plot repaints at most once a frame.
+    if (m_replotTimer.isActive())
+        return;
+    const qint64 since = m_lastReplot.isValid() ? m_lastReplot.elapsed() : kFrameMs;
+    m_replotTimer.start(int(std::max<qint64>(0, kFrameMs - since)));
+}
 
 // ---- rows ----------------------------------------------------------------------
 
@@ -273,10 +301,10 @@ void SplineChart::build()
     rebuildModel();
     SplineModel::reportRowCount(m_rowsSeen);
     m_sides = m_model.resolveAnnotationSides();
-    syncSeries();
-    syncPredictionAndRegressions();
     applyAxes();
     applyZoom();
+    syncSeries();
+    syncPredictionAndRegressions();
     if (m_dragMarkerId < 0)
         buildAnnotations();
 
@@ -285,7 +313,7 @@ void SplineChart::build()
     m_title->setAccessibleName(title);
     m_plot->setCursor(dl.predictionEditActive() ? Qt::CrossCursor : Qt::ArrowCursor);
     placeOverlays();
-    m_plot->replot(QCustomPlot::rpQueuedReplot);
+    requestReplot();
     emit built();
 }
 
@@ -326,7 +354,6 @@ void SplineChart::syncSeries()
         } else {
             series.key = key;
             series.graph = m_plot->addGraph(m_plot->xAxis, m_plot->yAxis);
-            series.graph->setAdaptiveSampling(!m_fullRendering);
             series.drawn = -1;
             created = true;
         }
@@ -342,7 +369,8 @@ void SplineChart::syncSeries()
             series.graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, colour, 8));
         } else {
             series.graph->setLineStyle(QCPGraph::lsLine);
-            series.graph->setPen(QPen(colour, 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            // Bevel joins: round ones cost a curve at every vertex of a long line.
+            series.graph->setPen(QPen(colour, 6, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin));
             series.graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssNone));
         }
         series.graph->setVisible(entry->isVisible);
@@ -357,8 +385,18 @@ void SplineChart::syncSeries()
     for (const auto &old : m_series)
         m_plot->removeGraph(old.graph);
     m_series = next;
-    for (const auto &s : m_series)
-        moveToTop(s.graph);
+    // Keep the drawing order (line-active last, then prediction and regressions);
+    // moving graphs between layers is only done when the order is wrong.
+    QList<QCPLayerable *> order;
+    for (QCPLayerable *child : m_plot->layer(QStringLiteral("main"))->children())
+        if (std::any_of(m_series.begin(), m_series.end(), [child](const SeriesGraph &g) { return g.graph == child; }))
+            order.append(child);
+    bool ordered = order.size() == m_series.size();
+    for (qsizetype i = 0; ordered && i < order.size(); ++i)
+        ordered = order[i] == m_series[i].graph;
+    if (!ordered)
+        for (const auto &g : m_series)
+            moveToTop(g.graph);
 }
 
 void SplineChart::registerActiveSeries(QCPGraph *, qsizetype readingIndex)
@@ -367,6 +405,19 @@ void SplineChart::registerActiveSeries(QCPGraph *, qsizetype readingIndex)
     m_dataLogging.setSeriesActiveControllerIndex(0);
     m_dataLogging.setSeriesActiveDataYIndex(readingIndex);
 }
+
+double SplineChart::columnWidth() const
+{
+    const int pixels = m_plot->axisRect()->width() > 50 ? m_plot->axisRect()->width() : std::max(100, m_plot->width() - 100);
+    return m_plot->xAxis->range().size() / pixels;
+}
+
+namespace {
+
+// Reduced finer than the pixels is the same picture at a little more cost; coarser is not.
+bool columnsFit(double stored, double wanted) { return stored <= wanted * 1.001 && stored >= wanted / 2; }
+
+} // namespace
 
 void SplineChart::fillGraph(SeriesGraph &series, const LoggingData &entry, bool fromStart)
 {
@@ -377,6 +428,9 @@ void SplineChart::fillGraph(SeriesGraph &series, const LoggingData &entry, bool 
     if (curved || series.curved)
         fromStart = true;
     series.curved = curved;
+    const double width = columnWidth();
+    if (!curved && !m_fullRendering && !columnsFit(series.columnWidth, width))
+        fromStart = true;
     const qsizetype start = fromStart ? 0 : std::max<qsizetype>(0, series.drawn);
     if (!fromStart && start >= points.size())
         return;
@@ -387,6 +441,14 @@ void SplineChart::fillGraph(SeriesGraph &series, const LoggingData &entry, bool 
             return qQNaN();
         return SplineModel::rescaled(*p.y[a].value, entry.minY, entry.maxY, lo, hi);
     };
+    auto toGraph = [](const QList<QPointF> &list) {
+        QVector<QCPGraphData> data;
+        data.reserve(list.size());
+        for (const QPointF &p : list)
+            data.append(QCPGraphData(p.x(), p.y()));
+        return data;
+    };
+    series.graph->setAdaptiveSampling(false);
     if (curved) {
         QVector<double> keys, values, outKeys, outValues;
         keys.reserve(points.size());
@@ -397,18 +459,45 @@ void SplineChart::fillGraph(SeriesGraph &series, const LoggingData &entry, bool 
         }
         SplineInterpolation::monotone(keys, values, kCurveSteps, outKeys, outValues);
         series.graph->setData(outKeys, outValues, true);
-    } else {
-        QVector<QCPGraphData> data;
-        data.reserve(points.size() - start);
+        series.reducer.reset();
+    } else if (m_fullRendering || entry.isPoint) {
+        // Every point (the reference picture), or scatter: one point per occupied pixel.
+        QList<QPointF> raw;
+        raw.reserve(points.size() - start);
         for (qsizetype i = start; i < points.size(); ++i)
-            data.append(QCPGraphData(points[i].x * factor, valueOf(points[i])));
+            raw.append(QPointF(points[i].x * factor, valueOf(points[i])));
+        if (entry.isPoint && !m_fullRendering && fromStart) {
+            const int rows = std::max(1, m_plot->axisRect()->height());
+            raw = onePointPerPixel(raw, width, m_plot->yAxis->range().size() / rows);
+        }
         if (fromStart)
-            series.graph->data()->set(data, true);
+            series.graph->data()->set(toGraph(raw), true);
         else
-            series.graph->data()->add(data, true);
+            series.graph->data()->add(toGraph(raw), true);
+        series.reducer.reset();
+    } else if (fromStart || !series.reducer) {
+        series.reducer = std::make_shared<PixelColumns>(width);
+        for (const auto &p : points)
+            series.reducer->add(p.x * factor, valueOf(p));
+        series.graph->data()->set(toGraph(series.reducer->points()), true);
+        fromStart = true;
+    } else {
+        // A live sample rewrites only the open pixel column.
+        const qsizetype closedBefore = series.reducer->closedCount();
+        const double cut = series.reducer->lastClosedKey();
+        for (qsizetype i = start; i < points.size(); ++i)
+            series.reducer->add(points[i].x * factor, valueOf(points[i]));
+        if (std::isinf(cut))
+            series.graph->data()->clear();
+        else
+            series.graph->data()->removeAfter(cut);
+        const QList<QPointF> tail = series.reducer->closed().mid(closedBefore) + series.reducer->openColumn();
+        series.graph->data()->add(toGraph(tail), true);
     }
-    if (fromStart)
+    if (fromStart) {
+        series.columnWidth = width;
         ++m_graphFills;
+    }
     series.drawn = points.size();
 }
 
@@ -437,7 +526,9 @@ void SplineChart::syncPredictionAndRegressions()
         SplineInterpolation::monotone(keys, values, kCurveSteps, outKeys, outValues);
         m_prediction->setData(outKeys, outValues, true);
     }
-    moveToTop(m_prediction);
+    const auto &children = m_plot->layer(QStringLiteral("main"))->children();
+    if (!m_series.isEmpty() && children.indexOf(m_prediction) < children.indexOf(m_series.last().graph))
+        moveToTop(m_prediction);
 
     for (QCPGraph *g : std::as_const(m_regressions))
         m_plot->removeGraph(g);
@@ -545,7 +636,7 @@ void SplineChart::zoomEnded()
         m_model.onZoomEnd(QLatin1String(TimeAxis::kAxisName), m_plot->xAxis->label(), m_zoomX.factor);
     if (yZoomed)
         m_model.onZoomEnd(QLatin1String(TimeAxis::kValueAxisName), m_plot->yAxis->label(), m_zoomY.factor);
-    m_plot->replot(QCustomPlot::rpQueuedReplot);
+    requestReplot();
 }
 
 void SplineChart::resetZoom()
@@ -553,7 +644,7 @@ void SplineChart::resetZoom()
     m_zoomX = m_zoomY = Zoom();
     applyZoom();
     SplineModel::onZoomReset();
-    m_plot->replot(QCustomPlot::rpQueuedReplot);
+    requestReplot();
 }
 
 // ---- annotations ---------------------------------------------------------------
@@ -699,6 +790,13 @@ void SplineChart::placeAnnotations()
         return;
     const QRect area = m_plot->axisRect()->rect();
     m_layer->setGeometry(area.translated(m_plot->pos()));
+    // The plot's real width is known after its first layout: reduce again for it.
+    const double width = columnWidth();
+    for (const auto &series : std::as_const(m_series))
+        if (series.reducer && !columnsFit(series.columnWidth, width)) {
+            m_build.request();
+            break;
+        }
     // While a marker is dragged, its dot and pill follow the stored marker.
     if (m_dragMarkerId >= 0)
         for (const CropData &m : m_dataLogging.markAnnotations())
@@ -809,6 +907,7 @@ void SplineChart::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeOverlays();
+    m_build.request(); // new pixel columns
 }
 
 void SplineChart::paintEvent(QPaintEvent *)

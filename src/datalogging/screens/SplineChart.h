@@ -1,9 +1,12 @@
 #pragma once
 
+#include "datalogging/chart/PixelColumns.h"
 #include "datalogging/chart/SplineModel.h"
 #include "shell/widgets/CoalescedCall.h"
 
+#include <QElapsedTimer>
 #include <QHash>
+#include <QTimer>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -59,6 +62,8 @@ public:
     void zoomTimeAxis(double factor, double position);
     // Builds now (the coalesced build otherwise runs on the next turn).
     void buildNow();
+    // Repaints now (a pending frame is dropped).
+    void replotNow();
     // Where a press at a position of the chart lands, 400 ms later.
     void press(QPointF position);
     // The plot area's left edge in the chart.
@@ -89,6 +94,8 @@ private:
         bool curved = false;
         qsizetype drawn = 0; // points of the model in the graph
         QList<double> scale;  // what the drawn values depend on
+        std::shared_ptr<PixelColumns> reducer;
+        double columnWidth = 0; // key units per pixel column when last filled
     };
 
     void build();
@@ -103,13 +110,19 @@ private:
     void placeAnnotations();
     void onRowsAppended(qsizetype first, qsizetype count);
     void placeOverlays();
+    // At most one repaint a frame (33 ms), however often the data change.
+    void requestReplot();
     void registerActiveSeries(QCPGraph *graph, qsizetype readingIndex);
+    // Key units per pixel column of the plot as it is shown.
+    double columnWidth() const;
 
     DataLoggingController &m_dataLogging;
     // Null once the controllers are gone (the chart may outlive them until its deferred delete).
     QPointer<DataLoggingController> m_alive;
     CoalescedCall m_build{this, [this] { build(); }};
     QCustomPlot *m_plot = nullptr;
+    QTimer m_replotTimer;
+    QElapsedTimer m_lastReplot;
     QLabel *m_title = nullptr;
     QWidget *m_tapZone = nullptr;
     QWidget *m_layer = nullptr;

@@ -3,6 +3,7 @@
 #include "settings/files/AssetBundle.h"
 
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 
 namespace brenlow {
@@ -37,19 +38,35 @@ QString glyphDescription(Glyph glyph)
 
 QPixmap renderSvg(const QString &assetPath, QSizeF size, const QColor &color, qreal dpr)
 {
-    QSvgRenderer renderer(AssetBundle::path(assetPath));
-    QPixmap pixmap((size * dpr).toSize());
-    pixmap.setDevicePixelRatio(dpr);
-    pixmap.fill(Qt::transparent);
-    if (!renderer.isValid())
+    // Screens repaint their icons often (a recording repaints many times a
+    // second): each file, size and colour is drawn once.
+    const QString file = AssetBundle::path(assetPath);
+    const QString key = QStringLiteral("svg:%1:%2x%3:%4:%5")
+                            .arg(file)
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(color.isValid() ? color.name(QColor::HexArgb) : QStringLiteral("-"))
+                            .arg(dpr);
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached))
+        return cached;
+    QPixmap pixmap = [&] {
+        QSvgRenderer renderer(file);
+        QPixmap pixmap((size * dpr).toSize());
+        pixmap.setDevicePixelRatio(dpr);
+        pixmap.fill(Qt::transparent);
+        if (!renderer.isValid())
+            return pixmap;
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        renderer.render(&painter, QRectF(QPointF(0, 0), size));
+        if (color.isValid()) {
+            painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            painter.fillRect(QRectF(QPointF(0, 0), size), color);
+        }
         return pixmap;
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    renderer.render(&painter, QRectF(QPointF(0, 0), size));
-    if (color.isValid()) {
-        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(QRectF(QPointF(0, 0), size), color);
-    }
+    }();
+    QPixmapCache::insert(key, pixmap);
     return pixmap;
 }
 
