@@ -12,6 +12,8 @@
 #include "shell/widgets/ActivitySpinner.h"
 #include "shell/widgets/Glyph.h"
 
+#include <algorithm>
+
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -145,6 +147,8 @@ DownloadDialog::DownloadDialog(QWidget *parent) : QWidget(parent)
     m_grid->setHorizontalHeaderLabels(headers);
     m_grid->verticalHeader()->hide();
     m_grid->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    // The narrow number column keeps its width whatever the font's own minimum.
+    m_grid->horizontalHeader()->setMinimumSectionSize(std::min(kColumnWidths[0], m_grid->horizontalHeader()->minimumSectionSize()));
     for (int i = 0; i < kSensorsColumn; ++i)
         m_grid->setColumnWidth(i, kColumnWidths[i]);
     m_grid->horizontalHeader()->setStretchLastSection(true);
