@@ -1,6 +1,7 @@
 #include "ClippedText.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
@@ -44,7 +45,55 @@ int buttonRoom(QAbstractButton *button)
     return room;
 }
 
+
+// A label's or a button's own text (not only an accessible name).
+bool shownText(QWidget *w)
+{
+    if (auto *label = qobject_cast<QLabel *>(w))
+        return !label->text().isEmpty();
+    if (auto *button = qobject_cast<QAbstractButton *>(w))
+        return !button->text().isEmpty();
+    return false;
+}
+
+bool hasText(QWidget *w)
+{
+    if (auto *label = qobject_cast<QLabel *>(w))
+        return !label->text().isEmpty();
+    if (auto *button = qobject_cast<QAbstractButton *>(w))
+        return !button->text().isEmpty() || !button->accessibleName().isEmpty();
+    return false;
+}
+
 } // namespace
+
+// A visible text or button of a later sibling drawn over part of the widget
+// (siblings paint in creation order), or the parent's edge cutting it off
+// (scrolled content aside).
+// `target` is the text's box in the coordinates of w's parent.
+QString coveredBy(QWidget *w, const QRect &target)
+{
+    QWidget *parent = w->parentWidget();
+    if (!parent || w->isWindow())
+        return QString();
+    if (parent->objectName() != QLatin1String("qt_scrollarea_viewport") && !parent->rect().contains(target))
+        return QStringLiteral("the edge of ") + nameOf(parent);
+    const QObjectList &siblings = parent->children();
+    for (qsizetype i = siblings.indexOf(w) + 1; i < siblings.size(); ++i) {
+        auto *sibling = qobject_cast<QWidget *>(siblings[i]);
+        if (!sibling || !sibling->isVisible() || sibling->isWindow() || !sibling->geometry().intersects(target))
+            continue;
+        // The sibling's own text, or that of its direct children (a button in
+        // a wrapper); painted icons and empty overlays do not count.
+        QList<QWidget *> parts = sibling->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+        parts.prepend(sibling);
+        for (QWidget *part : parts)
+            if (part->isVisible() && shownText(part) &&
+                QRect(part->mapTo(parent, QPoint(0, 0)), part->size()).intersects(target))
+                return part == sibling ? nameOf(sibling) : nameOf(sibling) + QLatin1Char('/') + nameOf(part);
+    }
+    return QString();
+}
 
 QStringList clippedTexts(QWidget *root)
 {
@@ -54,6 +103,22 @@ QStringList clippedTexts(QWidget *root)
     for (QWidget *w : widgets) {
         if (!w->isVisible() || w->width() <= 0)
             continue;
+        if (w != root && hasText(w)) {
+            // The text's box, or the box of the nearest ancestor below root
+            // that holds it, must not be covered or cut off.
+            for (QWidget *box = w; box && box != root; box = box->parentWidget()) {
+                const QRect target(w->mapTo(box, QPoint(0, 0)) + box->pos(), w->size());
+                if (const QString cover = coveredBy(box, target); !cover.isEmpty()) {
+                    const auto *label = qobject_cast<QLabel *>(w);
+                    const auto *button = qobject_cast<QAbstractButton *>(w);
+                    const QString text = label ? label->text() : button->text().isEmpty() ? button->accessibleName() : button->text();
+                    clipped.append(QStringLiteral("%1 '%2' is covered by %3").arg(nameOf(w), text, cover));
+                    break;
+                }
+                if (box->parentWidget() && qobject_cast<QAbstractScrollArea *>(box->parentWidget()->parentWidget()))
+                    break; // scrolled content may run past its viewport
+            }
+        }
         QString text;
         int room = 0;
         if (auto *label = qobject_cast<QLabel *>(w)) {

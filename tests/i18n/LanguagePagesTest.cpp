@@ -285,17 +285,25 @@ TEST(ClippedText, FindsTextsWiderThanTheirBoxes)
     auto *narrow = new QLabel(QStringLiteral("Einstellungen übernehmen"), &page);
     narrow->setObjectName(QStringLiteral("Narrow"));
     narrow->setFixedWidth(40);
+    narrow->move(0, 40);
     auto *button = new QPushButton(QStringLiteral("Änderungen übernehmen"), &page);
     button->setObjectName(QStringLiteral("Button"));
     button->setFixedWidth(50);
+    button->move(0, 80);
+    auto *under = new QLabel(QStringLiteral("Darunter"), &page);
+    under->setObjectName(QStringLiteral("Under"));
+    under->setGeometry(0, 120, 100, 20);
+    auto *over = new QPushButton(QStringLiteral("Oben"), &page);
+    over->setGeometry(50, 115, 100, 30);
     auto *hidden = new QLabel(QStringLiteral("Unsichtbar und viel zu lang"), &page);
     hidden->setFixedWidth(10);
     hidden->hide();
     page.show();
     const QStringList clipped = clippedTexts(&page);
-    ASSERT_EQ(clipped.size(), 2) << clipped.join(';').toStdString();
+    ASSERT_EQ(clipped.size(), 3) << clipped.join(';').toStdString();
     EXPECT_TRUE(clipped[0].startsWith("Narrow 'Einstellungen")) << clipped[0].toStdString();
     EXPECT_TRUE(clipped[1].startsWith("Button '")) << clipped[1].toStdString();
+    EXPECT_EQ(clipped[2], "Under 'Darunter' is covered by QPushButton");
 }
 
 TEST(ScriptFonts, NamesAFontForEachScriptTheFamilyLacks)

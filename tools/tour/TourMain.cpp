@@ -5,6 +5,7 @@
 
 #include "TourSteps.h"
 #include "SensingTourSteps.h"
+#include "LanguageTourSteps.h"
 #include "DataLoggingTour.h"
 #include "ShellTour.h"
 

@@ -25,6 +25,8 @@ struct TourStep {
 
 // The live-sensing pages and dialogs (SensingTourSteps.h).
 void appendSensingTourSteps(std::vector<TourStep> &steps);
+// The translated pages (LanguageTourSteps.h).
+void appendLanguageTourSteps(std::vector<TourStep> &steps);
 
 inline std::vector<TourStep> tourSteps()
 {
@@ -68,6 +70,7 @@ inline std::vector<TourStep> tourSteps()
         {"composer-arabic", "/ComposerView", "ar", composerMelody},
     };
     appendSensingTourSteps(steps);
+    appendLanguageTourSteps(steps);
     return steps;
 }
 
