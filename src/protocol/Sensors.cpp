@@ -237,7 +237,10 @@ std::optional<UnitKey> Sensors::_resolveUnitKeyForSensor(qint64 id, const QStrin
     }
 }
 
-QString Sensors::getSensorDisplayName(qint64 id)
+namespace {
+
+// The key of a sensor's short display name; null for an id without one.
+const char *displayNameKey(qint64 id)
 {
     const char *key = nullptr;
     switch (id) {
@@ -255,9 +258,34 @@ QString Sensors::getSensorDisplayName(qint64 id)
     case 82: key = "Voltage_left"; break;
     case 83: key = "Voltage_right"; break;
     case 85: key = "Speed"; break;
-    default: return QString();
+    default: return nullptr;
     }
-    return translate(QString::fromLatin1(key));
+    return key;
+}
+
+} // namespace
+
+QString Sensors::getSensorDisplayName(qint64 id)
+{
+    const char *key = displayNameKey(id);
+    return key ? translate(QString::fromLatin1(key)) : QString();
+}
+
+QStringList Sensors::nameTranslationKeys()
+{
+    QStringList keys;
+    auto add = [&keys](const QString &key) {
+        if (!key.isEmpty() && !keys.contains(key))
+            keys.append(key);
+    };
+    for (const Row &row : rows) {
+        const QString nameKey = QString::fromLatin1(row.name);
+        add(row.translationKeyName ? nameKey : Strings::text(nameKey));
+    }
+    for (qint64 id = 0; id <= 255; ++id)
+        if (const char *key = displayNameKey(id))
+            add(QString::fromLatin1(key));
+    return keys;
 }
 
 } // namespace brenlow

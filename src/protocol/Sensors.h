@@ -20,6 +20,10 @@ public:
     // The short translated display name of lists, legends and drop-downs; ""
     // for an id without one.
     static QString getSensorDisplayName(qint64 id);
+    // Every translation key that getSensorData and getSensorDisplayName look a
+    // name up by, once each (needs the string table), for the language files'
+    // check.
+    static QStringList nameTranslationKeys();
 
     // The raw reading of one sensor at offset in a reply's value text: the
     // entry's `bytes` bytes (2 when absent), most significant first, summed

@@ -48,9 +48,10 @@ QString Translations::translate(const QString &key) const
     if (it != m_texts.constEnd())
         return *it;
     it = m_english.constFind(key);
-    if (it != m_english.constEnd())
-        return *it;
-    return key;
+    const bool inEnglish = it != m_english.constEnd();
+    if (m_missObserver && (!inEnglish || m_language != QLatin1String(fallbackLanguage)))
+        m_missObserver(key, inEnglish);
+    return inEnglish ? *it : key;
 }
 
 QHash<QString, QString> Translations::loadFile(const QString &path)

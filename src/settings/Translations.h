@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 namespace brenlow {
 
 // The translated texts of the running application. A key is looked up in the
@@ -28,6 +30,12 @@ public:
 
     QString translate(const QString &key) const;
 
+    // Told of every lookup that the language in force has no text for:
+    // inEnglish when the English text stands in, else the key itself is shown.
+    // Lets a screen check find texts a language lacks; none by default.
+    using MissObserver = std::function<void(const QString &key, bool inEnglish)>;
+    void setMissObserver(MissObserver observer) { m_missObserver = std::move(observer); }
+
     // Key → text of one language file; empty when the file is missing or is not
     // a JSON object. Values that are not texts, and empty texts, are left out.
     static QHash<QString, QString> loadFile(const QString &path);
@@ -43,6 +51,7 @@ private:
     QString m_language;
     QHash<QString, QString> m_texts;
     QHash<QString, QString> m_english;
+    MissObserver m_missObserver;
 };
 
 // The translation of a key through the registered Translations; the key itself

@@ -7,6 +7,7 @@
 #include "settings/files/FileAccess.h"
 #include "settings/midi/RtMidiOutput.h"
 #include "shell/print/DialogPrintFacility.h"
+#include "widgets/ScriptFonts.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -83,6 +84,7 @@ void installDesktopFileServices()
 
 void applyTheme(QWidget *rootView)
 {
+    installScriptFallbacks();
     QPalette palette = rootView->palette();
     const QColor surface(0xff, 0xf9, 0xf3);
     palette.setColor(QPalette::Window, surface);

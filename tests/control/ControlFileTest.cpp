@@ -255,7 +255,7 @@ TEST_F(ControlFileTest, DialogsAskWithTheirTitlesNamesFoldersAndFilters)
     // Lesson plans: a PDF for the viewer.
     auto &pdf = Registry::create<PdfController>();
     EXPECT_EQ(ControlFile::lessonPlanRequest(),
-              (ControlFile::DialogRequest{"Open lesson plan", controlFolder("en", "Lesson plans"), QString(), {"pdf"}}));
+              (ControlFile::DialogRequest{"Unterrichtsplan öffnen", controlFolder("en", "Lesson plans"), QString(), {"pdf"}}));
     picker->answer = "/plans/lesson.pdf";
     EXPECT_TRUE(ControlFile::openLessonPlan());
     EXPECT_EQ(pdf.pdfPath(), "/plans/lesson.pdf");

@@ -41,7 +41,7 @@ TEST(Translations, EveryLanguageLoadsAndFallsBackToEnglish)
     });
     for (const QString &code : MyApp::supportedLocales) {
         ASSERT_TRUE(t.setLanguage(code)) << code.toStdString();
-        EXPECT_EQ(t.translate("Never"), "Never") << code.toStdString();
+        EXPECT_EQ(t.translate("Never") == "Never", code == "en") << code.toStdString();
         EXPECT_EQ(t.translate("missing.key"), "missing.key");
     }
     EXPECT_EQ(announced, 22);

@@ -6,6 +6,7 @@
 #include "TourSteps.h"
 #include "SensingTourSteps.h"
 #include "ControlTour.h"
+#include "LanguageTourSteps.h"
 #include "DataLoggingTour.h"
 #include "ShellTour.h"
 

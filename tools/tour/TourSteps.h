@@ -31,6 +31,8 @@ struct TourStep {
 void appendSensingTourSteps(std::vector<TourStep> &steps);
 // The Control page's states (ControlTour.h).
 void appendControlTourSteps(std::vector<TourStep> &steps);
+// The translated pages (LanguageTourSteps.h).
+void appendLanguageTourSteps(std::vector<TourStep> &steps);
 
 inline std::vector<TourStep> tourSteps()
 {
@@ -122,6 +124,7 @@ inline std::vector<TourStep> tourSteps()
     };
     appendSensingTourSteps(steps);
     appendControlTourSteps(steps);
+    appendLanguageTourSteps(steps);
     return steps;
 }
 

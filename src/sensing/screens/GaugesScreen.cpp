@@ -77,6 +77,9 @@ GaugeDisplayWidget::GaugeDisplayWidget(GaugeDisplay gaugeDisplay, SensorData sen
 {
     setObjectName(QStringLiteral("GaugeCard%1").arg(index));
     setAccessibleName(translate(QStringLiteral("Choose_sensor")));
+    if (auto *landing = Registry::find<LandingController>())
+        connect(landing, &LandingController::languageChanged, this,
+                [this] { setAccessibleName(translate(QStringLiteral("Choose_sensor"))); });
     setCursor(Qt::PointingHandCursor);
     m_icon = new QLabel(this);
     m_icon->setObjectName(QStringLiteral("GaugeSensorIcon"));

@@ -103,6 +103,12 @@ SensingDisplayButton::SensingDisplayButton(QWidget *parent) : QAbstractButton(pa
     setObjectName(QStringLiteral("SensingDisplayButton"));
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(50);
+    // The width follows the name of the kind in the language in force.
+    if (auto *landing = Registry::find<LandingController>())
+        connect(landing, &LandingController::languageChanged, this, [this] {
+            if (!m_kind.isEmpty())
+                setKind(m_kind);
+        });
 }
 
 void SensingDisplayButton::setKind(const QString &kind)

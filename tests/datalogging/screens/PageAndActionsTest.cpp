@@ -300,7 +300,7 @@ TEST_F(Actions, OpenFallsBackToEnglishAndRunsTheAfterOpenSteps)
     scripted->pickAnswer.clear();
     ToolbarActions::switchFunction(QStringLiteral("openFile"), nullptr);
     ASSERT_EQ(scripted->asked.size(), 1);
-    EXPECT_EQ(scripted->asked[0].title, "Open experiment data");
+    EXPECT_EQ(scripted->asked[0].title, "Άνοιγμα δεδομένων πειράματος");
     EXPECT_EQ(QDir::cleanPath(scripted->asked[0].folder), locations->documentsDir + "/Corbanel/Brenlow/Science/en/Data");
     EXPECT_TRUE(QDir(scripted->asked[0].folder).exists());
 
@@ -313,7 +313,7 @@ TEST_F(Actions, OpenFallsBackToEnglishAndRunsTheAfterOpenSteps)
     scripted->pickAnswer = bad;
     ToolbarActions::switchFunction(QStringLiteral("openFileShare"), nullptr);
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0].first, "The experiment could not be opened");
+    EXPECT_EQ(messages[0].first, "Δεν ήταν δυνατό το άνοιγμα του πειράματος");
     EXPECT_EQ(device->onlineData().size(), 4);
 }
 

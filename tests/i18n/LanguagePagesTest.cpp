@@ -1,0 +1,326 @@
+// The real pages in every language: no text wider than its box, Arabic and
+// Hebrew pages mirrored, no lookup that a language file fails to answer, and a
+// language switch through the Configuration dialog that changes the header, the
+// gauges page and the data-logging toolbar at once.
+
+#include "ClippedText.h"
+#include "KeyScan.h"
+
+#include "shell/ShellFixture.h"
+
+#include "datalogging/screens/DataLoggingPage.h"
+#include "datalogging/screens/DataLoggingToolbar.h"
+#include "protocol/Sensors.h"
+#include "sensing/SensingController.h"
+#include "sensing/screens/GaugesScreen.h"
+#include "sensing/screens/SensingPage.h"
+#include "shell/configuration/ConfigurationDialog.h"
+#include "shell/header/HeaderUsbBluetooth.h"
+#include "shell/widgets/A11y.h"
+#include "shell/widgets/ScriptFonts.h"
+#include "support/QtPrinters.h"
+
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QPushButton>
+#include <QRawFont>
+
+namespace brenlow::test {
+namespace {
+
+bool rtl(const QString &code) { return code == QLatin1String("ar") || code == QLatin1String("he"); }
+
+class LanguagePages : public ShellFixture {
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        landing->setLanguage(QStringLiteral("en"));
+        const QList<qint64> ids = {54, 30, 21, 84};
+        device->setSensorsId(ids);
+        QList<SensorData> data;
+        for (qint64 id : ids) {
+            SensorData s = Sensors::getSensorData(id);
+            s.value = 12;
+            data.append(s);
+        }
+        device->replaceSensorsData(data);
+        device->setOnlineSensorsIdList(ids);
+        dataLogging->initLoggingData();
+        startShell();
+        settle();
+        Registry::get<Translations>().setMissObserver([this](const QString &key, bool inEnglish) {
+            const QString miss = Registry::get<Translations>().language() + QStringLiteral(": ") + key +
+                                 (inEnglish ? QStringLiteral(" (English shown)") : QStringLiteral(" (key shown)"));
+            misses.insert(miss);
+            missKeys.insert(miss, key);
+        });
+    }
+
+    void TearDown() override
+    {
+        Registry::get<Translations>().setMissObserver({});
+        SensingController::to().stopTimer();
+        dataLogging->stopTimer();
+        dataLogging->stopDataInformationTimer();
+        ShellFixture::TearDown();
+    }
+
+    void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            scheduler->runDue();
+            QCoreApplication::processEvents();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void expectFits(QWidget *page, const QString &where)
+    {
+        ASSERT_NE(page, nullptr) << where.toStdString();
+        const QStringList clipped = clippedTexts(page);
+        EXPECT_TRUE(clipped.isEmpty()) << where.toStdString() << ":\n  "
+                                       << clipped.join(QStringLiteral("\n  ")).toStdString();
+    }
+
+    std::unique_ptr<ConfigurationDialog> openConfiguration()
+    {
+        auto dialog = std::make_unique<ConfigurationDialog>();
+        dialog->resize(1400, 760);
+        dialog->show();
+        settle();
+        return dialog;
+    }
+
+    SensingPage *openGauges()
+    {
+        auto *page = qobject_cast<SensingPage *>(shell->router().push(QStringLiteral("/Sensing")));
+        settle();
+        return page;
+    }
+
+    static GaugesScreen *gaugesOf(SensingPage *page)
+    {
+        return page ? qobject_cast<GaugesScreen *>(page->displayPage()) : nullptr;
+    }
+
+    DataLoggingPage *openDataLogging()
+    {
+        auto *page = qobject_cast<DataLoggingPage *>(shell->router().push(QStringLiteral("/DataLoggingView")));
+        settle();
+        return page;
+    }
+
+    QSet<QString> misses;
+    QHash<QString, QString> missKeys; // miss → its key
+};
+
+TEST_F(LanguagePages, EveryPageFitsItsTextsAndMirrorsInEveryLanguage)
+{
+    for (const QString &code : MyApp::supportedLocales) {
+        SCOPED_TRACE(code.toStdString());
+        landing->setLanguage(code);
+        settle();
+        const Qt::LayoutDirection direction = rtl(code) ? Qt::RightToLeft : Qt::LeftToRight;
+
+        expectFits(root.get(), code + QStringLiteral(" landing"));
+        EXPECT_EQ(shell->router().top()->layoutDirection(), direction);
+
+        {
+            auto dialog = openConfiguration();
+            expectFits(dialog.get(), code + QStringLiteral(" Configuration dialog"));
+            auto *panel = dialog->findChild<QWidget *>(QStringLiteral("ConfigurationRowsContent"));
+            ASSERT_NE(panel, nullptr);
+            EXPECT_EQ(panel->layoutDirection(), direction);
+        }
+
+        SensingPage *sensing = openGauges();
+        ASSERT_NE(gaugesOf(sensing), nullptr);
+        EXPECT_EQ(sensing->layoutDirection(), direction);
+        expectFits(sensing, code + QStringLiteral(" gauges page"));
+        GaugeDisplayWidget *card = gaugesOf(sensing)->cards().value(0);
+        ASSERT_NE(card, nullptr);
+        QWidget *settings = card->showDialog();
+        settle();
+        expectFits(settings, code + QStringLiteral(" gauge settings"));
+        card->closeDialog();
+        shell->router().pop();
+        settle();
+
+        DataLoggingPage *logging = openDataLogging();
+        ASSERT_NE(logging, nullptr);
+        EXPECT_EQ(logging->layoutDirection(), direction);
+        expectFits(logging, code + QStringLiteral(" data-logging page"));
+        shell->router().pop();
+        settle();
+    }
+    // Keys that only the modes not yet checked look up (a mode's controller
+    // follows the language too) wait for those modes' translations.
+    const auto scanned = scanSources(sourceDir());
+    QSet<QString> checkedLiterals;
+    for (const QString &subsystem : checkedSubsystems())
+        checkedLiterals.unite(scanned.value(subsystem).literals);
+    QStringList missed;
+    for (const QString &miss : std::as_const(misses)) {
+        const QString key = missKeys.value(miss);
+        if (checkedLiterals.contains(key) || !std::any_of(scanned.begin(), scanned.end(), [&key](const ScannedKeys &k) {
+                return k.literals.contains(key);
+            }))
+            missed.append(miss);
+    }
+    missed.sort();
+    EXPECT_TRUE(missed.isEmpty()) << "texts no language file answers:\n  "
+                                  << missed.join(QStringLiteral("\n  ")).toStdString();
+}
+
+TEST_F(LanguagePages, SwitchingInTheConfigurationDialogChangesEveryTextAtOnce)
+{
+    // The landing page stays on top, as the Configuration dialog opens from
+    // there; a data-logging page and a gauges page stand open beside it.
+    auto loggingPage = std::make_unique<DataLoggingPage>();
+    loggingPage->resize(1400, 760);
+    loggingPage->show();
+    auto sensingPage = std::make_unique<SensingPage>();
+    sensingPage->resize(1400, 760);
+    sensingPage->show();
+    settle();
+    DataLoggingPage *logging = loggingPage.get();
+    SensingPage *sensing = sensingPage.get();
+    ASSERT_NE(gaugesOf(sensing), nullptr);
+
+    struct Expected {
+        const char *code;
+        const char *name; // the display name of the language
+        const char *configuration;
+        const char *chooseSensor;
+        const char *gauges;
+        const char *light;
+        const char *view; // the data-logging toolbar's display button
+        const char *clear;
+    };
+    const Expected steps[] = {
+        {"de", "Deutsch", "Konfiguration", "Sensor wählen", "Anzeigen", "Licht", "Darstellung: Linie",
+         "Löschen"},
+        {"ar", "العربية", "الإعدادات", "اختر المستشعر", "المقاييس", "الضوء", "نوع العرض: خط", "مسح"},
+        {"en", "English", "Configuration", "Choose sensor", "Gauges", "Light", "Display type: Line", "Clear"},
+    };
+    for (const Expected &step : steps) {
+        SCOPED_TRACE(step.code);
+        auto dialog = openConfiguration();
+        auto *language = dialog->findChild<QComboBox *>(QStringLiteral("ConfigurationLanguage"));
+        ASSERT_NE(language, nullptr);
+        const int index = language->findText(QString::fromUtf8(step.name));
+        ASSERT_GE(index, 0);
+        language->setCurrentIndex(index);
+        emit language->activated(index);
+        static_cast<A11yFocusable *>(dialog->findChild<QWidget *>(QStringLiteral("ConfigurationApply")))->activate();
+        scheduler->advance(1000);
+        settle();
+        EXPECT_EQ(landing->language(), step.code);
+        // The direction of the pages under the root view (mirrored in Arabic).
+        EXPECT_EQ(root->layoutDirection(), rtl(step.code) ? Qt::RightToLeft : Qt::LeftToRight);
+
+        // The landing page's header underneath.
+        auto *configuration = home->findChild<QWidget *>(QStringLiteral("HeaderConfigurationButton"));
+        ASSERT_NE(configuration, nullptr);
+        EXPECT_EQ(configuration->toolTip(), QString::fromUtf8(step.configuration));
+        EXPECT_EQ(configuration->accessibleName(), QString::fromUtf8(step.configuration));
+
+        // The gauges page: its cards, its display menu and the sensor names.
+        GaugesScreen *gauges = gaugesOf(sensing);
+        ASSERT_NE(gauges, nullptr);
+        EXPECT_EQ(gauges->cards().value(0)->accessibleName(), QString::fromUtf8(step.chooseSensor));
+        auto *display = sensing->findChild<QWidget *>(QStringLiteral("SensingDisplayButton"));
+        ASSERT_NE(display, nullptr);
+        EXPECT_EQ(display->accessibleName(), QString::fromUtf8(step.gauges));
+        EXPECT_GE(display->width(), display->sizeHint().width()) << "the button fits the new name";
+        EXPECT_EQ(device->sensorsData().value(0).name, QString::fromUtf8(step.light));
+
+        // The data-logging toolbar underneath.
+        auto *view = logging->findChild<QWidget *>(QStringLiteral("ToolbarView"));
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->accessibleName(), QString::fromUtf8(step.view));
+        auto *clear = logging->findChild<QWidget *>(QStringLiteral("ToolbarClear"));
+        ASSERT_NE(clear, nullptr);
+        EXPECT_EQ(clear->toolTip(), QString::fromUtf8(step.clear));
+    }
+    sensingPage.reset();
+    loggingPage.reset();
+}
+
+TEST_F(LanguagePages, EveryTextOfEveryLanguageHasGlyphsInTheApplicationFont)
+{
+    const QFont font = QGuiApplication::font();
+    QList<QRawFont> fonts;
+    for (const QString &family : font.families()) {
+        QFont f(font);
+        f.setFamily(family);
+        fonts.append(QRawFont::fromFont(f));
+    }
+    ASSERT_FALSE(fonts.isEmpty());
+    for (const QString &code : MyApp::supportedLocales) {
+        const auto file = Translations::loadFile(QDir(assetsDir()).filePath(QStringLiteral("i18n/") + code + ".json"));
+        QSet<uint> lacking;
+        for (const QString &text : file)
+            for (const uint ch : text.toUcs4())
+                if (!QChar::isSpace(ch) && QChar::category(ch) != QChar::Other_Format &&
+                    std::none_of(fonts.begin(), fonts.end(), [ch](const QRawFont &f) { return f.supportsCharacter(ch); }))
+                    lacking.insert(ch);
+        QStringList shown;
+        for (uint ch : lacking)
+            shown.append(QString::fromUcs4(reinterpret_cast<const char32_t *>(&ch), 1));
+        EXPECT_TRUE(lacking.isEmpty()) << code.toStdString() << " has no glyph for "
+                                       << shown.join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+TEST(ClippedText, FindsTextsWiderThanTheirBoxes)
+{
+    uiApp();
+    QWidget page;
+    auto *fits = new QLabel(QStringLiteral("Licht"), &page);
+    fits->setObjectName(QStringLiteral("Fits"));
+    fits->resize(fits->sizeHint());
+    auto *narrow = new QLabel(QStringLiteral("Einstellungen übernehmen"), &page);
+    narrow->setObjectName(QStringLiteral("Narrow"));
+    narrow->setFixedWidth(40);
+    narrow->move(0, 40);
+    auto *button = new QPushButton(QStringLiteral("Änderungen übernehmen"), &page);
+    button->setObjectName(QStringLiteral("Button"));
+    button->setFixedWidth(50);
+    button->move(0, 80);
+    auto *under = new QLabel(QStringLiteral("Darunter"), &page);
+    under->setObjectName(QStringLiteral("Under"));
+    under->setGeometry(0, 120, 100, 20);
+    auto *over = new QPushButton(QStringLiteral("Oben"), &page);
+    over->setGeometry(50, 115, 100, 30);
+    auto *hidden = new QLabel(QStringLiteral("Unsichtbar und viel zu lang"), &page);
+    hidden->setFixedWidth(10);
+    hidden->hide();
+    page.show();
+    const QStringList clipped = clippedTexts(&page);
+    ASSERT_EQ(clipped.size(), 3) << clipped.join(';').toStdString();
+    EXPECT_TRUE(clipped[0].startsWith("Narrow 'Einstellungen")) << clipped[0].toStdString();
+    EXPECT_TRUE(clipped[1].startsWith("Button '")) << clipped[1].toStdString();
+    EXPECT_EQ(clipped[2], "Under 'Darunter' is covered by QPushButton");
+}
+
+TEST(ScriptFonts, NamesAFontForEachScriptTheFamilyLacks)
+{
+    uiApp();
+    for (const char *family : {"DejaVu Sans", "Noto Sans Thai"}) {
+        const QStringList fallbacks = scriptFallbackFamilies(QString::fromLatin1(family));
+        for (const auto system : {QFontDatabase::Thai, QFontDatabase::Arabic, QFontDatabase::Hebrew}) {
+            const bool own = QFontDatabase::writingSystems(QString::fromLatin1(family)).contains(system);
+            const bool covered = std::any_of(fallbacks.begin(), fallbacks.end(), [system](const QString &f) {
+                return QFontDatabase::writingSystems(f).contains(system);
+            });
+            EXPECT_TRUE(own || covered) << family << " " << int(system);
+        }
+    }
+    EXPECT_FALSE(scriptFallbackFamilies(QStringLiteral("DejaVu Sans")).contains(QStringLiteral("DejaVu Sans")));
+}
+
+} // namespace
+} // namespace brenlow::test
