@@ -9,6 +9,8 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QLabel>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 
 namespace brenlow::test {
@@ -200,6 +202,35 @@ TEST(Dropdowns, ControlSuffixAndFill)
     EXPECT_EQ(pink.currentText(), "2");
     pink.activated(0);
     EXPECT_EQ(chosen, QVariant(1));
+}
+
+// Right to left the suffix stands at the left edge, where the value starts:
+// the value's field begins after it, in both ways of turning the direction.
+TEST(Dropdowns, RightToLeftValueStartsAfterTheSuffix)
+{
+    uiApp();
+    auto valueLeft = [](DropdownControl &field) {
+        QStyleOptionComboBox option;
+        option.initFrom(&field);
+        option.editable = false;
+        return field.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &field).left();
+    };
+    QWidget rtlParent;
+    rtlParent.setLayoutDirection(Qt::RightToLeft);
+    DropdownControl built(2000, "hint", {1000, 2000}, [](const QVariant &) {}, {.sufix = "ms"}, &rtlParent);
+    DropdownControl turned(2000, "hint", {1000, 2000}, [](const QVariant &) {}, {.sufix = "ms"});
+    turned.setLayoutDirection(Qt::RightToLeft);
+    for (DropdownControl *field : {&built, &turned}) {
+        field->resize(200, 60);
+        field->show();
+        QCoreApplication::processEvents();
+        const QLabel *suffix = field->findChild<QLabel *>(QStringLiteral("DropdownSuffix"));
+        ASSERT_NE(suffix, nullptr);
+        EXPECT_LE(suffix->geometry().right(), valueLeft(*field));
+    }
+    turned.setLayoutDirection(Qt::LeftToRight);
+    QCoreApplication::processEvents();
+    EXPECT_LT(valueLeft(turned), 40);
 }
 
 } // namespace

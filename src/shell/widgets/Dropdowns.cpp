@@ -5,6 +5,7 @@
 #include "core/Registry.h"
 
 #include <QAbstractItemView>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -40,7 +41,8 @@ DropdownControl::DropdownControl(QVariant value, const QString &hint, const QVar
     m_fill = options.fillColor.isEmpty() ? QColor(Qt::white) : QColor(options.fillColor);
     if (!m_fill.isValid())
         m_fill = Qt::white;
-    setStyleSheet(fieldStyle(m_fill, options.contentPadding));
+    m_padding = options.contentPadding;
+    setStyleSheet(fieldStyle(m_fill, m_padding));
     setPlaceholderText(hint);
     for (const QVariant &item : items)
         addItem(item.toString(), item);
@@ -60,11 +62,30 @@ DropdownControl::DropdownControl(QVariant value, const QString &hint, const QVar
         m_suffix->setStyleSheet(QStringLiteral("color: black; font-size: 18px; font-weight: 500;"));
         m_suffix->setAttribute(Qt::WA_TransparentForMouseEvents);
         layout->addWidget(m_suffix);
+        updatePadding();
     }
     connect(this, qOverload<int>(&QComboBox::activated), this, [this, onChanged](int index) {
         if (index >= 0 && index < m_items.size() && onChanged)
             onChanged(m_items.at(index));
     });
+}
+
+void DropdownControl::changeEvent(QEvent *event)
+{
+    QComboBox::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        updatePadding();
+}
+
+void DropdownControl::updatePadding()
+{
+    if (!m_suffix)
+        return;
+    QMargins padding = m_padding;
+    // The suffix stands at the left edge right to left, where the value is drawn too.
+    if (isRightToLeft())
+        padding.setLeft(padding.left() + m_suffix->sizeHint().width() + 8);
+    setStyleSheet(fieldStyle(m_fill, padding));
 }
 
 QString DropdownControl::shownSuffix() const { return m_suffix ? m_suffix->text() : QString(); }

@@ -37,9 +37,16 @@ public:
     void showPopup() override;
     void hidePopup() override;
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    // Right to left, the value starts after the suffix instead of under it.
+    void updatePadding();
+
     QVariantList m_items;
     QColor m_fill;
+    QMargins m_padding;
     QLabel *m_suffix = nullptr;
     bool m_menuOpen = false;
 };
