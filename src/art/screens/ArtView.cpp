@@ -50,18 +50,6 @@ constexpr double kButtonSize = 60;
 constexpr int kButtonGap = 10;
 const QColor kPlainButton{QStringLiteral("#f4dec7")};
 
-IconButtonOptions iconOptions(const QString &path, const QString &tooltipKey, double scale = 1)
-{
-    IconButtonOptions o;
-    o.imgPath = path;
-    o.iconWidth = 34;
-    o.iconHeight = 34;
-    o.iconScale = scale;
-    if (!tooltipKey.isEmpty())
-        o.tooltip = translate(tooltipKey);
-    return o;
-}
-
 struct Tool {
     const char *tooltip;
     const char *action;
@@ -84,7 +72,6 @@ QString shortestDecimal(double value)
         text.chop(1);
     return text;
 }
-
 
 } // namespace
 
@@ -204,22 +191,22 @@ void ArtView::buildHeader(QWidget *rowWidget)
     headerLayout->addStretch(1);
 
     m_home = new IconButtonWidget(QColor(QStringLiteral("#565380")), Qt::white, [this] { goBack(); }, kButtonSize,
-                                  iconOptions(QStringLiteral("assets/svg/General/home.svg"), QString()), rowWidget);
+                                  headerIconOptions(QStringLiteral("assets/svg/General/home.svg"), QString()), rowWidget);
     m_home->setObjectName(QStringLiteral("ArtHome"));
     m_home->setToolTip(QString());
     m_home->setAccessibleName(translate(QStringLiteral("Home")));
     m_files = new IconButtonWidget(QColor(QStringLiteral("#D679B3")), Qt::white, [this] { openFilesMenu(); },
-                                   kButtonSize, iconOptions(QStringLiteral("assets/svg/General/menu.svg"),
+                                   kButtonSize, headerIconOptions(QStringLiteral("assets/svg/General/menu.svg"),
                                                             QStringLiteral("Files")),
                                    rowWidget);
     m_files->setObjectName(QStringLiteral("ArtFiles"));
     m_clear = new IconButtonWidget(kPlainButton, Qt::black, [this] { clear(); }, kButtonSize,
-                                   iconOptions(QStringLiteral("assets/svg/DataLogging/general/delete.svg"),
+                                   headerIconOptions(QStringLiteral("assets/svg/DataLogging/general/delete.svg"),
                                                QStringLiteral("Clear")),
                                    rowWidget);
     m_clear->setObjectName(QStringLiteral("ArtClear"));
     m_upload = new IconButtonWidget(kPlainButton, Qt::black, [this] { upload(); }, kButtonSize,
-                                    iconOptions(QStringLiteral("assets/svg/Art/uploadAnimation.svg"),
+                                    headerIconOptions(QStringLiteral("assets/svg/Art/uploadAnimation.svg"),
                                                 QStringLiteral("Upload")),
                                     rowWidget);
     m_upload->setObjectName(QStringLiteral("ArtUpload"));
@@ -231,17 +218,17 @@ void ArtView::buildHeader(QWidget *rowWidget)
         "background: black; color: white; border-radius: 30px; font-size: 17px; font-weight: 600;"));
     m_uploadCircle->hide();
     m_download = new IconButtonWidget(kPlainButton, Qt::black, [this] { download(); }, kButtonSize,
-                                      iconOptions(QStringLiteral("assets/svg/DataLogging/general/download.svg"),
+                                      headerIconOptions(QStringLiteral("assets/svg/DataLogging/general/download.svg"),
                                                   QStringLiteral("Download"), 0.85),
                                       rowWidget);
     m_download->setObjectName(QStringLiteral("ArtDownload"));
     m_undo = new IconButtonWidget(kPlainButton, Qt::black, [this] { undo(); }, kButtonSize,
-                                  iconOptions(QStringLiteral("assets/svg/Art/undo.svg"), QStringLiteral("Undo")),
+                                  headerIconOptions(QStringLiteral("assets/svg/Art/undo.svg"), QStringLiteral("Undo")),
                                   rowWidget);
     m_undo->setObjectName(QStringLiteral("ArtUndo"));
     // Always drawn enabled; it acts only while there is something to redo.
     m_redo = new IconButtonWidget(kPlainButton, Qt::black, [this] { redo(); }, kButtonSize,
-                                  iconOptions(QStringLiteral("assets/svg/Art/redo.svg"), QStringLiteral("Redo")),
+                                  headerIconOptions(QStringLiteral("assets/svg/Art/redo.svg"), QStringLiteral("Redo")),
                                   rowWidget);
     m_redo->setObjectName(QStringLiteral("ArtRedo"));
     for (QWidget *w : {static_cast<QWidget *>(m_home), static_cast<QWidget *>(m_files),

@@ -17,17 +17,6 @@ namespace brenlow {
 
 namespace {
 
-IconButtonOptions iconOptions(const QString &path, const QString &tooltipKey, double scale = 1)
-{
-    IconButtonOptions o;
-    o.imgPath = path;
-    o.iconWidth = 34;
-    o.iconHeight = 34;
-    o.iconScale = scale;
-    o.tooltip = translate(tooltipKey);
-    return o;
-}
-
 const QColor kLayoutColour(QStringLiteral("#FD9A9E"));
 
 } // namespace
@@ -87,17 +76,17 @@ CodingHeaderBar::CodingHeaderBar(Actions actions, QWidget *parent) : QWidget(par
     outer->addStretch(1);
 
     m_home = new IconButtonWidget(QColor(QStringLiteral("#565380")), Qt::white, [this] { m_actions.home(); },
-                                  kButtonSize, iconOptions(QStringLiteral("assets/svg/General/home.svg"),
+                                  kButtonSize, headerIconOptions(QStringLiteral("assets/svg/General/home.svg"),
                                                            QStringLiteral("Home")),
                                   this);
     m_home->setObjectName(QStringLiteral("CodingHome"));
     m_files = new IconButtonWidget(QColor(QStringLiteral("#D679B3")), Qt::white, [this] { m_actions.files(); },
-                                   kButtonSize, iconOptions(QStringLiteral("assets/svg/General/menu.svg"),
+                                   kButtonSize, headerIconOptions(QStringLiteral("assets/svg/General/menu.svg"),
                                                             QStringLiteral("Files")),
                                    this);
     m_files->setObjectName(QStringLiteral("CodingFiles"));
     m_upload = new IconButtonWidget(QColor(QStringLiteral("#f4dfc9")), Qt::black, [this] { upload(); }, kButtonSize,
-                                    iconOptions(QStringLiteral("assets/svg/Art/uploadAnimation.svg"),
+                                    headerIconOptions(QStringLiteral("assets/svg/Art/uploadAnimation.svg"),
                                                 QStringLiteral("Upload"), 0.95),
                                     this);
     m_upload->setObjectName(QStringLiteral("CodingUpload"));
@@ -109,11 +98,11 @@ CodingHeaderBar::CodingHeaderBar(Actions actions, QWidget *parent) : QWidget(par
                                             "font-weight: 600;"));
     m_percent->hide();
     m_play = new IconButtonWidget(QColor(QStringLiteral("#0a6d4e")), Qt::white, [this] { play(); }, kButtonSize,
-                                  iconOptions(QStringLiteral("assets/svg/General/play.svg"), QStringLiteral("Play")),
+                                  headerIconOptions(QStringLiteral("assets/svg/General/play.svg"), QStringLiteral("Play")),
                                   this);
     m_play->setObjectName(QStringLiteral("CodingPlay"));
     m_stop = new IconButtonWidget(QColor(QStringLiteral("#DD2121")), Qt::white, [this] { stop(); }, kButtonSize,
-                                  iconOptions(QStringLiteral("assets/svg/General/stop.svg"), QStringLiteral("Stop")),
+                                  headerIconOptions(QStringLiteral("assets/svg/General/stop.svg"), QStringLiteral("Stop")),
                                   this);
     m_stop->setObjectName(QStringLiteral("CodingStop"));
     m_status = new QLabel(this);
@@ -158,7 +147,7 @@ void CodingHeaderBar::placeLayoutButton(CodeModes mode)
         break;
     }
     m_layout = new IconButtonWidget(kLayoutColour, Qt::white, [this] { m_actions.layoutSwitch(); }, kButtonSize,
-                                    iconOptions(icon, tooltip), this);
+                                    headerIconOptions(icon, tooltip), this);
     m_layout->setObjectName(QStringLiteral("CodingLayoutSwitch"));
     m_layout->setProperty("codeMode", codeModesText(mode));
     m_row->insertWidget(2, m_layout, 0, Qt::AlignVCenter);

@@ -44,18 +44,6 @@ QLabel *progressCircle(const char *name, QWidget *parent)
     return circle;
 }
 
-IconButtonOptions iconOptions(const QString &path, const QString &tooltipKey, double scale = 1)
-{
-    IconButtonOptions o;
-    o.imgPath = path;
-    o.iconWidth = 34;
-    o.iconHeight = 34;
-    o.iconScale = scale;
-    if (!tooltipKey.isEmpty())
-        o.tooltip = translate(tooltipKey);
-    return o;
-}
-
 } // namespace
 
 ComposerView::ComposerView(QWidget *parent)
@@ -83,28 +71,28 @@ ComposerView::ComposerView(QWidget *parent)
     headerLayout->addStretch(1);
 
     m_home = new IconButtonWidget(QColor(QStringLiteral("#565380")), Qt::white, [this] { goBack(); }, kButtonSize,
-                                  iconOptions(QStringLiteral("assets/svg/General/home.svg"), QString()), m_headerRow);
+                                  headerIconOptions(QStringLiteral("assets/svg/General/home.svg"), QString()), m_headerRow);
     m_home->setObjectName(QStringLiteral("ComposerHome"));
     // No tooltip on Home; assistive technology still gets its name.
     m_home->setToolTip(QString());
     m_home->setAccessibleName(translate(QStringLiteral("Home")));
     m_menuButton = new IconButtonWidget(QColor(QStringLiteral("#D679B3")), Qt::white, [this] { openFilesMenu(); },
                                         kButtonSize,
-                                        iconOptions(QStringLiteral("assets/svg/General/menu.svg"), QStringLiteral("Files")),
+                                        headerIconOptions(QStringLiteral("assets/svg/General/menu.svg"), QStringLiteral("Files")),
                                         m_headerRow);
     m_menuButton->setObjectName(QStringLiteral("ComposerMenu"));
     m_clear = new IconButtonWidget(kPlainButton, Qt::black, [this] { clear(); }, kButtonSize,
-                                   iconOptions(QStringLiteral("assets/svg/DataLogging/general/delete.svg"),
+                                   headerIconOptions(QStringLiteral("assets/svg/DataLogging/general/delete.svg"),
                                                QStringLiteral("Clear")),
                                    m_headerRow);
     m_clear->setObjectName(QStringLiteral("ComposerClear"));
     m_upload = new IconButtonWidget(kPlainButton, Qt::black, [this] { upload(); }, kButtonSize,
-                                    iconOptions(QStringLiteral("assets/svg/Art/uploadAnimation.svg"),
+                                    headerIconOptions(QStringLiteral("assets/svg/Art/uploadAnimation.svg"),
                                                 QStringLiteral("Upload")),
                                     m_headerRow);
     m_upload->setObjectName(QStringLiteral("ComposerUpload"));
     m_download = new IconButtonWidget(kPlainButton, Qt::black, [this] { download(); }, kButtonSize,
-                                      iconOptions(QStringLiteral("assets/svg/DataLogging/general/download.svg"),
+                                      headerIconOptions(QStringLiteral("assets/svg/DataLogging/general/download.svg"),
                                                   QStringLiteral("Download"), 0.85),
                                       m_headerRow);
     m_download->setObjectName(QStringLiteral("ComposerDownload"));

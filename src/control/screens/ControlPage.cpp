@@ -30,18 +30,6 @@ constexpr int kHeaderHeight = 120;
 constexpr int kFooterHeight = 120;
 constexpr double kButtonSize = 60;
 
-IconButtonOptions iconOptions(const QString &path, const QString &tooltipKey, double scale = 1)
-{
-    IconButtonOptions o;
-    o.imgPath = path;
-    o.iconWidth = 34;
-    o.iconHeight = 34;
-    o.iconScale = scale;
-    if (!tooltipKey.isEmpty())
-        o.tooltip = translate(tooltipKey);
-    return o;
-}
-
 QScrollArea *rowScroller(QWidget *rows, QWidget *parent)
 {
     auto *scroll = new QScrollArea(parent);
@@ -114,13 +102,13 @@ ControlPage::ControlPage(QWidget *parent)
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(10);
     m_home = new IconButtonWidget(QColor(QStringLiteral("#565380")), Qt::white, [this] { goBack(); }, kButtonSize,
-                                  iconOptions(QStringLiteral("assets/svg/General/home.svg"), QString()), m_headerRow);
+                                  headerIconOptions(QStringLiteral("assets/svg/General/home.svg"), QString()), m_headerRow);
     m_home->setObjectName(QStringLiteral("ControlHome"));
     m_home->setToolTip(QString());
     m_home->setAccessibleName(translate(QStringLiteral("Home")));
     m_files = new IconButtonWidget(QColor(QStringLiteral("#D679B3")), Qt::white, [this] { openFilesMenu(); },
                                    kButtonSize,
-                                   iconOptions(QStringLiteral("assets/svg/General/menu.svg"), QStringLiteral("Files")),
+                                   headerIconOptions(QStringLiteral("assets/svg/General/menu.svg"), QStringLiteral("Files")),
                                    m_headerRow);
     m_files->setObjectName(QStringLiteral("ControlFiles"));
     header->addWidget(m_home, 0, Qt::AlignVCenter);
@@ -162,12 +150,12 @@ ControlPage::ControlPage(QWidget *parent)
     footerRow->setSpacing(10);
     footerRow->addStretch(1);
     m_play = new IconButtonWidget(QColor(QStringLiteral("#0a6d4e")), Qt::white, [this] { play(); }, kButtonSize,
-                                  iconOptions(QStringLiteral("assets/svg/General/play.svg"), QStringLiteral("Play")),
+                                  headerIconOptions(QStringLiteral("assets/svg/General/play.svg"), QStringLiteral("Play")),
                                   footer);
     m_play->setObjectName(QStringLiteral("ControlPlay"));
     m_stop = new IconButtonWidget(QColor(QStringLiteral("#DD2121")), QColor(QStringLiteral("#BDBDBD")),
                                   [this] { stop(); }, kButtonSize,
-                                  iconOptions(QStringLiteral("assets/svg/General/stop.svg"), QStringLiteral("stop")),
+                                  headerIconOptions(QStringLiteral("assets/svg/General/stop.svg"), QStringLiteral("stop")),
                                   footer);
     m_stop->setObjectName(QStringLiteral("ControlStop"));
     footerRow->addWidget(m_play);
@@ -228,7 +216,7 @@ QWidget *ControlPage::makePanel(const QString &name, const QString &fill, const 
     (*rows)->setSpacing(14);
     (*rows)->addStretch(1);
     column->addWidget(rowScroller(rowsWidget, panel), 1);
-    IconButtonOptions o = iconOptions(QStringLiteral("assets/svg/Art/add.svg"),
+    IconButtonOptions o = headerIconOptions(QStringLiteral("assets/svg/Art/add.svg"),
                                       titleKey == QLatin1String("If") ? QStringLiteral("Add_if_row")
                                                                       : QStringLiteral("Add_then_row"));
     *add = new IconButtonWidget(QColor(QStringLiteral("#fff9f3")), Qt::black, [this, onAdd] { (this->*onAdd)(); }, 50,

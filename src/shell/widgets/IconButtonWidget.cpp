@@ -1,5 +1,6 @@
 #include "IconButtonWidget.h"
 
+#include "settings/Translations.h"
 #include "settings/files/AssetBundle.h"
 
 #include <QImage>
@@ -10,6 +11,18 @@ namespace brenlow {
 
 namespace {
 const QColor kDisabledFill(0xBD, 0xBD, 0xBD);
+}
+
+IconButtonOptions headerIconOptions(const QString &path, const QString &tooltipKey, double scale)
+{
+    IconButtonOptions o;
+    o.imgPath = path;
+    o.iconWidth = 34;
+    o.iconHeight = 34;
+    o.iconScale = scale;
+    if (!tooltipKey.isEmpty())
+        o.tooltip = translate(tooltipKey);
+    return o;
 }
 
 IconButtonWidget::IconButtonWidget(QColor backgroundColor, QColor iconColor, std::function<void()> onPressed,

@@ -23,6 +23,10 @@ struct IconButtonOptions {
     QString txt;
 };
 
+// A page header's image button: a 34 × 34 asset, scaled, with the translated
+// tooltip of `tooltipKey` (none for an empty key).
+IconButtonOptions headerIconOptions(const QString &path, const QString &tooltipKey, double scale = 1);
+
 // The square and round tool button of every screen: a glyph, an image asset or
 // a short text on a filled circle (a rounded rectangle for text). Without an
 // action it is disabled: grey fill, 60 % opacity.
