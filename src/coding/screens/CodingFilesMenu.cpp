@@ -10,16 +10,6 @@ namespace brenlow {
 
 namespace {
 
-// Right of the Files button, pointing left at it; the panel starts below the
-// row of page actions so that it covers none of them (as the composer's).
-FilesMenuLook look()
-{
-    FilesMenuLook look;
-    look.offset = QPointF(120, 0);
-    look.height = 250;
-    return look;
-}
-
 // The save and open steps go on after the menu has closed.
 QCoro::Task<> runSave(CodingFiles::Form form, CodingFiles::Place place)
 {
@@ -31,7 +21,9 @@ QCoro::Task<> runSave(CodingFiles::Form form, CodingFiles::Place place)
 
 } // namespace
 
-CodingFilesMenu::CodingFilesMenu(QObject *parent) : QObject(parent), m_menu(look())
+// The menu in its usual place: right of the Files button, pointing left at it,
+// below the row of page actions.
+CodingFilesMenu::CodingFilesMenu(QObject *parent) : QObject(parent), m_menu(FilesMenuLook{})
 {
     // Every close clears the page's open-menu flag.
     m_menu.setOnDismiss([] {

@@ -9,22 +9,10 @@
 
 namespace brenlow {
 
-namespace {
-
-// Right of the Menu button, its pointer on the left under the button; the panel
-// starts below the row of page actions so that it covers none of them.
-FilesMenuLook look()
-{
-    FilesMenuLook look;
-    look.offset = QPointF(120, 0);
-    look.height = 250;
-    return look;
-}
-
-} // namespace
-
+// The menu in its usual place: right of the Menu button, its pointer on the
+// left under the button, below the row of page actions.
 ComposerFilesMenu::ComposerFilesMenu(ComposerController &composer, QObject *parent)
-    : QObject(parent), m_composer(composer), m_menu(look())
+    : QObject(parent), m_composer(composer), m_menu(FilesMenuLook{})
 {
 }
 

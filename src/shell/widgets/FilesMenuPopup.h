@@ -49,7 +49,9 @@ FilesMenuSection lessonPlansSection(const QString &objectName, bool enabled, std
 // Lesson plans are not offered while the device records.
 bool lessonPlansAllowed();
 
-// How a mode's Files menu looks and where it stands.
+// How a mode's Files menu looks and where it stands. By default right of its
+// button, pointing left at it, starting below the row of page actions so that it
+// covers none of them.
 struct FilesMenuLook {
     QPointF offset{120, 0};
     double height = 250;
