@@ -1,9 +1,8 @@
 #pragma once
 
-#include "core/Event.h"
+#include "shell/widgets/FilesMenuPopup.h"
 
 #include <QObject>
-#include <QPointer>
 
 class QAbstractButton;
 class QWidget;
@@ -40,12 +39,8 @@ public:
     void openLessonPlans();
 
 private:
-    QWidget *buildContent();
-
     ArtController &m_art;
-    QPointer<CustomPointedPopup2> m_popup;
-    QPointer<QWidget> m_content;
-    Event<>::Subscription m_subscription;
+    FilesMenuPopup m_menu;
 };
 
 } // namespace brenlow

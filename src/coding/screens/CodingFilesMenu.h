@@ -1,17 +1,14 @@
 #pragma once
 
 #include "coding/CodingFiles.h"
-#include "core/Event.h"
+#include "shell/widgets/FilesMenuPopup.h"
 
 #include <QObject>
-#include <QPointer>
 
 class QAbstractButton;
 class QWidget;
 
 namespace brenlow {
-
-class CustomPointedPopup2;
 
 // The coding page's Files menu: "Share" and "Local" save and open, in the
 // block or the Python form that the page's layout gives, and the lesson
@@ -38,11 +35,7 @@ public:
     void openLessonPlan();
 
 private:
-    QWidget *buildContent();
-
-    QPointer<CustomPointedPopup2> m_popup;
-    QPointer<QWidget> m_content;
-    Event<>::Subscription m_subscription;
+    FilesMenuPopup m_menu;
     CodingFiles::Form m_form = CodingFiles::Form::Blocks;
 };
 

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "core/Event.h"
+#include "shell/widgets/FilesMenuPopup.h"
 
 #include <QObject>
-#include <QPointer>
 
 class QAbstractButton;
 class QWidget;
@@ -11,8 +10,6 @@ class QWidget;
 namespace brenlow {
 
 class ComposerController;
-class CustomPointedPopup2;
-class Router;
 
 // The composer's Files menu: "Share" and "Local" save and open, and the lesson
 // plans. While shown it closes on any MyApp::eventHandler broadcast; closing
@@ -36,12 +33,8 @@ public:
     void openLessonPlans();
 
 private:
-    QWidget *buildContent();
-
     ComposerController &m_composer;
-    QPointer<CustomPointedPopup2> m_popup;
-    QPointer<QWidget> m_content;
-    Event<>::Subscription m_subscription;
+    FilesMenuPopup m_menu;
 };
 
 } // namespace brenlow

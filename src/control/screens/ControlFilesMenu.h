@@ -1,9 +1,8 @@
 #pragma once
 
-#include "core/Event.h"
+#include "shell/widgets/FilesMenuPopup.h"
 
 #include <QObject>
-#include <QPointer>
 
 #include <functional>
 
@@ -11,8 +10,6 @@ class QAbstractButton;
 class QWidget;
 
 namespace brenlow {
-
-class CustomPointedPopup2;
 
 // The Control screen's Files menu, a pointed popup at the Files button: "Share"
 // and "Local" save and open, then "Lesson_Plans". Each entry closes the menu and
@@ -39,12 +36,8 @@ public:
     void openLessonPlan();
 
 private:
-    QWidget *buildContent();
-
     std::function<void()> m_showLessonPlan;
-    QPointer<CustomPointedPopup2> m_popup;
-    QPointer<QWidget> m_content;
-    Event<>::Subscription m_subscription;
+    FilesMenuPopup m_menu;
 };
 
 } // namespace brenlow

@@ -1,0 +1,224 @@
+#include "FilesMenuPopup.h"
+
+#include "core/MyApp.h"
+#include "core/Registry.h"
+#include "device/DeviceController.h"
+#include "settings/Translations.h"
+#include "shell/widgets/CustomPointedPopup2.h"
+#include "shell/widgets/Glyph.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace brenlow {
+
+namespace {
+
+constexpr int kColumns = 3;
+constexpr double kAdditionalWidth = 50;
+constexpr double kElevation = 15;
+
+QWidget *heading(const FilesMenuLook &look, const QString &key, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(8, 4, 8, 0);
+    layout->setSpacing(look.blanksBeforeHeading ? 0 : 8);
+    auto *icon = new QLabel(row);
+    icon->setPixmap(renderSvg(look.headingIcon, QSizeF(24, 24), QColor(), row->devicePixelRatioF()));
+    auto *text = new QLabel((look.blanksBeforeHeading ? QStringLiteral("   ") : QString()) + translate(key), row);
+    text->setStyleSheet(QStringLiteral("color: black; font-size: 20px; font-weight: 700;"));
+    layout->addWidget(icon);
+    layout->addWidget(text);
+    layout->addStretch(1);
+    return row;
+}
+
+QPushButton *entryButton(const FilesMenuLook &look, const FilesMenuEntry &entry, QWidget *parent)
+{
+    auto *button = new QPushButton(translate(entry.textKey), parent);
+    button->setObjectName(entry.objectName);
+    button->setAccessibleName(entry.accessibleName.isEmpty() ? translate(entry.textKey) : entry.accessibleName);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFlat(true);
+    button->setMinimumHeight(36);
+    if (!entry.icon.isEmpty()) {
+        button->setIcon(QIcon(renderSvg(entry.icon, QSizeF(24, 24), QColor(), parent->devicePixelRatioF())));
+        button->setIconSize(QSize(24, 24));
+    }
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { color: black; font-size: 15px; border: none; border-radius: 6px; padding: 4px 14px;%1 }"
+                       "QPushButton:hover { background: #fff3e6; } QPushButton:disabled { color: #9E9E9E; }")
+            .arg(look.fullWidthEntries ? QStringLiteral(" text-align: left;") : QString()));
+    button->setEnabled(entry.enabled);
+    return button;
+}
+
+// Escape closes the open menu and goes no further.
+class MenuEscape : public QObject {
+public:
+    MenuEscape(FilesMenuPopup *menu, QObject *owner) : QObject(owner), m_menu(menu) { qApp->installEventFilter(this); }
+    ~MenuEscape() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent *>(event)->key() != Qt::Key_Escape || !m_menu ||
+            !m_menu->isOpen())
+            return false;
+        m_menu->close();
+        return true;
+    }
+
+private:
+    QPointer<FilesMenuPopup> m_menu;
+};
+
+} // namespace
+
+FilesMenuSection saveOpenSection(const QString &headingKey, const QString &prefix, std::function<void()> save,
+                                 std::function<void()> open, int lineLength, bool withHeading)
+{
+    auto entry = [&](const QString &key, std::function<void()> action) {
+        return FilesMenuEntry{prefix + key,
+                              withHeading ? translate(headingKey) + QLatin1Char(' ') + translate(key) : QString(),
+                              {},
+                              key,
+                              true,
+                              std::move(action)};
+    };
+    return {headingKey, {entry(QStringLiteral("Save"), std::move(save)), entry(QStringLiteral("Open"), std::move(open))},
+            lineLength};
+}
+
+FilesMenuSection lessonPlansSection(const QString &objectName, bool enabled, std::function<void()> action)
+{
+    return {{},
+            {{objectName, {}, QStringLiteral("assets/svg/DataLogging/general/lessonPlan.svg"),
+              QStringLiteral("Lesson_Plans"), enabled, std::move(action)}},
+            0};
+}
+
+bool lessonPlansAllowed()
+{
+    auto *device = Registry::find<DeviceController>();
+    return !device || device->mainMode() != QLatin1String("01");
+}
+
+FilesMenuPopup::FilesMenuPopup(FilesMenuLook look, QObject *parent) : QObject(parent), m_look(std::move(look)) {}
+
+FilesMenuPopup::~FilesMenuPopup()
+{
+    removeSubscription();
+    if (m_popup) {
+        m_popup->dismiss();
+        delete m_popup.data();
+    }
+}
+
+void FilesMenuPopup::removeSubscription()
+{
+    if (auto *app = Registry::find<MyApp>())
+        app->eventHandler.remove(m_subscription);
+    m_subscription = {};
+}
+
+CustomPointedPopup2 *FilesMenuPopup::popup() const { return m_popup.data(); }
+
+bool FilesMenuPopup::isOpen() const { return m_popup && m_popup->isShown(); }
+
+QAbstractButton *FilesMenuPopup::button(const QString &objectName) const
+{
+    return isOpen() && m_content ? m_content->findChild<QAbstractButton *>(objectName) : nullptr;
+}
+
+QWidget *FilesMenuPopup::buildContent(const QString &contentName, const std::vector<FilesMenuSection> &sections)
+{
+    auto *content = new QWidget;
+    content->setObjectName(contentName);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(6, 6, 6, 6);
+    column->setSpacing(4);
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        const FilesMenuSection &section = sections[i];
+        if (!section.headingKey.isEmpty())
+            column->addWidget(heading(m_look, section.headingKey, content));
+        QHBoxLayout *row = nullptr;
+        if (section.entries.size() > 1) {
+            row = new QHBoxLayout;
+            row->setSpacing(6);
+        }
+        for (const FilesMenuEntry &entry : section.entries) {
+            auto *button = entryButton(m_look, entry, content);
+            connect(button, &QPushButton::clicked, this, entry.action);
+            if (row)
+                row->addWidget(button);
+            else if (m_look.fullWidthEntries)
+                column->addWidget(button);
+            else
+                column->addWidget(button, 0, Qt::AlignLeft);
+        }
+        if (row) {
+            row->addStretch(1);
+            column->addLayout(row);
+        }
+        if (i + 1 == sections.size())
+            break;
+        auto *line = new QFrame(content);
+        line->setStyleSheet(QStringLiteral("background: %1;").arg(m_look.lineColor));
+        if (section.lineLength > 0) {
+            line->setFixedSize(section.lineLength, 1);
+            column->addWidget(line, 0, Qt::AlignHCenter);
+        } else {
+            line->setFixedHeight(1);
+            column->addWidget(line);
+        }
+    }
+    column->addStretch(1);
+    return content;
+}
+
+bool FilesMenuPopup::open(QWidget *anchor, const QString &contentName, const std::vector<FilesMenuSection> &sections,
+                          const std::function<void(QWidget *)> &beforeShow)
+{
+    if (isOpen() || !anchor)
+        return false;
+    PointedPopupOptions options;
+    options.triangleDirection = PointerDirection::Left;
+    QPointer<FilesMenuPopup> self(this);
+    options.onDismiss = [self] {
+        if (!self)
+            return;
+        // Only this menu's own wait goes; other screens keep theirs.
+        self->removeSubscription();
+        if (self->m_onDismiss)
+            self->m_onDismiss();
+        if (self->m_popup)
+            self->m_popup->deleteLater();
+    };
+    m_popup = new CustomPointedPopup2(Qt::white, m_look.offset, kColumns, m_look.height, kAdditionalWidth, kElevation,
+                                      options, this);
+    if (m_look.escapeCloses)
+        new MenuEscape(this, m_popup);
+    m_content = buildContent(contentName, sections);
+    if (beforeShow)
+        beforeShow(m_content);
+    m_popup->show(m_content, anchor);
+    if (auto *app = Registry::find<MyApp>())
+        m_subscription = app->eventHandler.subscribe([self](const EventArgs &) {
+            if (self)
+                self->close();
+        });
+    return true;
+}
+
+void FilesMenuPopup::close()
+{
+    if (m_popup)
+        m_popup->dismiss();
+}
+
+} // namespace brenlow
