@@ -20,6 +20,8 @@
 #include <qcustomplot.h>
 
 #include <cmath>
+#include <future>
+#include <vector>
 
 namespace brenlow {
 
@@ -84,6 +86,67 @@ void styleAxis(QCPAxis *axis, const QColor &grid, double gridWidth)
     axis->grid()->setSubGridVisible(false);
     axis->grid()->setZeroLinePen(Qt::NoPen);
 }
+
+// A sensor's graph. The visible sensor graphs of a chart are painted together
+// when the first of them is due: each on its own image on its own thread, then
+// laid over the plot in their order. Painting over is associative, so this is
+// the same picture as painting them one after another, in the time of the
+// slowest of them (four wide antialiased lines cost most of a repaint).
+class SensorGraph : public QCPGraph {
+public:
+    using Group = std::function<QList<SensorGraph *>()>;
+    SensorGraph(QCPAxis *key, QCPAxis *value, Group group) : QCPGraph(key, value), m_group(std::move(group)) {}
+
+protected:
+    void draw(QCPPainter *painter) override
+    {
+        const QList<SensorGraph *> group = m_group ? m_group() : QList<SensorGraph *>();
+        if (!group.contains(this)) {
+            QCPGraph::draw(painter);
+            return;
+        }
+        if (group.first() != this)
+            return; // painted with the first
+        const QRect area = clipRect();
+        if (group.size() == 1 || area.isEmpty()) {
+            for (SensorGraph *graph : group)
+                graph->drawOn(painter);
+            return;
+        }
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        std::vector<QImage> images(group.size());
+        std::vector<std::future<void>> jobs;
+        jobs.reserve(group.size());
+        for (qsizetype i = 0; i < group.size(); ++i)
+            jobs.push_back(std::async(std::launch::async, [&, i] {
+                QImage image((QSizeF(area.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+                image.setDevicePixelRatio(ratio);
+                image.fill(Qt::transparent);
+                QCPPainter p(&image);
+                p.setModes(painter->modes());
+                p.translate(-area.topLeft());
+                group[i]->drawOn(&p);
+                p.end();
+                images[i] = std::move(image);
+            }));
+        for (auto &job : jobs)
+            job.get();
+        for (const QImage &image : images)
+            painter->drawImage(area.topLeft(), image);
+    }
+
+private:
+    void drawOn(QCPPainter *painter)
+    {
+        painter->save();
+        painter->setClipRect(clipRect());
+        applyDefaultAntialiasingHint(painter);
+        QCPGraph::draw(painter);
+        painter->restore();
+    }
+
+    Group m_group;
+};
 
 void moveToTop(QCPGraph *graph)
 {
@@ -353,7 +416,13 @@ void SplineChart::syncSeries()
             m_series.erase(it);
         } else {
             series.key = key;
-            series.graph = m_plot->addGraph(m_plot->xAxis, m_plot->yAxis);
+            series.graph = new SensorGraph(m_plot->xAxis, m_plot->yAxis, [this] {
+                QList<SensorGraph *> shown;
+                for (const auto &s : std::as_const(m_series))
+                    if (s.graph->realVisibility())
+                        shown.append(static_cast<SensorGraph *>(s.graph));
+                return shown;
+            });
             series.drawn = -1;
             created = true;
         }
