@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QThread>
 
 #include <qcustomplot.h>
 
@@ -88,10 +89,13 @@ void styleAxis(QCPAxis *axis, const QColor &grid, double gridWidth)
 }
 
 // A sensor's graph. The visible sensor graphs of a chart are painted together
-// when the first of them is due: each on its own image on its own thread, then
-// laid over the plot in their order. Painting over is associative, so this is
-// the same picture as painting them one after another, in the time of the
-// slowest of them (four wide antialiased lines cost most of a repaint).
+// when the first of them is due: the plot area is cut into vertical strips,
+// each painted with every graph in order on its own image on its own thread,
+// then laid on the plot. Each pixel is painted in the same order as before, so
+// the picture is the same, in a fraction of the time (wide antialiased lines
+// through dense data cost most of a repaint).
+bool g_stripPainting = true;
+
 class SensorGraph : public QCPGraph {
 public:
     using Group = std::function<QList<SensorGraph *>()>;
@@ -108,40 +112,95 @@ protected:
         if (group.first() != this)
             return; // painted with the first
         const QRect area = clipRect();
-        if (group.size() == 1 || area.isEmpty()) {
+        // Export painters (vector, uncached) get the graphs' own drawing.
+        const bool exporting = painter->modes() & (QCPPainter::pmVectorized | QCPPainter::pmNoCaching);
+        const int strips = g_stripPainting && !exporting ? std::clamp(QThread::idealThreadCount(), 1, 6) : 1;
+        if (strips == 1 || area.width() < strips * 16 || area.height() <= 0) {
             for (SensorGraph *graph : group)
-                graph->drawOn(painter);
+                graph->drawOn(painter, area, {}, exporting);
             return;
         }
         const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-        std::vector<QImage> images(group.size());
+        // The lines in pixels, worked out once; each strip draws the segments that reach it.
+        std::vector<QVector<QPointF>> lines(group.size());
+        for (qsizetype g = 0; g < group.size(); ++g)
+            if (group[g]->plainLine())
+                group[g]->getLines(&lines[g], QCPDataRange(0, group[g]->dataCount()));
+        std::vector<QImage> images(strips);
+        std::vector<QRect> rects(strips);
         std::vector<std::future<void>> jobs;
-        jobs.reserve(group.size());
-        for (qsizetype i = 0; i < group.size(); ++i)
-            jobs.push_back(std::async(std::launch::async, [&, i] {
-                QImage image((QSizeF(area.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        jobs.reserve(strips);
+        for (int k = 0; k < strips; ++k) {
+            const int x0 = area.left() + area.width() * k / strips;
+            const int x1 = area.left() + area.width() * (k + 1) / strips;
+            rects[k] = QRect(x0, area.top(), x1 - x0, area.height());
+            jobs.push_back(std::async(std::launch::async, [&, k] {
+                // A margin round the strip: the clip lands as on the plot (see drawOn), all
+                // in positive coordinates; nothing is painted outside it.
+                const QRect frame = rects[k].adjusted(-2, -2, 2, 2);
+                QImage image((QSizeF(frame.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
                 image.setDevicePixelRatio(ratio);
                 image.fill(Qt::transparent);
                 QCPPainter p(&image);
                 p.setModes(painter->modes());
-                p.translate(-area.topLeft());
-                group[i]->drawOn(&p);
+                p.translate(-frame.topLeft());
+                for (qsizetype g = 0; g < group.size(); ++g)
+                    group[g]->drawOn(&p, rects[k], lines[g], false);
                 p.end();
-                images[i] = std::move(image);
+                images[k] = std::move(image);
             }));
+        }
         for (auto &job : jobs)
             job.get();
-        for (const QImage &image : images)
-            painter->drawImage(area.topLeft(), image);
+        // The painter's antialiasing adds a half-pixel shift; the strips go on whole pixels.
+        // The strips hold only what their clips let through.
+        painter->save();
+        painter->setAntialiasing(false);
+        painter->setClipping(false);
+        for (int k = 0; k < strips; ++k)
+            painter->drawImage(rects[k].topLeft() - QPoint(2, 2), images[k]);
+        painter->restore();
     }
 
 private:
-    void drawOn(QCPPainter *painter)
+    // A solid line with no scatter: what the strips draw segment by segment.
+    bool plainLine() const
     {
+        return lineStyle() == lsLine && scatterStyle().isNone() && pen().style() == Qt::SolidLine
+               && brush().style() == Qt::NoBrush && mParentPlot->plottingHints().testFlag(QCP::phFastPolylines);
+    }
+
+    // Draws within `clip`; a plain line from its lines in pixels, as the graph
+    // draws a solid line (one stroke a segment, a gap at every missing value).
+    void drawOn(QCPPainter *painter, const QRect &clip, const QVector<QPointF> &lineData, bool exporting)
+    {
+        if (exporting) {
+            QCPGraph::draw(painter); // the layer has set the clip and antialiasing
+            return;
+        }
         painter->save();
-        painter->setClipRect(clipRect());
+        // Clipped as the plot's layers clip with antialiasing on: its half-pixel
+        // shift rounds their clip one pixel right and down. Set on whole pixels
+        // here, so every painter (the plot's, a strip's) clips alike.
+        painter->setAntialiasing(false);
+        painter->setClipRect((clipRect() & clip).translated(1, 1));
         applyDefaultAntialiasingHint(painter);
-        QCPGraph::draw(painter);
+        if (lineData.isEmpty() || !plainLine()) {
+            QCPGraph::draw(painter);
+        } else {
+            painter->setPen(pen());
+            painter->setBrush(Qt::NoBrush);
+            const double margin = pen().widthF() + 2;
+            const double left = clip.left() - margin, right = clip.right() + 1 + margin;
+            for (qsizetype i = 1; i < lineData.size(); ++i) {
+                const QPointF &a = lineData.at(i - 1), &b = lineData.at(i);
+                if (qIsNaN(a.y()) || qIsNaN(a.x()) || qIsNaN(b.y()) || qIsNaN(b.x()))
+                    continue;
+                if (std::max(a.x(), b.x()) < left || std::min(a.x(), b.x()) > right)
+                    continue;
+                painter->drawLine(a, b);
+            }
+        }
         painter->restore();
     }
 
@@ -271,6 +330,8 @@ void SplineChart::setFullRendering(bool full)
 }
 
 void SplineChart::buildNow() { build(); }
+
+void SplineChart::setStripPainting(bool on) { g_stripPainting = on; }
 
 void SplineChart::replotNow()
 {
