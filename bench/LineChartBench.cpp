@@ -133,11 +133,20 @@ void BM_LineChartAppendRepaint(benchmark::State &state)
     qint64 next = n;
     int replots = 0;
     QObject::connect(chart.plot(), &QCustomPlot::afterReplot, [&replots] { ++replots; });
+    QElapsedTimer split;
+    qint64 appendNs = 0, replotNs = 0;
     for (auto _ : state) {
+        split.start();
         device.addOnlineData(sample(next++));
         QCoreApplication::processEvents(); // the coalesced build appends the sample
+        appendNs += split.nsecsElapsed();
+        split.start();
         chart.replotNow();
+        replotNs += split.nsecsElapsed();
     }
+    // Where the time goes: appending and building, and the repaint itself (ms an iteration).
+    state.counters["append_ms"] = double(appendNs) / 1e6 / double(state.iterations());
+    state.counters["replot_ms"] = double(replotNs) / 1e6 / double(state.iterations());
     state.counters["replots"] = double(replots) / double(state.iterations());
     state.counters["points"] = double(chart.activeGraphPoints());
     state.counters["refills"] = chart.graphFills() - fillsBefore;

@@ -226,7 +226,10 @@ DataLoggingToolbar::DataLoggingToolbar(OnAction onAction, QWidget *parent)
     if (auto *coding = Registry::find<CodingController>())
         connect(coding, &CodingController::changed, this, request);
     if (auto *landing = Registry::find<LandingController>())
-        connect(landing, &LandingController::languageChanged, this, request);
+        connect(landing, &LandingController::languageChanged, this, [this] {
+            m_builtState.clear(); // every text changes
+            m_rebuild.request();
+        });
     rebuild();
 }
 
@@ -278,8 +281,35 @@ QWidget *DataLoggingToolbar::menuItem(const QString &objectName) const
     return m_filesMenuContent->findChild<QWidget *>(objectName);
 }
 
+QString DataLoggingToolbar::shownState() const
+{
+    const auto &dataLogging = DataLoggingController::to();
+    const auto &device = DeviceController::to();
+    const auto flag = [](bool b) { return b ? QLatin1Char('1') : QLatin1Char('0'); };
+    QString state = dataLogging.activeFunction();
+    state += QLatin1Char('|');
+    for (bool b : {toolTest(), !device.onlineData().isEmpty(), dataLogging.markAnnotations().size() >= 2,
+                   dataLogging.markActive(), dataLogging.noteActive(), dataLogging.markBarActive(),
+                   dataLogging.barNoteActive(), !device.deviceId().isEmpty(),
+                   dataLogging.predictionEditActive() || !dataLogging.predictionData().isEmpty(),
+                   dataLogging.splitLineActive(), dataLogging.splitBarActive()})
+        state += flag(b);
+    return state;
+}
+
+void DataLoggingToolbar::refresh()
+{
+    // An open Files menu follows the state too.
+    if (m_filesMenu && m_filesMenu->isShown() && m_filesMenuContent)
+        for (auto *item : m_filesMenuContent->findChildren<QAbstractButton *>())
+            item->setEnabled(filesItemEnabled(item->objectName()));
+    if (shownState() != m_builtState)
+        rebuild();
+}
+
 void DataLoggingToolbar::rebuild()
 {
+    m_builtState = shownState();
     while (QLayoutItem *item = m_row->takeAt(0)) {
         if (QWidget *w = item->widget()) {
             w->hide();

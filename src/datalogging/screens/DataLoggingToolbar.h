@@ -18,8 +18,9 @@ namespace brenlow {
 // The row of buttons at the top of the data-logging page: home, the Files
 // menu, the view button with its display popup, clear, and the tools of the
 // shown chart. Page-level actions go to the page's router as action texts;
-// tools call DataLoggingController. Rebuilt (once a turn) whenever a value it
-// reads changes.
+// tools call DataLoggingController. Rebuilt (once a turn) when what it shows
+// changes; a change that leaves every button as it was (a live sample) costs
+// only the comparison.
 class DataLoggingToolbar : public QWidget {
     Q_OBJECT
 public:
@@ -57,15 +58,22 @@ public:
     void openDisplayPopup();
 
 public slots:
+    // Rebuilds every button now, whatever changed.
     void rebuild();
 
 private:
+    // Everything the buttons show, to tell whether a rebuild changes anything.
+    QString shownState() const;
+    // Rebuilds when the shown state differs from the last build's.
+    void refresh();
+
     QWidget *filesMenuContent();
     QWidget *displayPopupContent();
     void download();
 
     OnAction m_onAction;
-    CoalescedCall m_rebuild{this, [this] { rebuild(); }};
+    CoalescedCall m_rebuild{this, [this] { refresh(); }};
+    QString m_builtState;
     QHBoxLayout *m_row = nullptr;
     QPointer<QWidget> m_filesButton;
     QPointer<QWidget> m_viewButton;

@@ -247,6 +247,26 @@ TEST_F(SplineChartTest, ReducedRenderingMatchesFullRendering)
                 ++differing;
         }
     EXPECT_LT(double(differing) / (full.width() * full.height()), 0.01) << differing;
+
+    // The shown plot paints its graphs in strips on several threads: the same
+    // picture as on one thread, but for a rounding step of the blending here and there.
+    c.setFullRendering(false);
+    const auto shown = [&c](bool strips) {
+        SplineChart::setStripPainting(strips);
+        c.replotNow();
+        return c.plot()->grab().toImage();
+    };
+    const QImage inStrips = shown(true), inOne = shown(false);
+    SplineChart::setStripPainting(true);
+    ASSERT_EQ(inStrips.size(), inOne.size());
+    qsizetype changed = 0;
+    for (int y = 0; y < inOne.height(); ++y)
+        for (int x = 0; x < inOne.width(); ++x) {
+            const QColor a = inStrips.pixelColor(x, y), b = inOne.pixelColor(x, y);
+            if (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 12)
+                ++changed;
+        }
+    EXPECT_EQ(changed, 0);
 }
 
 } // namespace

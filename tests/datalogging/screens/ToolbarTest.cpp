@@ -61,6 +61,25 @@ TEST_F(Toolbar, ButtonsFollowTheView)
     }
 }
 
+TEST_F(Toolbar, ASampleThatChangesNothingShownKeepsTheButtons)
+{
+    baseData();
+    samples(5);
+    auto &t = make();
+    QPointer<QWidget> markers = t.button("ToolbarMarkers");
+    ASSERT_TRUE(markers);
+    // A live sample: every controller signal fires, nothing shown changes.
+    samples(1);
+    settle();
+    ASSERT_TRUE(markers);
+    EXPECT_EQ(t.button("ToolbarMarkers"), markers.data());
+    EXPECT_FALSE(markers->isHidden());
+    // A change it shows rebuilds the row (the old buttons are hidden, then deleted).
+    dataLogging->setMarkActive(true);
+    settle();
+    EXPECT_TRUE(!markers || markers->isHidden());
+}
+
 TEST_F(Toolbar, EnablingFollowsSamplesMarkersAndRecording)
 {
     baseData();
