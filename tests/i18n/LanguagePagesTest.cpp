@@ -8,6 +8,16 @@
 
 #include "shell/ShellFixture.h"
 
+#include "art/screens/ArtView.h"
+#include "coding/screens/CodingHeaderBar.h"
+#include "composer/screens/ComposerView.h"
+#include "control/ControlFile.h"
+#include "control/ControlView.h"
+#include "control/screens/ControlPage.h"
+#include "control/screens/ControlRowParts.h"
+#include "control/screens/IfWidget.h"
+#include "shell/widgets/Dropdowns.h"
+#include "control/screens/ThenWidget.h"
 #include "datalogging/screens/DataLoggingPage.h"
 #include "datalogging/screens/DataLoggingToolbar.h"
 #include "protocol/Sensors.h"
@@ -21,10 +31,12 @@
 #include "support/QtPrinters.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPushButton>
 #include <QRawFont>
+#include <QTest>
 
 namespace brenlow::test {
 namespace {
@@ -247,6 +259,158 @@ TEST_F(LanguagePages, SwitchingInTheConfigurationDialogChangesEveryTextAtOnce)
     }
     sensingPage.reset();
     loggingPage.reset();
+}
+
+// The language files' own texts, read apart from the running translations.
+QHash<QString, QString> fileTexts(const QString &code)
+{
+    QHash<QString, QString> out;
+    for (const auto &[key, text] : readLanguageFile(QDir(assetsDir()).filePath(QStringLiteral("i18n/") + code + ".json")))
+        out.insert(key, text);
+    return out;
+}
+
+QStringList comboItems(const QComboBox *box)
+{
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i)
+        out.append(box->itemText(i));
+    return out;
+}
+
+TEST_F(LanguagePages, AFullControlRuleAndTheModePagesFollowEachLanguageChange)
+{
+    device->setDevice(QStringLiteral("device"), QStringLiteral("Velmora"), QStringLiteral("USB"));
+    device->setMainMode(QStringLiteral("00"));
+    auto *page = qobject_cast<ControlPage *>(shell->router().push(QStringLiteral("/Control")));
+    ASSERT_NE(page, nullptr);
+    settle();
+
+    // Two if rows joined by "Or", and then rows over every kind of output,
+    // "Sound" and "Open" among them (keys that name other things too).
+    auto key = [](const char *k) { return translate(QString::fromLatin1(k)); };
+    IfObject first;
+    first.id = 1;
+    first.chosenSensor = 51;
+    first.chosenCondition = QStringLiteral(">");
+    first.valueA = QStringLiteral("10");
+    IfObject second;
+    second.id = 2;
+    second.chosenSensor = 21;
+    second.chosenCondition = QStringLiteral("<");
+    second.orAndStr = key("Or");
+    second.valueA = QStringLiteral("55");
+    control->setIfItems({first, second});
+    const QList<QStringList> rows = {
+        {"Display", "Animation_speed", "1", "5", "25"}, {"Sound", "Note", "5", "50"}, {"Servo_right", "Angle", "-90"},
+        {"Voltage_right", "On"}, {"Contact_left", "Open"}, {"Servo_left", "Speed_sweep", "5", "10", "ff"}};
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (i > 0)
+            control->addThenItem();
+        ThenObject row = control->thenItems().last();
+        row.chosenOutput = key(rows[i][0].toLatin1().constData());
+        row.chosenCondition = key(rows[i][1].toLatin1().constData());
+        control->editThenItem(row, true);
+        for (int v = 2; v < rows[i].size(); ++v)
+            (v == 2 ? row.value1 : v == 3 ? row.value2 : row.value3) = rows[i][v];
+        control->editThenItem(row);
+    }
+    settle();
+
+    // What Play sends and what a save writes, in the language of the moment.
+    auto wire = [&] {
+        takeWritten(usb);
+        QTest::mouseClick(page->playButton(), Qt::LeftButton);
+        settle();
+        QStringList sent = takeWritten(usb);
+        control->uploadWait.cancel();
+        control->closeNotice();
+        sent.append(ControlView::conditionsPayload().value_or(QStringLiteral("no conditions")));
+        sent.append(ControlView::outputsPayload().value_or(QStringLiteral("no outputs")));
+        return sent;
+    };
+    auto saved = [&](const QString &name) {
+        const QString path = temp.filePath(name + QStringLiteral(".json"));
+        EXPECT_TRUE(ControlFile::saveToPath(path));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    };
+    const QStringList englishWire = wire();
+    ASSERT_FALSE(englishWire.isEmpty());
+    EXPECT_FALSE(englishWire.contains(QStringLiteral("no outputs")));
+    EXPECT_FALSE(englishWire.contains(QStringLiteral("no conditions")));
+    const QByteArray englishFile = saved(QStringLiteral("en"));
+    ASSERT_FALSE(englishFile.isEmpty());
+
+    // The other mode pages stand open beside it.
+    auto art = std::make_unique<ArtView>();
+    auto composer = std::make_unique<ComposerView>();
+    auto header = std::make_unique<CodingHeaderBar>(CodingHeaderBar::Actions{});
+    for (QWidget *w : {static_cast<QWidget *>(art.get()), static_cast<QWidget *>(composer.get()),
+                       static_cast<QWidget *>(header.get())}) {
+        w->resize(1400, 760);
+        w->show();
+    }
+    settle();
+    struct Named {
+        QWidget *root;
+        const char *object;
+        const char *key;
+    };
+    const Named named[] = {
+        {art.get(), "ArtUpload", "Upload"},     {art.get(), "ArtFiles", "Files"},
+        {composer.get(), "ComposerMenu", "Files"}, {composer.get(), "ComposerPlay", "Play"},
+        {header.get(), "CodingUpload", "Upload"}, {header.get(), "CodingFiles", "Files"},
+    };
+
+    for (const char *code : {"de", "ar", "en"}) {
+        SCOPED_TRACE(code);
+        landing->setLanguage(QString::fromLatin1(code));
+        settle();
+        const QHash<QString, QString> texts = fileTexts(QString::fromLatin1(code));
+        auto text = [&texts](const QString &k) { return texts.value(k); };
+
+        // The rows and their drop-downs in the new language.
+        ASSERT_EQ(page->thenWidgets().size(), rows.size());
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            ThenWidget *row = page->thenWidgets()[i];
+            EXPECT_EQ(control->thenItems()[i].chosenOutput, text(rows[i][0])) << i;
+            EXPECT_EQ(control->thenItems()[i].chosenCondition, text(rows[i][1])) << i;
+            EXPECT_EQ(row->outputDropdown()->selected().toString(), text(rows[i][0])) << i;
+            ASSERT_NE(row->conditionDropdown(), nullptr);
+            EXPECT_EQ(row->conditionDropdown()->currentText(), text(rows[i][1])) << i;
+            // The condition list is that of the output, every name in the new language.
+            QStringList expected;
+            for (const QString &k : ControlController::conditionKeys())
+                if (comboItems(row->conditionDropdown()).contains(text(k)))
+                    expected.append(text(k));
+            EXPECT_EQ(comboItems(row->conditionDropdown()).size(), expected.size())
+                << comboItems(row->conditionDropdown()).join(", ").toStdString();
+        }
+        ASSERT_EQ(page->ifWidgets().size(), 2);
+        ASSERT_NE(page->ifWidgets()[1]->orAndButton(), nullptr);
+        EXPECT_EQ(page->ifWidgets()[1]->orAndButton()->text(), text("Or"));
+        EXPECT_EQ(control->ifItems()[1].orAndStr, text("Or"));
+        for (const QVariant &offered : page->thenWidgets()[0]->outputDropdown()->offered())
+            EXPECT_TRUE(std::any_of(ControlController::outputKeys().begin(), ControlController::outputKeys().end(),
+                                    [&](const QString &k) { return text(k) == offered.toString(); }))
+                << offered.toString().toStdString();
+
+        // The same frames and the same file.
+        EXPECT_EQ(wire(), englishWire);
+        // The file keeps the joining word as shown, as the format has it.
+        QString file = QString::fromUtf8(saved(QString::fromLatin1(code)));
+        file.replace(QStringLiteral("\"orAndStr\":\"") + text("Or") + QLatin1Char('"'), QStringLiteral("\"orAndStr\":\"Or\""));
+        EXPECT_EQ(file, QString::fromUtf8(englishFile));
+
+        // The Art and Composer screens and the coding header at once.
+        for (const Named &n : named) {
+            auto *w = n.root->findChild<QWidget *>(QString::fromLatin1(n.object));
+            ASSERT_NE(w, nullptr) << n.object;
+            EXPECT_EQ(w->accessibleName(), text(QString::fromLatin1(n.key))) << n.object;
+        }
+    }
 }
 
 TEST_F(LanguagePages, EveryTextOfEveryLanguageHasGlyphsInTheApplicationFont)

@@ -25,6 +25,7 @@ IconButtonOptions iconOptions(const QString &path, const QString &tooltipKey, do
     o.iconHeight = 34;
     o.iconScale = scale;
     o.tooltip = translate(tooltipKey);
+    o.tooltipKey = tooltipKey;
     return o;
 }
 

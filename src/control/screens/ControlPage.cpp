@@ -39,6 +39,7 @@ IconButtonOptions iconOptions(const QString &path, const QString &tooltipKey, do
     o.iconScale = scale;
     if (!tooltipKey.isEmpty())
         o.tooltip = translate(tooltipKey);
+        o.tooltipKey = tooltipKey;
     return o;
 }
 

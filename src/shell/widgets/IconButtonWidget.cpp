@@ -1,6 +1,8 @@
 #include "IconButtonWidget.h"
 
+#include "settings/Translations.h"
 #include "settings/files/AssetBundle.h"
+#include "core/Registry.h"
 
 #include <QImage>
 #include <QPainter>
@@ -20,10 +22,18 @@ IconButtonWidget::IconButtonWidget(QColor backgroundColor, QColor iconColor, std
     setFixedSize(int(size), int(size));
     setCursor(Qt::PointingHandCursor);
     setEnabled(bool(m_onPressed));
-    const QString label = semanticsLabel(m_options);
-    setToolTip(label);
-    setAccessibleName(label);
+    auto label = [this] {
+        if (!m_options.tooltipKey.isEmpty())
+            m_options.tooltip = translate(m_options.tooltipKey);
+        const QString text = semanticsLabel(m_options);
+        setToolTip(text);
+        setAccessibleName(text);
+    };
+    label();
     setToolTipDuration(-1);
+    if (!m_options.tooltipKey.isEmpty())
+        if (auto *translations = Registry::find<Translations>())
+            connect(translations, &Translations::languageChanged, this, label);
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (m_onPressed)
             m_onPressed();
