@@ -9,7 +9,14 @@
 #include "shell/ShellFixture.h"
 
 #include "art/screens/ArtView.h"
+#include "art/screens/ArtFilesMenu.h"
+#include "coding/screens/CodingFilesMenu.h"
 #include "coding/screens/CodingHeaderBar.h"
+#include "coding/screens/CodingView.h"
+#include "composer/screens/ComposerFilesMenu.h"
+#include "control/screens/ControlFilesMenu.h"
+#include "shell/widgets/CustomPointedPopup2.h"
+#include "shell/widgets/NoticeBar.h"
 #include "composer/screens/ComposerView.h"
 #include "control/ControlFile.h"
 #include "control/ControlView.h"
@@ -122,6 +129,51 @@ protected:
         auto *page = qobject_cast<DataLoggingPage *>(shell->router().push(QStringLiteral("/DataLoggingView")));
         settle();
         return page;
+    }
+
+    // A rule of two if rows joined by "Or" and then rows over every kind of
+    // output, "Sound" and "Open" among them (keys that name other things too).
+    // Gives the then rows as keys and values.
+    QList<QStringList> fullRule()
+    {
+        auto key = [](const char *k) { return translate(QString::fromLatin1(k)); };
+        IfObject first;
+        first.id = 1;
+        first.chosenSensor = 51;
+        first.chosenCondition = QStringLiteral(">");
+        first.valueA = QStringLiteral("10");
+        IfObject second;
+        second.id = 2;
+        second.chosenSensor = 21;
+        second.chosenCondition = QStringLiteral("<");
+        second.orAndStr = key("Or");
+        second.valueA = QStringLiteral("55");
+        control->setIfItems({first, second});
+        const QList<QStringList> rows = {
+            {"Display", "Animation_speed", "1", "5", "25"}, {"Sound", "Note", "5", "50"}, {"Servo_right", "Angle", "-90"},
+            {"Voltage_right", "On"}, {"Contact_left", "Open"}, {"Servo_left", "Speed_sweep", "5", "10", "ff"}};
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            if (i > 0)
+                control->addThenItem();
+            ThenObject row = control->thenItems().last();
+            row.chosenOutput = key(rows[i][0].toLatin1().constData());
+            row.chosenCondition = key(rows[i][1].toLatin1().constData());
+            control->editThenItem(row, true);
+            for (int v = 2; v < rows[i].size(); ++v)
+                (v == 2 ? row.value1 : v == 3 ? row.value2 : row.value3) = rows[i][v];
+            control->editThenItem(row);
+        }
+        settle();
+        return rows;
+    }
+
+    // The layer of the pointed popup shown over the window.
+    QWidget *popupLayer() const
+    {
+        for (QWidget *w : root->findChildren<QWidget *>())
+            if (w->isVisible() && w->objectName() == QLatin1String("CustomPointedPopup2"))
+                return w;
+        return nullptr;
     }
 
     QSet<QString> misses;
@@ -286,35 +338,7 @@ TEST_F(LanguagePages, AFullControlRuleAndTheModePagesFollowEachLanguageChange)
     ASSERT_NE(page, nullptr);
     settle();
 
-    // Two if rows joined by "Or", and then rows over every kind of output,
-    // "Sound" and "Open" among them (keys that name other things too).
-    auto key = [](const char *k) { return translate(QString::fromLatin1(k)); };
-    IfObject first;
-    first.id = 1;
-    first.chosenSensor = 51;
-    first.chosenCondition = QStringLiteral(">");
-    first.valueA = QStringLiteral("10");
-    IfObject second;
-    second.id = 2;
-    second.chosenSensor = 21;
-    second.chosenCondition = QStringLiteral("<");
-    second.orAndStr = key("Or");
-    second.valueA = QStringLiteral("55");
-    control->setIfItems({first, second});
-    const QList<QStringList> rows = {
-        {"Display", "Animation_speed", "1", "5", "25"}, {"Sound", "Note", "5", "50"}, {"Servo_right", "Angle", "-90"},
-        {"Voltage_right", "On"}, {"Contact_left", "Open"}, {"Servo_left", "Speed_sweep", "5", "10", "ff"}};
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (i > 0)
-            control->addThenItem();
-        ThenObject row = control->thenItems().last();
-        row.chosenOutput = key(rows[i][0].toLatin1().constData());
-        row.chosenCondition = key(rows[i][1].toLatin1().constData());
-        control->editThenItem(row, true);
-        for (int v = 2; v < rows[i].size(); ++v)
-            (v == 2 ? row.value1 : v == 3 ? row.value2 : row.value3) = rows[i][v];
-        control->editThenItem(row);
-    }
+    const QList<QStringList> rows = fullRule();
     settle();
 
     // What Play sends and what a save writes, in the language of the moment.
@@ -410,6 +434,85 @@ TEST_F(LanguagePages, AFullControlRuleAndTheModePagesFollowEachLanguageChange)
             ASSERT_NE(w, nullptr) << n.object;
             EXPECT_EQ(w->accessibleName(), text(QString::fromLatin1(n.key))) << n.object;
         }
+    }
+}
+
+TEST_F(LanguagePages, EveryModePageFitsItsTextsInEveryLanguage)
+{
+    device->setDevice(QStringLiteral("device"), QStringLiteral("Velmora"), QStringLiteral("USB"));
+    device->setMainMode(QStringLiteral("00"));
+    fullRule();
+    auto bar = [this] { return static_cast<QWidget *>(root->findChild<NoticeBar *>()); };
+    for (const QString &code : MyApp::supportedLocales) {
+        SCOPED_TRACE(code.toStdString());
+        landing->setLanguage(code);
+        settle();
+
+        auto *control = qobject_cast<ControlPage *>(shell->router().push(QStringLiteral("/Control")));
+        ASSERT_NE(control, nullptr);
+        settle();
+        expectFits(control, code + QStringLiteral(" Control page"));
+        ASSERT_EQ(control->ifWidgets().size(), 2);
+        control->ifWidgets()[1]->openOrAndPopup();
+        settle();
+        expectFits(control->ifWidgets()[1]->openPopup()->layer(), code + QStringLiteral(" Or/And popup"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        control->openFilesMenu();
+        settle();
+        expectFits(popupLayer(), code + QStringLiteral(" Control Files menu"));
+        control->filesMenu()->close();
+        settle();
+        // The notices: a message, the stop question and the restart notice.
+        ::brenlow::ControlController::to().showMsg(QStringLiteral("Error"), QStringLiteral("The conditions are not valid"));
+        settle();
+        expectFits(bar(), code + QStringLiteral(" message notice"));
+        device->setMainMode(QStringLiteral("02"));
+        ::brenlow::ControlController::to().showStopMsg();
+        settle();
+        expectFits(bar(), code + QStringLiteral(" stop notice"));
+        device->setMainMode(QStringLiteral("00"));
+        ::brenlow::ControlController::to().showPythonConnectMsg();
+        settle();
+        expectFits(bar(), code + QStringLiteral(" restart notice"));
+        ::brenlow::ControlController::to().closeNotice();
+        shell->router().pop();
+        settle();
+
+        auto *art = qobject_cast<ArtView *>(shell->router().push(QStringLiteral("/Art")));
+        ASSERT_NE(art, nullptr);
+        settle();
+        expectFits(art, code + QStringLiteral(" Art screen"));
+        art->openFilesMenu();
+        settle();
+        expectFits(popupLayer(), code + QStringLiteral(" Art Files menu"));
+        art->filesMenu()->close();
+        settle();
+        shell->router().pop();
+        settle();
+
+        auto *composer = qobject_cast<ComposerView *>(shell->router().push(QStringLiteral("/ComposerView")));
+        ASSERT_NE(composer, nullptr);
+        settle();
+        expectFits(composer, code + QStringLiteral(" Composer screen"));
+        composer->openFilesMenu();
+        settle();
+        expectFits(popupLayer(), code + QStringLiteral(" Composer Files menu"));
+        composer->filesMenu()->close();
+        settle();
+        shell->router().pop();
+        settle();
+
+        auto *coding = qobject_cast<CodingView *>(shell->router().push(QStringLiteral("/CodingView")));
+        ASSERT_NE(coding, nullptr);
+        settle();
+        expectFits(coding->findChild<CodingHeaderBar *>(), code + QStringLiteral(" coding header"));
+        coding->openFilesMenu();
+        settle();
+        expectFits(popupLayer(), code + QStringLiteral(" coding Files menu"));
+        coding->filesMenu()->close();
+        settle();
+        shell->router().pop();
+        settle();
     }
 }
 
