@@ -9,7 +9,9 @@
 #include "shell/ShellFixture.h"
 
 #include "art/screens/ArtView.h"
+#include "art/ArtController.h"
 #include "art/screens/ArtFilesMenu.h"
+#include "art/screens/DownloadArtModal.h"
 #include "coding/screens/CodingFilesMenu.h"
 #include "coding/screens/CodingHeaderBar.h"
 #include "coding/screens/CodingView.h"
@@ -150,8 +152,8 @@ protected:
         second.valueA = QStringLiteral("55");
         control->setIfItems({first, second});
         const QList<QStringList> rows = {
-            {"Display", "Animation_speed", "1", "5", "25"}, {"Sound", "Note", "5", "50"}, {"Servo_right", "Angle", "-90"},
-            {"Voltage_right", "On"}, {"Contact_left", "Open"}, {"Servo_left", "Speed_sweep", "5", "10", "ff"}};
+            {"Display", "Animation_speed", "1", "5", "25"}, {"Servo_left", "Speed_sweep", "5", "10", "ff"},
+            {"Sound", "Note", "5", "50"}, {"Servo_right", "Angle", "-90"}, {"Voltage_right", "On"}, {"Contact_left", "Open"}};
         for (qsizetype i = 0; i < rows.size(); ++i) {
             if (i > 0)
                 control->addThenItem();
@@ -456,7 +458,22 @@ TEST_F(LanguagePages, EveryModePageFitsItsTextsInEveryLanguage)
         control->ifWidgets()[1]->openOrAndPopup();
         settle();
         expectFits(control->ifWidgets()[1]->openPopup()->layer(), code + QStringLiteral(" Or/And popup"));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        control->ifWidgets()[1]->openPopup()->dismiss();
+        settle();
+        control->ifWidgets()[0]->openOperatorPopup();
+        settle();
+        ASSERT_NE(control->ifWidgets()[0]->openPopup(), nullptr);
+        expectFits(control->ifWidgets()[0]->openPopup()->layer(), code + QStringLiteral(" operator popup"));
+        control->ifWidgets()[0]->openPopup()->dismiss();
+        settle();
+        ThenWidget *servo = control->thenWidgets().value(1);
+        ASSERT_NE(servo, nullptr);
+        servo->openDirectionPopup();
+        settle();
+        ASSERT_NE(servo->openPopup(), nullptr);
+        expectFits(servo->openPopup()->layer(), code + QStringLiteral(" direction popup"));
+        servo->openPopup()->dismiss();
+        settle();
         control->openFilesMenu();
         settle();
         expectFits(popupLayer(), code + QStringLiteral(" Control Files menu"));
@@ -482,6 +499,11 @@ TEST_F(LanguagePages, EveryModePageFitsItsTextsInEveryLanguage)
         ASSERT_NE(art, nullptr);
         settle();
         expectFits(art, code + QStringLiteral(" Art screen"));
+        ArtController::to().setIsShowDownloadArtModal(true);
+        settle();
+        expectFits(art->downloadModal(), code + QStringLiteral(" device animations dialog"));
+        ArtController::to().setIsShowDownloadArtModal(false);
+        settle();
         art->openFilesMenu();
         settle();
         expectFits(popupLayer(), code + QStringLiteral(" Art Files menu"));
