@@ -79,6 +79,8 @@ public:
     // Sensor ids an if row may test, and the output keys of then rows.
     static const QList<qint64> &ifSensorIds();
     static const QStringList &outputKeys();
+    // The distinct keys of the then rows' conditions (several file ids share one).
+    static const QStringList &conditionKeys();
 
     // ---- fields -------------------------------------------------------------------
     const QString &startH() const { return m_startH; }

@@ -49,13 +49,21 @@ void reexpress(QStringList &names, const QHash<QString, QString> &keyByText)
 
 } // namespace
 
+const QStringList &ControlController::conditionKeys()
+{
+    static const QStringList keys = [] {
+        QStringList out;
+        for (const char *key : kConditionKeys)
+            out.append(QString::fromLatin1(key));
+        return out;
+    }();
+    return keys;
+}
+
 void ControlController::rememberLanguageTexts()
 {
     m_outputKeyByText = textsOf(outputKeys());
-    QStringList conditions;
-    for (const char *key : kConditionKeys)
-        conditions.append(QString::fromLatin1(key));
-    m_conditionKeyByText = textsOf(conditions);
+    m_conditionKeyByText = textsOf(conditionKeys());
     m_connectorKeyByText = textsOf(keysOf({kConnectorKeys[0], kConnectorKeys[1]}));
 }
 

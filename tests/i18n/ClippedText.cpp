@@ -150,6 +150,8 @@ QStringList clippedTexts(QWidget *root)
             text.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&')).replace(QChar(1), QLatin1Char('&'));
             room = buttonRoom(button);
         } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
+            if (combo->property("iconOnly").toBool())
+                continue;
             text = combo->currentText();
             QStyleOptionComboBox option;
             option.initFrom(combo);

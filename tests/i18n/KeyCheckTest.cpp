@@ -5,6 +5,7 @@
 
 #include "KeyScan.h"
 
+#include "control/ControlController.h"
 #include "core/MyApp.h"
 #include "protocol/Sensors.h"
 #include "settings/UnitCatalog.h"
@@ -176,4 +177,29 @@ TEST_F(KeyCheck, FixedTextsStayAsTheyAre)
     // Both forms of the new experiment's title are keys of their own.
     EXPECT_TRUE(english.contains("New experiment"));
     EXPECT_TRUE(english.contains("New_experiment"));
+}
+
+TEST_F(KeyCheck, OutputAndConditionNamesStayApartInEveryLanguage)
+{
+    // The rule editor finds a row's file id by the name shown, so two keys of
+    // one list must never read alike (one key shared by several ids is meant).
+    const QList<std::pair<const char *, QStringList>> lists = {
+        {"output", ControlController::outputKeys()},
+        {"condition", ControlController::conditionKeys()},
+        {"connector", {QStringLiteral("Or"), QStringLiteral("And")}},
+    };
+    for (const QString &code : MyApp::supportedLocales) {
+        const QHash<QString, QString> file = texts(code);
+        for (const auto &[list, keys] : lists) {
+            QHash<QString, QString> keyByText;
+            for (const QString &key : keys) {
+                const QString text = file.value(key).trimmed().toCaseFolded();
+                ASSERT_FALSE(text.isEmpty()) << code.toStdString() << ": " << key.toStdString();
+                EXPECT_FALSE(keyByText.contains(text))
+                    << code.toStdString() << ": the " << list << " names " << keyByText.value(text).toStdString()
+                    << " and " << key.toStdString() << " both read " << file.value(key).toStdString();
+                keyByText.insert(text, key);
+            }
+        }
+    }
 }

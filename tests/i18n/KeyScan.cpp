@@ -33,7 +33,7 @@ const QList<SubsystemSources> &subsystemSources()
 
 const QStringList &checkedSubsystems()
 {
-    static const QStringList checked = {"core", "protocol", "device", "settings", "shell", "app", "host", "sensing", "datalogging"};
+    static const QStringList checked = {"core", "protocol", "device", "settings", "shell", "app", "host", "sensing", "datalogging", "control", "coding", "art", "composer"};
     return checked;
 }
 

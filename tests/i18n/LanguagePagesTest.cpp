@@ -8,6 +8,25 @@
 
 #include "shell/ShellFixture.h"
 
+#include "art/screens/ArtView.h"
+#include "art/ArtController.h"
+#include "art/screens/ArtFilesMenu.h"
+#include "art/screens/DownloadArtModal.h"
+#include "coding/screens/CodingFilesMenu.h"
+#include "coding/screens/CodingHeaderBar.h"
+#include "coding/screens/CodingView.h"
+#include "composer/screens/ComposerFilesMenu.h"
+#include "control/screens/ControlFilesMenu.h"
+#include "shell/widgets/CustomPointedPopup2.h"
+#include "shell/widgets/NoticeBar.h"
+#include "composer/screens/ComposerView.h"
+#include "control/ControlFile.h"
+#include "control/ControlView.h"
+#include "control/screens/ControlPage.h"
+#include "control/screens/ControlRowParts.h"
+#include "control/screens/IfWidget.h"
+#include "shell/widgets/Dropdowns.h"
+#include "control/screens/ThenWidget.h"
 #include "datalogging/screens/DataLoggingPage.h"
 #include "datalogging/screens/DataLoggingToolbar.h"
 #include "protocol/Sensors.h"
@@ -21,10 +40,12 @@
 #include "support/QtPrinters.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPushButton>
 #include <QRawFont>
+#include <QTest>
 
 namespace brenlow::test {
 namespace {
@@ -110,6 +131,51 @@ protected:
         auto *page = qobject_cast<DataLoggingPage *>(shell->router().push(QStringLiteral("/DataLoggingView")));
         settle();
         return page;
+    }
+
+    // A rule of two if rows joined by "Or" and then rows over every kind of
+    // output, "Sound" and "Open" among them (keys that name other things too).
+    // Gives the then rows as keys and values.
+    QList<QStringList> fullRule()
+    {
+        auto key = [](const char *k) { return translate(QString::fromLatin1(k)); };
+        IfObject first;
+        first.id = 1;
+        first.chosenSensor = 51;
+        first.chosenCondition = QStringLiteral(">");
+        first.valueA = QStringLiteral("10");
+        IfObject second;
+        second.id = 2;
+        second.chosenSensor = 21;
+        second.chosenCondition = QStringLiteral("<");
+        second.orAndStr = key("Or");
+        second.valueA = QStringLiteral("55");
+        control->setIfItems({first, second});
+        const QList<QStringList> rows = {
+            {"Display", "Animation_speed", "1", "5", "25"}, {"Servo_left", "Speed_sweep", "5", "10", "ff"},
+            {"Sound", "Note", "5", "50"}, {"Servo_right", "Angle", "-90"}, {"Voltage_right", "On"}, {"Contact_left", "Open"}};
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            if (i > 0)
+                control->addThenItem();
+            ThenObject row = control->thenItems().last();
+            row.chosenOutput = key(rows[i][0].toLatin1().constData());
+            row.chosenCondition = key(rows[i][1].toLatin1().constData());
+            control->editThenItem(row, true);
+            for (int v = 2; v < rows[i].size(); ++v)
+                (v == 2 ? row.value1 : v == 3 ? row.value2 : row.value3) = rows[i][v];
+            control->editThenItem(row);
+        }
+        settle();
+        return rows;
+    }
+
+    // The layer of the pointed popup shown over the window.
+    QWidget *popupLayer() const
+    {
+        for (QWidget *w : root->findChildren<QWidget *>())
+            if (w->isVisible() && w->objectName() == QLatin1String("CustomPointedPopup2"))
+                return w;
+        return nullptr;
     }
 
     QSet<QString> misses;
@@ -247,6 +313,229 @@ TEST_F(LanguagePages, SwitchingInTheConfigurationDialogChangesEveryTextAtOnce)
     }
     sensingPage.reset();
     loggingPage.reset();
+}
+
+// The language files' own texts, read apart from the running translations.
+QHash<QString, QString> fileTexts(const QString &code)
+{
+    QHash<QString, QString> out;
+    for (const auto &[key, text] : readLanguageFile(QDir(assetsDir()).filePath(QStringLiteral("i18n/") + code + ".json")))
+        out.insert(key, text);
+    return out;
+}
+
+QStringList comboItems(const QComboBox *box)
+{
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i)
+        out.append(box->itemText(i));
+    return out;
+}
+
+TEST_F(LanguagePages, AFullControlRuleAndTheModePagesFollowEachLanguageChange)
+{
+    device->setDevice(QStringLiteral("device"), QStringLiteral("Velmora"), QStringLiteral("USB"));
+    device->setMainMode(QStringLiteral("00"));
+    auto *page = qobject_cast<ControlPage *>(shell->router().push(QStringLiteral("/Control")));
+    ASSERT_NE(page, nullptr);
+    settle();
+
+    const QList<QStringList> rows = fullRule();
+    settle();
+
+    // What Play sends and what a save writes, in the language of the moment.
+    auto wire = [&] {
+        takeWritten(usb);
+        QTest::mouseClick(page->playButton(), Qt::LeftButton);
+        settle();
+        QStringList sent = takeWritten(usb);
+        control->uploadWait.cancel();
+        control->closeNotice();
+        sent.append(ControlView::conditionsPayload().value_or(QStringLiteral("no conditions")));
+        sent.append(ControlView::outputsPayload().value_or(QStringLiteral("no outputs")));
+        return sent;
+    };
+    auto saved = [&](const QString &name) {
+        const QString path = temp.filePath(name + QStringLiteral(".json"));
+        EXPECT_TRUE(ControlFile::saveToPath(path));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    };
+    const QStringList englishWire = wire();
+    ASSERT_FALSE(englishWire.isEmpty());
+    EXPECT_FALSE(englishWire.contains(QStringLiteral("no outputs")));
+    EXPECT_FALSE(englishWire.contains(QStringLiteral("no conditions")));
+    const QByteArray englishFile = saved(QStringLiteral("en"));
+    ASSERT_FALSE(englishFile.isEmpty());
+
+    // The other mode pages stand open beside it.
+    auto art = std::make_unique<ArtView>();
+    auto composer = std::make_unique<ComposerView>();
+    auto header = std::make_unique<CodingHeaderBar>(CodingHeaderBar::Actions{});
+    for (QWidget *w : {static_cast<QWidget *>(art.get()), static_cast<QWidget *>(composer.get()),
+                       static_cast<QWidget *>(header.get())}) {
+        w->resize(1400, 760);
+        w->show();
+    }
+    settle();
+    struct Named {
+        QWidget *root;
+        const char *object;
+        const char *key;
+    };
+    const Named named[] = {
+        {art.get(), "ArtUpload", "Upload"},     {art.get(), "ArtFiles", "Files"},
+        {composer.get(), "ComposerMenu", "Files"}, {composer.get(), "ComposerPlay", "Play"},
+        {header.get(), "CodingUpload", "Upload"}, {header.get(), "CodingFiles", "Files"},
+    };
+
+    for (const char *code : {"de", "ar", "en"}) {
+        SCOPED_TRACE(code);
+        landing->setLanguage(QString::fromLatin1(code));
+        settle();
+        const QHash<QString, QString> texts = fileTexts(QString::fromLatin1(code));
+        auto text = [&texts](const QString &k) { return texts.value(k); };
+
+        // The rows and their drop-downs in the new language.
+        ASSERT_EQ(page->thenWidgets().size(), rows.size());
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            ThenWidget *row = page->thenWidgets()[i];
+            EXPECT_EQ(control->thenItems()[i].chosenOutput, text(rows[i][0])) << i;
+            EXPECT_EQ(control->thenItems()[i].chosenCondition, text(rows[i][1])) << i;
+            EXPECT_EQ(row->outputDropdown()->selected().toString(), text(rows[i][0])) << i;
+            ASSERT_NE(row->conditionDropdown(), nullptr);
+            EXPECT_EQ(row->conditionDropdown()->currentText(), text(rows[i][1])) << i;
+            // The condition list is that of the output, every name in the new language.
+            QStringList expected;
+            for (const QString &k : ControlController::conditionKeys())
+                if (comboItems(row->conditionDropdown()).contains(text(k)))
+                    expected.append(text(k));
+            EXPECT_EQ(comboItems(row->conditionDropdown()).size(), expected.size())
+                << comboItems(row->conditionDropdown()).join(", ").toStdString();
+        }
+        ASSERT_EQ(page->ifWidgets().size(), 2);
+        ASSERT_NE(page->ifWidgets()[1]->orAndButton(), nullptr);
+        EXPECT_EQ(page->ifWidgets()[1]->orAndButton()->text(), text("Or"));
+        EXPECT_EQ(control->ifItems()[1].orAndStr, text("Or"));
+        for (const QVariant &offered : page->thenWidgets()[0]->outputDropdown()->offered())
+            EXPECT_TRUE(std::any_of(ControlController::outputKeys().begin(), ControlController::outputKeys().end(),
+                                    [&](const QString &k) { return text(k) == offered.toString(); }))
+                << offered.toString().toStdString();
+
+        // The same frames and the same file.
+        EXPECT_EQ(wire(), englishWire);
+        // The file keeps the joining word as shown, as the format has it.
+        QString file = QString::fromUtf8(saved(QString::fromLatin1(code)));
+        file.replace(QStringLiteral("\"orAndStr\":\"") + text("Or") + QLatin1Char('"'), QStringLiteral("\"orAndStr\":\"Or\""));
+        EXPECT_EQ(file, QString::fromUtf8(englishFile));
+
+        // The Art and Composer screens and the coding header at once.
+        for (const Named &n : named) {
+            auto *w = n.root->findChild<QWidget *>(QString::fromLatin1(n.object));
+            ASSERT_NE(w, nullptr) << n.object;
+            EXPECT_EQ(w->accessibleName(), text(QString::fromLatin1(n.key))) << n.object;
+        }
+    }
+}
+
+TEST_F(LanguagePages, EveryModePageFitsItsTextsInEveryLanguage)
+{
+    device->setDevice(QStringLiteral("device"), QStringLiteral("Velmora"), QStringLiteral("USB"));
+    device->setMainMode(QStringLiteral("00"));
+    fullRule();
+    auto bar = [this] { return static_cast<QWidget *>(root->findChild<NoticeBar *>()); };
+    for (const QString &code : MyApp::supportedLocales) {
+        SCOPED_TRACE(code.toStdString());
+        landing->setLanguage(code);
+        settle();
+
+        auto *control = qobject_cast<ControlPage *>(shell->router().push(QStringLiteral("/Control")));
+        ASSERT_NE(control, nullptr);
+        settle();
+        expectFits(control, code + QStringLiteral(" Control page"));
+        ASSERT_EQ(control->ifWidgets().size(), 2);
+        control->ifWidgets()[1]->openOrAndPopup();
+        settle();
+        expectFits(control->ifWidgets()[1]->openPopup()->layer(), code + QStringLiteral(" Or/And popup"));
+        control->ifWidgets()[1]->openPopup()->dismiss();
+        settle();
+        control->ifWidgets()[0]->openOperatorPopup();
+        settle();
+        ASSERT_NE(control->ifWidgets()[0]->openPopup(), nullptr);
+        expectFits(control->ifWidgets()[0]->openPopup()->layer(), code + QStringLiteral(" operator popup"));
+        control->ifWidgets()[0]->openPopup()->dismiss();
+        settle();
+        ThenWidget *servo = control->thenWidgets().value(1);
+        ASSERT_NE(servo, nullptr);
+        servo->openDirectionPopup();
+        settle();
+        ASSERT_NE(servo->openPopup(), nullptr);
+        expectFits(servo->openPopup()->layer(), code + QStringLiteral(" direction popup"));
+        servo->openPopup()->dismiss();
+        settle();
+        control->openFilesMenu();
+        settle();
+        expectFits(popupLayer(), code + QStringLiteral(" Control Files menu"));
+        control->filesMenu()->close();
+        settle();
+        // The notices: a message, the stop question and the restart notice.
+        ::brenlow::ControlController::to().showMsg(QStringLiteral("Error"), QStringLiteral("The conditions are not valid"));
+        settle();
+        expectFits(bar(), code + QStringLiteral(" message notice"));
+        device->setMainMode(QStringLiteral("02"));
+        ::brenlow::ControlController::to().showStopMsg();
+        settle();
+        expectFits(bar(), code + QStringLiteral(" stop notice"));
+        device->setMainMode(QStringLiteral("00"));
+        ::brenlow::ControlController::to().showPythonConnectMsg();
+        settle();
+        expectFits(bar(), code + QStringLiteral(" restart notice"));
+        ::brenlow::ControlController::to().closeNotice();
+        shell->router().pop();
+        settle();
+
+        auto *art = qobject_cast<ArtView *>(shell->router().push(QStringLiteral("/Art")));
+        ASSERT_NE(art, nullptr);
+        settle();
+        expectFits(art, code + QStringLiteral(" Art screen"));
+        ArtController::to().setIsShowDownloadArtModal(true);
+        settle();
+        expectFits(art->downloadModal(), code + QStringLiteral(" device animations dialog"));
+        ArtController::to().setIsShowDownloadArtModal(false);
+        settle();
+        art->openFilesMenu();
+        settle();
+        expectFits(popupLayer(), code + QStringLiteral(" Art Files menu"));
+        art->filesMenu()->close();
+        settle();
+        shell->router().pop();
+        settle();
+
+        auto *composer = qobject_cast<ComposerView *>(shell->router().push(QStringLiteral("/ComposerView")));
+        ASSERT_NE(composer, nullptr);
+        settle();
+        expectFits(composer, code + QStringLiteral(" Composer screen"));
+        composer->openFilesMenu();
+        settle();
+        expectFits(popupLayer(), code + QStringLiteral(" Composer Files menu"));
+        composer->filesMenu()->close();
+        settle();
+        shell->router().pop();
+        settle();
+
+        auto *coding = qobject_cast<CodingView *>(shell->router().push(QStringLiteral("/CodingView")));
+        ASSERT_NE(coding, nullptr);
+        settle();
+        expectFits(coding->findChild<CodingHeaderBar *>(), code + QStringLiteral(" coding header"));
+        coding->openFilesMenu();
+        settle();
+        expectFits(popupLayer(), code + QStringLiteral(" coding Files menu"));
+        coding->filesMenu()->close();
+        settle();
+        shell->router().pop();
+        settle();
+    }
 }
 
 TEST_F(LanguagePages, EveryTextOfEveryLanguageHasGlyphsInTheApplicationFont)

@@ -1,9 +1,10 @@
 #pragma once
 
 // The tour's pictures of the translated pages: the landing page, the
-// Configuration dialog, the gauges page and the data-logging page in German,
-// Greek, Arabic and Thai.
+// Configuration dialog, the gauges page, the data-logging page and the four
+// mode pages in German, Greek, Arabic and Thai.
 
+#include "ControlTour.h"
 #include "SensingTourSteps.h"
 #include "TourSteps.h"
 
@@ -18,6 +19,10 @@ inline void appendLanguageTourSteps(std::vector<TourStep> &steps)
         steps.push_back({"language-" + language + "-gauges", "/Sensing", language,
                          [](QWidget *) { sensingtour::show("Gauges", 4); }, 1200});
         steps.push_back({"language-" + language + "-datalogging", "datalogging:Line", language});
+        steps.push_back({"language-" + language + "-control", "/Control", language, control_tour::controlFull});
+        steps.push_back({"language-" + language + "-art", "/Art", language, artAnimation});
+        steps.push_back({"language-" + language + "-composer", "/ComposerView", language, composerMelody});
+        steps.push_back({"language-" + language + "-coding", "/CodingView", language, codingBoth, 3500});
     }
 }
 

@@ -336,10 +336,10 @@ QWidget *ArtView::buildCentre()
     // The play and stop glyphs (assets/svg/General/play.svg, stop.svg), tinted light grey.
     IconButtonOptions playOptions;
     playOptions.icon = Glyph::Play;
-    playOptions.tooltip = translate(QStringLiteral("Play"));
+    playOptions.tooltipKey = QStringLiteral("Play");
     IconButtonOptions stopOptions;
     stopOptions.icon = Glyph::Stop;
-    stopOptions.tooltip = translate(QStringLiteral("Stop"));
+    stopOptions.tooltipKey = QStringLiteral("Stop");
     m_play = new IconButtonWidget(QColor(QStringLiteral("#0a6d4e")), lightGrey, [this] { togglePlay(); }, kButtonSize,
                                   playOptions, playRow);
     m_play->setObjectName(QStringLiteral("ArtPlay"));
@@ -488,6 +488,9 @@ void ArtView::rebuild()
         ColorButton::Options o = b->options();
         o.actionActive = o.actionName == QLatin1String("selected") ? m_art.isSelectedActionActive()
                                                                    : m_art.activeDrawAction() == o.actionName;
+        for (const Tool &tool : kTools)
+            if (o.actionName == QLatin1String(tool.action))
+                o.tooltip = translate(QLatin1String(tool.tooltip));
         b->setOptions(o);
     }
     m_rateLabel->setLayoutDirection(Helpers::getTextDirection());

@@ -175,7 +175,7 @@ void ComposerFooter::rebuildButtons()
         o.imgPath = QStringLiteral("assets/svg/Composer/%1.svg").arg(QLatin1String(svg));
         o.iconWidth = size * 0.6;
         o.iconHeight = size * 0.6;
-        o.tooltip = translate(key);
+        o.tooltipKey = key;
         auto *button = new IconButtonWidget(kPageButton, kLightGrey, std::move(action), size, o, this);
         button->setObjectName(QLatin1String(name));
         return button;
@@ -184,7 +184,7 @@ void ComposerFooter::rebuildButtons()
         IconButtonOptions o;
         o.icon = glyph;
         o.iconWidth = size * 0.6;
-        o.tooltip = translate(key);
+        o.tooltipKey = key;
         auto *button = new IconButtonWidget(kPlayButton, kLightGrey, [this] { playOrStop(); }, size, o, m_middle);
         button->setObjectName(QLatin1String(name));
         return button;

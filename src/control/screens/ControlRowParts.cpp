@@ -194,6 +194,8 @@ ControlIconDropdown::ControlIconDropdown(const QString &focusLabel, QVariant sel
       m_entries(entries)
 {
     setObjectName(focusLabel);
+    // Once chosen, the item shows as its icon, not as its text.
+    setProperty("iconOnly", true);
     setAccessibleName(m_selected.isValid() ? QString() : hint);
     setCursor(Qt::PointingHandCursor);
     setIconSize(QSize(30, 30));

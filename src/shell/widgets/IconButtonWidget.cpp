@@ -2,6 +2,7 @@
 
 #include "settings/Translations.h"
 #include "settings/files/AssetBundle.h"
+#include "core/Registry.h"
 
 #include <QImage>
 #include <QPainter>
@@ -22,6 +23,8 @@ IconButtonOptions headerIconOptions(const QString &path, const QString &tooltipK
     o.iconScale = scale;
     if (!tooltipKey.isEmpty())
         o.tooltip = translate(tooltipKey);
+    // The button follows a language change by this key.
+    o.tooltipKey = tooltipKey;
     return o;
 }
 
@@ -33,10 +36,18 @@ IconButtonWidget::IconButtonWidget(QColor backgroundColor, QColor iconColor, std
     setFixedSize(int(size), int(size));
     setCursor(Qt::PointingHandCursor);
     setEnabled(bool(m_onPressed));
-    const QString label = semanticsLabel(m_options);
-    setToolTip(label);
-    setAccessibleName(label);
+    auto label = [this] {
+        if (!m_options.tooltipKey.isEmpty())
+            m_options.tooltip = translate(m_options.tooltipKey);
+        const QString text = semanticsLabel(m_options);
+        setToolTip(text);
+        setAccessibleName(text);
+    };
+    label();
     setToolTipDuration(-1);
+    if (!m_options.tooltipKey.isEmpty())
+        if (auto *translations = Registry::find<Translations>())
+            connect(translations, &Translations::languageChanged, this, label);
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (m_onPressed)
             m_onPressed();

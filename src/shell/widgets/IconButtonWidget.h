@@ -20,6 +20,8 @@ struct IconButtonOptions {
     QString imgPath;
     double textFontSize = 18;
     QString tooltip;
+    // When set, the tooltip is this key's text and follows each language change.
+    QString tooltipKey;
     QString txt;
 };
 

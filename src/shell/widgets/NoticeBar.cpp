@@ -96,6 +96,11 @@ void NoticeBar::rebuild()
     }
     if (m_text)
         m_text->setObjectName(QStringLiteral("NoticeText"));
+    // A bar already on screen would show its new parts only later, so its
+    // height would be measured without them: they show now.
+    m_content->show();
+    for (QWidget *part : m_content->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        part->show();
     show();
     raise();
     place(true);
