@@ -6,7 +6,6 @@
 
 #include "core/Registry.h"
 #include "core/Scheduler.h"
-#include "device/DeviceController.h"
 #include "settings/LandingController.h"
 #include "settings/Locations.h"
 #include "settings/PdfController.h"
@@ -195,12 +194,6 @@ bool finishOpen(Form form, Place place, const std::optional<QString> &picked)
     }
     coding().codingPage()->loadWorkspace(*argument);
     return true;
-}
-
-bool lessonPlansEnabled()
-{
-    auto *device = Registry::find<DeviceController>();
-    return !device || device->mainMode() != QLatin1String("01");
 }
 
 std::optional<DialogRequest> lessonPlanRequest()

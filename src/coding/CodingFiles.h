@@ -59,8 +59,7 @@ std::optional<DialogRequest> openRequest(Form form, Place place);
 // meanwhile (blocks, and Python from Downloads).
 bool finishOpen(Form form, Place place, const std::optional<QString> &picked);
 
-// The lesson-plan entry is offered unless the device is recording.
-bool lessonPlansEnabled();
+// Where the Files menu's lesson-plan entry opens its document.
 std::optional<DialogRequest> lessonPlanRequest();
 // Shows the picked document; the web view stays replaced by its picture
 // until the document page closes. showPdf opens "/Pdf" and calls onClosed

@@ -211,11 +211,6 @@ TEST_F(CodingFilesTest, EmptyLanguageFolderOpensInEnglishWhileSavesStayInTheLang
 
 TEST_F(CodingFilesTest, LessonPlanKeepsTheMenuFlagUntilTheDocumentCloses)
 {
-    EXPECT_TRUE(lessonPlansEnabled());
-    device->setMainMode(QStringLiteral("01"));
-    EXPECT_FALSE(lessonPlansEnabled());
-    device->setMainMode(QStringLiteral("00"));
-
     const auto request = lessonPlanRequest();
     ASSERT_TRUE(request);
     EXPECT_EQ(request->titleKey, "Open_lesson_plan");

@@ -1,3 +1,4 @@
+#include "ShellFixture.h"
 #include "shell/widgets/ScreenUtils.h"
 #include "shell/widgets/SizedImageFromBase64.h"
 
@@ -8,17 +9,6 @@
 #include <QImage>
 
 using namespace brenlow;
-
-namespace {
-QApplication &app()
-{
-    static int argc = 1;
-    static char name[] = "shell_ui_tests";
-    static char *argv[] = {name, nullptr};
-    static QApplication instance(argc, argv);
-    return instance;
-}
-} // namespace
 
 TEST(ScreenHelpers, SizeByDeviceTakesTheSecondValue)
 {
@@ -41,7 +31,7 @@ TEST(ScreenHelpers, FixedHeightGridLayout)
 
 TEST(ScreenHelpers, ImageFromBase64WithAndWithoutCaption)
 {
-    app();
+    test::uiApp();
     QImage image(400, 200, QImage::Format_RGB32);
     image.fill(Qt::red);
     QByteArray png;

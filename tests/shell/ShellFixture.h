@@ -114,6 +114,8 @@ protected:
     {
         root.reset();
         shell.reset();
+        // Pages the router let go are deleted while their scheduler lives.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ModeFixture::TearDown();
     }
 

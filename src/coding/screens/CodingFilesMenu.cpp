@@ -50,7 +50,7 @@ void CodingFilesMenu::open(QWidget *anchor, CodingFiles::Form form)
                          [this] { openFile(Place::Share); }, 180),
          saveOpenSection(QStringLiteral("Local"), QStringLiteral("CodingMenuLocal"), [this] { save(Place::Local); },
                          [this] { openFile(Place::Local); }, 180),
-         lessonPlansSection(QStringLiteral("CodingMenuLessonPlans"), CodingFiles::lessonPlansEnabled(),
+         lessonPlansSection(QStringLiteral("CodingMenuLessonPlans"), lessonPlansAllowed(),
                             [this] { openLessonPlan(); })},
         [this](QWidget *content) {
             content->setProperty("form", m_form == CodingFiles::Form::Python ? QStringLiteral("python")
