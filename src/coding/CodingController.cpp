@@ -3,6 +3,7 @@
 #include "core/MyApp.h"
 #include "core/Registry.h"
 #include "settings/Locations.h"
+#include "settings/Translations.h"
 
 #include <utility>
 #include <QDir>
@@ -201,6 +202,14 @@ std::optional<QString> CodingController::documentsFolder(const QStringList &leve
         qCWarning(lcDocumentsFolder) << error.what();
         return std::nullopt;
     }
+}
+
+void CodingController::showMsg(const QString &key, const QStringList &args)
+{
+    QString text = translate(key);
+    for (const QString &arg : args)
+        text = text.arg(arg);
+    emit message(text);
 }
 
 } // namespace brenlow

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -113,15 +114,16 @@ public:
     static std::optional<QString> documentsFolder(const QStringList &levels);
 
     // A notice for the user (a file that could not be read or written, a
-    // program that cannot be uploaded).
-    void showMsg(const QString &text) { emit message(text); }
+    // program that cannot be uploaded): the key's text in the current
+    // language, its placeholders filled in order.
+    void showMsg(const QString &key, const QStringList &args = {});
     // A program was opened into pythonSource: the editor takes it.
     void notifyPythonSourceOpened() { emit pythonSourceOpened(); }
 
 signals:
     void changed();
     void terminalTextChanged();
-    void message(const QString &text);
+    void message(const QString &text); // already translated
     void pythonSourceOpened();
 
 private:

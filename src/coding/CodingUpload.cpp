@@ -264,10 +264,9 @@ QCoro::Task<> CodingViewHeader::uploadCoding_v2(QString program)
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (lines[i].size() > kMaxCodingLine) {
             if (auto *coding = Registry::find<CodingController>())
-                coding->showMsg(QStringLiteral("Line %1 is too long to upload: %2 characters, at most %3.")
-                                    .arg(i + 1)
-                                    .arg(lines[i].size())
-                                    .arg(kMaxCodingLine));
+                coding->showMsg(QStringLiteral("Line %1 is too long to upload: %2 characters, at most %3."),
+                                {QString::number(i + 1), QString::number(lines[i].size()),
+                                 QString::number(kMaxCodingLine)});
             co_return;
         }
     }

@@ -15,6 +15,7 @@
 #include "settings/UnitHelpers.h"
 #include "shell/Router.h"
 #include "shell/widgets/LottieButton.h"
+#include "shell/widgets/MessageBar.h"
 
 #include <QDebug>
 #include <QPainter>
@@ -136,6 +137,10 @@ CodingView::CodingView(QWidget *parent)
     m_overlay = new OverlayPicture(m_content);
     m_overlay->hide();
     m_menu = new CodingFilesMenu(this);
+    m_messages = new MessageBar(this);
+    m_messages->setObjectName(QStringLiteral("CodingMessageBar"));
+    connect(&m_coding, &CodingController::message, this,
+            [this](const QString &text) { m_messages->showMessage(text, kMessageWidth); });
 
     connect(m_editor, &PythonEditor::userEdited, this, [this](const QString &text) {
         m_coding.pythonSource = text;
@@ -382,6 +387,7 @@ void CodingView::layoutContent()
     if (m_mode == CodeModes::PYTHON)
         contentHeight = std::max(0, std::min(contentHeight, screen->height() - 140));
     m_content->setGeometry(left, CodingHeaderBar::kHeight, columnWidth, contentHeight);
+    m_messages->place();
     const QRect area(0, 0, columnWidth, contentHeight);
 
     const bool picture = pictureShown();

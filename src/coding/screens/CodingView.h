@@ -17,6 +17,7 @@ class BlockEditor;
 class CodingController;
 class CodingFilesMenu;
 class Loader;
+class MessageBar;
 class PythonEditor;
 
 // The picture of the content area shown in its place while a menu is open.
@@ -50,6 +51,8 @@ public:
     static constexpr int kIdleTicks = 4;
     static constexpr int kReloadDelayMs = 250;
     static constexpr int kSideMargin = 60;
+    // The notices' bar: at most this wide, over the page's foot.
+    static constexpr double kMessageWidth = 350;
     static constexpr int kBottomGap = 30;
 
     explicit CodingView(QWidget *parent = nullptr);
@@ -77,6 +80,7 @@ public:
     std::optional<Capture> grabContentArea() override;
 
     CodingHeaderBar *header() const { return m_header; }
+    MessageBar *messageBar() const { return m_messages; }
     PythonEditor *editor() const { return m_editor; }
     QWidget *contentArea() const { return m_content; }
     OverlayPicture *overlay() const { return m_overlay; }
@@ -105,6 +109,7 @@ private:
     OverlayPicture *m_overlay = nullptr;
     Loader *m_loader = nullptr;
     CodingFilesMenu *m_menu = nullptr;
+    MessageBar *m_messages = nullptr;
     BlockEditor *m_blocks = nullptr;
     QPointer<QWidget> m_blockView;
     Scheduler::TimerId m_fetchTimer = Scheduler::kNoTimer;

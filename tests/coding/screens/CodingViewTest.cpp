@@ -10,6 +10,7 @@
 #include "coding/screens/PythonEditor.h"
 #include "shell/widgets/IconButtonWidget.h"
 #include "shell/widgets/LottieButton.h"
+#include "shell/widgets/MessageBar.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -434,4 +435,25 @@ TEST_F(CodingPageTest, PictureCoversTheAreaExactlyAtAPixelRatioOfOneAndAHalf)
     EXPECT_EQ(shown.pixelColor(shown.width() - 1, shown.height() - 1), QColor(Qt::blue));
     EXPECT_EQ(shown.pixelColor(shown.width() - 4, shown.height() - 4), QColor(Qt::red));
     coding->setIsMenuOpened(false);
+}
+
+TEST_F(CodingPageTest, NoticesShowInTheLanguageAtThePageFootForAMoment)
+{
+    CodingView *page = open();
+    landing->setLanguage("de");
+    settle();
+    coding->showMsg(QStringLiteral("The file could not be read"));
+    settle();
+    ASSERT_TRUE(page->messageBar()->isVisible());
+    EXPECT_EQ(page->messageBar()->text(), QStringLiteral("Die Datei konnte nicht gelesen werden"));
+    EXPECT_LE(page->messageBar()->width(), CodingView::kMessageWidth);
+    EXPECT_EQ(page->messageBar()->geometry().bottom() + 1, page->height() - MessageBar::kBottom);
+    // Placeholders are filled after the text is translated.
+    coding->showMsg(QStringLiteral("Line %1 is too long to upload: %2 characters, at most %3."), {"3", "248", "247"});
+    EXPECT_TRUE(page->messageBar()->text().contains(QStringLiteral("3"))) << page->messageBar()->text().toStdString();
+    EXPECT_FALSE(page->messageBar()->text().contains(QStringLiteral("%"))) << page->messageBar()->text().toStdString();
+    scheduler->advance(MessageBar::kShowMs);
+    EXPECT_FALSE(page->messageBar()->isVisible());
+    landing->setLanguage("en");
+    settle();
 }
