@@ -179,7 +179,7 @@ void prepareViewStep(const QString &what)
         dataLogging.setBarActiveLoggingDataById(id);
         dataLogging.setMarkBarActive(true);
         const auto &rows = device.onlineData();
-        for (int i : {12, 36}) {
+        for (int i : {4, 12}) {
             const qsizetype column = device.onlineSensorsId().indexOf(id);
             if (i >= rows.size() || column < 0 || column >= rows[i].data.size() || !rows[i].data[column].value)
                 continue;
@@ -189,7 +189,7 @@ void prepareViewStep(const QString &what)
             note.x = i * device.onlineRate().value;
             note.y = *rows[i].data[column].value;
             note.sampleNumber = i;
-            note.text = i == 12 ? QStringLiteral("Heater on") : QStringLiteral("Stirred");
+            note.text = i == 4 ? QStringLiteral("Heater on") : QStringLiteral("Stirred");
             note.isEnabled = true;
             dataLogging.AddBarNoteAnnotations(note);
         }
@@ -202,7 +202,7 @@ void openViewStepDialog(DataLoggingPage *page, const QString &what)
     // The first columns close up, so that their labels and notes read well.
     if (what == QLatin1String("bars-notes"))
         if (auto *chart = page->findChild<BarChart *>())
-            chart->setZoomWindow(0, 0.3);
+            chart->setZoomWindow(0, 0.06);
     if (what == QLatin1String("setup"))
         dataLogging.setShowSetupModal(true);
     else if (what == QLatin1String("legend") || what == QLatin1String("legend-colours"))
