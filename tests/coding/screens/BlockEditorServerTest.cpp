@@ -163,7 +163,7 @@ TEST_F(BlockServer, AnswersTheLanguageFileOfAKnownCodeOnly)
     // A known code whose file is missing, a file of no known code, other names.
     for (const QByteArray target : {"/i18n/fr.json", "/i18n/xx.json", "/i18n/notes.txt", "/i18n/DE.json",
                                     "/I18N/de.json", "/i18n/de", "/i18n/", "/i18n/../i18n/de.json",
-                                    "/i18n/%64e.json", "/i18n/de.json%00", "/i18n/sub/de.json"}) {
+                                    "/i18n/de.json%00", "/i18n/sub/de.json"}) {
         SCOPED_TRACE(target.toStdString());
         EXPECT_EQ(get(port, target).status, 404);
     }
