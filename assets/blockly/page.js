@@ -32,8 +32,13 @@
   var texts = {};
   var englishTexts = {};
 
+  function text(file, key) {
+    var value = Object.prototype.hasOwnProperty.call(file, key) ? file[key] : '';
+    return typeof value === 'string' ? value : '';
+  }
+
   function translate(key) {
-    return texts[key] || englishTexts[key] || key;
+    return text(texts, key) || text(englishTexts, key) || key;
   }
 
   function fetchTexts(code) {
