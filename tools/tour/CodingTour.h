@@ -31,10 +31,14 @@ inline const QString kCodingWorkspace = QStringLiteral(
     R"("variables":[{"name":"n","id":"n"}]})");
 
 // Lays the workspace's stacks out one under another, so that no block covers
-// another, a little away from the workspace's edges.
+// another, then places them a little inside the visible part, on the toolbox's
+// side (the right in a right-to-left workspace).
 inline const QString kLayOutBlocks = QStringLiteral(
     "(function () { var ws = Blockly.getMainWorkspace(); ws.cleanUp();"
-    " ws.getTopBlocks(true).forEach(function (b) { b.moveBy(ws.RTL ? -32 : 32, 24); }); return 1; })()");
+    " var view = ws.getMetricsManager().getViewMetrics(true); var box = ws.getBlocksBoundingBox();"
+    " var dx = ws.RTL ? view.left + view.width - 32 - box.right : view.left + 32 - box.left;"
+    " var dy = view.top + 24 - box.top;"
+    " ws.getTopBlocks(true).forEach(function (b) { b.moveBy(dx, dy); }); return 1; })()");
 
 // Runs fn once the page's workspace is up (or after ten seconds); with a
 // language, once the page of that language is.
