@@ -11,12 +11,15 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QWebEngineView>
+#include <QDirIterator>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTcpServer>
 #include <QTest>
 #include <QUrlQuery>
@@ -295,6 +298,57 @@ TEST_F(BlockPage, EveryLanguageShowsItsOwnTextsAndNoRawMessage)
         EXPECT_EQ(evaluate(*host, QStringLiteral("Blockly.getMainWorkspace().RTL")).toBool(), rtl);
     }
     EXPECT_TRUE(host->refused().isEmpty()) << host->refused().join(' ').toStdString();
+}
+
+TEST_F(BlockPage, TextsALanguageLacksReadInEnglish)
+{
+    // The page and the language files: German without one key, no French file.
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QDir from(QStringLiteral(BRENLOW_TEST_ASSETS));
+    for (const QString &folder : {QStringLiteral("blockly"), QStringLiteral("i18n")}) {
+        QDirIterator it(from.filePath(folder), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            const QString copy = temp.filePath(from.relativeFilePath(file));
+            QDir().mkpath(QFileInfo(copy).absolutePath());
+            ASSERT_TRUE(QFile::copy(file, copy));
+        }
+    }
+    QJsonObject german = languageFile(QStringLiteral("de"));
+    german.remove(QStringLiteral("Loops"));
+    QFile de(temp.filePath(QStringLiteral("i18n/de.json")));
+    ASSERT_TRUE(de.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    de.write(QJsonDocument(german).toJson());
+    de.close();
+    ASSERT_TRUE(QFile::remove(temp.filePath(QStringLiteral("i18n/fr.json"))));
+    // An English text unlike its key tells the English text from the key.
+    QJsonObject english = languageFile(QStringLiteral("en"));
+    english.insert(QStringLiteral("Loops"), QStringLiteral("Repeats"));
+    QFile en(temp.filePath(QStringLiteral("i18n/en.json")));
+    ASSERT_TRUE(en.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    en.write(QJsonDocument(english).toJson());
+    en.close();
+
+    host = std::make_unique<BlockEditorHost>(temp.path());
+    const QString categories = QStringLiteral(
+        "Array.prototype.map.call(document.querySelectorAll('.blocklyToolboxCategoryLabel'),"
+        " function (n) { return n.textContent; }).join(',')");
+    open(*host, QStringLiteral("de"));
+    EXPECT_EQ(evaluate(*host, categories).toString(),
+              QStringLiteral("Logik,Repeats,Mathematik,Text,Listen,Variablen,Funktionen"));
+
+    host->loadPage(QStringLiteral("fr"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return evaluate(*host, QStringLiteral("(document.documentElement || {}).lang")).toString() == "fr" &&
+                   evaluate(*host, QStringLiteral("!!window.isBlockEditorReady && window.isBlockEditorReady()")).toBool();
+        },
+        kTimeout));
+    EXPECT_EQ(evaluate(*host, categories).toString(), QStringLiteral("Logic,Repeats,Math,Text,Lists,Variables,Functions"));
+    // Blockly's own messages stay French.
+    EXPECT_EQ(evaluate(*host, QStringLiteral("Blockly.Msg['CONTROLS_IF_MSG_IF']")).toString(), QStringLiteral("si"));
+    host.reset();
 }
 
 TEST_F(BlockPage, KeepsTheFirstLanguageUntilTheApplicationRestarts)
