@@ -261,9 +261,11 @@ TEST_F(BlockPage, EveryLanguageShowsItsOwnTextsAndNoRawMessage)
         EXPECT_EQ(categories, expected);
         EXPECT_EQ(evaluate(*host, QStringLiteral("document.title")).toString(), texts.value("Blocks").toString());
 
-        const QJsonArray visible = shown.value("texts").toArray();
+        QJsonArray visible = shown.value("texts").toArray();
         EXPECT_GT(visible.size(), 100);
-        for (const QJsonValue &value : visible) {
+        for (const QString &category : std::as_const(categories))
+            visible.append(category);
+        for (const QJsonValue &value : std::as_const(visible)) {
             const QString text = value.toString();
             EXPECT_FALSE(text.contains(QStringLiteral("BKY_")) || text.contains(QStringLiteral("%{")) ||
                          text.contains(QStringLiteral("undefined")) || QRegularExpression(QStringLiteral("^[A-Z]+(_[A-Z0-9]+)+$")).match(text).hasMatch())
@@ -290,6 +292,18 @@ TEST_F(BlockPage, EveryLanguageShowsItsOwnTextsAndNoRawMessage)
                     evaluate(*host, QStringLiteral("Blockly.Msg['%1']").arg(key)).toString() != completed.value(key))
                     stillEnglish.append(key);
             EXPECT_TRUE(stillEnglish.isEmpty()) << stillEnglish.join(' ').toStdString();
+            static const QRegularExpression placeholder(QStringLiteral("%\\d+"));
+            auto placeholders = [](const QString &text) {
+                QStringList found;
+                for (auto it = placeholder.globalMatch(text); it.hasNext();)
+                    found.append(it.next().captured());
+                found.sort();
+                return found;
+            };
+            for (auto it = completed.begin(); it != completed.end(); ++it) {
+                EXPECT_TRUE(english.contains(it.key())) << it.key().toStdString();
+                EXPECT_EQ(placeholders(it.value()), placeholders(english.value(it.key()))) << it.key().toStdString();
+            }
         }
 
         const bool rtl = code == QLatin1String("ar") || code == QLatin1String("he");
