@@ -16,19 +16,59 @@
   var rtl = RIGHT_TO_LEFT.indexOf(lang) >= 0;
   document.documentElement.lang = lang;
   document.documentElement.dir = rtl ? 'rtl' : 'ltr';
-  // Only a name from the list above reaches the address: the messages load
-  // before the page's content, so the workspace starts in its language.
-  document.write('<script src="msg/' + lang + '.js"><\/script>');
+  // Only a name from the list above reaches an address. The messages load
+  // before the page's content, so the workspace starts in its language: the
+  // English ones first, so that whatever a language lacks reads in English,
+  // then the language's own, then ours completing them.
+  document.write('<script src="msg/en.js"><\/script>');
+  if (lang !== 'en') {
+    document.write('<script src="msg/' + lang + '.js"><\/script>');
+    document.write('<script src="msg/extra/' + lang + '.js"><\/script>');
+  }
+
+  // The page's own texts: keys of the application's language files, which the
+  // application's server gives at /i18n/<code>.json. A key the language lacks
+  // reads in English; the workspace is shown only once they are known.
+  var texts = {};
+  var englishTexts = {};
+
+  function text(file, key) {
+    var value = Object.prototype.hasOwnProperty.call(file, key) ? file[key] : '';
+    return typeof value === 'string' ? value : '';
+  }
+
+  function translate(key) {
+    return text(texts, key) || text(englishTexts, key) || key;
+  }
+
+  function fetchTexts(code) {
+    return fetch('/i18n/' + code + '.json', { cache: 'no-cache' })
+      .then(function (response) {
+        if (!response.ok)
+          throw new Error('HTTP ' + response.status);
+        return response.json();
+      })
+      .then(function (json) { return json !== null && typeof json === 'object' ? json : {}; })
+      .catch(function (error) {
+        console.error('The texts of "' + code + '" could not be read: ' + error);
+        return {};
+      });
+  }
+
+  var textsReady = Promise.all([fetchTexts('en'), lang === 'en' ? Promise.resolve({}) : fetchTexts(lang)])
+    .then(function (files) {
+      englishTexts = files[0];
+      texts = lang === 'en' ? files[0] : files[1];
+    });
 
   var workspace = null;
   var pendingWorkspace = null;
   var temperatureUnit = '';
 
-  function category(key, colour, blocks) {
-    var names = window.BRENLOW_CATEGORIES[lang] || window.BRENLOW_CATEGORIES.en;
+  function category(name, colour, blocks) {
     return {
       kind: 'category',
-      name: names[key] || window.BRENLOW_CATEGORIES.en[key],
+      name: name,
       colour: colour,
       contents: blocks.map(function (type) { return { kind: 'block', type: type }; })
     };
@@ -38,31 +78,30 @@
     return {
       kind: 'categoryToolbox',
       contents: [
-        category('logic', '210', ['controls_if', 'logic_compare', 'logic_operation', 'logic_negate',
+        category(translate("Logic"), '210', ['controls_if', 'logic_compare', 'logic_operation', 'logic_negate',
                                   'logic_boolean', 'logic_null', 'logic_ternary']),
-        category('loops', '120', ['controls_repeat_ext', 'controls_whileUntil', 'controls_for',
+        category(translate("Loops"), '120', ['controls_repeat_ext', 'controls_whileUntil', 'controls_for',
                                   'controls_forEach', 'controls_flow_statements']),
-        category('math', '230', ['math_number', 'math_arithmetic', 'math_single', 'math_trig',
+        category(translate("Math"), '230', ['math_number', 'math_arithmetic', 'math_single', 'math_trig',
                                  'math_constant', 'math_number_property', 'math_round', 'math_on_list',
                                  'math_modulo', 'math_constrain', 'math_random_int', 'math_random_float',
                                  'math_atan2']),
-        category('text', '160', ['text', 'text_join', 'text_append', 'text_length',
+        category(translate("Text"), '160', ['text', 'text_join', 'text_append', 'text_length',
                                  'text_isEmpty', 'text_indexOf', 'text_charAt', 'text_getSubstring',
                                  'text_changeCase', 'text_trim', 'text_count', 'text_replace',
                                  'text_reverse', 'text_print', 'text_prompt_ext']),
-        category('lists', '260', ['lists_create_empty', 'lists_create_with', 'lists_repeat', 'lists_length',
+        category(translate("Lists"), '260', ['lists_create_empty', 'lists_create_with', 'lists_repeat', 'lists_length',
                                   'lists_isEmpty', 'lists_indexOf', 'lists_getIndex', 'lists_setIndex',
                                   'lists_getSublist', 'lists_split', 'lists_sort', 'lists_reverse']),
         { kind: 'sep' },
-        { kind: 'category', name: (window.BRENLOW_CATEGORIES[lang] || {}).variables ||
-            window.BRENLOW_CATEGORIES.en.variables, colour: '330', custom: 'VARIABLE' },
-        { kind: 'category', name: (window.BRENLOW_CATEGORIES[lang] || {}).functions ||
-            window.BRENLOW_CATEGORIES.en.functions, colour: '290', custom: 'PROCEDURE' }
+        { kind: 'category', name: translate("Variables"), colour: '330', custom: 'VARIABLE' },
+        { kind: 'category', name: translate("Functions"), colour: '290', custom: 'PROCEDURE' }
       ]
     };
   }
 
   function start() {
+    document.title = translate("Blocks");
     workspace = Blockly.inject('blocklyDiv', {
       toolbox: toolbox(),
       rtl: rtl,
@@ -125,7 +164,10 @@
 
   window.isBlockEditorReady = function () { return workspace !== null; };
 
-  window.addEventListener('DOMContentLoaded', start);
+  var domReady = new Promise(function (resolve) {
+    window.addEventListener('DOMContentLoaded', resolve);
+  });
+  Promise.all([domReady, textsReady]).then(start);
   window.addEventListener('resize', function () {
     if (workspace)
       Blockly.svgResize(workspace);

@@ -133,6 +133,14 @@ TEST_F(KeyCheck, EveryCheckedKeyHasATextInEveryLanguage)
     }
 }
 
+TEST_F(KeyCheck, TheBlockPagesScriptIsScannedForItsKeys)
+{
+    // The page asks for its texts by key, so they join the checked keys.
+    const ScannedKeys &page = (*scanned)[QStringLiteral("blockpage")];
+    for (const char *key : {"Logic", "Loops", "Math", "Text", "Lists", "Variables", "Functions", "Blocks"})
+        EXPECT_TRUE(page.direct.contains(QString::fromLatin1(key))) << key;
+}
+
 TEST_F(KeyCheck, NoFileHoldsAKeyThatNoSourceUses)
 {
     QSet<QString> used = exportedKeys();

@@ -27,13 +27,15 @@ const QList<SubsystemSources> &subsystemSources()
         {"coding", {"src/coding"}},
         {"art", {"src/art"}},
         {"composer", {"src/composer"}},
+        // The block editor's page looks its texts up in the same files.
+        {"blockpage", {"assets/blockly/page.js"}},
     };
     return all;
 }
 
 const QStringList &checkedSubsystems()
 {
-    static const QStringList checked = {"core", "protocol", "device", "settings", "shell", "app", "host", "sensing", "datalogging", "control", "coding", "art", "composer"};
+    static const QStringList checked = {"core", "protocol", "device", "settings", "shell", "app", "host", "sensing", "datalogging", "control", "coding", "art", "composer", "blockpage"};
     return checked;
 }
 
@@ -147,6 +149,21 @@ QHash<QString, ScannedKeys> scanSources(const QString &sourceDir)
         keys.literals.unite(found.literals);
         keys.direct.unite(found.direct);
     }
+    // Scripts outside the C++ sources, named one by one: their double-quoted
+    // literals are read as C++ ones (the page keeps its keys in double quotes
+    // and hands them to a translate() of its own).
+    for (const SubsystemSources &subsystem : subsystemSources())
+        for (const QString &p : subsystem.paths) {
+            if (p.startsWith(QStringLiteral("src/")))
+                continue;
+            QFile file(root.filePath(p));
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const ScannedKeys found = scanText(QString::fromUtf8(file.readAll()));
+            ScannedKeys &keys = out[subsystem.name];
+            keys.literals.unite(found.literals);
+            keys.direct.unite(found.direct);
+        }
     return out;
 }
 

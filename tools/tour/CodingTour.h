@@ -9,6 +9,8 @@
 #include "coding/screens/BlockEditor.h"
 #include "coding/screens/CodingView.h"
 #include "coding/screens/PythonEditor.h"
+#include "settings/LandingController.h"
+#include "settings/LanguageHelpers.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -28,23 +30,38 @@ inline const QString kCodingWorkspace = QStringLiteral(
     R"("DO0":{"block":{"type":"text_print","inputs":{"TEXT":{"shadow":{"type":"text","fields":{"TEXT":"even"}}}}}}}}}}}}}}}}}]},)"
     R"("variables":[{"name":"n","id":"n"}]})");
 
-// Runs fn once the page's workspace is up (or after ten seconds).
-inline void whenBlocksReady(QPointer<CodingView> page, std::function<void(CodingView *)> fn, int tries = 0)
+// Lays the workspace's stacks out one under another, so that no block covers
+// another, then places them a little inside the visible part, on the toolbox's
+// side (the right in a right-to-left workspace).
+inline const QString kLayOutBlocks = QStringLiteral(
+    "(function () { var ws = Blockly.getMainWorkspace(); ws.cleanUp();"
+    " var view = ws.getMetricsManager().getViewMetrics(true); var box = ws.getBlocksBoundingBox();"
+    " var dx = ws.RTL ? view.left + view.width - 32 - box.right : view.left + 32 - box.left;"
+    " var dy = view.top + 24 - box.top;"
+    " ws.getTopBlocks(true).forEach(function (b) { b.moveBy(dx, dy); }); return 1; })()");
+
+// Runs fn once the page's workspace is up (or after ten seconds); with a
+// language, once the page of that language is.
+inline void whenBlocksReady(QPointer<CodingView> page, std::function<void(CodingView *)> fn, int tries = 0,
+                            QString language = {})
 {
     if (!page)
         return;
-    BlockEditor::ensure().evaluate(QStringLiteral("window.isBlockEditorReady && window.isBlockEditorReady()"),
-                                   [page, fn, tries](const QVariant &ready) {
-                                       if (!page)
-                                           return;
-                                       if (ready.toBool() || tries >= 100) {
-                                           fn(page);
-                                           return;
-                                       }
-                                       QTimer::singleShot(100, page, [page, fn, tries] {
-                                           whenBlocksReady(page, fn, tries + 1);
-                                       });
-                                   });
+    const QString script =
+        language.isEmpty()
+            ? QStringLiteral("window.isBlockEditorReady && window.isBlockEditorReady()")
+            : QStringLiteral("(document.documentElement || {}).lang === '%1' && !!window.isBlockEditorReady && "
+                             "window.isBlockEditorReady()")
+                  .arg(language);
+    BlockEditor::ensure().evaluate(script, [page, fn, tries, language](const QVariant &ready) {
+        if (!page)
+            return;
+        if (ready.toBool() || tries >= 100) {
+            fn(page);
+            return;
+        }
+        QTimer::singleShot(100, page, [page, fn, tries, language] { whenBlocksReady(page, fn, tries + 1, language); });
+    });
 }
 
 inline void codingReset()
@@ -64,9 +81,34 @@ inline void codingBlocks(QWidget *widget, std::function<void(CodingView *)> then
     whenBlocksReady(page, [then](CodingView *view) {
         if (const auto argument = CodingPage::workspaceArgument(kCodingWorkspace))
             view->loadWorkspace(*argument);
+        BlockEditor::ensure().evaluate(kLayOutBlocks);
         if (then)
             then(view);
     });
+}
+
+// The program in both layouts on a block page of the language in force, as
+// the application shows it after a restart in that language (it keeps the
+// page of its first visit until then).
+inline void codingBothAfterRestart(QWidget *widget)
+{
+    codingReset();
+    auto *page = qobject_cast<CodingView *>(widget);
+    if (!page)
+        return;
+    const QString language = Helpers::getLanguageCodeByLanguage(LandingController::to().language());
+    CodingController::to().isUrlLoaded = false;
+    BlockEditor::ensure().loadPage(language);
+    whenBlocksReady(
+        page,
+        [](CodingView *view) {
+            if (const auto argument = CodingPage::workspaceArgument(kCodingWorkspace))
+                view->loadWorkspace(*argument);
+            BlockEditor::ensure().evaluate(kLayOutBlocks);
+            view->onBlocklyBtn();
+            view->onCodeBtn();
+        },
+        0, language);
 }
 
 inline void codingBlockly(QWidget *page) { codingBlocks(page); }

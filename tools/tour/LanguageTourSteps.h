@@ -22,7 +22,7 @@ inline void appendLanguageTourSteps(std::vector<TourStep> &steps)
         steps.push_back({"language-" + language + "-control", "/Control", language, control_tour::controlFull});
         steps.push_back({"language-" + language + "-art", "/Art", language, artAnimation});
         steps.push_back({"language-" + language + "-composer", "/ComposerView", language, composerMelody});
-        steps.push_back({"language-" + language + "-coding", "/CodingView", language, codingBoth, 3500});
+        steps.push_back({"language-" + language + "-coding", "/CodingView", language, codingBothAfterRestart, 3500});
     }
 }
 

@@ -1,5 +1,7 @@
 #include "BlockEditorServer.h"
 
+#include "core/MyApp.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -104,6 +106,19 @@ std::optional<QString> BlockEditorServer::resolve(const QString &assetsFolder, c
     return real;
 }
 
+std::optional<QString> BlockEditorServer::languageFile(const QString &assetsFolder, const QByteArray &encodedPath)
+{
+    static const QByteArray prefix = "/i18n/";
+    static const QByteArray suffix = ".json";
+    if (!encodedPath.startsWith(prefix) || !encodedPath.endsWith(suffix))
+        return std::nullopt;
+    // Only a code of the list reaches the file system, compared as sent.
+    const QByteArray code = encodedPath.mid(prefix.size(), encodedPath.size() - prefix.size() - suffix.size());
+    if (!MyApp::supportedLocales.contains(QString::fromLatin1(code)))
+        return std::nullopt;
+    return resolve(assetsFolder, prefix + code + suffix);
+}
+
 bool BlockEditorServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
     QHttpServerResponder responder = makeResponder(request, socket);
@@ -112,14 +127,16 @@ bool BlockEditorServer::handleRequest(const QHttpServerRequest &request, QTcpSoc
         return true;
     }
     const QByteArray encodedPath = request.url().path(QUrl::FullyEncoded).toUtf8();
-    const std::optional<QString> file = resolve(m_folder, encodedPath);
+    // Under "/i18n/" (in any case) only the language files are answered.
+    const bool texts = encodedPath.toLower().startsWith("/i18n/");
+    const std::optional<QString> file = texts ? languageFile(m_folder, encodedPath) : resolve(m_folder, encodedPath);
     QFile body(file.value_or(QString()));
     if (!file || !body.open(QIODevice::ReadOnly)) {
         responder.write(QHttpServerResponder::StatusCode::NotFound);
         return true;
     }
     const QByteArray bytes = body.readAll();
-    const QByteArray type = contentType(QUrl::fromPercentEncoding(encodedPath));
+    const QByteArray type = texts ? QByteArray("application/json") : contentType(QUrl::fromPercentEncoding(encodedPath));
     if (type.isEmpty())
         responder.write(bytes, {}, QHttpServerResponder::StatusCode::Ok);
     else

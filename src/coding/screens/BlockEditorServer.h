@@ -13,7 +13,9 @@ namespace brenlow {
 // <assets>/<path> ("index.html" appended to a path ending with "/") with the
 // content type that its extension gives; anything else, and every path that
 // could leave the folder (dot segments, encoded dots, slashes or backslashes,
-// links pointing outside), is answered 404.
+// links pointing outside), is answered 404. The page's texts come from
+// "/i18n/<code>.json": the application's language file of one of its language
+// codes, as application/json; any other name under "/i18n/" is answered 404.
 class BlockEditorServer : public QAbstractHttpServer {
     Q_OBJECT
 public:
@@ -32,6 +34,9 @@ public:
     // The file a request path names under the assets folder; none when the
     // path is refused or no such file exists.
     static std::optional<QString> resolve(const QString &assetsFolder, const QByteArray &encodedPath);
+    // The language file that a request path names ("/i18n/<code>.json" of a
+    // known code); none for any other path.
+    static std::optional<QString> languageFile(const QString &assetsFolder, const QByteArray &encodedPath);
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;

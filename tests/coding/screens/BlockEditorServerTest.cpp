@@ -95,6 +95,9 @@ protected:
         write(assets + "/blockly/notes.xyz", "plain");
         write(assets + "/blockly/README", "no dot");
         write(assets + "/svg/icon.svg", "<svg/>");
+        write(assets + "/i18n/de.json", R"({"Logic": "Logik"})");
+        write(assets + "/i18n/xx.json", "{}");
+        write(assets + "/i18n/notes.txt", "plain");
         write(temp.filePath("data/secret.txt"), "secret");
         write(temp.filePath("outside/secret.txt"), "secret");
         ASSERT_TRUE(QFile::link(temp.filePath("outside"), assets + "/link"));
@@ -146,6 +149,25 @@ TEST_F(BlockServer, RefusesMissingFilesAndEveryWayOutOfTheFolder)
         EXPECT_FALSE(reply.body.contains("secret"));
     }
     EXPECT_EQ(get(port, "/blockly/page.js", "POST").status, 404);
+}
+
+TEST_F(BlockServer, AnswersTheLanguageFileOfAKnownCodeOnly)
+{
+    BlockEditorServer server(assets);
+    const quint16 port = server.start(freePort());
+    ASSERT_NE(port, 0);
+    const Reply german = get(port, "/i18n/de.json");
+    EXPECT_EQ(german.status, 200);
+    EXPECT_EQ(german.contentType, "application/json");
+    EXPECT_EQ(german.body, R"({"Logic": "Logik"})");
+    // A known code whose file is missing, a file of no known code, other names.
+    for (const QByteArray target : {"/i18n/fr.json", "/i18n/xx.json", "/i18n/notes.txt", "/i18n/DE.json",
+                                    "/I18N/de.json", "/i18n/de", "/i18n/", "/i18n/../i18n/de.json",
+                                    "/i18n/de.json%00", "/i18n/sub/de.json"}) {
+        SCOPED_TRACE(target.toStdString());
+        EXPECT_EQ(get(port, target).status, 404);
+    }
+    EXPECT_EQ(get(port, "/i18n/de.json", "POST").status, 404);
 }
 
 TEST_F(BlockServer, ListensOnTheLoopbackOnlyAndOncePerServer)

@@ -1,0 +1,30 @@
+// The block editor's messages that Blockly's Czech file leaves in English,
+// loaded after it (tools/blockly-messages.js lists what a language lacks).
+'use strict';
+Blockly.Msg["CLOSE"] = "Zavřít";
+Blockly.Msg["COLLAPSED_WARNINGS_WARNING"] = "Sbalené bloky obsahují varování.";
+Blockly.Msg["COPY_SHORTCUT"] = "Kopírovat";
+Blockly.Msg["CUT_SHORTCUT"] = "Vyjmout";
+Blockly.Msg["EDIT_BLOCK_CONTENTS"] = "Upravit obsah bloku";
+Blockly.Msg["HELP_PROMPT"] = "Stiskni %1 pro nápovědu k ovládání klávesnicí";
+Blockly.Msg["KEYBOARD_NAV_CONSTRAINED_MOVE_HINT"] = "Přesouvej šipkami a pak stiskni %1 pro potvrzení polohy";
+Blockly.Msg["KEYBOARD_NAV_COPIED_HINT"] = "Zkopírováno. Stiskni %1 pro vložení.";
+Blockly.Msg["KEYBOARD_NAV_CUT_HINT"] = "Vyjmuto. Stiskni %1 pro vložení.";
+Blockly.Msg["KEYBOARD_NAV_UNCONSTRAINED_MOVE_HINT"] = "Drž %1 a volně přesouvej šipkami, pak stiskni %2 pro potvrzení polohy";
+Blockly.Msg["LISTS_REVERSE_MESSAGE0"] = "obrátit %1";
+Blockly.Msg["LISTS_REVERSE_TOOLTIP"] = "Obrátí pořadí v kopii seznamu.";
+Blockly.Msg["MOVE_BLOCK"] = "Přesunout blok";
+Blockly.Msg["PASTE_SHORTCUT"] = "Vložit";
+Blockly.Msg["PROCEDURES_CALL_DISABLED_DEF_WARNING"] = "Funkci '%1' nelze spustit, protože blok s její definicí je vypnutý.";
+Blockly.Msg["SHORTCUTS_CODE_NAVIGATION"] = "Pohyb v kódu";
+Blockly.Msg["SHORTCUTS_EDITING"] = "Úpravy";
+Blockly.Msg["SHORTCUTS_GENERAL"] = "Obecné";
+Blockly.Msg["TEXT_COUNT_MESSAGE0"] = "počet %1 v %2";
+Blockly.Msg["TEXT_COUNT_TOOLTIP"] = "Spočítá, kolikrát se jeden text vyskytuje v jiném textu.";
+Blockly.Msg["TEXT_REPLACE_MESSAGE0"] = "nahradit %1 za %2 v %3";
+Blockly.Msg["TEXT_REPLACE_TOOLTIP"] = "Nahradí všechny výskyty jednoho textu v jiném textu.";
+Blockly.Msg["TEXT_REVERSE_MESSAGE0"] = "obrátit %1";
+Blockly.Msg["TEXT_REVERSE_TOOLTIP"] = "Obrátí pořadí znaků v textu.";
+Blockly.Msg["UNKNOWN"] = "Neznámé";
+Blockly.Msg["WORKSPACE_ARIA_LABEL"] = "Pracovní plocha Blockly";
+Blockly.Msg["WORKSPACE_COMMENT_DEFAULT_TEXT"] = "Napiš něco...";
