@@ -15,6 +15,8 @@
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInfo>
+
+#include <utility>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
@@ -147,6 +149,15 @@ void BlockEditorHost::createView()
     m_view->setContextMenuPolicy(Qt::NoContextMenu);
     connect(m_view, &QWebEngineView::loadFinished, this, [this](bool ok) {
         m_loaded = ok;
+        m_loading = false;
+        // Scripts that waited run now, or fail with the page.
+        const auto waiting = std::exchange(m_waiting, {});
+        for (const auto &[script, done] : waiting) {
+            if (ok)
+                run(script, done);
+            else if (done)
+                done(QVariant());
+        }
         emit loadFinished(ok);
     });
     if (auto *coding = Registry::find<CodingController>())
@@ -174,6 +185,7 @@ void BlockEditorHost::loadPage(const QString &languageCode)
         coding->isUrlLoaded = true;
         coding->setIsPageRequested(true);
     }
+    m_loading = true;
     m_view->load(url);
 }
 
@@ -184,6 +196,15 @@ void BlockEditorHost::evaluate(const QString &script, Done done)
             done(QVariant());
         return;
     }
+    if (m_loading) {
+        m_waiting.append({script, std::move(done)});
+        return;
+    }
+    run(script, std::move(done));
+}
+
+void BlockEditorHost::run(const QString &script, Done done)
+{
     if (!done) {
         m_view->page()->runJavaScript(script);
         return;

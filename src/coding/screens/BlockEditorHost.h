@@ -2,6 +2,7 @@
 
 #include "BlockEditor.h"
 
+#include <QList>
 #include <QPointer>
 #include <QStringList>
 #include <QUrl>
@@ -28,6 +29,8 @@ public:
 
     QWidget *view() override;
     void loadPage(const QString &languageCode) override;
+    // A script sent while the page loads waits for it, so that it meets the
+    // page's functions and not the empty document before them.
     void evaluate(const QString &script, Done done = {}) override;
 
     BlockEditorServer &server() { return *m_server; }
@@ -45,12 +48,15 @@ signals:
 
 private:
     void createView();
+    void run(const QString &script, Done done);
 
     QString m_folder;
     std::unique_ptr<BlockEditorServer> m_server;
     QWebEngineProfile *m_profile = nullptr;
     QPointer<QWebEngineView> m_view;
     bool m_loaded = false;
+    bool m_loading = false;
+    QList<std::pair<QString, Done>> m_waiting;
     QStringList m_refused;
 };
 

@@ -191,6 +191,24 @@ TEST_F(BlockPage, LoadsWorkspacesGivesTheirPythonAndTheUnitAsText)
     EXPECT_TRUE(host->refused().isEmpty()) << host->refused().join(' ').toStdString();
 }
 
+TEST_F(BlockPage, AUnitSentWhileThePageLoadsReachesIt)
+{
+    // The coding page sends the unit as soon as it asks for the page.
+    host->view()->resize(900, 600);
+    host->view()->show();
+    host->loadPage(QStringLiteral("en"));
+    QVariant answer;
+    bool answered = false;
+    host->evaluate(BlockEditor::sendTempUnitScript(QStringLiteral("°F")));
+    host->evaluate(QStringLiteral("typeof window.getCode"), [&](const QVariant &value) {
+        answer = value;
+        answered = true;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, kTimeout));
+    EXPECT_EQ(answer.toString(), QStringLiteral("function"));
+    EXPECT_EQ(evaluate(*host, QStringLiteral("window.temperatureUnit()")).toString(), QStringLiteral("°F"));
+}
+
 TEST_F(BlockPage, ShowsTheLanguageOfItsAddressAndStaysOnItsOrigin)
 {
     open(*host, QStringLiteral("ar"));
