@@ -4,12 +4,14 @@
 #include "core/Helpers.h"
 #include "datalogging/chart/ColumnTimeAxis.h"
 #include "datalogging/chart/PixelColumns.h"
-#include "datalogging/chart/StrokeOutline.h"
 #include "datalogging/chart/SplineInterpolation.h"
 #include "datalogging/chart/SplineModel.h"
+#include "datalogging/chart/StrokeOutline.h"
 #include "datalogging/chart/TimeAxisRules.h"
 #include "datalogging/model/SeriesController.h"
 #include "protocol/Rate.h"
+
+#include <QPainterPath>
 
 namespace brenlow::test {
 namespace {
@@ -475,33 +477,42 @@ TEST_F(SplineLogicTest, PixelColumnsKeepEachColumnsExtremesInOrderAndTheGaps)
 
 TEST_F(SplineLogicTest, StrokeOutlineCoversWhatTheStrokedSegmentsCover)
 {
+    // The outlines (in narrow slabs) as one region.
+    auto region = [](const QVector<QPointF> &line, double halfWidth, double left = -100, double right = 100) {
+        QPainterPath path;
+        path.setFillRule(Qt::WindingFill);
+        for (const QPolygonF &outline : strokeOutline(line, halfWidth, left, right))
+            path.addPolygon(outline);
+        return path;
+    };
+
     // A flat segment: the pen's rectangle with round ends.
-    auto flat = strokeOutline({{0, 10}, {10, 10}}, 3, -100, 100);
-    ASSERT_EQ(flat.size(), 1);
-    EXPECT_EQ(flat[0].boundingRect(), QRectF(-3, 7, 16, 6));
-    EXPECT_TRUE(flat[0].containsPoint(QPointF(-2, 10), Qt::WindingFill));
-    EXPECT_FALSE(flat[0].containsPoint(QPointF(-2.5, 8), Qt::WindingFill)); // outside the round end
+    const QPainterPath flat = region({{0, 10}, {10, 10}}, 3);
+    EXPECT_EQ(flat.boundingRect(), QRectF(-3, 7, 16, 6));
+    EXPECT_TRUE(flat.contains(QPointF(-2, 10)));
+    EXPECT_FALSE(flat.contains(QPointF(-2.5, 8))); // outside the round end
 
     // A pixel column's low-to-high stroke between two neighbours: the column
     // is covered from its top to its bottom, widened by the pen, and the
     // outline holds every point the pen covers and none far from the line.
-    const QVector<QPointF> line = {{0, 50}, {5, 20}, {5.5, 80}, {11, 50}};
-    auto band = strokeOutline(line, 3, -100, 100);
-    ASSERT_EQ(band.size(), 1);
-    EXPECT_NEAR(band[0].boundingRect().top(), 17, 0.01);
-    EXPECT_NEAR(band[0].boundingRect().bottom(), 83, 0.01);
+    const QPainterPath band = region({{0, 50}, {5, 20}, {5.5, 80}, {11, 50}}, 3);
+    EXPECT_NEAR(band.boundingRect().top(), 17, 0.01);
+    EXPECT_NEAR(band.boundingRect().bottom(), 83, 0.01);
     for (const QPointF &p : {QPointF(5, 18), QPointF(5.2, 50), QPointF(5.5, 82), QPointF(2, 35), QPointF(8, 62)})
-        EXPECT_TRUE(band[0].containsPoint(p, Qt::WindingFill)) << p.x() << "," << p.y();
+        EXPECT_TRUE(band.contains(p)) << p.x() << "," << p.y();
     for (const QPointF &p : {QPointF(2, 60), QPointF(9, 30), QPointF(5.2, 16)})
-        EXPECT_FALSE(band[0].containsPoint(p, Qt::WindingFill)) << p.x() << "," << p.y();
+        EXPECT_FALSE(band.contains(p)) << p.x() << "," << p.y();
 
-    // A gap splits the line; one point alone draws nothing; only the asked span is outlined.
-    EXPECT_EQ(strokeOutline({{0, 0}, {4, 0}, {5, qQNaN()}, {6, 0}, {9, 0}, {10, qQNaN()}, {11, 5}}, 1, -100, 100).size(), 2);
-    auto cut = strokeOutline({{-1000, 0}, {1000, 0}}, 2, 0, 50);
-    ASSERT_EQ(cut.size(), 1);
-    EXPECT_NEAR(cut[0].boundingRect().left(), 0, 1e-9);
-    EXPECT_NEAR(cut[0].boundingRect().right(), 50, 1e-9);
-    EXPECT_NEAR(cut[0].boundingRect().height(), 4, 1e-9);
+    // A gap breaks the line; a point alone draws nothing; only the asked span is outlined.
+    const QPainterPath gap = region({{0, 0}, {4, 0}, {5, qQNaN()}, {8, 0}, {12, 0}, {13, qQNaN()}, {15, 5}}, 1);
+    EXPECT_TRUE(gap.contains(QPointF(2, 0)));
+    EXPECT_TRUE(gap.contains(QPointF(10, 0)));
+    EXPECT_FALSE(gap.contains(QPointF(6, 0)));
+    EXPECT_FALSE(gap.contains(QPointF(15, 5)));
+    const QRectF cut = region({{-1000, 0}, {1000, 0}}, 2, 0, 50).boundingRect();
+    EXPECT_NEAR(cut.left(), 0, 1e-9);
+    EXPECT_NEAR(cut.right(), 50, 1e-9);
+    EXPECT_NEAR(cut.height(), 4, 1e-9);
     EXPECT_TRUE(strokeOutline({{0, 0}, {10, 0}}, 0, 0, 10).isEmpty());
 }
 

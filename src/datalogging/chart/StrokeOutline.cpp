@@ -1,7 +1,6 @@
 #include "StrokeOutline.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <vector>
 
@@ -9,119 +8,88 @@ namespace brenlow {
 
 namespace {
 
-// One segment's stroke: a rectangle (corners in order round it).
-struct Quad {
-    std::array<QPointF, 4> corner;
-    double x0 = 0, x1 = 0;
-};
+// The outline is sampled every half pixel; it is filled in slabs 16 pixels
+// wide (an outline of a few thousand corners fills far slower than the same
+// in narrow pieces). Slabs meet on pixel edges, so their antialiasing leaves
+// no seam.
+constexpr double kStep = 0.5;
+constexpr double kSlabWidth = 16;
 
-// Widens [top, bottom] by the quad's cross-section at x (nothing when it does not reach x).
-void slice(const Quad &q, double x, double &top, double &bottom)
-{
-    for (int e = 0; e < 4; ++e) {
-        const QPointF &p = q.corner[e], &r = q.corner[(e + 1) % 4];
-        const double lo = std::min(p.x(), r.x()), hi = std::max(p.x(), r.x());
-        if (x < lo || x > hi)
-            continue;
-        if (hi - lo < 1e-9) {
-            top = std::min({top, p.y(), r.y()});
-            bottom = std::max({bottom, p.y(), r.y()});
-            continue;
-        }
-        const double y = p.y() + (x - p.x()) * (r.y() - p.y()) / (r.x() - p.x());
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
-    }
-}
-
-void outlineStretch(const QPointF *points, qsizetype count, double halfWidth, double left, double right,
+void outlineStretch(const QPointF *points, qsizetype count, double r, double left, double right,
                     QList<QPolygonF> &out)
 {
-    const double r = halfWidth;
-    std::vector<Quad> quads;
-    std::vector<QPointF> ends;
-    std::vector<double> xs;
-    quads.reserve(count);
-    ends.reserve(count);
-    xs.reserve(8 * count + 16);
+    double lo = INFINITY, hi = -INFINITY;
     for (qsizetype i = 0; i < count; ++i) {
-        const QPointF b = points[i];
-        if (b.x() + r >= left && b.x() - r <= right) {
-            ends.push_back(b);
-            for (double x : {b.x() - r, b.x(), b.x() + r})
-                if (x >= left && x <= right)
-                    xs.push_back(x);
-        }
-        if (i == 0)
-            continue;
-        const QPointF a = points[i - 1];
-        const QPointF d = b - a;
-        const double length = std::hypot(d.x(), d.y());
-        if (!(length > 0))
-            continue;
-        const QPointF n = QPointF(-d.y(), d.x()) * (r / length);
-        Quad q{{a + n, b + n, b - n, a - n}};
-        q.x0 = std::min({q.corner[0].x(), q.corner[1].x(), q.corner[2].x(), q.corner[3].x()});
-        q.x1 = std::max({q.corner[0].x(), q.corner[1].x(), q.corner[2].x(), q.corner[3].x()});
-        if (q.x1 < left || q.x0 > right)
-            continue;
-        quads.push_back(q);
-        for (const QPointF &c : q.corner)
-            if (c.x() >= left && c.x() <= right)
-                xs.push_back(c.x());
+        lo = std::min(lo, points[i].x());
+        hi = std::max(hi, points[i].x());
     }
-    if (quads.empty() && ends.empty())
+    const double x0 = std::floor(std::max(left, lo - r) / kStep) * kStep;
+    const double x1 = std::min(right, hi + r);
+    if (!(x1 >= x0))
         return;
-    double from = INFINITY, to = -INFINITY;
-    for (const Quad &q : quads) {
-        from = std::min(from, q.x0);
-        to = std::max(to, q.x1);
-    }
-    for (const QPointF &p : ends) {
-        from = std::min(from, p.x() - r);
-        to = std::max(to, p.x() + r);
-    }
-    from = std::max(from, left);
-    to = std::min(to, right);
-    if (!(to > from))
-        return;
-    // The outline bends at the rectangles' corners, along the round ends and
-    // where edges cross: samples at the corners and ends and every half pixel
-    // keep it within a small fraction of a pixel.
-    xs.push_back(from);
-    xs.push_back(to);
-    for (double x = std::ceil(from * 2) / 2; x < to; x += 0.5)
-        xs.push_back(x);
-    std::sort(xs.begin(), xs.end());
-    xs.erase(std::unique(xs.begin(), xs.end(), [](double a, double b) { return b - a < 1e-6; }), xs.end());
-
-    const qsizetype samples = qsizetype(xs.size());
+    const qsizetype samples = qsizetype((x1 - x0) / kStep) + 1;
     std::vector<double> top(samples, INFINITY), bottom(samples, -INFINITY);
-    for (const QPointF &p : ends) {
-        auto k = std::lower_bound(xs.begin(), xs.end(), p.x() - r) - xs.begin();
-        for (; k < samples && xs[k] <= p.x() + r; ++k) {
-            const double dx = xs[k] - p.x();
+    auto first = [&](double x) { return std::max<qsizetype>(0, qsizetype(std::ceil((x - x0) / kStep))); };
+    auto last = [&](double x) { return std::min<qsizetype>(samples - 1, qsizetype(std::floor((x - x0) / kStep))); };
+
+    // A round pen covers the disc round every point and the rectangle along
+    // every segment; a rectangle's ends lie within the discs, so its two long
+    // sides are all that can reach beyond them.
+    for (qsizetype i = 0; i < count; ++i) {
+        const QPointF p = points[i];
+        if (p.x() + r < x0 || p.x() - r > x1)
+            continue;
+        for (qsizetype k = first(p.x() - r), e = last(p.x() + r); k <= e; ++k) {
+            const double dx = x0 + k * kStep - p.x();
             const double h = std::sqrt(std::max(0.0, r * r - dx * dx));
             top[k] = std::min(top[k], p.y() - h);
             bottom[k] = std::max(bottom[k], p.y() + h);
         }
     }
-    for (const Quad &q : quads) {
-        auto k = std::lower_bound(xs.begin(), xs.end(), q.x0) - xs.begin();
-        for (; k < samples && xs[k] <= q.x1; ++k)
-            slice(q, xs[k], top[k], bottom[k]);
+    for (qsizetype i = 1; i < count; ++i) {
+        QPointF a = points[i - 1], b = points[i];
+        if (b.x() < a.x())
+            std::swap(a, b);
+        const QPointF d = b - a;
+        if (!(d.x() > 0))
+            continue; // upright: within the discs of its ends and their neighbours' sides
+        const double length = std::hypot(d.x(), d.y());
+        const QPointF n = QPointF(-d.y(), d.x()) * (r / length);
+        const double slope = d.y() / d.x();
+        for (const QPointF &from : {a + n, a - n}) {
+            const double to = from.x() + d.x();
+            if (to < x0 || from.x() > x1)
+                continue;
+            for (qsizetype k = first(from.x()), e = last(to); k <= e; ++k) {
+                const double y = from.y() + (x0 + k * kStep - from.x()) * slope;
+                top[k] = std::min(top[k], y);
+                bottom[k] = std::max(bottom[k], y);
+            }
+        }
     }
-    // Upper edge left to right, lower edge back.
-    QPolygonF outline;
-    outline.reserve(2 * samples);
-    for (qsizetype k = 0; k < samples; ++k)
-        if (top[k] <= bottom[k])
-            outline.append(QPointF(xs[k], top[k]));
-    for (qsizetype k = samples - 1; k >= 0; --k)
-        if (top[k] <= bottom[k])
-            outline.append(QPointF(xs[k], bottom[k]));
-    if (outline.size() >= 3)
-        out.append(outline);
+
+    // Upper edge left to right, lower edge back, slab by slab.
+    auto slabOf = [](double x) { return std::floor((x - 0.5) / kSlabWidth); };
+    auto addSlab = [&](qsizetype from, qsizetype to) {
+        QPolygonF outline;
+        outline.reserve(2 * (to - from + 1));
+        for (qsizetype k = from; k <= to; ++k)
+            if (top[k] <= bottom[k])
+                outline.append(QPointF(x0 + k * kStep, top[k]));
+        for (qsizetype k = to; k >= from; --k)
+            if (top[k] <= bottom[k])
+                outline.append(QPointF(x0 + k * kStep, bottom[k]));
+        if (outline.size() >= 3)
+            out.append(outline);
+    };
+    qsizetype from = 0;
+    for (qsizetype k = 1; k < samples; ++k)
+        if (slabOf(x0 + k * kStep) != slabOf(x0 + from * kStep)) {
+            addSlab(from, k);
+            from = k;
+        }
+    if (from < samples - 1)
+        addSlab(from, samples - 1);
 }
 
 } // namespace

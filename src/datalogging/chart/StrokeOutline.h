@@ -9,7 +9,7 @@ namespace brenlow {
 // The region a round pen of width 2 × `halfWidth` covers when drawn along
 // `line`, as one outline per stretch of the line between gaps (a point that is
 // not a number breaks the line; a point alone draws nothing). `line` is in
-// pixels with x ascending. Only the part from x `left` to `right` is outlined:
+// pixels with x ascending (or descending). Only the part from x `left` to `right` is outlined:
 // what lies beyond is cut off at those two edges.
 //
 // Filled once, the outline is the picture of the line's segments stroked one

@@ -109,14 +109,12 @@ protected:
         getLines(&lines, QCPDataRange(0, dataCount()));
         const double half = pen().widthF() / 2;
         const QRect area = clipRect();
-        QPainterPath path;
-        path.setFillRule(Qt::WindingFill);
-        for (const QPolygonF &outline : strokeOutline(lines, half, area.left() - half - 2, area.right() + half + 2))
-            path.addPolygon(outline);
+        const QList<QPolygonF> outlines = strokeOutline(lines, half, area.left() - half - 2, area.right() + half + 2);
         applyDefaultAntialiasingHint(painter);
         painter->setPen(Qt::NoPen);
         painter->setBrush(pen().color());
-        painter->drawPath(path);
+        for (const QPolygonF &outline : outlines)
+            painter->drawPolygon(outline);
     }
 
 private:
