@@ -34,10 +34,20 @@ void outlineStretch(const QPointF *points, qsizetype count, double r, double lef
 
     // A round pen covers the disc round every point and the rectangle along
     // every segment; a rectangle's ends lie within the discs, so its two long
-    // sides are all that can reach beyond them.
+    // sides are all that can reach beyond them. Where the line bends by less
+    // than a tenth of a radian (along a curve) the disc adds less than a
+    // hundredth of a pixel to the rectangles and is left out.
+    auto straight = [&](qsizetype i) {
+        if (i == 0 || i == count - 1)
+            return false;
+        const QPointF u = points[i] - points[i - 1], v = points[i + 1] - points[i];
+        const double lu = u.x() * u.x() + u.y() * u.y(), lv = v.x() * v.x() + v.y() * v.y();
+        const double dot = u.x() * v.x() + u.y() * v.y();
+        return dot > 0 && dot * dot > 0.99 * lu * lv;
+    };
     for (qsizetype i = 0; i < count; ++i) {
         const QPointF p = points[i];
-        if (p.x() + r < x0 || p.x() - r > x1)
+        if (p.x() + r < x0 || p.x() - r > x1 || straight(i))
             continue;
         for (qsizetype k = first(p.x() - r), e = last(p.x() + r); k <= e; ++k) {
             const double dx = x0 + k * kStep - p.x();
@@ -53,7 +63,7 @@ void outlineStretch(const QPointF *points, qsizetype count, double r, double lef
         const QPointF d = b - a;
         if (!(d.x() > 0))
             continue; // upright: within the discs of its ends and their neighbours' sides
-        const double length = std::hypot(d.x(), d.y());
+        const double length = std::sqrt(d.x() * d.x() + d.y() * d.y());
         const QPointF n = QPointF(-d.y(), d.x()) * (r / length);
         const double slope = d.y() / d.x();
         for (const QPointF &from : {a + n, a - n}) {

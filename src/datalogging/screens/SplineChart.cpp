@@ -87,10 +87,10 @@ void styleAxis(QCPAxis *axis, const QColor &grid, double gridWidth)
     axis->grid()->setZeroLinePen(Qt::NoPen);
 }
 
-// A sensor's graph. A line reduced to each pixel column's lowest and highest
-// point is filled as the outline of its stroked segments (see strokeOutline):
-// the same picture as stroking every segment, at the cost of painting the
-// line's area once, on screen as in a printed or exported picture. Curves,
+// A sensor's graph. A curve, or a line reduced to each pixel column's lowest
+// and highest point, is filled as the outline of its stroked segments (see
+// strokeOutline): the same picture as stroking every segment, at the cost of
+// painting the line's area once, on screen as in a printed or exported picture. Curves,
 // scatter and the reference drawing of every point get the graph's own drawing.
 class SensorGraph : public QCPGraph {
 public:
@@ -502,7 +502,16 @@ void SplineChart::fillGraph(SeriesGraph &series, const LoggingData &entry, bool 
             values.append(valueOf(p));
         }
         SplineInterpolation::monotone(keys, values, kCurveSteps, outKeys, outValues);
-        series.graph->setData(outKeys, outValues, true);
+        if (m_fullRendering) {
+            series.graph->setData(outKeys, outValues, true);
+        } else {
+            // Where the curve's points lie closer than the pixels (a run that has
+            // just begun on its planned time axis), half-pixel columns show the same.
+            PixelColumns columns(width / 2);
+            for (qsizetype i = 0; i < outKeys.size(); ++i)
+                columns.add(outKeys[i], outValues[i]);
+            series.graph->data()->set(toGraph(columns.points()), true);
+        }
         series.reducer.reset();
     } else if (m_fullRendering || entry.isPoint) {
         // Every point (the reference picture), or scatter: one point per occupied pixel.
@@ -538,7 +547,9 @@ void SplineChart::fillGraph(SeriesGraph &series, const LoggingData &entry, bool 
         const QList<QPointF> tail = series.reducer->closed().mid(closedBefore) + series.reducer->openColumn();
         series.graph->data()->add(toGraph(tail), true);
     }
-    static_cast<SensorGraph *>(series.graph)->setOutlined(series.reducer != nullptr);
+    // Curves and reduced lines are filled as outlines; every point of the
+    // reference drawing and scatter are left to the graph.
+    static_cast<SensorGraph *>(series.graph)->setOutlined(!m_fullRendering && (curved || series.reducer != nullptr));
     if (fromStart) {
         series.columnWidth = width;
         ++m_graphFills;

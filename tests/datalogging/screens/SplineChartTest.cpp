@@ -236,9 +236,9 @@ qsizetype differingPixels(const QImage &a, const QImage &b, int tolerance, QRect
 
 TEST_F(SplineChartTest, ReducedRenderingMatchesFullRendering)
 {
-    // About 16 and 800 points a pixel column: each column's band is filled as
-    // one outline instead of stroking every segment.
-    for (const int rows : {20000, 1000000}) {
+    // A curve through 600 points, and about 16 and 800 points a pixel column:
+    // the line is filled as one outline instead of stroking every segment.
+    for (const int rows : {600, 20000, 1000000}) {
         SCOPED_TRACE(rows);
         auto &c = chart();
         auto &all = device->onlineDataRef();
