@@ -156,6 +156,9 @@ SplineChart::SplineChart(QWidget *parent)
     m_plot->axisRect()->setMinimumMargins(QMargins(kMargin, kTitleHeight + kMargin, kMargin + 10, kMargin));
     // Wide lines are drawn segment by segment: far cheaper than one stroked polyline.
     m_plot->setPlottingHint(QCP::phFastPolylines, true);
+    // One paint buffer: the zoom rectangle's layer drawn with the rest spares
+    // every repaint laying a second plot-sized image over the first.
+    m_plot->layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
     m_plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
     m_plot->axisRect()->setRangeZoomFactor(0.85);
     m_plot->xAxis2->setVisible(false);
@@ -502,7 +505,8 @@ void SplineChart::fillGraph(SeriesGraph &series, const LoggingData &entry, bool 
             values.append(valueOf(p));
         }
         SplineInterpolation::monotone(keys, values, kCurveSteps, outKeys, outValues);
-        if (m_fullRendering) {
+        const double span = outKeys.isEmpty() ? 0 : (outKeys.last() - outKeys.first()) / width;
+        if (m_fullRendering || !(outKeys.size() > 4 * (span + 1))) {
             series.graph->setData(outKeys, outValues, true);
         } else {
             // Where the curve's points lie closer than the pixels (a run that has
