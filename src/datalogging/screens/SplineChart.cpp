@@ -88,10 +88,10 @@ void styleAxis(QCPAxis *axis, const QColor &grid, double gridWidth)
 }
 
 // A sensor's graph. A curve, or a line reduced to each pixel column's lowest
-// and highest point, is filled as the outline of its stroked segments (see
-// strokeOutline): the same picture as stroking every segment, at the cost of
-// painting the line's area once, on screen as in a printed or exported picture. Curves,
-// scatter and the reference drawing of every point get the graph's own drawing.
+// and highest point, is filled as the outline of its pen (see strokeOutline):
+// the picture of stroking every segment, at the cost of painting the line's
+// area once; a dense line overlaps itself a dozen times. Scatter and the
+// reference drawing of every point get the graph's own drawing.
 class SensorGraph : public QCPGraph {
 public:
     using QCPGraph::QCPGraph;
@@ -113,6 +113,15 @@ protected:
         applyDefaultAntialiasingHint(painter);
         painter->setPen(Qt::NoPen);
         painter->setBrush(pen().color());
+        if (painter->modes().testFlag(QCPPainter::pmVectorized)) {
+            // A vector picture gets one shape: pieces that only meet could show hairline seams.
+            QPainterPath path;
+            path.setFillRule(Qt::WindingFill);
+            for (const QPolygonF &outline : outlines)
+                path.addPolygon(outline);
+            painter->drawPath(path);
+            return;
+        }
         for (const QPolygonF &outline : outlines)
             painter->drawPolygon(outline);
     }
