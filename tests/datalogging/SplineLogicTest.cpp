@@ -11,6 +11,8 @@
 #include "datalogging/model/SeriesController.h"
 #include "protocol/Rate.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QPainterPath>
 
 namespace brenlow::test {
@@ -514,6 +516,22 @@ TEST_F(SplineLogicTest, StrokeOutlineCoversWhatTheStrokedSegmentsCover)
     EXPECT_NEAR(cut.right(), 50, 1e-9);
     EXPECT_NEAR(cut.height(), 4, 1e-9);
     EXPECT_TRUE(strokeOutline({{0, 0}, {10, 0}}, 0, 0, 10).isEmpty());
+
+    // Filled piece by piece, the pieces leave no pale seam across the line,
+    // wherever the pixels fall.
+    for (const double shift : {0.0, 0.25, 0.5, 0.8}) {
+        QImage image(120, 20, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        for (const QPolygonF &outline : strokeOutline({{shift, 10}, {110 + shift, 10.4}}, 3, 0, 120))
+            p.drawPolygon(outline);
+        p.end();
+        for (int x = 5; x < 105; ++x)
+            ASSERT_EQ(image.pixelColor(x, 10), QColor(Qt::black)) << shift << " at " << x;
+    }
 }
 
 } // namespace

@@ -10,10 +10,12 @@ namespace {
 
 // The outline is sampled every half pixel; it is filled in slabs 16 pixels
 // wide (an outline of a few thousand corners fills far slower than the same
-// in narrow pieces). Slabs meet on pixel edges, so their antialiasing leaves
-// no seam.
+// in narrow pieces). Each slab reaches a pixel into the next: where two only
+// met, the pixels they share would each be painted partly by both, and show
+// as a pale seam across the line.
 constexpr double kStep = 0.5;
 constexpr double kSlabWidth = 16;
+constexpr qsizetype kOverlap = 2; // samples: one pixel
 
 void outlineStretch(const QPointF *points, qsizetype count, double r, double left, double right,
                     QList<QPolygonF> &out)
@@ -95,7 +97,7 @@ void outlineStretch(const QPointF *points, qsizetype count, double r, double lef
     qsizetype from = 0;
     for (qsizetype k = 1; k < samples; ++k)
         if (slabOf(x0 + k * kStep) != slabOf(x0 + from * kStep)) {
-            addSlab(from, k);
+            addSlab(from, std::min(samples - 1, k + kOverlap));
             from = k;
         }
     if (from < samples - 1)
