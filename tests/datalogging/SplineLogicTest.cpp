@@ -518,19 +518,25 @@ TEST_F(SplineLogicTest, StrokeOutlineCoversWhatTheStrokedSegmentsCover)
     EXPECT_TRUE(strokeOutline({{0, 0}, {10, 0}}, 0, 0, 10).isEmpty());
 
     // Filled piece by piece, the pieces leave no pale seam across the line,
-    // wherever the pixels fall.
+    // wherever the pixels fall, nor does a gentle bend through points closer
+    // than the pixels.
     for (const double shift : {0.0, 0.25, 0.5, 0.8}) {
-        QImage image(120, 20, QImage::Format_ARGB32_Premultiplied);
+        QVector<QPointF> curve;
+        for (int i = 0; i <= 800; ++i)
+            curve.append({shift + i * 0.37, 40 - 30 * std::sin(i * 0.37 / 100)});
+        QImage image(300, 80, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::white);
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::black);
-        for (const QPolygonF &outline : strokeOutline({{shift, 10}, {110 + shift, 10.4}}, 3, 0, 120))
+        for (const QPolygonF &outline : strokeOutline(curve, 3, 0, 300))
             p.drawPolygon(outline);
         p.end();
-        for (int x = 5; x < 105; ++x)
-            ASSERT_EQ(image.pixelColor(x, 10), QColor(Qt::black)) << shift << " at " << x;
+        for (int x = 5; x < 290; ++x) {
+            const int y = int(std::floor(40 - 30 * std::sin((x + 0.5 - shift) / 100)));
+            ASSERT_EQ(image.pixelColor(x, y), QColor(Qt::black)) << shift << " at " << x;
+        }
     }
 }
 

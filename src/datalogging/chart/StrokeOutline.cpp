@@ -60,8 +60,14 @@ void outlineStretch(const QPointF *points, qsizetype count, double r, double lef
     }
     for (qsizetype i = 1; i < count; ++i) {
         QPointF a = points[i - 1], b = points[i];
-        if (b.x() < a.x())
+        // Where the disc was left out, the side runs on a little: along a bend
+        // the sides of neighbouring segments part by a sliver on the outside,
+        // and a sample there must still see both sides of the line.
+        double before = straight(i - 1) ? kStep : 0, after = straight(i) ? kStep : 0;
+        if (b.x() < a.x()) {
             std::swap(a, b);
+            std::swap(before, after);
+        }
         const QPointF d = b - a;
         if (!(d.x() > 0))
             continue; // upright: within the discs of its ends and their neighbours' sides
@@ -70,9 +76,9 @@ void outlineStretch(const QPointF *points, qsizetype count, double r, double lef
         const double slope = d.y() / d.x();
         for (const QPointF &from : {a + n, a - n}) {
             const double to = from.x() + d.x();
-            if (to < x0 || from.x() > x1)
+            if (to + after < x0 || from.x() - before > x1)
                 continue;
-            for (qsizetype k = first(from.x()), e = last(to); k <= e; ++k) {
+            for (qsizetype k = first(from.x() - before), e = last(to + after); k <= e; ++k) {
                 const double y = from.y() + (x0 + k * kStep - from.x()) * slope;
                 top[k] = std::min(top[k], y);
                 bottom[k] = std::max(bottom[k], y);
