@@ -505,6 +505,14 @@ TEST_F(SplineLogicTest, StrokeOutlineCoversWhatTheStrokedSegmentsCover)
     for (const QPointF &p : {QPointF(2, 60), QPointF(9, 30), QPointF(5.2, 16)})
         EXPECT_FALSE(band.contains(p)) << p.x() << "," << p.y();
 
+    // A nearly upright straight run of points stays within the pen's reach.
+    QVector<QPointF> steep;
+    for (int i = 0; i <= 10; ++i)
+        steep.append({i * 0.01, 300 - i * 20.0});
+    const QRectF reach = region(steep, 3).boundingRect();
+    EXPECT_GE(reach.top(), 100 - 3 - 0.01);
+    EXPECT_LE(reach.bottom(), 300 + 3 + 0.01);
+
     // A gap breaks the line; a point alone draws nothing; only the asked span is outlined.
     const QPainterPath gap = region({{0, 0}, {4, 0}, {5, qQNaN()}, {8, 0}, {12, 0}, {13, qQNaN()}, {15, 5}}, 1);
     EXPECT_TRUE(gap.contains(QPointF(2, 0)));

@@ -60,18 +60,21 @@ void outlineStretch(const QPointF *points, qsizetype count, double r, double lef
     }
     for (qsizetype i = 1; i < count; ++i) {
         QPointF a = points[i - 1], b = points[i];
-        // Where the disc was left out, the side runs on a little: along a bend
-        // the sides of neighbouring segments part by a sliver on the outside,
-        // and a sample there must still see both sides of the line.
-        double before = straight(i - 1) ? kStep : 0, after = straight(i) ? kStep : 0;
-        if (b.x() < a.x()) {
+        // Where the disc was left out, the side runs on a little along itself:
+        // along a bend the sides of neighbouring segments part by a sliver
+        // (under a tenth of the radius) on the outside, and a sample there must
+        // still see both sides of the line.
+        const bool straightBefore = straight(i - 1), straightAfter = straight(i);
+        if (b.x() < a.x())
             std::swap(a, b);
-            std::swap(before, after);
-        }
         const QPointF d = b - a;
         if (!(d.x() > 0))
             continue; // upright: within the discs of its ends and their neighbours' sides
         const double length = std::sqrt(d.x() * d.x() + d.y() * d.y());
+        const double runOn = std::max(kStep, 0.11 * r) * d.x() / length;
+        double before = straightBefore ? runOn : 0, after = straightAfter ? runOn : 0;
+        if (points[i].x() < points[i - 1].x())
+            std::swap(before, after);
         const QPointF n = QPointF(-d.y(), d.x()) * (r / length);
         const double slope = d.y() / d.x();
         for (const QPointF &from : {a + n, a - n}) {
