@@ -3,18 +3,13 @@
 // complete application core. The goal is at most one second for each on a
 // desktop machine of today, Release build.
 
-#include "core/Registry.h"
+#include "BenchSupport.h"
+
 #include "datalogging/file/ExperimentFile.h"
 #include "datalogging/model/DataLoggingController.h"
 #include "device/DeviceController.h"
-#include "device/DeviceLink.h"
-#include "protocol/CommonFunctions.h"
-#include "protocol/Sensors.h"
-#include "support/AppCore.h"
 
 #include <benchmark/benchmark.h>
-
-#include <QLoggingCategory>
 
 using namespace brenlow;
 
@@ -23,45 +18,14 @@ namespace {
 constexpr int kRows = 100000;
 const QList<qint64> kSensors{30, 51, 54, 21, 33, 82, 83, 84};
 
-struct NullLink : DeviceLink {
-    bool writeValue(const QString &, bool) override { return true; }
-};
-
-struct Core {
-    Core()
+struct Core : bench::ExperimentCore {
+    Core() : ExperimentCore(kRows, kSensors, QStringLiteral("06"), 0.125, false)
     {
-        QLoggingCategory::setFilterRules(QStringLiteral("brenlow.*=false"));
-        test::loadStringTable();
-        test::registerCore(&link, &link);
-        device = &Registry::get<DeviceController>();
-        dataLogging = &Registry::get<DataLoggingController>();
-        device->setDevice("usb", "usb", "USB");
-        device->setSensorsId(kSensors);
-        for (qint64 id : kSensors)
-            device->appendSensorData(Sensors::getSensorData(id));
-        device->setOnlineRate(CommonFunctions::getRate("06"));
-        QList<OnlineData> rows;
-        rows.reserve(kRows);
-        for (int i = 0; i < kRows; ++i) {
-            OnlineData row;
-            row.sampleNumber = i;
-            for (qsizetype k = 0; k < kSensors.size(); ++k) {
-                SensorData entry = device->sensorsData()[k];
-                entry.value = 20.0 + k + (i % 1000) * 0.125;
-                row.data.append(entry);
-            }
-            rows.append(std::move(row));
-        }
-        device->replaceOnlineDataList(rows);
         dataLogging->setDefaultLoggingDataArray();
         dataLogging->setDefaultActiveLoggingData();
         dataLogging->addMarkAnnotations(CropData(10, 0.01, 0.01, 21, "°C", 0, 30));
         dataLogging->addRegressionList(Regression{1700000000000, 30, 1, 2, 0, 1, 2, 2, 3, 4, "y = 1x + 2"});
     }
-    Registry registry;
-    NullLink link;
-    DeviceController *device = nullptr;
-    DataLoggingController *dataLogging = nullptr;
 };
 
 Core &core()

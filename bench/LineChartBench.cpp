@@ -10,25 +10,22 @@
 // seconds of wall time. The counter busy_fraction is the UI thread's CPU time
 // over the wall time; the goal is under 0.3.
 
+#include "BenchSupport.h"
+
 #include "core/ManualScheduler.h"
 #include "core/Registry.h"
 #include "datalogging/model/DataLoggingController.h"
 #include "datalogging/screens/DataLoggingPage.h"
 #include "datalogging/screens/SplineChart.h"
 #include "device/DeviceController.h"
-#include "device/DeviceLink.h"
 #include "device/replies/ResponseParser.h"
 #include "protocol/SenderParser.h"
 #include "protocol/Sensors.h"
-#include "settings/files/AssetBundle.h"
-#include "support/AppCore.h"
-#include "support/TestPaths.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QLoggingCategory>
 #include <QTimer>
 
 #include <qcustomplot.h>
@@ -40,24 +37,7 @@ using namespace brenlow;
 
 namespace {
 
-class NullLink : public DeviceLink {
-public:
-    bool writeValue(const QString &, bool) override { return true; }
-};
-
 const QList<qint64> kSensors = {54, 21, 30, 84};
-
-void application()
-{
-    QLoggingCategory::setFilterRules(QStringLiteral("brenlow.*=false"));
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "line_chart_bench";
-    static char *argv[] = {name, nullptr};
-    static QApplication *app = new QApplication(argc, argv);
-    (void)app;
-    test::loadStringTable();
-}
 
 Rate rate05()
 {
@@ -94,12 +74,10 @@ double threadCpuSeconds()
 
 void BM_LineChartAppendRepaint(benchmark::State &state)
 {
-    application();
+    bench::startApplication("line_chart_bench");
     Registry registry;
-    NullLink link;
-    ManualScheduler &scheduler = test::registerCore(&link, nullptr);
-    (void)scheduler;
-    Registry::create<AssetBundle>(test::sourceDir());
+    bench::NullLink link;
+    bench::registerScreensCore(&link);
     auto &device = Registry::get<DeviceController>();
     auto &dataLogging = Registry::get<DataLoggingController>();
     device.setDevice(QStringLiteral("bench"), QStringLiteral("usb"), QStringLiteral("USB"));
@@ -165,11 +143,10 @@ QString sampleReply(int number)
 
 void BM_LiveRecordingBusy(benchmark::State &state)
 {
-    application();
+    bench::startApplication("line_chart_bench");
     Registry registry;
-    NullLink link;
-    ManualScheduler &scheduler = test::registerCore(&link, nullptr);
-    Registry::create<AssetBundle>(test::sourceDir());
+    bench::NullLink link;
+    ManualScheduler &scheduler = bench::registerScreensCore(&link);
     auto &device = Registry::get<DeviceController>();
     auto &parser = Registry::get<ResponseParser>();
     auto &dataLogging = Registry::get<DataLoggingController>();

@@ -3,39 +3,24 @@
 // and the gauges page with four gauges rebuilt and repainted offscreen into an
 // image. The goal is well under 5 ms per tick.
 
+#include "BenchSupport.h"
+
 #include "core/ManualScheduler.h"
 #include "core/Registry.h"
 #include "device/DeviceController.h"
-#include "device/DeviceLink.h"
 #include "device/replies/ResponseParser.h"
 #include "protocol/SenderParser.h"
 #include "sensing/SensingController.h"
 #include "sensing/screens/GaugesScreen.h"
-#include "settings/files/AssetBundle.h"
-#include "support/AppCore.h"
-#include "support/TestPaths.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QImage>
-#include <QLoggingCategory>
 #include <QPainter>
 
 using namespace brenlow;
 
 namespace {
-
-// Takes every command; the device's answer is fed by the benchmark itself.
-class NullLink : public DeviceLink {
-public:
-    bool writeValue(const QString &, bool) override
-    {
-        ++written;
-        return true;
-    }
-    int written = 0;
-};
 
 // A values reply for the sensors 54, 21, 30 and 84 (two bytes each).
 QString valuesReply(int step)
@@ -54,18 +39,10 @@ QString valuesReply(int step)
 
 void BM_SensingPollTick(benchmark::State &state)
 {
-    QLoggingCategory::setFilterRules(QStringLiteral("brenlow.*=false"));
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "sensing_poll_bench";
-    static char *argv[] = {name, nullptr};
-    static QApplication *app = new QApplication(argc, argv);
-    (void)app;
-    test::loadStringTable();
+    bench::startApplication("sensing_poll_bench");
     Registry registry;
-    NullLink link;
-    ManualScheduler &scheduler = test::registerCore(&link, nullptr);
-    Registry::create<AssetBundle>(test::sourceDir());
+    bench::NullLink link;
+    ManualScheduler &scheduler = bench::registerScreensCore(&link);
     auto &device = Registry::get<DeviceController>();
     auto &parser = Registry::get<ResponseParser>();
     auto &sensing = Registry::get<SensingController>();

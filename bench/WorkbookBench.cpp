@@ -3,19 +3,13 @@
 // an .xlsx file. The goal is at most two seconds on a desktop machine of
 // today, Release build.
 
-#include "core/Registry.h"
+#include "BenchSupport.h"
+
 #include "datalogging/export/ExperimentWorkbook.h"
-#include "datalogging/model/DataLoggingController.h"
-#include "device/DeviceController.h"
-#include "device/DeviceLink.h"
-#include "protocol/CommonFunctions.h"
-#include "protocol/Sensors.h"
-#include "support/AppCore.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QTemporaryDir>
 
 using namespace brenlow;
@@ -25,40 +19,8 @@ namespace {
 constexpr int kRows = 100000;
 const QList<qint64> kSensors{30, 51, 54, 21, 33, 82, 83, 84};
 
-struct NullLink : DeviceLink {
-    bool writeValue(const QString &, bool) override { return true; }
-};
-
-struct Core {
-    Core()
-    {
-        QLoggingCategory::setFilterRules(QStringLiteral("brenlow.*=false"));
-        test::loadStringTable();
-        test::registerCore(&link, &link);
-        device = &Registry::get<DeviceController>();
-        device->setDevice("usb", "usb", "USB");
-        device->setSensorsId(kSensors);
-        for (qint64 id : kSensors)
-            device->appendSensorData(Sensors::getSensorData(id));
-        device->setOnlineSensorsIdList(kSensors);
-        device->setOnlineRate(CommonFunctions::getRate("06"));
-        QList<OnlineData> rows;
-        rows.reserve(kRows);
-        for (int i = 0; i < kRows; ++i) {
-            OnlineData row;
-            row.sampleNumber = i;
-            for (qsizetype k = 0; k < kSensors.size(); ++k) {
-                SensorData entry = device->sensorsData()[k];
-                entry.value = 20.0 + k + (i % 1000) * 0.1234567;
-                row.data.append(entry);
-            }
-            rows.append(std::move(row));
-        }
-        device->replaceOnlineDataList(rows);
-    }
-    Registry registry;
-    NullLink link;
-    DeviceController *device = nullptr;
+struct Core : bench::ExperimentCore {
+    Core() : ExperimentCore(kRows, kSensors, QStringLiteral("06"), 0.1234567, true) {}
 };
 
 Core &core()

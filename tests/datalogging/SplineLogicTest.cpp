@@ -6,9 +6,14 @@
 #include "datalogging/chart/PixelColumns.h"
 #include "datalogging/chart/SplineInterpolation.h"
 #include "datalogging/chart/SplineModel.h"
+#include "datalogging/chart/StrokeOutline.h"
 #include "datalogging/chart/TimeAxisRules.h"
 #include "datalogging/model/SeriesController.h"
 #include "protocol/Rate.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
 
 namespace brenlow::test {
 namespace {
@@ -470,6 +475,77 @@ TEST_F(SplineLogicTest, PixelColumnsKeepEachColumnsExtremesInOrderAndTheGaps)
 
     const QList<QPointF> scatter = {{0.1, 0.1}, {0.2, 0.3}, {0.4, 1.5}, {1.2, 0.2}};
     EXPECT_EQ(onePointPerPixel(scatter, 1, 1), (QList<QPointF>{{0.1, 0.1}, {0.4, 1.5}, {1.2, 0.2}}));
+}
+
+TEST_F(SplineLogicTest, StrokeOutlineCoversWhatTheStrokedSegmentsCover)
+{
+    // The outlines (in narrow slabs) as one region.
+    auto region = [](const QVector<QPointF> &line, double halfWidth, double left = -100, double right = 100) {
+        QPainterPath path;
+        path.setFillRule(Qt::WindingFill);
+        for (const QPolygonF &outline : strokeOutline(line, halfWidth, left, right))
+            path.addPolygon(outline);
+        return path;
+    };
+
+    // A flat segment: the pen's rectangle with round ends.
+    const QPainterPath flat = region({{0, 10}, {10, 10}}, 3);
+    EXPECT_EQ(flat.boundingRect(), QRectF(-3, 7, 16, 6));
+    EXPECT_TRUE(flat.contains(QPointF(-2, 10)));
+    EXPECT_FALSE(flat.contains(QPointF(-2.5, 8))); // outside the round end
+
+    // A pixel column's low-to-high stroke between two neighbours: the column
+    // is covered from its top to its bottom, widened by the pen, and the
+    // outline holds every point the pen covers and none far from the line.
+    const QPainterPath band = region({{0, 50}, {5, 20}, {5.5, 80}, {11, 50}}, 3);
+    EXPECT_NEAR(band.boundingRect().top(), 17, 0.01);
+    EXPECT_NEAR(band.boundingRect().bottom(), 83, 0.01);
+    for (const QPointF &p : {QPointF(5, 18), QPointF(5.2, 50), QPointF(5.5, 82), QPointF(2, 35), QPointF(8, 62)})
+        EXPECT_TRUE(band.contains(p)) << p.x() << "," << p.y();
+    for (const QPointF &p : {QPointF(2, 60), QPointF(9, 30), QPointF(5.2, 16)})
+        EXPECT_FALSE(band.contains(p)) << p.x() << "," << p.y();
+
+    // A nearly upright straight run of points stays within the pen's reach.
+    QVector<QPointF> steep;
+    for (int i = 0; i <= 10; ++i)
+        steep.append({i * 0.01, 300 - i * 20.0});
+    const QRectF reach = region(steep, 3).boundingRect();
+    EXPECT_GE(reach.top(), 100 - 3 - 0.01);
+    EXPECT_LE(reach.bottom(), 300 + 3 + 0.01);
+
+    // A gap breaks the line; a point alone draws nothing; only the asked span is outlined.
+    const QPainterPath gap = region({{0, 0}, {4, 0}, {5, qQNaN()}, {8, 0}, {12, 0}, {13, qQNaN()}, {15, 5}}, 1);
+    EXPECT_TRUE(gap.contains(QPointF(2, 0)));
+    EXPECT_TRUE(gap.contains(QPointF(10, 0)));
+    EXPECT_FALSE(gap.contains(QPointF(6, 0)));
+    EXPECT_FALSE(gap.contains(QPointF(15, 5)));
+    const QRectF cut = region({{-1000, 0}, {1000, 0}}, 2, 0, 50).boundingRect();
+    EXPECT_NEAR(cut.left(), 0, 1e-9);
+    EXPECT_NEAR(cut.right(), 50, 1e-9);
+    EXPECT_NEAR(cut.height(), 4, 1e-9);
+    EXPECT_TRUE(strokeOutline({{0, 0}, {10, 0}}, 0, 0, 10).isEmpty());
+
+    // Filled piece by piece, the pieces leave no pale seam across the line,
+    // wherever the pixels fall, nor does a gentle bend through points closer
+    // than the pixels.
+    for (const double shift : {0.0, 0.25, 0.5, 0.8}) {
+        QVector<QPointF> curve;
+        for (int i = 0; i <= 800; ++i)
+            curve.append({shift + i * 0.37, 40 - 30 * std::sin(i * 0.37 / 100)});
+        QImage image(300, 80, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        for (const QPolygonF &outline : strokeOutline(curve, 3, 0, 300))
+            p.drawPolygon(outline);
+        p.end();
+        for (int x = 5; x < 290; ++x) {
+            const int y = int(std::floor(40 - 30 * std::sin((x + 0.5 - shift) / 100)));
+            ASSERT_EQ(image.pixelColor(x, y), QColor(Qt::black)) << shift << " at " << x;
+        }
+    }
 }
 
 } // namespace

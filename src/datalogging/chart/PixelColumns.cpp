@@ -56,7 +56,12 @@ QList<QPointF> PixelColumns::openColumn() const
 
 void PixelColumns::close()
 {
-    m_closed.append(openColumn());
+    if (!m_open.empty) {
+        const bool lowFirst = m_open.low.x() <= m_open.high.x();
+        m_closed.append(lowFirst ? m_open.low : m_open.high);
+        if (m_open.low != m_open.high)
+            m_closed.append(lowFirst ? m_open.high : m_open.low);
+    }
     m_open = Column();
 }
 

@@ -185,8 +185,16 @@ BarChartBox::~BarChartBox()
     delete m_popup.data();
 }
 
+bool BarChartBox::event(QEvent *event)
+{
+    if (event->type() == QEvent::ShowToParent && m_stale)
+        rebuild();
+    return QWidget::event(event);
+}
+
 void BarChartBox::rebuild()
 {
+    m_stale = false;
     const bool split = DataLoggingController::to().splitBarActive();
     m_side->setVisible(split);
     m_chart->build();

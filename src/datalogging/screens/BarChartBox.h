@@ -56,7 +56,16 @@ private:
     QAbstractButton *m_sensorButton = nullptr;
     QPointer<CustomPointedPopup2> m_popup;
     QPointer<QWidget> m_popupContent;
-    CoalescedCall m_rebuild{this, [this] { rebuild(); }};
+    // Behind another view of the page the box is only marked stale (live
+    // samples change it a hundred times a second) and built when shown again.
+    bool event(QEvent *event) override;
+    bool m_stale = false;
+    CoalescedCall m_rebuild{this, [this] {
+        if (isVisibleTo(window()))
+            rebuild();
+        else
+            m_stale = true;
+    }};
 };
 
 } // namespace brenlow

@@ -5,6 +5,7 @@
 #include "core/Registry.h"
 #include "core/Scheduler.h"
 #include "datalogging/chart/SplineInterpolation.h"
+#include "datalogging/chart/StrokeOutline.h"
 #include "datalogging/chart/TimeAxisRules.h"
 #include "datalogging/model/DataLoggingController.h"
 #include "datalogging/model/SeriesController.h"
@@ -16,12 +17,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QThread>
 
 #include <qcustomplot.h>
 
 #include <cmath>
-#include <future>
 #include <vector>
 
 namespace brenlow {
@@ -88,123 +87,55 @@ void styleAxis(QCPAxis *axis, const QColor &grid, double gridWidth)
     axis->grid()->setZeroLinePen(Qt::NoPen);
 }
 
-// A sensor's graph. The visible sensor graphs of a chart are painted together
-// when the first of them is due: the plot area is cut into vertical strips,
-// each painted with every graph in order on its own image on its own thread,
-// then laid on the plot. Each pixel is painted in the same order as before, so
-// the picture is the same, in a fraction of the time (wide antialiased lines
-// through dense data cost most of a repaint).
-bool g_stripPainting = true;
-
+// A sensor's graph. A curve, or a line reduced to each pixel column's lowest
+// and highest point, is filled as the outline of its pen (see strokeOutline):
+// the picture of stroking every segment, at the cost of painting the line's
+// area once; a dense line overlaps itself a dozen times. Scatter and the
+// reference drawing of every point get the graph's own drawing.
 class SensorGraph : public QCPGraph {
 public:
-    using Group = std::function<QList<SensorGraph *>()>;
-    SensorGraph(QCPAxis *key, QCPAxis *value, Group group) : QCPGraph(key, value), m_group(std::move(group)) {}
+    using QCPGraph::QCPGraph;
+    void setOutlined(bool on) { m_outlined = on; }
 
 protected:
     void draw(QCPPainter *painter) override
     {
-        const QList<SensorGraph *> group = m_group ? m_group() : QList<SensorGraph *>();
-        if (!group.contains(this)) {
+        if (!m_outlined || !plainLine() || dataCount() < 2 || !keyAxis() || !valueAxis()
+            || keyAxis()->range().size() <= 0) {
             QCPGraph::draw(painter);
             return;
         }
-        if (group.first() != this)
-            return; // painted with the first
+        QVector<QPointF> lines;
+        getLines(&lines, QCPDataRange(0, dataCount()));
+        const double half = pen().widthF() / 2;
         const QRect area = clipRect();
-        // Export painters (vector, uncached) get the graphs' own drawing.
-        const bool exporting = painter->modes() & (QCPPainter::pmVectorized | QCPPainter::pmNoCaching);
-        const int strips = g_stripPainting && !exporting ? std::clamp(QThread::idealThreadCount(), 1, 6) : 1;
-        if (strips == 1 || area.width() < strips * 16 || area.height() <= 0) {
-            for (SensorGraph *graph : group)
-                graph->drawOn(painter, area, {}, exporting);
+        const QList<QPolygonF> outlines = strokeOutline(lines, half, area.left() - half - 2, area.right() + half + 2);
+        applyDefaultAntialiasingHint(painter);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(pen().color());
+        if (painter->modes().testFlag(QCPPainter::pmVectorized)) {
+            // A vector picture gets one shape: pieces that only meet could show hairline seams.
+            QPainterPath path;
+            path.setFillRule(Qt::WindingFill);
+            for (const QPolygonF &outline : outlines)
+                path.addPolygon(outline);
+            painter->drawPath(path);
             return;
         }
-        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-        // The lines in pixels, worked out once; each strip draws the segments that reach it.
-        std::vector<QVector<QPointF>> lines(group.size());
-        for (qsizetype g = 0; g < group.size(); ++g)
-            if (group[g]->plainLine())
-                group[g]->getLines(&lines[g], QCPDataRange(0, group[g]->dataCount()));
-        std::vector<QImage> images(strips);
-        std::vector<QRect> rects(strips);
-        std::vector<std::future<void>> jobs;
-        jobs.reserve(strips);
-        for (int k = 0; k < strips; ++k) {
-            const int x0 = area.left() + area.width() * k / strips;
-            const int x1 = area.left() + area.width() * (k + 1) / strips;
-            rects[k] = QRect(x0, area.top(), x1 - x0, area.height());
-            jobs.push_back(std::async(std::launch::async, [&, k] {
-                // A margin round the strip: the clip lands as on the plot (see drawOn), all
-                // in positive coordinates; nothing is painted outside it.
-                const QRect frame = rects[k].adjusted(-2, -2, 2, 2);
-                QImage image((QSizeF(frame.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-                image.setDevicePixelRatio(ratio);
-                image.fill(Qt::transparent);
-                QCPPainter p(&image);
-                p.setModes(painter->modes());
-                p.translate(-frame.topLeft());
-                for (qsizetype g = 0; g < group.size(); ++g)
-                    group[g]->drawOn(&p, rects[k], lines[g], false);
-                p.end();
-                images[k] = std::move(image);
-            }));
-        }
-        for (auto &job : jobs)
-            job.get();
-        // The painter's antialiasing adds a half-pixel shift; the strips go on whole pixels.
-        // The strips hold only what their clips let through.
-        painter->save();
-        painter->setAntialiasing(false);
-        painter->setClipping(false);
-        for (int k = 0; k < strips; ++k)
-            painter->drawImage(rects[k].topLeft() - QPoint(2, 2), images[k]);
-        painter->restore();
+        for (const QPolygonF &outline : outlines)
+            painter->drawPolygon(outline);
     }
 
 private:
-    // A solid line with no scatter: what the strips draw segment by segment.
+    // A solid line with no scatter, drawn segment by segment.
     bool plainLine() const
     {
         return lineStyle() == lsLine && scatterStyle().isNone() && pen().style() == Qt::SolidLine
-               && brush().style() == Qt::NoBrush && mParentPlot->plottingHints().testFlag(QCP::phFastPolylines);
+               && pen().capStyle() == Qt::FlatCap && brush().style() == Qt::NoBrush
+               && mParentPlot->plottingHints().testFlag(QCP::phFastPolylines);
     }
 
-    // Draws within `clip`; a plain line from its lines in pixels, as the graph
-    // draws a solid line (one stroke a segment, a gap at every missing value).
-    void drawOn(QCPPainter *painter, const QRect &clip, const QVector<QPointF> &lineData, bool exporting)
-    {
-        if (exporting) {
-            QCPGraph::draw(painter); // the layer has set the clip and antialiasing
-            return;
-        }
-        painter->save();
-        // Clipped as the plot's layers clip with antialiasing on: its half-pixel
-        // shift rounds their clip one pixel right and down. Set on whole pixels
-        // here, so every painter (the plot's, a strip's) clips alike.
-        painter->setAntialiasing(false);
-        painter->setClipRect((clipRect() & clip).translated(1, 1));
-        applyDefaultAntialiasingHint(painter);
-        if (lineData.isEmpty() || !plainLine()) {
-            QCPGraph::draw(painter);
-        } else {
-            painter->setPen(pen());
-            painter->setBrush(Qt::NoBrush);
-            const double margin = pen().widthF() + 2;
-            const double left = clip.left() - margin, right = clip.right() + 1 + margin;
-            for (qsizetype i = 1; i < lineData.size(); ++i) {
-                const QPointF &a = lineData.at(i - 1), &b = lineData.at(i);
-                if (qIsNaN(a.y()) || qIsNaN(a.x()) || qIsNaN(b.y()) || qIsNaN(b.x()))
-                    continue;
-                if (std::max(a.x(), b.x()) < left || std::min(a.x(), b.x()) > right)
-                    continue;
-                painter->drawLine(a, b);
-            }
-        }
-        painter->restore();
-    }
-
-    Group m_group;
+    bool m_outlined = false;
 };
 
 void moveToTop(QCPGraph *graph)
@@ -234,6 +165,9 @@ SplineChart::SplineChart(QWidget *parent)
     m_plot->axisRect()->setMinimumMargins(QMargins(kMargin, kTitleHeight + kMargin, kMargin + 10, kMargin));
     // Wide lines are drawn segment by segment: far cheaper than one stroked polyline.
     m_plot->setPlottingHint(QCP::phFastPolylines, true);
+    // One paint buffer: the zoom rectangle's layer drawn with the rest spares
+    // every repaint laying a second plot-sized image over the first.
+    m_plot->layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
     m_plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
     m_plot->axisRect()->setRangeZoomFactor(0.85);
     m_plot->xAxis2->setVisible(false);
@@ -330,8 +264,6 @@ void SplineChart::setFullRendering(bool full)
 }
 
 void SplineChart::buildNow() { build(); }
-
-void SplineChart::setStripPainting(bool on) { g_stripPainting = on; }
 
 void SplineChart::replotNow()
 {
@@ -477,13 +409,7 @@ void SplineChart::syncSeries()
             m_series.erase(it);
         } else {
             series.key = key;
-            series.graph = new SensorGraph(m_plot->xAxis, m_plot->yAxis, [this] {
-                QList<SensorGraph *> shown;
-                for (const auto &s : std::as_const(m_series))
-                    if (s.graph->realVisibility())
-                        shown.append(static_cast<SensorGraph *>(s.graph));
-                return shown;
-            });
+            series.graph = new SensorGraph(m_plot->xAxis, m_plot->yAxis);
             series.drawn = -1;
             created = true;
         }
@@ -588,7 +514,17 @@ void SplineChart::fillGraph(SeriesGraph &series, const LoggingData &entry, bool 
             values.append(valueOf(p));
         }
         SplineInterpolation::monotone(keys, values, kCurveSteps, outKeys, outValues);
-        series.graph->setData(outKeys, outValues, true);
+        const double span = outKeys.isEmpty() ? 0 : (outKeys.last() - outKeys.first()) / width;
+        if (m_fullRendering || !(outKeys.size() > 4 * (span + 1))) {
+            series.graph->setData(outKeys, outValues, true);
+        } else {
+            // Where the curve's points lie closer than the pixels (a run that has
+            // just begun on its planned time axis), half-pixel columns show the same.
+            PixelColumns columns(width / 2);
+            for (qsizetype i = 0; i < outKeys.size(); ++i)
+                columns.add(outKeys[i], outValues[i]);
+            series.graph->data()->set(toGraph(columns.points()), true);
+        }
         series.reducer.reset();
     } else if (m_fullRendering || entry.isPoint) {
         // Every point (the reference picture), or scatter: one point per occupied pixel.
@@ -624,6 +560,9 @@ void SplineChart::fillGraph(SeriesGraph &series, const LoggingData &entry, bool 
         const QList<QPointF> tail = series.reducer->closed().mid(closedBefore) + series.reducer->openColumn();
         series.graph->data()->add(toGraph(tail), true);
     }
+    // Curves and reduced lines are filled as outlines; every point of the
+    // reference drawing and scatter are left to the graph.
+    static_cast<SensorGraph *>(series.graph)->setOutlined(!m_fullRendering && (curved || series.reducer != nullptr));
     if (fromStart) {
         series.columnWidth = width;
         ++m_graphFills;

@@ -70,9 +70,6 @@ public:
     double plotLeft() const;
     // Draws every point with no reduction (the reference picture of tests).
     void setFullRendering(bool full);
-    // Whether shown charts paint their sensor graphs in strips on several
-    // threads (on by default; tests compare it with painting on one thread).
-    static void setStripPainting(bool on);
 
 signals:
     void titleTapped();

@@ -104,6 +104,30 @@ TEST_F(Columns, OneColumnPerSampleAndALiveSampleAddsOne)
     EXPECT_FALSE(c.valueLabelsShown());
 }
 
+TEST_F(Columns, BehindTheLineChartTheViewWaitsUntilShown)
+{
+    baseData({30, 54});
+    device->setOnlineRate(CommonFunctions::getRate(QStringLiteral("02")));
+    samples(6);
+    dataLogging->setBarActiveLoggingDataById(30);
+    openPage();
+    auto *box = page->findChild<BarChartBox *>(QStringLiteral("BarChartBox"));
+    ASSERT_TRUE(box);
+    ASSERT_NE(page->views()->currentWidget(), box);
+    settle();
+    const QPointer<QAbstractButton> button = box->displaySensorButton();
+    ASSERT_TRUE(button);
+    samples(1);
+    settle();
+    EXPECT_TRUE(button); // live samples leave the hidden view alone
+    dataLogging->setActiveFunction(QStringLiteral("Bars"));
+    settle();
+    if (box->getBarWidget()->showsEmptyPanel())
+        settle();
+    ASSERT_TRUE(box->getBarWidget()->bars());
+    EXPECT_EQ(box->getBarWidget()->bars()->dataCount(), 7);
+}
+
 TEST_F(Columns, BarNotesFromTapsAndTheirIcon)
 {
     auto &box = barsPage();

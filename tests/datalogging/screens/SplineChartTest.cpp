@@ -9,6 +9,7 @@
 #include "shell/widgets/IconButtonWidget.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -217,56 +218,68 @@ TEST_F(SplineChartTest, ZoomEndForcesTheUnitAndRightClickResets)
     EXPECT_DOUBLE_EQ(c.zoomFactorX(), 1);
 }
 
-TEST_F(SplineChartTest, ReducedRenderingMatchesFullRendering)
+// Pixels (within `area`, or anywhere) whose colours differ by more than
+// `tolerance` (the sum over red, green and blue).
+qsizetype differingPixels(const QImage &a, const QImage &b, int tolerance, QRect area = {})
 {
-    auto &c = chart();
-    for (int i = 0; i < 20000; ++i) {
-        OnlineData row;
-        row.sampleNumber = i;
-        for (const auto &entry : device->sensorsData()) {
-            SensorData reading = entry;
-            reading.value = 25 + 10 * std::sin(i / 300.0) + ((i * 7919) % 13) * 0.3;
-            row.data.append(reading);
-        }
-        device->onlineDataRef().append(row);
-    }
-    dataLogging->renewChartKeys();
-    settle();
-    c.setFullRendering(false);
-    const QImage reduced = c.plot()->toPixmap().toImage();
-    c.setFullRendering(true);
-    const QImage full = c.plot()->toPixmap().toImage();
-    ASSERT_EQ(reduced.size(), full.size());
-    // Antialiased edges and the joins between pixel columns differ by a shade
-    // here and there: at most 1 % of the pixels may differ clearly.
+    if (area.isNull())
+        area = a.rect();
     qsizetype differing = 0;
-    for (int y = 0; y < full.height(); ++y)
-        for (int x = 0; x < full.width(); ++x) {
-            const QColor a = reduced.pixelColor(x, y), b = full.pixelColor(x, y);
-            if (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 96)
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            if (std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue()) > tolerance)
                 ++differing;
         }
-    EXPECT_LT(double(differing) / (full.width() * full.height()), 0.01) << differing;
+    return differing;
+}
 
-    // The shown plot paints its graphs in strips on several threads: the same
-    // picture as on one thread, but for a rounding step of the blending here and there.
-    c.setFullRendering(false);
-    const auto shown = [&c](bool strips) {
-        SplineChart::setStripPainting(strips);
-        c.replotNow();
-        return c.plot()->grab().toImage();
-    };
-    const QImage inStrips = shown(true), inOne = shown(false);
-    SplineChart::setStripPainting(true);
-    ASSERT_EQ(inStrips.size(), inOne.size());
-    qsizetype changed = 0;
-    for (int y = 0; y < inOne.height(); ++y)
-        for (int x = 0; x < inOne.width(); ++x) {
-            const QColor a = inStrips.pixelColor(x, y), b = inOne.pixelColor(x, y);
-            if (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 12)
-                ++changed;
+TEST_F(SplineChartTest, ReducedRenderingMatchesFullRendering)
+{
+    // A curve through 600 points, and about 16 and 800 points a pixel column:
+    // the line is filled as one outline instead of stroking every segment.
+    for (const int rows : {600, 20000, 1000000}) {
+        SCOPED_TRACE(rows);
+        auto &c = chart();
+        auto &all = device->onlineDataRef();
+        all.clear();
+        all.reserve(rows);
+        for (int i = 0; i < rows; ++i) {
+            OnlineData row;
+            row.sampleNumber = i;
+            for (const auto &entry : device->sensorsData()) {
+                SensorData reading = entry;
+                reading.value = 25 + 10 * std::sin(i * (20000.0 / rows) / 300.0) + ((qint64(i) * 7919) % 13) * 0.3;
+                row.data.append(reading);
+            }
+            all.append(row);
         }
-    EXPECT_EQ(changed, 0);
+        dataLogging->renewChartKeys();
+        settle();
+        const auto shown = [&c] {
+            c.replotNow();
+            return c.plot()->grab().toImage();
+        };
+        c.setFullRendering(false);
+        const QImage reduced = shown();
+        QImage printed(reduced.size(), QImage::Format_ARGB32_Premultiplied);
+        printed.fill(reduced.pixelColor(reduced.width() / 2, 2)); // the chart's background
+        {
+            QPainter p(&printed);
+            p.drawPixmap(0, 0, c.plot()->toPixmap());
+        }
+        c.setFullRendering(true);
+        const QImage full = shown();
+        c.setFullRendering(false);
+        ASSERT_EQ(reduced.size(), full.size());
+        // Antialiased edges differ by a shade here and there: at most 1 % of
+        // the pixels may differ clearly.
+        const double pixels = full.width() * full.height();
+        EXPECT_LT(differingPixels(reduced, full, 96) / pixels, 0.01);
+        // Printed and exported pictures draw the lines as the shown one (their
+        // text is laid out apart).
+        EXPECT_EQ(differingPixels(reduced, printed, 12, c.plot()->axisRect()->rect()), 0);
+    }
 }
 
 } // namespace

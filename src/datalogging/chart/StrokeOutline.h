@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QList>
+#include <QPolygonF>
+#include <QVector>
+
+namespace brenlow {
+
+// The region a round pen of width 2 × `halfWidth` covers when drawn along
+// `line`, as one outline per stretch of the line between gaps (a point that is
+// not a number breaks the line; a point alone draws nothing). `line` is in
+// pixels with x ascending (or descending). Only the part from x `left` to `right` is outlined:
+// what lies beyond is cut off at those two edges.
+//
+// Filled once, the outline is the picture of the line's segments stroked one
+// by one, without painting each pixel as often as segments cross it: a line
+// reduced to each pixel column's lowest and highest point overlaps itself
+// about a dozen times. (Flat ends would leave the tiny segments of a dense
+// line sticking out sideways; stroked one by one, antialiasing all but hides
+// them, so the round pen is the closer picture.)
+QList<QPolygonF> strokeOutline(const QVector<QPointF> &line, double halfWidth, double left, double right);
+
+} // namespace brenlow
