@@ -21,7 +21,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include <qcustomplot.h>
+#include "ChartPlot.h"
 
 #include <cmath>
 
@@ -269,7 +269,7 @@ bool BarChart::valueLabelsShown() const { return m_bars && m_bars->labels; }
 
 void BarChart::makePlot()
 {
-    m_plot = new QCustomPlot(this);
+    m_plot = new ChartPlot(this);
     m_plot->setObjectName(QStringLiteral("BarChartPlot"));
     m_plot->setAccessibleName(translate(QStringLiteral("Bars")));
     m_plot->setBackground(Qt::white);
@@ -388,7 +388,7 @@ void BarChart::applyXRange()
     m_applyingRange = true;
     m_plot->xAxis->setRange(m_fullMin + m_zoomFrom * span, m_fullMin + m_zoomTo * span);
     m_applyingRange = false;
-    m_plot->replot(QCustomPlot::rpQueuedReplot);
+    replotIfSized(m_plot, QCustomPlot::rpQueuedReplot);
 }
 
 void BarChart::zoomEnded()
@@ -510,7 +510,7 @@ void BarChart::build()
         if (note.lineId == active.id)
             m_notes.append(note);
     rebuildNotes();
-    m_plot->replot(QCustomPlot::rpQueuedReplot);
+    replotIfSized(m_plot, QCustomPlot::rpQueuedReplot);
     placeOverlays();
 }
 
@@ -644,7 +644,7 @@ void BarChart::resizeEvent(QResizeEvent *)
 {
     if (m_plot) {
         m_plot->setGeometry(rect().adjusted(6, 6, -6, -6));
-        m_plot->replot(QCustomPlot::rpQueuedReplot);
+        replotIfSized(m_plot, QCustomPlot::rpQueuedReplot);
         placeOverlays();
     }
 }

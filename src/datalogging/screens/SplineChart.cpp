@@ -18,7 +18,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include <qcustomplot.h>
+#include "ChartPlot.h"
 
 #include <cmath>
 #include <vector>
@@ -155,7 +155,7 @@ SplineChart::SplineChart(QWidget *parent)
     setObjectName(QStringLiteral("SplineChart"));
     setLayoutDirection(Qt::LeftToRight);
 
-    m_plot = new QCustomPlot(this);
+    m_plot = new ChartPlot(this);
     m_plot->setObjectName(QStringLiteral("SplinePlot"));
     // The chart paints its rounded background; the plot draws over it.
     m_plot->setAttribute(Qt::WA_OpaquePaintEvent, false);
@@ -196,7 +196,7 @@ SplineChart::SplineChart(QWidget *parent)
     m_replotTimer.setSingleShot(true);
     connect(&m_replotTimer, &QTimer::timeout, this, [this] {
         m_lastReplot.start();
-        m_plot->replot(QCustomPlot::rpQueuedReplot);
+        replotIfSized(m_plot, QCustomPlot::rpQueuedReplot);
     });
 
     m_layer = new QWidget(this);
@@ -260,7 +260,7 @@ void SplineChart::setFullRendering(bool full)
     for (auto &s : m_series)
         s.drawn = -1;
     build();
-    m_plot->replot();
+    replotIfSized(m_plot);
 }
 
 void SplineChart::buildNow() { build(); }
@@ -269,7 +269,7 @@ void SplineChart::replotNow()
 {
     m_replotTimer.stop();
     m_lastReplot.start();
-    m_plot->replot(QCustomPlot::rpImmediateRefresh);
+    replotIfSized(m_plot, QCustomPlot::rpImmediateRefresh);
 }
 
 void SplineChart::requestReplot()
