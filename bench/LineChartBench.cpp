@@ -72,6 +72,17 @@ double threadCpuSeconds()
     return double(ts.tv_sec) + ts.tv_nsec / 1e9;
 }
 
+// A connected device recording kSensors every 0.5 s.
+void connectSensors(DeviceController &device)
+{
+    device.setDevice(QStringLiteral("bench"), QStringLiteral("usb"), QStringLiteral("USB"));
+    device.setSensorsId(kSensors);
+    for (qint64 id : kSensors)
+        device.appendSensorData(Sensors::getSensorData(id));
+    device.setOnlineSensorsIdList(kSensors);
+    device.setOnlineRate(rate05());
+}
+
 void BM_LineChartAppendRepaint(benchmark::State &state)
 {
     bench::startApplication("line_chart_bench");
@@ -80,12 +91,7 @@ void BM_LineChartAppendRepaint(benchmark::State &state)
     bench::registerScreensCore(&link);
     auto &device = Registry::get<DeviceController>();
     auto &dataLogging = Registry::get<DataLoggingController>();
-    device.setDevice(QStringLiteral("bench"), QStringLiteral("usb"), QStringLiteral("USB"));
-    device.setSensorsId(kSensors);
-    for (qint64 id : kSensors)
-        device.appendSensorData(Sensors::getSensorData(id));
-    device.setOnlineSensorsIdList(kSensors);
-    device.setOnlineRate(rate05());
+    connectSensors(device);
     dataLogging.initLoggingData();
     dataLogging.setDefaultActiveLoggingData();
     const qint64 n = state.range(0);
@@ -150,12 +156,7 @@ void BM_LiveRecordingBusy(benchmark::State &state)
     auto &device = Registry::get<DeviceController>();
     auto &parser = Registry::get<ResponseParser>();
     auto &dataLogging = Registry::get<DataLoggingController>();
-    device.setDevice(QStringLiteral("bench"), QStringLiteral("usb"), QStringLiteral("USB"));
-    device.setSensorsId(kSensors);
-    for (qint64 id : kSensors)
-        device.appendSensorData(Sensors::getSensorData(id));
-    device.setOnlineSensorsIdList(kSensors);
-    device.setOnlineRate(rate05());
+    connectSensors(device);
     device.setOnlineSamples(60000);
     dataLogging.initLoggingData();
     dataLogging.setDefaultActiveLoggingData();
