@@ -3,8 +3,8 @@
 #include "art/ArtController.h"
 #include "core/Helpers.h"
 #include "shell/widgets/ColorPickerPanel.h"
+#include "shell/widgets/ScreenUtils.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -20,11 +20,7 @@ ArtColorDialog::ArtColorDialog(ArtController &art, QWidget *page)
     m_panel->setObjectName(QStringLiteral("ArtColorDialogPanel"));
     m_panel->setAttribute(Qt::WA_StyledBackground);
     m_panel->setStyleSheet(QStringLiteral("#ArtColorDialogPanel { background: white; border-radius: 4px; }"));
-    auto *shadow = new QGraphicsDropShadowEffect(m_panel);
-    shadow->setBlurRadius(24);
-    shadow->setOffset(0, 4);
-    shadow->setColor(QColor(0, 0, 0, 90));
-    m_panel->setGraphicsEffect(shadow);
+    addPanelShadow(m_panel);
     auto *column = new QVBoxLayout(m_panel);
     column->setContentsMargins(0, 0, 0, 8);
     m_picker = new ColorPickerPanel(m_panel);

@@ -9,10 +9,10 @@
 #include "settings/LanguageHelpers.h"
 #include "settings/Translations.h"
 #include "shell/widgets/A11y.h"
+#include "shell/widgets/ScreenUtils.h"
 #include "shell/widgets/ActivitySpinner.h"
 #include "shell/widgets/Glyph.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -109,11 +109,7 @@ DownloadDialog::DownloadDialog(QWidget *parent) : QWidget(parent)
     m_panel->setObjectName(QStringLiteral("DownloadPanel"));
     m_panel->setAttribute(Qt::WA_StyledBackground);
     m_panel->setStyleSheet(QStringLiteral("#DownloadPanel { background: #F3F3F3; border-radius: 8px; }"));
-    auto *shadow = new QGraphicsDropShadowEffect(m_panel);
-    shadow->setBlurRadius(24);
-    shadow->setOffset(0, 4);
-    shadow->setColor(QColor(0, 0, 0, 90));
-    m_panel->setGraphicsEffect(shadow);
+    addPanelShadow(m_panel);
 
     auto *inner = new QWidget;
     auto *column = new QVBoxLayout(inner);

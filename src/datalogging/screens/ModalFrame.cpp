@@ -2,8 +2,8 @@
 
 #include "settings/LanguageHelpers.h"
 #include "shell/widgets/A11y.h"
+#include "shell/widgets/ScreenUtils.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -24,11 +24,7 @@ ModalFrame::ModalFrame(const QString &objectName, const QString &title, int maxW
     m_panel->setObjectName(objectName + QStringLiteral("Panel"));
     m_panel->setAttribute(Qt::WA_StyledBackground);
     m_panel->setStyleSheet(QStringLiteral("#%1 { background: white; border-radius: 8px; }").arg(m_panel->objectName()));
-    auto *shadow = new QGraphicsDropShadowEffect(m_panel);
-    shadow->setBlurRadius(24);
-    shadow->setOffset(0, 4);
-    shadow->setColor(QColor(0, 0, 0, 90));
-    m_panel->setGraphicsEffect(shadow);
+    addPanelShadow(m_panel);
 
     auto *inner = new QWidget;
     auto *column = new QVBoxLayout(inner);

@@ -1,5 +1,6 @@
 #include "ScreenUtils.h"
 
+#include <QGraphicsDropShadowEffect>
 #include <QScreen>
 
 namespace brenlow {
@@ -27,6 +28,15 @@ QRectF SliverGridDelegateWithFixedCrossAxisCountAndFixedHeight::tileRect(int ind
     if (reverseCrossAxis)
         column = count - 1 - column;
     return QRectF(column * stride, row * (height + mainAxisSpacing), width, height);
+}
+
+void addPanelShadow(QWidget *panel)
+{
+    auto *shadow = new QGraphicsDropShadowEffect(panel);
+    shadow->setBlurRadius(24);
+    shadow->setOffset(0, 4);
+    shadow->setColor(QColor(0, 0, 0, 90));
+    panel->setGraphicsEffect(shadow);
 }
 
 } // namespace brenlow

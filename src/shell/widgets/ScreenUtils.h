@@ -35,6 +35,9 @@ private:
     QPointer<QWidget> m_context;
 };
 
+// The soft shadow under a dialog's white panel.
+void addPanelShadow(QWidget *panel);
+
 namespace Helpers {
 // Never a tablet on the desktop.
 inline bool isTablet() { return false; }
