@@ -53,7 +53,7 @@ function(brenlow_ui_test)
   endif()
   find_package(Qt6 6.4 REQUIRED COMPONENTS Test)
   brenlow_screen_libs(screens)
-  brenlow_test(NAME ${T_NAME} SOURCES ${T_SOURCES} LIBS ${screens} ${T_LIBS} Qt6::Test LABELS ui)
+  brenlow_test(NAME ${T_NAME} SOURCES ${T_SOURCES} LIBS ${screens} ${T_LIBS} brenlow_test_input Qt6::Test LABELS ui)
 endfunction()
 
 # Copies assets/ to data/assets/ on every build where a file changed, and writes

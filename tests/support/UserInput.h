@@ -1,0 +1,64 @@
+#pragma once
+// Input as a user gives it. Every press, move, wheel and key goes to the
+// top-level window (its QWindow) at the control's mapped position, through the
+// window-system path: Qt picks whatever widget is really on top there, and an
+// event that widget ignores climbs to its parents, exactly as with a mouse.
+// Screen tests of a user path use these instead of calling a handler or
+// sending an event to an inner widget.
+//
+// Positions are in the coordinates of the widget named; a default position is
+// the widget's centre. The widget's window must be shown.
+
+#include <QList>
+#include <QPoint>
+#include <QPointF>
+#include <Qt>
+
+class QWidget;
+class QWindow;
+
+namespace brenlow::test {
+
+// The centre of a widget, in its own coordinates.
+QPoint centreOf(const QWidget *widget);
+
+// The widget that a pointer at `at` (widget coordinates) would reach: the
+// deepest visible child of the top-level window there.
+QWidget *widgetAt(const QWidget *widget, QPoint at);
+
+// True when the widget at `at` is `widget` or one of its children; otherwise
+// records a test failure naming what covers the control, and returns false.
+bool assertHitOwner(const QWidget *widget, QPoint at);
+bool assertHitOwner(const QWidget *widget);
+
+void click(QWidget *widget, QPoint at, Qt::MouseButton button = Qt::LeftButton,
+           Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+void click(QWidget *widget, Qt::MouseButton button = Qt::LeftButton);
+void doubleClick(QWidget *widget, QPoint at);
+
+// A press, held, without its release (a long press; release with release()).
+void press(QWidget *widget, QPoint at, Qt::MouseButton button = Qt::LeftButton,
+           Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+void moveTo(QWidget *widget, QPoint at);
+void release(QWidget *widget, QPoint at, Qt::MouseButton button = Qt::LeftButton,
+             Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+// Press at the first point, move through the others, release at the last.
+void drag(QWidget *widget, const QList<QPoint> &points, Qt::MouseButton button = Qt::LeftButton,
+          Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+// One wheel turn: `angleDelta` in eighths of a degree (120 is one notch up).
+void wheel(QWidget *widget, QPoint at, int angleDelta,
+           Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+// A key press and release delivered to the window that holds `widget`, which
+// hands it to its focus widget, as a keyboard does.
+void pressKey(QWidget *widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// Typed text, one key at a time, to the window's focus widget.
+void typeText(QWidget *widget, const QString &text);
+
+// The window (QWindow) that input for `widget` goes to, with the widget's point
+// mapped into it.
+QWindow *windowFor(const QWidget *widget, QPoint at, QPoint *mapped);
+
+} // namespace brenlow::test
