@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config git
+  build-essential cmake ninja-build ccache pkg-config git lld
   qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qt6-svg-dev qt6-connectivity-dev
   qcoro-qt6-dev
   nlohmann-json3-dev
