@@ -120,7 +120,9 @@ TEST_F(ControlFileTest, TheFileOfTheFirstVisitIsTheEstablishedText)
     // Read and written again, byte for byte; the empty rows come back empty.
     ASSERT_TRUE(read(kFirstVisitFile));
     EXPECT_EQ(text(), kFirstVisitFile);
-    EXPECT_EQ(control->ifItems(), QList<IfObject>{IfObject{1}});
+    IfObject firstRow;
+    firstRow.id = 1;
+    EXPECT_EQ(control->ifItems(), QList<IfObject>{firstRow});
     ThenObject emptyThen;
     emptyThen.id = 1;
     EXPECT_EQ(control->thenItems(), QList<ThenObject>{emptyThen});

@@ -112,11 +112,13 @@ TEST(HeaderLook, Table)
         SCOPED_TRACE(c.name);
         const HeaderLook look = HeaderUsbBluetooth::look(c.state);
         EXPECT_EQ(look.configurationShown, c.configShown);
-        if (look.configurationShown)
+        if (look.configurationShown) {
             EXPECT_EQ(look.configurationEnabled, c.configEnabled);
+        }
         EXPECT_EQ(look.bluetoothShown, c.bleShown);
-        if (look.bluetoothShown)
+        if (look.bluetoothShown) {
             EXPECT_EQ(look.bluetoothColor, c.bleColor);
+        }
         EXPECT_EQ(look.usbColor, c.usbColor);
         EXPECT_EQ(look.title, c.title);
     }

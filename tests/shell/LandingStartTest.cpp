@@ -56,7 +56,7 @@ TEST_F(LandingStartTest, AnExistingFileWinsAndIsNeverRewritten)
 TEST_F(LandingStartTest, AnUnreadableFileEndsTheStepBeforeMidi)
 {
     midi->list = QStringList{"synth"};
-    for (const QByteArray text : {QByteArray("{ not json"), QByteArray("{\"lang\": \"de\"}"),
+    for (const QByteArray &text : {QByteArray("{ not json"), QByteArray("{\"lang\": \"de\"}"),
                                   QByteArray("{\"language\": 7}"), QByteArray("[\"de\"]")}) {
         writeSettings(text);
         LandingStart::run("de_DE");

@@ -134,7 +134,7 @@ inline void controlDirectionPopup(QWidget *p)
     });
 }
 
-inline void controlOperatorChooser(QWidget *p)
+inline void controlOperatorChooser(QWidget *)
 {
     emptyRule();
     auto &control = ControlController::to();

@@ -18,11 +18,12 @@ namespace brenlow {
 // Where the pointer's apex sits, as a fraction of its width from the left.
 enum class PointerDirection { Straight, Left, Right, FullLeft, FullRight };
 
+// Every member has an initialiser, so callers name only what they set.
 struct PointedPopupOptions {
-    std::function<void(QWidget *)> onClickWidget;
-    std::function<void()> onDismiss;
-    std::optional<double> popupBorderRadius;
-    std::optional<PointerDirection> triangleDirection;
+    std::function<void(QWidget *)> onClickWidget = {};
+    std::function<void()> onDismiss = {};
+    std::optional<double> popupBorderRadius = {};
+    std::optional<PointerDirection> triangleDirection = {};
 };
 
 // A small panel under the control that was clicked, with a triangular pointer

@@ -10,12 +10,13 @@ class QLabel;
 
 namespace brenlow {
 
+// Every member has an initialiser, so callers name only what they set.
 struct DropdownControlOptions {
-    QMargins contentPadding;
-    std::optional<int> dropdownMaxHeight;
-    std::optional<int> dropdownWidth;
-    QString fillColor; // "#D679B3"; white when empty
-    QString sufix;     // unit text at the end ("ms")
+    QMargins contentPadding = {};
+    std::optional<int> dropdownMaxHeight = {};
+    std::optional<int> dropdownWidth = {};
+    QString fillColor = {}; // "#D679B3"; white when empty
+    QString sufix = {};     // unit text at the end ("ms")
 };
 
 // The shared drop-down field over any list of items (shown by their text

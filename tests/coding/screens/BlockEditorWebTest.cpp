@@ -183,7 +183,7 @@ TEST_F(BlockPage, LoadsWorkspacesGivesTheirPythonAndTheUnitAsText)
     EXPECT_EQ(evaluate(*host, BlockEditor::getCodeScript()).toString(), kPython);
 
     // Unit labels arrive as text, whatever they hold.
-    for (const QString label : {QStringLiteral("°F"), QStringLiteral("°C"), QStringLiteral("\");alert(1);//")}) {
+    for (const QString &label : {QStringLiteral("°F"), QStringLiteral("°C"), QStringLiteral("\");alert(1);//")}) {
         evaluate(*host, BlockEditor::sendTempUnitScript(label));
         EXPECT_EQ(evaluate(*host, QStringLiteral("window.temperatureUnit()")).toString(), label);
     }

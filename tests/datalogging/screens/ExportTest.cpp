@@ -306,11 +306,12 @@ TEST_F(Print, EachViewPrintsWhatItShowsWhateverPageFormatTheDialogProposes)
     for (const QString &kind : views.keys()) {
         const QImage own = captures[kind].scaled(printed[kind].size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         for (const QString &other : views.keys())
-            if (other != kind)
+            if (other != kind) {
                 EXPECT_LT(difference(printed[kind], own),
                           difference(printed[kind], captures[other].scaled(printed[kind].size(), Qt::IgnoreAspectRatio,
                                                                            Qt::SmoothTransformation)))
                     << kind.toStdString() << " against " << other.toStdString();
+            }
     }
     EXPECT_TRUE(messages.isEmpty());
 

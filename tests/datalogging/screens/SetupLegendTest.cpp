@@ -194,8 +194,9 @@ TEST_F(Dialogs, LegendRowsLabelsAndActiveRow)
     }();
     named<IconButtonWidget>(QStringLiteral("LegendVisible21"))->click();
     for (const auto &s : dataLogging->loggingData())
-        if (s.id == 21)
+        if (s.id == 21) {
             EXPECT_NE(s.isVisible, wasVisible);
+        }
 
     // Tapping the active row again keeps a drawn prediction.
     dataLogging->addPredictionData(predicted);
