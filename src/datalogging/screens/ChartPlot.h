@@ -7,7 +7,9 @@
 namespace brenlow {
 
 // The charts' plot. A plot without a size yet (laid out later, or a hidden
-// view) draws nothing: its first real size repaints it anyway.
+// view) draws nothing: its first real size repaints it anyway. While it has no
+// size it keeps its last viewport, so a replot queued before it lost its size
+// still draws into paint buffers that exist.
 class ChartPlot : public QCustomPlot {
 public:
     using QCustomPlot::QCustomPlot;
@@ -15,10 +17,8 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override
     {
-        if (event->size().isEmpty()) {
-            setViewport(rect());
+        if (event->size().isEmpty())
             return;
-        }
         QCustomPlot::resizeEvent(event);
     }
 };
