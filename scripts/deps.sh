@@ -11,7 +11,7 @@ PACKAGES=(
   libserialport-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang-14 libclang-rt-14-dev
-  qt6-pdf-dev librtmidi-dev librlottie-dev
+  qt6-pdf-dev librtmidi-dev librlottie-dev libasound2-dev
   libfluidsynth-dev timgm6mb-soundfont
   libgif-dev
   util-linux mount xvfb xauth imagemagick

@@ -3,11 +3,22 @@
 #include <QFile>
 #include <QLoggingCategory>
 
+#include <alsa/asoundlib.h>
 #include <fluidsynth.h>
 
 namespace brenlow {
 
 Q_LOGGING_CATEGORY(lcSynth, "brenlow.composer.synth")
+
+namespace {
+
+QString g_driverError;
+
+void keepDriverError(int, const char *message, void *) { g_driverError = QString::fromUtf8(message); }
+
+void quietAlsa(const char *, int, const char *, int, const char *, ...) {}
+
+} // namespace
 
 FluidSynthesiser::FluidSynthesiser(Output output)
 {
@@ -22,11 +33,18 @@ FluidSynthesiser::FluidSynthesiser(Output output)
         return;
     }
     if (output == Output::AudioDevice) {
+        // Without a sound device the audio library and the synthesiser each
+        // print their own burst; the one line below says what it means.
+        g_driverError.clear();
+        snd_lib_error_set_handler(quietAlsa);
+        const fluid_log_function_t previous = fluid_set_log_function(FLUID_ERR, keepDriverError, nullptr);
         m_driver = new_fluid_audio_driver(m_settings, m_synth);
+        fluid_set_log_function(FLUID_ERR, previous, nullptr);
+        snd_lib_error_set_handler(nullptr);
         if (!m_driver) {
             static bool told = false;
             if (!told)
-                qCWarning(lcSynth) << "no audio output: the melody stays silent";
+                qCWarning(lcSynth).noquote() << "no audio output (" + g_driverError + "): the melody stays silent";
             told = true;
         }
     }

@@ -1,5 +1,6 @@
 #include "RtMidiOutput.h"
 
+#include <QFileInfo>
 #include <QLoggingCategory>
 
 #include <rtmidi/RtMidi.h>
@@ -17,6 +18,14 @@ bool RtMidiOutput::start()
 {
     if (m_out)
         return true;
+#ifdef Q_OS_LINUX
+    // Without the sequencer device the library prints a burst of its own
+    // before it fails; one line says it here.
+    if (!QFileInfo::exists(QStringLiteral("/dev/snd/seq"))) {
+        qCInfo(lcMidi) << "no MIDI service: no ALSA sequencer (/dev/snd/seq)";
+        return false;
+    }
+#endif
     try {
         m_out = std::make_unique<RtMidiOut>(RtMidi::UNSPECIFIED, "Brenlow");
     } catch (const RtMidiError &error) {
