@@ -45,7 +45,10 @@ function(brenlow_screen_libs OUT)
 endfunction()
 
 # brenlow_ui_test(NAME name SOURCES ... [LIBS ...])
-# A screen test (label ui), linked with every screen library.
+# Screen tests (label ui). Every screen test links every screen library, so they
+# all go into one executable, ui_tests (see brenlow_ui_tests_executable): NAME
+# is an object library of these sources, built with LIBS, and ui_tests links its
+# objects. ctest still runs each case in its own process.
 function(brenlow_ui_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
   if(NOT BRENLOW_WITH_UI)
@@ -53,7 +56,31 @@ function(brenlow_ui_test)
   endif()
   find_package(Qt6 6.4 REQUIRED COMPONENTS Test)
   brenlow_screen_libs(screens)
-  brenlow_test(NAME ${T_NAME} SOURCES ${T_SOURCES} LIBS ${screens} ${T_LIBS} brenlow_test_input Qt6::Test LABELS ui)
+  add_library(${T_NAME} OBJECT ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${screens} ${T_LIBS} brenlow_test_input brenlow_test_paths Qt6::Test
+    GTest::gmock GTest::gtest)
+  target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  set_property(GLOBAL APPEND PROPERTY BRENLOW_UI_TEST_PARTS ${T_NAME})
+  set_property(GLOBAL APPEND PROPERTY BRENLOW_UI_TEST_LIBS ${T_LIBS})
+endfunction()
+
+# ui_tests: the objects of every brenlow_ui_test, with the union of their
+# libraries. Called once, after every test folder.
+function(brenlow_ui_tests_executable)
+  get_property(parts GLOBAL PROPERTY BRENLOW_UI_TEST_PARTS)
+  if(NOT parts)
+    return()
+  endif()
+  get_property(libs GLOBAL PROPERTY BRENLOW_UI_TEST_LIBS)
+  list(REMOVE_DUPLICATES libs)
+  set(objects "")
+  foreach(part IN LISTS parts)
+    list(APPEND objects $<TARGET_OBJECTS:${part}>)
+  endforeach()
+  find_package(Qt6 6.4 REQUIRED COMPONENTS Test)
+  brenlow_screen_libs(screens)
+  brenlow_test(NAME ui_tests SOURCES ${objects} LIBS ${screens} ${libs} brenlow_test_input Qt6::Test LABELS ui)
+  add_dependencies(ui_tests ${parts})
 endfunction()
 
 # Copies assets/ to data/assets/ on every build where a file changed, and writes
