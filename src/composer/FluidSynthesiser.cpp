@@ -6,6 +6,9 @@
 #include <alsa/asoundlib.h>
 #include <fluidsynth.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace brenlow {
 
 Q_LOGGING_CATEGORY(lcSynth, "brenlow.composer.synth")
@@ -20,6 +23,14 @@ void quietAlsa(const char *, int, const char *, int, const char *, ...) {}
 
 } // namespace
 
+int FluidSynthesiser::velocityFor(int velocity)
+{
+    if (velocity <= 0)
+        return 0;
+    const double share = std::min(velocity, kFullVolumeVelocity) / double(kFullVolumeVelocity);
+    return std::clamp(int(std::lround(127 * std::cbrt(share))), 1, 127);
+}
+
 FluidSynthesiser::FluidSynthesiser(Output output)
 {
     m_settings = new_fluid_settings();
@@ -27,6 +38,10 @@ FluidSynthesiser::FluidSynthesiser(Output output)
         qCWarning(lcSynth) << "the synthesiser cannot start";
         return;
     }
+    // The library's default gain (0.2) leaves the piano near -60 dBFS at the
+    // default volume; this gain, with velocityFor's curve, puts a note of the
+    // default volume near -20 dBFS RMS and keeps full volume below clipping.
+    fluid_settings_setnum(m_settings, "synth.gain", kGain);
     m_synth = new_fluid_synth(m_settings);
     if (!m_synth) {
         qCWarning(lcSynth) << "the synthesiser cannot start";
@@ -41,7 +56,8 @@ FluidSynthesiser::FluidSynthesiser(Output output)
         m_driver = new_fluid_audio_driver(m_settings, m_synth);
         fluid_set_log_function(FLUID_ERR, previous, nullptr);
         snd_lib_error_set_handler(nullptr);
-        if (!m_driver) {
+        m_silent = !m_driver;
+        if (m_silent) {
             static bool told = false;
             if (!told)
                 qCWarning(lcSynth).noquote() << "no audio output (" + g_driverError + "): the melody stays silent";
@@ -82,7 +98,7 @@ void FluidSynthesiser::selectProgram(int soundFontId, int channel, int bank, int
 void FluidSynthesiser::noteOn(int channel, int key, int velocity)
 {
     if (m_synth)
-        fluid_synth_noteon(m_synth, channel, key, velocity);
+        fluid_synth_noteon(m_synth, channel, key, velocityFor(velocity));
 }
 
 void FluidSynthesiser::noteOff(int channel, int key)
