@@ -44,11 +44,42 @@ function(brenlow_screen_libs OUT)
   set(${OUT} "$<LINK_GROUP:RESCAN,${libs}>" PARENT_SCOPE)
 endfunction()
 
+# brenlow_test_part(NAME name GROUP group SOURCES ... LIBS ...)
+# Test sources that join other folders' tests in one executable (see
+# brenlow_grouped_test_executable): NAME is an object library of these sources,
+# built with LIBS, and GROUP names the executable's share. Tests of one group
+# share their launcher; ctest still runs each case in its own process.
+function(brenlow_test_part)
+  cmake_parse_arguments(T "" "NAME;GROUP" "SOURCES;LIBS" ${ARGN})
+  add_library(${T_NAME} OBJECT ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} brenlow_test_paths GTest::gmock GTest::gtest)
+  target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  set_property(GLOBAL APPEND PROPERTY BRENLOW_TEST_PARTS_${T_GROUP} ${T_NAME})
+  set_property(GLOBAL APPEND PROPERTY BRENLOW_TEST_LIBS_${T_GROUP} ${T_LIBS})
+endfunction()
+
+# brenlow_grouped_test_executable(NAME name GROUP group LABELS ...)
+# The test executable of every brenlow_test_part of GROUP, with the union of
+# their libraries. Called once, after every test folder.
+function(brenlow_grouped_test_executable)
+  cmake_parse_arguments(G "" "NAME;GROUP" "LABELS" ${ARGN})
+  get_property(parts GLOBAL PROPERTY BRENLOW_TEST_PARTS_${G_GROUP})
+  if(NOT parts)
+    return()
+  endif()
+  get_property(libs GLOBAL PROPERTY BRENLOW_TEST_LIBS_${G_GROUP})
+  list(REMOVE_DUPLICATES libs)
+  set(objects "")
+  foreach(part IN LISTS parts)
+    list(APPEND objects $<TARGET_OBJECTS:${part}>)
+  endforeach()
+  brenlow_test(NAME ${G_NAME} SOURCES ${objects} LIBS ${libs} LABELS ${G_LABELS})
+  add_dependencies(${G_NAME} ${parts})
+endfunction()
+
 # brenlow_ui_test(NAME name SOURCES ... [LIBS ...])
 # Screen tests (label ui). Every screen test links every screen library, so they
-# all go into one executable, ui_tests (see brenlow_ui_tests_executable): NAME
-# is an object library of these sources, built with LIBS, and ui_tests links its
-# objects. ctest still runs each case in its own process.
+# all go into one executable, ui_tests (group "ui").
 function(brenlow_ui_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
   if(NOT BRENLOW_WITH_UI)
@@ -56,31 +87,8 @@ function(brenlow_ui_test)
   endif()
   find_package(Qt6 6.4 REQUIRED COMPONENTS Test)
   brenlow_screen_libs(screens)
-  add_library(${T_NAME} OBJECT ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${screens} ${T_LIBS} brenlow_test_input brenlow_test_paths Qt6::Test
-    GTest::gmock GTest::gtest)
-  target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  set_property(GLOBAL APPEND PROPERTY BRENLOW_UI_TEST_PARTS ${T_NAME})
-  set_property(GLOBAL APPEND PROPERTY BRENLOW_UI_TEST_LIBS ${T_LIBS})
-endfunction()
-
-# ui_tests: the objects of every brenlow_ui_test, with the union of their
-# libraries. Called once, after every test folder.
-function(brenlow_ui_tests_executable)
-  get_property(parts GLOBAL PROPERTY BRENLOW_UI_TEST_PARTS)
-  if(NOT parts)
-    return()
-  endif()
-  get_property(libs GLOBAL PROPERTY BRENLOW_UI_TEST_LIBS)
-  list(REMOVE_DUPLICATES libs)
-  set(objects "")
-  foreach(part IN LISTS parts)
-    list(APPEND objects $<TARGET_OBJECTS:${part}>)
-  endforeach()
-  find_package(Qt6 6.4 REQUIRED COMPONENTS Test)
-  brenlow_screen_libs(screens)
-  brenlow_test(NAME ui_tests SOURCES ${objects} LIBS ${screens} ${libs} brenlow_test_input Qt6::Test LABELS ui)
-  add_dependencies(ui_tests ${parts})
+  brenlow_test_part(NAME ${T_NAME} GROUP ui SOURCES ${T_SOURCES}
+    LIBS ${screens} ${T_LIBS} brenlow_test_input brenlow_test_paths Qt6::Test)
 endfunction()
 
 # Copies assets/ to data/assets/ on every build where a file changed, and writes
