@@ -11,7 +11,8 @@
 // --open-once) showing the data-logging page with nothing open; its timed
 // region is the open of the file and the page's rebuild up to its repaint (the
 // fixed pause of the steps after an open runs on the manual scheduler and is
-// not counted). The goal is at most 400 ms. The counter rss_above_empty_MB is
+// not counted). The goal is at most 400 ms; cpu_ms is the UI thread's CPU time
+// of the same region. The counter rss_above_empty_MB is
 // the process' resident size after the open over its size before it, with
 // the page shown both times (goal: at most 120 MB); peak_above_empty_MB is
 // the same for the peak.
@@ -38,10 +39,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <cstring>
 #include <optional>
 
@@ -83,11 +84,17 @@ double residentMB()
     return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
 }
 
+// The process' peak resident size (VmHWM: unlike the resource usage's peak,
+// not carried over from the process that started this one).
 double peakMB()
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
 }
 
 QString &experimentPath()
@@ -122,25 +129,35 @@ void BM_OpenExperimentFirst(benchmark::State &state)
         RecordedCore core;
         ExperimentFile(*core.device, *core.dataLogging).save(experimentPath());
     }
-    double rss = 0, peak = 0;
+    double rss = 0, peak = 0, cpu = 0;
     for (auto _ : state) {
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--open-once"), experimentPath()});
         child.waitForFinished(-1);
         const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
-        if (child.exitCode() != 0 || fields.size() != 3) {
+        if (child.exitCode() != 0 || fields.size() != 4) {
             state.SkipWithError("the opening process failed");
             break;
         }
         state.SetIterationTime(fields[0].toDouble() / 1000.0);
-        rss = fields[1].toDouble();
-        peak = fields[2].toDouble();
+        cpu += fields[1].toDouble();
+        rss = fields[2].toDouble();
+        peak = fields[3].toDouble();
     }
+    // On a loaded machine the wall time also holds the waits for a core.
+    state.counters["cpu_ms"] = cpu / double(state.iterations());
     state.counters["rss_above_empty_MB"] = rss;
     state.counters["peak_above_empty_MB"] = peak;
 }
 
-// One open in this fresh process; prints "<ms> <MB above empty> <peak MB above empty>".
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// One open in this fresh process; prints "<ms> <CPU ms> <MB above empty> <peak MB above empty>".
 int openOnce(const QString &path)
 {
     bench::startApplication("experiment_file_bench");
@@ -162,6 +179,7 @@ int openOnce(const QString &path)
     const double emptyPeak = peakMB();
 
     QElapsedTimer timer;
+    const double cpu0 = threadCpuMs();
     timer.start();
     if (!ExperimentFile(device, dataLogging).openFile(path).ok)
         return 3;
@@ -173,7 +191,7 @@ int openOnce(const QString &path)
     QCoreApplication::processEvents();
     page.repaint();
     const double ms = double(timer.nsecsElapsed()) / 1e6;
-    std::printf("%.1f %.1f %.1f\n", ms, residentMB() - emptyRss, peakMB() - emptyPeak);
+    std::printf("%.1f %.1f %.1f %.1f\n", ms, threadCpuMs() - cpu0, residentMB() - emptyRss, peakMB() - emptyPeak);
     return device.onlineData().size() == kRows ? 0 : 4;
 }
 
