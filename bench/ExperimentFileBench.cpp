@@ -39,8 +39,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <ctime>
 #include <cstring>
@@ -74,28 +72,6 @@ struct RecordedCore : bench::ExperimentCore {
         dataLogging->addRegressionList(Regression{1700000000000, 30, 1, 2, 0, 1, 2, 2, 3, 4, "y = 1x + 2"});
     }
 };
-
-double residentMB()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
-}
-
-// The process' peak resident size (VmHWM: unlike the resource usage's peak,
-// not carried over from the process that started this one).
-double peakMB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
 
 QString &experimentPath()
 {
@@ -150,13 +126,6 @@ void BM_OpenExperimentFirst(benchmark::State &state)
     state.counters["peak_above_empty_MB"] = peak;
 }
 
-double threadCpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
 // One open in this fresh process; prints "<ms> <CPU ms> <MB above empty> <peak MB above empty>".
 int openOnce(const QString &path)
 {
@@ -175,11 +144,11 @@ int openOnce(const QString &path)
     auto *chart = page.findChild<SplineChart *>();
     if (!chart)
         return 2;
-    const double emptyRss = residentMB();
-    const double emptyPeak = peakMB();
+    const double emptyRss = bench::residentMB();
+    const double emptyPeak = bench::peakResidentMB();
 
     QElapsedTimer timer;
-    const double cpu0 = threadCpuMs();
+    const double cpu0 = bench::threadCpuSeconds() * 1e3;
     timer.start();
     if (!ExperimentFile(device, dataLogging).openFile(path).ok)
         return 3;
@@ -191,7 +160,7 @@ int openOnce(const QString &path)
     QCoreApplication::processEvents();
     page.repaint();
     const double ms = double(timer.nsecsElapsed()) / 1e6;
-    std::printf("%.1f %.1f %.1f %.1f\n", ms, threadCpuMs() - cpu0, residentMB() - emptyRss, peakMB() - emptyPeak);
+    std::printf("%.1f %.1f %.1f %.1f\n", ms, bench::threadCpuSeconds() * 1e3 - cpu0, bench::residentMB() - emptyRss, bench::peakResidentMB() - emptyPeak);
     return device.onlineData().size() == kRows ? 0 : 4;
 }
 

@@ -47,9 +47,6 @@
 
 #include <cmath>
 #include <memory>
-#include <ctime>
-
-#include <sys/resource.h>
 
 using namespace brenlow;
 
@@ -81,20 +78,6 @@ OnlineData sample(qint64 n)
     for (qint64 id : kSensors)
         row.data.append(reading(id, 20 + 10 * std::sin(n / 500.0 + id) + (n * 7919 % 13) * 0.2));
     return row;
-}
-
-double threadCpuSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + ts.tv_nsec / 1e9;
-}
-
-double peakRssMB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
 }
 
 // A connected device recording kSensors every 0.5 s.
@@ -170,7 +153,7 @@ void BM_LineChartAppendRepaint(benchmark::State &state)
     state.counters["replots"] = double(replots) / double(state.iterations());
     state.counters["points"] = double(chart.activeGraphPoints());
     state.counters["refills"] = chart.graphFills() - fillsBefore;
-    state.counters["peak_rss_MB"] = peakRssMB();
+    state.counters["peak_rss_MB"] = bench::peakResidentMB();
 }
 
 void BM_LineChartFirstPicture(benchmark::State &state)
@@ -201,7 +184,7 @@ void BM_LineChartFirstPicture(benchmark::State &state)
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
-    state.counters["peak_rss_MB"] = peakRssMB();
+    state.counters["peak_rss_MB"] = bench::peakResidentMB();
 }
 
 void BM_LineChartZoomStep(benchmark::State &state)
@@ -228,7 +211,7 @@ void BM_LineChartZoomStep(benchmark::State &state)
     }
     state.counters["refills"] = double(chart.graphFills() - fillsBefore) / double(state.iterations());
     state.counters["points"] = double(chart.activeGraphPoints());
-    state.counters["peak_rss_MB"] = peakRssMB();
+    state.counters["peak_rss_MB"] = bench::peakResidentMB();
 }
 
 // The eleven sensors of the robotics device, two bytes a reading each.
@@ -294,16 +277,16 @@ void BM_LiveRecordingBusy(benchmark::State &state)
             if (sent >= seconds * 100)
                 QCoreApplication::exit();
         });
-        const double cpu0 = threadCpuSeconds();
+        const double cpu0 = bench::threadCpuSeconds();
         wall.start();
         feed.start(10);
         QCoreApplication::exec();
-        const double busy = (threadCpuSeconds() - cpu0) / (wall.nsecsElapsed() / 1e9);
+        const double busy = (bench::threadCpuSeconds() - cpu0) / (wall.nsecsElapsed() / 1e9);
         state.counters["busy_fraction"] = busy;
         state.counters["samples"] = sent;
     }
     state.counters["rows"] = double(device.onlineData().size());
-    state.counters["peak_rss_MB"] = peakRssMB();
+    state.counters["peak_rss_MB"] = bench::peakResidentMB();
     device.setMainMode(QStringLiteral("00"));
 }
 
