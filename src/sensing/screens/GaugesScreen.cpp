@@ -227,13 +227,7 @@ void GaugeDisplayWidget::rebuildDialog()
     // The dialog's controls hold the card weakly: should the card go first,
     // they close the dialog and change nothing.
     QPointer<GaugeDisplayWidget> self(this);
-    QPointer<SensingModal> dialog = m_dialog;
-    auto closeIt = [self, dialog] {
-        if (self)
-            self->closeDialog();
-        else if (dialog)
-            dialog->close();
-    };
+    const std::function<void()> closeIt = sensingDialogCloser(this, m_dialog);
     const auto [content, column] = sensingDialogFrame(QStringLiteral("GaugeSettingsContent"), closeIt);
 
     auto grid = [content](int count, const std::function<QWidget *(int)> &make) {

@@ -521,13 +521,7 @@ void PictographScreen::rebuildDialog()
     // The dialog's controls hold the page weakly: should the page go first,
     // they close the dialog and change nothing.
     QPointer<PictographScreen> self(this);
-    QPointer<SensingModal> dialog = m_dialog;
-    auto closeIt = [self, dialog] {
-        if (self)
-            self->closeDialog();
-        else if (dialog)
-            dialog->close();
-    };
+    const std::function<void()> closeIt = sensingDialogCloser(this, m_dialog);
     const auto [content, column] = sensingDialogFrame(QStringLiteral("PictographDialogContent"), closeIt);
 
     auto *gridBox = new QWidget(content);

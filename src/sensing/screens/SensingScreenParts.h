@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QPointer>
 #include <QPushButton>
 #include <QSizeF>
 #include <QString>
@@ -88,6 +89,19 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
 };
+
+// The close action of a dialog that a page or card owns: through the owner,
+// which forgets its dialog, or the dialog alone once the owner has gone.
+template <class Owner>
+std::function<void()> sensingDialogCloser(Owner *owner, SensingModal *dialog)
+{
+    return [self = QPointer<Owner>(owner), modal = QPointer<SensingModal>(dialog)] {
+        if (self)
+            self->closeDialog();
+        else if (modal)
+            modal->close();
+    };
+}
 
 // A sensing dialog's content: a column under a "Choose_sensor" title row with a
 // close button, ready for the dialog's own parts.
