@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -141,6 +143,98 @@ void wheel(QWidget *widget, QPoint at, int angleDelta, Qt::KeyboardModifiers mod
                                              modifiers);
     QWindowSystemInterface::flushWindowSystemEvents();
     QApplication::processEvents();
+}
+
+namespace {
+
+QPointingDevice *touchScreen()
+{
+    static QPointingDevice *device = QTest::createTouchDevice(QInputDevice::DeviceType::TouchScreen);
+    return device;
+}
+
+QPointingDevice *touchpad()
+{
+    static QPointingDevice *device = QTest::createTouchDevice(QInputDevice::DeviceType::TouchPad);
+    return device;
+}
+
+ulong gestureTime()
+{
+    static ulong time = 0;
+    return time += 16;
+}
+
+} // namespace
+
+void touchpadPinch(QWidget *widget, QPoint at, const QList<double> &steps)
+{
+    QPoint p;
+    QWindow *w = windowFor(widget, at, &p);
+    if (!w)
+        return;
+    const QPointF local(p);
+    const QPointF global = w->mapToGlobal(local);
+    QWindowSystemInterface::handleGestureEvent(w, gestureTime(), touchpad(), Qt::BeginNativeGesture, local, global, 2);
+    for (double step : steps)
+        QWindowSystemInterface::handleGestureEventWithRealValue(w, gestureTime(), touchpad(), Qt::ZoomNativeGesture,
+                                                                step, local, global, 2);
+    QWindowSystemInterface::handleGestureEvent(w, gestureTime(), touchpad(), Qt::EndNativeGesture, local, global, 2);
+    QWindowSystemInterface::flushWindowSystemEvents();
+    QApplication::processEvents();
+}
+
+void touchPinch(QWidget *widget, const QList<QPair<QPoint, QPoint>> &fingers)
+{
+    if (fingers.isEmpty())
+        return;
+    QPoint first;
+    QWindow *w = windowFor(widget, fingers.first().first, &first);
+    if (!w)
+        return;
+    const QPoint offset = first - fingers.first().first;
+    QTest::touchEvent(w, touchScreen()).press(0, fingers.first().first + offset, w).press(1, fingers.first().second + offset, w);
+    for (qsizetype i = 1; i < fingers.size(); ++i)
+        QTest::touchEvent(w, touchScreen()).move(0, fingers[i].first + offset, w).move(1, fingers[i].second + offset, w);
+    QTest::touchEvent(w, touchScreen())
+        .release(0, fingers.last().first + offset, w)
+        .release(1, fingers.last().second + offset, w);
+    QApplication::processEvents();
+}
+
+void touchDrag(QWidget *widget, const QList<QPoint> &points)
+{
+    if (points.isEmpty())
+        return;
+    QPoint first;
+    QWindow *w = windowFor(widget, points.first(), &first);
+    if (!w)
+        return;
+    const QPoint offset = first - points.first();
+    QTest::touchEvent(w, touchScreen()).press(0, first, w);
+    for (qsizetype i = 1; i < points.size(); ++i)
+        QTest::touchEvent(w, touchScreen()).move(0, points[i] + offset, w);
+    QTest::touchEvent(w, touchScreen()).release(0, points.last() + offset, w);
+    QApplication::processEvents();
+}
+
+bool chooseItem(QComboBox *comboBox, const QString &text)
+{
+    const int index = comboBox->findText(text);
+    if (index < 0) {
+        ADD_FAILURE() << "no entry " << text.toStdString() << " in " << describe(comboBox).toStdString();
+        return false;
+    }
+    click(comboBox);
+    QAbstractItemView *list = comboBox->view();
+    if (!list->isVisible()) {
+        ADD_FAILURE() << describe(comboBox).toStdString() << " did not open its list";
+        return false;
+    }
+    const QModelIndex entry = list->model()->index(index, comboBox->modelColumn(), list->rootIndex());
+    list->scrollTo(entry);
+    click(list->viewport(), list->visualRect(entry).center());
+    return true;
 }
 
 void pressKey(QWidget *widget, Qt::Key key, Qt::KeyboardModifiers modifiers)

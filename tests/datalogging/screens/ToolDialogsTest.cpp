@@ -20,6 +20,7 @@
 #include "shell/widgets/A11y.h"
 #include "shell/widgets/CustomPointedPopup2.h"
 #include "shell/widgets/Dropdowns.h"
+#include "support/UserInput.h"
 
 #include <QFile>
 #include <QFocusEvent>
@@ -51,10 +52,17 @@ protected:
         QCoreApplication::sendEvent(field, &event);
     }
 
-    static void press(QAbstractButton *button)
+    static void press(QWidget *button)
     {
         ASSERT_TRUE(button);
-        QTest::mouseClick(button, Qt::LeftButton);
+        assertHitOwner(button);
+        click(button);
+    }
+    // Clicks a range dialog's Auto scale.
+    template<class Dialog>
+    static void autoScale(Dialog *dialog)
+    {
+        press(dialog->template findChild<QWidget *>(QStringLiteral("RangeAutoScale")));
     }
 
     // Records the order of dialog-flag changes ("flags") and store changes ("store").
@@ -456,7 +464,13 @@ TEST_F(ToolDialogs, RangeApplyStoresAsTypedAndAutoScaleDropsLinePredictions)
     const LoggingData before = dataLogging->getActiveLoggingData();
     auto *dialog = shown<RangeLineModal>();
     dialog->minField()->setText("8");
-    dialog->toggleAutoScale();
+    // Auto scale is a switch: a second click puts it back.
+    const bool calculated = dialog->isCalculateRange();
+    autoScale(dialog);
+    EXPECT_NE(dialog->isCalculateRange(), calculated);
+    autoScale(dialog);
+    EXPECT_EQ(dialog->isCalculateRange(), calculated);
+    autoScale(dialog);
     press(dialog->findChild<A11yModalCloseButton *>()->findChild<QAbstractButton *>());
     settle();
     EXPECT_FALSE(dataLogging->showLineRangeYModal());
@@ -477,7 +491,7 @@ TEST_F(ToolDialogs, RangeApplyStoresAsTypedAndAutoScaleDropsLinePredictions)
     // Minimum 8 and maximum 5 are stored as typed.
     dialog->minField()->setText("8");
     if (!dialog->isCalculateRange())
-        dialog->toggleAutoScale();
+        autoScale(dialog);
     press(dialog->applyButton());
     settle();
     EXPECT_FALSE(dataLogging->showLineRangeYModal());
@@ -495,7 +509,7 @@ TEST_F(ToolDialogs, RangeApplyStoresAsTypedAndAutoScaleDropsLinePredictions)
     bar->minField()->setText("1");
     bar->maxField()->setText("9");
     if (!bar->isCalculateRange())
-        bar->toggleAutoScale();
+        autoScale(bar);
     press(bar->applyButton());
     settle();
     EXPECT_EQ(dataLogging->getBarActiveLoggingData().barMinY, 1);
