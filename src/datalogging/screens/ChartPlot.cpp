@@ -16,27 +16,34 @@ double distance(QPointF a, QPointF b)
 
 } // namespace
 
+class GestureRouter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::NativeGesture || !watched->isWidgetType())
+            return false;
+        auto *gesture = static_cast<QNativeGestureEvent *>(event);
+        const QWidget *top = static_cast<QWidget *>(watched)->window();
+        QWidget *hit = top->childAt(top->mapFromGlobal(gesture->globalPosition().toPoint()));
+        for (QWidget *w = hit; w; w = w->parentWidget())
+            if (auto *plot = qobject_cast<ChartPlot *>(w))
+                return w != watched && plot->nativeGesture(gesture);
+        return false;
+    }
+};
+
 ChartPlot::ChartPlot(QWidget *parent) : QCustomPlot(parent)
 {
     setAttribute(Qt::WA_AcceptTouchEvents);
-}
-
-void ChartPlot::addPassThroughLayer(QWidget *layer)
-{
-    m_passThrough.insert(layer);
-    layer->installEventFilter(this);
-}
-
-bool ChartPlot::eventFilter(QObject *watched, QEvent *event)
-{
-    // Watched: the pass-through layers and everything placed in them.
-    if (event->type() == QEvent::ChildAdded) {
-        if (QObject *child = static_cast<QChildEvent *>(event)->child(); child && child->isWidgetType())
-            child->installEventFilter(this);
-    } else if (event->type() == QEvent::NativeGesture) {
-        return nativeGesture(static_cast<QNativeGestureEvent *>(event));
-    }
-    return QCustomPlot::eventFilter(watched, event);
+    static GestureRouter *router = [] {
+        auto *r = new GestureRouter(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(r);
+        return r;
+    }();
+    (void)router;
 }
 
 void ChartPlot::resizeEvent(QResizeEvent *event)

@@ -21,15 +21,16 @@ namespace brenlow {
 // lands on a control laid over the plot is left to that control (Qt turns it
 // into a mouse press there); layers that only hold such controls are named with
 // addPassThroughLayer. A touchpad's zoom gesture does not climb from a child to
-// its parent as a press does, so one that lands on such a layer or on anything
-// in it is taken by the plot.
+// its parent as a press does (and lands on the window itself where the window
+// system cannot place it): one application-wide filter hands a zoom gesture
+// over a plot, whatever widget received it, to that plot.
 class ChartPlot : public QCustomPlot {
     Q_OBJECT
 public:
     explicit ChartPlot(QWidget *parent = nullptr);
 
     // A child that covers the plot without being a control itself.
-    void addPassThroughLayer(QWidget *layer);
+    void addPassThroughLayer(QWidget *layer) { m_passThrough.insert(layer); }
     bool isPinching() const { return m_pinching; }
 
 signals:
@@ -41,9 +42,9 @@ signals:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    friend class GestureRouter;
     bool touch(QTouchEvent *event);
     bool nativeGesture(QNativeGestureEvent *event);
     void beginPinch();
