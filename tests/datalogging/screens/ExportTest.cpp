@@ -95,6 +95,7 @@ protected:
 TEST_F(Export, WorkbookIsSavedInTheLocalTreeUnderTheNameRuleAndOpened)
 {
     scheduler->setDateTimeUtc(QDateTime(QDate(2023, 12, 13), QTime(14, 7, 55), Qt::UTC));
+    openPage();
     dataLogging->setLoggingChartTitle(QStringLiteral("09:15:00, 01-02-2023"));
     fromFilesMenu(QStringLiteral("FilesExcel"));
 

@@ -100,7 +100,9 @@ TEST_F(SplineChartTest, SubToolbarFollowsTheMainModeAndTheTapZoneOnlyActsWhenIdl
     EXPECT_TRUE(dataLogging->showLineRangeYModal());
     EXPECT_FALSE(dataLogging->predictionEditActive());
 
-    // The title bar opens the title dialog.
+    // The title bar opens the title dialog, once the range dialog is closed.
+    dataLogging->setShowLineRangeYModal(false);
+    settle();
     click(chart().titleBar());
     EXPECT_TRUE(dataLogging->showTitleModal());
     EXPECT_EQ(chart().titleBar()->accessibleName(), dataLogging->loggingChartTitle());
@@ -164,6 +166,8 @@ TEST_F(SplineChartTest, TouchPlacesMarkersAfterItsDelayAndAnnotationPressesDoNot
     EXPECT_TRUE(dataLogging->showMarkerModal().isShow);
     EXPECT_EQ(dataLogging->markAnnotations().size(), 1);
     scheduler->advance(600);
+    dataLogging->resetAllModals();
+    settle();
 
     // Two markers take no third.
     pressChart(pixelOf(12, 32));
@@ -213,9 +217,15 @@ TEST_F(SplineChartTest, NotesLockedMarkersAndRegressionLabelsAreLaidOverThePlot)
     EXPECT_EQ(label->height(), 50);
 
     // The note icon hides the bubble; the regression label opens its dialog.
+    c.replotNow();
     click(layer->findChild<NoteIcon *>());
     scheduler->advance(1);
     EXPECT_FALSE(dataLogging->noteAnnotations().first().isEnabled);
+    // The annotations were built anew.
+    settle();
+    c.replotNow();
+    label = layer->findChild<RegressionLabel *>();
+    ASSERT_TRUE(label);
     click(label);
     EXPECT_TRUE(dataLogging->showRegressionModal().isShow);
     settle();

@@ -58,6 +58,13 @@ protected:
         assertHitOwner(button);
         click(button);
     }
+    // A dialog built on its own, shown in a window of the page's size.
+    void showAlone(QWidget &dialog)
+    {
+        dialog.resize(1400, 760);
+        dialog.show();
+        settle();
+    }
     // Clicks a range dialog's Auto scale.
     template<class Dialog>
     static void autoScale(Dialog *dialog)
@@ -401,6 +408,7 @@ TEST_F(ToolDialogs, MarkerDialogsCloseFirstThenChangeTheStore)
     EXPECT_FALSE(shown<MarkerModal>());
     EXPECT_FALSE(dataLogging->showMarkerModal().isShow);
     MarkerModal stale(99);
+    showAlone(stale);
     press(stale.lockButton());
     press(stale.deleteButton());
     EXPECT_EQ(dataLogging->markAnnotations().size(), 1);
@@ -409,6 +417,7 @@ TEST_F(ToolDialogs, MarkerDialogsCloseFirstThenChangeTheStore)
     // The column marker's dialog leaves the empty marker.
     dataLogging->setMarkBarAnnotation(CropData(4, 4, 4, 0, QString(), 4, 30));
     MarkerBarModal bar;
+    showAlone(bar);
     press(bar.deleteButton());
     EXPECT_EQ(dataLogging->markBarAnnotation(), CropData::empty());
 }
@@ -533,6 +542,7 @@ TEST_F(ToolDialogs, ColourDialogsListTheRunsColourableSensors)
     const auto before21 = colourOf(21);
 
     LineColorModal line;
+    showAlone(line);
     EXPECT_EQ(line.box()->size(), QSize(430, 300));
     EXPECT_EQ(line.sensorIds(), (QList<qint64>{21}));
     EXPECT_EQ(line.selectedId(), 21);
@@ -553,6 +563,7 @@ TEST_F(ToolDialogs, ColourDialogsListTheRunsColourableSensors)
     EXPECT_EQ(colourOf(21).first, "#0000ff");
 
     BarColorModal bar;
+    showAlone(bar);
     press(bar.colourButtons()[0]);
     EXPECT_EQ(colourOf(30).second, "#ffff00");
     EXPECT_EQ(colourOf(30).first, "#008000");
@@ -561,6 +572,7 @@ TEST_F(ToolDialogs, ColourDialogsListTheRunsColourableSensors)
     device->setOnlineSensorsIdList({85});
     const auto series = dataLogging->loggingData();
     LineColorModal empty;
+    showAlone(empty);
     EXPECT_TRUE(empty.sensorIds().isEmpty());
     EXPECT_EQ(empty.dropdown()->currentIndex(), -1);
     press(empty.colourButtons()[0]);
