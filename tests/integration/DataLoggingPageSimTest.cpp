@@ -94,7 +94,10 @@ TEST_F(DataLoggingPageSim, RunAtOneHundredSamplesASecondIsDrawnLiveUntilItEnds)
     auto *box = page->findChild<SplineBox *>();
     ASSERT_NE(box, nullptr);
     SplineChart *chart = box->chart();
-    ASSERT_TRUE(waitUntil([&] { return box->recordButtons()->recordButton()->isEnabled(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget *record = box->recordButtons()->recordButton();
+        return record->isVisible() && record->isEnabled();
+    }));
     const double maximumBefore = dataLogging->lineChartMaximumX();
 
     click(box->recordButtons()->recordButton());
@@ -112,9 +115,13 @@ TEST_F(DataLoggingPageSim, RunAtOneHundredSamplesASecondIsDrawnLiveUntilItEnds)
 
     // Two markers by clicks on the plot open crop and regression.
     DataLoggingToolbar *toolbar = page->toolbar();
-    ASSERT_TRUE(waitUntil([&] { return toolbar->button(QStringLiteral("ToolbarMarkers"))->isEnabled(); }));
-    click(toolbar->button(QStringLiteral("ToolbarMarkers")));
-    ASSERT_TRUE(dataLogging->markActive());
+    auto shown = [&](const char *name) {
+        QWidget *b = toolbar->button(QLatin1String(name));
+        return b && b->isVisible() && b->isEnabled() ? b : nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { return shown("ToolbarMarkers") != nullptr; }));
+    click(shown("ToolbarMarkers"));
+    ASSERT_TRUE(waitUntil([&] { return dataLogging->markActive(); }));
     const QRect area = chart->plot()->axisRect()->rect();
     for (const int share : {1, 2}) {
         const QPoint at(area.left() + area.width() * share / 3, area.center().y());
@@ -122,8 +129,8 @@ TEST_F(DataLoggingPageSim, RunAtOneHundredSamplesASecondIsDrawnLiveUntilItEnds)
         click(chart->plot(), at);
         ASSERT_TRUE(waitUntil([&] { return dataLogging->markAnnotations().size() == share; }));
     }
-    ASSERT_TRUE(waitUntil([&] { return toolbar->button(QStringLiteral("ToolbarCrop"))->isEnabled(); }));
-    EXPECT_TRUE(toolbar->button(QStringLiteral("ToolbarRegression"))->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return shown("ToolbarCrop") != nullptr; }));
+    EXPECT_NE(shown("ToolbarRegression"), nullptr);
 }
 
 } // namespace

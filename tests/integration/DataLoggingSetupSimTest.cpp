@@ -48,7 +48,10 @@ TEST_F(DataLoggingSetupSim, ChoicesReachTheDeviceAndRecordingFillsTheTable)
     dataLogging->setActiveFunction(QStringLiteral("Table"));
     GridBox *table = page->findChild<GridBox *>(QStringLiteral("GridBox"));
     ASSERT_NE(table, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return table->subToolbar()->setupButton()->isEnabled(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget *setup = table->subToolbar()->setupButton();
+        return setup->isVisible() && setup->isEnabled();
+    }));
     click(table->subToolbar()->setupButton());
 
     SetupModal *dialog = nullptr;
@@ -58,8 +61,11 @@ TEST_F(DataLoggingSetupSim, ChoicesReachTheDeviceAndRecordingFillsTheTable)
     auto setTile = [&](qint64 id, bool in) {
         if (device->onlineSensorsId().contains(id) == in)
             return;
-        QWidget *tile = dialog->findChild<QWidget *>(QStringLiteral("SetupTile%1").arg(id));
-        ASSERT_NE(tile, nullptr);
+        QWidget *tile = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            tile = dialog->findChild<QWidget *>(QStringLiteral("SetupTile%1").arg(id));
+            return tile && tile->isVisible();
+        })) << id;
         assertHitOwner(tile);
         click(tile);
         ASSERT_TRUE(waitUntil([&] { return device->onlineSensorsId().contains(id) == in; })) << id;
@@ -89,7 +95,10 @@ TEST_F(DataLoggingSetupSim, ChoicesReachTheDeviceAndRecordingFillsTheTable)
     ASSERT_TRUE(waitUntil([&] { return !page->setupDialog(); }));
 
     // Record: the table fills while the device records.
-    ASSERT_TRUE(waitUntil([&] { return table->subToolbar()->recordButton() && table->subToolbar()->recordButton()->isEnabled(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget *record = table->subToolbar()->recordButton();
+        return record && record->isVisible() && record->isEnabled();
+    }));
     click(table->subToolbar()->recordButton());
     ASSERT_TRUE(waitUntil([&] { return table->model()->rowCount() >= 10; }))
         << "rows " << table->model()->rowCount() << " mode " << device->mainMode().toStdString();
@@ -97,8 +106,11 @@ TEST_F(DataLoggingSetupSim, ChoicesReachTheDeviceAndRecordingFillsTheTable)
     EXPECT_FALSE(table->model()->cellText(5, 2).isEmpty());
     // Stopped by its button, unless the device has already taken every sample.
     if (device->mainMode() == "01") {
-        ASSERT_TRUE(waitUntil([&] { return table->subToolbar()->stopButton() != nullptr || device->mainMode() != "01"; }));
-        if (auto *stop = table->subToolbar()->stopButton())
+        ASSERT_TRUE(waitUntil([&] {
+            QWidget *stop = table->subToolbar()->stopButton();
+            return (stop && stop->isVisible()) || device->mainMode() != "01";
+        }));
+        if (auto *stop = table->subToolbar()->stopButton(); stop && stop->isVisible())
             click(stop);
     }
     ASSERT_TRUE(waitUntil([&] { return device->mainMode() == "00"; }));
