@@ -184,38 +184,56 @@ void touchpadPinch(QWidget *widget, QPoint at, const QList<double> &steps)
     QApplication::processEvents();
 }
 
-void touchPinch(QWidget *widget, const QList<QPair<QPoint, QPoint>> &fingers)
+namespace {
+
+// Fingers on a touch screen: each step gives every finger's point; the fingers
+// press at the first step, move through the others and lift at the last.
+void touchSteps(QWidget *widget, const QList<QList<QPoint>> &steps)
 {
-    if (fingers.isEmpty())
+    if (steps.isEmpty() || steps.first().isEmpty())
         return;
+    // Mapped once, as a drag is (see drag()).
     QPoint first;
-    QWindow *w = windowFor(widget, fingers.first().first, &first);
+    QWindow *w = windowFor(widget, steps.first().first(), &first);
     if (!w)
         return;
-    const QPoint offset = first - fingers.first().first;
-    QTest::touchEvent(w, touchScreen()).press(0, fingers.first().first + offset, w).press(1, fingers.first().second + offset, w);
-    for (qsizetype i = 1; i < fingers.size(); ++i)
-        QTest::touchEvent(w, touchScreen()).move(0, fingers[i].first + offset, w).move(1, fingers[i].second + offset, w);
-    QTest::touchEvent(w, touchScreen())
-        .release(0, fingers.last().first + offset, w)
-        .release(1, fingers.last().second + offset, w);
+    const QPoint offset = first - steps.first().first();
+    enum class Phase { Press, Move, Release };
+    auto send = [&](const QList<QPoint> &points, Phase phase) {
+        QTest::QTouchEventSequence sequence = QTest::touchEvent(w, touchScreen());
+        for (qsizetype finger = 0; finger < points.size(); ++finger) {
+            const QPoint at = points[finger] + offset;
+            if (phase == Phase::Press)
+                sequence.press(int(finger), at, w);
+            else if (phase == Phase::Move)
+                sequence.move(int(finger), at, w);
+            else
+                sequence.release(int(finger), at, w);
+        }
+    };
+    send(steps.first(), Phase::Press);
+    for (qsizetype i = 1; i < steps.size(); ++i)
+        send(steps[i], Phase::Move);
+    send(steps.last(), Phase::Release);
     QApplication::processEvents();
+}
+
+} // namespace
+
+void touchPinch(QWidget *widget, const QList<QPair<QPoint, QPoint>> &fingers)
+{
+    QList<QList<QPoint>> steps;
+    for (const auto &[a, b] : fingers)
+        steps.append({a, b});
+    touchSteps(widget, steps);
 }
 
 void touchDrag(QWidget *widget, const QList<QPoint> &points)
 {
-    if (points.isEmpty())
-        return;
-    QPoint first;
-    QWindow *w = windowFor(widget, points.first(), &first);
-    if (!w)
-        return;
-    const QPoint offset = first - points.first();
-    QTest::touchEvent(w, touchScreen()).press(0, first, w);
-    for (qsizetype i = 1; i < points.size(); ++i)
-        QTest::touchEvent(w, touchScreen()).move(0, points[i] + offset, w);
-    QTest::touchEvent(w, touchScreen()).release(0, points.last() + offset, w);
-    QApplication::processEvents();
+    QList<QList<QPoint>> steps;
+    for (const QPoint &p : points)
+        steps.append({p});
+    touchSteps(widget, steps);
 }
 
 bool chooseItem(QComboBox *comboBox, const QString &text)
