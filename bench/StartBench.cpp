@@ -19,6 +19,8 @@
 //
 //   start_bench [--runs N] [--settle-ms MS] [--idle-ms MS] [--velmora PATH]
 
+#include "support/ProcessTree.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -36,6 +38,8 @@
 #include <csignal>
 #include <unistd.h>
 
+using namespace brenlow;
+
 namespace {
 
 constexpr int kGenerousMs = 60000;
@@ -45,53 +49,6 @@ struct Run {
     double rssMb = 0;
     double cpuShare = 0;
 };
-
-// The process and its descendants (the web engine's helpers, when there are any).
-std::vector<qint64> processTree(qint64 root)
-{
-    std::vector<qint64> tree{root};
-    for (std::size_t i = 0; i < tree.size(); ++i) {
-        QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(tree[i]));
-        if (!children.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray &pid : children.readAll().split(' '))
-            if (bool ok = false; pid.trimmed().toLongLong(&ok), ok)
-                tree.push_back(pid.trimmed().toLongLong());
-    }
-    return tree;
-}
-
-// User + system CPU time of the tree, in seconds.
-double cpuSeconds(qint64 root)
-{
-    double ticks = 0;
-    for (qint64 pid : processTree(root)) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = stat.readAll();
-        // Fields after the command's closing parenthesis; utime and stime are the 14th and 15th.
-        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 12)
-            ticks += fields[11].toDouble() + fields[12].toDouble();
-    }
-    return ticks / double(::sysconf(_SC_CLK_TCK));
-}
-
-// Resident memory of the tree, in MB.
-double rssMb(qint64 root)
-{
-    double kb = 0;
-    for (qint64 pid : processTree(root)) {
-        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-        if (!status.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray &line : status.readAll().split('\n'))
-            if (line.startsWith("VmRSS:"))
-                kb += line.mid(6).trimmed().split(' ').first().toDouble();
-    }
-    return kb / 1024.0;
-}
 
 std::optional<Run> runOnce(const QString &velmora, const QString &home, int settleMs, int idleMs)
 {
@@ -135,12 +92,12 @@ std::optional<Run> runOnce(const QString &velmora, const QString &home, int sett
     };
     wait(settleMs);
     const qint64 pid = process.processId();
-    run.rssMb = rssMb(pid);
-    const double cpuBefore = cpuSeconds(pid);
+    run.rssMb = test::rssMb(test::processTree(pid));
+    const double cpuBefore = test::cpuSeconds(test::processTree(pid));
     QElapsedTimer window;
     window.start();
     wait(idleMs);
-    run.cpuShare = (cpuSeconds(pid) - cpuBefore) / (double(window.nsecsElapsed()) / 1e9);
+    run.cpuShare = (test::cpuSeconds(test::processTree(pid)) - cpuBefore) / (double(window.nsecsElapsed()) / 1e9);
     ::kill(pid_t(pid), SIGTERM);
     if (!process.waitForFinished(kGenerousMs))
         process.kill();
