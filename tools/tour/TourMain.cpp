@@ -9,6 +9,7 @@
 #include "LanguageTourSteps.h"
 #include "DataLoggingTour.h"
 #include "ShellTour.h"
+#include "TourInput.h"
 
 #include "app/Composition.h"
 #include "control/ControlController.h"
@@ -80,7 +81,16 @@ public:
     {
     }
 
-    void start() { QTimer::singleShot(0, this, [this] { waitForDevice(0); }); }
+    void start()
+    {
+        // A control that is hidden or covered where the tour clicks fails the run.
+        test::setInputFailureHandler([this](const QString &message) {
+            std::fprintf(stderr, "tour: step %s: %s\n", qPrintable(m_steps[std::min(m_index, m_steps.size() - 1)].name),
+                         qPrintable(message));
+            ++m_failures;
+        });
+        QTimer::singleShot(0, this, [this] { waitForDevice(0); });
+    }
     void setShellTour(tour::ShellTour *shell) { m_shell = shell; }
     int failures() const { return m_failures; }
 
@@ -129,7 +139,7 @@ private:
                 return;
             shown = false;
         } else if (step.route != QLatin1String("/")) {
-            QWidget *page = m_router.push(step.route);
+            QWidget *page = tour::reach(m_router, step.route);
             shown = page != nullptr;
             if (page && step.prepare)
                 step.prepare(page);
