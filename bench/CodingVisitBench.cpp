@@ -12,6 +12,8 @@
 //   workspace up), then, back on the landing page once the settle time has
 //   passed, the same RSS and CPU share, and how many of the web engine's
 //   renderer processes are still running.
+// The settle time outlasts the tiles' first loop, in which each frame is
+// drawn once before it is kept.
 //
 //   xvfb-run -a -s "-screen 0 1400x760x24" coding_visit_bench [--visits N] [--settle-ms MS] [--idle-ms MS]
 
@@ -29,6 +31,8 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -53,11 +57,12 @@ private:
     QString m_root;
 };
 
+// Runs the event loop for a while without spinning (this process is the one measured).
 void waitMs(int ms)
 {
-    QDeadlineTimer until(ms);
-    while (!until.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, int(std::max<qint64>(1, until.remainingTime())));
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 bool waitFor(const std::function<bool()> &condition, int ms)
@@ -66,7 +71,7 @@ bool waitFor(const std::function<bool()> &condition, int ms)
     while (!condition()) {
         if (until.hasExpired())
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        waitMs(20);
     }
     return true;
 }
@@ -119,7 +124,7 @@ int main(int argc, char **argv)
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox"); // the sandbox cannot start as root
     QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("brenlow.*=false"));
-    int visits = 5, settleMs = 3000, idleMs = 5000;
+    int visits = 5, settleMs = 5000, idleMs = 5000;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--visits"))
@@ -168,7 +173,7 @@ int main(int argc, char **argv)
         waitMs(1000); // a moment on the page, as a user looks at it
         shell.router().maybePop();
         const Idle after = measureIdle(settleMs, idleMs);
-        const double left = double(test::descendantsRunning(::getpid(), "--type=renderer").size());
+        const double left = double(test::webRenderers(::getpid()).size());
         std::printf("visit %d: ready in %.0f ms; back on the landing page: RSS %.1f MB, idle CPU %.2f %% of a core, "
                     "%.0f renderer processes\n",
                     visit, loads.back(), after.rssMb, after.cpuShare * 100, left);

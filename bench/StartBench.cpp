@@ -9,7 +9,9 @@
 //   with its tiles); process creation, library loading, the composition of
 //   the application and the first layout and paint are inside it.
 // - RSS: the process's resident memory once it has idled on the landing
-//   page for the settle time (VmRSS, plus any child process).
+//   page for the settle time (VmRSS, plus any child process). The settle
+//   time outlasts the tiles' first loop, in which each frame is drawn once
+//   before it is kept.
 // - idle CPU: the process's user + system CPU time (all its threads, and any
 //   child process) over a wall-clock window on the landing page, as a share
 //   of one core. The tiles animate during it unless the desktop asks for
@@ -119,7 +121,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     int runs = 5;
-    int settleMs = 3000;
+    int settleMs = 5000;
     int idleMs = 6000;
     QString velmora = QStringLiteral(BRENLOW_VELMORA_PATH);
     const QStringList args = app.arguments();

@@ -38,14 +38,32 @@ inline QList<qint64> processTree(qint64 root)
     return tree;
 }
 
-// The processes below `root` whose command line holds `text` (say "--type=renderer").
-inline QList<qint64> descendantsRunning(qint64 root, const QByteArray &text)
+inline QByteArray commandLine(qint64 pid)
+{
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    return cmdline.open(QIODevice::ReadOnly) ? cmdline.readAll().replace('\0', ' ') : QByteArray();
+}
+
+inline qint64 parentOf(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() : -1;
+}
+
+// The web engine's renderer processes below `root`: those started as
+// renderers, and those forked by its zygote (which keep the zygote's command line).
+inline QList<qint64> webRenderers(qint64 root)
 {
     QList<qint64> found;
     const QList<qint64> tree = processTree(root);
     for (qsizetype i = 1; i < tree.size(); ++i) {
-        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(tree[i]));
-        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().replace('\0', ' ').contains(text))
+        const QByteArray command = commandLine(tree[i]);
+        if (command.contains("--type=renderer") ||
+            (command.contains("--type=zygote") && commandLine(parentOf(tree[i])).contains("--type=zygote")))
             found.append(tree[i]);
     }
     return found;

@@ -413,7 +413,7 @@ TEST_F(BlockPage, ReleasedWhenTheCodingPageGoesItEndsItsProcessesAndComesBackWit
     const auto argument = CodingPage::workspaceArgument(kWorkspace);
     ASSERT_TRUE(argument);
     evaluate(*host, BlockEditor::readJsonFromHostScript(*argument));
-    EXPECT_FALSE(test::descendantsRunning(::getpid(), "--type=renderer").isEmpty());
+    EXPECT_FALSE(test::webRenderers(::getpid()).isEmpty());
 
     // Leaving: the workspace is asked for, then the page released at once;
     // the answer still arrives, and then the page and its renderer end.
@@ -429,7 +429,7 @@ TEST_F(BlockPage, ReleasedWhenTheCodingPageGoesItEndsItsProcessesAndComesBackWit
     ASSERT_EQ(kept.typeId(), QMetaType::QString);
     EXPECT_TRUE(QTest::qWaitFor([&] { return view.isNull() && !host->hasView(); }, kTimeout));
     EXPECT_FALSE(coding.isPageRequested());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return test::descendantsRunning(::getpid(), "--type=renderer").isEmpty(); },
+    EXPECT_TRUE(QTest::qWaitFor([&] { return test::webRenderers(::getpid()).isEmpty(); },
                                 kTimeout));
 
     // The next visit loads the page again, in the run's first language, and
