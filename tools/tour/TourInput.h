@@ -10,6 +10,8 @@
 #include "shell/Router.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QMap>
 #include <QStringList>
 #include <QWidget>
@@ -19,49 +21,53 @@
 
 namespace brenlow::tour {
 
-// The visible widget named `name` at or under `scope`, or null.
-inline QWidget *visibleNamed(QWidget *scope, const QString &name)
+// The visible widgets named `name` at or under `scope` (in every window of
+// the application when scope is null: a menu may be a window of its own).
+inline QList<QWidget *> visibleNamed(QWidget *scope, const QString &name)
 {
-    if (!scope)
-        return nullptr;
-    if (scope->objectName() == name && scope->isVisible())
-        return scope;
-    const QList<QWidget *> found = scope->findChildren<QWidget *>(name);
-    for (QWidget *w : found)
-        if (w->isVisible())
-            return w;
-    return nullptr;
+    QList<QWidget *> found;
+    const QList<QWidget *> scopes = scope ? QList<QWidget *>{scope} : QApplication::topLevelWidgets();
+    for (QWidget *s : scopes) {
+        if (!s->isVisible())
+            continue;
+        if (s->objectName() == name)
+            found.append(s);
+        for (QWidget *w : s->findChildren<QWidget *>(name))
+            if (w->isVisible())
+                found.append(w);
+    }
+    return found;
 }
 
-// The visible widget named `name` in any window of the application (a
-// menu or a popup may be a window of its own), or null.
-inline QWidget *visibleNamedAnywhere(const QString &name)
-{
-    for (QWidget *top : QApplication::topLevelWidgets())
-        if (QWidget *w = top->isVisible() ? visibleNamed(top, name) : nullptr)
-            return w;
-    return nullptr;
-}
-
-// Clicks the visible widget named `name` under `scope` (in any window when
-// scope is null) at `at` (its centre by default), after checking that nothing
-// covers it there.
+// Clicks the widget named `name` under `scope` (anywhere when null) at `at`
+// (its centre by default), once one is shown there with nothing over it. A
+// control that a rebuild is replacing may take a few turns of the event loop
+// to appear; the wait is bounded.
 inline bool clickNamed(QWidget *scope, const QString &name, Qt::MouseButton button = Qt::LeftButton,
                        std::optional<QPoint> at = std::nullopt)
 {
-    // Geometry as it will be drawn: layouts that wait for the event loop settle first.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QWidget *target = scope ? visibleNamed(scope, name) : visibleNamedAnywhere(name);
-    if (!target) {
-        std::fprintf(stderr, "tour: no visible control %s to click\n", qPrintable(name));
-        return false;
+    QList<QWidget *> candidates;
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        QCoreApplication::processEvents();
+        candidates = visibleNamed(scope, name);
+        for (QWidget *target : candidates) {
+            const QPoint point = at.value_or(test::centreOf(target));
+            QWidget *hit = test::widgetAt(target, point);
+            if (hit && (hit == target || target->isAncestorOf(hit))) {
+                test::click(target, point, button);
+                QCoreApplication::processEvents();
+                return true;
+            }
+        }
+        QEventLoop wait;
+        QTimer::singleShot(25, &wait, &QEventLoop::quit);
+        wait.exec();
     }
-    const QPoint point = at.value_or(test::centreOf(target));
-    if (!test::assertHitOwner(target, point))
-        return false;
-    test::click(target, point, button);
-    QCoreApplication::processEvents();
-    return true;
+    if (candidates.isEmpty())
+        std::fprintf(stderr, "tour: no visible control %s to click\n", qPrintable(name));
+    else
+        test::assertHitOwner(candidates.first(), at.value_or(test::centreOf(candidates.first())));
+    return false;
 }
 
 // The landing and section tiles that lead to a route, in order; empty for a

@@ -29,6 +29,7 @@
 #include "shell/Shell.h"
 #include "shell/ShellServices.h"
 #include "shell/WindowControl.h"
+#include "shell/widgets/CustomPointedPopup2.h"
 
 #include <QApplication>
 #include <QDir>
@@ -116,6 +117,15 @@ private:
         while (m_router.depth() > 1)
             m_router.pop();
         Registry::get<ControlController>().closeNotice();
+        // Menus and popups of the step before close, as a click beside them would close them.
+        for (auto *popup : m_window->findChildren<CustomPointedPopup2 *>())
+            if (popup->isShown())
+                popup->dismiss();
+        // Those of a page that has just left go with it on the next turn; hidden until then.
+        for (QWidget *layer : m_window->findChildren<QWidget *>(QStringLiteral("CustomPointedPopup2")))
+            layer->hide();
+        while (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
         if (m_index >= m_steps.size()) {
             QApplication::exit(m_failures ? 1 : 0);
             return;
