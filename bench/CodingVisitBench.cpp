@@ -20,6 +20,7 @@
 #include "support/ProcessTree.h"
 
 #include "app/Composition.h"
+#include "app/ModeRoutes.h"
 #include "coding/screens/BlockEditor.h"
 #include "core/Registry.h"
 #include "settings/Locations.h"
@@ -152,7 +153,7 @@ int main(int argc, char **argv)
     layout->setContentsMargins(0, 0, 0, 0);
     QWidget *root = new QWidget(&window);
     layout->addWidget(root);
-    Shell shell(root);
+    Shell shell(root, installModeRoutes);
     shell.showHome(QStringLiteral("en_US"));
     window.resize(kWindowMinimumSize);
     window.show();

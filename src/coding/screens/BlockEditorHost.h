@@ -43,12 +43,10 @@ public:
     QUrl pageUrl(const QString &languageCode) const;
     bool isLoaded() const { return m_loaded; }
     bool hasView() const { return !m_view.isNull(); }
+    bool isLoading() const override { return m_loading; }
     // Requests and navigations refused for leaving the origin.
     const QStringList &refused() const { return m_refused; }
     void noteRefused(const QUrl &url);
-
-signals:
-    void loadFinished(bool ok);
 
 private:
     void createView();
