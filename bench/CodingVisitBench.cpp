@@ -17,6 +17,7 @@
 //
 //   xvfb-run -a -s "-screen 0 1400x760x24" coding_visit_bench [--visits N] [--settle-ms MS] [--idle-ms MS]
 
+#include "RunFigures.h"
 #include "support/ProcessTree.h"
 
 #include "app/Composition.h"
@@ -107,15 +108,6 @@ Idle measureIdle(int settleMs, int idleMs)
     return idle;
 }
 
-void report(const char *name, std::vector<double> values, const char *unit, double scale = 1)
-{
-    std::sort(values.begin(), values.end());
-    const double median = values.size() % 2 ? values[values.size() / 2]
-                                             : (values[values.size() / 2 - 1] + values[values.size() / 2]) / 2;
-    std::printf("%-34s min %8.1f  median %8.1f  max %8.1f %s\n", name, values.front() * scale, median * scale,
-                values.back() * scale, unit);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -185,9 +177,9 @@ int main(int argc, char **argv)
     }
     std::printf("landing page before any visit      RSS %.1f MB, idle CPU %.2f %% of a core\n", landing.rssMb,
                 landing.cpuShare * 100);
-    report("coding page ready", loads, "ms");
-    report("RSS after a visit", rss, "MB");
-    report("idle CPU after a visit", cpu, "% of a core", 100);
-    report("renderer processes after a visit", renderers, "");
+    bench::reportRuns("coding page ready", loads, "ms");
+    bench::reportRuns("RSS after a visit", rss, "MB");
+    bench::reportRuns("idle CPU after a visit", cpu, "% of a core", 100);
+    bench::reportRuns("renderer processes after a visit", renderers, "");
     return 0;
 }

@@ -21,6 +21,7 @@
 //
 //   start_bench [--runs N] [--settle-ms MS] [--idle-ms MS] [--velmora PATH]
 
+#include "RunFigures.h"
 #include "support/ProcessTree.h"
 
 #include <QCoreApplication>
@@ -106,15 +107,6 @@ std::optional<Run> runOnce(const QString &velmora, const QString &home, int sett
     return run;
 }
 
-void report(const char *name, std::vector<double> values, const char *unit, double scale = 1)
-{
-    std::sort(values.begin(), values.end());
-    const double median = values.size() % 2 ? values[values.size() / 2]
-                                             : (values[values.size() / 2 - 1] + values[values.size() / 2]) / 2;
-    std::printf("%-28s min %8.1f  median %8.1f  max %8.1f %s\n", name, values.front() * scale, median * scale,
-                values.back() * scale, unit);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -153,8 +145,8 @@ int main(int argc, char **argv)
         rss.push_back(run->rssMb);
         cpu.push_back(run->cpuShare);
     }
-    report("start to first frame", start, "ms");
-    report("RSS on the landing page", rss, "MB");
-    report("idle CPU on the landing page", cpu, "% of a core", 100);
+    bench::reportRuns("start to first frame", start, "ms");
+    bench::reportRuns("RSS on the landing page", rss, "MB");
+    bench::reportRuns("idle CPU on the landing page", cpu, "% of a core", 100);
     return 0;
 }

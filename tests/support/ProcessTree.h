@@ -13,6 +13,17 @@
 
 namespace brenlow::test {
 
+// The parent of a process, or -1 when it is gone.
+inline qint64 parentOf(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() : -1;
+}
+
 // The process `root` and every process below it.
 inline QList<qint64> processTree(qint64 root)
 {
@@ -23,14 +34,8 @@ inline QList<qint64> processTree(qint64 root)
         const qint64 pid = entry.toLongLong(&ok);
         if (!ok)
             continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = stat.readAll();
-        // After the command's closing parenthesis: state, then the parent.
-        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1)
-            children[fields[1].toLongLong()].append(pid);
+        if (const qint64 parent = parentOf(pid); parent >= 0)
+            children[parent].append(pid);
     }
     QList<qint64> tree{root};
     for (qsizetype i = 0; i < tree.size(); ++i)
@@ -42,16 +47,6 @@ inline QByteArray commandLine(qint64 pid)
 {
     QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
     return cmdline.open(QIODevice::ReadOnly) ? cmdline.readAll().replace('\0', ' ') : QByteArray();
-}
-
-inline qint64 parentOf(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray text = stat.readAll();
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    return fields.size() > 1 ? fields[1].toLongLong() : -1;
 }
 
 // The web engine's renderer processes below `root`: those started as
