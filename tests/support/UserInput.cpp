@@ -266,13 +266,13 @@ bool chooseItem(QComboBox *comboBox, const QString &text)
 {
     const int index = comboBox->findText(text);
     if (index < 0) {
-        ADD_FAILURE() << "no entry " << text.toStdString() << " in " << describe(comboBox).toStdString();
+        fail(QStringLiteral("no entry %1 in %2").arg(text, describe(comboBox)));
         return false;
     }
     click(comboBox);
     QAbstractItemView *list = comboBox->view();
     if (!list->isVisible()) {
-        ADD_FAILURE() << describe(comboBox).toStdString() << " did not open its list";
+        fail(describe(comboBox) + QStringLiteral(" did not open its list"));
         return false;
     }
     const QModelIndex entry = list->model()->index(index, comboBox->modelColumn(), list->rootIndex());
