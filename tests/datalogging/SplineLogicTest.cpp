@@ -499,8 +499,9 @@ TEST_F(SplineLogicTest, PixelPyramidLevelsAreTheReductionsAtTheirWidths)
             ASSERT_EQ(got.size(), expected.size()) << "level " << level << " after " << n;
             for (qsizetype i = 0; i < got.size(); ++i) {
                 ASSERT_EQ(got[i].x(), expected[i].x()) << "level " << level << " point " << i;
-                if (!std::isnan(expected[i].y()))
+                if (!std::isnan(expected[i].y())) {
                     ASSERT_EQ(got[i].y(), expected[i].y()) << "level " << level << " point " << i;
+                }
             }
         }
     }
