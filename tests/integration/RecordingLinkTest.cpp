@@ -195,10 +195,12 @@ TEST_F(RecordingLink, ADownloadSurvivesALostAndACorruptedPacketAndTheListCanBeCl
         if (hex != next)
             return;
         ++requests;
-        if (requests == 5)
+        if (requests == 5) {
             EXPECT_EQ(simulator->command(QStringLiteral("drop")), "ok");
-        if (requests == 40)
+        }
+        if (requests == 40) {
             EXPECT_EQ(simulator->command(QStringLiteral("corrupt")), "ok");
+        }
     };
     const int resendsBefore = simulator->number(QStringLiteral("count 47"));
     const QList<OnlineData> faulty = downloadFirst();
