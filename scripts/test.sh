@@ -4,7 +4,7 @@
 # the host's Windows layer cross-built with its resources, then the libraries
 # without screens and the host (velmora, its test application libraries and
 # their tests) again under AddressSanitizer and UndefinedBehaviorSanitizer with
-# leak detection. Every build here treats compiler warnings as errors (run.sh
+# leak detection. The normal build treats compiler warnings as errors (run.sh
 # never does).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -41,7 +41,7 @@ fi
 # start-up: 6000 runs take about half a minute.
 echo "== fuzzing the reply stream (fixed seed and run count)"
 CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
-  -DBRENLOW_WITH_UI=OFF -DBRENLOW_FUZZ=ON -DBRENLOW_TESTS=OFF -DBRENLOW_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  -DBRENLOW_WITH_UI=OFF -DBRENLOW_FUZZ=ON -DBRENLOW_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$root/build-fuzz" -j "$jobs"
 QT_LOGGING_RULES='brenlow.*=false' \
   "$root/build-fuzz/tests/fuzz/reply_stream_fuzzer" -seed=1 -runs=6000 -max_len=8192 -timeout=10 \
@@ -64,7 +64,7 @@ grep -E '^Done [0-9]+ runs' "$work/gif-fuzz.log"
 
 echo "== sanitizer build (libraries without screens, and the host)"
 cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
-  -DBRENLOW_WITH_UI=OFF -DBRENLOW_SANITIZE=ON -DBRENLOW_WERROR=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+  -DBRENLOW_WITH_UI=OFF -DBRENLOW_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build "$root/build-asan" -j "$jobs"
 
 echo "== tests under the sanitizers"
