@@ -10,7 +10,10 @@
 #include "protocol/Strings.h"
 #include "settings/UnitLabelResolver.h"
 
+#include <QHash>
+
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace brenlow::Helpers {
@@ -53,23 +56,44 @@ void refreshLocalizedUnitCaches()
         SensorData after;
     };
     std::vector<Relabelled> seen;
+    auto relabel = [&](SensorData &value) {
+        if (!value.ID)
+            return;
+        const std::optional<double> reading = value.value;
+        value.value.reset();
+        const auto it = std::find_if(seen.begin(), seen.end(), [&](const Relabelled &r) { return r.before == value; });
+        if (it != seen.end()) {
+            value = it->after;
+        } else {
+            SensorData before = value;
+            value.name = columnName(*value.ID);
+            value.refreshLocalizedUnitLabels();
+            seen.push_back({std::move(before), value});
+        }
+        value.value = reading;
+    };
+    // Rows that share their entries are relabelled once (by where their first
+    // entry lives: rows not yet done keep theirs alive) and go on sharing.
+    QHash<const SensorData *, std::shared_ptr<const QList<SensorData>>> relabelled;
     for (auto &row : device->onlineDataRef()) {
-        row.data.edit([&](SensorData &value) {
-            if (!value.ID)
-                return;
-            const std::optional<double> reading = value.value;
-            value.value.reset();
-            const auto it = std::find_if(seen.begin(), seen.end(), [&](const Relabelled &r) { return r.before == value; });
-            if (it != seen.end()) {
-                value = it->after;
-            } else {
-                SensorData before = value;
-                value.name = columnName(*value.ID);
-                value.refreshLocalizedUnitLabels();
-                seen.push_back({std::move(before), value});
+        if (row.data.isEmpty())
+            continue;
+        const SensorData *shared = &row.data.column(0);
+        auto done = relabelled.constFind(shared);
+        if (done == relabelled.constEnd() || (*done)->size() < row.data.size()) {
+            auto entries = std::make_shared<QList<SensorData>>();
+            for (qsizetype k = 0; k < row.data.size(); ++k) {
+                SensorData entry = row.data.column(k);
+                relabel(entry);
+                entries->append(std::move(entry));
             }
-            value.value = reading;
-        });
+            done = relabelled.insert(shared, std::move(entries));
+        }
+        SampleReadings readings;
+        readings.reserve(row.data.size());
+        for (qsizetype k = 0; k < row.data.size(); ++k)
+            readings.appendValue(*done, row.data.value(k));
+        row.data = std::move(readings);
     }
     emit device->onlineDataChanged();
 
