@@ -15,6 +15,7 @@
 #include "device/usb/UsbConnection.h"
 #include "shell/Router.h"
 #include "support/SimulatorScreensFixture.h"
+#include "support/UserInput.h"
 
 #include <QPushButton>
 #include <QTableWidget>
@@ -47,11 +48,11 @@ TEST_F(DataLoggingPageSim, StoredExperimentIsListedSelectedAndDownloadedFromTheP
     // The base-data poll fills the sensor lists, then the page replaces its spinner.
     ASSERT_TRUE(waitUntil([&] { return !page->isShowingSpinner() && page->toolbar()->isVisible(); }));
 
-    QTest::mouseClick(page->toolbar()->button(QStringLiteral("ToolbarFiles")), Qt::LeftButton);
+    click(page->toolbar()->button(QStringLiteral("ToolbarFiles")));
     QWidget *downloadItem = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (downloadItem = page->toolbar()->menuItem(QStringLiteral("FilesDownload"))); }));
     ASSERT_TRUE(downloadItem->isEnabled());
-    QTest::mouseClick(downloadItem, Qt::LeftButton);
+    click(downloadItem);
 
     DownloadDialog *dialog = nullptr;
     ASSERT_TRUE(waitUntil([&] {
@@ -64,9 +65,9 @@ TEST_F(DataLoggingPageSim, StoredExperimentIsListedSelectedAndDownloadedFromTheP
     EXPECT_EQ(grid->item(1, 4)->text(), "5");
 
     const QRect cell = grid->visualItemRect(grid->item(0, 2));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    click(grid->viewport(), cell.center());
     ASSERT_EQ(dataLogging->downloadGridIndex(), 0);
-    QTest::mouseClick(dialog->downloadButton(), Qt::LeftButton);
+    click(dialog->downloadButton());
 
     // The rows arrive and the dialog closes itself.
     ASSERT_TRUE(waitUntil([&] { return !page->downloadDialog() && device->onlineData().size() == 120; }))
@@ -94,7 +95,7 @@ TEST_F(DataLoggingPageSim, RunAtOneHundredSamplesASecondIsDrawnLiveUntilItEnds)
     ASSERT_TRUE(waitUntil([&] { return box->recordButtons()->recordButton()->isEnabled(); }));
     const double maximumBefore = dataLogging->lineChartMaximumX();
 
-    QTest::mouseClick(box->recordButtons()->recordButton(), Qt::LeftButton);
+    click(box->recordButtons()->recordButton());
     ASSERT_TRUE(waitUntil([&] { return device->mainMode() == QLatin1String("01"); }));
     ASSERT_TRUE(waitUntil([&] { return box->recordButtons()->stopButton()->isVisible(); }));
     // Drawn while it records, then the run ends by itself.

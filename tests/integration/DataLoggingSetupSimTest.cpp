@@ -17,6 +17,7 @@
 #include "shell/widgets/A11y.h"
 #include "shell/widgets/IconButtonWidget.h"
 #include "support/SimulatorScreensFixture.h"
+#include "support/UserInput.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -48,25 +49,25 @@ TEST_F(DataLoggingSetupSim, ChoicesReachTheDeviceAndRecordingFillsTheTable)
     GridBox *table = page->findChild<GridBox *>(QStringLiteral("GridBox"));
     ASSERT_NE(table, nullptr);
     ASSERT_TRUE(waitUntil([&] { return table->subToolbar()->setupButton()->isEnabled(); }));
-    QTest::mouseClick(table->subToolbar()->setupButton(), Qt::LeftButton);
+    click(table->subToolbar()->setupButton());
 
     SetupModal *dialog = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (dialog = qobject_cast<SetupModal *>(page->setupDialog())); }));
     // Only 54 and 30 take part: 51 leaves the run.
     if (device->onlineSensorsId().contains(51))
-        dialog->findChild<A11yFocusable *>(QStringLiteral("SetupTile51"))->activate();
+        click(dialog->findChild<A11yFocusable *>(QStringLiteral("SetupTile51")));
     if (!device->onlineSensorsId().contains(54))
-        dialog->findChild<A11yFocusable *>(QStringLiteral("SetupTile54"))->activate();
+        click(dialog->findChild<A11yFocusable *>(QStringLiteral("SetupTile54")));
     if (!device->onlineSensorsId().contains(30))
-        dialog->findChild<A11yFocusable *>(QStringLiteral("SetupTile30"))->activate();
+        click(dialog->findChild<A11yFocusable *>(QStringLiteral("SetupTile30")));
     ASSERT_TRUE(waitUntil([&] { return dialog->box()->rateDropdown() != nullptr; }));
     Dropdown *rate = dialog->box()->rateDropdown();
     const int oneSecond = rate->findText(CommonFunctions::getRate(QStringLiteral("02")).str);
     ASSERT_GE(oneSecond, 0);
-    emit rate->activated(oneSecond);
+    chooseItem(rate, oneSecond);
     ASSERT_TRUE(waitUntil([&] { return device->onlineRate().code == "02"; }));
     Dropdown *samples = dialog->box()->samplesDropdown();
-    emit samples->activated(samples->findText(QStringLiteral("1000")));
+    chooseItem(samples, samples->findText(QStringLiteral("1000")));
 
     // The simulator writes the mask with 4 hex digits up to ffff.
     const uint mask = Helpers::getSensValueBySensorsID({30, 54}).toUInt(nullptr, 16);
@@ -78,12 +79,12 @@ TEST_F(DataLoggingSetupSim, ChoicesReachTheDeviceAndRecordingFillsTheTable)
         state = simulator->command(QStringLiteral("state")).toLower();
         return state.contains(wanted);
     })) << state.toStdString() << " wanted " << wanted.toStdString();
-    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("SetupApply")), Qt::LeftButton);
+    click(dialog->findChild<QPushButton *>(QStringLiteral("SetupApply")));
     ASSERT_TRUE(waitUntil([&] { return !page->setupDialog(); }));
 
     // Record: the table fills while the device records.
     ASSERT_TRUE(waitUntil([&] { return table->subToolbar()->recordButton() && table->subToolbar()->recordButton()->isEnabled(); }));
-    QTest::mouseClick(table->subToolbar()->recordButton(), Qt::LeftButton);
+    click(table->subToolbar()->recordButton());
     ASSERT_TRUE(waitUntil([&] { return table->model()->rowCount() >= 10; }))
         << "rows " << table->model()->rowCount() << " mode " << device->mainMode().toStdString();
     EXPECT_EQ(table->model()->columnCount(), 3); // time, 30, 54
@@ -92,7 +93,7 @@ TEST_F(DataLoggingSetupSim, ChoicesReachTheDeviceAndRecordingFillsTheTable)
     if (device->mainMode() == "01") {
         ASSERT_TRUE(waitUntil([&] { return table->subToolbar()->stopButton() != nullptr || device->mainMode() != "01"; }));
         if (auto *stop = table->subToolbar()->stopButton())
-            QTest::mouseClick(stop, Qt::LeftButton);
+            click(stop);
     }
     ASSERT_TRUE(waitUntil([&] { return device->mainMode() == "00"; }));
 }

@@ -19,6 +19,7 @@
 #include "shell/service/ManagementCommandView.h"
 #include "shell/service/SerialNumberView.h"
 #include "support/SimulatorScreensFixture.h"
+#include "support/UserInput.h"
 
 #include <QFile>
 #include <QLabel>
@@ -62,19 +63,19 @@ TEST_F(ServicePagesSim, SerialNumberPageReadsFlashesAndLogsTheNumber)
     EXPECT_EQ(header->bluetoothButton(), nullptr);
     ASSERT_NE(header->usbButton(), nullptr);
 
-    header->usbButton()->click();
+    click(header->usbButton());
     ASSERT_TRUE(waitUntil([&] { return device->snNumber() == "2023070042" && !usb->isConnecting(); }));
     // Connected, the bar is still the page's: the title and the USB button alone.
     ASSERT_TRUE(waitUntil([&] { return header->usbButton()->fillColor() == HeaderUsbBluetooth::kConnected; }));
     EXPECT_EQ(header->titleText(), "Serial Number programming");
     EXPECT_EQ(header->bluetoothButton(), nullptr);
-    page->readButton()->click();
+    click(page->readButton());
     EXPECT_EQ(page->hardwareSnField()->text(), "2023070042");
-    page->loadLastButton()->click();
+    click(page->loadLastButton());
     EXPECT_EQ(page->newSnField()->text(), "2023070001");
 
     const int statusBefore = count("10");
-    page->flashButton()->click();
+    click(page->flashButton());
     ASSERT_TRUE(waitUntil([&] { return count("9b") == 1; }));
     // The device echoes the number only; the new one comes with the next status.
     ASSERT_TRUE(Helpers::writeValue(Command::frame(Command::GET_STATUS)));
@@ -111,9 +112,9 @@ TEST_F(ServicePagesSim, DeveloperPageCommandsReachTheDevice)
     ASSERT_NE(page, nullptr);
     const int status = count("10");
     const int values = count("55");
-    page->button(QStringLiteral("Get status"))->click();
+    click(page->button(QStringLiteral("Get status")));
     ASSERT_TRUE(waitUntil([&] { return count("10") > status; }));
-    page->button(QStringLiteral("Get all sensors values"))->click();
+    click(page->button(QStringLiteral("Get all sensors values")));
     EXPECT_TRUE(waitUntil([&] { return count("55") > values; }));
 }
 

@@ -1,6 +1,7 @@
 #include "ShellFixture.h"
 
 #include "shell/widgets/NoticeBar.h"
+#include "support/UserInput.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -51,7 +52,7 @@ TEST_F(NoticeTest, TheStopButtonClosesTheNoticeThenStopsOnce)
     EXPECT_EQ(bar->textLabel()->text(), control->notice().text);
     usb.written.clear();
     QObject::connect(control, &ControlController::noticeChanged, [&] { EXPECT_TRUE(usb.written.isEmpty()); });
-    static_cast<QAbstractButton *>(bar->stopButton())->click();
+    click(static_cast<QAbstractButton *>(bar->stopButton()));
     EXPECT_FALSE(control->notice().isShown());
     EXPECT_FALSE(bar->isVisible());
     EXPECT_EQ(usb.written, QStringList{withCs("47146b")});
@@ -69,7 +70,7 @@ TEST_F(NoticeTest, TheStopButtonFollowsTheTextInArabicAndCloseOnlyCloses)
     EXPECT_LT(bar->stopButton()->x(), bar->textLabel()->x());
     EXPECT_LT(bar->closeButton()->x(), bar->stopButton()->x());
     usb.written.clear();
-    static_cast<QAbstractButton *>(bar->closeButton())->click();
+    click(static_cast<QAbstractButton *>(bar->closeButton()));
     EXPECT_FALSE(control->notice().isShown());
     EXPECT_TRUE(usb.written.isEmpty());
 }

@@ -4,6 +4,7 @@
 #include "shell/pdf/PdfView.h"
 
 #include "settings/files/FileRepository.h"
+#include "support/UserInput.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -62,7 +63,7 @@ TEST_F(PdfTest, WithoutADocumentOnlyTheAppBarShows)
     // The back button pops the page.
     auto *back = page->findChild<QAbstractButton *>("PdfBackButton");
     ASSERT_NE(back, nullptr);
-    back->click();
+    click(back);
     EXPECT_EQ(shell->router().top(), home);
 }
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -141,6 +143,32 @@ void wheel(QWidget *widget, QPoint at, int angleDelta, Qt::KeyboardModifiers mod
                                              modifiers);
     QWindowSystemInterface::flushWindowSystemEvents();
     QApplication::processEvents();
+}
+
+bool chooseItem(QComboBox *combo, int index)
+{
+    if (index < 0 || index >= combo->count()) {
+        ADD_FAILURE() << describe(combo).toStdString() << " has no entry " << index;
+        return false;
+    }
+    click(combo);
+    QAbstractItemView *view = combo->view();
+    if (!view->isVisible()) {
+        ADD_FAILURE() << describe(combo).toStdString() << ": a click does not open its list";
+        return false;
+    }
+    const QModelIndex entry = view->model()->index(index, combo->modelColumn(), view->rootIndex());
+    QWidget *viewport = view->viewport();
+    const auto shown = [&] { return viewport->rect().contains(view->visualRect(entry)); };
+    const int first = view->indexAt(QPoint(1, 1)).row();
+    for (int turn = 0; turn < 100 && !shown(); ++turn)
+        wheel(viewport, centreOf(viewport), index < first ? 120 : -120);
+    if (!shown()) {
+        ADD_FAILURE() << describe(combo).toStdString() << ": entry " << index << " cannot be scrolled to";
+        return false;
+    }
+    click(viewport, view->visualRect(entry).center());
+    return true;
 }
 
 void pressKey(QWidget *widget, Qt::Key key, Qt::KeyboardModifiers modifiers)

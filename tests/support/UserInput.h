@@ -14,6 +14,7 @@
 #include <QPointF>
 #include <Qt>
 
+class QComboBox;
 class QWidget;
 class QWindow;
 
@@ -50,6 +51,11 @@ void drag(QWidget *widget, const QList<QPoint> &points, Qt::MouseButton button =
 // One wheel turn: `angleDelta` in eighths of a degree (120 is one notch up).
 void wheel(QWidget *widget, QPoint at, int angleDelta,
            Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+// Opens the drop-down with a click, turns the wheel over its list until the
+// entry shows, and clicks the entry. False, with a failure recorded, when the
+// list does not open or the entry cannot be reached.
+bool chooseItem(QComboBox *combo, int index);
 
 // A key press and release delivered to the window that holds `widget`, which
 // hands it to its focus widget, as a keyboard does.

@@ -17,6 +17,7 @@
 #include "device/service/SerialNumberController.h"
 #include "protocol/CommonFunctions.h"
 #include "protocol/ExperimentInformation.h"
+#include "support/UserInput.h"
 
 #include <QFile>
 #include <QLabel>
@@ -50,7 +51,7 @@ protected:
     void click(QPushButton *button)
     {
         ASSERT_NE(button, nullptr);
-        button->click();
+        brenlow::test::click(button);
     }
 };
 
