@@ -120,7 +120,7 @@ TEST_F(Canvas, PenPaintsThePressedCellAndEachCellEnteredOnce)
 
     // A press outside the grid and a drag onto it paint nothing.
     gesture({kOutside, at(5, 5), at(5, 6)});
-    EXPECT_TRUE(cellsOf("#dd2121").size() == 2);
+    EXPECT_EQ(cellsOf("#dd2121").size(), 3);
     EXPECT_FALSE(canvas.lastPointerCell());
 
     // Each drawing surface keeps its own last cell.

@@ -395,6 +395,13 @@ TEST_F(SensingScreens, ChooserPlayStopAndRangeDialog)
     EXPECT_FALSE(box->showsPlay());
     scheduler->advance(1000);
     EXPECT_EQ(sensing->data().barChart.values, QList<double>{30});
+    // A second click stops the chart, a third runs it again.
+    click(box->playStopButton());
+    settle();
+    EXPECT_TRUE(box->showsPlay());
+    click(box->playStopButton());
+    settle();
+    EXPECT_FALSE(box->showsPlay());
 
     // The shown sensor changes nothing; another one empties and stops.
     box->showSensorPopup();

@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QSlider>
 #include <QTest>
 
@@ -163,20 +164,18 @@ TEST_F(ConfigurationDialogTest, EveryDropDownOpensInsideTheWindowAndReachesItsLa
         auto *dropdown = dialog->findChild<QComboBox *>(name);
         ASSERT_TRUE(dropdown);
         ASSERT_TRUE(dropdown->isEnabled());
+        ASSERT_TRUE(wheelIntoView(dropdown));
         ASSERT_TRUE(assertHitOwner(dropdown));
         click(dropdown);
         ASSERT_TRUE(dropdown->view()->isVisible()) << "a click opens the list";
         expectMenuFitsWindow(dropdown);
-        QAbstractItemView *view = dropdown->view();
-        const int last = dropdown->count() - 1;
-        for (int turn = 0; turn < 30 && !view->viewport()->rect().contains(view->visualRect(view->model()->index(last, 0)));
-             ++turn)
-            wheel(view->viewport(), centreOf(view->viewport()), -120);
-        const QRect entry = view->visualRect(view->model()->index(last, 0));
-        ASSERT_TRUE(view->viewport()->rect().contains(entry)) << "the last entry is scrolled to";
-        const QString chosen = dropdown->itemText(last);
-        click(view->viewport(), entry.center());
-        EXPECT_FALSE(view->isVisible()) << "choosing closes the list";
+        click(dropdown); // a second click closes it
+        ASSERT_FALSE(dropdown->view()->isVisible());
+        const QString chosen = dropdown->itemText(dropdown->count() - 1);
+        QPointer<QWidget> menu = dropdown->view()->window();
+        ASSERT_TRUE(chooseItem(dropdown, dropdown->count() - 1));
+        // The choice may build the drop-down again.
+        EXPECT_TRUE(!menu || !menu->isVisible()) << "choosing closes the list";
         if (name == "ConfigurationLanguage")
             EXPECT_EQ(dialog->data().language, chosen);
     }

@@ -56,6 +56,8 @@ protected:
     void tap(const QString &deviceId)
     {
         settle();
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
         QString name;
         for (const auto &result : controller->scanResults())
             if (result.deviceId == deviceId)
@@ -225,7 +227,8 @@ protected:
         see("Velmora 12", central->deviceAddress());
         modal->list()->rebuild();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QApplication::processEvents();
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
         return *modal->list();
     }
     void TearDown() override

@@ -27,9 +27,16 @@ inline void expectMenuFitsWindow(QComboBox *combo)
         rows += view->sizeHintForRow(row);
     const int shown = view->viewport()->height();
     EXPECT_LE(shown, rows) << combo->objectName().toStdString() << ": blank space below the rows";
-    if (shown < rows)
-        EXPECT_GE(view->verticalScrollBar()->maximum(), rows - shown)
-            << combo->objectName().toStdString() << ": the hidden rows cannot be scrolled to";
+    if (shown < rows) {
+        // Scrolled to its end, the list shows its last row whole.
+        QScrollBar *bar = view->verticalScrollBar();
+        const int was = bar->value();
+        bar->setValue(bar->maximum());
+        const QRect last = view->visualRect(view->model()->index(combo->count() - 1, combo->modelColumn()));
+        EXPECT_TRUE(view->viewport()->rect().contains(last))
+            << combo->objectName().toStdString() << ": the last rows cannot be scrolled to";
+        bar->setValue(was);
+    }
     EXPECT_LE(menu->height() - view->height(), 8) << combo->objectName().toStdString() << ": blank space around the list";
 }
 

@@ -5,6 +5,8 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -145,12 +147,36 @@ void wheel(QWidget *widget, QPoint at, int angleDelta, Qt::KeyboardModifiers mod
     QApplication::processEvents();
 }
 
+bool wheelIntoView(QWidget *widget)
+{
+    const auto shown = [&] { return widget->visibleRegion().contains(centreOf(widget)); };
+    QScrollArea *area = nullptr;
+    for (QWidget *up = widget->parentWidget(); up && !area; up = up->parentWidget())
+        area = qobject_cast<QScrollArea *>(up);
+    if (area) {
+        QWidget *viewport = area->viewport();
+        for (int turn = 0; turn < 60 && !shown(); ++turn) {
+            const int before = area->verticalScrollBar()->value();
+            const QPoint at = widget->mapTo(viewport, centreOf(widget));
+            // At the viewport's start edge, where no drop-down takes the wheel.
+            wheel(viewport, QPoint(2, viewport->height() / 2), at.y() < viewport->height() / 2 ? 120 : -120);
+            if (area->verticalScrollBar()->value() == before)
+                break;
+        }
+    }
+    if (!shown())
+        ADD_FAILURE() << describe(widget).toStdString() << " cannot be scrolled into view";
+    return shown();
+}
+
 bool chooseItem(QComboBox *combo, int index)
 {
     if (index < 0 || index >= combo->count()) {
         ADD_FAILURE() << describe(combo).toStdString() << " has no entry " << index;
         return false;
     }
+    if (!combo->visibleRegion().contains(centreOf(combo)) && !wheelIntoView(combo))
+        return false;
     click(combo);
     QAbstractItemView *view = combo->view();
     if (!view->isVisible()) {
@@ -167,6 +193,9 @@ bool chooseItem(QComboBox *combo, int index)
         ADD_FAILURE() << describe(combo).toStdString() << ": entry " << index << " cannot be scrolled to";
         return false;
     }
+    // The pointer travels to the entry before the click, as a hand does; the
+    // list ignores a release that comes too soon after opening without a move.
+    moveTo(viewport, view->visualRect(entry).center());
     click(viewport, view->visualRect(entry).center());
     return true;
 }

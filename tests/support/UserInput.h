@@ -52,6 +52,10 @@ void drag(QWidget *widget, const QList<QPoint> &points, Qt::MouseButton button =
 void wheel(QWidget *widget, QPoint at, int angleDelta,
            Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
+// Turns the wheel over the scroll area that holds the widget until the
+// widget's centre shows; false (with a failure recorded) when it never does.
+bool wheelIntoView(QWidget *widget);
+
 // Opens the drop-down with a click, turns the wheel over its list until the
 // entry shows, and clicks the entry. False, with a failure recorded, when the
 // list does not open or the entry cannot be reached.

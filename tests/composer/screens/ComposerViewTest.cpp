@@ -301,6 +301,7 @@ TEST_F(ComposerPage, PlayingFollowsThePlayheadAndRefusesEditing)
         EXPECT_FALSE(footer->previousButton()->isEnabled());
         EXPECT_FALSE(footer->nextButton()->isEnabled());
         // The volume stays usable.
+        footer->volumeSlider()->setFocus(Qt::TabFocusReason);
         pressKey(footer->volumeSlider(), Qt::Key_Right);
 
         scheduler->advance(lengths[i] * 1000 / 16);
@@ -507,6 +508,7 @@ TEST(SliderArtWidgetSteps, ValuesSnapToStepsFromTheMinimumAndOnlyUserMovesReport
     o.onChanged = [&](double v) { reported.append(v); };
     SliderArtWidget slider(o);
     slider.resize(300, 60);
+    slider.show();
     slider.setSliderValue(0.8);
     EXPECT_TRUE(reported.isEmpty());
     EXPECT_DOUBLE_EQ(slider.sliderValue(), 0.8);

@@ -84,6 +84,16 @@ protected:
     }
 
     IfWidget *ifRow(ControlPage *page, int i) { return page->ifWidgets().value(i); }
+    // Clicks the operator in the open operator popup.
+    void chooseOperator(const QString &op)
+    {
+        auto *popup = root->findChild<QWidget *>(QStringLiteral("IfOperatorPopup"));
+        ASSERT_NE(popup, nullptr);
+        const QList<IconButtonWidget *> buttons = popup->findChildren<IconButtonWidget *>();
+        const qsizetype at = ControlFields::operators().indexOf(op);
+        ASSERT_TRUE(at >= 0 && at < buttons.size());
+        click(buttons[at]);
+    }
     ThenWidget *thenRow(ControlPage *page, int i) { return page->thenWidgets().value(i); }
 
     // A then row with an output and a condition, stored as the editors would.
@@ -137,7 +147,7 @@ TEST_F(ControlScreen, PlayStopAndLessonPlansFollowTheDevice)
         settle();
         EXPECT_EQ(page->playButton()->isEnabled(), c.play);
         EXPECT_EQ(page->stopButton()->isEnabled(), c.stop);
-        page->openFilesMenu();
+        click(page->filesButton());
         ASSERT_NE(page->filesMenu()->button("ControlMenuLessonPlans"), nullptr);
         EXPECT_EQ(page->filesMenu()->button("ControlMenuLessonPlans")->isEnabled(), c.lessons);
         page->filesMenu()->close();
@@ -200,7 +210,7 @@ TEST_F(ControlScreen, VoltageCrossRuleBothWays)
     settle();
     EXPECT_TRUE(ids(ifRow(page, 0)->sensorDropdown()->offered()).contains(83));
 
-    ifRow(page, 0)->chooseSensor(82);
+    chooseItem(ifRow(page, 0)->sensorDropdown(), ifRow(page, 0)->sensorDropdown()->findData(QVariant(qint64(82))));
     settle();
     EXPECT_FALSE(names(thenRow(page, 0)->outputDropdown()->offered()).contains(tr("Voltage_left")));
     EXPECT_TRUE(names(thenRow(page, 0)->outputDropdown()->offered()).contains(tr("Voltage_right")));
@@ -214,7 +224,7 @@ TEST_F(ControlScreen, VoltageCrossRuleBothWays)
 TEST_F(ControlScreen, SensorChoiceKeepsTheOperatorAndClearsTheBounds)
 {
     ControlPage *page = open();
-    ifRow(page, 0)->chooseSensor(54);
+    chooseItem(ifRow(page, 0)->sensorDropdown(), ifRow(page, 0)->sensorDropdown()->findData(QVariant(qint64(54))));
     settle();
     ASSERT_EQ(ifRow(page, 0)->chooserButtons().size(), 5);
     click(ifRow(page, 0)->chooserButtons()[2]); // "> / <"
@@ -260,9 +270,9 @@ TEST_F(ControlScreen, SensorChoiceKeepsTheOperatorAndClearsTheBounds)
     EXPECT_EQ(control->ifItems()[0].valueA, "30");
 
     // Choosing another operator in the popup drops the bounds.
-    ifRow(page, 0)->openOperatorPopup();
+    click(ifRow(page, 0)->operatorButton());
     ASSERT_NE(ifRow(page, 0)->openPopup(), nullptr);
-    ifRow(page, 0)->chooseOperator(">");
+    chooseOperator(">");
     settle();
     EXPECT_EQ(control->ifItems()[0].valueA, std::nullopt);
     EXPECT_EQ(ifRow(page, 0)->boundFields().size(), 1);
@@ -276,7 +286,7 @@ TEST_F(ControlScreen, ThenRowEditors)
     EXPECT_EQ(control->thenItems()[0].value1, "-90");
 
     // Angle_sweep drops the values; choosing it again clears those typed since.
-    thenRow(page, 0)->chooseCondition(tr("Angle_sweep"));
+    chooseItem(thenRow(page, 0)->conditionDropdown(), thenRow(page, 0)->conditionDropdown()->findText(tr("Angle_sweep")));
     settle();
     EXPECT_EQ(control->thenItems()[0].value1, std::nullopt);
     typeAndLeave(thenRow(page, 0)->valueField(1), "10");
@@ -297,7 +307,7 @@ TEST_F(ControlScreen, ThenRowEditors)
     EXPECT_EQ(thenRow(page, 0)->valueField(1)->text(), "");
 
     // Speed on a servo: the direction chooser, then the chosen-direction button and its popup.
-    thenRow(page, 0)->chooseCondition(tr("Speed"));
+    chooseItem(thenRow(page, 0)->conditionDropdown(), thenRow(page, 0)->conditionDropdown()->findText(tr("Speed")));
     settle();
     ASSERT_EQ(thenRow(page, 0)->directionButtons().size(), 2);
     click(thenRow(page, 0)->directionButtons()[1]);
@@ -386,9 +396,10 @@ TEST_F(ControlScreen, UnitChangeRedrawsTheBounds)
 {
     ControlPage *page = open();
     device->setDevice("", "", "");
-    ifRow(page, 0)->chooseSensor(51);
+    chooseItem(ifRow(page, 0)->sensorDropdown(), ifRow(page, 0)->sensorDropdown()->findData(QVariant(qint64(51))));
     settle();
-    ifRow(page, 0)->chooseOperator(">");
+    click(ifRow(page, 0)->operatorButton());
+    chooseOperator(">");
     settle();
     ASSERT_EQ(ifRow(page, 0)->boundFields().size(), 1);
     EXPECT_EQ(ifRow(page, 0)->boundFields()[0]->suffix(), Helpers::getUnitTemperatureBySettings());
@@ -473,7 +484,7 @@ TEST_F(ControlScreen, FilesMenuRunsTheFileActions)
     file.write("%PDF-1.4\n%%EOF\n");
     file.close();
     picker->answer = pdf;
-    page->openFilesMenu();
+    click(page->filesButton());
     click(page->filesMenu()->button("ControlMenuLessonPlans"));
     settle();
     EXPECT_EQ(picker->asked.last()[0], tr("Open_lesson_plan"));
