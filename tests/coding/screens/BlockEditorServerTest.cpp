@@ -42,12 +42,13 @@ Reply get(quint16 port, const QByteArray &target, const QByteArray &method = "GE
         return {};
     socket.write(method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
     QByteArray raw;
-    QTest::qWaitFor([&] {
+    // A reply that never completes shows as an empty or partial one below.
+    (void)QTest::qWaitFor([&] {
         raw += socket.readAll();
-        return socket.state() == QAbstractSocket::UnconnectedState || raw.contains("\r\n\r\n") &&
-               raw.toLower().contains("content-length: ") &&
-               raw.size() - raw.indexOf("\r\n\r\n") - 4 >=
-                   raw.mid(raw.toLower().indexOf("content-length: ") + 16).split('\r').first().toInt();
+        return socket.state() == QAbstractSocket::UnconnectedState ||
+               (raw.contains("\r\n\r\n") && raw.toLower().contains("content-length: ") &&
+                raw.size() - raw.indexOf("\r\n\r\n") - 4 >=
+                    raw.mid(raw.toLower().indexOf("content-length: ") + 16).split('\r').first().toInt());
     }, 10000);
     raw += socket.readAll();
     Reply reply;
@@ -187,7 +188,7 @@ TEST_F(BlockServer, ListensOnTheLoopbackOnlyAndOncePerServer)
         SCOPED_TRACE(address.toString().toStdString());
         QTcpSocket socket;
         socket.connectToHost(address, port);
-        QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::UnconnectedState ||
+        (void)QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::UnconnectedState ||
                                      socket.state() == QAbstractSocket::ConnectedState; }, 10000);
         EXPECT_NE(socket.state(), QAbstractSocket::ConnectedState);
     }
