@@ -17,7 +17,6 @@
 #include "shell/widgets/IconButtonWidget.h"
 #include "support/QtPrinters.h"
 #include "support/SimulatorScreensFixture.h"
-#include "support/UserInput.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -74,6 +73,8 @@ protected:
     }
 
     void started() override { SimulatorScreensFixture::started(); }
+
+    static void click(QWidget *widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center()); }
 
     // The script's result in the page, waited for.
     static QVariant evaluate(const QString &script)
@@ -150,9 +151,9 @@ TEST_F(CodingPageSim, BlocksUploadPlayStopAndAPythonError)
     ASSERT_EQ(page->mode(), CodeModes::PYTHON);
     PythonEditor *editor = page->editor();
     editor->selectAll();
-    pressKey(editor, Qt::Key_Delete);
+    QTest::keyClick(editor, Qt::Key_Delete);
     QTest::keyClicks(editor, "print(1)");
-    pressKey(editor, Qt::Key_Return);
+    QTest::keyClick(editor, Qt::Key_Return);
     QTest::keyClicks(editor, "raise ValueError(3)");
     ASSERT_EQ(coding->pythonSource, "print(1)\nraise ValueError(3)");
     ASSERT_TRUE(waitUntil([&] { return header->uploadButton()->isEnabled(); }));

@@ -20,7 +20,6 @@
 #include "shell/widgets/LottieButton.h"
 #include "support/QtPrinters.h"
 #include "support/SimulatorScreensFixture.h"
-#include "support/UserInput.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -148,6 +147,11 @@ protected:
         if (composer->timerInAction())
             composer->stopTimer();
         SimulatorScreensFixture::TearDown();
+    }
+
+    static void click(QWidget *widget, QPoint at = {})
+    {
+        QTest::mouseClick(widget, Qt::LeftButton, {}, at.isNull() ? widget->rect().center() : at);
     }
 
     ComposerController *composer = nullptr;

@@ -21,7 +21,6 @@
 #include "shell/widgets/LottieButton.h"
 #include "support/QtPrinters.h"
 #include "support/SimulatorScreensFixture.h"
-#include "support/UserInput.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -37,6 +36,8 @@ QString tr(const char *key) { return translate(QString::fromLatin1(key)); }
 
 class ControlPageSim : public SimulatorScreensFixture {
 protected:
+    static void click(QWidget *widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center()); }
+
     static void typeAndLeave(ControlValueField *field, const QString &text)
     {
         ASSERT_NE(field, nullptr);
@@ -53,14 +54,14 @@ protected:
         ASSERT_NE(menu, nullptr);
         const int index = menu->findData(id);
         ASSERT_GE(index, 0) << id.toString().toStdString();
-        chooseItem(menu, index);
+        emit menu->activated(index);
     }
     static void choose(DropdownControl *menu, const QString &text)
     {
         ASSERT_NE(menu, nullptr);
         const int index = menu->findText(text);
         ASSERT_GE(index, 0) << text.toStdString();
-        chooseItem(menu, index);
+        emit menu->activated(index);
     }
 
     bool reportsMode(const QString &mode)

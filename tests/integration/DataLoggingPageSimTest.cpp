@@ -15,7 +15,6 @@
 #include "device/usb/UsbConnection.h"
 #include "shell/Router.h"
 #include "support/SimulatorScreensFixture.h"
-#include "support/UserInput.h"
 
 #include <QPushButton>
 #include <QTableWidget>
@@ -48,11 +47,11 @@ TEST_F(DataLoggingPageSim, StoredExperimentIsListedSelectedAndDownloadedFromTheP
     // The base-data poll fills the sensor lists, then the page replaces its spinner.
     ASSERT_TRUE(waitUntil([&] { return !page->isShowingSpinner() && page->toolbar()->isVisible(); }));
 
-    click(page->toolbar()->button(QStringLiteral("ToolbarFiles")));
+    QTest::mouseClick(page->toolbar()->button(QStringLiteral("ToolbarFiles")), Qt::LeftButton);
     QWidget *downloadItem = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (downloadItem = page->toolbar()->menuItem(QStringLiteral("FilesDownload"))); }));
     ASSERT_TRUE(downloadItem->isEnabled());
-    click(downloadItem);
+    QTest::mouseClick(downloadItem, Qt::LeftButton);
 
     DownloadDialog *dialog = nullptr;
     ASSERT_TRUE(waitUntil([&] {
@@ -65,9 +64,9 @@ TEST_F(DataLoggingPageSim, StoredExperimentIsListedSelectedAndDownloadedFromTheP
     EXPECT_EQ(grid->item(1, 4)->text(), "5");
 
     const QRect cell = grid->visualItemRect(grid->item(0, 2));
-    click(grid->viewport(), cell.center());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     ASSERT_EQ(dataLogging->downloadGridIndex(), 0);
-    click(dialog->downloadButton());
+    QTest::mouseClick(dialog->downloadButton(), Qt::LeftButton);
 
     // The rows arrive and the dialog closes itself.
     ASSERT_TRUE(waitUntil([&] { return !page->downloadDialog() && device->onlineData().size() == 120; }))
@@ -95,7 +94,7 @@ TEST_F(DataLoggingPageSim, RunAtOneHundredSamplesASecondIsDrawnLiveUntilItEnds)
     ASSERT_TRUE(waitUntil([&] { return box->recordButtons()->recordButton()->isEnabled(); }));
     const double maximumBefore = dataLogging->lineChartMaximumX();
 
-    click(box->recordButtons()->recordButton());
+    QTest::mouseClick(box->recordButtons()->recordButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return device->mainMode() == QLatin1String("01"); }));
     ASSERT_TRUE(waitUntil([&] { return box->recordButtons()->stopButton()->isVisible(); }));
     // Drawn while it records, then the run ends by itself.

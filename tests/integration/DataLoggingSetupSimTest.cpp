@@ -17,7 +17,6 @@
 #include "shell/widgets/A11y.h"
 #include "shell/widgets/IconButtonWidget.h"
 #include "support/SimulatorScreensFixture.h"
-#include "support/UserInput.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -49,25 +48,25 @@ TEST_F(DataLoggingSetupSim, ChoicesReachTheDeviceAndRecordingFillsTheTable)
     GridBox *table = page->findChild<GridBox *>(QStringLiteral("GridBox"));
     ASSERT_NE(table, nullptr);
     ASSERT_TRUE(waitUntil([&] { return table->subToolbar()->setupButton()->isEnabled(); }));
-    click(table->subToolbar()->setupButton());
+    QTest::mouseClick(table->subToolbar()->setupButton(), Qt::LeftButton);
 
     SetupModal *dialog = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (dialog = qobject_cast<SetupModal *>(page->setupDialog())); }));
     // Only 54 and 30 take part: 51 leaves the run.
     if (device->onlineSensorsId().contains(51))
-        click(dialog->findChild<A11yFocusable *>(QStringLiteral("SetupTile51")));
+        dialog->findChild<A11yFocusable *>(QStringLiteral("SetupTile51"))->activate();
     if (!device->onlineSensorsId().contains(54))
-        click(dialog->findChild<A11yFocusable *>(QStringLiteral("SetupTile54")));
+        dialog->findChild<A11yFocusable *>(QStringLiteral("SetupTile54"))->activate();
     if (!device->onlineSensorsId().contains(30))
-        click(dialog->findChild<A11yFocusable *>(QStringLiteral("SetupTile30")));
+        dialog->findChild<A11yFocusable *>(QStringLiteral("SetupTile30"))->activate();
     ASSERT_TRUE(waitUntil([&] { return dialog->box()->rateDropdown() != nullptr; }));
     Dropdown *rate = dialog->box()->rateDropdown();
     const int oneSecond = rate->findText(CommonFunctions::getRate(QStringLiteral("02")).str);
     ASSERT_GE(oneSecond, 0);
-    chooseItem(rate, oneSecond);
+    emit rate->activated(oneSecond);
     ASSERT_TRUE(waitUntil([&] { return device->onlineRate().code == "02"; }));
     Dropdown *samples = dialog->box()->samplesDropdown();
-    chooseItem(samples, samples->findText(QStringLiteral("1000")));
+    emit samples->activated(samples->findText(QStringLiteral("1000")));
 
     // The simulator writes the mask with 4 hex digits up to ffff.
     const uint mask = Helpers::getSensValueBySensorsID({30, 54}).toUInt(nullptr, 16);
@@ -79,12 +78,12 @@ TEST_F(DataLoggingSetupSim, ChoicesReachTheDeviceAndRecordingFillsTheTable)
         state = simulator->command(QStringLiteral("state")).toLower();
         return state.contains(wanted);
     })) << state.toStdString() << " wanted " << wanted.toStdString();
-    click(dialog->findChild<QPushButton *>(QStringLiteral("SetupApply")));
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("SetupApply")), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !page->setupDialog(); }));
 
     // Record: the table fills while the device records.
     ASSERT_TRUE(waitUntil([&] { return table->subToolbar()->recordButton() && table->subToolbar()->recordButton()->isEnabled(); }));
-    click(table->subToolbar()->recordButton());
+    QTest::mouseClick(table->subToolbar()->recordButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return table->model()->rowCount() >= 10; }))
         << "rows " << table->model()->rowCount() << " mode " << device->mainMode().toStdString();
     EXPECT_EQ(table->model()->columnCount(), 3); // time, 30, 54
@@ -93,7 +92,7 @@ TEST_F(DataLoggingSetupSim, ChoicesReachTheDeviceAndRecordingFillsTheTable)
     if (device->mainMode() == "01") {
         ASSERT_TRUE(waitUntil([&] { return table->subToolbar()->stopButton() != nullptr || device->mainMode() != "01"; }));
         if (auto *stop = table->subToolbar()->stopButton())
-            click(stop);
+            QTest::mouseClick(stop, Qt::LeftButton);
     }
     ASSERT_TRUE(waitUntil([&] { return device->mainMode() == "00"; }));
 }

@@ -13,7 +13,6 @@
 #include "shell/widgets/IconButtonWidget.h"
 #include "shell/widgets/LottieButton.h"
 #include "support/SimulatorScreensFixture.h"
-#include "support/UserInput.h"
 
 #include <QTest>
 
@@ -42,16 +41,16 @@ TEST_F(SensingSim, UsbThenScienceSensingShowsTheDevicesValuesUntilUnplugged)
 
     auto *usbButton = home->findChild<IconButtonWidget *>(QStringLiteral("HeaderUsbButton"));
     ASSERT_NE(usbButton, nullptr);
-    click(usbButton);
+    usbButton->click();
     ASSERT_TRUE(waitUntil([&] { return device->isReady() && !usb->isConnecting(); }));
 
     LottieButton *science = tile(home, QStringLiteral("SCIENCE"));
     ASSERT_NE(science, nullptr);
-    click(science, science->rect().center());
+    QTest::mouseClick(science, Qt::LeftButton, {}, science->rect().center());
     ASSERT_EQ(shell->router().currentRoute(), "/ScienceNavigationView");
     LottieButton *sensingTile = tile(shell->router().top(), QStringLiteral("SENSING"));
     ASSERT_NE(sensingTile, nullptr);
-    click(sensingTile, sensingTile->rect().center());
+    QTest::mouseClick(sensingTile, Qt::LeftButton, {}, sensingTile->rect().center());
     auto *page = qobject_cast<SensingPage *>(shell->router().top());
     ASSERT_NE(page, nullptr);
 
@@ -66,13 +65,13 @@ TEST_F(SensingSim, UsbThenScienceSensingShowsTheDevicesValuesUntilUnplugged)
     EXPECT_TRUE(waitUntil([&] { return count("55") >= requests + 2; }));
 
     // Bars, then play: one value a second, never more than 13.
-    click(page->toolbar()->displayButton());
+    page->toolbar()->displayButton()->click();
     const auto entries = page->toolbar()->menuEntries();
     ASSERT_EQ(entries.size(), 3);
-    click(entries[0]);
+    entries[0]->click();
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<BarChartScreen *>(page->displayPage()) != nullptr; }));
     auto *bars = qobject_cast<BarChartScreen *>(page->displayPage());
-    click(bars->box()->playStopButton());
+    bars->box()->playStopButton()->click();
     EXPECT_TRUE(waitUntil([&] { return sensing->data().barChart.values.size() == 13; }, 60000));
     EXPECT_TRUE(waitUntil([&] { return count("55") > requests + 14; }));
     EXPECT_EQ(sensing->data().barChart.values.size(), 13);

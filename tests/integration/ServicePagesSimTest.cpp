@@ -19,7 +19,6 @@
 #include "shell/service/ManagementCommandView.h"
 #include "shell/service/SerialNumberView.h"
 #include "support/SimulatorScreensFixture.h"
-#include "support/UserInput.h"
 
 #include <QFile>
 #include <QLabel>
@@ -63,19 +62,19 @@ TEST_F(ServicePagesSim, SerialNumberPageReadsFlashesAndLogsTheNumber)
     EXPECT_EQ(header->bluetoothButton(), nullptr);
     ASSERT_NE(header->usbButton(), nullptr);
 
-    click(header->usbButton());
+    header->usbButton()->click();
     ASSERT_TRUE(waitUntil([&] { return device->snNumber() == "2023070042" && !usb->isConnecting(); }));
     // Connected, the bar is still the page's: the title and the USB button alone.
     ASSERT_TRUE(waitUntil([&] { return header->usbButton()->fillColor() == HeaderUsbBluetooth::kConnected; }));
     EXPECT_EQ(header->titleText(), "Serial Number programming");
     EXPECT_EQ(header->bluetoothButton(), nullptr);
-    click(page->readButton());
+    page->readButton()->click();
     EXPECT_EQ(page->hardwareSnField()->text(), "2023070042");
-    click(page->loadLastButton());
+    page->loadLastButton()->click();
     EXPECT_EQ(page->newSnField()->text(), "2023070001");
 
     const int statusBefore = count("10");
-    click(page->flashButton());
+    page->flashButton()->click();
     ASSERT_TRUE(waitUntil([&] { return count("9b") == 1; }));
     // The device echoes the number only; the new one comes with the next status.
     ASSERT_TRUE(Helpers::writeValue(Command::frame(Command::GET_STATUS)));
@@ -112,9 +111,9 @@ TEST_F(ServicePagesSim, DeveloperPageCommandsReachTheDevice)
     ASSERT_NE(page, nullptr);
     const int status = count("10");
     const int values = count("55");
-    click(page->button(QStringLiteral("Get status")));
+    page->button(QStringLiteral("Get status"))->click();
     ASSERT_TRUE(waitUntil([&] { return count("10") > status; }));
-    click(page->button(QStringLiteral("Get all sensors values")));
+    page->button(QStringLiteral("Get all sensors values"))->click();
     EXPECT_TRUE(waitUntil([&] { return count("55") > values; }));
 }
 

@@ -13,7 +13,6 @@
 #include "shell/header/HeaderUsbBluetooth.h"
 #include "shell/widgets/IconButtonWidget.h"
 #include "support/SimulatorScreensFixture.h"
-#include "support/UserInput.h"
 
 #include <QPushButton>
 #include <QSlider>
@@ -39,21 +38,21 @@ protected:
 TEST_F(SettingsSim, AppliedSettingsReachTheDeviceAndComeBackInItsStatus)
 {
     ASSERT_NE(header(), nullptr);
-    click(header()->usbButton());
+    header()->usbButton()->click();
     ASSERT_TRUE(waitUntil([&] { return device->isReady() && !usb->isConnecting(); }));
     ASSERT_TRUE(waitUntil([&] { return usbColour() == HeaderUsbBluetooth::kConnected; }));
     EXPECT_EQ(usbColour(), QColor("#569FA8"));
 
-    click(header()->configurationButton());
+    header()->configurationButton()->click();
     auto *dialog = qobject_cast<ConfigurationDialog *>(shell->router().top());
     ASSERT_NE(dialog, nullptr);
     dialog->findChild<QSlider *>("ConfigurationVolume")->setValue(6);
-    click(dialog->findChild<QPushButton *>("ConfigurationFahrenheit"));
+    dialog->findChild<QPushButton *>("ConfigurationFahrenheit")->click();
     ASSERT_EQ(dialog->data().speakerVolume, "101");
     ASSERT_FALSE(dialog->data().temperatureUnitIsC);
     const int settingsFrames = simulator->number("count dd");
     const DialogData chosen = dialog->data();
-    click(dialog->findChild<QWidget *>("ConfigurationApply")->findChild<QPushButton *>());
+    dialog->findChild<QWidget *>("ConfigurationApply")->findChild<QPushButton *>()->click();
     ASSERT_TRUE(waitUntil([&] { return shell->router().depth() == 1; }));
     ASSERT_TRUE(waitUntil([&] { return simulator->number("count dd") == settingsFrames + 1; }));
     const QString sent = deviceSettingsCommand(chosen.deviceValues());
@@ -66,7 +65,7 @@ TEST_F(SettingsSim, AppliedSettingsReachTheDeviceAndComeBackInItsStatus)
     ASSERT_TRUE(Helpers::writeValue(Command::frame(Command::GET_STATUS)));
     EXPECT_TRUE(waitUntil([&] { return landing->speakerVolume() == "101" && !landing->temperatureUnitIsC(); }));
 
-    click(header()->usbButton());
+    header()->usbButton()->click();
     EXPECT_TRUE(waitUntil([&] { return device->deviceName().isEmpty() && usbColour() == HeaderUsbBluetooth::kIdle; }));
 }
 

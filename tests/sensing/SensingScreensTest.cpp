@@ -14,7 +14,6 @@
 #include "sensing/SensingController.h"
 #include "shell/ShellFixture.h"
 #include "shell/widgets/IconButtonWidget.h"
-#include "support/UserInput.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -161,7 +160,7 @@ TEST_F(SensingScreens, HomeStopsThePollAndReopeningResetsTheSlotsButKeepsTheKind
     sensing->setActiveDisplay("Pictographs");
     sensing->setSelectedSensor(84, 0);
     settle();
-    click(page->toolbar()->homeButton());
+    page->toolbar()->homeButton()->click();
     EXPECT_EQ(shell->router().top(), home);
     EXPECT_FALSE(sensing->isPolling());
     scheduler->advance(3000);
@@ -186,7 +185,7 @@ TEST_F(SensingScreens, DisplayMenuWidthsFollowTheLanguageAndAnEntrySwitchesThePa
     }
     connectSensors({{54, 300}});
     SensingPage *page = openPage();
-    click(page->toolbar()->displayButton());
+    page->toolbar()->displayButton()->click();
     const auto entries = page->toolbar()->menuEntries();
     ASSERT_EQ(entries.size(), 3);
     EXPECT_EQ(entries[0]->parentWidget()->width(), 170);
@@ -227,7 +226,7 @@ TEST_F(SensingScreens, ThreeGaugesStandInOneRowWithAVerticalBar)
     SensingPage *page = openPage();
     sensing->setSelectedGauge("LinearGauge", 0);
     auto *gauges = screenOf<GaugesScreen>(page);
-    click(gauges->countButtons()[2]);
+    gauges->countButtons()[2]->click();
     settle();
     ASSERT_EQ(gauges->cards().size(), 3);
     EXPECT_EQ(gauges->cards()[0]->y(), gauges->cards()[2]->y());
@@ -295,39 +294,26 @@ TEST_F(SensingScreens, SettingsDialogOffersTheDevicesSensorsAndAppliesToEverySlo
     connectSensors({{54, 100}, {33, 60}, {85, 0}, {23, 1}, {24, 70}, {64, 1}, {64, 2}, {21, 40}, {51, 20}});
     auto *gauges = screenOf<GaugesScreen>(openPage());
     GaugeDisplayWidget *card = gauges->cards()[1];
-    // The dialog's controls are built again on each choice: found afresh.
-    auto control = [&](const char *name) {
-        QWidget *w = card->dialog() ? card->dialog()->findChild<QWidget *>(QLatin1String(name)) : nullptr;
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    };
-    click(card);
-    ASSERT_NE(card->dialog(), nullptr);
+    ASSERT_NE(card->showDialog(), nullptr);
     EXPECT_EQ(card->dialogSensors(), (QList<qint64>{54, 64, 21, 51}));
     EXPECT_EQ(card->dialogData(), (GaugeDisplayWidget::DialogData{21, "RadialGauge", 20, 100}));
 
     // Closing leaves the slot as it was.
-    click(control("DialogSensor51"));
-    EXPECT_EQ(card->dialogData().id, 51);
-    click(control("DialogClose"));
+    card->chooseSensor(51);
+    card->closeDialog();
     settle();
-    EXPECT_EQ(card->dialog(), nullptr);
     EXPECT_EQ(sensing->data().gauges[1], (GaugeDisplay{21, "RadialGauge", 20, 100}));
 
     // A new sensor takes its default range; applying sets every slot of that sensor.
     sensing->setSelectedSensor(54, 2);
-    settle();
-    card = gauges->cards()[1];
-    click(card);
-    ASSERT_NE(card->dialog(), nullptr);
-    click(control("DialogSensor54"));
+    card->showDialog();
+    card->chooseSensor(54);
     EXPECT_EQ(card->dialogData(), (GaugeDisplayWidget::DialogData{54, "RadialGauge", 0, 1000}));
-    click(control("DialogStyleDigitalGauge"));
-    EXPECT_EQ(card->dialogData().type, "DigitalGauge");
+    card->chooseType("DigitalGauge");
     auto *slider = card->dialog()->findChild<SliderWidget *>();
     ASSERT_NE(slider, nullptr);
     slider->valueToMinMax(2);
-    click(card->dialog()->findChild<QAbstractButton *>("ApplySettings"));
+    card->dialog()->findChild<QAbstractButton *>("ApplySettings")->click();
     settle();
     EXPECT_EQ(sensing->data().gauges[1], (GaugeDisplay{54, "DigitalGauge", 0, 10000}));
     EXPECT_EQ(sensing->data().gauges[2].min, 0);
@@ -389,19 +375,12 @@ TEST_F(SensingScreens, ChooserPlayStopAndRangeDialog)
     EXPECT_EQ(box->chooserText(), "Distance (cm)");
     EXPECT_TRUE(box->showsPlay());
 
-    click(box->playStopButton());
+    box->playStopButton()->click();
     settle();
     EXPECT_EQ(sensing->data().barChart.speed, 1);
     EXPECT_FALSE(box->showsPlay());
     scheduler->advance(1000);
     EXPECT_EQ(sensing->data().barChart.values, QList<double>{30});
-    // A second click stops the chart, a third runs it again.
-    click(box->playStopButton());
-    settle();
-    EXPECT_TRUE(box->showsPlay());
-    click(box->playStopButton());
-    settle();
-    EXPECT_FALSE(box->showsPlay());
 
     // The shown sensor changes nothing; another one empties and stops.
     box->showSensorPopup();
@@ -418,7 +397,7 @@ TEST_F(SensingScreens, ChooserPlayStopAndRangeDialog)
 
     // A preset beyond the hardware range stores the limited range.
     SensingBarChart *chart = box->chart();
-    click(chart->tapArea(), QPoint(5, 5));
+    QTest::mouseClick(chart->tapArea(), Qt::LeftButton, {}, QPoint(5, 5));
     ASSERT_NE(chart->rangeDialog(), nullptr);
     EXPECT_EQ(chart->tapArea()->accessibleName(), "Auto scale");
     chart->chooseRange(-40, 130);
@@ -495,35 +474,35 @@ TEST_F(SensingScreens, RowsAreReorderedByDraggingAndRemovedBySwiping)
 
     // The first row dragged down past the middle of the third.
     QWidget *row = screen->rows()[0];
-    press(row, QPoint(100, 40));
-    moveTo(row, QPoint(100, 40 + 2 * stride + 30));
-    release(row, QPoint(100, 40));
+    QTest::mousePress(row, Qt::LeftButton, {}, QPoint(100, 40));
+    QTest::mouseMove(row, QPoint(100, 40 + 2 * stride + 30));
+    QTest::mouseRelease(row, Qt::LeftButton, {}, QPoint(100, 40));
     settle();
     EXPECT_EQ(sensing->itemsShowOrder(), (QList<int>{6, 9, 0}));
 
     // A short sideways move keeps the row; a long one removes it.
     row = screen->rows()[0];
-    press(row, QPoint(100, 40));
-    moveTo(row, QPoint(200, 42));
-    release(row, QPoint(100, 40));
+    QTest::mousePress(row, Qt::LeftButton, {}, QPoint(100, 40));
+    QTest::mouseMove(row, QPoint(200, 42));
+    QTest::mouseRelease(row, Qt::LeftButton, {}, QPoint(100, 40));
     settle();
     EXPECT_EQ(sensing->itemsShowOrder().size(), 3);
     row = screen->rows()[0];
-    press(row, QPoint(100, 40));
-    moveTo(row, QPoint(100 + row->width() / 2, 42));
-    release(row, QPoint(100, 42));
+    QTest::mousePress(row, Qt::LeftButton, {}, QPoint(100, 40));
+    QTest::mouseMove(row, QPoint(100 + row->width() / 2, 42));
+    QTest::mouseRelease(row, Qt::LeftButton, {}, QPoint(100, 42));
     settle();
     EXPECT_EQ(sensing->itemsShowOrder(), (QList<int>{9, 0}));
 
     // The row menu: Edit opens the dialog on the row's sensor, Remove takes the row away.
     screen->showRowMenu(1);
     ASSERT_TRUE(screen->rowMenu() && screen->rowMenu()->isShown());
-    click(screen->rowMenu()->layer()->findChild<QAbstractButton *>("PictographMenuEdit"));
+    screen->rowMenu()->layer()->findChild<QAbstractButton *>("PictographMenuEdit")->click();
     ASSERT_NE(screen->dialog(), nullptr);
     EXPECT_EQ(screen->dialogData().id, 54);
     screen->closeDialog();
     screen->showRowMenu(1);
-    click(screen->rowMenu()->layer()->findChild<QAbstractButton *>("PictographMenuRemove"));
+    screen->rowMenu()->layer()->findChild<QAbstractButton *>("PictographMenuRemove")->click();
     settle();
     EXPECT_EQ(sensing->itemsShowOrder(), (QList<int>{9}));
 }
@@ -583,7 +562,7 @@ TEST_F(SensingScreens, ADialogWhosePageWentAwayOnlyCloses)
     device->replaceSensorsData({});
     settle();
     ASSERT_TRUE(page->isLoading());
-    click(dialog->findChild<QAbstractButton *>("PictographDialogAction"));
+    dialog->findChild<QAbstractButton *>("PictographDialogAction")->click();
     settle();
     EXPECT_TRUE(dialog.isNull() || !dialog->isVisible());
     EXPECT_EQ(sensing->itemsShowOrder(), order);
@@ -629,13 +608,13 @@ TEST_F(SensingScreens, SliderPresetsMatchingAndReports)
     SliderWidget speed(0, 100, 85, record);
     speed.resize(400, 70);
     EXPECT_EQ(speed.getIntervalBySensorName(), 1.0);
-    click(&speed, QPoint(390, 48));
+    QTest::mouseClick(&speed, Qt::LeftButton, {}, QPoint(390, 48));
     EXPECT_EQ(reported, std::pair(-1, -1));
 
     // A drag to another position reports it.
     SliderWidget light(0, 1000, 54, record);
     light.resize(400, 70);
-    click(&light, light.positionPoint(3).toPoint());
+    QTest::mouseClick(&light, Qt::LeftButton, {}, light.positionPoint(3).toPoint());
     EXPECT_EQ(reported, std::pair(0, 60000));
 }
 

@@ -176,8 +176,9 @@ TEST_F(ConfigurationDialogTest, EveryDropDownOpensInsideTheWindowAndReachesItsLa
         ASSERT_TRUE(chooseItem(dropdown, dropdown->count() - 1));
         // The choice may build the drop-down again.
         EXPECT_TRUE(!menu || !menu->isVisible()) << "choosing closes the list";
-        if (name == "ConfigurationLanguage")
+        if (name == "ConfigurationLanguage") {
             EXPECT_EQ(dialog->data().language, chosen);
+        }
     }
     EXPECT_EQ(dialog->data().autoDim, "11");
 }

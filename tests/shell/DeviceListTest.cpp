@@ -246,9 +246,10 @@ TEST_F(ClassroomList, RowsNeverOverlapAndAClickReachesTheEighthDevice)
     ASSERT_EQ(rows.size(), 8);
     for (qsizetype i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i]->height(), DeviceListModal::kDeviceRowHeight) << i;
-        if (i > 0)
+        if (i > 0) {
             EXPECT_EQ(rows[i]->y(), rows[i - 1]->geometry().bottom() + 1 + DeviceListModal::kDeviceRowDividerHeight)
                 << "row " << i << " follows its divider";
+        }
     }
     EXPECT_EQ(modal.findChildren<QWidget *>("DeviceRowDivider").size(), 7);
     ASSERT_GT(modal.scrollArea()->verticalScrollBar()->maximum(), 0) << "eight rows do not fit: the list scrolls";

@@ -310,10 +310,6 @@ protected:
         if (!reach(page, path))
             return;
         const QList<QWidget *> first = controls();
-        if (qEnvironmentVariableIsSet("EVERY_CONTROL_LOG"))
-            for (QWidget *w : root->findChildren<QWidget *>())
-                if (w->isVisible() && inDialog(w) && (w->objectName().contains("Dialog") || QString(w->metaObject()->className()).contains("Dialog")))
-                    std::cout << "open " << page.name << " " << nameOf(w).toStdString() << "\n";
         QStringList names;
         for (QWidget *w : first)
             names << nameOf(w);

@@ -185,7 +185,8 @@ bool chooseItem(QComboBox *combo, int index)
     }
     const QModelIndex entry = view->model()->index(index, combo->modelColumn(), view->rootIndex());
     QWidget *viewport = view->viewport();
-    const auto shown = [&] { return viewport->rect().contains(view->visualRect(entry)); };
+    // An entry partly shown takes a click at its centre.
+    const auto shown = [&] { return viewport->rect().contains(view->visualRect(entry).center()); };
     const int first = view->indexAt(QPoint(1, 1)).row();
     for (int turn = 0; turn < 100 && !shown(); ++turn)
         wheel(viewport, centreOf(viewport), index < first ? 120 : -120);

@@ -11,7 +11,6 @@
 #include "shell/widgets/IconButtonWidget.h"
 #include "shell/widgets/LottieButton.h"
 #include "shell/widgets/MessageBar.h"
-#include "support/UserInput.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -90,7 +89,7 @@ TEST_F(CodingPageTest, FetchesTheCodeFromTheFifthTickAndRewritesOnlyOnChange)
     EXPECT_FALSE(coding->pythonSource);
 
     // Python takes the generated code as its start, and the fetch stops.
-    click(page->header()->layoutButton());
+    page->header()->layoutButton()->click();
     EXPECT_EQ(page->mode(), CodeModes::PYTHON);
     EXPECT_EQ(coding->pythonSource, "print('hi')\n");
     blocks->answers[BlockEditor::getCodeScript()] = QStringLiteral("print('other')\n");
@@ -98,12 +97,12 @@ TEST_F(CodingPageTest, FetchesTheCodeFromTheFifthTickAndRewritesOnlyOnChange)
     EXPECT_TRUE(blocks->take("window.getCode").isEmpty());
     EXPECT_EQ(page->editor()->text(), "print('hi')\n");
     // Both shows the generated code again; pythonSource keeps the program.
-    click(page->header()->layoutButton());
+    page->header()->layoutButton()->click();
     EXPECT_EQ(page->mode(), CodeModes::BOTH);
     scheduler->advance(500);
     EXPECT_EQ(page->editor()->text(), "print('other')\n");
     EXPECT_EQ(coding->pythonSource, "print('hi')\n");
-    click(page->header()->layoutButton());
+    page->header()->layoutButton()->click();
     EXPECT_EQ(page->mode(), CodeModes::BLOCKLY);
 }
 
@@ -124,7 +123,7 @@ TEST_F(CodingPageTest, KeepsTheWorkspaceWhenLeftOutsidePythonAndReloadsItAfter25
     EXPECT_EQ(blocks->take("window.readJsonFromHost"), QStringList{R"(window.readJsonFromHost({"blocks":{"x":1}}))"});
 
     // Leaving in Python keeps the workspace of the earlier visit.
-    click(page->header()->layoutButton());
+    page->header()->layoutButton()->click();
     blocks->answers[BlockEditor::sendJsonToHostScript()] = QStringLiteral(R"({"blocks": {"y": 2}})");
     leave();
     EXPECT_EQ(coding->keptWorkspace, R"({"blocks": {"x": 1}})");
@@ -156,7 +155,7 @@ TEST_F(CodingPageTest, ShowsTheLoaderUntilThePageIsRequestedAndHomeEndsThePercen
     settle();
     EXPECT_TRUE(page->header()->percentCircle()->isVisible());
     EXPECT_EQ(page->header()->percentCircle()->text(), "40%");
-    click(page->header()->homeButton());
+    page->header()->homeButton()->click();
     settle();
     EXPECT_EQ(coding->uploadPercent(), -1);
     EXPECT_EQ(shell->router().currentRoute(), "/");
@@ -216,7 +215,7 @@ TEST_F(CodingPageTest, UploadSendsOnlyToADeviceAtRestInTheVariantOfItsLink)
 
     // Recording: the stop-first notice, and nothing goes out.
     device->setMainMode(QStringLiteral("01"));
-    click(upload);
+    upload->click();
     EXPECT_EQ(control->notice().kind, Notice::Kind::StopFirst);
     scheduler->advance(5000);
     EXPECT_TRUE(takeWritten().isEmpty());
@@ -248,7 +247,7 @@ TEST_F(CodingPageTest, UploadSendsOnlyToADeviceAtRestInTheVariantOfItsLink)
     device->setDeviceStatus(status);
     device->setMainMode(QStringLiteral("00"));
     settle();
-    click(page->header()->uploadButton());
+    page->header()->uploadButton()->click();
     EXPECT_FALSE(takeWritten().isEmpty());
     EXPECT_EQ(control->notice().kind, Notice::Kind::None);
 }
@@ -256,8 +255,8 @@ TEST_F(CodingPageTest, UploadSendsOnlyToADeviceAtRestInTheVariantOfItsLink)
 TEST_F(CodingPageTest, BothLaysOutLeftToRightWithTheEditorFirstInArabic)
 {
     CodingView *page = open();
-    click(page->header()->layoutButton());
-    click(page->header()->layoutButton());
+    page->header()->layoutButton()->click();
+    page->header()->layoutButton()->click();
     ASSERT_EQ(page->mode(), CodeModes::BOTH);
     settle();
     const int width = page->contentArea()->width();
@@ -295,21 +294,21 @@ TEST_F(CodingPageTest, PythonEditorKeysAndEdits)
     editor->setFocus();
     QTest::keyClicks(editor, "zz");
     EXPECT_EQ(editor->text(), "print('hi')\n");
-    click(page->header()->layoutButton());
+    page->header()->layoutButton()->click();
     settle();
     ASSERT_FALSE(editor->isReadOnly());
 
     editor->setProgram("for i in range(3):");
     EXPECT_EQ(coding->pythonSource, "print('hi')\n");
     editor->setCursorPosition(0, 18);
-    pressKey(editor, Qt::Key_Return);
+    QTest::keyClick(editor, Qt::Key_Return);
     QTest::keyClicks(editor, "print(i)");
     EXPECT_EQ(editor->text(), "for i in range(3):\n  print(i)");
     EXPECT_EQ(coding->pythonSource, editor->text());
     // Backspace in a line's leading blanks takes four of them.
     editor->setProgram("if a:\n      x");
     editor->setCursorPosition(1, 6);
-    pressKey(editor, Qt::Key_Backspace);
+    QTest::keyClick(editor, Qt::Key_Backspace);
     EXPECT_EQ(editor->text(), "if a:\n  x");
     EXPECT_EQ(coding->pythonSource, "if a:\n  x");
     QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
@@ -321,7 +320,7 @@ TEST_F(CodingPageTest, PythonEditorKeysAndEdits)
     EXPECT_EQ(editor->text(), "if a:\n  # x");
     QTest::keyClick(editor, Qt::Key_F, Qt::ControlModifier);
     EXPECT_TRUE(editor->isFindBarShown());
-    pressKey(editor->findField(), Qt::Key_Escape);
+    QTest::keyClick(editor->findField(), Qt::Key_Escape);
     EXPECT_FALSE(editor->isFindBarShown());
     // That Escape closed only the find bar; the next one leaves the page.
     settle();
@@ -340,7 +339,7 @@ TEST_F(CodingPageTest, PythonEditorKeysAndEdits)
     // The header uploads the Python program; emptying it disables Upload.
     EXPECT_EQ(page->program(), "if a:\n  # x");
     editor->selectAll();
-    pressKey(editor, Qt::Key_Delete);
+    QTest::keyClick(editor, Qt::Key_Delete);
     settle();
     EXPECT_FALSE(page->header()->uploadButton()->isEnabled());
 }
@@ -349,7 +348,7 @@ TEST_F(CodingPageTest, FilesMenuByLayoutOverThePictureClosingOnABroadcastOrAResi
 {
     CodingView *page = open();
     scheduler->advance(2500);
-    click(page->header()->filesButton());
+    page->header()->filesButton()->click();
     settle();
     // Showing the picture is no resize of the window.
     scheduler->advance(0);
@@ -377,8 +376,8 @@ TEST_F(CodingPageTest, FilesMenuByLayoutOverThePictureClosingOnABroadcastOrAResi
     MyApp::to().eventHandler.remove(other);
 
     // In Python the menu offers the Python form, and a resize closes it.
-    click(page->header()->layoutButton());
-    click(page->header()->filesButton());
+    page->header()->layoutButton()->click();
+    page->header()->filesButton()->click();
     settle();
     scheduler->advance(0);
     settle();
@@ -395,12 +394,12 @@ TEST_F(CodingPageTest, FilesMenuByLayoutOverThePictureClosingOnABroadcastOrAResi
 
     // The lesson plans are off while the device records.
     device->setMainMode(QStringLiteral("01"));
-    click(page->header()->filesButton());
+    page->header()->filesButton()->click();
     settle();
     ASSERT_TRUE(page->filesMenu()->button("CodingMenuLessonPlans"));
     EXPECT_FALSE(page->filesMenu()->button("CodingMenuLessonPlans")->isEnabled());
     // A file entry closes the menu at once; its dialog follows.
-    click(page->filesMenu()->button("CodingMenuLocalSave"));
+    page->filesMenu()->button("CodingMenuLocalSave")->click();
     settle();
     EXPECT_FALSE(page->filesMenu()->isOpen());
     EXPECT_FALSE(coding->isMenuOpened());

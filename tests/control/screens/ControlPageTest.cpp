@@ -16,7 +16,6 @@
 #include "shell/widgets/IconButtonWidget.h"
 #include "shell/widgets/NoticeBar.h"
 #include "shell/landing/LandingView.h"
-#include "support/UserInput.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -84,16 +83,6 @@ protected:
     }
 
     IfWidget *ifRow(ControlPage *page, int i) { return page->ifWidgets().value(i); }
-    // Clicks the operator in the open operator popup.
-    void chooseOperator(const QString &op)
-    {
-        auto *popup = root->findChild<QWidget *>(QStringLiteral("IfOperatorPopup"));
-        ASSERT_NE(popup, nullptr);
-        const QList<IconButtonWidget *> buttons = popup->findChildren<IconButtonWidget *>();
-        const qsizetype at = ControlFields::operators().indexOf(op);
-        ASSERT_TRUE(at >= 0 && at < buttons.size());
-        click(buttons[at]);
-    }
     ThenWidget *thenRow(ControlPage *page, int i) { return page->thenWidgets().value(i); }
 
     // A then row with an output and a condition, stored as the editors would.
@@ -147,7 +136,7 @@ TEST_F(ControlScreen, PlayStopAndLessonPlansFollowTheDevice)
         settle();
         EXPECT_EQ(page->playButton()->isEnabled(), c.play);
         EXPECT_EQ(page->stopButton()->isEnabled(), c.stop);
-        click(page->filesButton());
+        page->openFilesMenu();
         ASSERT_NE(page->filesMenu()->button("ControlMenuLessonPlans"), nullptr);
         EXPECT_EQ(page->filesMenu()->button("ControlMenuLessonPlans")->isEnabled(), c.lessons);
         page->filesMenu()->close();
@@ -160,7 +149,7 @@ TEST_F(ControlScreen, PlayStopAndLessonPlansFollowTheDevice)
     coding->setIsPythonMode(false);
     settle();
     takeWritten(usb);
-    click(page->playButton());
+    QTest::mouseClick(page->playButton(), Qt::LeftButton);
     EXPECT_EQ(control->notice().kind, Notice::Kind::StopFirst);
     EXPECT_EQ(control->notice().text, tr("Velmora_records_sensors._STOP_recording?"));
     EXPECT_TRUE(takeWritten(usb).isEmpty());
@@ -169,7 +158,7 @@ TEST_F(ControlScreen, PlayStopAndLessonPlansFollowTheDevice)
     // Idle: Play runs the upload, which checks the rule first.
     device->setMainMode("00");
     settle();
-    click(page->playButton());
+    QTest::mouseClick(page->playButton(), Qt::LeftButton);
     EXPECT_EQ(control->notice().kind, Notice::Kind::Message);
     EXPECT_EQ(control->notice().text, "Fill all data");
 }
@@ -178,20 +167,20 @@ TEST_F(ControlScreen, AddButtons)
 {
     ControlPage *page = open();
     EXPECT_TRUE(page->ifAddButton()->isVisible());
-    click(page->ifAddButton());
+    QTest::mouseClick(page->ifAddButton(), Qt::LeftButton);
     settle();
     EXPECT_EQ(control->ifItems().size(), 2);
     EXPECT_FALSE(page->ifAddButton()->isVisible());
     // The second row has the Or/And button; deleting it brings the add button back.
     ASSERT_NE(ifRow(page, 1)->orAndButton(), nullptr);
-    click(ifRow(page, 1)->deleteButton());
+    QTest::mouseClick(ifRow(page, 1)->deleteButton(), Qt::LeftButton);
     settle();
     EXPECT_EQ(control->ifItems().size(), 1);
     EXPECT_TRUE(page->ifAddButton()->isVisible());
     EXPECT_EQ(ifRow(page, 0)->orAndButton(), nullptr);
 
     for (int i = 0; i < 9; ++i) {
-        click(page->thenAddButton());
+        QTest::mouseClick(page->thenAddButton(), Qt::LeftButton);
         settle();
     }
     EXPECT_EQ(control->thenItems().size(), 8);
@@ -206,11 +195,11 @@ TEST_F(ControlScreen, VoltageCrossRuleBothWays)
     thenRule(0, "Voltage_right", "On");
     EXPECT_FALSE(ids(ifRow(page, 0)->sensorDropdown()->offered()).contains(83));
     EXPECT_TRUE(ids(ifRow(page, 0)->sensorDropdown()->offered()).contains(82));
-    click(thenRow(page, 0)->deleteButton());
+    QTest::mouseClick(thenRow(page, 0)->deleteButton(), Qt::LeftButton);
     settle();
     EXPECT_TRUE(ids(ifRow(page, 0)->sensorDropdown()->offered()).contains(83));
 
-    chooseItem(ifRow(page, 0)->sensorDropdown(), ifRow(page, 0)->sensorDropdown()->findData(QVariant(qint64(82))));
+    ifRow(page, 0)->chooseSensor(82);
     settle();
     EXPECT_FALSE(names(thenRow(page, 0)->outputDropdown()->offered()).contains(tr("Voltage_left")));
     EXPECT_TRUE(names(thenRow(page, 0)->outputDropdown()->offered()).contains(tr("Voltage_right")));
@@ -224,10 +213,10 @@ TEST_F(ControlScreen, VoltageCrossRuleBothWays)
 TEST_F(ControlScreen, SensorChoiceKeepsTheOperatorAndClearsTheBounds)
 {
     ControlPage *page = open();
-    chooseItem(ifRow(page, 0)->sensorDropdown(), ifRow(page, 0)->sensorDropdown()->findData(QVariant(qint64(54))));
+    ifRow(page, 0)->chooseSensor(54);
     settle();
     ASSERT_EQ(ifRow(page, 0)->chooserButtons().size(), 5);
-    click(ifRow(page, 0)->chooserButtons()[2]); // "> / <"
+    QTest::mouseClick(ifRow(page, 0)->chooserButtons()[2], Qt::LeftButton); // "> / <"
     settle();
     ASSERT_EQ(ifRow(page, 0)->boundFields().size(), 2);
     EXPECT_EQ(ifRow(page, 0)->boundFields()[0]->prefix(), "> ");
@@ -241,14 +230,14 @@ TEST_F(ControlScreen, SensorChoiceKeepsTheOperatorAndClearsTheBounds)
     const IfObject before = control->ifItems()[0];
     QSignalSpy edits(control, &ControlController::ifItemsChanged);
     ControlIconDropdown *menu = ifRow(page, 0)->sensorDropdown();
-    chooseItem(menu, menu->findData(QVariant(qint64(54))));
+    emit menu->activated(menu->findData(QVariant(qint64(54))));
     settle();
     EXPECT_EQ(edits.count(), 0);
     EXPECT_EQ(control->ifItems()[0], before);
 
     // Another sensor keeps "> / <" and clears both bounds.
     menu = ifRow(page, 0)->sensorDropdown();
-    chooseItem(menu, menu->findData(QVariant(qint64(21))));
+    emit menu->activated(menu->findData(QVariant(qint64(21))));
     settle();
     EXPECT_EQ(control->ifItems()[0].chosenSensor, 21);
     EXPECT_EQ(control->ifItems()[0].chosenCondition, "> / <");
@@ -270,9 +259,9 @@ TEST_F(ControlScreen, SensorChoiceKeepsTheOperatorAndClearsTheBounds)
     EXPECT_EQ(control->ifItems()[0].valueA, "30");
 
     // Choosing another operator in the popup drops the bounds.
-    click(ifRow(page, 0)->operatorButton());
+    ifRow(page, 0)->openOperatorPopup();
     ASSERT_NE(ifRow(page, 0)->openPopup(), nullptr);
-    chooseOperator(">");
+    ifRow(page, 0)->chooseOperator(">");
     settle();
     EXPECT_EQ(control->ifItems()[0].valueA, std::nullopt);
     EXPECT_EQ(ifRow(page, 0)->boundFields().size(), 1);
@@ -286,14 +275,14 @@ TEST_F(ControlScreen, ThenRowEditors)
     EXPECT_EQ(control->thenItems()[0].value1, "-90");
 
     // Angle_sweep drops the values; choosing it again clears those typed since.
-    chooseItem(thenRow(page, 0)->conditionDropdown(), thenRow(page, 0)->conditionDropdown()->findText(tr("Angle_sweep")));
+    thenRow(page, 0)->chooseCondition(tr("Angle_sweep"));
     settle();
     EXPECT_EQ(control->thenItems()[0].value1, std::nullopt);
     typeAndLeave(thenRow(page, 0)->valueField(1), "10");
     typeAndLeave(thenRow(page, 0)->valueField(2), "40");
     EXPECT_EQ(control->thenItems()[0].value2, "40");
     DropdownControl *condition = thenRow(page, 0)->conditionDropdown();
-    chooseItem(condition, condition->findText(tr("Angle_sweep")));
+    emit condition->activated(condition->findText(tr("Angle_sweep")));
     settle();
     EXPECT_EQ(control->thenItems()[0].value1, std::nullopt);
     EXPECT_EQ(control->thenItems()[0].value2, std::nullopt);
@@ -307,18 +296,18 @@ TEST_F(ControlScreen, ThenRowEditors)
     EXPECT_EQ(thenRow(page, 0)->valueField(1)->text(), "");
 
     // Speed on a servo: the direction chooser, then the chosen-direction button and its popup.
-    chooseItem(thenRow(page, 0)->conditionDropdown(), thenRow(page, 0)->conditionDropdown()->findText(tr("Speed")));
+    thenRow(page, 0)->chooseCondition(tr("Speed"));
     settle();
     ASSERT_EQ(thenRow(page, 0)->directionButtons().size(), 2);
-    click(thenRow(page, 0)->directionButtons()[1]);
+    QTest::mouseClick(thenRow(page, 0)->directionButtons()[1], Qt::LeftButton);
     settle();
     EXPECT_EQ(control->thenItems()[0].value2, "ff");
     ASSERT_NE(thenRow(page, 0)->directionButton(), nullptr);
-    click(thenRow(page, 0)->directionButton());
+    QTest::mouseClick(thenRow(page, 0)->directionButton(), Qt::LeftButton);
     ASSERT_NE(thenRow(page, 0)->openPopup(), nullptr);
     EXPECT_TRUE(thenRow(page, 0)->openPopup()->isShown());
     // Escape closes the popup and leaves the page where it is.
-    pressKey(page, Qt::Key_Escape);
+    QTest::keyClick(page, Qt::Key_Escape);
     settle();
     EXPECT_EQ(shell->router().currentRoute(), "/Control");
 
@@ -328,7 +317,7 @@ TEST_F(ControlScreen, ThenRowEditors)
     thenRule(1, "Sound", "Note");
     DropdownControl *note = thenRow(page, 1)->noteChoice();
     ASSERT_NE(note, nullptr);
-    chooseItem(note, 13);
+    emit note->activated(13);
     settle();
     EXPECT_EQ(control->thenItems()[1].value1, "13");
     EXPECT_EQ(thenRow(page, 1)->noteChoice()->currentText(), "C# ");
@@ -341,11 +330,11 @@ TEST_F(ControlScreen, ThenRowEditors)
     settle();
     DropdownControl *duration = thenRow(page, 1)->durationChoice();
     ASSERT_NE(duration, nullptr);
-    chooseItem(duration, 6); // "2500"
+    emit duration->activated(6); // "2500"
     settle();
     EXPECT_EQ(control->thenItems()[1].value3, "05");
     EXPECT_EQ(thenRow(page, 1)->durationChoice()->shownSuffix(), "ms");
-    chooseItem(thenRow(page, 1)->durationChoice(), 0); // "On"
+    emit thenRow(page, 1)->durationChoice()->activated(0); // "On"
     settle();
     EXPECT_EQ(control->thenItems()[1].value3, "ff");
     EXPECT_EQ(thenRow(page, 1)->durationChoice()->shownSuffix(), "");
@@ -367,7 +356,7 @@ TEST_F(ControlScreen, ColourDialogStoresEveryMove)
     ASSERT_NE(thenRow(page, 0)->colorButton(), nullptr);
     EXPECT_EQ(thenRow(page, 0)->colorButton()->fillColor(), QColor(Qt::black));
 
-    click(thenRow(page, 0)->colorButton());
+    QTest::mouseClick(thenRow(page, 0)->colorButton(), Qt::LeftButton);
     settle();
     auto *dialog = qobject_cast<ControlColorDialog *>(shell->router().top());
     ASSERT_NE(dialog, nullptr);
@@ -376,7 +365,13 @@ TEST_F(ControlScreen, ColourDialogStoresEveryMove)
 
     QSignalSpy stored(control, &ControlController::thenItemsChanged);
     QWidget *area = dialog->picker()->area();
-    drag(area, {QPoint(area->width() - 1, 0), QPoint(250, 30), QPoint(200, 30), QPoint(150, 30)});
+    QTest::mousePress(area, Qt::LeftButton, {}, QPoint(area->width() - 1, 0));
+    for (int x : {250, 200, 150}) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, 30), area->mapToGlobal(QPointF(x, 30)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(area, &move);
+    }
+    QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(150, 30));
     EXPECT_EQ(stored.count(), 4);
     const auto values = ControlFields::colorValues(dialog->picker()->color());
     EXPECT_EQ(control->thenItems()[0].value1, values[0]);
@@ -384,7 +379,7 @@ TEST_F(ControlScreen, ColourDialogStoresEveryMove)
     EXPECT_EQ(control->thenItems()[0].value3, values[2]);
     EXPECT_EQ(dialog->dialogData(), dialog->picker()->color().name());
 
-    pressKey(dialog, Qt::Key_Escape);
+    QTest::keyClick(dialog, Qt::Key_Escape);
     settle();
     EXPECT_EQ(shell->router().currentRoute(), "/Control");
     EXPECT_EQ(qobject_cast<ControlPage *>(shell->router().top()), page);
@@ -396,10 +391,9 @@ TEST_F(ControlScreen, UnitChangeRedrawsTheBounds)
 {
     ControlPage *page = open();
     device->setDevice("", "", "");
-    chooseItem(ifRow(page, 0)->sensorDropdown(), ifRow(page, 0)->sensorDropdown()->findData(QVariant(qint64(51))));
+    ifRow(page, 0)->chooseSensor(51);
     settle();
-    click(ifRow(page, 0)->operatorButton());
-    chooseOperator(">");
+    ifRow(page, 0)->chooseOperator(">");
     settle();
     ASSERT_EQ(ifRow(page, 0)->boundFields().size(), 1);
     EXPECT_EQ(ifRow(page, 0)->boundFields()[0]->suffix(), Helpers::getUnitTemperatureBySettings());
@@ -451,11 +445,11 @@ TEST_F(ControlScreen, PageWidthAndNotices)
     EXPECT_DOUBLE_EQ(control->notice().maxWidth, 9.8 * busy.size() + 145);
     ASSERT_NE(bar->stopButton(), nullptr);
     // Home closes the notice first and stays on the page.
-    click(page->homeButton());
+    QTest::mouseClick(page->homeButton(), Qt::LeftButton);
     settle();
     EXPECT_FALSE(control->notice().isShown());
     EXPECT_EQ(shell->router().currentRoute(), "/Control");
-    click(page->homeButton());
+    QTest::mouseClick(page->homeButton(), Qt::LeftButton);
     settle();
     EXPECT_EQ(shell->router().currentRoute(), "/");
 }
@@ -465,12 +459,12 @@ TEST_F(ControlScreen, FilesMenuRunsTheFileActions)
     locations->downloadsDir = temp.filePath("Downloads");
     QDir().mkpath(locations->downloadsDir);
     ControlPage *page = open();
-    click(page->filesButton());
+    QTest::mouseClick(page->filesButton(), Qt::LeftButton);
     ASSERT_TRUE(page->filesMenu()->isOpen());
     QAbstractButton *share = page->filesMenu()->button("ControlMenuShareOpen");
     ASSERT_NE(share, nullptr);
     EXPECT_EQ(share->accessibleName(), tr("Share") + " " + tr("Open"));
-    click(share);
+    QTest::mouseClick(share, Qt::LeftButton);
     settle();
     EXPECT_FALSE(page->filesMenu()->isOpen());
     ASSERT_EQ(picker->asked.size(), 1);
@@ -484,8 +478,8 @@ TEST_F(ControlScreen, FilesMenuRunsTheFileActions)
     file.write("%PDF-1.4\n%%EOF\n");
     file.close();
     picker->answer = pdf;
-    click(page->filesButton());
-    click(page->filesMenu()->button("ControlMenuLessonPlans"));
+    page->openFilesMenu();
+    QTest::mouseClick(page->filesMenu()->button("ControlMenuLessonPlans"), Qt::LeftButton);
     settle();
     EXPECT_EQ(picker->asked.last()[0], tr("Open_lesson_plan"));
     EXPECT_EQ(shell->router().currentRoute(), "/Pdf");
@@ -498,11 +492,11 @@ TEST_F(ControlScreen, SectionBackClosesANoticeFirst)
     ASSERT_NE(section, nullptr);
     settle();
     control->showMsg("Note", "Stopped");
-    click(section->backButton());
+    QTest::mouseClick(section->backButton(), Qt::LeftButton);
     settle();
     EXPECT_FALSE(control->notice().isShown());
     EXPECT_EQ(shell->router().currentRoute(), "/EngineeringNavigationView");
-    click(section->backButton());
+    QTest::mouseClick(section->backButton(), Qt::LeftButton);
     settle();
     EXPECT_EQ(shell->router().currentRoute(), "/");
 }

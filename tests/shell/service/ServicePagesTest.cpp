@@ -17,7 +17,6 @@
 #include "device/service/SerialNumberController.h"
 #include "protocol/CommonFunctions.h"
 #include "protocol/ExperimentInformation.h"
-#include "support/UserInput.h"
 
 #include <QFile>
 #include <QLabel>
@@ -51,7 +50,7 @@ protected:
     void click(QPushButton *button)
     {
         ASSERT_NE(button, nullptr);
-        brenlow::test::click(button);
+        button->click();
     }
 };
 
@@ -84,8 +83,6 @@ TEST_F(ServicePagesTest, EveryCommandButtonSendsItsRowWithChecksumAndTimer)
         {"DOWNLOADING_TERMINATE", "471448", true},
     };
     ManagementCommandView page({{"deviceId", "AA:BB"}});
-    page.resize(1400, 760);
-    page.show();
     EXPECT_EQ(page.deviceId(), "AA:BB");
     // Every row of the table is checked here ("Set date & time" below).
     ASSERT_EQ(managementCommands().size(), cases.size() + 1);
@@ -104,8 +101,6 @@ TEST_F(ServicePagesTest, EveryCommandButtonSendsItsRowWithChecksumAndTimer)
 TEST_F(ServicePagesTest, TypedFrameStartsAtGetAllSensorsIdAndBadTextSendsNothing)
 {
     ManagementCommandView page;
-    page.resize(1400, 760);
-    page.show();
     EXPECT_EQ(page.commandField()->text(), "4714aa");
     click(page.button("writeValue"));
     EXPECT_EQ(takeWritten(), QStringList{"4714aafb"});
@@ -122,8 +117,6 @@ TEST_F(ServicePagesTest, TypedFrameStartsAtGetAllSensorsIdAndBadTextSendsNothing
 TEST_F(ServicePagesTest, ActionsBeforeSending)
 {
     ManagementCommandView page;
-    page.resize(1400, 760);
-    page.show();
     // setup: rate code 03 and 100 samples, whatever the device answered before.
     device->setOnlineRate(CommonFunctions::getRate("01"));
     device->setOnlineSamples(7);
@@ -156,8 +149,6 @@ TEST_F(ServicePagesTest, SetDateAndTimeSendsTheVirtualClock)
     scheduler->advance(scheduler->currentDateTimeUtc().msecsTo(at));
     ASSERT_EQ(scheduler->currentDateTimeUtc(), at);
     ManagementCommandView page;
-    page.resize(1400, 760);
-    page.show();
     click(page.button("Set date & time"));
     EXPECT_EQ(takeWritten(), QStringList{withCs("4714cc030226090507")});
 }
