@@ -635,6 +635,28 @@ TEST_F(SensingScreens, SliderPresetsMatchingAndReports)
     EXPECT_EQ(reported, std::pair(0, 60000));
 }
 
+TEST_F(SensingScreens, AClickOnACardOpensItsSettingsAndTheCloseClosesThem)
+{
+    noDevice();
+    auto *gauges = screenOf<GaugesScreen>(openPage());
+    ASSERT_EQ(gauges->cards().size(), 4);
+    GaugeDisplayWidget *card = gauges->cards()[1];
+    assertHitOwner(card);
+    click(card);
+    settle();
+    ASSERT_NE(card->dialog(), nullptr);
+    auto *close = card->dialog()->findChild<QWidget *>(QStringLiteral("DialogClose"));
+    ASSERT_NE(close, nullptr);
+    assertHitOwner(close);
+    click(close);
+    settle();
+    EXPECT_EQ(card->dialog(), nullptr);
+    // The card opens them again.
+    click(card);
+    settle();
+    EXPECT_NE(card->dialog(), nullptr);
+}
+
 // ---- right to left ----
 
 TEST_F(SensingScreens, ArabicMirrorsTheGridButKeepsTheCardsRowAndToolbarLeftToRight)

@@ -127,7 +127,8 @@ TEST_F(ConfigurationDialogTest, ClosingAppliesNothing)
     EXPECT_EQ(dialog->data().speakerVolume, "000") << "switching the speaker off";
     EXPECT_EQ(child<QSlider>("ConfigurationVolume")->value(), 0);
     EXPECT_EQ(dialog->data().displayBrightness, "10");
-    chooseItem(child<QComboBox>("ConfigurationAutoDim"), 3);
+    auto *autoDim = child<QComboBox>("ConfigurationAutoDim");
+    chooseItem(autoDim, autoDim->itemText(3));
     EXPECT_EQ(dialog->data().autoDim, "11");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(child<QComboBox>("ConfigurationAutoDim")->currentText(), "10 min");
@@ -173,7 +174,7 @@ TEST_F(ConfigurationDialogTest, EveryDropDownOpensInsideTheWindowAndReachesItsLa
         ASSERT_FALSE(dropdown->view()->isVisible());
         const QString chosen = dropdown->itemText(dropdown->count() - 1);
         QPointer<QWidget> menu = dropdown->view()->window();
-        ASSERT_TRUE(chooseItem(dropdown, dropdown->count() - 1));
+        ASSERT_TRUE(chooseItem(dropdown, chosen));
         // The choice may build the drop-down again.
         EXPECT_TRUE(!menu || !menu->isVisible()) << "choosing closes the list";
         if (name == "ConfigurationLanguage") {

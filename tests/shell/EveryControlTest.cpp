@@ -489,7 +489,7 @@ TEST_F(EveryControl, TheSetUpRateListReachesItsLastRateAtTheSmallestWindow)
     ASSERT_FALSE(rate->view()->isVisible());
     const QString chosen = rate->itemText(rate->count() - 1);
     QPointer<QComboBox> guard(rate);
-    ASSERT_TRUE(chooseItem(rate, rate->count() - 1));
+    ASSERT_TRUE(chooseItem(rate, chosen));
     settle();
     auto *shown = qobject_cast<SetupModal *>(page->setupDialog());
     ASSERT_TRUE(shown);

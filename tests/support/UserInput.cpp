@@ -4,9 +4,9 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QComboBox>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QComboBox>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -147,6 +147,97 @@ void wheel(QWidget *widget, QPoint at, int angleDelta, Qt::KeyboardModifiers mod
     QApplication::processEvents();
 }
 
+namespace {
+
+QPointingDevice *touchScreen()
+{
+    static QPointingDevice *device = QTest::createTouchDevice(QInputDevice::DeviceType::TouchScreen);
+    return device;
+}
+
+QPointingDevice *touchpad()
+{
+    static QPointingDevice *device = QTest::createTouchDevice(QInputDevice::DeviceType::TouchPad);
+    return device;
+}
+
+ulong gestureTime()
+{
+    static ulong time = 0;
+    return time += 16;
+}
+
+} // namespace
+
+void touchpadPinch(QWidget *widget, QPoint at, const QList<double> &steps)
+{
+    QPoint p;
+    QWindow *w = windowFor(widget, at, &p);
+    if (!w)
+        return;
+    const QPointF local(p);
+    const QPointF global = w->mapToGlobal(local);
+    QWindowSystemInterface::handleGestureEvent(w, gestureTime(), touchpad(), Qt::BeginNativeGesture, local, global, 2);
+    for (double step : steps)
+        QWindowSystemInterface::handleGestureEventWithRealValue(w, gestureTime(), touchpad(), Qt::ZoomNativeGesture,
+                                                                step, local, global, 2);
+    QWindowSystemInterface::handleGestureEvent(w, gestureTime(), touchpad(), Qt::EndNativeGesture, local, global, 2);
+    QWindowSystemInterface::flushWindowSystemEvents();
+    QApplication::processEvents();
+}
+
+namespace {
+
+// Fingers on a touch screen: each step gives every finger's point; the fingers
+// press at the first step, move through the others and lift at the last.
+void touchSteps(QWidget *widget, const QList<QList<QPoint>> &steps)
+{
+    if (steps.isEmpty() || steps.first().isEmpty())
+        return;
+    // Mapped once, as a drag is (see drag()).
+    QPoint first;
+    QWindow *w = windowFor(widget, steps.first().first(), &first);
+    if (!w)
+        return;
+    const QPoint offset = first - steps.first().first();
+    enum class Phase { Press, Move, Release };
+    auto send = [&](const QList<QPoint> &points, Phase phase) {
+        QTest::QTouchEventSequence sequence = QTest::touchEvent(w, touchScreen());
+        for (qsizetype finger = 0; finger < points.size(); ++finger) {
+            const QPoint at = points[finger] + offset;
+            if (phase == Phase::Press)
+                sequence.press(int(finger), at, w);
+            else if (phase == Phase::Move)
+                sequence.move(int(finger), at, w);
+            else
+                sequence.release(int(finger), at, w);
+        }
+    };
+    send(steps.first(), Phase::Press);
+    for (qsizetype i = 1; i < steps.size(); ++i)
+        send(steps[i], Phase::Move);
+    send(steps.last(), Phase::Release);
+    QApplication::processEvents();
+}
+
+} // namespace
+
+void touchPinch(QWidget *widget, const QList<QPair<QPoint, QPoint>> &fingers)
+{
+    QList<QList<QPoint>> steps;
+    for (const auto &[a, b] : fingers)
+        steps.append({a, b});
+    touchSteps(widget, steps);
+}
+
+void touchDrag(QWidget *widget, const QList<QPoint> &points)
+{
+    QList<QList<QPoint>> steps;
+    for (const QPoint &p : points)
+        steps.append({p});
+    touchSteps(widget, steps);
+}
+
 bool wheelIntoView(QWidget *widget)
 {
     const auto shown = [&] { return widget->visibleRegion().contains(centreOf(widget)); };
@@ -169,35 +260,37 @@ bool wheelIntoView(QWidget *widget)
     return shown();
 }
 
-bool chooseItem(QComboBox *combo, int index)
+bool chooseItem(QComboBox *comboBox, const QString &text)
 {
-    if (index < 0 || index >= combo->count()) {
-        ADD_FAILURE() << describe(combo).toStdString() << " has no entry " << index;
+    const int index = comboBox->findText(text);
+    if (index < 0) {
+        ADD_FAILURE() << "no entry " << text.toStdString() << " in " << describe(comboBox).toStdString();
         return false;
     }
-    if (!combo->visibleRegion().contains(centreOf(combo)) && !wheelIntoView(combo))
+    if (!comboBox->visibleRegion().contains(centreOf(comboBox)) && !wheelIntoView(comboBox))
         return false;
-    click(combo);
-    QAbstractItemView *view = combo->view();
-    if (!view->isVisible()) {
-        ADD_FAILURE() << describe(combo).toStdString() << ": a click does not open its list";
+    click(comboBox);
+    QAbstractItemView *list = comboBox->view();
+    if (!list->isVisible()) {
+        ADD_FAILURE() << describe(comboBox).toStdString() << " did not open its list";
         return false;
     }
-    const QModelIndex entry = view->model()->index(index, combo->modelColumn(), view->rootIndex());
-    QWidget *viewport = view->viewport();
+    const QModelIndex entry = list->model()->index(index, comboBox->modelColumn(), list->rootIndex());
+    QWidget *viewport = list->viewport();
     // An entry partly shown takes a click at its centre.
-    const auto shown = [&] { return viewport->rect().contains(view->visualRect(entry).center()); };
-    const int first = view->indexAt(QPoint(1, 1)).row();
+    const auto shown = [&] { return viewport->rect().contains(list->visualRect(entry).center()); };
+    const int first = list->indexAt(QPoint(1, 1)).row();
     for (int turn = 0; turn < 100 && !shown(); ++turn)
         wheel(viewport, centreOf(viewport), index < first ? 120 : -120);
     if (!shown()) {
-        ADD_FAILURE() << describe(combo).toStdString() << ": entry " << index << " cannot be scrolled to";
+        ADD_FAILURE() << describe(comboBox).toStdString() << ": entry " << text.toStdString()
+                      << " cannot be scrolled to";
         return false;
     }
     // The pointer travels to the entry before the click, as a hand does; the
     // list ignores a release that comes too soon after opening without a move.
-    moveTo(viewport, view->visualRect(entry).center());
-    click(viewport, view->visualRect(entry).center());
+    moveTo(viewport, list->visualRect(entry).center());
+    click(viewport, list->visualRect(entry).center());
     return true;
 }
 

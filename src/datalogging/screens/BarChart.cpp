@@ -269,7 +269,8 @@ bool BarChart::valueLabelsShown() const { return m_bars && m_bars->labels; }
 
 void BarChart::makePlot()
 {
-    m_plot = new ChartPlot(this);
+    auto *plot = new ChartPlot(this);
+    m_plot = plot;
     m_plot->setObjectName(QStringLiteral("BarChartPlot"));
     m_plot->setAccessibleName(translate(QStringLiteral("Bars")));
     m_plot->setBackground(Qt::white);
@@ -329,6 +330,7 @@ void BarChart::makePlot()
         applyXRange();
     });
     connect(m_plot, &QCustomPlot::mouseWheel, this, [this] { zoomEnded(); });
+    connect(plot, &ChartPlot::pinchEnded, this, &BarChart::zoomEnded);
     connect(m_plot, &QCustomPlot::mouseRelease, this, [this](QMouseEvent *e) {
         if (e->button() == Qt::LeftButton)
             zoomEnded();
@@ -349,6 +351,7 @@ void BarChart::makePlot()
     m_noteLayer->setObjectName(QStringLiteral("BarNoteLayer"));
     m_noteLayer->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     m_noteLayer->setAttribute(Qt::WA_NoSystemBackground);
+    plot->addPassThroughLayer(m_noteLayer);
 
     m_titleStrip = new TitleStrip([] { DataLoggingController::to().setShowTitleModal(true); }, m_plot);
     m_titleStrip->setObjectName(QStringLiteral("BarChartTitle"));

@@ -155,7 +155,8 @@ SplineChart::SplineChart(QWidget *parent)
     setObjectName(QStringLiteral("SplineChart"));
     setLayoutDirection(Qt::LeftToRight);
 
-    m_plot = new ChartPlot(this);
+    auto *plot = new ChartPlot(this);
+    m_plot = plot;
     m_plot->setObjectName(QStringLiteral("SplinePlot"));
     // The chart paints its rounded background; the plot draws over it.
     m_plot->setAttribute(Qt::WA_OpaquePaintEvent, false);
@@ -185,6 +186,8 @@ SplineChart::SplineChart(QWidget *parent)
                 self->zoomEnded();
         });
     });
+    connect(plot, &ChartPlot::pinchStarted, this, [this] { ++m_pressGeneration; });
+    connect(plot, &ChartPlot::pinchEnded, this, &SplineChart::zoomEnded);
     connect(m_plot->selectionRect(), &QCPSelectionRect::accepted, this, [this](const QRect &, QMouseEvent *) {
         QPointer<SplineChart> self(this);
         QTimer::singleShot(0, this, [self] {
@@ -199,9 +202,11 @@ SplineChart::SplineChart(QWidget *parent)
         replotIfSized(m_plot, QCustomPlot::rpQueuedReplot);
     });
 
-    m_layer = new QWidget(this);
+    // The annotations lie on the plot: a press, a wheel or a touch between them
+    // climbs from the layer to the plot under it.
+    m_layer = new QWidget(m_plot);
     m_layer->setObjectName(QStringLiteral("SplineAnnotations"));
-    m_layer->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    plot->addPassThroughLayer(m_layer);
 
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("SplineTitleBar"));
@@ -858,7 +863,7 @@ void SplineChart::placeAnnotations()
     if (!m_alive)
         return;
     const QRect area = m_plot->axisRect()->rect();
-    m_layer->setGeometry(area.translated(m_plot->pos()));
+    m_layer->setGeometry(area);
     // The plot's real width is known after its first layout: reduce again for it.
     const double width = columnWidth();
     for (const auto &series : std::as_const(m_series))
@@ -925,8 +930,10 @@ void SplineChart::tapValueAxis()
 void SplineChart::press(QPointF position)
 {
     QPointer<SplineChart> self(this);
-    Registry::get<Scheduler>().after(kTouchDelayMs, [self, position] {
-        if (self && !self->isBlank())
+    // A pinch that starts within the delay makes the press part of the pinch.
+    const int generation = m_pressGeneration;
+    Registry::get<Scheduler>().after(kTouchDelayMs, [self, position, generation] {
+        if (self && !self->isBlank() && self->m_pressGeneration == generation)
             self->m_model.handleTouch(position, self->plotLeft());
     });
 }

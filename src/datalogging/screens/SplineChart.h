@@ -144,6 +144,7 @@ private:
     Zoom m_zoomX, m_zoomY;
     QPointF m_dragFrom;
     bool m_pointerDown = false;
+    int m_pressGeneration = 0;
     int m_generation = -1;
     int m_zoomGeneration = -1;
     qsizetype m_rowsSeen = 0;

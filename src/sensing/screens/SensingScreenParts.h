@@ -119,6 +119,10 @@ IconButtonWidget *sensingChoiceButton(const QString &icon, const QString &toolti
 // A title of a sensing dialog: the key's text, large and bold, named by its key.
 QLabel *sensingDialogTitle(const QString &key, QWidget *parent);
 
+// A grid of a dialog's choices, four to a row, 10 apart, the columns sharing
+// the width; with a row height each choice is that high.
+QWidget *sensingChoiceGrid(int count, const std::function<QWidget *(int)> &make, QWidget *parent, int rowHeight = 0);
+
 // The dialog's wide action button at the foot of its column.
 QPushButton *sensingDialogAction(const QString &text, const QString &objectName, QWidget *parent);
 
