@@ -194,8 +194,9 @@
     return load(json);
   };
 
+  // A page still starting gives back the workspace it was handed, or null.
   window.sendJsonToHost = function () {
-    return workspace ? Blockly.serialization.workspaces.save(workspace) : {};
+    return workspace ? Blockly.serialization.workspaces.save(workspace) : pendingWorkspace;
   };
 
   window.isBlockEditorReady = function () { return workspace !== null; };

@@ -64,6 +64,8 @@ void HostWindow::embedView(QWidget *view)
     if (!view)
         return;
     m_layout->addWidget(view);
+    if (!m_framePainted)
+        view->installEventFilter(this);
     view->show();
     view->setFocus();
 }
@@ -72,6 +74,7 @@ void HostWindow::releaseView()
 {
     if (!m_view)
         return;
+    m_view->removeEventFilter(this);
     m_layout->removeWidget(m_view);
     m_view->hide();
     m_view->setParent(nullptr);
@@ -198,6 +201,18 @@ void HostWindow::deliverMessage(std::uint32_t message, std::uintptr_t first, std
     default:
         break;
     }
+}
+
+bool HostWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view && event->type() == QEvent::Paint && !m_framePainted) {
+        m_framePainted = true;
+        watched->removeEventFilter(this);
+        // The view's children paint within the same pass; the next turn comes
+        // after all of it.
+        QMetaObject::invokeMethod(this, &HostWindow::firstFramePainted, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void HostWindow::showEvent(QShowEvent *event)

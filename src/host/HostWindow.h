@@ -45,9 +45,13 @@ public:
 
 signals:
     void shown();
+    // Once, on the event-loop turn after the embedded view's first paint: the
+    // first frame of the application's page has been drawn.
+    void firstFramePainted();
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 #if defined(_WIN32)
     bool nativeEvent(const QByteArray &eventType, void *message, qintptr *result) override;
@@ -59,4 +63,5 @@ private:
     QVBoxLayout *m_layout;
     QPointer<QWidget> m_view;
     bool m_canBeShown = true;
+    bool m_framePainted = false;
 };

@@ -80,6 +80,8 @@ int main(int argc, char *argv[])
     setHostWindow(&window);
     QObject::connect(&window, &HostWindow::shown, &window,
                      [] { std::fprintf(stderr, "velmora: window shown\n"); }, Qt::SingleShotConnection);
+    QObject::connect(&window, &HostWindow::firstFramePainted, &window,
+                     [] { std::fprintf(stderr, "velmora: first frame painted\n"); });
 
     const QString libraryPath = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/libapp.so"));
     QLibrary library(libraryPath);

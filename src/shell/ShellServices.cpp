@@ -7,6 +7,8 @@
 #include "settings/files/FileAccess.h"
 #include "settings/midi/RtMidiOutput.h"
 #include "shell/print/DialogPrintFacility.h"
+#include "widgets/DesktopMotion.h"
+#include "widgets/PlatformMotion.h"
 #include "widgets/ScriptFonts.h"
 
 #include <QDesktopServices>
@@ -70,6 +72,17 @@ void installShellServices()
     if (!Registry::find<MidiOutput>())
         Registry::put<MidiOutput>(std::make_unique<RtMidiOutput>());
     installDesktopFileServices();
+    if (!Registry::find<PlatformMotion>()) {
+        auto &motion = Registry::create<PlatformMotion>();
+#if defined(Q_OS_LINUX)
+        // Only a session that has a bus: asking for one otherwise may start a
+        // bus daemon of its own.
+        const QString runtimeBus = qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/bus");
+        if (qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS") ||
+            (qEnvironmentVariableIsSet("XDG_RUNTIME_DIR") && QFileInfo::exists(runtimeBus)))
+            new DesktopMotion(motion, QDBusConnection::sessionBus(), &motion);
+#endif
+    }
 }
 
 void installDesktopFileServices()

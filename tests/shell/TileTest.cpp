@@ -3,8 +3,13 @@
 
 #include "ShellFixture.h"
 
+#include "shell/Router.h"
+#include "shell/landing/LandingView.h"
 #include "shell/widgets/LottieButton.h"
 #include "shell/widgets/PlatformMotion.h"
+
+#include <QPaintEvent>
+#include <QTest>
 
 #include "support/QtPrinters.h"
 
@@ -72,6 +77,87 @@ TEST_F(TileTest, ReducedMotionShowsTheStillImageOrTheStoppedAnimation)
     EXPECT_EQ(composer.currentFrame(), 0);
     motion->setReduceAnimations(false);
     EXPECT_TRUE(composer.isAnimating());
+}
+
+// Every area painted in the window, in window coordinates.
+class PaintedArea : public QObject {
+public:
+    explicit PaintedArea(QWidget *window) : m_window(window) { qApp->installEventFilter(this); }
+    ~PaintedArea() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (event->type() == QEvent::Paint && widget && widget->window() == m_window)
+            region += static_cast<QPaintEvent *>(event)->region().translated(widget->mapTo(m_window, QPoint()));
+        return false;
+    }
+    QRegion region;
+
+private:
+    QWidget *m_window;
+};
+
+TEST_F(TileTest, AFrameRepaintsOnlyItsTileAndNothingRunsOffScreen)
+{
+    startShell();
+    auto *page = qobject_cast<LandingView *>(home);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
+    const auto &tiles = page->tiles();
+    ASSERT_EQ(tiles.size(), 3u);
+    for (auto *t : tiles)
+        EXPECT_TRUE(t->isAnimating());
+    QCoreApplication::processEvents();
+
+    // A frame repaints the tiles' boxes and nothing around them.
+    PaintedArea painted(root.get());
+    tiles[1]->advance();
+    QCoreApplication::processEvents();
+    QRegion tileAreas;
+    for (auto *t : tiles)
+        tileAreas += QRect(t->mapTo(root.get(), QPoint()), t->size());
+    EXPECT_TRUE(painted.region.intersects(tileAreas));
+    const QRect outside = painted.region.subtracted(tileAreas).boundingRect();
+    EXPECT_TRUE(outside.isEmpty()) << outside.x() << "," << outside.y() << " " << outside.width() << "x"
+                                   << outside.height();
+
+    // Covered by a page, the tiles stand still, and go on when it leaves.
+    shell->router().push(QStringLiteral("/Sensing"));
+    for (auto *t : tiles)
+        EXPECT_FALSE(t->isAnimating());
+    shell->router().pop();
+    for (auto *t : tiles)
+        EXPECT_TRUE(t->isAnimating());
+    // Likewise while the window is minimised or hidden.
+    root->showMinimized();
+    for (auto *t : tiles)
+        EXPECT_FALSE(t->isAnimating());
+    root->showNormal();
+    for (auto *t : tiles)
+        EXPECT_TRUE(t->isAnimating());
+    root->hide();
+    for (auto *t : tiles)
+        EXPECT_FALSE(t->isAnimating());
+    root->show();
+    EXPECT_TRUE(tiles[0]->isAnimating());
+}
+
+TEST_F(TileTest, FramesKeptAfterTheFirstLoopShowWhatDrawingThemShowed)
+{
+    landing->setLanguage("de"); // with its label
+    LottieButton &science = tile("SCIENCE");
+    ASSERT_TRUE(science.isLoaded());
+    // The file has 90 frames: the first loop draws them, the second writes them back.
+    constexpr int kFrames = 90;
+    std::vector<QImage> drawn;
+    for (int i = 0; i < 2 * kFrames; ++i) {
+        const QImage picture = science.grab().toImage();
+        if (i < kFrames)
+            drawn.push_back(picture);
+        else
+            ASSERT_EQ(picture, drawn[std::size_t(i % kFrames)]) << "frame " << i % kFrames;
+        science.advance();
+    }
 }
 
 TEST_F(TileTest, AMissingFileShowsTheStillImageOrNothing)

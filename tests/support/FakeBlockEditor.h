@@ -50,6 +50,12 @@ public:
         if (done)
             done(answers.value(script));
     }
+    // Ends the view, as the real page ends when the coding page goes.
+    void release() override
+    {
+        ++releases;
+        delete m_view.data();
+    }
     // The scripts recorded that start with a prefix; the record starts anew.
     QStringList take(const QString &prefix)
     {
@@ -62,6 +68,7 @@ public:
     QMap<QString, QVariant> answers;
     QStringList scripts;
     QStringList loads;
+    int releases = 0;
     // When set, a load stays under way until finishLoading.
     bool holdsLoading = false;
     bool loading = false;

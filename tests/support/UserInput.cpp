@@ -1,6 +1,12 @@
 #include "support/UserInput.h"
 
+// Built twice from this one source: for the tests, where a failure is a
+// gtest failure, and for the tour, where it is a line on standard error.
+#ifdef BRENLOW_USER_INPUT_GTEST
 #include <gtest/gtest.h>
+#endif
+
+#include <cstdio>
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -15,6 +21,25 @@
 namespace brenlow::test {
 
 namespace {
+
+InputFailureHandler &failureHandler()
+{
+    static InputFailureHandler handler;
+    return handler;
+}
+
+void fail(const QString &message)
+{
+    if (failureHandler()) {
+        failureHandler()(message);
+        return;
+    }
+#ifdef BRENLOW_USER_INPUT_GTEST
+    ADD_FAILURE() << message.toStdString();
+#else
+    std::fprintf(stderr, "input: %s\n", qPrintable(message));
+#endif
+}
 
 // QTest takes a null position for "the window's centre"; the corner pixel is
 // never a control's centre, so one pixel off it is as good.
@@ -33,6 +58,8 @@ QString describe(const QWidget *w)
 
 } // namespace
 
+void setInputFailureHandler(InputFailureHandler handler) { failureHandler() = std::move(handler); }
+
 QPoint centreOf(const QWidget *widget)
 {
     return QPoint(widget->width() / 2, widget->height() / 2);
@@ -42,11 +69,11 @@ QWindow *windowFor(const QWidget *widget, QPoint at, QPoint *mapped)
 {
     QWidget *top = widget->window();
     if (!top->isVisible() || !top->windowHandle()) {
-        ADD_FAILURE() << describe(widget).toStdString() << ": its window is not shown";
+        fail(describe(widget) + QStringLiteral(": its window is not shown"));
         return nullptr;
     }
     if (!widget->isVisible())
-        ADD_FAILURE() << describe(widget).toStdString() << " is hidden";
+        fail(describe(widget) + QStringLiteral(" is hidden"));
     *mapped = widget->mapTo(top, at);
     return top->windowHandle();
 }
@@ -64,8 +91,7 @@ bool assertHitOwner(const QWidget *widget, QPoint at)
     QWidget *hit = widgetAt(widget, at);
     if (hit && (hit == widget || widget->isAncestorOf(hit)))
         return true;
-    ADD_FAILURE() << describe(widget).toStdString() << " at (" << at.x() << ", " << at.y()
-                  << ") is covered by " << describe(hit).toStdString();
+    fail(QStringLiteral("%1 at (%2, %3) is covered by %4").arg(describe(widget)).arg(at.x()).arg(at.y()).arg(describe(hit)));
     return false;
 }
 
@@ -264,7 +290,7 @@ bool chooseItem(QComboBox *comboBox, const QString &text)
 {
     const int index = comboBox->findText(text);
     if (index < 0) {
-        ADD_FAILURE() << "no entry " << text.toStdString() << " in " << describe(comboBox).toStdString();
+        fail(QStringLiteral("no entry %1 in %2").arg(text, describe(comboBox)));
         return false;
     }
     if (!comboBox->visibleRegion().contains(centreOf(comboBox)) && !wheelIntoView(comboBox))
@@ -272,7 +298,7 @@ bool chooseItem(QComboBox *comboBox, const QString &text)
     click(comboBox);
     QAbstractItemView *list = comboBox->view();
     if (!list->isVisible()) {
-        ADD_FAILURE() << describe(comboBox).toStdString() << " did not open its list";
+        fail(describe(comboBox) + QStringLiteral(" did not open its list"));
         return false;
     }
     const QModelIndex entry = list->model()->index(index, comboBox->modelColumn(), list->rootIndex());

@@ -10,16 +10,25 @@
 // the widget's centre. The widget's window must be shown.
 
 #include <QList>
+#include <QString>
 #include <QPair>
 #include <QPoint>
 #include <QPointF>
 #include <Qt>
+
+#include <functional>
 
 class QComboBox;
 class QWidget;
 class QWindow;
 
 namespace brenlow::test {
+
+// Where a failed input goes (a hidden control, a covered one, a window not
+// shown): by default a test failure in the tests' build of this file and a
+// line on standard error in the tour's; a handler set here takes them all.
+using InputFailureHandler = std::function<void(const QString &message)>;
+void setInputFailureHandler(InputFailureHandler handler);
 
 // The centre of a widget, in its own coordinates.
 QPoint centreOf(const QWidget *widget);
@@ -29,7 +38,7 @@ QPoint centreOf(const QWidget *widget);
 QWidget *widgetAt(const QWidget *widget, QPoint at);
 
 // True when the widget at `at` is `widget` or one of its children; otherwise
-// records a test failure naming what covers the control, and returns false.
+// reports a failure naming what covers the control, and returns false.
 bool assertHitOwner(const QWidget *widget, QPoint at);
 bool assertHitOwner(const QWidget *widget);
 

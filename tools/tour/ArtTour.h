@@ -4,6 +4,8 @@
 // into the controller, its menus and dialogs, playback, an upload and the
 // dialog of the device's animations.
 
+#include "TourInput.h"
+
 #include "art/ArtController.h"
 #include "art/SelectedCanvas.h"
 #include "device/DeviceController.h"
@@ -13,6 +15,7 @@
 #include "art/screens/ArtView.h"
 #include "shell/widgets/CustomPointedPopup2.h"
 
+#include <QPointer>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWidget>
@@ -97,8 +100,7 @@ inline void artPlaying(QWidget *page)
 inline void artFilesMenu(QWidget *page)
 {
     artAnimation(page);
-    if (auto *view = qobject_cast<ArtView *>(page))
-        view->openFilesMenu();
+    QTimer::singleShot(100, page, [page] { clickNamed(page, QStringLiteral("ArtFiles")); });
 }
 
 inline void artFrameMenu(QWidget *page)
@@ -118,15 +120,16 @@ inline void artCanvasPopup(QWidget *page)
     auto *view = qobject_cast<ArtView *>(page);
     if (!view)
         return;
-    // A right press on a cell of the selection, as a mouse gives it.
-    QWidget *canvas = view->canvas();
-    const QPointF at = view->canvas()->cellRect(6, 4).center();
-    QMouseEvent press(QEvent::MouseButtonPress, at, canvas->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(canvas, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, canvas->mapToGlobal(at), Qt::RightButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QCoreApplication::sendEvent(canvas, &release);
+    // A right click on a cell of the selection, once the page has laid out.
+    QPointer<ArtView> guard(view);
+    QTimer::singleShot(100, view, [guard] {
+        if (!guard)
+            return;
+        QWidget *canvas = guard->canvas();
+        const QPoint at = guard->canvas()->cellRect(6, 4).center().toPoint();
+        if (test::assertHitOwner(canvas, at))
+            test::click(canvas, at, Qt::RightButton);
+    });
 }
 
 inline void artColorDialog(QWidget *page)

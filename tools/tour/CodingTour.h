@@ -4,6 +4,8 @@
 // the three layouts, under the Files menu, during an upload and with an error
 // report from the device's shell.
 
+#include "TourInput.h"
+
 #include "coding/CodingController.h"
 #include "coding/CodingPage.h"
 #include "coding/screens/BlockEditor.h"
@@ -64,6 +66,14 @@ inline void whenBlocksReady(QPointer<CodingView> page, std::function<void(Coding
     });
 }
 
+// Clicks the header's layout switch until the page shows `mode` (blocks →
+// Python → both → blocks).
+inline void switchLayoutTo(CodingView *view, CodeModes mode)
+{
+    for (int i = 0; i < 3 && view->mode() != mode; ++i)
+        clickNamed(view, QStringLiteral("CodingLayoutSwitch"));
+}
+
 inline void codingReset()
 {
     auto &coding = CodingController::to();
@@ -105,8 +115,7 @@ inline void codingBothAfterRestart(QWidget *widget)
             if (const auto argument = CodingPage::workspaceArgument(kCodingWorkspace))
                 view->loadWorkspace(*argument);
             BlockEditor::ensure().evaluate(kLayOutBlocks);
-            view->onBlocklyBtn();
-            view->onCodeBtn();
+            switchLayoutTo(view, CodeModes::BOTH);
         },
         0, language);
 }
@@ -117,23 +126,20 @@ inline void codingPython(QWidget *page)
 {
     codingBlocks(page, [](CodingView *view) {
         // The generated code arrives within the first fetch; Python starts from it.
-        QTimer::singleShot(2600, view, [view] { view->onBlocklyBtn(); });
+        QTimer::singleShot(2600, view, [view] { switchLayoutTo(view, CodeModes::PYTHON); });
     });
 }
 
 inline void codingBoth(QWidget *page)
 {
-    codingBlocks(page, [](CodingView *view) {
-        view->onBlocklyBtn();
-        view->onCodeBtn();
-    });
+    codingBlocks(page, [](CodingView *view) { switchLayoutTo(view, CodeModes::BOTH); });
 }
 
 inline void codingMenu(QWidget *page)
 {
     codingBlocks(page, [](CodingView *view) {
         // Opened once the blocks are drawn, over their picture.
-        QTimer::singleShot(600, view, [view] { view->openFilesMenu(); });
+        QTimer::singleShot(600, view, [view] { clickNamed(view, QStringLiteral("CodingFiles")); });
     });
 }
 
@@ -145,7 +151,7 @@ inline void codingUpload(QWidget *page)
 inline void codingTraceback(QWidget *page)
 {
     codingBlocks(page, [](CodingView *view) {
-        view->onBlocklyBtn();
+        switchLayoutTo(view, CodeModes::PYTHON);
         view->editor()->setProgram(QStringLiteral("n = 0\nfor count in range(5):\n  n = n + 1\n  print(m)\n"));
         CodingController::to().pythonSource = view->editor()->text();
         CodingController::to().setTerminalText(QStringLiteral(

@@ -4,9 +4,12 @@
 // controller (the playback and the upload are shown without sound or device
 // traffic).
 
+#include "TourInput.h"
+
 #include "composer/ComposerController.h"
 #include "composer/screens/ComposerView.h"
 
+#include <QTimer>
 #include <QWidget>
 
 namespace brenlow::tour {
@@ -50,8 +53,8 @@ inline void composerPlaying(QWidget *page)
 inline void composerMenu(QWidget *page)
 {
     composerMelody(page);
-    if (auto *view = qobject_cast<ComposerView *>(page))
-        view->openFilesMenu();
+    // Clicked once the page has laid out.
+    QTimer::singleShot(100, page, [page] { clickNamed(page, QStringLiteral("ComposerMenu")); });
 }
 
 inline void composerUpload(QWidget *page)

@@ -3,6 +3,7 @@
 // The Control page's states for the tour, each set through the controller as
 // the editors would, then shown by the page's own rebuild.
 
+#include "TourInput.h"
 #include "TourSteps.h"
 
 #include "control/ControlController.h"
@@ -103,7 +104,7 @@ inline void later(QWidget *p, std::function<void(ControlPage *)> fn)
 inline void controlFilesMenu(QWidget *p)
 {
     emptyRule();
-    later(p, [](ControlPage *cp) { cp->openFilesMenu(); });
+    later(p, [](ControlPage *cp) { clickNamed(cp, QStringLiteral("ControlFiles")); });
 }
 
 inline void controlOperatorPopup(QWidget *p)
@@ -148,8 +149,8 @@ inline void controlSensorMenu(QWidget *p)
 {
     emptyRule();
     later(p, [](ControlPage *cp) {
-        if (!cp->ifWidgets().isEmpty())
-            cp->ifWidgets().first()->sensorDropdown()->showPopup();
+        if (!cp->ifWidgets().isEmpty() && test::assertHitOwner(cp->ifWidgets().first()->sensorDropdown()))
+            test::click(cp->ifWidgets().first()->sensorDropdown());
     });
 }
 

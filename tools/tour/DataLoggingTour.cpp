@@ -1,4 +1,5 @@
 #include "DataLoggingTour.h"
+#include "TourInput.h"
 #include "LineChartTour.h"
 
 #include "core/Registry.h"
@@ -144,7 +145,7 @@ bool showToolStep(DataLoggingPage *page, const QString &what)
     } else if (what == QLatin1String("barcolor")) {
         overlay(new BarColorModal(page));
     } else if (what == QLatin1String("statistics")) {
-        StatisticsPopup::show(page->toolbar()->button(QStringLiteral("ToolbarStatistics")));
+        clickNamed(page->toolbar(), QStringLiteral("ToolbarStatistics"));
     } else {
         return false;
     }
@@ -228,7 +229,7 @@ bool showDataLoggingStep(Router &router, const QString &what)
 {
     if (what.startsWith(QLatin1String("line-")))
         return showLineChartStep(router, what.mid(5));
-    auto *page = qobject_cast<DataLoggingPage *>(router.push(QStringLiteral("/DataLoggingView")));
+    auto *page = qobject_cast<DataLoggingPage *>(reach(router, QStringLiteral("/DataLoggingView")));
     if (!page)
         return false;
     auto &dataLogging = DataLoggingController::to();
@@ -247,9 +248,9 @@ bool showDataLoggingStep(Router &router, const QString &what)
         if (!guard)
             return;
         if (what == QLatin1String("files"))
-            guard->toolbar()->openFilesMenu();
+            clickNamed(guard->toolbar(), QStringLiteral("ToolbarFiles"));
         else if (what == QLatin1String("display"))
-            guard->toolbar()->openDisplayPopup();
+            clickNamed(guard->toolbar(), QStringLiteral("ToolbarView"));
         else if (what == QLatin1String("download")) {
             storedExperimentsList();
             DataLoggingController::to().setShowDownloadModal(true);

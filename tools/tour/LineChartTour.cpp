@@ -1,4 +1,5 @@
 #include "LineChartTour.h"
+#include "TourInput.h"
 
 #include "datalogging/model/DataLoggingController.h"
 #include "datalogging/screens/DataLoggingPage.h"
@@ -72,9 +73,14 @@ QByteArray picture()
 
 } // namespace
 
+// The page is reached by clicks; the markers, notes, regression, prediction
+// points and zoom of these pictures are still placed through the controller
+// and the chart, not by clicks on the plot: the plot does not take pointer
+// input yet (its annotation layer covers it). Once it does, these steps click
+// the plot as a user does.
 bool showLineChartStep(Router &router, const QString &what)
 {
-    auto *page = qobject_cast<DataLoggingPage *>(router.push(QStringLiteral("/DataLoggingView")));
+    auto *page = qobject_cast<DataLoggingPage *>(reach(router, QStringLiteral("/DataLoggingView")));
     if (!page)
         return false;
     auto &device = DeviceController::to();

@@ -4,6 +4,7 @@
 // gauges, the bar chart running, the pictographs page, the three dialogs and
 // the gauges page in Arabic.
 
+#include "TourInput.h"
 #include "TourSteps.h"
 
 #include "sensing/SensingController.h"
@@ -19,12 +20,19 @@ namespace brenlow::tour {
 
 namespace sensingtour {
 
-// The sensing page's display kind and gauge count for a picture.
+// The sensing page's display kind and gauge count for a picture, chosen as a
+// user chooses them: the toolbar's display menu, then the count buttons.
 inline void show(const QString &kind, int gauges = 4)
 {
-    auto &sensing = SensingController::to();
-    sensing.setActiveDisplay(kind);
-    sensing.setNumbersOfGaugesToDisplay(gauges);
+    if (SensingController::to().activeDisplay() != kind) {
+        clickNamed(nullptr, QStringLiteral("SensingDisplayButton"));
+        clickNamed(nullptr, QStringLiteral("DisplayMenu") + kind);
+    }
+    if (kind == QLatin1String("Gauges"))
+        QTimer::singleShot(50, [gauges] {
+            if (SensingController::to().numbersOfGaugesToDisplay() != gauges)
+                clickNamed(nullptr, QStringLiteral("GaugeCount%1").arg(gauges));
+        });
 }
 
 // Runs fn with the display page once the page has rebuilt for its kind.
@@ -62,9 +70,9 @@ inline void appendSensingTourSteps(std::vector<TourStep> &steps)
                      [](QWidget *page) {
                          show("Gauges", 4);
                          QPointer<QWidget> guard(page);
-                         QTimer::singleShot(100, [guard] {
-                             if (auto *sensing = qobject_cast<SensingPage *>(guard.data()))
-                                 sensing->toolbar()->getCustomDisplayPopup();
+                         QTimer::singleShot(150, [guard] {
+                             if (guard)
+                                 clickNamed(guard, QStringLiteral("SensingDisplayButton"));
                          });
                      },
                      600});
@@ -72,8 +80,7 @@ inline void appendSensingTourSteps(std::vector<TourStep> &steps)
                      [](QWidget *page) {
                          show("Gauges", 4);
                          withScreen<GaugesScreen>(page, [](GaugesScreen *screen) {
-                             if (!screen->cards().isEmpty())
-                                 screen->cards().first()->showDialog();
+                             clickNamed(screen, QStringLiteral("GaugeCard0"));
                          });
                      },
                      600});
@@ -90,8 +97,7 @@ inline void appendSensingTourSteps(std::vector<TourStep> &steps)
                      [](QWidget *page) {
                          show("Bars");
                          withScreen<BarChartScreen>(page, [](BarChartScreen *screen) {
-                             if (screen->box())
-                                 screen->box()->chart()->showRangeDialog();
+                             clickNamed(screen, QStringLiteral("BarChartAxisTapArea"));
                          });
                      },
                      600});
@@ -99,8 +105,7 @@ inline void appendSensingTourSteps(std::vector<TourStep> &steps)
                      [](QWidget *page) {
                          show("Bars");
                          withScreen<BarChartScreen>(page, [](BarChartScreen *screen) {
-                             if (screen->box())
-                                 screen->box()->showSensorPopup();
+                             clickNamed(screen, QStringLiteral("BarChartSensorChooser"));
                          });
                      },
                      600});

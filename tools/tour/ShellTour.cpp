@@ -1,4 +1,5 @@
 #include "ShellTour.h"
+#include "TourInput.h"
 
 #include "core/Registry.h"
 #include "device/DeviceController.h"
@@ -40,7 +41,7 @@ bool ShellTour::show(const QString &what, std::function<void()> ready, std::func
     auto *bar = header();
     if (!bar)
         return false;
-    bar->showConfiguration();
+    clickNamed(bar, QStringLiteral("HeaderConfigurationButton"));
     if (m_router.depth() < 2)
         return false;
     QTimer::singleShot(100, this, [this, unplugged] {
@@ -80,7 +81,7 @@ bool ShellTour::showDeviceList(bool connected, std::function<void()> ready, std:
     // The bar rebuilds its buttons after the disconnect; press the new one.
     QTimer::singleShot(300, this, [this, central, bar, connected, ready, failed] {
         if (bar)
-            bar->pressBluetooth();
+            clickNamed(bar, QStringLiteral("HeaderBluetoothButton"));
         if (!bar || !bar->popup()) {
             std::fprintf(stderr, "tour: the device list did not open\n");
             failed();
@@ -96,7 +97,7 @@ bool ShellTour::showDeviceList(bool connected, std::function<void()> ready, std:
         QTimer::singleShot(300, this, [this, central, bar, ready] {
             auto *list = bar && bar->popup() ? bar->popup()->layer()->findChild<DeviceListModal *>() : nullptr;
             if (list)
-                list->tapRow(central->deviceAddress());
+                clickNamed(list, QStringLiteral("DeviceRow_Velmora 12"));
             waitForBluetooth(0, ready);
         });
     });
@@ -124,7 +125,7 @@ void ShellTour::waitForBluetooth(int tries, std::function<void()> ready)
         m_popupHeader->popup()->dismiss();
     QTimer::singleShot(300, this, [this, ready] {
         if (m_popupHeader)
-            m_popupHeader->pressBluetooth();
+            clickNamed(m_popupHeader, QStringLiteral("HeaderBluetoothButton"));
         QTimer::singleShot(600, this, ready);
     });
 }

@@ -9,6 +9,7 @@
 #include "LanguageTourSteps.h"
 #include "DataLoggingTour.h"
 #include "ShellTour.h"
+#include "TourInput.h"
 
 #include "app/Composition.h"
 #include "control/ControlController.h"
@@ -29,6 +30,7 @@
 #include "shell/Shell.h"
 #include "shell/ShellServices.h"
 #include "shell/WindowControl.h"
+#include "shell/widgets/CustomPointedPopup2.h"
 
 #include <QApplication>
 #include <QDir>
@@ -81,7 +83,16 @@ public:
     {
     }
 
-    void start() { QTimer::singleShot(0, this, [this] { waitForDevice(0); }); }
+    void start()
+    {
+        // A control that is hidden or covered where the tour clicks fails the run.
+        test::setInputFailureHandler([this](const QString &message) {
+            std::fprintf(stderr, "tour: step %s: %s\n", qPrintable(m_steps[std::min(m_index, m_steps.size() - 1)].name),
+                         qPrintable(message));
+            ++m_failures;
+        });
+        QTimer::singleShot(0, this, [this] { waitForDevice(0); });
+    }
     void setShellTour(tour::ShellTour *shell) { m_shell = shell; }
     int failures() const { return m_failures; }
 
@@ -107,6 +118,15 @@ private:
         while (m_router.depth() > 1)
             m_router.pop();
         Registry::get<ControlController>().closeNotice();
+        // Menus and popups of the step before close, as a click beside them would close them.
+        for (auto *popup : m_window->findChildren<CustomPointedPopup2 *>())
+            if (popup->isShown())
+                popup->dismiss();
+        // Those of a page that has just left go with it on the next turn; hidden until then.
+        for (QWidget *layer : m_window->findChildren<QWidget *>(QStringLiteral("CustomPointedPopup2")))
+            layer->hide();
+        while (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
         if (m_index >= m_steps.size()) {
             QApplication::exit(m_failures ? 1 : 0);
             return;
@@ -130,7 +150,7 @@ private:
                 return;
             shown = false;
         } else if (step.route != QLatin1String("/")) {
-            QWidget *page = m_router.push(step.route);
+            QWidget *page = tour::reach(m_router, step.route);
             shown = page != nullptr;
             if (page && step.prepare)
                 step.prepare(page);

@@ -24,11 +24,16 @@ public:
     // The run's block editor: the registered one, or a new BlockEditorHost.
     static BlockEditor &ensure();
 
-    // The page's widget; it lives for the whole run and is lent to each
-    // coding page while that is shown.
+    // The page's widget, lent to the coding page while that is shown; built
+    // again after a release.
     virtual QWidget *view() = 0;
-    // Loads the page in a language; only the first call of the run does anything.
+    // Loads the page. The first call of the run picks the language; later
+    // calls load only a page that was released, in that same language.
     virtual void loadPage(const QString &languageCode) = 0;
+    // The coding page has gone: once the scripts sent so far have answered,
+    // the page and its widget end (and with them the web engine's processes
+    // for it). The next view() and loadPage() start it again.
+    virtual void release() = 0;
     // Evaluates a script in the page; done gets its result (an invalid value
     // when the script failed or the page is gone).
     virtual void evaluate(const QString &script, Done done = {}) = 0;

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QLoggingCategory>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -97,6 +98,45 @@ BlockEditorHost::~BlockEditorHost()
     delete page;
 }
 
+void BlockEditorHost::release()
+{
+    if (!m_view || m_releasing)
+        return;
+    m_releasing = true;
+    // A page that never answers ends all the same.
+    QTimer::singleShot(kReleaseWaitMs, this, [this, release = ++m_releases] {
+        if (m_releasing && m_releases == release)
+            endView();
+    });
+    endIfReleased();
+}
+
+void BlockEditorHost::endIfReleased()
+{
+    if (m_releasing && m_running == 0 && m_waiting.isEmpty())
+        endView();
+}
+
+void BlockEditorHost::endView()
+{
+    m_releasing = false;
+    QWebEnginePage *page = m_view ? m_view->page() : nullptr;
+    delete m_view.data();
+    delete page;
+    m_loaded = false;
+    m_loading = false;
+    m_running = 0;
+    // Scripts still waiting for the page fail with it.
+    const auto waiting = std::exchange(m_waiting, {});
+    for (const auto &[script, done] : waiting)
+        if (done)
+            done(QVariant());
+    if (auto *coding = Registry::find<CodingController>()) {
+        coding->isWebViewCreated = false;
+        coding->setIsPageRequested(false);
+    }
+}
+
 QUrl BlockEditorHost::origin() const
 {
     QUrl url;
@@ -159,6 +199,7 @@ void BlockEditorHost::createView()
                 done(QVariant());
         }
         emit loadFinished(ok);
+        endIfReleased();
     });
     if (auto *coding = Registry::find<CodingController>())
         coding->isWebViewCreated = true;
@@ -166,6 +207,8 @@ void BlockEditorHost::createView()
 
 QWidget *BlockEditorHost::view()
 {
+    // A coding page that opens again before the release ended keeps the page.
+    m_releasing = false;
     if (!m_view)
         createView();
     return m_view;
@@ -174,12 +217,20 @@ QWidget *BlockEditorHost::view()
 void BlockEditorHost::loadPage(const QString &languageCode)
 {
     auto *coding = Registry::find<CodingController>();
-    if (coding && coding->isUrlLoaded)
-        return;
+    QString language = languageCode;
+    if (coding && coding->isUrlLoaded) {
+        // The run's page is there already, or it was released and comes back
+        // in its first language.
+        if (m_view && (m_loading || m_loaded))
+            return;
+        if (!m_language.isEmpty())
+            language = m_language;
+    }
     if (m_server->start() == 0)
         return;
     view();
-    const QUrl url = pageUrl(languageCode);
+    m_language = language;
+    const QUrl url = pageUrl(language);
     if (coding) {
         coding->pageAddress = url.adjusted(QUrl::RemoveQuery).toString();
         coding->isUrlLoaded = true;
@@ -205,11 +256,18 @@ void BlockEditorHost::evaluate(const QString &script, Done done)
 
 void BlockEditorHost::run(const QString &script, Done done)
 {
-    if (!done) {
-        m_view->page()->runJavaScript(script);
-        return;
-    }
-    m_view->page()->runJavaScript(script, [done = std::move(done)](const QVariant &result) { done(result); });
+    // Every script is answered (a release waits for the answers).
+    ++m_running;
+    QPointer<BlockEditorHost> self(this);
+    QPointer<QWebEngineView> view = m_view;
+    m_view->page()->runJavaScript(script, [self, view, done = std::move(done)](const QVariant &result) {
+        if (self && view && view == self->m_view && self->m_running > 0)
+            --self->m_running;
+        if (done)
+            done(result);
+        if (self)
+            self->endIfReleased();
+    });
 }
 
 } // namespace brenlow

@@ -16,10 +16,10 @@ namespace brenlow {
 
 class BlockEditorServer;
 
-// The real block editor: one web view for the whole run, created at the first
-// opening of the coding page, showing the page that the application's own
-// loopback server serves from data/assets/. The view loads and navigates only
-// within that server's origin; every other request is refused (and noted).
+// The real block editor: a web view created when the coding page opens and
+// ended when it leaves, showing the page that the application's own loopback
+// server serves from data/assets/. The view loads and navigates only within
+// that server's origin; every other request is refused (and noted).
 class BlockEditorHost : public BlockEditor {
     Q_OBJECT
 public:
@@ -32,6 +32,9 @@ public:
     // A script sent while the page loads waits for it, so that it meets the
     // page's functions and not the empty document before them.
     void evaluate(const QString &script, Done done = {}) override;
+    void release() override;
+    // The longest wait of a release for the page's answers.
+    static constexpr int kReleaseWaitMs = 3000;
 
     BlockEditorServer &server() { return *m_server; }
     // The page's origin, "http://127.0.0.1:<port>".
@@ -39,6 +42,7 @@ public:
     // The page's address with its language.
     QUrl pageUrl(const QString &languageCode) const;
     bool isLoaded() const { return m_loaded; }
+    bool hasView() const { return !m_view.isNull(); }
     bool isLoading() const override { return m_loading; }
     // Requests and navigations refused for leaving the origin.
     const QStringList &refused() const { return m_refused; }
@@ -47,6 +51,9 @@ public:
 private:
     void createView();
     void run(const QString &script, Done done);
+    // Ends the page once a release is asked for and nothing is waited for.
+    void endIfReleased();
+    void endView();
 
     QString m_folder;
     std::unique_ptr<BlockEditorServer> m_server;
@@ -54,6 +61,12 @@ private:
     QPointer<QWebEngineView> m_view;
     bool m_loaded = false;
     bool m_loading = false;
+    // The language of the run's page, kept for a load after a release.
+    QString m_language;
+    bool m_releasing = false;
+    int m_releases = 0;
+    // Scripts sent to the page and not answered yet.
+    int m_running = 0;
     QList<std::pair<QString, Done>> m_waiting;
     QStringList m_refused;
 };

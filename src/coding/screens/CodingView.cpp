@@ -170,11 +170,14 @@ CodingView::~CodingView()
     m_scheduler.cancel(m_fetchTimer);
     if (m_coding.codingPage() == this)
         m_coding.setCodingPage(nullptr);
-    // The web view outlives the page: it is handed back, not destroyed.
+    // The web view is handed back; the block editor ends it once the page's
+    // last answers (the workspace asked for on leaving) are in.
     if (m_blockView) {
         m_blockView->hide();
         m_blockView->setParent(nullptr);
     }
+    if (m_blocks)
+        m_blocks->release();
 }
 
 void CodingView::init()
@@ -230,13 +233,17 @@ bool CodingView::willPop()
     // Escape closes the editor's find bar before it leaves the page.
     if (m_editor->closeFindBar())
         return false;
-    if (m_mode != CodeModes::PYTHON && m_blocks) {
+    // The page ends when this page goes, so its blocks are kept: always
+    // outside Python, and in Python when nothing was kept before (the blocks
+    // the user left behind the editor).
+    if (m_blocks && (m_mode != CodeModes::PYTHON || !m_coding.keptWorkspace)) {
         // The page's answer may come after this page has gone.
         m_blocks->evaluate(BlockEditor::sendJsonToHostScript(), [](const QVariant &result) {
             auto *coding = Registry::find<CodingController>();
             if (!coding)
                 return;
-            if (result.typeId() != QMetaType::QString) {
+            // "null": a page still starting, with no workspace of its own yet.
+            if (result.typeId() != QMetaType::QString || result.toString() == QLatin1String("null")) {
                 qDebug() << "Failed to save blockly data on exit: " << "the page gave no workspace";
                 return;
             }

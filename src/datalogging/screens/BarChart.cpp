@@ -479,10 +479,11 @@ void BarChart::build()
         keys.reserve(count);
         values.reserve(count);
         for (const OnlineData &row : std::as_const(m_samples)) {
-            if (m_valueIndex >= row.data.size() || !row.data[m_valueIndex].value)
+            const auto value = m_valueIndex < row.data.size() ? row.data.value(m_valueIndex) : std::nullopt;
+            if (!value)
                 continue;
             keys.append(ColumnTimeAxis::normalizedX(count, double(row.sampleNumber)));
-            values.append(*row.data[m_valueIndex].value);
+            values.append(*value);
         }
         m_bars->setData(keys, values, true);
     }
@@ -525,9 +526,9 @@ void BarChart::onSeriesPointTap(int index)
     const OnlineData &sample = m_samples[index];
     const LoggingData entry = d.getBarActiveLoggingData();
     std::optional<double> value;
-    for (const SensorData &reading : sample.data)
-        if (reading.name == entry.name) {
-            value = reading.value;
+    for (qsizetype k = 0; k < sample.data.size(); ++k)
+        if (sample.data.column(k).name == entry.name) {
+            value = sample.data.value(k);
             break;
         }
     if (!value)

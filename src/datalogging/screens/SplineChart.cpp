@@ -486,6 +486,8 @@ void SplineChart::fillGraph(SeriesGraph &series, const LoggingData &entry, bool 
     const qsizetype a = series.readingIndex;
     const double lo = m_model.axisMin(), hi = m_model.axisMax(), factor = m_factor;
     const bool curved = !entry.isPoint && points.size() <= kCurveLimit;
+    // The points or their scale changed (not only the pixels' width).
+    const bool refill = fromStart;
     if (curved || series.curved)
         fromStart = true;
     series.curved = curved;
@@ -498,9 +500,10 @@ void SplineChart::fillGraph(SeriesGraph &series, const LoggingData &entry, bool 
     auto valueOf = [&](const SplinePoint &p) {
         if (p.y.isEmpty())
             return 0.0;
-        if (a >= p.y.size() || !p.y[a].value)
+        const std::optional<double> v = a < p.y.size() ? p.y.value(a) : std::nullopt;
+        if (!v)
             return qQNaN();
-        return SplineModel::rescaled(*p.y[a].value, entry.minY, entry.maxY, lo, hi);
+        return SplineModel::rescaled(*v, entry.minY, entry.maxY, lo, hi);
     };
     auto toGraph = [](const QList<QPointF> &list) {
         QVector<QCPGraphData> data;
@@ -547,17 +550,34 @@ void SplineChart::fillGraph(SeriesGraph &series, const LoggingData &entry, bool 
             series.graph->data()->add(toGraph(raw), true);
         series.reducer.reset();
     } else if (fromStart || !series.reducer) {
-        series.reducer = std::make_shared<PixelColumns>(width);
-        for (const auto &p : points)
-            series.reducer->add(p.x * factor, valueOf(p));
+        if (refill || !series.pyramid || series.pyramid->added() != points.size() || series.pyramid->levelFor(width) < 0) {
+            // Levels from 64 times finer than these pixels to twice as wide.
+            series.pyramid = std::make_shared<PixelPyramid>(width / 64, 8);
+            for (const auto &p : points)
+                series.pyramid->add(p.x * factor, valueOf(p));
+        }
+        const int level = series.pyramid->levelFor(width);
+        if (level >= 0) {
+            series.reducer = std::make_shared<PixelColumns>(series.pyramid->columns(level));
+        } else {
+            // Zoomed in deeper than the finest level: from every point.
+            series.reducer = std::make_shared<PixelColumns>(width);
+            for (const auto &p : points)
+                series.reducer->add(p.x * factor, valueOf(p));
+        }
         series.graph->data()->set(toGraph(series.reducer->points()), true);
         fromStart = true;
     } else {
         // A live sample rewrites only the open pixel column.
         const qsizetype closedBefore = series.reducer->closedCount();
         const double cut = series.reducer->lastClosedKey();
-        for (qsizetype i = start; i < points.size(); ++i)
-            series.reducer->add(points[i].x * factor, valueOf(points[i]));
+        const bool pyramidCurrent = series.pyramid && series.pyramid->added() == start;
+        for (qsizetype i = start; i < points.size(); ++i) {
+            const double key = points[i].x * factor, value = valueOf(points[i]);
+            series.reducer->add(key, value);
+            if (pyramidCurrent)
+                series.pyramid->add(key, value);
+        }
         if (std::isinf(cut))
             series.graph->data()->clear();
         else
@@ -569,7 +589,7 @@ void SplineChart::fillGraph(SeriesGraph &series, const LoggingData &entry, bool 
     // reference drawing and scatter are left to the graph.
     static_cast<SensorGraph *>(series.graph)->setOutlined(!m_fullRendering && (curved || series.reducer != nullptr));
     if (fromStart) {
-        series.columnWidth = width;
+        series.columnWidth = series.reducer ? series.reducer->columnWidth() : width;
         ++m_graphFills;
     }
     series.drawn = points.size();
@@ -595,7 +615,7 @@ void SplineChart::syncPredictionAndRegressions()
         const double n = std::trunc(m_model.maxX());
         for (const auto &p : m_model.prediction()) {
             keys.append(m_dataLogging.convertXBySamplesMode(n, p.x));
-            values.append(p.y.isEmpty() || !p.y.first().value ? qQNaN() : *p.y.first().value);
+            values.append(p.y.isEmpty() || !p.y.value(0) ? qQNaN() : *p.y.value(0));
         }
         SplineInterpolation::monotone(keys, values, kCurveSteps, outKeys, outValues);
         m_prediction->setData(outKeys, outValues, true);

@@ -95,6 +95,9 @@ private:
         qsizetype drawn = 0; // points of the model in the graph
         QList<double> scale;  // what the drawn values depend on
         std::shared_ptr<PixelColumns> reducer;
+        // The same points reduced to several widths at once, for zoom steps;
+        // dropped when the points or their scale change.
+        std::shared_ptr<PixelPyramid> pyramid;
         double columnWidth = 0; // key units per pixel column when last filled
     };
 

@@ -92,6 +92,14 @@ LandingView::LandingView(QString route, std::vector<LandingTile> tiles, QString 
     pal.setColor(QPalette::Window, QColor(QStringLiteral("#fff9f3")));
     setPalette(pal);
     build();
+    // The tiles stand still while another page covers this one.
+    if (auto *router = Registry::find<Router>())
+        connect(router, &Router::stackChanged, this, [this, router] {
+            // Every page fills the root view; a dialog leaves this one in view.
+            const bool covered = router->currentRoute() != m_route;
+            for (auto *tile : m_tiles)
+                tile->setCovered(covered);
+        });
     if (auto *landing = Registry::find<LandingController>())
         connect(landing, &LandingController::languageChanged, this, [this] {
             m_row->parentWidget()->setLayoutDirection(Helpers::getTextDirection());

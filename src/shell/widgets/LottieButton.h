@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace rlottie {
 class Animation;
@@ -18,6 +19,8 @@ namespace brenlow {
 // The large animated navigation tile: its animation file drawn at the tile's
 // size and frame rate while on screen, a still image where the platform asks
 // for no animation, the translated label over its foot and a rounded frame.
+// Off screen (hidden, covered by a page, its window minimised) it stands
+// still on its frame and repaints nothing.
 class LottieButton : public QWidget {
     Q_OBJECT
 public:
@@ -51,14 +54,19 @@ public:
     void setTileSize(QSizeF size);
 
     bool isLoaded() const { return m_animation != nullptr; }
-    bool isAnimating() const { return m_timer.isActive(); }
+    bool isAnimating() const { return m_playing; }
     int currentFrame() const { return m_frame; }
-    int frameIntervalMs() const { return m_timer.interval(); }
+    int frameIntervalMs() const { return m_intervalMs; }
     // What the visual shows now.
     enum class Visual { Animation, Fallback, Empty };
     Visual visual() const;
     bool labelShown() const;
     bool shouldAnimate() const;
+    // Whether the user can see the tile: shown, not covered by a page, and
+    // its window not minimised.
+    bool isOnScreen() const;
+    // Set by the page that holds the tile while another page stands over it.
+    void setCovered(bool covered);
     // Moves the animation one frame on (the timer's step).
     void advance();
 
@@ -69,12 +77,18 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void load();
     void applyPlayback();
     void paintLabel(QPainter &painter);
-    QImage frameImage();
+    // The tile as drawn now: composed, or taken from the frames kept.
+    const QImage &tileImage();
+    void composeFrame(QSize pixels, qreal dpr);
+    void composeStill(QSize pixels, qreal dpr);
+    void buildDecoration(QSize pixels, qreal dpr);
+    void dropFrames();
 
     QString m_lottiePath;
     QString m_label;
@@ -82,11 +96,32 @@ private:
     std::function<void()> m_onTap;
     std::unique_ptr<rlottie::Animation> m_animation;
     QImage m_fallback;
-    QTimer m_timer;
+    // Playing tiles step on one clock per frame interval (see TileClock).
+    void setPlaying(bool playing);
+    bool m_playing = false;
+    int m_intervalMs = 0;
     int m_frame = 0;
     int m_totalFrames = 0;
+    // What the tile draws, composed once per frame: the animation (or the
+    // still image) with the corners, the frame and the label over it, opaque
+    // on the page's colour. m_cacheFrame: the frame in it, -2 for the still
+    // image, -1 for nothing yet.
     QImage m_cache;
     int m_cacheFrame = -1;
+    // The animation's own buffer, while frames are still being drawn.
+    QImage m_render;
+    // The corners, the frame and the label, over transparency.
+    QImage m_decoration;
+    bool m_decorationValid = false;
+    // Each frame once composed, as runs of one colour (count, colour): the
+    // animations are flat vector art of a few thousand runs a frame, a small
+    // share of its pixels, and a run is written much faster than a frame is
+    // drawn.
+    std::vector<std::vector<quint32>> m_runs;
+    int m_runsKept = 0;
+    bool m_covered = false;
+    // The top-level window whose state (minimised or not) is followed.
+    QPointer<QWidget> m_watchedWindow;
 };
 
 // The busy ring: a 2-second sweep forward then back, repeating.

@@ -4,8 +4,9 @@
 
 namespace brenlow {
 
-// The platform's request to reduce animations. Qt 6.4 exposes none, so the
-// application's instance answers "off"; tests register one and set it.
+// The platform's request to reduce animations. Qt 6.4 exposes none: the
+// application registers one that DesktopMotion feeds from the desktop's
+// setting on Linux and that stays off elsewhere; tests register one and set it.
 class PlatformMotion : public QObject {
     Q_OBJECT
 public:

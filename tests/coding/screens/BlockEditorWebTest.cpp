@@ -7,6 +7,7 @@
 #include "coding/CodingPage.h"
 #include "core/MyApp.h"
 #include "core/Registry.h"
+#include "support/ProcessTree.h"
 #include "support/QtPrinters.h"
 
 #include <QApplication>
@@ -438,6 +439,45 @@ TEST_F(BlockPage, KeepsTheFirstLanguageUntilTheApplicationRestarts)
     EXPECT_EQ(evaluate(*host, QStringLiteral("document.documentElement.lang")).toString(), QStringLiteral("de"));
     EXPECT_EQ(evaluate(*host, QStringLiteral("document.querySelector('.blocklyToolboxCategoryLabel').textContent")).toString(),
               QStringLiteral("Logik"));
+    host.reset();
+}
+
+TEST_F(BlockPage, ReleasedWhenTheCodingPageGoesItEndsItsProcessesAndComesBackWithTheKeptWorkspace)
+{
+    Registry registry;
+    auto &coding = Registry::create<CodingController>();
+    open(*host, QStringLiteral("de"));
+    const auto argument = CodingPage::workspaceArgument(kWorkspace);
+    ASSERT_TRUE(argument);
+    evaluate(*host, BlockEditor::readJsonFromHostScript(*argument));
+    EXPECT_FALSE(test::webRenderers(::getpid()).isEmpty());
+
+    // Leaving: the workspace is asked for, then the page released at once;
+    // the answer still arrives, and then the page and its renderer end.
+    QVariant kept;
+    bool answered = false;
+    host->evaluate(BlockEditor::sendJsonToHostScript(), [&](const QVariant &value) {
+        kept = value;
+        answered = true;
+    });
+    QPointer<QWidget> view = host->view();
+    host->release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, kTimeout));
+    ASSERT_EQ(kept.typeId(), QMetaType::QString);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.isNull() && !host->hasView(); }, kTimeout));
+    EXPECT_FALSE(coding.isPageRequested());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return test::webRenderers(::getpid()).isEmpty(); },
+                                kTimeout));
+
+    // The next visit loads the page again, in the run's first language, and
+    // the kept workspace gives back the same program.
+    open(*host, QStringLiteral("fr"));
+    EXPECT_TRUE(coding.isPageRequested());
+    EXPECT_EQ(evaluate(*host, QStringLiteral("document.documentElement.lang")).toString(), QStringLiteral("de"));
+    const auto again = CodingPage::workspaceArgument(kept.toString());
+    ASSERT_TRUE(again);
+    evaluate(*host, BlockEditor::readJsonFromHostScript(*again));
+    EXPECT_EQ(evaluate(*host, BlockEditor::getCodeScript()).toString(), kPython);
     host.reset();
 }
 

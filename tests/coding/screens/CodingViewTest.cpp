@@ -2,6 +2,7 @@
 // editor's page is a fake that records the scripts evaluated in it.
 #include "shell/ShellFixture.h"
 #include "support/QtPrinters.h"
+#include "support/UserInput.h"
 
 #include "coding/screens/BlockEditor.h"
 #include "coding/screens/CodingFilesMenu.h"
@@ -110,13 +111,17 @@ TEST_F(CodingPageTest, FetchesTheCodeFromTheFifthTickAndRewritesOnlyOnChange)
 TEST_F(CodingPageTest, KeepsTheWorkspaceWhenLeftOutsidePythonAndReloadsItAfter250Ms)
 {
     open();
+    QPointer<QWidget> firstView = blocks->view();
     blocks->answers[BlockEditor::sendJsonToHostScript()] = QStringLiteral(R"({"blocks": {"x": 1}})");
     leave();
     EXPECT_EQ(coding->keptWorkspace, R"({"blocks": {"x": 1}})");
+    // Leaving ends the block page; the next visit starts it again.
+    EXPECT_EQ(blocks->releases, 1);
+    EXPECT_TRUE(firstView.isNull());
 
     CodingView *page = open();
-    // The page is loaded once per run.
     EXPECT_EQ(blocks->loads, (QStringList{"en", "en"}));
+    EXPECT_TRUE(page->findChild<QWidget *>(QStringLiteral("FakeBlockView")));
     blocks->take("");
     scheduler->advance(249);
     EXPECT_TRUE(blocks->take("window.readJsonFromHost").isEmpty());
@@ -128,11 +133,26 @@ TEST_F(CodingPageTest, KeepsTheWorkspaceWhenLeftOutsidePythonAndReloadsItAfter25
     blocks->answers[BlockEditor::sendJsonToHostScript()] = QStringLiteral(R"({"blocks": {"y": 2}})");
     leave();
     EXPECT_EQ(coding->keptWorkspace, R"({"blocks": {"x": 1}})");
-    // A failed answer keeps it too.
+    // A failed answer keeps it too, and so does a page still starting.
     open();
     blocks->answers.remove(BlockEditor::sendJsonToHostScript());
     leave();
     EXPECT_EQ(coding->keptWorkspace, R"({"blocks": {"x": 1}})");
+    open();
+    blocks->answers[BlockEditor::sendJsonToHostScript()] = QStringLiteral("null");
+    leave();
+    EXPECT_EQ(coding->keptWorkspace, R"({"blocks": {"x": 1}})");
+    EXPECT_EQ(blocks->releases, 4);
+}
+
+TEST_F(CodingPageTest, LeavingInPythonWithNothingKeptKeepsTheBlocksBehindTheEditor)
+{
+    CodingView *page = open();
+    test::click(page->header()->layoutButton());
+    ASSERT_EQ(page->mode(), CodeModes::PYTHON);
+    blocks->answers[BlockEditor::sendJsonToHostScript()] = QStringLiteral(R"({"blocks": {"z": 3}})");
+    leave();
+    EXPECT_EQ(coding->keptWorkspace, R"({"blocks": {"z": 3}})");
 }
 
 TEST_F(CodingPageTest, ShowsTheLoaderUntilThePageHasLoadedAndHomeEndsThePercentage)

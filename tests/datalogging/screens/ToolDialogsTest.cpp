@@ -120,7 +120,7 @@ TEST_F(ToolDialogs, AverageButtonOpensTheSmoothingDialogWhichSmoothsAndCloses)
 
     // Rows 20..24 at window 5: only the middle one is rewritten (to the same mean).
     auto rows = device->onlineData();
-    rows[2].data[0].value = 0;
+    rows[2].data.setValue(0, 0);
     device->replaceOnlineDataList(rows);
     press(dialog->confirmButton());
     settle();
