@@ -282,7 +282,7 @@ bool wheelIntoView(QWidget *widget)
         }
     }
     if (!shown())
-        ADD_FAILURE() << describe(widget).toStdString() << " cannot be scrolled into view";
+        fail(describe(widget) + QStringLiteral(" cannot be scrolled into view"));
     return shown();
 }
 
@@ -309,8 +309,7 @@ bool chooseItem(QComboBox *comboBox, const QString &text)
     for (int turn = 0; turn < 100 && !shown(); ++turn)
         wheel(viewport, centreOf(viewport), index < first ? 120 : -120);
     if (!shown()) {
-        ADD_FAILURE() << describe(comboBox).toStdString() << ": entry " << text.toStdString()
-                      << " cannot be scrolled to";
+        fail(QStringLiteral("%1: entry %2 cannot be scrolled to").arg(describe(comboBox), text));
         return false;
     }
     // The pointer travels to the entry before the click, as a hand does; the
