@@ -65,12 +65,48 @@
   var pendingWorkspace = null;
   var temperatureUnit = '';
 
+  // Default inputs of the toolbox's blocks (shadow blocks, replaced by any block
+  // dropped on them), so a block runs as it is dragged out: a repeat without a
+  // count would generate range(0).
+  function numberInput(n) { return { shadow: { type: 'math_number', fields: { NUM: n } } }; }
+  function textInput(t) { return { shadow: { type: 'text', fields: { TEXT: t } } }; }
+  var defaultInputs = {
+    controls_repeat_ext: { TIMES: numberInput(10) },
+    controls_for: { FROM: numberInput(1), TO: numberInput(10), BY: numberInput(1) },
+    math_arithmetic: { A: numberInput(0), B: numberInput(0) },
+    math_single: { NUM: numberInput(0) },
+    math_trig: { NUM: numberInput(0) },
+    math_number_property: { NUMBER_TO_CHECK: numberInput(0) },
+    math_round: { NUM: numberInput(0) },
+    math_modulo: { DIVIDEND: numberInput(0), DIVISOR: numberInput(1) },
+    math_constrain: { VALUE: numberInput(0), LOW: numberInput(0), HIGH: numberInput(100) },
+    math_random_int: { FROM: numberInput(1), TO: numberInput(100) },
+    math_atan2: { X: numberInput(0), Y: numberInput(0) },
+    text_append: { TEXT: textInput('') },
+    text_length: { VALUE: textInput('') },
+    text_isEmpty: { VALUE: textInput('') },
+    text_changeCase: { TEXT: textInput('') },
+    text_trim: { TEXT: textInput('') },
+    text_count: { SUB: textInput(''), TEXT: textInput('') },
+    text_replace: { FROM: textInput(''), TO: textInput(''), TEXT: textInput('') },
+    text_reverse: { TEXT: textInput('') },
+    text_print: { TEXT: textInput('') },
+    text_prompt_ext: { TEXT: textInput('') },
+    lists_repeat: { NUM: numberInput(5) },
+    lists_split: { DELIM: textInput(',') }
+  };
+
   function category(name, colour, blocks) {
     return {
       kind: 'category',
       name: name,
       colour: colour,
-      contents: blocks.map(function (type) { return { kind: 'block', type: type }; })
+      contents: blocks.map(function (type) {
+        var block = { kind: 'block', type: type };
+        if (defaultInputs[type])
+          block.inputs = defaultInputs[type];
+        return block;
+      })
     };
   }
 

@@ -1,6 +1,7 @@
 // The application library's entry points, called by the velmora host.
 
 #include "HostWindowControl.h"
+#include "ModeRoutes.h"
 
 #include "app/Composition.h"
 #include "core/Registry.h"
@@ -66,7 +67,7 @@ extern "C" __attribute__((visibility("default"))) QWidget *brenlow_app_main(int 
     brenlow::Application::WindowFactory window;
     if (brenlow::HostWindowControl::available())
         window = [](QWidget *view) { return std::make_unique<brenlow::HostWindowControl>(view); };
-    run->application = std::make_unique<brenlow::Application>(arguments, window);
+    run->application = std::make_unique<brenlow::Application>(arguments, window, brenlow::installModeRoutes);
     g_run = std::move(run);
     return g_run->application->rootView();
 }

@@ -137,7 +137,8 @@ bool readInto(ArtController &art, const QString &path, bool project)
     if (!animation) {
         qCWarning(lcArtFiles).noquote() << QString::fromLatin1(what) + ": failed to decode frames (" + path +
                                                "): " + error;
-        art.showMsg(kCouldNotRead + QStringLiteral(": ") + error);
+        // The reader's reason is English and technical: it stays in the log.
+        art.showMsg(kCouldNotRead);
         return false;
     }
     Gif::load(art, *animation, !project);

@@ -16,11 +16,16 @@ ComposerController &ComposerController::to() { return Registry::get<ComposerCont
 MelodyOutput &ComposerController::melodyOutput()
 {
     if (!m_melodyOutput)
-        m_melodyOutput = std::make_unique<MelodyOutput>();
+        setMelodyOutput(std::make_unique<MelodyOutput>());
     return *m_melodyOutput;
 }
 
-void ComposerController::setMelodyOutput(std::unique_ptr<MelodyOutput> output) { m_melodyOutput = std::move(output); }
+void ComposerController::setMelodyOutput(std::unique_ptr<MelodyOutput> output)
+{
+    m_melodyOutput = std::move(output);
+    if (m_melodyOutput)
+        m_melodyOutput->setNoAudioOutputNotice([this] { showMsg(QString::fromLatin1(kNoAudioOutput)); });
+}
 
 void ComposerController::setVolume(double volume)
 {

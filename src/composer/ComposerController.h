@@ -27,6 +27,8 @@ class ComposerController : public QObject {
     Q_OBJECT
 public:
     static constexpr double kDefaultVolume = 0.4;
+    // The message key shown once when the built-in synthesiser finds no audio output.
+    static constexpr char kNoAudioOutput[] = "No_audio_output";
 
     static constexpr int kDefaultMusicRate = 4;
     // The most items a melody holds: the device packet carries 127 tone bytes,

@@ -5,9 +5,20 @@
 
 #include <fluidsynth.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace brenlow {
 
 Q_LOGGING_CATEGORY(lcSynth, "brenlow.composer.synth")
+
+int FluidSynthesiser::velocityFor(int velocity)
+{
+    if (velocity <= 0)
+        return 0;
+    const double share = std::min(velocity, kFullVolumeVelocity) / double(kFullVolumeVelocity);
+    return std::clamp(int(std::lround(127 * std::cbrt(share))), 1, 127);
+}
 
 FluidSynthesiser::FluidSynthesiser(Output output)
 {
@@ -16,6 +27,10 @@ FluidSynthesiser::FluidSynthesiser(Output output)
         qCWarning(lcSynth) << "the synthesiser cannot start";
         return;
     }
+    // The library's default gain (0.2) leaves the piano near -60 dBFS at the
+    // default volume; this gain, with velocityFor's curve, puts a note of the
+    // default volume near -20 dBFS RMS and keeps full volume below clipping.
+    fluid_settings_setnum(m_settings, "synth.gain", kGain);
     m_synth = new_fluid_synth(m_settings);
     if (!m_synth) {
         qCWarning(lcSynth) << "the synthesiser cannot start";
@@ -23,7 +38,8 @@ FluidSynthesiser::FluidSynthesiser(Output output)
     }
     if (output == Output::AudioDevice) {
         m_driver = new_fluid_audio_driver(m_settings, m_synth);
-        if (!m_driver) {
+        m_silent = !m_driver;
+        if (m_silent) {
             static bool told = false;
             if (!told)
                 qCWarning(lcSynth) << "no audio output: the melody stays silent";
@@ -64,7 +80,7 @@ void FluidSynthesiser::selectProgram(int soundFontId, int channel, int bank, int
 void FluidSynthesiser::noteOn(int channel, int key, int velocity)
 {
     if (m_synth)
-        fluid_synth_noteon(m_synth, channel, key, velocity);
+        fluid_synth_noteon(m_synth, channel, key, velocityFor(velocity));
 }
 
 void FluidSynthesiser::noteOff(int channel, int key)

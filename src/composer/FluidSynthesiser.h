@@ -9,7 +9,7 @@ struct _fluid_audio_driver_t;
 namespace brenlow {
 
 // The synthesiser on FluidSynth. With an audio driver it plays on the system's
-// default audio output (silent, and said once in the log, when there is none);
+// default audio output (silent when there is none, which hasAudioOutput tells);
 // without one its samples are pulled with render().
 class FluidSynthesiser final : public Synthesiser {
 public:
@@ -24,6 +24,15 @@ public:
     void noteOn(int channel, int key, int velocity) override;
     void noteOff(int channel, int key) override;
 
+    bool hasAudioOutput() const override { return !m_silent; }
+
+    // The velocity that sounds a composer velocity (int(volume × 100), 0 to
+    // 100): a cube root onto 1..127, so that the slider's lower half stays
+    // audible and its top does not clip; 0 stays 0 (a note-off).
+    static int velocityFor(int velocity);
+    static constexpr double kGain = 2.7;
+    static constexpr int kFullVolumeVelocity = 100;
+
     bool isValid() const { return m_synth != nullptr; }
     double sampleRate() const;
     // The next `frames` stereo samples; false when the synthesiser could not start.
@@ -33,6 +42,8 @@ private:
     _fluid_hashtable_t *m_settings = nullptr;
     _fluid_synth_t *m_synth = nullptr;
     _fluid_audio_driver_t *m_driver = nullptr;
+    // An audio output was asked for and the system has none.
+    bool m_silent = false;
 };
 
 } // namespace brenlow

@@ -100,6 +100,11 @@ void MelodyOutput::send(quint8 status, int note, int velocity)
     Synthesiser *synth = readySynthesiser();
     if (!synth)
         return;
+    if (!synth->hasAudioOutput() && !m_toldNoAudio && status == kNoteOn) {
+        m_toldNoAudio = true;
+        if (m_noAudioNotice)
+            m_noAudioNotice();
+    }
     if (status == kNoteOn && velocity > 0)
         synth->noteOn(kChannel, note, velocity);
     else

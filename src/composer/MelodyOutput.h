@@ -34,6 +34,10 @@ public:
     // a failure is ignored and the load tried again before the next note.
     void loadSoundfont();
 
+    // Called once, when the synthesiser that should sound the notes turns out
+    // to have no audio output: the melody would play in silence.
+    void setNoAudioOutputNotice(std::function<void()> notice) { m_noAudioNotice = std::move(notice); }
+
     bool hasSoundFont() const { return m_soundFontId >= 0; }
     Synthesiser *synthesiser() const { return m_synth.get(); }
     // The asset paths tried in turn for the SoundFont.
@@ -49,6 +53,8 @@ private:
     SynthesiserFactory m_factory;
     std::unique_ptr<Synthesiser> m_synth;
     int m_soundFontId = -1;
+    std::function<void()> m_noAudioNotice;
+    bool m_toldNoAudio = false;
 };
 
 } // namespace brenlow

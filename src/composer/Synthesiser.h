@@ -17,6 +17,9 @@ public:
     virtual void selectProgram(int soundFontId, int channel, int bank, int program) = 0;
     virtual void noteOn(int channel, int key, int velocity) = 0;
     virtual void noteOff(int channel, int key) = 0;
+    // False when the synthesiser plays into no audio output (the system has
+    // none), so its notes are never heard.
+    virtual bool hasAudioOutput() const { return true; }
 };
 
 } // namespace brenlow

@@ -36,7 +36,9 @@ const QString kJson = QStringLiteral("json");
 // The language's code ("en" until the settings file names one), never outside text.
 QString language() { return Helpers::getLanguageCodeByLanguage(LandingController::to().language()); }
 
-void showError(const QString &text) { ControlController::to().showMsg(QStringLiteral("Error"), text); }
+// The device's own notices stay English; a file error is ours and is shown in
+// the user's language.
+void showError(const QString &key) { ControlController::to().showMsg(QStringLiteral("Error"), translate(key)); }
 
 // Documents/Corbanel/Brenlow/Control/<language>/Data, one level at a time.
 std::optional<QString> localSaveFolder()

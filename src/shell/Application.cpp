@@ -10,11 +10,11 @@
 
 namespace brenlow {
 
-Application::Application(const QStringList &, WindowFactory window)
+Application::Application(const QStringList &, WindowFactory window, std::function<void(Router &)> modeRoutes)
 {
     m_rootView = std::make_unique<QWidget>();
     m_rootView->setObjectName(QStringLiteral("RootView"));
-    m_shell = std::make_unique<Shell>(m_rootView.get());
+    m_shell = std::make_unique<Shell>(m_rootView.get(), modeRoutes);
     m_shell->showHome(QLocale::system().name());
     // The window-ready step, once the host has embedded the view.
     QTimer::singleShot(0, m_rootView.get(), [view = m_rootView.get(), window = std::move(window)] {

@@ -9,6 +9,7 @@ class QWidget;
 
 namespace brenlow {
 
+class Router;
 class Shell;
 class WindowControl;
 
@@ -22,7 +23,8 @@ public:
 
     // The arguments are accepted and not used. Without a window factory the
     // window-ready step drives the root view's own top-level widget.
-    Application(const QStringList &arguments, WindowFactory window);
+    // modeRoutes: the modes' pages, which the shell puts on its router.
+    Application(const QStringList &arguments, WindowFactory window, std::function<void(Router &)> modeRoutes);
     ~Application();
 
     QWidget *rootView() const { return m_rootView.get(); }

@@ -7,16 +7,9 @@
 #include "landing/LandingView.h"
 #include "pdf/PdfView.h"
 #include "service/ServiceRoutes.h"
-#include "sensing/screens/SensingRoutes.h"
 #include "start/LandingStart.h"
 #include "widgets/NoticeBar.h"
 
-#include "datalogging/screens/DataLoggingPage.h"
-
-#include "composer/screens/ComposerView.h"
-#include "art/screens/ArtView.h"
-#include "control/screens/ControlPage.h"
-#include "coding/screens/CodingView.h"
 #include "control/ControlController.h"
 #include "core/Navigation.h"
 #include "core/Registry.h"
@@ -55,7 +48,7 @@ private:
 
 } // namespace
 
-Shell::Shell(QWidget *rootView, std::unique_ptr<Announcer> announcer)
+Shell::Shell(QWidget *rootView, const RouteInstaller &modeRoutes, std::unique_ptr<Announcer> announcer)
 {
     applyTheme(rootView);
     if (!announcer)
@@ -65,12 +58,8 @@ Shell::Shell(QWidget *rootView, std::unique_ptr<Announcer> announcer)
     Router *router = m_router;
     router->setRoute(QStringLiteral("/Pdf"), [router] { return new PdfView([router] { router->maybePop(); }); });
     installServiceRoutes(*router);
-    installSensingRoutes(*router);
-    installDataLoggingRoute(*router);
-    installComposerRoutes(*router);
-    installArtRoutes(*router);
-    installControlRoutes(*router);
-    installCodingRoutes(*router);
+    if (modeRoutes)
+        modeRoutes(*router);
     if (auto *control = Registry::find<ControlController>())
         m_noticeBar = new NoticeBar(*control, rootView);
 }

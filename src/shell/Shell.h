@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -19,8 +20,12 @@ class Router;
 // find it by type.
 class Shell {
 public:
+    // Puts the modes' pages on the router; the composition root supplies it,
+    // so the shell includes no mode's screens.
+    using RouteInstaller = std::function<void(Router &)>;
+
     // announcer: null for the accessibility alert of the platform.
-    explicit Shell(QWidget *rootView, std::unique_ptr<Announcer> announcer = nullptr);
+    Shell(QWidget *rootView, const RouteInstaller &modeRoutes, std::unique_ptr<Announcer> announcer = nullptr);
     ~Shell();
 
     Router &router() const { return *m_router; }

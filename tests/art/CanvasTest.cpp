@@ -98,8 +98,9 @@ TEST_F(Canvas, HitTestOnSharedEdgesAndTheInset)
     for (const Case &c : cases) {
         const auto hit = ArtCanvasState::getCellNumByPosition(c.p, boxes);
         EXPECT_EQ(hit.has_value(), c.cell.has_value()) << c.p.x() << "," << c.p.y();
-        if (hit && c.cell)
+        if (hit && c.cell) {
             EXPECT_EQ(*hit, *c.cell) << c.p.x() << "," << c.p.y();
+        }
     }
     EXPECT_EQ(ArtCanvasState::cellKey(15, 3), "draw15_3");
 }

@@ -349,7 +349,8 @@ TEST_F(GifFiles, DamagedOrForeignFilesAreRefusedAndChangeNothing)
         scheduler->runDue();
         EXPECT_EQ(art->framesListFinish(), before) << name.toStdString();
         ASSERT_EQ(messages.size(), 1) << name.toStdString();
-        EXPECT_TRUE(messages[0].startsWith("The file could not be read")) << messages[0].toStdString();
+        // The message key alone, so the page shows it in the user's language.
+        EXPECT_EQ(messages[0], "The file could not be read") << name.toStdString();
     }
     messages.clear();
     EXPECT_FALSE(ArtFiles::openAnimationFile(*art, write("notes.json", good)));

@@ -239,6 +239,11 @@ TEST_F(ControlFileTest, AFileThatCannotBeWrittenGivesTheError)
     EXPECT_FALSE(ControlFile::localSave());
     EXPECT_TRUE(picker->asked.isEmpty());
     EXPECT_EQ(messages, (QStringList{"Error: The file could not be saved", "Error: The file could not be saved"}));
+    // In the user's language, as every file error of the modes.
+    messages.clear();
+    landing->setLanguage("ru");
+    EXPECT_FALSE(ControlFile::localSave());
+    EXPECT_EQ(messages, (QStringList{"Error: Не удалось сохранить файл"}));
 }
 
 TEST_F(ControlFileTest, JsonIsAppendedUnlessTheNameEndsWithIt)

@@ -165,10 +165,20 @@ TEST_F(KeyCheck, PlaceholdersAreThoseOfTheEnglishText)
 TEST_F(KeyCheck, FixedTextsStayAsTheyAre)
 {
     const QHash<QString, QString> english = texts(QStringLiteral("en"));
-    // Unit symbols and the product name read the same in every language.
+    // Unit symbols and the product name read the same in every language, but
+    // for the units whose Cyrillic labels the catalogue knows: the languages
+    // written in Cyrillic show those.
     QStringList same = {QStringLiteral("BrenLow")};
     for (UnitKey unit : UnitCatalog::all())
         same.append(UnitCatalog::translationKey(unit));
+    const QHash<QString, QString> cyrillic = {
+        {UnitCatalog::translationKey(UnitKey::metersPerSecondSquared), QStringLiteral("м/с²")},
+        {UnitCatalog::translationKey(UnitKey::newton), QStringLiteral("Н")},
+    };
+    const QStringList cyrillicLanguages = {QStringLiteral("ru"), QStringLiteral("uk"), QStringLiteral("bg")};
+    // A label shown in these languages still reads back as its unit.
+    EXPECT_EQ(UnitCatalog::inferFromLegacyLabel(QStringLiteral("м/с²")), UnitKey::metersPerSecondSquared);
+    EXPECT_EQ(UnitCatalog::inferFromLegacyLabel(QStringLiteral("Н")), UnitKey::newton);
     // Texts shown as they stand, or taken from the string table, are never keys.
     const QStringList neverKeys = {
         "Select Samples", "Graph Setting", "Serial Number programming", "can't open concatenated file",
@@ -177,8 +187,11 @@ TEST_F(KeyCheck, FixedTextsStayAsTheyAre)
     };
     for (const QString &code : MyApp::supportedLocales) {
         const QHash<QString, QString> file = texts(code);
-        for (const QString &key : same)
-            EXPECT_EQ(file.value(key), english.value(key)) << code.toStdString() << ": " << key.toStdString();
+        for (const QString &key : same) {
+            const QString expected = cyrillicLanguages.contains(code) && cyrillic.contains(key) ? cyrillic.value(key)
+                                                                                               : english.value(key);
+            EXPECT_EQ(file.value(key), expected) << code.toStdString() << ": " << key.toStdString();
+        }
         for (const QString &text : neverKeys)
             EXPECT_FALSE(file.contains(text)) << code.toStdString() << ": " << text.toStdString();
     }

@@ -25,6 +25,7 @@ file(GLOB_RECURSE _sources RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*.h" "${SOURC
 set(_violations "")
 foreach(_source IN LISTS _sources)
   string(REGEX MATCH "^[^/]+" _own "${_source}")
+  set(_folder "${_own}")
   # A mode's screens/ folder is a screens library: it stands in the shell's layer.
   if(_source MATCHES "^[^/]+/screens/")
     set(_own "shell")
@@ -46,6 +47,12 @@ foreach(_source IN LISTS _sources)
     endif()
     if(_rank_of_${_target} GREATER _rank_of_${_own})
       list(APPEND _violations "${_source} includes ${_header} (layer '${_target}' is above '${_own}')")
+    endif()
+    # The shell stands beside the modes' screens but below them in use: the
+    # composition root (app/) installs the modes' pages, the shell never
+    # reaches up into a mode's screens.
+    if(_folder STREQUAL "shell" AND _header MATCHES "^[^/]+/screens/")
+      list(APPEND _violations "${_source} includes ${_header} (the shell never includes a mode's screens)")
     endif()
   endforeach()
 endforeach()

@@ -3,7 +3,11 @@
 #include "shell/pdf/LessonPlanOpener.h"
 #include "shell/pdf/PdfView.h"
 
+#include "settings/Translations.h"
 #include "settings/files/FileRepository.h"
+#include "shell/widgets/IconButtonWidget.h"
+#include "support/TestPaths.h"
+#include "support/UserInput.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -12,6 +16,7 @@
 #include <QPdfPageNavigator>
 #include <QPdfView>
 #include <QPdfWriter>
+#include <QScrollBar>
 
 namespace brenlow::test {
 namespace {
@@ -64,6 +69,78 @@ TEST_F(PdfTest, WithoutADocumentOnlyTheAppBarShows)
     ASSERT_NE(back, nullptr);
     back->click();
     EXPECT_EQ(shell->router().top(), home);
+}
+
+// A teacher on a projector enlarges the page with the buttons or Ctrl+wheel,
+// goes back to the page's width, and steps through the pages.
+TEST_F(PdfTest, ZoomsAndStepsThroughThePages)
+{
+    PdfController::to().setPdfPath(writePdf(temp.filePath("Lesson 1.pdf")));
+    auto *page = qobject_cast<PdfView *>(shell->router().push("/Pdf"));
+    ASSERT_NE(page, nullptr);
+    QCoreApplication::processEvents();
+    QPdfView *viewer = page->viewer();
+    ASSERT_TRUE(viewer->isVisible());
+    EXPECT_FALSE(page->failure()->isVisible());
+    EXPECT_EQ(viewer->zoomMode(), QPdfView::ZoomMode::FitToWidth);
+    EXPECT_EQ(viewer->horizontalScrollBar()->maximum(), 0);
+    const double fit = page->effectiveZoom();
+    EXPECT_GT(fit, 0.5);
+    EXPECT_FALSE(page->fitWidthButton()->isEnabled());
+
+    click(page->zoomInButton());
+    EXPECT_EQ(viewer->zoomMode(), QPdfView::ZoomMode::Custom);
+    EXPECT_NEAR(viewer->zoomFactor(), fit * PdfView::kZoomStep, 1e-6);
+    QCoreApplication::processEvents();
+    EXPECT_GT(viewer->horizontalScrollBar()->maximum(), 0); // wider than the window now
+    EXPECT_TRUE(page->fitWidthButton()->isEnabled());
+
+    const QPoint middle = centreOf(viewer->viewport());
+    wheel(viewer->viewport(), middle, 120, Qt::ControlModifier);
+    EXPECT_NEAR(viewer->zoomFactor(), fit * PdfView::kZoomStep * PdfView::kZoomStep, 1e-6);
+    wheel(viewer->viewport(), middle, -120, Qt::ControlModifier);
+    wheel(viewer->viewport(), middle, -120, Qt::ControlModifier);
+    click(page->zoomOutButton());
+    EXPECT_NEAR(viewer->zoomFactor(), fit / PdfView::kZoomStep, 1e-6);
+    // A plain wheel scrolls and leaves the zoom alone.
+    wheel(viewer->viewport(), middle, -120);
+    EXPECT_NEAR(viewer->zoomFactor(), fit / PdfView::kZoomStep, 1e-6);
+
+    click(page->fitWidthButton());
+    EXPECT_EQ(viewer->zoomMode(), QPdfView::ZoomMode::FitToWidth);
+    EXPECT_NEAR(page->effectiveZoom(), fit, 1e-6);
+
+    EXPECT_EQ(page->pageLabel()->text(), "1 / 2");
+    EXPECT_FALSE(page->previousButton()->isEnabled());
+    click(page->nextButton());
+    EXPECT_EQ(viewer->pageNavigator()->currentPage(), 1);
+    EXPECT_EQ(page->pageLabel()->text(), "2 / 2");
+    EXPECT_FALSE(page->nextButton()->isEnabled());
+    click(page->previousButton());
+    EXPECT_EQ(viewer->pageNavigator()->currentPage(), 0);
+    EXPECT_EQ(page->zoomInButton()->toolTip(), translate("Zoom_in"));
+}
+
+// A damaged file (a download cut short) and a missing one: a message in the
+// user's language instead of an empty grey area, and back still works.
+TEST_F(PdfTest, ADocumentThatCannotBeReadIsSaidSo)
+{
+    landing->setLanguage("de");
+    for (const QString &path : {sourceDir() + "/tests/shell/fixtures/damaged-lesson-plan.pdf",
+                                temp.filePath("missing.pdf")}) {
+        SCOPED_TRACE(path.toStdString());
+        PdfController::to().setPdfPath(path);
+        auto *page = qobject_cast<PdfView *>(shell->router().push("/Pdf"));
+        ASSERT_NE(page, nullptr);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(page->failure()->isVisible());
+        EXPECT_EQ(page->failure()->text(), translate("Lesson_plan_not_read"));
+        EXPECT_NE(page->failure()->text(), "Lesson_plan_not_read");
+        EXPECT_FALSE(page->viewer()->isVisible());
+        EXPECT_FALSE(page->tools()->isVisible());
+        click(page->findChild<QAbstractButton *>("PdfBackButton"));
+        EXPECT_EQ(shell->router().top(), home);
+    }
 }
 
 TEST_F(PdfTest, TheOpenerPicksAPdfInTheLessonPlansFolder)

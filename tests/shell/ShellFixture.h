@@ -7,6 +7,7 @@
 
 #include "shell/Announcer.h"
 #include "shell/Router.h"
+#include "app/ModeRoutes.h"
 #include "shell/Shell.h"
 #include "settings/MidiOutput.h"
 #include "settings/PdfController.h"
@@ -105,7 +106,7 @@ protected:
     {
         root = std::make_unique<QWidget>();
         root->resize(1400, 760);
-        shell = std::make_unique<Shell>(root.get(), std::make_unique<FakeAnnouncer>(announced));
+        shell = std::make_unique<Shell>(root.get(), installModeRoutes, std::make_unique<FakeAnnouncer>(announced));
         home = shell->showHome(QStringLiteral("en_US"));
         root->show();
     }

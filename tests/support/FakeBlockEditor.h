@@ -34,7 +34,15 @@ public:
         if (!coding || coding->isUrlLoaded)
             return;
         coding->isUrlLoaded = true;
+        loading = holdsLoading;
         coding->setIsPageRequested(true);
+    }
+    bool isLoading() const override { return loading; }
+    // The page's load ends (as the web view's does, a second or two later).
+    void finishLoading()
+    {
+        loading = false;
+        emit loadFinished(true);
     }
     void evaluate(const QString &script, Done done) override
     {
@@ -54,6 +62,9 @@ public:
     QMap<QString, QVariant> answers;
     QStringList scripts;
     QStringList loads;
+    // When set, a load stays under way until finishLoading.
+    bool holdsLoading = false;
+    bool loading = false;
 
 private:
     QPointer<QWidget> m_view;

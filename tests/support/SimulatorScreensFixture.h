@@ -6,6 +6,7 @@
 // test presses the header's button.
 
 #include "support/TempLocations.h"
+#include "app/ModeRoutes.h"
 #include "shell/Shell.h"
 #include "shell/landing/LandingView.h"
 #include "shell/widgets/LottieButton.h"
@@ -38,7 +39,7 @@ protected:
     {
         root = std::make_unique<QWidget>();
         root->resize(1400, 760);
-        shell = std::make_unique<Shell>(root.get());
+        shell = std::make_unique<Shell>(root.get(), installModeRoutes);
         home = shell->showHome(QStringLiteral("en_US"));
         root->show();
     }

@@ -180,10 +180,30 @@ cmd_with_simulator() {
     done
     [ -n "$pty" ] || die "the simulator did not report its port"
     "$me" plug "$name" "$pty"
-    echo "virtual-serial: simulated device on /dev/$name; control socket $work/control.sock" >&2
     local rc=0
-    "$@" || rc=$?
+    "$@" 2> >(announce_after_start "virtual-serial: simulated device on /dev/$name; control socket $work/control.sock") || rc=$?
     exit "$rc"
+}
+
+# Passes the command's standard error through, and says LINE once that has been
+# quiet for a second: the last line of the start-up output, easy to find.
+announce_after_start() {
+    local line status
+    while true; do
+        IFS= read -r -t 1 line && status=0 || status=$?
+        if [ "$status" -eq 0 ]; then
+            printf '%s\n' "$line" >&2
+        elif [ "$status" -gt 128 ]; then
+            [ -z "$line" ] || printf '%s' "$line" >&2
+            printf '%s\n' "$1" >&2
+            break
+        else
+            [ -z "$line" ] || printf '%s\n' "$line" >&2
+            printf '%s\n' "$1" >&2
+            return 0
+        fi
+    done
+    cat >&2
 }
 
 [ $# -gt 0 ] || die "usage: run | plug | unplug | with-simulator (see the head of this script)"

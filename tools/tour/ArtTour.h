@@ -14,6 +14,7 @@
 #include "shell/widgets/CustomPointedPopup2.h"
 
 #include <QMouseEvent>
+#include <QTimer>
 #include <QWidget>
 
 namespace brenlow::tour {
@@ -160,6 +161,19 @@ inline void artDownloadReading(QWidget *page)
     art.addDownloadFrameToList(art.framesListFinish().value(0));
     art.setIsDownloadMode(true);
     art.setIsShowDownloadArtModal(true);
+}
+
+// The dialog as a user first meets it: it opens reading the thumbnails, and
+// the grid of tiles takes their place once the reading ends.
+inline void artDownloadFirstOpening(QWidget *page)
+{
+    artDownloadReading(page);
+    QTimer::singleShot(300, page, [] {
+        auto &art = ArtController::to();
+        for (int i = 1; i < 4; ++i)
+            art.addDownloadFrameToList(art.framesListFinish().value(i));
+        art.setIsDownloadMode(false);
+    });
 }
 
 inline void artDownloadList(QWidget *page)

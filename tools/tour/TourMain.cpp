@@ -23,6 +23,7 @@
 #include "settings/LandingController.h"
 #include "settings/Locations.h"
 #include "settings/PdfController.h"
+#include "app/ModeRoutes.h"
 #include "settings/files/AssetBundle.h"
 #include "shell/Router.h"
 #include "shell/Shell.h"
@@ -212,7 +213,7 @@ int main(int argc, char **argv)
     QWidget *root = new QWidget(&window);
     root->setObjectName(QStringLiteral("RootView"));
     layout->addWidget(root);
-    Shell shell(root);
+    Shell shell(root, installModeRoutes);
     shell.showHome(QStringLiteral("en_US"));
     WidgetWindowControl control(&window);
     runWindowReadyStep(control, QCoreApplication::applicationVersion());

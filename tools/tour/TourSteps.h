@@ -3,6 +3,7 @@
 #include "ComposerTour.h"
 #include "ArtTour.h"
 #include "CodingTour.h"
+#include "PdfTour.h"
 
 #include <QString>
 
@@ -46,10 +47,13 @@ inline std::vector<TourStep> tourSteps()
         {"control", "/Control"},
         {"art", "/Art"},
         {"composer", "/ComposerView"},
+        // The coding page's first opening of the run: the loader while the block page loads.
+        {"coding-loader", "/CodingView", "en", {}, 150},
         {"coding", "/CodingView"},
         {"management-command", "/ManagementCommand"},
         {"serial-number", "/SerialNumber"},
         {"pdf", "/Pdf"},
+        {"pdf-zoomed", "/Pdf", "en", pdfZoomed, 600},
         {"stop-notice", "notice:stop"},
         {"home-arabic", "/", "ar"},
         {"pdf-arabic", "/Pdf", "ar"},
@@ -102,6 +106,7 @@ inline std::vector<TourStep> tourSteps()
         {"art-frame-menu", "/Art", "en", artFrameMenu},
         {"art-canvas-popup", "/Art", "en", artCanvasPopup},
         {"art-color-dialog", "/Art", "en", artColorDialog},
+        {"art-download-first-opening", "/Art", "en", artDownloadFirstOpening, 900},
         {"art-download-reading", "/Art", "en", artDownloadReading},
         {"art-download-list", "/Art", "en", artDownloadList},
         {"art-upload", "/Art", "en", artUpload},

@@ -135,6 +135,9 @@ DownloadArtBox::DownloadArtBox(ArtController &art, QWidget *parent)
     m_grid->setObjectName(QStringLiteral("DownloadArtGrid"));
     m_grid->setStyleSheet(QStringLiteral("#DownloadArtGrid { background: #F3F3F3; }"));
     m_scroll->setWidget(m_grid);
+    // The tiles follow the viewport: it gets its real width only when the grid
+    // page is first shown (the dialog may open on its reading page).
+    m_scroll->viewport()->installEventFilter(this);
     m_main->addWidget(m_scroll);
     m_main->addWidget(new QWidget(m_main)); // empty while reading
     auto *removing = new QWidget(m_main);
@@ -266,6 +269,13 @@ void DownloadArtBox::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeGrid();
+}
+
+bool DownloadArtBox::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize && m_trailing)
+        placeGrid();
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace brenlow

@@ -32,6 +32,9 @@ public:
     // Evaluates a script in the page; done gets its result (an invalid value
     // when the script failed or the page is gone).
     virtual void evaluate(const QString &script, Done done = {}) = 0;
+    // The page was requested and has not finished loading yet (the view is
+    // still blank); loadFinished follows.
+    virtual bool isLoading() const { return false; }
 
     // The page's functions as scripts. Every value passed in is a JSON value,
     // so no text reaches the page as script.
@@ -41,6 +44,9 @@ public:
     static QString readJsonFromHostScript(const QString &json);
     // The workspace as JSON text.
     static QString sendJsonToHostScript();
+
+signals:
+    void loadFinished(bool ok);
 };
 
 } // namespace brenlow

@@ -39,12 +39,10 @@ public:
     // The page's address with its language.
     QUrl pageUrl(const QString &languageCode) const;
     bool isLoaded() const { return m_loaded; }
+    bool isLoading() const override { return m_loading; }
     // Requests and navigations refused for leaving the origin.
     const QStringList &refused() const { return m_refused; }
     void noteRefused(const QUrl &url);
-
-signals:
-    void loadFinished(bool ok);
 
 private:
     void createView();

@@ -180,6 +180,7 @@ CodingView::~CodingView()
 void CodingView::init()
 {
     m_blocks = &BlockEditor::ensure();
+    connect(m_blocks, &BlockEditor::loadFinished, this, [this] { layoutContent(); });
     m_blockView = m_blocks->view();
     if (m_blockView) {
         m_blockView->setParent(m_content);
@@ -398,8 +399,12 @@ void CodingView::layoutContent()
     const bool blocksMode = m_mode != CodeModes::PYTHON;
     // Under a menu the page's picture stands in for the web view.
     const bool showBlocks = blocksMode && requested && !picture && m_blockView;
-    m_loader->setVisible(blocksMode && !requested && !picture);
+    // The page stays blank for a second or two after it is requested: the
+    // loader shows over it until it has loaded.
+    const bool loading = m_blocks && m_blocks->isLoading();
+    m_loader->setVisible(blocksMode && (!requested || loading) && !picture);
     if (m_loader->isVisible()) {
+        m_loader->raise();
         const QSize hint = m_loader->sizeHint();
         m_loader->setGeometry(QRect(QPoint((area.width() - hint.width()) / 2, (area.height() - hint.height()) / 2),
                                     hint));

@@ -16,6 +16,7 @@
 #include "shell/Router.h"
 #include "shell/header/HeaderUsbBluetooth.h"
 #include "shell/widgets/IconButtonWidget.h"
+#include "shell/widgets/MessageBar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -117,6 +118,10 @@ ComposerView::ComposerView(QWidget *parent)
     outer->addWidget(m_gridArea, 1);
 
     m_menu = new ComposerFilesMenu(m_composer, this);
+    m_messages = new MessageBar(this);
+    m_messages->setObjectName(QStringLiteral("ComposerMessageBar"));
+    connect(&m_composer, &ComposerController::message, this,
+            [this](const QString &key) { m_messages->showMessage(translate(key), kMessageWidth); });
 
     connect(&m_composer, &ComposerController::changed, this, [this] { m_rebuild.request(); });
     if (auto *device = Registry::find<DeviceController>())
@@ -145,6 +150,7 @@ void ComposerView::resizeEvent(QResizeEvent *event)
 {
     Page::resizeEvent(event);
     layoutGrid();
+    m_messages->place();
 }
 
 void ComposerView::layoutGrid()

@@ -18,6 +18,7 @@ class ComposerFooter;
 class ComposerGrid;
 class HeaderUsbBluetooth;
 class IconButtonWidget;
+class MessageBar;
 
 // The melody composer's page ("/ComposerView"): the page actions and the
 // connection header, the note grid and its footer. It keeps no melody state of
@@ -41,6 +42,8 @@ public:
     ComposerGrid *grid() const { return m_grid; }
     ComposerFooter *footer() const { return m_footer; }
     ComposerFilesMenu *filesMenu() const { return m_menu; }
+    MessageBar *messageBar() const { return m_messages; }
+    static constexpr double kMessageWidth = 350;
     HeaderUsbBluetooth *header() const { return m_header; }
     IconButtonWidget *homeButton() const { return m_home; }
     IconButtonWidget *menuButton() const { return m_menuButton; }
@@ -80,6 +83,7 @@ private:
     ComposerGrid *m_grid = nullptr;
     ComposerFooter *m_footer = nullptr;
     ComposerFilesMenu *m_menu = nullptr;
+    MessageBar *m_messages = nullptr;
     CoalescedCall m_rebuild{this, [this] { rebuild(); }};
 };
 

@@ -112,63 +112,6 @@ private:
     QColor m_color;
 };
 
-// One entry of the sensor popup.
-class SensorEntry : public QPushButton {
-public:
-    SensorEntry(qint64 id, bool current, QWidget *parent) : QPushButton(parent), m_id(id), m_current(current)
-    {
-        setObjectName(QStringLiteral("BarChartSensor%1").arg(id));
-        setAccessibleName(Sensors::getSensorDisplayName(id));
-        setFlat(true);
-        setCursor(Qt::PointingHandCursor);
-        setFixedHeight(40);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (isDown() || underMouse())
-            p.fillRect(rect(), QColor(0, 0, 0, 12));
-        const QPixmap icon = renderSvg(Helpers::getIconStrBySensorId(m_id), QSizeF(28, 28), QColor(), devicePixelRatioF());
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
-        const double iconX = rtl ? width() - 8 - 28 : 8;
-        p.drawPixmap(QRectF(iconX, (height() - 28) / 2.0, 28, 28), icon, icon.rect());
-        p.setFont(pixelFont(this, 15));
-        p.setPen(m_current ? SensingBarChartBox::kPlay : QColor(Qt::black));
-        const QRectF text = rtl ? QRectF(0, 0, iconX - 12, height()) : QRectF(iconX + 28 + 12, 0, width(), height());
-        p.drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), Sensors::getSensorDisplayName(m_id));
-    }
-
-private:
-    qint64 m_id;
-    bool m_current;
-};
-
-// The popup's content: a white card with the list.
-class SensorList : public QWidget {
-public:
-    explicit SensorList(double width)
-    {
-        setObjectName(QStringLiteral("BarChartSensorList"));
-        setFixedWidth(int(width));
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(6, 8, 6, 8);
-        column->setSpacing(2);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::white);
-        p.drawRoundedRect(QRectF(rect()), 12, 12);
-    }
-};
-
 } // namespace
 
 // ---- SensingBarChart ----
@@ -511,9 +454,11 @@ void SensingBarChartBox::showSensorPopup()
     m_popup = new CustomPointedPopup2(Qt::transparent, QPointF(50, -340), 2, 310, popupAdditionalWidth(lang), 15,
                                       options, this);
     m_popupSensors = sensingChoiceIds(DeviceController::to().sensorsData());
-    auto *list = new SensorList(popupListWidth(lang));
+    auto *list = new SensingPopupCard(QStringLiteral("BarChartSensorList"), popupListWidth(lang), 8, 2);
     for (qint64 id : m_popupSensors) {
-        auto *entry = new SensorEntry(id, id == m_barChart.id, list);
+        const SensingPopupEntry::Look look{28, 12, 40, id == m_barChart.id ? kPlay : QColor(Qt::black)};
+        auto *entry = new SensingPopupEntry(Helpers::getIconStrBySensorId(id), Sensors::getSensorDisplayName(id), look, list);
+        entry->setObjectName(QStringLiteral("BarChartSensor%1").arg(id));
         connect(entry, &QPushButton::clicked, this, [self, id] {
             if (self)
                 self->chooseSensor(id);

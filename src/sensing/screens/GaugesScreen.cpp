@@ -42,14 +42,6 @@ constexpr StyleChoice kStyles[] = {
     {"CircleColorGauge", "Color_change", "assets/svg/Sensing/gauges/circle.svg"},
 };
 
-QLabel *dialogTitle(const QString &key, QWidget *parent)
-{
-    auto *label = new QLabel(translate(key), parent);
-    label->setObjectName(key);
-    label->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 600; color: black;"));
-    return label;
-}
-
 // The sensor's icon on a white circle in a 70 × 70 box.
 QPixmap sensorBadge(qint64 id, qreal dpr)
 {
@@ -242,22 +234,7 @@ void GaugeDisplayWidget::rebuildDialog()
         else if (dialog)
             dialog->close();
     };
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("GaugeSettingsContent"));
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-
-    auto *titleRow = new QHBoxLayout;
-    titleRow->addWidget(dialogTitle(QStringLiteral("Choose_sensor"), content), 1);
-    auto *close = new A11yInkWell(translate(QStringLiteral("cancel")),
-                                  new IconButtonWidget(Qt::transparent, Qt::black, closeIt, 40,
-                                                       {.icon = Glyph::Close, .iconWidth = 32}),
-                                  closeIt);
-    close->setObjectName(QStringLiteral("DialogClose"));
-    close->setFixedSize(40, 40);
-    titleRow->addWidget(close);
-    column->addLayout(titleRow);
+    const auto [content, column] = sensingDialogFrame(QStringLiteral("GaugeSettingsContent"), closeIt);
 
     auto grid = [content](int count, const std::function<QWidget *(int)> &make) {
         auto *box = new QWidget(content);
@@ -274,22 +251,10 @@ void GaugeDisplayWidget::rebuildDialog()
             g->setColumnStretch(c, 1);
         return box;
     };
-    auto choiceButton = [](const QString &icon, const QString &tooltip, bool chosen, std::function<void()> onPressed) {
-        auto *button = new IconButtonWidget(Qt::white, Qt::black, std::move(onPressed), 80,
-                                            {.borderColor = chosen ? kChosenBorder : kOtherBorder,
-                                             .borderWidth = 2,
-                                             .iconHeight = 80,
-                                             .iconScale = 0.7,
-                                             .iconWidth = 80,
-                                             .imgPath = icon,
-                                             .tooltip = tooltip});
-        button->setProperty("chosen", chosen);
-        return button;
-    };
     const QList<qint64> sensors = m_dialogSensors;
     column->addWidget(grid(int(sensors.size()), [&](int i) {
         const qint64 id = sensors[i];
-        auto *b = choiceButton(Helpers::getIconStrBySensorId(id), Sensors::getSensorDisplayName(id),
+        auto *b = sensingChoiceButton(Helpers::getIconStrBySensorId(id), Sensors::getSensorDisplayName(id),
                                id == m_dialogData.id, [self, id] {
                                    if (self)
                                        self->chooseSensor(id);
@@ -297,10 +262,10 @@ void GaugeDisplayWidget::rebuildDialog()
         b->setObjectName(QStringLiteral("DialogSensor%1").arg(id));
         return b;
     }));
-    column->addWidget(dialogTitle(QStringLiteral("Choose_gauge_type"), content));
+    column->addWidget(sensingDialogTitle(QStringLiteral("Choose_gauge_type"), content));
     column->addWidget(grid(4, [&](int i) {
         const QString type = QString::fromLatin1(kStyles[i].type);
-        auto *b = choiceButton(QString::fromLatin1(kStyles[i].icon), translate(QString::fromLatin1(kStyles[i].label)),
+        auto *b = sensingChoiceButton(QString::fromLatin1(kStyles[i].icon), translate(QString::fromLatin1(kStyles[i].label)),
                                type == m_dialogData.type, [self, type] {
                                    if (self)
                                        self->chooseType(type);
@@ -308,7 +273,7 @@ void GaugeDisplayWidget::rebuildDialog()
         b->setObjectName(QStringLiteral("DialogStyle") + type);
         return b;
     }));
-    column->addWidget(dialogTitle(QStringLiteral("Choose_range"), content));
+    column->addWidget(sensingDialogTitle(QStringLiteral("Choose_range"), content));
     column->addSpacing(15);
     column->addWidget(new SliderWidget(m_dialogData.min, m_dialogData.max, m_dialogData.id,
                                        [self](int min, int max) {
@@ -317,13 +282,7 @@ void GaugeDisplayWidget::rebuildDialog()
                                        },
                                        content));
     column->addStretch(1);
-    auto *apply = new QPushButton(translate(QStringLiteral("Apply_settings")), content);
-    apply->setObjectName(QStringLiteral("ApplySettings"));
-    apply->setFixedSize(500 - 48, 50);
-    apply->setCursor(Qt::PointingHandCursor);
-    apply->setStyleSheet(QStringLiteral("QPushButton { background: #569FA8; color: white; border: none; "
-                                        "border-radius: 25px; font-size: 18px; font-weight: 600; }"
-                                        "QPushButton:pressed { background: #4A8A92; }"));
+    auto *apply = sensingDialogAction(translate(QStringLiteral("Apply_settings")), QStringLiteral("ApplySettings"), content);
     connect(apply, &QPushButton::clicked, apply, [self, closeIt] {
         if (self)
             self->applyDialog();

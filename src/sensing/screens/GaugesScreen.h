@@ -32,8 +32,6 @@ public:
     };
 
     static inline const QColor kCardColor{QStringLiteral("#F3F3F3")};
-    static inline const QColor kChosenBorder{QStringLiteral("#569FA8")};
-    static inline const QColor kOtherBorder{QStringLiteral("#D6D6D6")};
 
     GaugeDisplayWidget(GaugeDisplay gaugeDisplay, SensorData sensorData, double min, double max, int index,
                        GaugeLayout layout, QWidget *parent = nullptr);

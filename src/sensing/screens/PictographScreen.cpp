@@ -32,9 +32,6 @@ namespace brenlow {
 
 namespace {
 
-const QColor kChosenBorder(QStringLiteral("#569FA8"));
-const QColor kOtherBorder(QStringLiteral("#D6D6D6"));
-
 bool excludedFromPictographs(qint64 id) { return id == 23 || id == 24 || id == 33 || id == 85; }
 
 // One row: the sensor's icon, its strip and the menu button, on a tile in the
@@ -90,14 +87,6 @@ private:
     Pictograph *m_strip;
     IconButtonWidget *m_menu;
 };
-
-QLabel *dialogTitle(const QString &key, QWidget *parent)
-{
-    auto *label = new QLabel(translate(key), parent);
-    label->setObjectName(key);
-    label->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 600; color: black;"));
-    return label;
-}
 
 } // namespace
 
@@ -539,18 +528,7 @@ void PictographScreen::rebuildDialog()
         else if (dialog)
             dialog->close();
     };
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("PictographDialogContent"));
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    auto *titleRow = new QHBoxLayout;
-    titleRow->addWidget(dialogTitle(QStringLiteral("Choose_sensor"), content), 1);
-    auto *close = new IconButtonWidget(Qt::transparent, Qt::black, closeIt, 40,
-                                       {.icon = Glyph::Close, .iconWidth = 32, .tooltip = translate("cancel")});
-    close->setObjectName(QStringLiteral("DialogClose"));
-    titleRow->addWidget(close);
-    column->addLayout(titleRow);
+    const auto [content, column] = sensingDialogFrame(QStringLiteral("PictographDialogContent"), closeIt);
 
     auto *gridBox = new QWidget(content);
     auto *grid = new QGridLayout(gridBox);
@@ -564,21 +542,15 @@ void PictographScreen::rebuildDialog()
                 if (self)
                     self->chooseSensor(id);
             };
-        auto *b = new IconButtonWidget(Qt::white, Qt::black, press, 80,
-                                       {.borderColor = id == m_dialogData.id ? kChosenBorder : kOtherBorder,
-                                        .borderWidth = 2,
-                                        .iconHeight = 80,
-                                        .iconScale = 0.7,
-                                        .iconWidth = 80,
-                                        .imgPath = Helpers::getIconStrBySensorId(id),
-                                        .tooltip = Sensors::getSensorDisplayName(id)});
+        auto *b = sensingChoiceButton(Helpers::getIconStrBySensorId(id), Sensors::getSensorDisplayName(id),
+                                      id == m_dialogData.id, press);
         b->setObjectName(QStringLiteral("DialogSensor%1").arg(id));
         grid->addWidget(b, i / 4, i % 4, Qt::AlignCenter);
     }
     for (int c = 0; c < 4; ++c)
         grid->setColumnStretch(c, 1);
     column->addWidget(gridBox);
-    column->addWidget(dialogTitle(QStringLiteral("Choose_range"), content));
+    column->addWidget(sensingDialogTitle(QStringLiteral("Choose_range"), content));
     column->addWidget(new SliderWidget(m_dialogData.min, m_dialogData.max, m_dialogData.id,
                                        [self](int min, int max) {
                                            if (self)
@@ -586,15 +558,9 @@ void PictographScreen::rebuildDialog()
                                        },
                                        content));
     column->addStretch(1);
-    auto *action = new QPushButton(
+    auto *action = sensingDialogAction(
         translate(m_mode == QLatin1String("add") ? QStringLiteral("Add_sensor") : QStringLiteral("Apply_changes")),
-        content);
-    action->setObjectName(QStringLiteral("PictographDialogAction"));
-    action->setFixedSize(500 - 48, 50);
-    action->setCursor(Qt::PointingHandCursor);
-    action->setStyleSheet(QStringLiteral("QPushButton { background: #569FA8; color: white; border: none; "
-                                         "border-radius: 25px; font-size: 18px; font-weight: 600; }"
-                                         "QPushButton:pressed { background: #4A8A92; }"));
+        QStringLiteral("PictographDialogAction"), content);
     connect(action, &QPushButton::clicked, action, [self, closeIt] {
         if (self)
             self->applyDialog();

@@ -3,6 +3,7 @@
 #include "BarChartScreen.h"
 #include "GaugesScreen.h"
 #include "PictographScreen.h"
+#include "SensingScreenParts.h"
 
 #include "core/Registry.h"
 #include "device/DeviceController.h"
@@ -33,66 +34,6 @@ QString currentLanguage()
     auto *landing = Registry::find<LandingController>();
     return landing ? landing->language() : QString();
 }
-
-// One entry of the display menu: the kind's icon, a gap of 20 and its name.
-class DisplayMenuEntry : public QPushButton {
-public:
-    DisplayMenuEntry(const QString &kind, bool current, QWidget *parent) : QPushButton(parent), m_kind(kind)
-    {
-        setObjectName(QStringLiteral("DisplayMenu") + kind);
-        setAccessibleName(translate(kind));
-        setCursor(Qt::PointingHandCursor);
-        setFlat(true);
-        setFixedHeight(38);
-        m_color = current ? SensingToolbar::kCurrentEntry : QColor(Qt::black);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (isDown() || underMouse())
-            p.fillRect(rect(), QColor(0, 0, 0, 12));
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
-        const QPixmap icon = renderSvg(SensingToolbar::kindIcon(m_kind), QSizeF(30, 30), QColor(), devicePixelRatioF());
-        const double iconX = rtl ? width() - 8 - 30 : 8;
-        p.drawPixmap(QRectF(iconX, (height() - 30) / 2.0, 30, 30), icon, icon.rect());
-        QFont f = font();
-        f.setPixelSize(15);
-        p.setFont(f);
-        p.setPen(m_color);
-        const QRectF text = rtl ? QRectF(0, 0, iconX - 20, height()) : QRectF(iconX + 30 + 20, 0, width(), height());
-        p.drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), translate(m_kind));
-    }
-
-private:
-    QString m_kind;
-    QColor m_color;
-};
-
-// The menu's content: a white card holding the three entries 10 apart.
-class DisplayMenu : public QWidget {
-public:
-    explicit DisplayMenu(double width)
-    {
-        setObjectName(QStringLiteral("SensingDisplayMenu"));
-        setFixedWidth(int(width));
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(6, 10, 6, 10);
-        column->setSpacing(10);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::white);
-        p.drawRoundedRect(QRectF(rect()), 12, 12);
-    }
-};
 
 } // namespace
 
@@ -233,11 +174,14 @@ void SensingToolbar::getCustomDisplayPopup()
     };
     m_popup = new CustomPointedPopup2(Qt::transparent, kPopupOffset, kPopupColumns, kPopupHeight,
                                       popupAdditionalWidth(language), kPopupElevation, options, this);
-    auto *menu = new DisplayMenu(menuWidth(language));
+    auto *menu = new SensingPopupCard(QStringLiteral("SensingDisplayMenu"), menuWidth(language), 10, 10);
     const QString current = SensingController::to().activeDisplay();
     for (const char *kind : {"Bars", "Gauges", "Pictographs"}) {
         const QString k = QString::fromLatin1(kind);
-        auto *entry = new DisplayMenuEntry(k, k == current, menu);
+        // The kind's icon, a gap of 20 and its name.
+        const SensingPopupEntry::Look look{30, 20, 38, k == current ? kCurrentEntry : QColor(Qt::black)};
+        auto *entry = new SensingPopupEntry(kindIcon(k), translate(k), look, menu);
+        entry->setObjectName(QStringLiteral("DisplayMenu") + k);
         connect(entry, &QPushButton::clicked, this, [self, k] {
             SensingController::to().setActiveDisplay(k);
             if (self && self->m_popup)

@@ -2,8 +2,14 @@
 
 #include "core/Registry.h"
 #include "protocol/SensorData.h"
+#include "settings/Translations.h"
 #include "shell/Router.h"
+#include "shell/widgets/A11y.h"
+#include "shell/widgets/Glyph.h"
+#include "shell/widgets/IconButtonWidget.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -104,6 +110,110 @@ void SensingModal::mousePressEvent(QMouseEvent *event)
 {
     if (!m_panel->geometry().contains(event->position().toPoint()))
         close();
+}
+
+SensingPopupEntry::SensingPopupEntry(const QString &iconPath, const QString &text, const Look &look, QWidget *parent)
+    : QPushButton(parent), m_icon(iconPath), m_text(text), m_look(look)
+{
+    setAccessibleName(text);
+    setFlat(true);
+    setCursor(Qt::PointingHandCursor);
+    setFixedHeight(look.height);
+}
+
+void SensingPopupEntry::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (isDown() || underMouse())
+        p.fillRect(rect(), QColor(0, 0, 0, 12));
+    const double size = m_look.iconSize;
+    const QPixmap icon = renderSvg(m_icon, QSizeF(size, size), QColor(), devicePixelRatioF());
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const double iconX = rtl ? width() - 8 - size : 8;
+    p.drawPixmap(QRectF(iconX, (height() - size) / 2.0, size, size), icon, icon.rect());
+    QFont f = font();
+    f.setPixelSize(15);
+    p.setFont(f);
+    p.setPen(m_look.color);
+    const QRectF text = rtl ? QRectF(0, 0, iconX - m_look.gap, height())
+                            : QRectF(iconX + size + m_look.gap, 0, width(), height());
+    p.drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), m_text);
+}
+
+SensingPopupCard::SensingPopupCard(const QString &objectName, double width, int verticalMargin, int spacing)
+{
+    setObjectName(objectName);
+    setFixedWidth(int(width));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(6, verticalMargin, 6, verticalMargin);
+    column->setSpacing(spacing);
+}
+
+void SensingPopupCard::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(rect()), 12, 12);
+}
+
+QLabel *sensingDialogTitle(const QString &key, QWidget *parent)
+{
+    auto *label = new QLabel(translate(key), parent);
+    label->setObjectName(key);
+    label->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 600; color: black;"));
+    return label;
+}
+
+SensingDialogFrame sensingDialogFrame(const QString &objectName, const std::function<void()> &close)
+{
+    auto *content = new QWidget;
+    content->setObjectName(objectName);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->addWidget(sensingDialogTitle(QStringLiteral("Choose_sensor"), content), 1);
+    auto *button = new A11yInkWell(translate(QStringLiteral("cancel")),
+                                   new IconButtonWidget(Qt::transparent, Qt::black, close, 40,
+                                                        {.icon = Glyph::Close, .iconWidth = 32}),
+                                   close);
+    button->setObjectName(QStringLiteral("DialogClose"));
+    button->setFixedSize(40, 40);
+    titleRow->addWidget(button);
+    column->addLayout(titleRow);
+    return {content, column};
+}
+
+IconButtonWidget *sensingChoiceButton(const QString &icon, const QString &tooltip, bool chosen,
+                                      std::function<void()> onPressed)
+{
+    static const QColor chosenBorder(QStringLiteral("#569FA8"));
+    static const QColor otherBorder(QStringLiteral("#D6D6D6"));
+    auto *button = new IconButtonWidget(Qt::white, Qt::black, std::move(onPressed), 80,
+                                        {.borderColor = chosen ? chosenBorder : otherBorder,
+                                         .borderWidth = 2,
+                                         .iconHeight = 80,
+                                         .iconScale = 0.7,
+                                         .iconWidth = 80,
+                                         .imgPath = icon,
+                                         .tooltip = tooltip});
+    button->setProperty("chosen", chosen);
+    return button;
+}
+
+QPushButton *sensingDialogAction(const QString &text, const QString &objectName, QWidget *parent)
+{
+    auto *action = new QPushButton(text, parent);
+    action->setObjectName(objectName);
+    action->setFixedSize(500 - 48, 50);
+    action->setCursor(Qt::PointingHandCursor);
+    action->setStyleSheet(QStringLiteral("QPushButton { background: #569FA8; color: white; border: none; "
+                                         "border-radius: 25px; font-size: 18px; font-weight: 600; }"
+                                         "QPushButton:pressed { background: #4A8A92; }"));
+    return action;
 }
 
 } // namespace brenlow

@@ -2,12 +2,20 @@
 
 #include "shell/Page.h"
 
+#include <QColor>
 #include <QList>
+#include <QPushButton>
 #include <QSizeF>
 #include <QString>
 
+#include <functional>
+
+class QLabel;
+class QVBoxLayout;
+
 namespace brenlow {
 
+class IconButtonWidget;
 struct SensorData;
 
 // The size the sensing screens lay out against: the application's root view
@@ -50,5 +58,54 @@ private:
     QWidget *m_panel;
     QWidget *m_content = nullptr;
 };
+
+// One entry of a sensing popup menu: an icon, a gap and a text (in the text's
+// colour), mirrored in right-to-left languages, shaded while pressed or hovered.
+class SensingPopupEntry : public QPushButton {
+public:
+    struct Look {
+        double iconSize;
+        double gap;
+        int height;
+        QColor color;
+    };
+    SensingPopupEntry(const QString &iconPath, const QString &text, const Look &look, QWidget *parent);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_icon;
+    QString m_text;
+    Look m_look;
+};
+
+// A popup menu's content: a white card, rounded, holding its entries in a column.
+class SensingPopupCard : public QWidget {
+public:
+    SensingPopupCard(const QString &objectName, double width, int verticalMargin, int spacing);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// A sensing dialog's content: a column under a "Choose_sensor" title row with a
+// close button, ready for the dialog's own parts.
+struct SensingDialogFrame {
+    QWidget *content;
+    QVBoxLayout *column;
+};
+SensingDialogFrame sensingDialogFrame(const QString &objectName, const std::function<void()> &close);
+
+// The 80 × 80 choice of a dialog's grid: the icon on white, its border marking
+// the chosen one; pressing it calls onPressed (none: disabled).
+IconButtonWidget *sensingChoiceButton(const QString &icon, const QString &tooltip, bool chosen,
+                                     std::function<void()> onPressed);
+
+// A title of a sensing dialog: the key's text, large and bold, named by its key.
+QLabel *sensingDialogTitle(const QString &key, QWidget *parent);
+
+// The dialog's wide action button at the foot of its column.
+QPushButton *sensingDialogAction(const QString &text, const QString &objectName, QWidget *parent);
 
 } // namespace brenlow

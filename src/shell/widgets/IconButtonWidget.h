@@ -13,16 +13,17 @@ namespace brenlow {
 struct IconButtonOptions {
     QColor borderColor = Qt::transparent;
     double borderWidth = 1;
-    std::optional<Glyph> icon;
-    std::optional<double> iconHeight;
+    // Every member has an initialiser, so callers name only what they set.
+    std::optional<Glyph> icon = {};
+    std::optional<double> iconHeight = {};
     double iconScale = 1;
-    std::optional<double> iconWidth;
-    QString imgPath;
+    std::optional<double> iconWidth = {};
+    QString imgPath = {};
     double textFontSize = 18;
-    QString tooltip;
+    QString tooltip = {};
     // When set, the tooltip is this key's text and follows each language change.
-    QString tooltipKey;
-    QString txt;
+    QString tooltipKey = {};
+    QString txt = {};
 };
 
 // A page header's image button: a 34 × 34 asset, scaled, with the translated

@@ -10,6 +10,9 @@ MessageBar::MessageBar(QWidget *page) : QLabel(page)
 {
     setAlignment(Qt::AlignCenter);
     setWordWrap(true);
+    // A message never takes a press: the control under it (a page's play or
+    // stop button) stays usable while it shows.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
     setStyleSheet(QStringLiteral(
         "background: black; color: white; font-size: 18px; font-weight: 500; padding: 12px 16px; border-radius: 4px;"));
     hide();

@@ -36,6 +36,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QStyleHints>
+#include <QScrollArea>
 #include <QTest>
 
 using namespace brenlow;
@@ -654,6 +655,12 @@ TEST_F(ArtPage, DeviceAnimationsDialog)
     EXPECT_FALSE(box->stopButton()->isVisible());
     EXPECT_EQ(box->mainArea(), "grid");
     ASSERT_EQ(box->cells().size(), 1);
+    // The dialog opened on its reading page; the tiles still take a third of
+    // the grid's width (about 150 at 1400 x 760), not their 50 minimum.
+    const int viewport = box->findChild<QScrollArea *>("DownloadArtGridArea")->viewport()->width();
+    EXPECT_GT(box->cells()[0]->width(), 140);
+    EXPECT_NEAR(box->cells()[0]->width(), (viewport - 4 * DownloadArtBox::kGridGap) / 3.0, 1.0);
+    EXPECT_EQ(box->cells()[0]->height(), box->cells()[0]->width());
     EXPECT_FALSE(box->clearAllButton()->isEnabled());
     EXPECT_FALSE(box->downloadButton()->isEnabled());
     EXPECT_FALSE(box->deleteButton()->isEnabled());

@@ -48,15 +48,16 @@ Reply get(quint16 port, const QByteArray &target, const QByteArray &method = "GE
                                                   : "Host: " + *host + "\r\n";
     socket.write(method + ' ' + target + " HTTP/1.1\r\n" + hostLine + "Connection: close\r\n\r\n");
     QByteArray raw;
-    QTest::qWaitFor([&] {
+    // A reply that never completes shows as an empty or partial one below.
+    (void)QTest::qWaitFor([&] {
         raw += socket.readAll();
         // The answer to HEAD ends with its headers.
         if (method == "HEAD" && raw.contains("\r\n\r\n"))
             return true;
-        return socket.state() == QAbstractSocket::UnconnectedState || raw.contains("\r\n\r\n") &&
-               raw.toLower().contains("content-length: ") &&
-               raw.size() - raw.indexOf("\r\n\r\n") - 4 >=
-                   raw.mid(raw.toLower().indexOf("content-length: ") + 16).split('\r').first().toInt();
+        return socket.state() == QAbstractSocket::UnconnectedState ||
+               (raw.contains("\r\n\r\n") && raw.toLower().contains("content-length: ") &&
+                raw.size() - raw.indexOf("\r\n\r\n") - 4 >=
+                    raw.mid(raw.toLower().indexOf("content-length: ") + 16).split('\r').first().toInt());
     }, 10000);
     raw += socket.readAll();
     Reply reply;
@@ -205,7 +206,7 @@ TEST_F(BlockServer, ListensOnTheLoopbackOnlyAndOncePerServer)
         SCOPED_TRACE(address.toString().toStdString());
         QTcpSocket socket;
         socket.connectToHost(address, port);
-        QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::UnconnectedState ||
+        (void)QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::UnconnectedState ||
                                      socket.state() == QAbstractSocket::ConnectedState; }, 10000);
         EXPECT_NE(socket.state(), QAbstractSocket::ConnectedState);
     }
@@ -284,7 +285,7 @@ TEST_F(BlockServer, ClosesAConnectionThatSendsTooMuchWithoutGrowing)
         const QByteArray chunk(64 * 1024, 'a');
         qint64 sent = 0;
         // Writes while the server reads, until it closes the connection.
-        QTest::qWaitFor([&] {
+        (void)QTest::qWaitFor([&] {
             if (socket.state() != QAbstractSocket::ConnectedState)
                 return true;
             while (socket.bytesToWrite() < 2 * chunk.size() && sent < kSendAtMost) {

@@ -191,6 +191,43 @@ TEST_F(BlockPage, LoadsWorkspacesGivesTheirPythonAndTheUnitAsText)
     EXPECT_TRUE(host->refused().isEmpty()) << host->refused().join(' ').toStdString();
 }
 
+// Blocks taken from the toolbox, as a drag out of a category's flyout makes
+// them: their inputs hold defaults, so a repeat runs ten times, not zero.
+TEST_F(BlockPage, BlocksTakenFromTheToolboxComeWithDefaultInputs)
+{
+    open(*host, QStringLiteral("en"));
+    const QString take = QStringLiteral(R"((function () {
+  var ws = Blockly.getMainWorkspace();
+  ws.clear();
+  var toolbox = ws.getToolbox();
+  var empty = [];
+  var taken = 0;
+  toolbox.getToolboxItems().forEach(function (item) {
+    if (!item.isSelectable()) return;
+    toolbox.setSelectedItem(item);
+    var flyout = toolbox.getFlyout();
+    flyout.getWorkspace().getTopBlocks(true).forEach(function (b) {
+      if (['controls_repeat_ext', 'controls_for', 'math_arithmetic', 'text_print', 'text_count'].indexOf(b.type) < 0)
+        return;
+      var made = flyout.createBlock(b);
+      taken += 1;
+      made.inputList.forEach(function (input) {
+        if (input.connection && input.connection.type === Blockly.INPUT_VALUE && !input.connection.targetBlock())
+          empty.push(made.type + '.' + input.name);
+      });
+    });
+  });
+  toolbox.clearSelection();
+  return JSON.stringify({ taken: taken, empty: empty });
+})())");
+    const QJsonObject result = QJsonDocument::fromJson(evaluate(*host, take).toString().toUtf8()).object();
+    EXPECT_EQ(result.value("taken").toInt(), 5);
+    EXPECT_TRUE(result.value("empty").toArray().isEmpty()) << QJsonDocument(result).toJson().constData();
+    const QString code = evaluate(*host, BlockEditor::getCodeScript()).toString();
+    EXPECT_TRUE(code.contains("for count in range(10):")) << code.toStdString();
+    EXPECT_FALSE(code.contains("range(0)")) << code.toStdString();
+}
+
 TEST_F(BlockPage, AUnitSentWhileThePageLoadsReachesIt)
 {
     // The coding page sends the unit as soon as it asks for the page.

@@ -11,6 +11,7 @@
 #include "shell/widgets/IconButtonWidget.h"
 #include "shell/widgets/LottieButton.h"
 #include "shell/widgets/MessageBar.h"
+#include "support/UserInput.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -134,15 +135,23 @@ TEST_F(CodingPageTest, KeepsTheWorkspaceWhenLeftOutsidePythonAndReloadsItAfter25
     EXPECT_EQ(coding->keptWorkspace, R"({"blocks": {"x": 1}})");
 }
 
-TEST_F(CodingPageTest, ShowsTheLoaderUntilThePageIsRequestedAndHomeEndsThePercentage)
+TEST_F(CodingPageTest, ShowsTheLoaderUntilThePageHasLoadedAndHomeEndsThePercentage)
 {
     startShell();
     root->resize(1400, 760);
+    blocks->holdsLoading = true;
     auto *page = qobject_cast<CodingView *>(shell->router().push(QStringLiteral("/CodingView")));
     settle();
     EXPECT_TRUE(page->loader()->isVisible());
     EXPECT_FALSE(page->blockView());
     scheduler->advance(0);
+    settle();
+    // Requested and still loading: the blank page has the loader over it, centred.
+    ASSERT_TRUE(page->loader()->isVisible());
+    const QPoint off = page->loader()->geometry().center() - QRect(QPoint(0, 0), page->contentArea()->size()).center();
+    EXPECT_LE(off.manhattanLength(), 2);
+    EXPECT_TRUE(assertHitOwner(page->loader()));
+    blocks->finishLoading();
     settle();
     EXPECT_FALSE(page->loader()->isVisible());
     ASSERT_TRUE(page->blockView());

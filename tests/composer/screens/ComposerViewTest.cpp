@@ -9,7 +9,10 @@
 #include "composer/screens/ComposerGrid.h"
 #include "composer/screens/ComposerView.h"
 #include "composer/screens/SliderComposerWidget.h"
+#include "settings/Translations.h"
+#include "shell/widgets/MessageBar.h"
 #include "shell/widgets/SliderArtWidget.h"
+#include "support/UserInput.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -24,7 +27,8 @@ namespace {
 // Notes the synthesiser is asked to play.
 class QuietSynthesiser : public Synthesiser {
 public:
-    explicit QuietSynthesiser(QStringList &log) : m_log(log) {}
+    explicit QuietSynthesiser(QStringList &log, bool audio = true) : m_log(log), m_audio(audio) {}
+    bool hasAudioOutput() const override { return m_audio; }
     std::optional<int> loadSoundFont(const QString &) override { return 1; }
     void selectProgram(int, int, int, int) override {}
     void noteOn(int, int key, int) override { m_log.append(QStringLiteral("on %1").arg(key)); }
@@ -32,6 +36,7 @@ public:
 
 private:
     QStringList &m_log;
+    bool m_audio;
 };
 
 QColor pixel(const QImage &image, QPointF at) { return image.pixelColor(at.toPoint()); }
@@ -311,6 +316,38 @@ TEST_F(ComposerPage, PlayingFollowsThePlayheadAndRefusesEditing)
     settle();
     EXPECT_FALSE(composer->timerInAction());
     EXPECT_EQ(footer->countText()->text(), "3 notes");
+}
+
+// A system without an audio output: the melody would play in silence, so the
+// user is told, once, in the page's language; the playback itself runs as usual.
+TEST_F(ComposerPage, WithoutAnAudioOutputTheUserIsToldOnce)
+{
+    composer->setMelodyOutput(std::make_unique<MelodyOutput>(
+        [this] { return std::make_unique<QuietSynthesiser>(notes, false); }));
+    landing->setLanguage(QStringLiteral("ru"));
+    ComposerView *page = open();
+    setMelody({{6, 4}});
+    ComposerFooter *footer = page->footer();
+    click(footer->playButton());
+    settle();
+    ASSERT_TRUE(composer->timerInAction());
+    EXPECT_TRUE(page->messageBar()->isVisible());
+    EXPECT_EQ(page->messageBar()->text(), translate(QStringLiteral("No_audio_output")));
+    EXPECT_NE(page->messageBar()->text(), QStringLiteral("No_audio_output"));
+    scheduler->advance(250);
+    settle();
+    EXPECT_EQ(notes.first(), "on 48");
+    click(footer->stopButton());
+    scheduler->advance(MessageBar::kShowMs);
+    settle();
+    EXPECT_FALSE(page->messageBar()->isVisible());
+    click(footer->playButton());
+    settle();
+    EXPECT_TRUE(composer->timerInAction());
+    EXPECT_FALSE(page->messageBar()->isVisible());
+    click(footer->stopButton());
+    settle();
+    EXPECT_FALSE(composer->timerInAction());
 }
 
 TEST_F(ComposerPage, HomeAndEscapeStopThePlaybackAndLeave)

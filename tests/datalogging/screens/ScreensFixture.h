@@ -5,6 +5,7 @@
 // the test says.
 
 #include "shell/ShellFixture.h"
+#include "app/ModeRoutes.h"
 
 #include "datalogging/screens/DataLoggingPage.h"
 #include "protocol/Rate.h"
@@ -74,7 +75,7 @@ protected:
     {
         root = std::make_unique<QWidget>();
         root->resize(1400, 760);
-        shell = std::make_unique<Shell>(root.get(), std::make_unique<FakeAnnouncer>(announced));
+        shell = std::make_unique<Shell>(root.get(), installModeRoutes, std::make_unique<FakeAnnouncer>(announced));
         shell->showHome(QStringLiteral("en_US"));
         root->show();
     }
