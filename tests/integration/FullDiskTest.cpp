@@ -113,8 +113,9 @@ protected:
         EXPECT_FALSE(save());
         EXPECT_EQ(contents(path), before);
         EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files), folderBefore);
-        if (!message.isEmpty())
+        if (!message.isEmpty()) {
             EXPECT_EQ(messages, QStringList({message}));
+        }
         QFile::remove(filler());
         EXPECT_TRUE(save());
         EXPECT_NE(contents(path), before);
