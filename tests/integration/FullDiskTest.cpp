@@ -107,8 +107,8 @@ protected:
         const QByteArray before = contents(path);
         ASSERT_FALSE(before.isEmpty());
         change();
-        const QStringList folderBefore = QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files);
         fill();
+        const QStringList folderBefore = QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files);
         messages.clear();
         EXPECT_FALSE(save());
         EXPECT_EQ(contents(path), before);
