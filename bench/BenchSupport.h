@@ -48,4 +48,11 @@ void startApplication(const char *name);
 // assets from the source tree; returns its scheduler.
 ManualScheduler &registerScreensCore(DeviceLink *link);
 
+// The calling thread's CPU time.
+double threadCpuSeconds();
+// The process' resident size now and at its peak (VmHWM: unlike the resource
+// usage's peak, not carried over from the process that started this one), in MB.
+double residentMB();
+double peakResidentMB();
+
 } // namespace brenlow::bench

@@ -3,12 +3,27 @@
 // BM_LineChartAppendRepaint/N: an experiment of N samples of four sensors on
 // the shown chart; each iteration appends one sample (through the device
 // store, as a reply does) and repaints the chart. The goal is at most 16 ms a
-// repaint at 1,000,000 samples.
+// repaint at 10,000, 100,000 and 1,000,000 samples.
 //
-// BM_LiveRecordingBusy: a run at 100 samples a second: a 0x84 reply every
-// 10 ms through the reply parser into the shown data-logging page, for five
-// seconds of wall time. The counter busy_fraction is the UI thread's CPU time
-// over the wall time; the goal is under 0.3.
+// BM_LineChartFirstPicture/N: N samples of four sensors stored; the timed
+// region creates the chart, shows it, builds its model and graphs and paints
+// the first picture. The goal is at most 100 ms at 1,000,000 samples.
+//
+// BM_LineChartZoomStep/N: the shown chart of N samples of four sensors; each
+// iteration is one zoom step of the time axis (in, in, out, out around the
+// middle, as a wheel does) and the repaint that shows it. The goal is at most
+// 16 ms at 1,000,000 samples.
+//
+// The counter peak_rss_MB is the process' peak resident size after the case
+// (the goal for 1,000,000 samples of four sensors is at most 400 MB).
+//
+// BM_LiveRecordingBusy/view: a run of all eleven sensors of the robotics
+// device at 100 samples a second, on the data-logging page showing the line
+// chart (view 0) or the table (view 1). Outside the timed region, 60,000
+// samples are recorded through the same reply path with the page shown. The
+// timed region is five seconds of wall time in which a 0x84 reply arrives
+// every 10 ms through the reply parser; the counter busy_fraction is the UI
+// thread's CPU time over the wall time; the goal is at most 0.2.
 
 #include "BenchSupport.h"
 
@@ -31,7 +46,7 @@
 #include <qcustomplot.h>
 
 #include <cmath>
-#include <ctime>
+#include <memory>
 
 using namespace brenlow;
 
@@ -65,22 +80,42 @@ OnlineData sample(qint64 n)
     return row;
 }
 
-double threadCpuSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + ts.tv_nsec / 1e9;
-}
-
 // A connected device recording kSensors every 0.5 s.
-void connectSensors(DeviceController &device)
+void connectSensors(DeviceController &device, const QList<qint64> &sensors = kSensors)
 {
     device.setDevice(QStringLiteral("bench"), QStringLiteral("usb"), QStringLiteral("USB"));
-    device.setSensorsId(kSensors);
-    for (qint64 id : kSensors)
+    device.setSensorsId(sensors);
+    for (qint64 id : sensors)
         device.appendSensorData(Sensors::getSensorData(id));
-    device.setOnlineSensorsIdList(kSensors);
+    device.setOnlineSensorsIdList(sensors);
     device.setOnlineRate(rate05());
+}
+
+// A recording of n samples of kSensors as a run leaves it (rows and automatic ranges).
+void storeRows(DeviceController &device, DataLoggingController &dataLogging, qint64 n)
+{
+    dataLogging.initLoggingData();
+    dataLogging.setDefaultActiveLoggingData();
+    auto &rows = device.onlineDataRef();
+    rows.reserve(n + 100000);
+    for (qint64 i = 0; i < n; ++i)
+        rows.append(sample(i));
+    for (qint64 i = 0; i < std::min<qint64>(n, 4000); ++i)
+        for (const auto &reading : rows[i].data)
+            dataLogging.setLineItemById(reading, i);
+}
+
+// The shown chart, laid out and painted once.
+void settle(SplineChart &chart)
+{
+    chart.resize(1400, 760);
+    chart.show();
+    // The first layout tells the plot's width, and the graphs are reduced for it.
+    for (int i = 0; i < 3; ++i) {
+        chart.buildNow();
+        chart.plot()->replot(QCustomPlot::rpImmediateRefresh);
+        QCoreApplication::processEvents();
+    }
 }
 
 void BM_LineChartAppendRepaint(benchmark::State &state)
@@ -92,27 +127,11 @@ void BM_LineChartAppendRepaint(benchmark::State &state)
     auto &device = Registry::get<DeviceController>();
     auto &dataLogging = Registry::get<DataLoggingController>();
     connectSensors(device);
-    dataLogging.initLoggingData();
-    dataLogging.setDefaultActiveLoggingData();
     const qint64 n = state.range(0);
-    auto &rows = device.onlineDataRef();
-    rows.reserve(n + 100000);
-    for (qint64 i = 0; i < n; ++i)
-        rows.append(sample(i));
-    // The automatic ranges as the recording left them.
-    for (qint64 i = 0; i < std::min<qint64>(n, 4000); ++i)
-        for (const auto &reading : rows[i].data)
-            dataLogging.setLineItemById(reading, i);
+    storeRows(device, dataLogging, n);
 
     SplineChart chart;
-    chart.resize(1400, 760);
-    chart.show();
-    // Settle: the first layout tells the plot's width, and the graphs are reduced for it.
-    for (int i = 0; i < 3; ++i) {
-        chart.buildNow();
-        chart.plot()->replot(QCustomPlot::rpImmediateRefresh);
-        QCoreApplication::processEvents();
-    }
+    settle(chart);
     const int fillsBefore = chart.graphFills();
     qint64 next = n;
     int replots = 0;
@@ -134,13 +153,75 @@ void BM_LineChartAppendRepaint(benchmark::State &state)
     state.counters["replots"] = double(replots) / double(state.iterations());
     state.counters["points"] = double(chart.activeGraphPoints());
     state.counters["refills"] = chart.graphFills() - fillsBefore;
+    state.counters["peak_rss_MB"] = bench::peakResidentMB();
 }
 
-// A 0x84 reply of the four sensors (two bytes each) for sample `number`.
+void BM_LineChartFirstPicture(benchmark::State &state)
+{
+    bench::startApplication("line_chart_bench");
+    Registry registry;
+    bench::NullLink link;
+    bench::registerScreensCore(&link);
+    auto &device = Registry::get<DeviceController>();
+    auto &dataLogging = Registry::get<DataLoggingController>();
+    connectSensors(device);
+    storeRows(device, dataLogging, state.range(0));
+    for (auto _ : state) {
+        auto chart = std::make_unique<SplineChart>();
+        int pictures = 0;
+        QObject::connect(chart->plot(), &QCustomPlot::afterReplot, [&pictures] { ++pictures; });
+        chart->resize(1400, 760);
+        chart->show();
+        // Until the plot has painted the built chart at its laid-out size.
+        while (pictures == 0 || chart->activeGraphPoints() == 0) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (pictures == 0 && chart->activeGraphPoints() > 0)
+                chart->replotNow();
+        }
+        state.PauseTiming();
+        state.counters["points"] = double(chart->activeGraphPoints());
+        chart.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["peak_rss_MB"] = bench::peakResidentMB();
+}
+
+void BM_LineChartZoomStep(benchmark::State &state)
+{
+    bench::startApplication("line_chart_bench");
+    Registry registry;
+    bench::NullLink link;
+    bench::registerScreensCore(&link);
+    auto &device = Registry::get<DeviceController>();
+    auto &dataLogging = Registry::get<DataLoggingController>();
+    connectSensors(device);
+    storeRows(device, dataLogging, state.range(0));
+    SplineChart chart;
+    settle(chart);
+    const int fillsBefore = chart.graphFills();
+    // One wheel notch scales the span by 0.8; two notches in, two out.
+    const double factors[] = {0.8, 0.64, 0.8, 1.0};
+    int step = 0;
+    for (auto _ : state) {
+        const double factor = factors[step++ % 4];
+        chart.zoomTimeAxis(factor, (1 - factor) / 2);
+        QCoreApplication::processEvents(); // the coalesced build
+        chart.replotNow();
+    }
+    state.counters["refills"] = double(chart.graphFills() - fillsBefore) / double(state.iterations());
+    state.counters["points"] = double(chart.activeGraphPoints());
+    state.counters["peak_rss_MB"] = bench::peakResidentMB();
+}
+
+// The eleven sensors of the robotics device, two bytes a reading each.
+const QList<qint64> kAllSensors = {30, 51, 54, 21, 33, 82, 83, 84, 85, 23, 24};
+
+// A 0x84 reply of the eleven sensors for sample `number`.
 QString sampleReply(int number)
 {
-    QString body = QStringLiteral("000f") + QString::number(number & 0xffff, 16).rightJustified(4, QLatin1Char('0'));
-    for (int k = 0; k < 4; ++k)
+    QString body = QStringLiteral("07ff") + QString::number(number & 0xffff, 16).rightJustified(4, QLatin1Char('0'));
+    for (int k = 0; k < kAllSensors.size(); ++k)
         body += QString::number(300 + (number * (k + 3)) % 500, 16).rightJustified(4, QLatin1Char('0'));
     const int length = int(body.size() / 2) + 5;
     return *SenderParser::withChecksum(QStringLiteral("2e6984") + QString::number(length, 16).rightJustified(2, '0') +
@@ -149,6 +230,7 @@ QString sampleReply(int number)
 
 void BM_LiveRecordingBusy(benchmark::State &state)
 {
+    constexpr int kPrefill = 60000;
     bench::startApplication("line_chart_bench");
     Registry registry;
     bench::NullLink link;
@@ -156,18 +238,26 @@ void BM_LiveRecordingBusy(benchmark::State &state)
     auto &device = Registry::get<DeviceController>();
     auto &parser = Registry::get<ResponseParser>();
     auto &dataLogging = Registry::get<DataLoggingController>();
-    connectSensors(device);
-    device.setOnlineSamples(60000);
+    connectSensors(device, kAllSensors);
+    device.setOnlineSamples(kPrefill + 1000);
     dataLogging.initLoggingData();
     dataLogging.setDefaultActiveLoggingData();
-    auto &rows = device.onlineDataRef();
-    for (qint64 i = 0; i < state.range(0); ++i)
-        rows.append(sample(i));
+    if (state.range(0) == 1)
+        dataLogging.setActiveFunction(QStringLiteral("Table"));
 
     DataLoggingPage page;
     page.resize(1400, 760);
     page.show();
     device.setMainMode(QStringLiteral("01"));
+    QCoreApplication::processEvents();
+    // The recording so far, through the reply path with the page shown (a
+    // turn of the event loop every second of samples).
+    for (int i = 0; i < kPrefill; ++i) {
+        parser.pushBuffer(sampleReply(i));
+        scheduler.advance(10);
+        if (i % 100 == 99)
+            QCoreApplication::processEvents();
+    }
     QCoreApplication::processEvents();
 
     const int seconds = 5;
@@ -180,27 +270,30 @@ void BM_LiveRecordingBusy(benchmark::State &state)
             // Replies due by now (a late tick catches up, as a burst from the port would).
             const qint64 due = wall.elapsed() / 10;
             while (sent < due && sent < seconds * 100) {
-                parser.pushBuffer(sampleReply(int(state.range(0)) + sent));
+                parser.pushBuffer(sampleReply(kPrefill + sent));
                 scheduler.advance(10);
                 ++sent;
             }
             if (sent >= seconds * 100)
                 QCoreApplication::exit();
         });
-        const double cpu0 = threadCpuSeconds();
+        const double cpu0 = bench::threadCpuSeconds();
         wall.start();
         feed.start(10);
         QCoreApplication::exec();
-        const double busy = (threadCpuSeconds() - cpu0) / (wall.nsecsElapsed() / 1e9);
+        const double busy = (bench::threadCpuSeconds() - cpu0) / (wall.nsecsElapsed() / 1e9);
         state.counters["busy_fraction"] = busy;
         state.counters["samples"] = sent;
     }
     state.counters["rows"] = double(device.onlineData().size());
+    state.counters["peak_rss_MB"] = bench::peakResidentMB();
     device.setMainMode(QStringLiteral("00"));
 }
 
 } // namespace
 
 BENCHMARK(BM_LineChartAppendRepaint)->Arg(10000)->Arg(100000)->Arg(1000000)->MinTime(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LiveRecordingBusy)->Arg(0)->Arg(60000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LineChartFirstPicture)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LineChartZoomStep)->Arg(1000000)->MinTime(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LiveRecordingBusy)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

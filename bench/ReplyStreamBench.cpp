@@ -2,15 +2,23 @@
 // random chunk sizes, cut into frames (FrameCutter alone) and dispatched to the
 // reply handlers of a complete application core (ResponseParser). The goal is at
 // least 50 MB/s of hex text, with the 20 MB run taking no more than about twice
-// the 10 MB run.
+// the 10 MB run. The mixed stream leaves the sample replies out.
+//
+// BM_DispatchSampleReplies: 100,000 0x84 replies of four sensors (a recording
+// running, the data-logging controller's hooks in place) in chunks of 2 kB of
+// text, through ResponseParser into the device's rows. The timed region is the
+// pushing; the rows are cleared between iterations outside it. The counter
+// samples_per_s is the goal: at least 200,000.
 
 #include "control/ControlController.h"
+#include "datalogging/model/DataLoggingController.h"
 #include "core/MyApp.h"
 #include "core/Registry.h"
 #include "device/DeviceController.h"
 #include "protocol/FrameCutter.h"
 #include "device/replies/ResponseParser.h"
 #include "protocol/SenderParser.h"
+#include "protocol/Sensors.h"
 #include "support/AppCore.h"
 
 #include <benchmark/benchmark.h>
@@ -114,8 +122,56 @@ void BM_DispatchReplyStream(benchmark::State &state)
     state.counters["memory maps"] = double(memoryMaps) / double(state.iterations());
 }
 
+// A 0x84 reply of the sensors 54, 21, 30 and 84 for sample `number`.
+QString sampleReply(int number)
+{
+    QString body = QStringLiteral("000f") + QString::number(number & 0xffff, 16).rightJustified(4, QLatin1Char('0'));
+    for (int k = 0; k < 4; ++k)
+        body += QString::number(300 + (number * (k + 3)) % 500, 16).rightJustified(4, QLatin1Char('0'));
+    return reply(QStringLiteral("84") + QString::number(int(body.size() / 2) + 5, 16).rightJustified(2, '0') + body);
+}
+
+void BM_DispatchSampleReplies(benchmark::State &state)
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("brenlow.*=false"));
+    test::loadStringTable();
+    Registry registry;
+    test::registerCore(nullptr, nullptr);
+    auto &device = Registry::get<DeviceController>();
+    auto &parser = Registry::get<ResponseParser>();
+    auto &dataLogging = Registry::get<DataLoggingController>();
+    const QList<qint64> sensors{54, 21, 30, 84};
+    device.setDevice(QStringLiteral("bench"), QStringLiteral("usb"), QStringLiteral("USB"));
+    device.setSensorsId(sensors);
+    for (qint64 id : sensors)
+        device.appendSensorData(Sensors::getSensorData(id));
+    device.setOnlineSensorsIdList(sensors);
+    dataLogging.initLoggingData();
+    dataLogging.setDefaultActiveLoggingData();
+    device.setMainMode(QStringLiteral("01"));
+
+    constexpr int kSamples = 100000;
+    QString text;
+    for (int i = 0; i < kSamples; ++i)
+        text += sampleReply(i);
+    constexpr qsizetype kChunk = 2048;
+    for (auto _ : state) {
+        for (qsizetype pos = 0; pos < text.size(); pos += kChunk)
+            parser.pushBuffer(text.mid(pos, kChunk));
+        state.PauseTiming();
+        if (device.onlineData().size() != kSamples)
+            state.SkipWithError("samples lost");
+        device.resetOnlineData();
+        state.ResumeTiming();
+    }
+    state.counters["samples_per_s"] =
+        benchmark::Counter(double(kSamples) * double(state.iterations()), benchmark::Counter::kIsRate);
+    device.setMainMode(QStringLiteral("00"));
+}
+
 } // namespace
 
 BENCHMARK(BM_CutReplyStream)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DispatchReplyStream)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DispatchSampleReplies)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

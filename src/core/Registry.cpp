@@ -2,7 +2,11 @@
 
 namespace brenlow {
 
-Registry::Registry() : m_previous(s_active) { s_active = this; }
+Registry::Registry() : m_previous(s_active)
+{
+    s_active = this;
+    ++s_generation;
+}
 
 Registry::~Registry()
 {
@@ -10,11 +14,13 @@ Registry::~Registry()
     // the ones registered before them.
     while (!m_entries.empty()) {
         auto object = std::move(m_entries.back().object);
+        ++s_generation;
         object.reset();
         m_entries.pop_back();
     }
     if (s_active == this)
         s_active = m_previous;
+    ++s_generation;
 }
 
 Registry &Registry::active()
@@ -29,6 +35,7 @@ void Registry::add(std::type_index type, Owned object, const char *name)
     if (lookup(type))
         throw std::logic_error(std::string("Registry: a second controller of type ") + name);
     m_entries.push_back(Entry{type, std::move(object)});
+    ++s_generation;
 }
 
 std::vector<std::type_index> Registry::activeTypes()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -45,14 +46,23 @@ public:
         return *found;
     }
 
-    // Null when the type is not registered (or no registry is active).
+    // Null when the type is not registered (or no registry is active). Reply
+    // handlers look controllers up per frame: the answer is kept per type
+    // until any registry or registration changes.
     template<typename T>
     static T *find()
     {
-        Registry *registry = s_active;
-        if (!registry)
-            return nullptr;
-        return static_cast<T *>(registry->lookup(std::type_index(typeid(T))));
+        struct Cached {
+            std::uint64_t generation = 0;
+            void *object = nullptr;
+        };
+        thread_local Cached cached;
+        if (cached.generation != s_generation) {
+            Registry *registry = s_active;
+            cached.object = registry ? registry->lookup(std::type_index(typeid(T))) : nullptr;
+            cached.generation = s_generation;
+        }
+        return static_cast<T *>(cached.object);
     }
 
     static bool hasActive() { return s_active != nullptr; }
@@ -71,6 +81,8 @@ private:
     void *lookup(std::type_index type) const;
 
     static inline Registry *s_active = nullptr;
+    // Advanced on every change of what find() answers; never 0.
+    static inline std::uint64_t s_generation = 1;
     Registry *m_previous = nullptr;
     std::vector<Entry> m_entries;
 };

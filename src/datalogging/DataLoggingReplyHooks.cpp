@@ -47,7 +47,11 @@ public:
 
     void sampleAdding(const OnlineData &row) override
     {
-        for (const auto &value : row.data) {
+        for (qsizetype k = 0; k < row.data.size(); ++k) {
+            // The ranges read a reading's id and value only.
+            SensorData value;
+            value.ID = row.data.id(k);
+            value.value = row.data.value(k);
             m_d.setBarItemById(value, row.sampleNumber);
             m_d.setLineItemById(value, row.sampleNumber);
         }

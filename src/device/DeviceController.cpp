@@ -418,17 +418,17 @@ void DeviceController::editOnlineData(qint64 row, const QString &columnKey, doub
     const qint64 id = columnKey.toLongLong(&isId);
     if (isId) {
         for (qsizetype i = 0; i < record.data.size() && column < 0; ++i)
-            if (record.data[i].ID == id)
+            if (record.data.id(i) == id)
                 column = i;
     }
     for (qsizetype i = 0; i < record.data.size() && column < 0; ++i)
-        if (record.data[i].name == columnKey)
+        if (record.data.column(i).name == columnKey)
             column = i;
     if (column < 0) {
         qCDebug(lcDevice).noquote() << "Unable to resolve edited online data column for " + columnKey;
         return;
     }
-    record.data[column].value = value;
+    record.data.setValue(column, value);
     withDataLogging([&](DataLoggingHooks &d) { d.sampleEditing(record); });
     m_onlineData[index] = record;
     withDataLogging([](DataLoggingHooks &d) { d.sampleEdited(); });

@@ -64,25 +64,31 @@ QList<qint64> realColumns(const QList<qint64> &ids)
 } // namespace
 
 DeviceFile::RowReader::RowReader(const QList<SensorData> &catalogue, const QList<qint64> &columns, bool fileRow)
-    : m_catalogue(catalogue), m_columns(columns), m_fileRow(fileRow), m_templates(columns.size())
+    : m_catalogue(catalogue), m_columns(columns), m_fileRow(fileRow),
+      m_templates(std::make_shared<const QList<SensorData>>())
 {
 }
 
-// The first catalogue entry of the column's sensor, as its values carry it;
-// looked up at the column's first value.
-const SensorData &DeviceFile::RowReader::columnTemplate(qsizetype k)
+// The first catalogue entry of each column's sensor, as its values carry it;
+// a column's entry is looked up at its first value.
+const std::shared_ptr<const QList<SensorData>> &DeviceFile::RowReader::columnTemplates(qsizetype k)
 {
-    if (!m_templates[k]) {
-        SensorData entry = templateFor(m_catalogue, m_columns[k]);
+    if (k < m_templates->size())
+        return m_templates;
+    auto grown = std::make_shared<QList<SensorData>>(*m_templates);
+    while (grown->size() <= k) {
+        const qint64 column = m_columns[grown->size()];
+        SensorData entry = templateFor(m_catalogue, column);
         if (m_fileRow) {
-            const qint64 column = m_columns[k];
             entry.name = DeviceController::idCoefficient_getDisplayName(column);
             entry.iconID = column;
             entry.ID = column;
         }
-        m_templates[k] = std::move(entry);
+        entry.value.reset();
+        grown->append(std::move(entry));
     }
-    return *m_templates[k];
+    m_templates = std::move(grown);
+    return m_templates;
 }
 
 OnlineData DeviceFile::RowReader::read(const OJson &map)
@@ -104,10 +110,8 @@ OnlineData DeviceFile::RowReader::read(const OJson &map)
         if (qsizetype(quick.size()) > m_columns.size())
             throw FormatError(QStringLiteral("a sample row holds more values than columns"));
         row.data.reserve(qsizetype(quick.size()));
-        for (qsizetype k = 0; k < qsizetype(quick.size()); ++k) {
-            row.data.append(columnTemplate(k));
-            row.data.back().value = quick[size_t(k)];
-        }
+        for (qsizetype k = 0; k < qsizetype(quick.size()); ++k)
+            row.data.appendValue(columnTemplates(k), quick[size_t(k)]);
         return row;
     }
     const OJson values = JsonRead::parse(text);
@@ -123,9 +127,7 @@ OnlineData DeviceFile::RowReader::read(const OJson &map)
         // A value too large for a double would have no form to be saved in again.
         if (v.is_number() && !std::isfinite(v.get<double>()))
             throw FormatError(QStringLiteral("a sample value is out of range"));
-        SensorData entry = columnTemplate(k);
-        entry.value = v.is_null() ? std::nullopt : std::optional<double>(v.get<double>());
-        row.data.append(std::move(entry));
+        row.data.appendValue(columnTemplates(k), v.is_null() ? std::nullopt : std::optional<double>(v.get<double>()));
     }
     return row;
 }
@@ -143,11 +145,12 @@ void DeviceFile::appendRowJson(QString &out, const OnlineData &row)
     out += QString::number(row.sampleNumber);
     out += QLatin1String(R"(","data":"[)");
     bool first = true;
-    for (const SensorData &entry : row.data) {
+    for (qsizetype k = 0; k < row.data.size(); ++k) {
         if (!first)
             out += QLatin1Char(',');
         first = false;
-        const std::optional<QString> text = entry.value ? Json::formatDouble(*entry.value) : std::nullopt;
+        const std::optional<double> value = row.data.value(k);
+        const std::optional<QString> text = value ? Json::formatDouble(*value) : std::nullopt;
         out += text ? *text : QStringLiteral("null");
     }
     out += QLatin1String(R"(]"})");
@@ -164,8 +167,8 @@ std::optional<JsonObject> DeviceController::getDataToFile(Json::WriteError *erro
     rows.reserve(m_onlineData.size() * (40 + 12 * (m_onlineSensorsId.size() + 1)));
     for (qsizetype i = 0; i < m_onlineData.size(); ++i) {
         const OnlineData &row = m_onlineData[i];
-        for (const auto &value : row.data)
-            if (value.value && !std::isfinite(*value.value))
+        for (qsizetype k = 0; k < row.data.size(); ++k)
+            if (const auto value = row.data.value(k); value && !std::isfinite(*value))
                 return refuse(QStringLiteral("a sample value that is not finite has no JSON form"));
         if (i > 0)
             rows += QLatin1String(", ");
@@ -285,10 +288,12 @@ JoinedColumns DeviceController::readJoinedColumns(const OJson &deviceHalf) const
     DeviceFile::RowReader reader(m_sensorsData, m_onlineSensorsId, false);
     for (const auto &row : rows) {
         OnlineData read = reader.read(row);
-        for (SensorData &value : read.data) {
+        for (qsizetype k = 0; k < read.data.size(); ++k) {
+            SensorData value = read.data.at(k);
             const qint64 real = value.ID.value_or(0);
             value.ID = join.joinedIds.value(real, real);
             value.name = idCoefficient_getDisplayName(*value.ID);
+            read.data.set(k, value);
         }
         join.rows.append(std::move(read));
     }

@@ -50,11 +50,12 @@ public:
     OnlineData read(const nlohmann::ordered_json &map);
 
 private:
-    const SensorData &columnTemplate(qsizetype k);
+    // The entries of columns 0..k (k's looked up at its first value), shared by every row read.
+    const std::shared_ptr<const QList<SensorData>> &columnTemplates(qsizetype k);
     const QList<SensorData> &m_catalogue;
     const QList<qint64> &m_columns;
     bool m_fileRow;
-    std::vector<std::optional<SensorData>> m_templates;
+    std::shared_ptr<const QList<SensorData>> m_templates;
     std::vector<std::optional<double>> m_values; // reused from row to row
 };
 

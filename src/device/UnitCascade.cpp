@@ -34,7 +34,7 @@ void cascade(const UnitConversion &c)
     auto *device = Registry::find<DeviceController>();
     if (device) {
         for (auto &row : device->onlineDataRef()) {
-            for (auto &value : row.data) {
+            row.data.edit([&](SensorData &value) {
                 const qint64 id = value.ID.value_or(0);
                 // The unit key moves with the value, so that later label
                 // refreshes keep showing the unit the value is in.
@@ -48,7 +48,7 @@ void cascade(const UnitConversion &c)
                     value.unitKey = c.relabelKey;
                     value.unit = c.relabelLabel;
                 }
-            }
+            });
         }
     }
 

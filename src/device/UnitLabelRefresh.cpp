@@ -54,9 +54,9 @@ void refreshLocalizedUnitCaches()
     };
     std::vector<Relabelled> seen;
     for (auto &row : device->onlineDataRef()) {
-        for (auto &value : row.data) {
+        row.data.edit([&](SensorData &value) {
             if (!value.ID)
-                continue;
+                return;
             const std::optional<double> reading = value.value;
             value.value.reset();
             const auto it = std::find_if(seen.begin(), seen.end(), [&](const Relabelled &r) { return r.before == value; });
@@ -69,7 +69,7 @@ void refreshLocalizedUnitCaches()
                 seen.push_back({std::move(before), value});
             }
             value.value = reading;
-        }
+        });
     }
     emit device->onlineDataChanged();
 

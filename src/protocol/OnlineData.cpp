@@ -6,12 +6,13 @@ JsonObject OnlineData::toJson() const
 {
     QString values = QStringLiteral("[");
     bool first = true;
-    for (const SensorData &entry : data) {
+    for (qsizetype k = 0; k < data.size(); ++k) {
         if (!first)
             values += QLatin1Char(',');
         first = false;
         // A value that is not a finite number has no JSON form; it reads back as absent.
-        const std::optional<QString> text = entry.value ? Json::formatDouble(*entry.value) : std::nullopt;
+        const std::optional<double> value = data.value(k);
+        const std::optional<QString> text = value ? Json::formatDouble(*value) : std::nullopt;
         values += text ? *text : QStringLiteral("null");
     }
     values += QLatin1Char(']');

@@ -56,8 +56,11 @@ TEST_F(DeviceStore, LabelRefreshAfterALanguageOrUnitChange)
         device->appendSensorData(entry);
     }
     OnlineData r = onlineRow(0, {{54, 100.0}, {54, 120.0}});
-    r.data[1].ID = 1000154;
-    r.data[0].name = "stale";
+    SensorData joined = r.data[1], stale = r.data[0];
+    joined.ID = 1000154;
+    stale.name = "stale";
+    r.data.set(1, joined);
+    r.data.set(0, stale);
     device->addOnlineData(r);
     dataLogging->setLoggingData({series(1000154, "?", "stale"), series(54, "?", "stale")});
 
@@ -159,7 +162,9 @@ TEST(LanguageSwitch, HeldLabelsTakeTheNewLanguage)
         entries.append(Sensors::getSensorData(id));
     device.replaceSensorsData(entries);
     OnlineData r = onlineRow(0, {{54, 100.0}, {54, 120.0}, {30, 21.0}});
-    r.data[1].ID = 1000154;
+    SensorData joined = r.data[1];
+    joined.ID = 1000154;
+    r.data.set(1, joined);
     device.addOnlineData(r);
     auto series = [](qint64 id, const QString &name) {
         LoggingData s;

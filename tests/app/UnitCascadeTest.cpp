@@ -124,9 +124,11 @@ TEST_F(UnitCascade, ForcedRunsNeverConvertTwice)
     EXPECT_EQ(control->ifItems()[0].valueA, "212");
 
     // A value still labelled in the other unit is repaired by a forced run.
-    device->onlineDataRef()[0].data[0].value = 36.6;
-    device->onlineDataRef()[0].data[0].unit = "°C";
-    device->onlineDataRef()[0].data[0].unitKey = UnitKey::celsius;
+    SensorData celsius = device->onlineData()[0].data[0];
+    celsius.value = 36.6;
+    celsius.unit = "°C";
+    celsius.unitKey = UnitKey::celsius;
+    device->onlineDataRef()[0].data.set(0, celsius);
     landing->setTemperatureUnitIsC(false, true);
     EXPECT_EQ(sample(0), 97.88);
 }

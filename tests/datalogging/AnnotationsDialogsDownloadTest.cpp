@@ -63,7 +63,7 @@ TEST_F(DataLoggingStoreTest, PredictionsStaySortedAndAreShownWhileDrawnOrWithout
         OnlineData row;
         row.sampleNumber = sample;
         row.data.append(SensorData());
-        row.data[0].value = double(dataLogging->predictionData().size());
+        row.data.setValue(0, double(dataLogging->predictionData().size()));
         dataLogging->addPredictionData(row);
     }
     const auto &rows = dataLogging->predictionData();
@@ -125,7 +125,7 @@ TEST_F(DataLoggingStoreTest, ColumnNotesFollowAnEditOfTheirSample)
     OnlineData edited;
     edited.sampleNumber = 2;
     edited.data.append(Sensors::getSensorData(54));
-    edited.data[0].value = 42;
+    edited.data.setValue(0, 42);
     dataLogging->onEditedOnlineDataValue(edited);
     const auto &notes = dataLogging->barNoteAnnotations();
     EXPECT_EQ(notes[0].y, 42);
@@ -135,7 +135,7 @@ TEST_F(DataLoggingStoreTest, ColumnNotesFollowAnEditOfTheirSample)
 
     // At the manual rate no note has a sample to follow.
     device->setOnlineRate(CommonFunctions::getRate(QStringLiteral("00")));
-    edited.data[0].value = 7;
+    edited.data.setValue(0, 7);
     dataLogging->onEditedOnlineDataValue(edited);
     EXPECT_EQ(notes[0].y, 42);
 }

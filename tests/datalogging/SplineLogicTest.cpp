@@ -477,6 +477,42 @@ TEST_F(SplineLogicTest, PixelColumnsKeepEachColumnsExtremesInOrderAndTheGaps)
     EXPECT_EQ(onePointPerPixel(scatter, 1, 1), (QList<QPointF>{{0.1, 0.1}, {0.4, 1.5}, {1.2, 0.2}}));
 }
 
+TEST_F(SplineLogicTest, PixelPyramidLevelsAreTheReductionsAtTheirWidths)
+{
+    // Repeated values (ties), gaps and a few unordered-looking jumps; checked
+    // after every length, so that the open columns are checked too.
+    QList<QPointF> line;
+    for (int i = 0; i < 3000; ++i) {
+        const double v = (i % 97 == 0) ? qQNaN() : double((i * 7919) % 23) - (i % 5 == 0 ? 0.5 : 0);
+        line.append(QPointF(i * 0.37 - 100, v));
+    }
+    PixelPyramid pyramid(0.25, 7);
+    for (qsizetype n = 0; n < line.size(); ++n) {
+        pyramid.add(line[n].x(), line[n].y());
+        if (n % 211 != 0 && n != line.size() - 1)
+            continue;
+        for (int level = 0; level < pyramid.levels(); ++level) {
+            PixelColumns direct(pyramid.width(level));
+            for (qsizetype i = 0; i <= n; ++i)
+                direct.add(line[i].x(), line[i].y());
+            const QList<QPointF> expected = direct.points(), got = pyramid.columns(level).points();
+            ASSERT_EQ(got.size(), expected.size()) << "level " << level << " after " << n;
+            for (qsizetype i = 0; i < got.size(); ++i) {
+                ASSERT_EQ(got[i].x(), expected[i].x()) << "level " << level << " point " << i;
+                if (!std::isnan(expected[i].y()))
+                    ASSERT_EQ(got[i].y(), expected[i].y()) << "level " << level << " point " << i;
+            }
+        }
+    }
+    EXPECT_EQ(pyramid.added(), line.size());
+    // The widest level no wider than asked and more than half as wide.
+    EXPECT_EQ(pyramid.levelFor(0.25), 0);
+    EXPECT_EQ(pyramid.levelFor(0.7), 1);
+    EXPECT_EQ(pyramid.levelFor(16), 6);
+    EXPECT_EQ(pyramid.levelFor(100), -1);
+    EXPECT_EQ(pyramid.levelFor(0.1), -1);
+}
+
 TEST_F(SplineLogicTest, StrokeOutlineCoversWhatTheStrokedSegmentsCover)
 {
     // The outlines (in narrow slabs) as one region.

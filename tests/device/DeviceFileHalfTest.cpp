@@ -132,7 +132,7 @@ TEST_F(DeviceHalf, JoinRefusalsInOrder)
 TEST_F(DeviceHalf, ANonFiniteValueIsRefusedBeforeAnythingIsWritten)
 {
     record({30}, 1);
-    device->onlineDataRef()[0].data[0].value = std::numeric_limits<double>::quiet_NaN();
+    device->onlineDataRef()[0].data.setValue(0, std::numeric_limits<double>::quiet_NaN());
     Json::WriteError error;
     EXPECT_FALSE(device->getDataToFile(&error).has_value());
     EXPECT_FALSE(error.message.isEmpty());

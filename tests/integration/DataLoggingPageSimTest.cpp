@@ -15,12 +15,15 @@
 #include "device/usb/UsbConnection.h"
 #include "shell/Router.h"
 #include "support/SimulatorScreensFixture.h"
+#include "support/UserInput.h"
 
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <qcustomplot.h>
 
 using namespace brenlow;
 using namespace brenlow::test;
@@ -47,11 +50,11 @@ TEST_F(DataLoggingPageSim, StoredExperimentIsListedSelectedAndDownloadedFromTheP
     // The base-data poll fills the sensor lists, then the page replaces its spinner.
     ASSERT_TRUE(waitUntil([&] { return !page->isShowingSpinner() && page->toolbar()->isVisible(); }));
 
-    QTest::mouseClick(page->toolbar()->button(QStringLiteral("ToolbarFiles")), Qt::LeftButton);
+    click(page->toolbar()->button(QStringLiteral("ToolbarFiles")));
     QWidget *downloadItem = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (downloadItem = page->toolbar()->menuItem(QStringLiteral("FilesDownload"))); }));
     ASSERT_TRUE(downloadItem->isEnabled());
-    QTest::mouseClick(downloadItem, Qt::LeftButton);
+    click(downloadItem);
 
     DownloadDialog *dialog = nullptr;
     ASSERT_TRUE(waitUntil([&] {
@@ -64,9 +67,9 @@ TEST_F(DataLoggingPageSim, StoredExperimentIsListedSelectedAndDownloadedFromTheP
     EXPECT_EQ(grid->item(1, 4)->text(), "5");
 
     const QRect cell = grid->visualItemRect(grid->item(0, 2));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    click(grid->viewport(), cell.center());
     ASSERT_EQ(dataLogging->downloadGridIndex(), 0);
-    QTest::mouseClick(dialog->downloadButton(), Qt::LeftButton);
+    click(dialog->downloadButton());
 
     // The rows arrive and the dialog closes itself.
     ASSERT_TRUE(waitUntil([&] { return !page->downloadDialog() && device->onlineData().size() == 120; }))
@@ -91,10 +94,13 @@ TEST_F(DataLoggingPageSim, RunAtOneHundredSamplesASecondIsDrawnLiveUntilItEnds)
     auto *box = page->findChild<SplineBox *>();
     ASSERT_NE(box, nullptr);
     SplineChart *chart = box->chart();
-    ASSERT_TRUE(waitUntil([&] { return box->recordButtons()->recordButton()->isEnabled(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget *record = box->recordButtons()->recordButton();
+        return record->isVisible() && record->isEnabled();
+    }));
     const double maximumBefore = dataLogging->lineChartMaximumX();
 
-    QTest::mouseClick(box->recordButtons()->recordButton(), Qt::LeftButton);
+    click(box->recordButtons()->recordButton());
     ASSERT_TRUE(waitUntil([&] { return device->mainMode() == QLatin1String("01"); }));
     ASSERT_TRUE(waitUntil([&] { return box->recordButtons()->stopButton()->isVisible(); }));
     // Drawn while it records, then the run ends by itself.
@@ -106,6 +112,25 @@ TEST_F(DataLoggingPageSim, RunAtOneHundredSamplesASecondIsDrawnLiveUntilItEnds)
     EXPECT_GT(dataLogging->lineChartMaximumX(), maximumBefore);
     EXPECT_TRUE(box->recordButtons()->recordButton()->isVisible());
     EXPECT_GT(chart->activeGraphPoints(), 0);
+
+    // Two markers by clicks on the plot open crop and regression.
+    DataLoggingToolbar *toolbar = page->toolbar();
+    auto shown = [&](const char *name) {
+        QWidget *b = toolbar->button(QLatin1String(name));
+        return b && b->isVisible() && b->isEnabled() ? b : nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { return shown("ToolbarMarkers") != nullptr; }));
+    click(shown("ToolbarMarkers"));
+    ASSERT_TRUE(waitUntil([&] { return dataLogging->markActive(); }));
+    const QRect area = chart->plot()->axisRect()->rect();
+    for (const int share : {1, 2}) {
+        const QPoint at(area.left() + area.width() * share / 3, area.center().y());
+        assertHitOwner(chart->plot(), at);
+        click(chart->plot(), at);
+        ASSERT_TRUE(waitUntil([&] { return dataLogging->markAnnotations().size() == share; }));
+    }
+    ASSERT_TRUE(waitUntil([&] { return shown("ToolbarCrop") != nullptr; }));
+    EXPECT_NE(shown("ToolbarRegression"), nullptr);
 }
 
 } // namespace

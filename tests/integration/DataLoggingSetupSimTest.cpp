@@ -17,6 +17,7 @@
 #include "shell/widgets/A11y.h"
 #include "shell/widgets/IconButtonWidget.h"
 #include "support/SimulatorScreensFixture.h"
+#include "support/UserInput.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -47,26 +48,38 @@ TEST_F(DataLoggingSetupSim, ChoicesReachTheDeviceAndRecordingFillsTheTable)
     dataLogging->setActiveFunction(QStringLiteral("Table"));
     GridBox *table = page->findChild<GridBox *>(QStringLiteral("GridBox"));
     ASSERT_NE(table, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return table->subToolbar()->setupButton()->isEnabled(); }));
-    QTest::mouseClick(table->subToolbar()->setupButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget *setup = table->subToolbar()->setupButton();
+        return setup->isVisible() && setup->isEnabled();
+    }));
+    click(table->subToolbar()->setupButton());
 
     SetupModal *dialog = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (dialog = qobject_cast<SetupModal *>(page->setupDialog())); }));
-    // Only 54 and 30 take part: 51 leaves the run.
-    if (device->onlineSensorsId().contains(51))
-        dialog->findChild<A11yFocusable *>(QStringLiteral("SetupTile51"))->activate();
-    if (!device->onlineSensorsId().contains(54))
-        dialog->findChild<A11yFocusable *>(QStringLiteral("SetupTile54"))->activate();
-    if (!device->onlineSensorsId().contains(30))
-        dialog->findChild<A11yFocusable *>(QStringLiteral("SetupTile30"))->activate();
+    // Only 54 and 30 take part: 51 leaves the run. Each click on a tile sends
+    // the run's sensors once; the dialog redraws its tiles from the answer.
+    auto setTile = [&](qint64 id, bool in) {
+        if (device->onlineSensorsId().contains(id) == in)
+            return;
+        QWidget *tile = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            tile = dialog->findChild<QWidget *>(QStringLiteral("SetupTile%1").arg(id));
+            return tile && tile->isVisible();
+        })) << id;
+        assertHitOwner(tile);
+        click(tile);
+        ASSERT_TRUE(waitUntil([&] { return device->onlineSensorsId().contains(id) == in; })) << id;
+    };
+    // A tile is a switch: 51 out, in again, and out for good.
+    setTile(51, false);
+    setTile(51, true);
+    setTile(51, false);
+    setTile(54, true);
+    setTile(30, true);
     ASSERT_TRUE(waitUntil([&] { return dialog->box()->rateDropdown() != nullptr; }));
-    Dropdown *rate = dialog->box()->rateDropdown();
-    const int oneSecond = rate->findText(CommonFunctions::getRate(QStringLiteral("02")).str);
-    ASSERT_GE(oneSecond, 0);
-    emit rate->activated(oneSecond);
+    ASSERT_TRUE(chooseItem(dialog->box()->rateDropdown(), CommonFunctions::getRate(QStringLiteral("02")).str));
     ASSERT_TRUE(waitUntil([&] { return device->onlineRate().code == "02"; }));
-    Dropdown *samples = dialog->box()->samplesDropdown();
-    emit samples->activated(samples->findText(QStringLiteral("1000")));
+    ASSERT_TRUE(chooseItem(dialog->box()->samplesDropdown(), QStringLiteral("1000")));
 
     // The simulator writes the mask with 4 hex digits up to ffff.
     const uint mask = Helpers::getSensValueBySensorsID({30, 54}).toUInt(nullptr, 16);
@@ -78,21 +91,27 @@ TEST_F(DataLoggingSetupSim, ChoicesReachTheDeviceAndRecordingFillsTheTable)
         state = simulator->command(QStringLiteral("state")).toLower();
         return state.contains(wanted);
     })) << state.toStdString() << " wanted " << wanted.toStdString();
-    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("SetupApply")), Qt::LeftButton);
+    click(dialog->findChild<QPushButton *>(QStringLiteral("SetupApply")));
     ASSERT_TRUE(waitUntil([&] { return !page->setupDialog(); }));
 
     // Record: the table fills while the device records.
-    ASSERT_TRUE(waitUntil([&] { return table->subToolbar()->recordButton() && table->subToolbar()->recordButton()->isEnabled(); }));
-    QTest::mouseClick(table->subToolbar()->recordButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget *record = table->subToolbar()->recordButton();
+        return record && record->isVisible() && record->isEnabled();
+    }));
+    click(table->subToolbar()->recordButton());
     ASSERT_TRUE(waitUntil([&] { return table->model()->rowCount() >= 10; }))
         << "rows " << table->model()->rowCount() << " mode " << device->mainMode().toStdString();
     EXPECT_EQ(table->model()->columnCount(), 3); // time, 30, 54
     EXPECT_FALSE(table->model()->cellText(5, 2).isEmpty());
     // Stopped by its button, unless the device has already taken every sample.
     if (device->mainMode() == "01") {
-        ASSERT_TRUE(waitUntil([&] { return table->subToolbar()->stopButton() != nullptr || device->mainMode() != "01"; }));
-        if (auto *stop = table->subToolbar()->stopButton())
-            QTest::mouseClick(stop, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] {
+            QWidget *stop = table->subToolbar()->stopButton();
+            return (stop && stop->isVisible()) || device->mainMode() != "01";
+        }));
+        if (auto *stop = table->subToolbar()->stopButton(); stop && stop->isVisible())
+            click(stop);
     }
     ASSERT_TRUE(waitUntil([&] { return device->mainMode() == "00"; }));
 }

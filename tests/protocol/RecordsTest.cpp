@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <limits>
 
 using namespace brenlow;
@@ -194,6 +195,45 @@ TEST(OnlineDataMap, SampleNumberAndValuesAsTexts)
         odd.data.append(e);
     }
     EXPECT_EQ(encoded(odd.toJson()), R"({"sampleNumber":"12","data":"[23.0,-0.5,1e-7,null]"})");
+}
+
+TEST(SampleReadings, RowsShareTheirEntriesYetChangeAlone)
+{
+    OnlineData first, second;
+    for (double v : {1.0, 2.0}) {
+        for (OnlineData *row : {&first, &second}) {
+            SensorData entry = Sensors::getSensorData(54);
+            entry.value = v + double(row == &second);
+            row->data.append(entry);
+        }
+    }
+    EXPECT_EQ(first.data.size(), 2);
+    EXPECT_EQ(first.data[1].value, 2.0);
+    EXPECT_EQ(second.data[1].value, 3.0);
+    EXPECT_EQ(&first.data.column(0), &second.data.column(0)) << "one entry for the column of both rows";
+    EXPECT_EQ(first.data[0].name, Sensors::getSensorData(54).name);
+
+    // A new label on one row's entry, and its value, stay that row's.
+    SensorData relabelled = second.data[0];
+    relabelled.unit = QStringLiteral("lx!");
+    relabelled.value = 9;
+    second.data.set(0, relabelled);
+    EXPECT_EQ(second.data[0].unit, "lx!");
+    EXPECT_EQ(second.data[0].value, 9.0);
+    EXPECT_EQ(first.data[0].unit, Sensors::getSensorData(54).unit);
+    EXPECT_EQ(first.data[0].value, 1.0);
+    EXPECT_EQ(second.data[1].unit, first.data[1].unit);
+
+    // Absent and not-a-number are different values.
+    SampleReadings readings;
+    SensorData absent, nan;
+    nan.value = std::numeric_limits<double>::quiet_NaN();
+    readings.append(absent);
+    readings.append(nan);
+    EXPECT_FALSE(readings.value(0).has_value());
+    ASSERT_TRUE(readings.value(1).has_value());
+    EXPECT_TRUE(std::isnan(*readings.value(1)));
+    EXPECT_EQ(readings.toList().first(), absent);
 }
 
 TEST(RateMap, KeysInOrderAndReadBack)

@@ -14,6 +14,7 @@
 #include "sensing/SensingController.h"
 #include "shell/ShellFixture.h"
 #include "shell/widgets/IconButtonWidget.h"
+#include "support/UserInput.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -616,6 +617,28 @@ TEST_F(SensingScreens, SliderPresetsMatchingAndReports)
     light.resize(400, 70);
     QTest::mouseClick(&light, Qt::LeftButton, {}, light.positionPoint(3).toPoint());
     EXPECT_EQ(reported, std::pair(0, 60000));
+}
+
+TEST_F(SensingScreens, AClickOnACardOpensItsSettingsAndTheCloseClosesThem)
+{
+    noDevice();
+    auto *gauges = screenOf<GaugesScreen>(openPage());
+    ASSERT_EQ(gauges->cards().size(), 4);
+    GaugeDisplayWidget *card = gauges->cards()[1];
+    assertHitOwner(card);
+    click(card);
+    settle();
+    ASSERT_NE(card->dialog(), nullptr);
+    auto *close = card->dialog()->findChild<QWidget *>(QStringLiteral("DialogClose"));
+    ASSERT_NE(close, nullptr);
+    assertHitOwner(close);
+    click(close);
+    settle();
+    EXPECT_EQ(card->dialog(), nullptr);
+    // The card opens them again.
+    click(card);
+    settle();
+    EXPECT_NE(card->dialog(), nullptr);
 }
 
 // ---- right to left ----

@@ -4,10 +4,12 @@
 #include "shell/widgets/CustomPointedPopup2.h"
 #include "shell/widgets/Dropdowns.h"
 #include "shell/widgets/IconButtonWidget.h"
+#include "support/UserInput.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -85,6 +87,54 @@ TEST(A11yWrappers, InkWellWithOnlyTapDownIsActivatedAtTheOrigin)
     EXPECT_TRUE(actions(&none).isEmpty());
     EXPECT_TRUE(QAccessible::queryAccessibleInterface(&none)->state().disabled);
     EXPECT_FALSE(LiveTextModeScope::of(&none));
+}
+
+// Every wrapper runs its action exactly once per click through the window, per
+// key press on it and per accessibility press; a well around a button (the
+// gauge settings' close) runs one action, the button's, per click.
+TEST(A11yWrappers, EachWrapperActsOncePerClickKeyAndAccessibilityPress)
+{
+    uiApp();
+    QWidget window;
+    window.resize(600, 120);
+    auto *row = new QHBoxLayout(&window);
+    int tile = 0, downs = 0, closed = 0, saved = 0, raised = 0, cancelled = 0;
+    auto *well = new A11yInkWell("Tile", new QLabel("Tile"), [&] { ++tile; }, [&](QPoint) { ++downs; });
+    auto closeIt = [&] { ++closed; };
+    auto *closeWell = new A11yInkWell("cancel", new IconButtonWidget(Qt::white, Qt::black, closeIt, 40, {.txt = "x"}),
+                                      closeIt);
+    auto *text = new A11yTextButton("Save", [&] { ++saved; }, "Save");
+    auto *elevated = new A11yElevatedButton("Raise", [&] { ++raised; }, "Raise");
+    auto *close = new A11yModalCloseButton([&] { ++cancelled; });
+    for (QWidget *w : {static_cast<QWidget *>(well), static_cast<QWidget *>(closeWell), static_cast<QWidget *>(text),
+                       static_cast<QWidget *>(elevated), static_cast<QWidget *>(close)})
+        row->addWidget(w);
+    window.show();
+    window.activateWindow();
+    QApplication::processEvents();
+    const auto counts = [&] { return QList<int>{tile, downs, closed, saved, raised, cancelled}; };
+
+    for (QWidget *w : {static_cast<QWidget *>(well), static_cast<QWidget *>(closeWell), static_cast<QWidget *>(text),
+                       static_cast<QWidget *>(elevated), static_cast<QWidget *>(close)}) {
+        assertHitOwner(w);
+        click(w);
+    }
+    EXPECT_EQ(counts(), (QList<int>{1, 1, 1, 1, 1, 1}));
+
+    // A well takes the keyboard itself; around a button, the button does.
+    well->setFocus();
+    pressKey(well, Qt::Key_Space);
+    pressKey(well, Qt::Key_Return);
+    closeWell->child()->setFocus();
+    pressKey(closeWell, Qt::Key_Space);
+    text->button()->setFocus();
+    pressKey(text, Qt::Key_Space);
+    EXPECT_EQ(counts(), (QList<int>{3, 1, 2, 2, 1, 1}));
+
+    for (QWidget *w : {static_cast<QWidget *>(well), static_cast<QWidget *>(closeWell), static_cast<QWidget *>(text),
+                       static_cast<QWidget *>(elevated), static_cast<QWidget *>(close)})
+        QAccessible::queryAccessibleInterface(w)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(counts(), (QList<int>{4, 1, 3, 3, 2, 2}));
 }
 
 class PopupTest : public ::testing::Test {

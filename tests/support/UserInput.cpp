@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -141,6 +143,116 @@ void wheel(QWidget *widget, QPoint at, int angleDelta, Qt::KeyboardModifiers mod
                                              modifiers);
     QWindowSystemInterface::flushWindowSystemEvents();
     QApplication::processEvents();
+}
+
+namespace {
+
+QPointingDevice *touchScreen()
+{
+    static QPointingDevice *device = QTest::createTouchDevice(QInputDevice::DeviceType::TouchScreen);
+    return device;
+}
+
+QPointingDevice *touchpad()
+{
+    static QPointingDevice *device = QTest::createTouchDevice(QInputDevice::DeviceType::TouchPad);
+    return device;
+}
+
+ulong gestureTime()
+{
+    static ulong time = 0;
+    return time += 16;
+}
+
+} // namespace
+
+void touchpadPinch(QWidget *widget, QPoint at, const QList<double> &steps)
+{
+    QPoint p;
+    QWindow *w = windowFor(widget, at, &p);
+    if (!w)
+        return;
+    const QPointF local(p);
+    const QPointF global = w->mapToGlobal(local);
+    QWindowSystemInterface::handleGestureEvent(w, gestureTime(), touchpad(), Qt::BeginNativeGesture, local, global, 2);
+    for (double step : steps)
+        QWindowSystemInterface::handleGestureEventWithRealValue(w, gestureTime(), touchpad(), Qt::ZoomNativeGesture,
+                                                                step, local, global, 2);
+    QWindowSystemInterface::handleGestureEvent(w, gestureTime(), touchpad(), Qt::EndNativeGesture, local, global, 2);
+    QWindowSystemInterface::flushWindowSystemEvents();
+    QApplication::processEvents();
+}
+
+namespace {
+
+// Fingers on a touch screen: each step gives every finger's point; the fingers
+// press at the first step, move through the others and lift at the last.
+void touchSteps(QWidget *widget, const QList<QList<QPoint>> &steps)
+{
+    if (steps.isEmpty() || steps.first().isEmpty())
+        return;
+    // Mapped once, as a drag is (see drag()).
+    QPoint first;
+    QWindow *w = windowFor(widget, steps.first().first(), &first);
+    if (!w)
+        return;
+    const QPoint offset = first - steps.first().first();
+    enum class Phase { Press, Move, Release };
+    auto send = [&](const QList<QPoint> &points, Phase phase) {
+        QTest::QTouchEventSequence sequence = QTest::touchEvent(w, touchScreen());
+        for (qsizetype finger = 0; finger < points.size(); ++finger) {
+            const QPoint at = points[finger] + offset;
+            if (phase == Phase::Press)
+                sequence.press(int(finger), at, w);
+            else if (phase == Phase::Move)
+                sequence.move(int(finger), at, w);
+            else
+                sequence.release(int(finger), at, w);
+        }
+    };
+    send(steps.first(), Phase::Press);
+    for (qsizetype i = 1; i < steps.size(); ++i)
+        send(steps[i], Phase::Move);
+    send(steps.last(), Phase::Release);
+    QApplication::processEvents();
+}
+
+} // namespace
+
+void touchPinch(QWidget *widget, const QList<QPair<QPoint, QPoint>> &fingers)
+{
+    QList<QList<QPoint>> steps;
+    for (const auto &[a, b] : fingers)
+        steps.append({a, b});
+    touchSteps(widget, steps);
+}
+
+void touchDrag(QWidget *widget, const QList<QPoint> &points)
+{
+    QList<QList<QPoint>> steps;
+    for (const QPoint &p : points)
+        steps.append({p});
+    touchSteps(widget, steps);
+}
+
+bool chooseItem(QComboBox *comboBox, const QString &text)
+{
+    const int index = comboBox->findText(text);
+    if (index < 0) {
+        ADD_FAILURE() << "no entry " << text.toStdString() << " in " << describe(comboBox).toStdString();
+        return false;
+    }
+    click(comboBox);
+    QAbstractItemView *list = comboBox->view();
+    if (!list->isVisible()) {
+        ADD_FAILURE() << describe(comboBox).toStdString() << " did not open its list";
+        return false;
+    }
+    const QModelIndex entry = list->model()->index(index, comboBox->modelColumn(), list->rootIndex());
+    list->scrollTo(entry);
+    click(list->viewport(), list->visualRect(entry).center());
+    return true;
 }
 
 void pressKey(QWidget *widget, Qt::Key key, Qt::KeyboardModifiers modifiers)

@@ -10,10 +10,12 @@
 // the widget's centre. The widget's window must be shown.
 
 #include <QList>
+#include <QPair>
 #include <QPoint>
 #include <QPointF>
 #include <Qt>
 
+class QComboBox;
 class QWidget;
 class QWindow;
 
@@ -50,6 +52,24 @@ void drag(QWidget *widget, const QList<QPoint> &points, Qt::MouseButton button =
 // One wheel turn: `angleDelta` in eighths of a degree (120 is one notch up).
 void wheel(QWidget *widget, QPoint at, int angleDelta,
            Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+// A touchpad pinch at `at`: the native zoom gesture's begin, one zoom event
+// per step (each the change of magnification: 0.1 is 10 % closer, −0.1 farther)
+// and its end.
+void touchpadPinch(QWidget *widget, QPoint at, const QList<double> &steps);
+
+// Two fingers on a touch screen: both pressed at the first pair of points,
+// moved together through the following pairs, lifted at the last.
+void touchPinch(QWidget *widget, const QList<QPair<QPoint, QPoint>> &fingers);
+
+// One finger on a touch screen: pressed at the first point, moved through the
+// others, lifted at the last.
+void touchDrag(QWidget *widget, const QList<QPoint> &points);
+
+// Opens a drop-down by a click and clicks the entry that shows `text` in its
+// list (scrolled into view first, as a user scrolls to it). False, with a test
+// failure, when no entry shows it.
+bool chooseItem(QComboBox *comboBox, const QString &text);
 
 // A key press and release delivered to the window that holds `widget`, which
 // hands it to its focus widget, as a keyboard does.

@@ -67,6 +67,50 @@ void PixelColumns::close()
 
 QList<QPointF> PixelColumns::points() const { return m_closed + openColumn(); }
 
+PixelPyramid::PixelPyramid(double baseWidth, int levels)
+{
+    double width = baseWidth > 0 ? baseWidth : 1;
+    for (int k = 0; k < std::max(1, levels); ++k, width *= 2)
+        m_levels.emplace_back(width);
+}
+
+void PixelPyramid::add(double key, double value)
+{
+    ++m_added;
+    feed(0, key, value);
+}
+
+void PixelPyramid::feed(size_t level, double key, double value)
+{
+    PixelColumns &columns = m_levels[level];
+    const qsizetype before = columns.closedCount();
+    columns.add(key, value);
+    if (level + 1 < m_levels.size())
+        for (qsizetype i = before; i < columns.closedCount(); ++i)
+            feed(level + 1, columns.closed()[i].x(), columns.closed()[i].y());
+}
+
+int PixelPyramid::levelFor(double wanted) const
+{
+    for (int k = levels() - 1; k >= 0; --k) {
+        const double w = width(k);
+        if (w <= wanted * 1.001)
+            return w > wanted / 2 ? k : -1;
+    }
+    return -1;
+}
+
+PixelColumns PixelPyramid::columns(int level) const
+{
+    // The level holds what the levels below have closed; their open columns
+    // (each after the one above in key order) are still to come.
+    PixelColumns out = m_levels[size_t(level)];
+    for (int k = level - 1; k >= 0; --k)
+        for (const QPointF &p : m_levels[size_t(k)].openColumn())
+            out.add(p.x(), p.y());
+    return out;
+}
+
 QList<QPointF> onePointPerPixel(const QList<QPointF> &points, double columnWidth, double rowHeight)
 {
     QList<QPointF> out;

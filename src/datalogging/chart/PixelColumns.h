@@ -4,6 +4,7 @@
 #include <QPointF>
 
 #include <cmath>
+#include <vector>
 
 namespace brenlow {
 
@@ -40,6 +41,34 @@ private:
     double m_width;
     Column m_open;
     QList<QPointF> m_closed;
+};
+
+// The same line reduced at once to several column widths, each twice the one
+// before: level k is what a PixelColumns of width baseWidth × 2^k holds after
+// every point, exactly (a column of a level is two whole columns of the level
+// below, so its lowest and highest points are among theirs). A zoom then
+// takes the level that fits its pixels instead of going over every point
+// again. Points are added in order, as to PixelColumns; each level is fed
+// only the points the level below closes.
+class PixelPyramid {
+public:
+    PixelPyramid(double baseWidth, int levels);
+
+    void add(double key, double value);
+    qsizetype added() const { return m_added; }
+    int levels() const { return int(m_levels.size()); }
+    double width(int level) const { return m_levels[size_t(level)].columnWidth(); }
+    // The level of the widest columns no wider than `wanted` (a thousandth
+    // more allowed) and more than half as wide; -1 when none is.
+    int levelFor(double wanted) const;
+    // What a PixelColumns of the level's width fed every point holds.
+    PixelColumns columns(int level) const;
+
+private:
+    void feed(size_t level, double key, double value);
+
+    std::vector<PixelColumns> m_levels;
+    qsizetype m_added = 0;
 };
 
 // Scatter points reduced to one per occupied pixel (columnWidth × rowHeight).

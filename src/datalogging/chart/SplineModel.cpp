@@ -481,16 +481,16 @@ qsizetype SplineModel::activeReadingIndex() const
     const qint64 id = dl().getActiveLoggingData().id;
     const auto &first = m_data.first().y;
     for (qsizetype i = 0; i < first.size(); ++i)
-        if (first[i].ID == id)
+        if (first.id(i) == id)
             return i;
     return dev().onlineSensorsId().indexOf(id);
 }
 
 std::optional<double> SplineModel::readingAt(const SplinePoint &point, qsizetype k) const
 {
-    if (k < 0 || k >= point.y.size() || !point.y[k].value)
+    if (k < 0 || k >= point.y.size())
         return std::nullopt;
-    return *point.y[k].value;
+    return point.y.value(k);
 }
 
 QList<LineActivePoints> SplineModel::pixelList(const SeriesController &handle, double plotLeft) const

@@ -19,7 +19,7 @@ class SeriesController;
 // readings (the row's own implicitly shared list, not a copy).
 struct SplinePoint {
     double x = 0;
-    QList<SensorData> y;
+    SampleReadings y;
 };
 
 } // namespace brenlow

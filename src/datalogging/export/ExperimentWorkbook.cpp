@@ -219,7 +219,7 @@ ExperimentWorkbook::Result ExperimentWorkbook::write(const Content &content, con
         if (lxw_error e = worksheet_write_number(sheet, row, 0, seconds, nullptr))
             return fail(e);
         for (qsizetype k = 0; k < sample.data.size(); ++k) {
-            const auto cell = readingCell(sample.data[k].value);
+            const auto cell = readingCell(sample.data.value(k));
             if (!cell)
                 continue;
             widen(k + 1, numberPixels(*cell));

@@ -103,8 +103,8 @@ std::optional<JsonObject> DataLoggingController::getDataToFile(Json::WriteError 
     // A prediction value without a finite form would be written as null and
     // come back as a gap: refuse it, as the sample rows are.
     for (const auto &row : m_predictionData)
-        for (const auto &value : row.data)
-            if (value.value && !std::isfinite(*value.value))
+        for (qsizetype k = 0; k < row.data.size(); ++k)
+            if (const auto value = row.data.value(k); value && !std::isfinite(*value))
                 return refuse(QStringLiteral("a predicted value that is not finite has no JSON form"));
     const auto predictions = encodeList(m_predictionData, QStringLiteral(", "), error);
     const auto series = encodeList(m_loggingData, QStringLiteral(","), error);

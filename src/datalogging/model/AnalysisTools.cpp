@@ -24,21 +24,21 @@ constexpr int kMarkerDecimals = 8;
 constexpr int kRegressionDecimals = 2;
 const QString kNoFigure = QStringLiteral("\u2014");
 
-// The first reading of the row with that sensor id that holds a value.
-const SensorData *readingById(const OnlineData &row, qint64 id)
+// The value of the row's first reading with that sensor id (none without one).
+std::optional<double> valueById(const OnlineData &row, qint64 id)
 {
-    for (const SensorData &reading : row.data)
-        if (reading.ID == id)
-            return &reading;
-    return nullptr;
+    for (qsizetype k = 0; k < row.data.size(); ++k)
+        if (row.data.column(k).ID == id)
+            return row.data.value(k);
+    return std::nullopt;
 }
 
-const SensorData *readingByName(const OnlineData &row, const QString &name)
+std::optional<double> valueByName(const OnlineData &row, const QString &name)
 {
-    for (const SensorData &reading : row.data)
-        if (reading.name == name)
-            return &reading;
-    return nullptr;
+    for (qsizetype k = 0; k < row.data.size(); ++k)
+        if (row.data.column(k).name == name)
+            return row.data.value(k);
+    return std::nullopt;
 }
 
 std::optional<qint64> firstLineActiveId(const DataLoggingController &dataLogging)
@@ -95,16 +95,17 @@ bool smooth(DataLoggingController &dataLogging, DeviceController &device)
         double sum = 0;
         int found = 0;
         for (qint64 j = i - half; j <= i + half; ++j)
-            if (const SensorData *reading = readingById(rows[j], *active); reading && reading->value) {
-                sum += *reading->value;
+            if (const auto value = valueById(rows[j], *active)) {
+                sum += *value;
                 ++found;
             }
         if (found == 0)
             continue;
         const double mean = roundTo(sum / found, kSmoothDecimals);
-        for (SensorData &reading : copy[i].data)
-            if (reading.ID == *active)
-                reading.value = mean;
+        SampleReadings &readings = copy[i].data;
+        for (qsizetype k = 0; k < readings.size(); ++k)
+            if (readings.column(k).ID == *active)
+                readings.setValue(k, mean);
     }
 
     const Rate &rate = device.onlineRate();
@@ -118,11 +119,11 @@ bool smooth(DataLoggingController &dataLogging, DeviceController &device)
         const OnlineData &row = copy[i];
         const double sample = double(row.sampleNumber);
         const double x = timeValue(sample, rate.code, rate.value);
-        const SensorData *smoothed = readingById(row, *active);
+        const std::optional<double> smoothed = valueById(row, *active);
         for (CropData &marker : markers)
             if (marker.x == sample || marker.sampleNumber == sample) {
-                if (smoothed && smoothed->value)
-                    marker.y = *smoothed->value;
+                if (smoothed)
+                    marker.y = *smoothed;
                 movedMarkers.append(marker);
             }
         auto follow = [&](QList<NoteData> &list, QList<NoteData> &moved) {
@@ -131,8 +132,8 @@ bool smooth(DataLoggingController &dataLogging, DeviceController &device)
                     continue;
                 if (roundTo(note.x, kSmoothDecimals) != x && note.sampleNumber != sample)
                     continue;
-                if (const SensorData *reading = readingById(row, note.lineId); reading && reading->value)
-                    note.y = *reading->value;
+                if (const auto value = valueById(row, note.lineId))
+                    note.y = *value;
                 moved.append(note);
             }
         };
@@ -170,12 +171,12 @@ std::optional<Regression> fitRegression(const DataLoggingController &dataLogging
         const double sample = double(row.sampleNumber);
         if (sample < lo || sample > hi)
             continue;
-        const SensorData *reading = readingByName(row, series.name);
+        const std::optional<double> value = valueByName(row, series.name);
         // Every sample of the range needs the series' reading.
-        if (!reading || !reading->value)
+        if (!value)
             return std::nullopt;
         xs.append(timeValue(sample, rate.code, rate.value));
-        ys.append(*reading->value);
+        ys.append(*value);
     }
     const qsizetype n = xs.size();
     if (n < 2)
@@ -276,11 +277,11 @@ Statistics statistics(const DataLoggingController &dataLogging, const DeviceCont
     double minimum = std::numeric_limits<double>::infinity();
     double sum = 0;
     for (const OnlineData &row : device.onlineData())
-        for (const SensorData &reading : row.data)
-            if (reading.name == series.name && reading.value) {
-                maximum = std::max(maximum, *reading.value);
-                minimum = std::min(minimum, *reading.value);
-                sum += *reading.value;
+        for (qsizetype k = 0; k < row.data.size(); ++k)
+            if (const auto value = row.data.value(k); value && row.data.column(k).name == series.name) {
+                maximum = std::max(maximum, *value);
+                minimum = std::min(minimum, *value);
+                sum += *value;
                 ++out.samples;
             }
     if (out.samples == 0) {

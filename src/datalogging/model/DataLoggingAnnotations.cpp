@@ -325,9 +325,9 @@ void DataLoggingController::onEditedOnlineDataValue(const OnlineData &row)
         const auto k = nearestSample(x / secondsPerSample - 1);
         if (!k || *k != row.sampleNumber)
             continue;
-        for (const auto &reading : row.data)
-            if (reading.ID == note.lineId && reading.value)
-                note.y = *reading.value;
+        for (qsizetype c = 0; c < row.data.size(); ++c)
+            if (const auto value = row.data.value(c); value && row.data.column(c).ID == note.lineId)
+                note.y = *value;
     }
     emit annotationsChanged();
 }

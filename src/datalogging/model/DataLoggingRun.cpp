@@ -60,10 +60,12 @@ double appliedMinimum(double m) { return m >= 100 ? std::floor(m / 10) * 10 : st
 double appliedMaximum(double m) { return m >= 100 ? std::ceil(m / 10) * 10 : std::ceil(m); }
 
 // The range follows the first sample of a run and only widens afterwards.
-void widen(bool automatic, double &minY, double &maxY, double v, qint64 sampleNumber)
+// True when it changed.
+bool widen(bool automatic, double &minY, double &maxY, double v, qint64 sampleNumber)
 {
     if (!automatic || !std::isfinite(v))
-        return;
+        return false;
+    const double minBefore = minY, maxBefore = maxY;
     if (sampleNumber == 0) {
         minY = appliedMinimum(v - 0.5 * std::fabs(v));
         maxY = appliedMaximum(v + 0.5 * std::fabs(v));
@@ -72,6 +74,7 @@ void widen(bool automatic, double &minY, double &maxY, double v, qint64 sampleNu
     } else if (v > maxY) {
         maxY = appliedMaximum(v + 0.2 * std::fabs(v));
     }
+    return !(minY == minBefore && maxY == maxBefore);
 }
 
 } // namespace
@@ -218,8 +221,9 @@ void DataLoggingController::setLineItemById(const SensorData &reading, qint64 sa
     LoggingData *series = findSeries(*reading.ID);
     if (!series || !series->isCalculateRange)
         return;
-    widen(true, series->minY, series->maxY, *reading.value, sampleNumber);
-    emit loggingDataChanged();
+    // Most samples of a run leave the range as it is: nothing to redraw for them.
+    if (widen(true, series->minY, series->maxY, *reading.value, sampleNumber))
+        emit loggingDataChanged();
 }
 
 void DataLoggingController::setBarItemById(const SensorData &reading, qint64 sampleNumber)
@@ -229,8 +233,8 @@ void DataLoggingController::setBarItemById(const SensorData &reading, qint64 sam
     LoggingData *series = findSeries(*reading.ID);
     if (!series || !series->isBarCalculateRange)
         return;
-    widen(true, series->barMinY, series->barMaxY, *reading.value, sampleNumber);
-    emit loggingDataChanged();
+    if (widen(true, series->barMinY, series->barMaxY, *reading.value, sampleNumber))
+        emit loggingDataChanged();
 }
 
 void DataLoggingController::changeRangeOfRelatedSensors()
@@ -250,8 +254,11 @@ void DataLoggingController::changeRangeOfRelatedSensors()
         if (!ids.contains(a) || !ids.contains(b) || !first || !second || !first->isCalculateRange ||
             !second->isCalculateRange)
             return;
-        first->maxY = second->maxY = std::max(first->maxY, second->maxY);
-        first->minY = second->minY = std::min(first->minY, second->minY);
+        const double maxY = std::max(first->maxY, second->maxY), minY = std::min(first->minY, second->minY);
+        if (first->maxY == maxY && second->maxY == maxY && first->minY == minY && second->minY == minY)
+            return; // joined already, as after most samples
+        first->maxY = second->maxY = maxY;
+        first->minY = second->minY = minY;
         emit self.loggingDataChanged();
     };
     join(*this, 82, 83);

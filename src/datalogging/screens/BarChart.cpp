@@ -269,7 +269,8 @@ bool BarChart::valueLabelsShown() const { return m_bars && m_bars->labels; }
 
 void BarChart::makePlot()
 {
-    m_plot = new ChartPlot(this);
+    auto *plot = new ChartPlot(this);
+    m_plot = plot;
     m_plot->setObjectName(QStringLiteral("BarChartPlot"));
     m_plot->setAccessibleName(translate(QStringLiteral("Bars")));
     m_plot->setBackground(Qt::white);
@@ -329,6 +330,7 @@ void BarChart::makePlot()
         applyXRange();
     });
     connect(m_plot, &QCustomPlot::mouseWheel, this, [this] { zoomEnded(); });
+    connect(plot, &ChartPlot::pinchEnded, this, &BarChart::zoomEnded);
     connect(m_plot, &QCustomPlot::mouseRelease, this, [this](QMouseEvent *e) {
         if (e->button() == Qt::LeftButton)
             zoomEnded();
@@ -349,6 +351,7 @@ void BarChart::makePlot()
     m_noteLayer->setObjectName(QStringLiteral("BarNoteLayer"));
     m_noteLayer->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     m_noteLayer->setAttribute(Qt::WA_NoSystemBackground);
+    plot->addPassThroughLayer(m_noteLayer);
 
     m_titleStrip = new TitleStrip([] { DataLoggingController::to().setShowTitleModal(true); }, m_plot);
     m_titleStrip->setObjectName(QStringLiteral("BarChartTitle"));
@@ -476,10 +479,11 @@ void BarChart::build()
         keys.reserve(count);
         values.reserve(count);
         for (const OnlineData &row : std::as_const(m_samples)) {
-            if (m_valueIndex >= row.data.size() || !row.data[m_valueIndex].value)
+            const auto value = m_valueIndex < row.data.size() ? row.data.value(m_valueIndex) : std::nullopt;
+            if (!value)
                 continue;
             keys.append(ColumnTimeAxis::normalizedX(count, double(row.sampleNumber)));
-            values.append(*row.data[m_valueIndex].value);
+            values.append(*value);
         }
         m_bars->setData(keys, values, true);
     }
@@ -522,9 +526,9 @@ void BarChart::onSeriesPointTap(int index)
     const OnlineData &sample = m_samples[index];
     const LoggingData entry = d.getBarActiveLoggingData();
     std::optional<double> value;
-    for (const SensorData &reading : sample.data)
-        if (reading.name == entry.name) {
-            value = reading.value;
+    for (qsizetype k = 0; k < sample.data.size(); ++k)
+        if (sample.data.column(k).name == entry.name) {
+            value = sample.data.value(k);
             break;
         }
     if (!value)

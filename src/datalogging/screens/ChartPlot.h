@@ -3,24 +3,65 @@
 #include <qcustomplot.h>
 
 #include <QResizeEvent>
+#include <QSet>
+
+class QNativeGestureEvent;
+class QTouchEvent;
 
 namespace brenlow {
 
 // The charts' plot. A plot without a size yet (laid out later, or a hidden
 // view) draws nothing: its first real size repaints it anyway.
+//
+// Besides the mouse and the wheel it takes the gestures of a touchpad and a
+// touch screen: a pinch (the touchpad's zoom gesture, or two fingers) zooms the
+// axes that the wheel zooms, about the gesture's centre, and two fingers that
+// move together pan; one finger on the plot acts as the left mouse button, so it
+// pans where a mouse drag pans and taps where a click taps. One finger that
+// lands on a control laid over the plot is left to that control (Qt turns it
+// into a mouse press there); layers that only hold such controls are named with
+// addPassThroughLayer. A touchpad's zoom gesture does not climb from a child to
+// its parent as a press does (and lands on the window itself where the window
+// system cannot place it): one application-wide filter hands a zoom gesture
+// over a plot, whatever widget received it, to that plot.
 class ChartPlot : public QCustomPlot {
+    Q_OBJECT
 public:
-    using QCustomPlot::QCustomPlot;
+    explicit ChartPlot(QWidget *parent = nullptr);
+
+    // A child that covers the plot without being a control itself.
+    void addPassThroughLayer(QWidget *layer) { m_passThrough.insert(layer); }
+    bool isPinching() const { return m_pinching; }
+
+signals:
+    // A pinch has begun: a press that came before it was no tap.
+    void pinchStarted();
+    // A pinch has ended; the axes show where it left them.
+    void pinchEnded();
 
 protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        if (event->size().isEmpty()) {
-            setViewport(rect());
-            return;
-        }
-        QCustomPlot::resizeEvent(event);
-    }
+    void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    friend class GestureRouter;
+    bool touch(QTouchEvent *event);
+    bool nativeGesture(QNativeGestureEvent *event);
+    void beginPinch();
+    void endPinch();
+    // Scales the zoomable axes by 1/scale about a point of the plot.
+    void zoomAbout(double scale, QPointF centre);
+    // Moves the draggable axes by a pointer movement in pixels.
+    void panBy(QPointF delta);
+    void sendMouse(QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons);
+    bool isPassThrough(const QWidget *hit) const;
+
+    QSet<const QWidget *> m_passThrough;
+    bool m_pinching = false;
+    bool m_touchMouse = false; // one finger acting as the left button
+    QPointF m_touchAt;
+    int m_pinchIds[2] = {-1, -1};
+    QPointF m_pinchPoints[2];
 };
 
 inline void replotIfSized(QCustomPlot *plot, QCustomPlot::RefreshPriority priority = QCustomPlot::rpRefreshHint)

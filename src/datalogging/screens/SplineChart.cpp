@@ -155,7 +155,8 @@ SplineChart::SplineChart(QWidget *parent)
     setObjectName(QStringLiteral("SplineChart"));
     setLayoutDirection(Qt::LeftToRight);
 
-    m_plot = new ChartPlot(this);
+    auto *plot = new ChartPlot(this);
+    m_plot = plot;
     m_plot->setObjectName(QStringLiteral("SplinePlot"));
     // The chart paints its rounded background; the plot draws over it.
     m_plot->setAttribute(Qt::WA_OpaquePaintEvent, false);
@@ -185,6 +186,8 @@ SplineChart::SplineChart(QWidget *parent)
                 self->zoomEnded();
         });
     });
+    connect(plot, &ChartPlot::pinchStarted, this, [this] { ++m_pressGeneration; });
+    connect(plot, &ChartPlot::pinchEnded, this, &SplineChart::zoomEnded);
     connect(m_plot->selectionRect(), &QCPSelectionRect::accepted, this, [this](const QRect &, QMouseEvent *) {
         QPointer<SplineChart> self(this);
         QTimer::singleShot(0, this, [self] {
@@ -199,9 +202,11 @@ SplineChart::SplineChart(QWidget *parent)
         replotIfSized(m_plot, QCustomPlot::rpQueuedReplot);
     });
 
-    m_layer = new QWidget(this);
+    // The annotations lie on the plot: a press, a wheel or a touch between them
+    // climbs from the layer to the plot under it.
+    m_layer = new QWidget(m_plot);
     m_layer->setObjectName(QStringLiteral("SplineAnnotations"));
-    m_layer->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    plot->addPassThroughLayer(m_layer);
 
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("SplineTitleBar"));
@@ -481,6 +486,8 @@ void SplineChart::fillGraph(SeriesGraph &series, const LoggingData &entry, bool 
     const qsizetype a = series.readingIndex;
     const double lo = m_model.axisMin(), hi = m_model.axisMax(), factor = m_factor;
     const bool curved = !entry.isPoint && points.size() <= kCurveLimit;
+    // The points or their scale changed (not only the pixels' width).
+    const bool refill = fromStart;
     if (curved || series.curved)
         fromStart = true;
     series.curved = curved;
@@ -493,9 +500,10 @@ void SplineChart::fillGraph(SeriesGraph &series, const LoggingData &entry, bool 
     auto valueOf = [&](const SplinePoint &p) {
         if (p.y.isEmpty())
             return 0.0;
-        if (a >= p.y.size() || !p.y[a].value)
+        const std::optional<double> v = a < p.y.size() ? p.y.value(a) : std::nullopt;
+        if (!v)
             return qQNaN();
-        return SplineModel::rescaled(*p.y[a].value, entry.minY, entry.maxY, lo, hi);
+        return SplineModel::rescaled(*v, entry.minY, entry.maxY, lo, hi);
     };
     auto toGraph = [](const QList<QPointF> &list) {
         QVector<QCPGraphData> data;
@@ -542,17 +550,34 @@ void SplineChart::fillGraph(SeriesGraph &series, const LoggingData &entry, bool 
             series.graph->data()->add(toGraph(raw), true);
         series.reducer.reset();
     } else if (fromStart || !series.reducer) {
-        series.reducer = std::make_shared<PixelColumns>(width);
-        for (const auto &p : points)
-            series.reducer->add(p.x * factor, valueOf(p));
+        if (refill || !series.pyramid || series.pyramid->added() != points.size() || series.pyramid->levelFor(width) < 0) {
+            // Levels from 64 times finer than these pixels to twice as wide.
+            series.pyramid = std::make_shared<PixelPyramid>(width / 64, 8);
+            for (const auto &p : points)
+                series.pyramid->add(p.x * factor, valueOf(p));
+        }
+        const int level = series.pyramid->levelFor(width);
+        if (level >= 0) {
+            series.reducer = std::make_shared<PixelColumns>(series.pyramid->columns(level));
+        } else {
+            // Zoomed in deeper than the finest level: from every point.
+            series.reducer = std::make_shared<PixelColumns>(width);
+            for (const auto &p : points)
+                series.reducer->add(p.x * factor, valueOf(p));
+        }
         series.graph->data()->set(toGraph(series.reducer->points()), true);
         fromStart = true;
     } else {
         // A live sample rewrites only the open pixel column.
         const qsizetype closedBefore = series.reducer->closedCount();
         const double cut = series.reducer->lastClosedKey();
-        for (qsizetype i = start; i < points.size(); ++i)
-            series.reducer->add(points[i].x * factor, valueOf(points[i]));
+        const bool pyramidCurrent = series.pyramid && series.pyramid->added() == start;
+        for (qsizetype i = start; i < points.size(); ++i) {
+            const double key = points[i].x * factor, value = valueOf(points[i]);
+            series.reducer->add(key, value);
+            if (pyramidCurrent)
+                series.pyramid->add(key, value);
+        }
         if (std::isinf(cut))
             series.graph->data()->clear();
         else
@@ -564,7 +589,7 @@ void SplineChart::fillGraph(SeriesGraph &series, const LoggingData &entry, bool 
     // reference drawing and scatter are left to the graph.
     static_cast<SensorGraph *>(series.graph)->setOutlined(!m_fullRendering && (curved || series.reducer != nullptr));
     if (fromStart) {
-        series.columnWidth = width;
+        series.columnWidth = series.reducer ? series.reducer->columnWidth() : width;
         ++m_graphFills;
     }
     series.drawn = points.size();
@@ -590,7 +615,7 @@ void SplineChart::syncPredictionAndRegressions()
         const double n = std::trunc(m_model.maxX());
         for (const auto &p : m_model.prediction()) {
             keys.append(m_dataLogging.convertXBySamplesMode(n, p.x));
-            values.append(p.y.isEmpty() || !p.y.first().value ? qQNaN() : *p.y.first().value);
+            values.append(p.y.isEmpty() || !p.y.value(0) ? qQNaN() : *p.y.value(0));
         }
         SplineInterpolation::monotone(keys, values, kCurveSteps, outKeys, outValues);
         m_prediction->setData(outKeys, outValues, true);
@@ -858,7 +883,7 @@ void SplineChart::placeAnnotations()
     if (!m_alive)
         return;
     const QRect area = m_plot->axisRect()->rect();
-    m_layer->setGeometry(area.translated(m_plot->pos()));
+    m_layer->setGeometry(area);
     // The plot's real width is known after its first layout: reduce again for it.
     const double width = columnWidth();
     for (const auto &series : std::as_const(m_series))
@@ -925,8 +950,10 @@ void SplineChart::tapValueAxis()
 void SplineChart::press(QPointF position)
 {
     QPointer<SplineChart> self(this);
-    Registry::get<Scheduler>().after(kTouchDelayMs, [self, position] {
-        if (self && !self->isBlank())
+    // A pinch that starts within the delay makes the press part of the pinch.
+    const int generation = m_pressGeneration;
+    Registry::get<Scheduler>().after(kTouchDelayMs, [self, position, generation] {
+        if (self && !self->isBlank() && self->m_pressGeneration == generation)
             self->m_model.handleTouch(position, self->plotLeft());
     });
 }

@@ -95,6 +95,9 @@ private:
         qsizetype drawn = 0; // points of the model in the graph
         QList<double> scale;  // what the drawn values depend on
         std::shared_ptr<PixelColumns> reducer;
+        // The same points reduced to several widths at once, for zoom steps;
+        // dropped when the points or their scale change.
+        std::shared_ptr<PixelPyramid> pyramid;
         double columnWidth = 0; // key units per pixel column when last filled
     };
 
@@ -144,6 +147,7 @@ private:
     Zoom m_zoomX, m_zoomY;
     QPointF m_dragFrom;
     bool m_pointerDown = false;
+    int m_pressGeneration = 0;
     int m_generation = -1;
     int m_zoomGeneration = -1;
     qsizetype m_rowsSeen = 0;

@@ -63,16 +63,18 @@ GridData DataSource::convert(const OnlineData &sample)
 {
     GridData out;
     out.x = double(sample.sampleNumber);
-    for (const SensorData &reading : sample.data) {
+    for (qsizetype k = 0; k < sample.data.size(); ++k) {
+        const SensorData &reading = sample.data.column(k); // its value is value below
+        const std::optional<double> value = sample.data.value(k);
         if (reading.name && reading.name->contains(QLatin1Char('('))) {
             out.joinedNames.append(*reading.name);
-            out.joinedValues.append(reading.value.value_or(std::nan("")));
+            out.joinedValues.append(value.value_or(std::nan("")));
         }
-        if (!reading.ID || !reading.value)
+        if (!reading.ID || !value)
             continue;
         const int family = familyOf(*reading.ID);
         if (family >= 0 && !out.family[family])
-            out.family[family] = fixedText(*reading.value, reading.precision.value_or(0));
+            out.family[family] = fixedText(*value, reading.precision.value_or(0));
     }
     return out;
 }

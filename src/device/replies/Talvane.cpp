@@ -21,10 +21,13 @@
 #include "device/service/SerialNumberController.h"
 #include "settings/LandingController.h"
 #include "settings/Translations.h"
+#include "settings/UnitHelpers.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>
 #include <QTimeZone>
+
+#include <memory>
 
 Q_LOGGING_CATEGORY(lcTalvane, "brenlow.protocol.talvane")
 
@@ -46,6 +49,40 @@ QString byteBits(const QString &hexByte)
     bool ok = false;
     const uint value = hexByte.toUInt(&ok, 16);
     return QString::number(ok ? value & 0xff : 0, 2).rightJustified(8, QLatin1Char('0'));
+}
+
+// The catalogue entries of a sample's sensors (values absent), made once for
+// every sample of the same sensors while the language and the unit settings
+// (all that an entry is made from) stay as they are.
+const std::shared_ptr<const QList<SensorData>> &sampleColumns(const QList<qint64> &ids)
+{
+    struct Made {
+        const Translations *translations = nullptr;
+        QString language;
+        bool celsius = true, centimetres = true;
+        UnitKey temperature{}, altTemperature{}, speed{};
+        QList<qint64> ids;
+        bool operator==(const Made &) const = default;
+    };
+    thread_local Made made;
+    thread_local std::shared_ptr<const QList<SensorData>> columns;
+    Made now;
+    now.translations = Registry::find<Translations>();
+    now.language = now.translations ? now.translations->language() : QString();
+    now.celsius = Helpers::temperatureUnitIsC();
+    now.centimetres = Helpers::distanceIsCm();
+    now.temperature = Helpers::getUnitTemperatureKeyBySettings();
+    now.altTemperature = Helpers::getAltUnitTemperatureKeyBySettings();
+    now.speed = Helpers::getUnitSpeedKeyBySettings();
+    now.ids = ids;
+    if (!columns || !(now == made)) {
+        auto entries = std::make_shared<QList<SensorData>>();
+        for (qint64 id : ids)
+            entries->append(Sensors::getSensorData(id));
+        columns = std::move(entries);
+        made = std::move(now);
+    }
+    return columns;
 }
 
 std::optional<QString> sensorUnit(const DeviceController &device, qint64 id)
@@ -308,16 +345,18 @@ void Talvane::onlineData(const QString &text)
     row.sampleNumber = sampleNumber;
     qsizetype offset = 8;
     const auto &ids = device.sensorsId();
-    for (qsizetype i = 0; i < ids.size() && offset < text.size(); ++i) {
-        if (i >= bits.size() || bits[i] != QLatin1Char('1'))
-            continue;
-        SensorData entry = Sensors::getSensorData(ids[i]);
+    QList<qint64> present;
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        if (i < bits.size() && bits[i] == QLatin1Char('1'))
+            present.append(ids[i]);
+    const auto &columns = sampleColumns(present);
+    for (qsizetype k = 0; k < columns->size() && offset < text.size(); ++k) {
+        const SensorData &entry = (*columns)[k];
         const auto value = convertedReading(text, offset, entry);
         if (!value)
             break;
-        entry.value = *value;
         offset += 2 * entry.bytes.value_or(2);
-        row.data.append(entry);
+        row.data.appendValue(columns, *value);
     }
     device.addOnlineData(row);
     if (auto *dataLogging = DataLoggingHooks::find())

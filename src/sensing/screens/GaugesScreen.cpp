@@ -227,49 +227,32 @@ void GaugeDisplayWidget::rebuildDialog()
     // The dialog's controls hold the card weakly: should the card go first,
     // they close the dialog and change nothing.
     QPointer<GaugeDisplayWidget> self(this);
-    QPointer<SensingModal> dialog = m_dialog;
-    auto closeIt = [self, dialog] {
-        if (self)
-            self->closeDialog();
-        else if (dialog)
-            dialog->close();
-    };
+    const std::function<void()> closeIt = sensingDialogCloser(this, m_dialog);
     const auto [content, column] = sensingDialogFrame(QStringLiteral("GaugeSettingsContent"), closeIt);
 
     auto grid = [content](int count, const std::function<QWidget *(int)> &make) {
-        auto *box = new QWidget(content);
-        auto *g = new QGridLayout(box);
-        g->setContentsMargins(0, 0, 0, 0);
-        g->setHorizontalSpacing(10);
-        g->setVerticalSpacing(10);
-        for (int i = 0; i < count; ++i) {
-            QWidget *cell = make(i);
-            cell->setFixedHeight(100);
-            g->addWidget(cell, i / 4, i % 4, Qt::AlignCenter);
-        }
-        for (int c = 0; c < 4; ++c)
-            g->setColumnStretch(c, 1);
-        return box;
+        return sensingChoiceGrid(count, make, content, 100);
     };
     const QList<qint64> sensors = m_dialogSensors;
     column->addWidget(grid(int(sensors.size()), [&](int i) {
         const qint64 id = sensors[i];
         auto *b = sensingChoiceButton(Helpers::getIconStrBySensorId(id), Sensors::getSensorDisplayName(id),
-                               id == m_dialogData.id, [self, id] {
-                                   if (self)
-                                       self->chooseSensor(id);
-                               });
+                                      id == m_dialogData.id, [self, id] {
+                                          if (self)
+                                              self->chooseSensor(id);
+                                      });
         b->setObjectName(QStringLiteral("DialogSensor%1").arg(id));
         return b;
     }));
     column->addWidget(sensingDialogTitle(QStringLiteral("Choose_gauge_type"), content));
     column->addWidget(grid(4, [&](int i) {
         const QString type = QString::fromLatin1(kStyles[i].type);
-        auto *b = sensingChoiceButton(QString::fromLatin1(kStyles[i].icon), translate(QString::fromLatin1(kStyles[i].label)),
-                               type == m_dialogData.type, [self, type] {
-                                   if (self)
-                                       self->chooseType(type);
-                               });
+        auto *b = sensingChoiceButton(QString::fromLatin1(kStyles[i].icon),
+                                      translate(QString::fromLatin1(kStyles[i].label)), type == m_dialogData.type,
+                                      [self, type] {
+                                          if (self)
+                                              self->chooseType(type);
+                                      });
         b->setObjectName(QStringLiteral("DialogStyle") + type);
         return b;
     }));

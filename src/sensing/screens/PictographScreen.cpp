@@ -521,21 +521,12 @@ void PictographScreen::rebuildDialog()
     // The dialog's controls hold the page weakly: should the page go first,
     // they close the dialog and change nothing.
     QPointer<PictographScreen> self(this);
-    QPointer<SensingModal> dialog = m_dialog;
-    auto closeIt = [self, dialog] {
-        if (self)
-            self->closeDialog();
-        else if (dialog)
-            dialog->close();
-    };
+    const std::function<void()> closeIt = sensingDialogCloser(this, m_dialog);
     const auto [content, column] = sensingDialogFrame(QStringLiteral("PictographDialogContent"), closeIt);
 
-    auto *gridBox = new QWidget(content);
-    auto *grid = new QGridLayout(gridBox);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(10);
-    for (int i = 0; i < m_dialogSensors.size(); ++i) {
-        const qint64 id = m_dialogSensors[i];
+    const QList<qint64> sensors = m_dialogSensors;
+    column->addWidget(sensingChoiceGrid(int(sensors.size()), [&](int i) -> QWidget * {
+        const qint64 id = sensors[i];
         std::function<void()> press;
         if (m_candidates.contains(id))
             press = [self, id] {
@@ -545,11 +536,8 @@ void PictographScreen::rebuildDialog()
         auto *b = sensingChoiceButton(Helpers::getIconStrBySensorId(id), Sensors::getSensorDisplayName(id),
                                       id == m_dialogData.id, press);
         b->setObjectName(QStringLiteral("DialogSensor%1").arg(id));
-        grid->addWidget(b, i / 4, i % 4, Qt::AlignCenter);
-    }
-    for (int c = 0; c < 4; ++c)
-        grid->setColumnStretch(c, 1);
-    column->addWidget(gridBox);
+        return b;
+    }, content));
     column->addWidget(sensingDialogTitle(QStringLiteral("Choose_range"), content));
     column->addWidget(new SliderWidget(m_dialogData.min, m_dialogData.max, m_dialogData.id,
                                        [self](int min, int max) {

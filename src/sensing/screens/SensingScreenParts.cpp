@@ -8,6 +8,7 @@
 #include "shell/widgets/Glyph.h"
 #include "shell/widgets/IconButtonWidget.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -202,6 +203,23 @@ IconButtonWidget *sensingChoiceButton(const QString &icon, const QString &toolti
                                          .tooltip = tooltip});
     button->setProperty("chosen", chosen);
     return button;
+}
+
+QWidget *sensingChoiceGrid(int count, const std::function<QWidget *(int)> &make, QWidget *parent, int rowHeight)
+{
+    auto *box = new QWidget(parent);
+    auto *grid = new QGridLayout(box);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(10);
+    for (int i = 0; i < count; ++i) {
+        QWidget *cell = make(i);
+        if (rowHeight > 0)
+            cell->setFixedHeight(rowHeight);
+        grid->addWidget(cell, i / 4, i % 4, Qt::AlignCenter);
+    }
+    for (int c = 0; c < 4; ++c)
+        grid->setColumnStretch(c, 1);
+    return box;
 }
 
 QPushButton *sensingDialogAction(const QString &text, const QString &objectName, QWidget *parent)

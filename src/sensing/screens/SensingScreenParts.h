@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QPointer>
 #include <QPushButton>
 #include <QSizeF>
 #include <QString>
@@ -89,6 +90,19 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
+// The close action of a dialog that a page or card owns: through the owner,
+// which forgets its dialog, or the dialog alone once the owner has gone.
+template <class Owner>
+std::function<void()> sensingDialogCloser(Owner *owner, SensingModal *dialog)
+{
+    return [self = QPointer<Owner>(owner), modal = QPointer<SensingModal>(dialog)] {
+        if (self)
+            self->closeDialog();
+        else if (modal)
+            modal->close();
+    };
+}
+
 // A sensing dialog's content: a column under a "Choose_sensor" title row with a
 // close button, ready for the dialog's own parts.
 struct SensingDialogFrame {
@@ -104,6 +118,10 @@ IconButtonWidget *sensingChoiceButton(const QString &icon, const QString &toolti
 
 // A title of a sensing dialog: the key's text, large and bold, named by its key.
 QLabel *sensingDialogTitle(const QString &key, QWidget *parent);
+
+// A grid of a dialog's choices, four to a row, 10 apart, the columns sharing
+// the width; with a row height each choice is that high.
+QWidget *sensingChoiceGrid(int count, const std::function<QWidget *(int)> &make, QWidget *parent, int rowHeight = 0);
 
 // The dialog's wide action button at the foot of its column.
 QPushButton *sensingDialogAction(const QString &text, const QString &objectName, QWidget *parent);

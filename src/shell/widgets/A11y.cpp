@@ -6,6 +6,7 @@
 
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -89,23 +90,43 @@ A11yInkWell::A11yInkWell(const QString &semanticLabel, QWidget *child, std::func
       m_onTap(std::move(onTap)), m_onTapDown(std::move(onTapDown))
 {
     setCursor(Qt::PointingHandCursor);
-    installEventFilter(this);
-    if (child)
-        child->installEventFilter(this);
+    // A child that takes focus itself (a button) answers the keyboard in its place.
+    if (isA11yEnabled() && (!child || child->focusPolicy() == Qt::NoFocus))
+        setFocusPolicy(Qt::TabFocus);
 }
 
-bool A11yInkWell::eventFilter(QObject *watched, QEvent *event)
+void A11yInkWell::mousePressEvent(QMouseEvent *event)
 {
-    auto *w = qobject_cast<QWidget *>(watched);
-    if (event->type() == QEvent::MouseButtonPress && m_onTapDown) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        m_onTapDown(w->mapTo(this, mouse->position().toPoint()));
-    } else if (event->type() == QEvent::MouseButtonRelease && m_onTap) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        if (rect().contains(w->mapTo(this, mouse->position().toPoint())))
-            m_onTap();
+    if (event->button() != Qt::LeftButton || !isA11yEnabled()) {
+        event->ignore();
+        return;
     }
-    return false;
+    event->accept();
+    if (m_onTapDown)
+        m_onTapDown(event->position().toPoint());
+}
+
+void A11yInkWell::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !isA11yEnabled()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (m_onTap && rect().contains(event->position().toPoint()))
+        m_onTap();
+}
+
+void A11yInkWell::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if ((key == Qt::Key_Space || key == Qt::Key_Enter || key == Qt::Key_Return) && !event->isAutoRepeat()
+        && isA11yEnabled()) {
+        event->accept();
+        activate();
+        return;
+    }
+    A11yFocusable::keyPressEvent(event);
 }
 
 A11yTextButton::A11yTextButton(const QString &semanticLabel, std::function<void()> onPressed, const QString &text,

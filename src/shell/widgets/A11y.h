@@ -32,7 +32,13 @@ private:
 };
 
 // A clickable area: onTap on a click, onTapDown with the press position. Its
-// press action is onTap, or onTapDown at (0, 0).
+// press action is onTap, or onTapDown at (0, 0); Space, Enter and Return run
+// the press action too.
+//
+// A click reaches the well the way Qt delivers it: a press or release that its
+// child leaves unhandled climbs to the well, which acts once; a child that
+// handles the click itself (a button) runs its own action and the well stays
+// out of it.
 class A11yInkWell : public A11yFocusable {
     Q_OBJECT
 public:
@@ -40,7 +46,9 @@ public:
                 std::function<void(QPoint)> onTapDown = {}, QWidget *parent = nullptr);
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     std::function<void()> m_onTap;

@@ -12,6 +12,7 @@
 #include "device/DeviceSensorTables.h"
 #include "protocol/CommonFunctions.h"
 #include "shell/widgets/IconButtonWidget.h"
+#include "support/UserInput.h"
 
 #include <QAbstractButton>
 #include <QStackedWidget>
@@ -132,14 +133,15 @@ TEST_F(Columns, BarNotesFromTapsAndTheirIcon)
 {
     auto &box = barsPage();
     BarChart &c = chart(box);
-    c.onSeriesPointTap(2); // outside bar-note mode
+    const QRectF column = c.columnRect(2);
+    ASSERT_FALSE(column.isEmpty());
+    const QPoint onColumn = (column.center() - c.plot()->pos()).toPoint();
+    click(c.plot(), onColumn); // outside bar-note mode
+    settle();
     EXPECT_TRUE(dataLogging->barNoteAnnotations().isEmpty());
     dataLogging->setBarNoteActive(true);
     settle();
-    // A real click on the column.
-    const QRectF column = c.columnRect(2);
-    ASSERT_FALSE(column.isEmpty());
-    QTest::mouseClick(c.plot(), Qt::LeftButton, {}, (column.center() - c.plot()->pos()).toPoint());
+    click(c.plot(), onColumn);
     settle();
     ASSERT_EQ(dataLogging->barNoteAnnotations().size(), 1);
     const NoteData note = dataLogging->barNoteAnnotations()[0];
@@ -150,14 +152,15 @@ TEST_F(Columns, BarNotesFromTapsAndTheirIcon)
     EXPECT_TRUE(dataLogging->showBarNoteModal().isShow);
     EXPECT_EQ(dataLogging->showBarNoteModal().id, note.id);
     dataLogging->setShowBarNoteModal(note.id, false);
-    c.onSeriesPointTap(2);
+    settle();
+    click(c.plot(), onColumn);
     EXPECT_EQ(dataLogging->barNoteAnnotations().size(), 1);
     settle();
 
     auto *icon = c.findChild<QAbstractButton *>(QStringLiteral("BarNoteIcon%1").arg(note.id));
     ASSERT_TRUE(icon);
     EXPECT_EQ(c.findChild<QWidget *>(QStringLiteral("BarNoteBubble%1").arg(note.id)), nullptr);
-    icon->click();
+    click(icon);
     settle();
     EXPECT_TRUE(dataLogging->barNoteAnnotations()[0].isEnabled);
     auto *bubble = c.findChild<QWidget *>(QStringLiteral("BarNoteBubble%1").arg(note.id));
@@ -182,13 +185,13 @@ TEST_F(Columns, SensorPopupChangesSensorColourRangeAndNotes)
     EXPECT_EQ(chart(box).findChild<QWidget *>("BarNoteIcon5"), nullptr);
     ASSERT_TRUE(box.displaySensorButton());
     EXPECT_EQ(box.displaySensorButton()->toolTip(), "Graph Setting");
-    box.displaySensorButton()->click();
+    click(box.displaySensorButton());
     settle();
     ASSERT_TRUE(box.sensorPopup() && box.sensorPopup()->isShown());
     auto *entry = box.sensorPopupContent()->findChild<QAbstractButton *>("BarSensorEntry54");
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->text(), Sensors::getSensorDisplayName(54));
-    entry->click();
+    click(entry);
     settle();
     settle();
     EXPECT_EQ(dataLogging->getBarActiveLoggingData().id, 54);
@@ -211,12 +214,71 @@ TEST_F(Columns, RightClickResetsZoomAndUnit)
     dataLogging->setForceSamplesMode("second");
     settle();
     EXPECT_NEAR(c.zoomWindow().first, 0.2, 1e-9); // kept across a rebuild
-    QTest::mouseClick(c.plot(), Qt::RightButton, {}, QPoint(c.plot()->width() / 2, c.plot()->height() / 2));
+    const QPoint at = c.plot()->axisRect()->rect().center();
+    assertHitOwner(c.plot(), at);
+    click(c.plot(), at, Qt::RightButton);
     settle();
     EXPECT_FALSE(dataLogging->resetBarZoomNeed());
     EXPECT_EQ(c.zoomWindow(), qMakePair(0.0, 1.0));
     EXPECT_EQ(dataLogging->forceSamplesMode(), "");
     EXPECT_EQ(dataLogging->rangeBarAfterZoom(), 0);
+}
+
+TEST_F(Columns, WheelAndPinchZoomTheTimeAxisOnlyAndOneFingerPans)
+{
+    auto &box = barsPage({30}, 700);
+    BarChart &c = chart(box);
+    QCustomPlot *plot = c.plot();
+    const QRect area = plot->axisRect()->rect();
+    const QPoint at = area.center() + QPoint(area.width() / 6, 0);
+    const double under = plot->xAxis->pixelToCoord(at.x());
+    const double width = plot->xAxis->range().size();
+    const QCPRange values = plot->yAxis->range();
+    auto visible = [&c] { return c.zoomWindow().second - c.zoomWindow().first; };
+    auto reset = [&] {
+        click(plot, at, Qt::RightButton);
+        settle();
+        EXPECT_EQ(c.zoomWindow(), qMakePair(0.0, 1.0));
+        EXPECT_EQ(dataLogging->rangeBarAfterZoom(), 0);
+    };
+
+    // Each way in zooms the time axis about the pointer, keeps the values, and ends the zoom.
+    const struct {
+        const char *how;
+        std::function<void()> zoom;
+        double share;
+    } ways[] = {
+        {"wheel", [&] { wheel(plot, at, 120); }, 0.85},
+        {"touchpad", [&] { touchpadPinch(plot, at, {0.25, 0.6}); }, 1 / 2.0},
+        {"fingers", [&] {
+             touchPinch(plot, {{at - QPoint(40, 0), at + QPoint(40, 0)}, {at - QPoint(80, 0), at + QPoint(80, 0)}});
+         }, 0.5},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.how);
+        way.zoom();
+        settle();
+        EXPECT_NEAR(visible(), way.share, 1e-6);
+        EXPECT_NEAR(plot->xAxis->pixelToCoord(at.x()), under, 1e-6 * width);
+        EXPECT_EQ(plot->yAxis->range(), values);
+        EXPECT_GT(dataLogging->rangeBarAfterZoom(), 0);
+        reset();
+    }
+
+    // Never closer than the maximum zoom level.
+    touchpadPinch(plot, at, {4, 4, 4});
+    settle();
+    EXPECT_NEAR(visible(), 0.01, 1e-6);
+
+    // One finger drags the time axis as the mouse does.
+    reset();
+    touchpadPinch(plot, at, {1});
+    settle();
+    const double from = c.zoomWindow().first;
+    touchDrag(plot, {at, at + QPoint(-50, 0), at + QPoint(-100, 0)});
+    settle();
+    EXPECT_GT(c.zoomWindow().first, from);
+    EXPECT_NEAR(visible(), 0.5, 1e-6);
 }
 
 TEST_F(Columns, SplitTableOnTheLeftAndResets)
@@ -249,16 +311,16 @@ TEST_F(Columns, TitleAndYAxisTaps)
 {
     auto &box = barsPage();
     BarChart &c = chart(box);
-    QTest::mouseClick(c.titleStrip(), Qt::LeftButton, {}, QPoint(20, 20));
+    click(c.titleStrip(), QPoint(20, 20));
     EXPECT_TRUE(dataLogging->showTitleModal());
     dataLogging->setShowTitleModal(false);
     settle();
     device->setMainMode("02");
-    QTest::mouseClick(c.yAxisTapArea(), Qt::LeftButton, {}, QPoint(5, 5));
+    click(c.yAxisTapArea(), QPoint(5, 5));
     EXPECT_FALSE(dataLogging->showBarRangeYModal());
     device->setMainMode("00");
     settle();
-    QTest::mouseClick(chart(box).yAxisTapArea(), Qt::LeftButton, {}, QPoint(5, 5));
+    click(chart(box).yAxisTapArea(), QPoint(5, 5));
     EXPECT_TRUE(dataLogging->showBarRangeYModal());
 }
 

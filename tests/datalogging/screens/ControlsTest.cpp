@@ -4,6 +4,7 @@
 
 #include "datalogging/screens/CustomDirectionalButtons.h"
 #include "datalogging/screens/Dropdown.h"
+#include "support/UserInput.h"
 
 #include <QAbstractItemView>
 #include <QKeyEvent>
@@ -45,9 +46,10 @@ TEST(StepperTest, PressesStayWithinTheBoundsAndAlwaysReport)
     std::vector<double> reported;
     Stepper stepper(3, 11, 2, 3, [&](double v) { reported.push_back(v); });
     EXPECT_EQ(stepper.valueLabel()->text(), "3");
-    QTest::mouseClick(stepper.upButton(), Qt::LeftButton);
-    QTest::mouseClick(stepper.downButton(), Qt::LeftButton);
-    QTest::mouseClick(stepper.downButton(), Qt::LeftButton);
+    stepper.show();
+    click(stepper.upButton());
+    click(stepper.downButton());
+    click(stepper.downButton());
     EXPECT_EQ(reported, (std::vector<double>{5, 3, 3}));
 }
 
@@ -82,7 +84,7 @@ TEST(DropdownTest, EscapeClosesTheOpenMenuAndIsPassedOnOtherwise)
         QCoreApplication::sendEvent(&window, &press);
     };
     for (int round = 0; round < 3; ++round) {
-        dropdown->showPopup();
+        click(dropdown);
         ASSERT_TRUE(dropdown->isMenuOpen());
         EXPECT_EQ(Dropdown::escapeHandlerCount(), 1);
         const QWidget *menu = dropdown->view()->window();
@@ -97,15 +99,14 @@ TEST(DropdownTest, EscapeClosesTheOpenMenuAndIsPassedOnOtherwise)
     EXPECT_EQ(window.escapes, 1);
 
     // A choice is reported; the field shows it.
-    dropdown->showPopup();
-    auto *view = dropdown->view();
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(1, 0)).center());
+    ASSERT_TRUE(chooseItem(dropdown, "10 s"));
     EXPECT_FALSE(dropdown->isMenuOpen());
     EXPECT_EQ(chosen, QStringList{"10 s"});
     EXPECT_EQ(dropdown->currentText(), "10 s");
 
     // Going away while open leaves no handler.
-    dropdown->showPopup();
+    click(dropdown);
+    ASSERT_TRUE(dropdown->isMenuOpen());
     delete dropdown;
     EXPECT_EQ(Dropdown::escapeHandlerCount(), 0);
 

@@ -4,6 +4,7 @@
 
 #include "datalogging/screens/DownloadDialog.h"
 #include "shell/widgets/ActivitySpinner.h"
+#include "support/UserInput.h"
 
 #include <QPushButton>
 #include <QTableWidget>
@@ -77,10 +78,10 @@ TEST_F(Download, ListsTheStoredExperimentsOnceTheListIsComplete)
     EXPECT_EQ(grid->cellWidget(1, 5)->findChildren<QWidget *>(QStringLiteral("SensorIcon")).size(), 2);
 
     // Selecting a row picks its experiment; closing the dialog forgets it.
-    grid->selectRow(1);
+    click(grid->viewport(), grid->visualItemRect(grid->item(1, 2)).center());
     EXPECT_EQ(dataLogging->downloadGridIndex(), 1);
     EXPECT_EQ(dataLogging->downloadExpNum(), "02");
-    QTest::mouseClick(d.closeButton()->findChild<QAbstractButton *>(), Qt::LeftButton);
+    click(d.closeButton()->findChild<QAbstractButton *>());
     settle();
     EXPECT_EQ(page->downloadDialog(), nullptr);
     EXPECT_EQ(dataLogging->downloadGridIndex(), -1);
@@ -104,9 +105,9 @@ TEST_F(Download, ClearLastWaitsDownloadingShowsProgressAndGreekIsWider)
     EXPECT_EQ(d.clearLastButton()->width(), 245);
     EXPECT_EQ(d.downloadButton()->text(), "Download");
 
-    d.grid()->selectRow(0);
+    click(d.grid()->viewport(), d.grid()->visualItemRect(d.grid()->item(0, 2)).center());
     takeWritten();
-    QTest::mouseClick(d.downloadButton(), Qt::LeftButton);
+    click(d.downloadButton());
     settle();
     EXPECT_EQ(takeWritten(), QStringList{withCs("47144401")});
     device->setDownloadPercentage(45);
@@ -114,13 +115,13 @@ TEST_F(Download, ClearLastWaitsDownloadingShowsProgressAndGreekIsWider)
     EXPECT_EQ(d.downloadButton()->text(), "45%");
     EXPECT_TRUE(d.clearLastButton()->styleSheet().contains("#9E9E9E"));
     // Pressed again while downloading: ignored.
-    QTest::mouseClick(d.downloadButton(), Qt::LeftButton);
+    click(d.downloadButton());
     settle();
     EXPECT_TRUE(takeWritten().isEmpty());
     EXPECT_EQ(device->downloadPercentage(), 45);
 
     // Clear last still acts; the list waits for the device's confirmation.
-    QTest::mouseClick(d.clearLastButton(), Qt::LeftButton);
+    click(d.clearLastButton());
     settle();
     EXPECT_EQ(takeWritten(), QStringList{withCs("471488")});
     EXPECT_TRUE(d.isShowingSpinner());

@@ -7,6 +7,7 @@
 #include "datalogging/export/ImagePagePdf.h"
 #include "datalogging/screens/BarChart.h"
 #include "datalogging/screens/BarChartBox.h"
+#include "datalogging/screens/DataLoggingToolbar.h"
 #include "datalogging/screens/GridBox.h"
 #include "datalogging/screens/SplineBox.h"
 #include "datalogging/screens/SplineChart.h"
@@ -14,6 +15,7 @@
 #include "datalogging/screens/ToolbarActions.h"
 #include "settings/files/PrintFacility.h"
 #include "shell/print/DialogPrintFacility.h"
+#include "support/UserInput.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -71,6 +73,17 @@ protected:
     }
 
     QString dataFolder() const { return locations->documentsDir + "/Corbanel/Brenlow/Science/en/Data"; }
+    // Opens the page's files menu and clicks an entry, as a user does.
+    void fromFilesMenu(const QString &entry)
+    {
+        DataLoggingPage &p = page ? *page : openPage();
+        click(p.toolbar()->button(QStringLiteral("ToolbarFiles")));
+        settle();
+        QWidget *item = p.toolbar()->menuItem(entry);
+        ASSERT_NE(item, nullptr);
+        click(item);
+        settle();
+    }
 
     QByteArray savedTmp;
     ScriptedPicker *picker = nullptr;
@@ -82,8 +95,9 @@ protected:
 TEST_F(Export, WorkbookIsSavedInTheLocalTreeUnderTheNameRuleAndOpened)
 {
     scheduler->setDateTimeUtc(QDateTime(QDate(2023, 12, 13), QTime(14, 7, 55), Qt::UTC));
+    openPage();
     dataLogging->setLoggingChartTitle(QStringLiteral("09:15:00, 01-02-2023"));
-    ToolbarActions::switchFunction(QStringLiteral("excel"), nullptr);
+    fromFilesMenu(QStringLiteral("FilesExcel"));
 
     ASSERT_EQ(picker->asked.size(), 1);
     EXPECT_EQ(picker->asked[0].title, "Save experiment data to Excel");
@@ -290,7 +304,7 @@ TEST_F(Print, EachViewPrintsWhatItShowsWhateverPageFormatTheDialogProposes)
         captures[kind] = onWhite(shown);
 
         dialog.proposed = QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
-        p.switchFunction(QStringLiteral("print"));
+        fromFilesMenu(QStringLiteral("FilesPrint"));
         const QByteArray onA4 = dialog.printed;
         dialog.proposed = QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Landscape, QMarginsF(50, 10, 5, 30));
         p.switchFunction(QStringLiteral("print"));

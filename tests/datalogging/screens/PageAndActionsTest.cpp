@@ -10,6 +10,7 @@
 #include "datalogging/screens/ToolbarActions.h"
 #include "shell/header/HeaderUsbBluetooth.h"
 #include "shell/widgets/ActivitySpinner.h"
+#include "support/UserInput.h"
 
 #include <QFile>
 #include <QLabel>
@@ -133,10 +134,12 @@ TEST_F(Page, EscapeClosesMenusAndTheDownloadDialogBeforeThePage)
     ASSERT_NE(p, nullptr);
     settle();
     auto escape = [&] {
-        QTest::keyClick(p, Qt::Key_Escape);
+        pressKey(p, Qt::Key_Escape);
         settle();
     };
-    p->toolbar()->openFilesMenu();
+    click(p->toolbar()->button(QStringLiteral("ToolbarFiles")));
+    settle();
+    ASSERT_TRUE(p->toolbar()->filesMenu() && p->toolbar()->filesMenu()->isShown());
     escape();
     EXPECT_FALSE(p->toolbar()->filesMenu() && p->toolbar()->filesMenu()->isShown());
     dataLogging->setShowDownloadModal(true);

@@ -9,6 +9,7 @@
 #include "protocol/CommonFunctions.h"
 #include "shell/widgets/A11y.h"
 #include "shell/widgets/IconButtonWidget.h"
+#include "support/UserInput.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -100,16 +101,17 @@ TEST_F(Dialogs, SetupSizeTilesAndToggles)
     ASSERT_TRUE(t82 && t83);
     EXPECT_EQ(t82->geometry().top(), t83->geometry().top()); // one row
     EXPECT_LT(t82->geometry().left(), t83->geometry().left());
-    t83->activate();
+    assertHitOwner(t83);
+    click(t83);
     EXPECT_EQ(device->onlineSensorsId(), (QList<qint64>{54, 83}));
     EXPECT_EQ(takeWritten().size(), 1);
     settle();
-    named(QStringLiteral("SetupTile83"))->activate();
+    click(named(QStringLiteral("SetupTile83")));
     EXPECT_EQ(device->onlineSensorsId(), (QList<qint64>{54}));
     // Removing the last sensor sends a set-up with no sensor.
     takeWritten();
     settle();
-    named(QStringLiteral("SetupTile54"))->activate();
+    click(named(QStringLiteral("SetupTile54")));
     EXPECT_TRUE(device->onlineSensorsId().isEmpty());
     EXPECT_EQ(takeWritten(), QStringList{withCs("471411000000000201000000000000000000")});
 }
@@ -119,17 +121,19 @@ TEST_F(Dialogs, SetupRateListSamplesAndApply)
     auto &dialog = openSetup({21, 54, 30}, {54});
     EXPECT_EQ(items(dialog.box()->rateDropdown()).first(), "Manual");
     EXPECT_EQ(dialog.box()->rateDropdown()->currentText(), CommonFunctions::getRate("02").str);
-    named(QStringLiteral("SetupTile30"))->activate();
+    click(named(QStringLiteral("SetupTile30")));
     settle();
     EXPECT_NE(items(dialog.box()->rateDropdown()).first(), "Manual");
     takeWritten();
 
-    dialog.box()->_selectedNumberOfSamples(QStringLiteral("1000"));
+    ASSERT_TRUE(chooseItem(dialog.box()->samplesDropdown(), QStringLiteral("1000")));
     EXPECT_EQ(device->onlineSamples(), 1000);
     EXPECT_EQ(takeWritten().size(), 1);
+    // A text that is no rate (the handler's own rule) sends nothing.
     dialog.box()->_selectedSamplingRate(QStringLiteral("no such rate"));
     EXPECT_TRUE(takeWritten().isEmpty());
-    dialog.box()->_selectedSamplingRate(CommonFunctions::getRate("03").str);
+    settle();
+    ASSERT_TRUE(chooseItem(dialog.box()->rateDropdown(), CommonFunctions::getRate("03").str));
     EXPECT_EQ(device->onlineRate().code, "03");
     EXPECT_EQ(takeWritten().size(), 1);
     settle();
@@ -137,7 +141,7 @@ TEST_F(Dialogs, SetupRateListSamplesAndApply)
 
     auto *apply = page->findChild<QPushButton *>(QStringLiteral("SetupApply"));
     ASSERT_TRUE(apply);
-    apply->click();
+    click(apply);
     settle();
     EXPECT_TRUE(takeWritten().isEmpty());
     EXPECT_FALSE(dataLogging->showSetupModal());
@@ -180,7 +184,7 @@ TEST_F(Dialogs, LegendRowsLabelsAndActiveRow)
     OnlineData predicted;
     predicted.sampleNumber = 3;
     dataLogging->addPredictionData(predicted);
-    named(QStringLiteral("LegendName54"))->activate();
+    click(named(QStringLiteral("LegendName54")));
     settle();
     EXPECT_EQ(dataLogging->getActiveLoggingData().id, 54);
     EXPECT_TRUE(dataLogging->predictionData().isEmpty());
@@ -192,14 +196,22 @@ TEST_F(Dialogs, LegendRowsLabelsAndActiveRow)
                 return s.isVisible;
         return false;
     }();
-    named<IconButtonWidget>(QStringLiteral("LegendVisible21"))->click();
-    for (const auto &s : dataLogging->loggingData())
-        if (s.id == 21)
-            EXPECT_NE(s.isVisible, wasVisible);
+    auto visibility21 = [this] {
+        for (const auto &s : dataLogging->loggingData())
+            if (s.id == 21)
+                return s.isVisible;
+        return false;
+    };
+    click(named<IconButtonWidget>(QStringLiteral("LegendVisible21")));
+    settle();
+    EXPECT_NE(visibility21(), wasVisible);
+    click(named<IconButtonWidget>(QStringLiteral("LegendVisible21")));
+    settle();
+    EXPECT_EQ(visibility21(), wasVisible);
 
     // Tapping the active row again keeps a drawn prediction.
     dataLogging->addPredictionData(predicted);
-    named(QStringLiteral("LegendName54"))->activate();
+    click(named(QStringLiteral("LegendName54")));
     EXPECT_FALSE(dataLogging->predictionData().isEmpty());
 }
 
@@ -222,14 +234,14 @@ TEST_F(Dialogs, LegendJoinedRowAndColourPopup)
     EXPECT_EQ(LegendBox::rowIds(), (QList<qint64>{54, 1000154}));
     auto *swatch = named(QStringLiteral("LegendColor1000154"));
     ASSERT_TRUE(swatch);
-    swatch->activate();
+    click(swatch);
     settle();
     ASSERT_TRUE(box.colorPopup() && box.colorPopup()->isShown());
     for (auto *b : box.colorPopupContent()->findChildren<IconButtonWidget *>())
         EXPECT_FALSE(b->property("marked").toBool()) << b->objectName().toStdString();
     auto *yellow = box.colorPopupContent()->findChild<IconButtonWidget *>(QStringLiteral("SwatchE7A900"));
     ASSERT_TRUE(yellow);
-    yellow->click();
+    click(yellow);
     settle();
     EXPECT_FALSE(box.colorPopup() && box.colorPopup()->isShown());
     for (const auto &s : dataLogging->loggingData())
@@ -237,7 +249,7 @@ TEST_F(Dialogs, LegendJoinedRowAndColourPopup)
             EXPECT_EQ(s.color, "#E7A900");
             EXPECT_EQ(s.barColor, "#E7A900");
         }
-    named(QStringLiteral("LegendColor1000154"))->activate();
+    click(named(QStringLiteral("LegendColor1000154")));
     settle();
     EXPECT_TRUE(box.colorPopupContent()->findChild<IconButtonWidget *>(QStringLiteral("SwatchE7A900"))
                     ->property("marked").toBool());

@@ -7,6 +7,7 @@
 #include "datalogging/screens/SplineBox.h"
 #include "datalogging/screens/SplineChart.h"
 #include "shell/widgets/IconButtonWidget.h"
+#include "support/UserInput.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -43,7 +44,28 @@ protected:
         QCustomPlot *plot = chart().plot();
         return QPoint(int(plot->xAxis->coordToPixel(x)), int(plot->yAxis->coordToPixel(y)));
     }
-    void pressChart(QPoint at) { QTest::mousePress(chart().plot(), Qt::LeftButton, {}, at); QTest::mouseRelease(chart().plot(), Qt::LeftButton, {}, at); }
+    // A click on the plot through the window, where a user clicks.
+    void pressChart(QPoint at)
+    {
+        assertHitOwner(chart().plot(), at);
+        click(chart().plot(), at);
+    }
+    // The middle of the plot area, in the plot's coordinates.
+    QPoint plotCentre() { return chart().plot()->axisRect()->rect().center(); }
+    QCPRange xRange() { return chart().plot()->xAxis->range(); }
+    QCPRange yRange() { return chart().plot()->yAxis->range(); }
+    // The time axis was zoomed and its zoom ended: a visible span is reported.
+    void expectZoomEnded(double visibleShare)
+    {
+        EXPECT_NEAR(chart().zoomFactorX(), visibleShare, 1e-6);
+        EXPECT_GT(dataLogging->rangeSplineAfterZoom(), 0);
+    }
+    void expectReset()
+    {
+        EXPECT_DOUBLE_EQ(chart().zoomFactorX(), 1);
+        EXPECT_EQ(dataLogging->forceSamplesMode(), "");
+        EXPECT_EQ(dataLogging->rangeSplineAfterZoom(), 0);
+    }
 };
 
 TEST_F(SplineChartTest, SubToolbarFollowsTheMainModeAndTheTapZoneOnlyActsWhenIdle)
@@ -68,18 +90,20 @@ TEST_F(SplineChartTest, SubToolbarFollowsTheMainModeAndTheTapZoneOnlyActsWhenIdl
     QWidget *zone = chart().tapZone();
     EXPECT_EQ(zone->width(), 40); // "100.0"
     EXPECT_EQ(zone->height(), zone->window()->height() - 300);
-    QTest::mouseClick(zone, Qt::LeftButton);
+    click(zone);
     EXPECT_FALSE(dataLogging->showLineRangeYModal());
 
     device->setMainMode(QStringLiteral("00"));
     dataLogging->setPredictionEditActive();
     settle();
-    QTest::mouseClick(zone, Qt::LeftButton);
+    click(zone);
     EXPECT_TRUE(dataLogging->showLineRangeYModal());
     EXPECT_FALSE(dataLogging->predictionEditActive());
 
-    // The title bar opens the title dialog.
-    QTest::mouseClick(chart().titleBar(), Qt::LeftButton);
+    // The title bar opens the title dialog, once the range dialog is closed.
+    dataLogging->setShowLineRangeYModal(false);
+    settle();
+    click(chart().titleBar());
     EXPECT_TRUE(dataLogging->showTitleModal());
     EXPECT_EQ(chart().titleBar()->accessibleName(), dataLogging->loggingChartTitle());
 }
@@ -137,11 +161,13 @@ TEST_F(SplineChartTest, TouchPlacesMarkersAfterItsDelayAndAnnotationPressesDoNot
     auto *pill = c.annotationLayer()->findChild<MarkerPill *>(QStringLiteral("MarkerPill"));
     ASSERT_TRUE(pill);
     EXPECT_TRUE(pill->accessibleName().startsWith("marker"));
-    QTest::mousePress(pill, Qt::LeftButton);
+    click(pill);
     scheduler->advance(400);
     EXPECT_TRUE(dataLogging->showMarkerModal().isShow);
     EXPECT_EQ(dataLogging->markAnnotations().size(), 1);
     scheduler->advance(600);
+    dataLogging->resetAllModals();
+    settle();
 
     // Two markers take no third.
     pressChart(pixelOf(12, 32));
@@ -191,31 +217,222 @@ TEST_F(SplineChartTest, NotesLockedMarkersAndRegressionLabelsAreLaidOverThePlot)
     EXPECT_EQ(label->height(), 50);
 
     // The note icon hides the bubble; the regression label opens its dialog.
-    QTest::mousePress(layer->findChild<NoteIcon *>(), Qt::LeftButton);
+    c.replotNow();
+    click(layer->findChild<NoteIcon *>());
     scheduler->advance(1);
     EXPECT_FALSE(dataLogging->noteAnnotations().first().isEnabled);
-    QTest::mouseClick(label, Qt::LeftButton);
+    // The annotations were built anew.
+    settle();
+    c.replotNow();
+    label = layer->findChild<RegressionLabel *>();
+    ASSERT_TRUE(label);
+    click(label);
     EXPECT_TRUE(dataLogging->showRegressionModal().isShow);
     settle();
     EXPECT_FALSE(layer->findChild<NoteBubble *>());
 }
 
-TEST_F(SplineChartTest, ZoomEndForcesTheUnitAndRightClickResets)
+TEST_F(SplineChartTest, ClicksOnThePlotPlaceMarkersNotesAndPredictionPoints)
+{
+    const struct {
+        const char *mode;
+        std::function<void(DataLoggingController &)> activate;
+        std::function<qsizetype(DataLoggingController &)> placed;
+    } cases[] = {
+        {"marker", [](auto &d) { d.setMarkActive(true); }, [](auto &d) { return d.markAnnotations().size(); }},
+        {"note", [](auto &d) { d.setNoteActive(true); }, [](auto &d) { return d.noteAnnotations().size(); }},
+        {"prediction", [](auto &d) { d.setPredictionEditActive(); }, [](auto &d) { return d.predictionData().size(); }},
+    };
+    samples(20);
+    device->setMainMode(QStringLiteral("00"));
+    auto &c = chart();
+    settle();
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.mode);
+        dataLogging->resetAllModals();
+        k.activate(*dataLogging);
+        settle();
+        const qsizetype before = k.placed(*dataLogging);
+        // Well inside the plot, away from anything placed so far.
+        const QRect area = c.plot()->axisRect()->rect();
+        pressChart(QPoint(area.left() + area.width() * (1 + int(&k - cases)) / 5, area.top() + area.height() / 3));
+        scheduler->advance(400);
+        settle();
+        EXPECT_EQ(k.placed(*dataLogging), before + 1);
+    }
+    EXPECT_FALSE(c.isBlank());
+}
+
+TEST_F(SplineChartTest, WheelAndShiftRectangleZoomOverThePlotAndRightClickResets)
 {
     samples(700); // 700 s at one sample a second
     auto &c = chart();
     settle();
-    c.zoomTimeAxis(0.2, 0.1); // 140 s visible
-    EXPECT_EQ(dataLogging->forceSamplesMode(), "second");
-    EXPECT_GT(dataLogging->rangeSplineAfterZoom(), 0);
+    const QPoint at = plotCentre();
+    const double under = c.plot()->xAxis->pixelToCoord(at.x());
+    const double width = xRange().size();
+    wheel(c.plot(), at, 120);
     settle();
-    EXPECT_DOUBLE_EQ(c.zoomFactorX(), 0.2);
-    c.zoomTimeAxis(0.001, 0); // below the deepest zoom
-    EXPECT_DOUBLE_EQ(c.zoomFactorX(), 0.01);
-    QTest::mouseClick(c.plot(), Qt::RightButton, {}, QPoint(300, 300));
-    EXPECT_EQ(dataLogging->forceSamplesMode(), "");
-    EXPECT_EQ(dataLogging->rangeSplineAfterZoom(), 0);
-    EXPECT_DOUBLE_EQ(c.zoomFactorX(), 1);
+    // One notch closer, about the pointer, on both axes.
+    EXPECT_NEAR(xRange().size(), 0.85 * width, 1e-6 * width);
+    EXPECT_NEAR(c.plot()->xAxis->pixelToCoord(at.x()), under, 1e-6 * width);
+    expectZoomEnded(0.85);
+
+    // A right click resets once; the next one finds nothing to undo.
+    click(c.plot(), at, Qt::RightButton);
+    expectReset();
+
+    // Shift and a drag draw the zoom rectangle.
+    const QRect area = c.plot()->axisRect()->rect();
+    const QPoint from = area.topLeft() + QPoint(area.width() / 4, area.height() / 4);
+    const QPoint to = area.topLeft() + QPoint(area.width() / 2, area.height() * 3 / 4);
+    drag(c.plot(), {from, (from + to) / 2, to}, Qt::LeftButton, Qt::ShiftModifier);
+    settle();
+    EXPECT_NEAR(c.zoomFactorX(), 0.25, 0.02);
+    EXPECT_GT(dataLogging->rangeSplineAfterZoom(), 0);
+    click(c.plot(), at, Qt::RightButton);
+    expectReset();
+
+    // A plain drag pans, and adds nothing however long it lasts.
+    wheel(c.plot(), at, 240);
+    settle();
+    const QCPRange zoomed = xRange();
+    drag(c.plot(), {at, at + QPoint(-50, 0), at + QPoint(-100, 0)});
+    settle();
+    EXPECT_GT(xRange().lower, zoomed.lower);
+    EXPECT_NEAR(xRange().size(), zoomed.size(), 1e-6 * width);
+    scheduler->advance(1000);
+    EXPECT_TRUE(dataLogging->markAnnotations().isEmpty());
+}
+
+TEST_F(SplineChartTest, PinchZoomsAboutTheGestureWithinTheDeepestZoom)
+{
+    samples(700);
+    auto &c = chart();
+    settle();
+    const QRect area = c.plot()->axisRect()->rect();
+    const QPoint at = area.center() + QPoint(area.width() / 5, 0);
+    const QPointF under(c.plot()->xAxis->pixelToCoord(at.x()), c.plot()->yAxis->pixelToCoord(at.y()));
+    const double width = xRange().size(), height = yRange().size();
+
+    // A touchpad pinch: 25 % closer, then 60 % of that; both axes, about the pointer.
+    touchpadPinch(c.plot(), at, {0.25, 0.6});
+    settle();
+    const double closer = 1 / (1.25 * 1.6);
+    EXPECT_NEAR(xRange().size(), closer * width, 1e-6 * width);
+    EXPECT_NEAR(yRange().size(), closer * height, 1e-6 * height);
+    EXPECT_NEAR(c.plot()->xAxis->pixelToCoord(at.x()), under.x(), 1e-6 * width);
+    EXPECT_NEAR(c.plot()->yAxis->pixelToCoord(at.y()), under.y(), 1e-6 * height);
+    expectZoomEnded(closer);
+    click(c.plot(), at, Qt::RightButton);
+    expectReset();
+
+    // Two fingers spreading from 100 to 200 px apart around the same point.
+    touchPinch(c.plot(), {{at - QPoint(50, 0), at + QPoint(50, 0)},
+                          {at - QPoint(75, 0), at + QPoint(75, 0)},
+                          {at - QPoint(100, 0), at + QPoint(100, 0)}});
+    settle();
+    EXPECT_NEAR(xRange().size(), width / 2, 1e-6 * width);
+    EXPECT_NEAR(c.plot()->xAxis->pixelToCoord(at.x()), under.x(), 1e-6 * width);
+    expectZoomEnded(0.5);
+
+    // Fingers pinching in go back out; the whole axis is the farthest.
+    touchPinch(c.plot(), {{at - QPoint(100, 0), at + QPoint(100, 0)}, {at - QPoint(50, 0), at + QPoint(50, 0)}});
+    settle();
+    EXPECT_NEAR(xRange().size(), width, 1e-6 * width);
+
+    // However far a pinch goes, the zoom stops at a hundredth of the axis.
+    touchpadPinch(c.plot(), at, {4, 4, 4});
+    settle();
+    expectZoomEnded(0.01);
+    click(c.plot(), at, Qt::RightButton);
+    expectReset();
+}
+
+TEST_F(SplineChartTest, OneFingerPansAndTapsWhereTheMouseDoes)
+{
+    samples(700);
+    device->setMainMode(QStringLiteral("00"));
+    auto &c = chart();
+    settle();
+    const QPoint at = plotCentre();
+    touchpadPinch(c.plot(), at, {1});
+    settle();
+    const QCPRange zoomed = xRange();
+    touchDrag(c.plot(), {at, at + QPoint(60, 0), at + QPoint(120, 0)});
+    settle();
+    // Dragged to the right: earlier times come into view.
+    EXPECT_LT(xRange().lower, zoomed.lower);
+    EXPECT_NEAR(xRange().size(), zoomed.size(), 1e-6 * zoomed.size());
+
+    // A tap in marker mode places a marker, as a click does.
+    dataLogging->setMarkActive(true);
+    settle();
+    touchDrag(c.plot(), {at});
+    scheduler->advance(400);
+    EXPECT_EQ(dataLogging->markAnnotations().size(), 1);
+}
+
+TEST_F(SplineChartTest, AnnotationsTakeTheirOwnPressesDragsAndNoPinchPlacesAnything)
+{
+    samples(40);
+    device->setMainMode(QStringLiteral("00"));
+    auto &c = chart();
+    settle();
+    dataLogging->setMarkActive(true);
+    settle();
+    pressChart(pixelOf(10, 30));
+    scheduler->advance(400);
+    settle();
+    ASSERT_EQ(dataLogging->markAnnotations().size(), 1);
+    c.replotNow();
+    auto *dot = c.annotationLayer()->findChild<MarkerDot *>();
+    auto *pill = c.annotationLayer()->findChild<MarkerPill *>(QStringLiteral("MarkerPill"));
+    ASSERT_TRUE(dot && pill);
+    assertHitOwner(dot);
+    assertHitOwner(pill);
+
+    // A pinch over the pill zooms, and neither opens the dialog nor adds a marker.
+    for (int kind = 0; kind < 2; ++kind) {
+        SCOPED_TRACE(kind);
+        const QPoint centre = centreOf(pill);
+        if (kind == 0)
+            touchpadPinch(pill, centre, {0.2});
+        else
+            touchPinch(pill, {{centre - QPoint(20, 0), centre + QPoint(20, 0)},
+                              {centre - QPoint(30, 0), centre + QPoint(30, 0)}});
+        settle();
+        scheduler->advance(1000);
+        EXPECT_LT(c.zoomFactorX(), 1);
+        EXPECT_EQ(dataLogging->markAnnotations().size(), 1);
+        EXPECT_FALSE(dataLogging->showMarkerModal().isShow);
+        click(c.plot(), plotCentre(), Qt::RightButton);
+        settle();
+        c.replotNow();
+        pill = c.annotationLayer()->findChild<MarkerPill *>(QStringLiteral("MarkerPill"));
+    }
+
+    // Dragging the dot moves the marker along the line; the axes stay.
+    c.replotNow(); // the rebuilt annotations are placed with the next frame
+    dot = c.annotationLayer()->findChild<MarkerDot *>();
+    const QCPRange before = xRange();
+    const QPoint from = centreOf(dot);
+    const int step = int(c.plot()->xAxis->coordToPixel(20) - c.plot()->xAxis->coordToPixel(10));
+    assertHitOwner(dot);
+    drag(dot, {from, from + QPoint(step / 2, 0), from + QPoint(step, 0)});
+    settle();
+    EXPECT_EQ(xRange(), before);
+    ASSERT_EQ(dataLogging->markAnnotations().size(), 1);
+    EXPECT_NEAR(dataLogging->markAnnotations().first().sampleNumber, 20, 1);
+
+    // A click on the pill opens its dialog and places nothing.
+    c.replotNow();
+    pill = c.annotationLayer()->findChild<MarkerPill *>(QStringLiteral("MarkerPill"));
+    ASSERT_TRUE(pill);
+    click(pill);
+    scheduler->advance(1000);
+    EXPECT_TRUE(dataLogging->showMarkerModal().isShow);
+    EXPECT_EQ(dataLogging->markAnnotations().size(), 1);
 }
 
 // Pixels (within `area`, or anywhere) whose colours differ by more than

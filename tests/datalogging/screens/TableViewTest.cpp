@@ -8,6 +8,7 @@
 #include "datalogging/table/SamplesTableModel.h"
 #include "protocol/CommonFunctions.h"
 #include "shell/widgets/IconButtonWidget.h"
+#include "support/UserInput.h"
 
 #include <QLineEdit>
 #include <QStackedWidget>
@@ -36,8 +37,8 @@ protected:
     {
         QTableView *table = box.table();
         const QRect cell = table->visualRect(box.model()->index(row, column));
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
-        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+        click(table->viewport(), cell.center());
+        test::doubleClick(table->viewport(), cell.center());
         settle();
         return table->findChild<QLineEdit *>(QStringLiteral("GridEditField"));
     }
@@ -59,8 +60,8 @@ TEST_F(TableViewTest, DoubleClickEditsAValueWhileIdle)
         ASSERT_TRUE(field) << c.typed;
         EXPECT_TRUE(field->hasFocus() || field->isVisible());
         field->selectAll();
-        QTest::keyClicks(field, QString::fromLatin1(c.typed));
-        QTest::keyClick(field, Qt::Key_Return);
+        typeText(field, QString::fromLatin1(c.typed));
+        pressKey(field, Qt::Key_Return);
         settle();
         EXPECT_EQ(*device->onlineData()[2].data[0].value, c.stored.value_or(before)) << c.typed;
     }
@@ -116,7 +117,7 @@ TEST_F(TableViewTest, SubToolbarActionsFollowTheDevice)
     EXPECT_TRUE(enabled(bar->setupButton()));
     EXPECT_TRUE(enabled(bar->recordButton()));
     EXPECT_EQ(bar->stopButton(), nullptr);
-    bar->setupButton()->click();
+    click(bar->setupButton());
     settle();
     EXPECT_TRUE(dataLogging->showSetupModal());
     dataLogging->setShowSetupModal(false);

@@ -20,6 +20,7 @@
 #include "shell/widgets/A11y.h"
 #include "shell/widgets/CustomPointedPopup2.h"
 #include "shell/widgets/Dropdowns.h"
+#include "support/UserInput.h"
 
 #include <QFile>
 #include <QFocusEvent>
@@ -51,10 +52,24 @@ protected:
         QCoreApplication::sendEvent(field, &event);
     }
 
-    static void press(QAbstractButton *button)
+    static void press(QWidget *button)
     {
         ASSERT_TRUE(button);
-        QTest::mouseClick(button, Qt::LeftButton);
+        assertHitOwner(button);
+        click(button);
+    }
+    // A dialog built on its own, shown in a window of the page's size.
+    void showAlone(QWidget &dialog)
+    {
+        dialog.resize(1400, 760);
+        dialog.show();
+        settle();
+    }
+    // Clicks a range dialog's Auto scale.
+    template<class Dialog>
+    static void autoScale(Dialog *dialog)
+    {
+        press(dialog->template findChild<QWidget *>(QStringLiteral("RangeAutoScale")));
     }
 
     // Records the order of dialog-flag changes ("flags") and store changes ("store").
@@ -105,7 +120,7 @@ TEST_F(ToolDialogs, AverageButtonOpensTheSmoothingDialogWhichSmoothsAndCloses)
 
     // Rows 20..24 at window 5: only the middle one is rewritten (to the same mean).
     auto rows = device->onlineData();
-    rows[2].data[0].value = 0;
+    rows[2].data.setValue(0, 0);
     device->replaceOnlineDataList(rows);
     press(dialog->confirmButton());
     settle();
@@ -393,6 +408,7 @@ TEST_F(ToolDialogs, MarkerDialogsCloseFirstThenChangeTheStore)
     EXPECT_FALSE(shown<MarkerModal>());
     EXPECT_FALSE(dataLogging->showMarkerModal().isShow);
     MarkerModal stale(99);
+    showAlone(stale);
     press(stale.lockButton());
     press(stale.deleteButton());
     EXPECT_EQ(dataLogging->markAnnotations().size(), 1);
@@ -401,6 +417,7 @@ TEST_F(ToolDialogs, MarkerDialogsCloseFirstThenChangeTheStore)
     // The column marker's dialog leaves the empty marker.
     dataLogging->setMarkBarAnnotation(CropData(4, 4, 4, 0, QString(), 4, 30));
     MarkerBarModal bar;
+    showAlone(bar);
     press(bar.deleteButton());
     EXPECT_EQ(dataLogging->markBarAnnotation(), CropData::empty());
 }
@@ -456,7 +473,13 @@ TEST_F(ToolDialogs, RangeApplyStoresAsTypedAndAutoScaleDropsLinePredictions)
     const LoggingData before = dataLogging->getActiveLoggingData();
     auto *dialog = shown<RangeLineModal>();
     dialog->minField()->setText("8");
-    dialog->toggleAutoScale();
+    // Auto scale is a switch: a second click puts it back.
+    const bool calculated = dialog->isCalculateRange();
+    autoScale(dialog);
+    EXPECT_NE(dialog->isCalculateRange(), calculated);
+    autoScale(dialog);
+    EXPECT_EQ(dialog->isCalculateRange(), calculated);
+    autoScale(dialog);
     press(dialog->findChild<A11yModalCloseButton *>()->findChild<QAbstractButton *>());
     settle();
     EXPECT_FALSE(dataLogging->showLineRangeYModal());
@@ -477,7 +500,7 @@ TEST_F(ToolDialogs, RangeApplyStoresAsTypedAndAutoScaleDropsLinePredictions)
     // Minimum 8 and maximum 5 are stored as typed.
     dialog->minField()->setText("8");
     if (!dialog->isCalculateRange())
-        dialog->toggleAutoScale();
+        autoScale(dialog);
     press(dialog->applyButton());
     settle();
     EXPECT_FALSE(dataLogging->showLineRangeYModal());
@@ -495,7 +518,7 @@ TEST_F(ToolDialogs, RangeApplyStoresAsTypedAndAutoScaleDropsLinePredictions)
     bar->minField()->setText("1");
     bar->maxField()->setText("9");
     if (!bar->isCalculateRange())
-        bar->toggleAutoScale();
+        autoScale(bar);
     press(bar->applyButton());
     settle();
     EXPECT_EQ(dataLogging->getBarActiveLoggingData().barMinY, 1);
@@ -519,6 +542,7 @@ TEST_F(ToolDialogs, ColourDialogsListTheRunsColourableSensors)
     const auto before21 = colourOf(21);
 
     LineColorModal line;
+    showAlone(line);
     EXPECT_EQ(line.box()->size(), QSize(430, 300));
     EXPECT_EQ(line.sensorIds(), (QList<qint64>{21}));
     EXPECT_EQ(line.selectedId(), 21);
@@ -539,6 +563,7 @@ TEST_F(ToolDialogs, ColourDialogsListTheRunsColourableSensors)
     EXPECT_EQ(colourOf(21).first, "#0000ff");
 
     BarColorModal bar;
+    showAlone(bar);
     press(bar.colourButtons()[0]);
     EXPECT_EQ(colourOf(30).second, "#ffff00");
     EXPECT_EQ(colourOf(30).first, "#008000");
@@ -547,6 +572,7 @@ TEST_F(ToolDialogs, ColourDialogsListTheRunsColourableSensors)
     device->setOnlineSensorsIdList({85});
     const auto series = dataLogging->loggingData();
     LineColorModal empty;
+    showAlone(empty);
     EXPECT_TRUE(empty.sensorIds().isEmpty());
     EXPECT_EQ(empty.dropdown()->currentIndex(), -1);
     press(empty.colourButtons()[0]);

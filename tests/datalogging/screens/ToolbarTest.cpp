@@ -4,8 +4,10 @@
 
 #include "control/ControlController.h"
 #include "datalogging/screens/DataLoggingToolbar.h"
+#include "support/UserInput.h"
 
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace brenlow::test {
 namespace {
@@ -17,7 +19,10 @@ protected:
         toolbar = std::make_unique<DataLoggingToolbar>([this](const QString &a) { actions.append(a); });
         window = std::make_unique<QWidget>();
         window->resize(1400, 760);
-        toolbar->setParent(window.get());
+        // Laid out across the window's top, as on the page.
+        auto *column = new QVBoxLayout(window.get());
+        column->addWidget(toolbar.get());
+        column->addStretch(1);
         window->show();
         settle();
         return *toolbar;
@@ -31,7 +36,8 @@ protected:
     void click(QWidget *w)
     {
         ASSERT_NE(w, nullptr);
-        QTest::mouseClick(w, Qt::LeftButton);
+        assertHitOwner(w);
+        test::click(w);
         settle();
     }
     QWidget *item(const char *name) { return toolbar->menuItem(QLatin1String(name)); }
@@ -111,6 +117,11 @@ TEST_F(Toolbar, EnablingFollowsSamplesMarkersAndRecording)
     click(t.button("ToolbarMarkers"));
     EXPECT_TRUE(dataLogging->markActive());
     EXPECT_FALSE(dataLogging->noteActive());
+    // A second click switches the tool off again.
+    click(t.button("ToolbarMarkers"));
+    EXPECT_FALSE(dataLogging->markActive());
+    click(t.button("ToolbarMarkers"));
+    EXPECT_TRUE(dataLogging->markActive());
 
     // While recording: the tools and most file items are off; share and add stay.
     device->setMainMode(QStringLiteral("01"));
@@ -118,7 +129,7 @@ TEST_F(Toolbar, EnablingFollowsSamplesMarkersAndRecording)
     settle();
     for (const char *name : {"ToolbarMarkers", "ToolbarAnnotation", "ToolbarAverage"})
         EXPECT_FALSE(enabled(t.button(name))) << name;
-    t.openFilesMenu();
+    click(t.button("ToolbarFiles"));
     for (const char *name : {"FilesLocalSave", "FilesLocalOpen", "FilesPrint", "FilesExcel", "FilesLessonPlans"})
         EXPECT_FALSE(enabled(item(name))) << name;
     for (const char *name : {"FilesShareSave", "FilesShareOpen", "FilesAdd", "FilesDownload"})
@@ -135,7 +146,7 @@ TEST_F(Toolbar, WithoutDevicePredictionAndDownloadAreOff)
     device->clearDevice();
     auto &t = make();
     EXPECT_FALSE(enabled(t.button("ToolbarPrediction")));
-    t.openFilesMenu();
+    click(t.button("ToolbarFiles"));
     EXPECT_FALSE(enabled(item("FilesDownload")));
     // Nothing to save without the series table.
     EXPECT_FALSE(enabled(item("FilesLocalSave")));
@@ -147,18 +158,18 @@ TEST_F(Toolbar, ShareSaveKeepsTheMenuOpenAndOtherItemsCloseIt)
     baseData();
     samples(2);
     auto &t = make();
-    t.openFilesMenu();
+    click(t.button("ToolbarFiles"));
     click(item("FilesShareSave"));
     EXPECT_TRUE(t.filesMenu() && t.filesMenu()->isShown());
     click(item("FilesShareOpen"));
     EXPECT_FALSE(t.filesMenu() && t.filesMenu()->isShown());
-    t.openFilesMenu();
+    click(t.button("ToolbarFiles"));
     click(item("FilesLessonPlans"));
     EXPECT_FALSE(t.filesMenu() && t.filesMenu()->isShown());
     EXPECT_EQ(actions, (QStringList{"saveFileShare", "openFileShare", "lessonPlan"}));
 
     // The display popup emits the view and closes.
-    t.openDisplayPopup();
+    click(t.findChild<QWidget *>(QStringLiteral("ToolbarView")));
     ASSERT_TRUE(t.displayPopup()->isShown());
     click(t.displayPopup()->layer()->findChild<QWidget *>(QStringLiteral("DisplayBars")));
     EXPECT_EQ(actions.last(), "Bars");
@@ -170,7 +181,7 @@ TEST_F(Toolbar, DownloadAsksForStatusThenOpensTheDialog50msLater)
     baseData();
     auto &t = make();
     takeWritten();
-    t.openFilesMenu();
+    click(t.button("ToolbarFiles"));
     click(item("FilesDownload"));
     EXPECT_EQ(takeWritten(), QStringList{withCs("471410")});
     EXPECT_FALSE(device->needGetResponse());
@@ -184,7 +195,7 @@ TEST_F(Toolbar, DownloadAsksForStatusThenOpensTheDialog50msLater)
 
     // Python shell in use: the stop-first message, nothing sent.
     coding->setIsPythonMode(true);
-    t.openFilesMenu();
+    click(t.button("ToolbarFiles"));
     click(item("FilesDownload"));
     scheduler->advance(100);
     EXPECT_TRUE(takeWritten().isEmpty());
