@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the whole
-# suite in the normal build, a fixed-length fuzzing run of the reply stream, then
-# the host's Windows layer cross-built with its resources, then the libraries
-# without screens and the host (velmora, its test application libraries and
+# suite in the normal build, fixed-length fuzzing runs of the reply stream and
+# of the file readers, then the host's Windows layer cross-built with its
+# resources, then the libraries without screens and the host (velmora, its test application libraries and
 # their tests) again under AddressSanitizer and UndefinedBehaviorSanitizer with
 # leak detection. The normal build treats compiler warnings as errors (run.sh
 # never does).
@@ -61,6 +61,18 @@ QT_LOGGING_RULES='brenlow.*=false' \
   "$root/build-fuzz/tests/fuzz/gif_file_fuzzer" -seed=1 -runs=4000 -max_len=16384 -timeout=10 -rss_limit_mb=4096 \
   "$work/gif-corpus" "$root/tests/fuzz/gif-corpus" >"$work/gif-fuzz.log" 2>&1 || { tail -n 60 "$work/gif-fuzz.log"; exit 1; }
 grep -E '^Done [0-9]+ runs' "$work/gif-fuzz.log"
+
+# The other file readers run on one application core each, so their runs are
+# cheap; the longest input lets the deep-nesting seeds through.
+for reader in control composer settings python workspace; do
+  echo "== fuzzing the $reader file reader (fixed seed and run count)"
+  mkdir -p "$work/$reader-corpus"
+  QT_LOGGING_RULES='brenlow.*=false' \
+    "$root/build-fuzz/tests/fuzz/${reader}_file_fuzzer" -seed=1 -runs=1000 -max_len=131072 -timeout=10 \
+    "$work/$reader-corpus" "$root/tests/fuzz/$reader-corpus" >"$work/$reader-fuzz.log" 2>&1 ||
+    { tail -n 60 "$work/$reader-fuzz.log"; exit 1; }
+  grep -E '^Done [0-9]+ runs' "$work/$reader-fuzz.log"
+done
 
 echo "== sanitizer build (libraries without screens, and the host)"
 cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \

@@ -2,6 +2,8 @@
 
 #include "ArtController.h"
 
+#include <utility>
+
 namespace brenlow {
 
 namespace {
@@ -71,6 +73,7 @@ void ArtCanvasState::press(QPointF position, PointerKind kind, int buttons)
         m_isPopupGesture = false;
     }
     m_lastPointerCell = cell;
+    m_strokeStart = (tool == kEdit || tool == kRemove) ? cell : std::nullopt;
 }
 
 void ArtCanvasState::drag(QPointF position)
@@ -82,10 +85,13 @@ void ArtCanvasState::drag(QPointF position)
     if (!cell || !m_lastPointerCell || *m_lastPointerCell == *cell)
         return;
     m_lastPointerCell = cell;
-    if (tool == kRemove) {
-        m_art.setDrawList(cell->row, cell->column, QString::fromLatin1(ArtFrames::kOff));
-    } else if (tool == kEdit) {
-        m_art.setDrawList(cell->row, cell->column, activeColour());
+    if (tool == kRemove || tool == kEdit) {
+        // A press alone paints nothing (it may still become a tap); once the
+        // stroke leaves its first cell, that cell belongs to the stroke too.
+        const QString colour = tool == kRemove ? QString::fromLatin1(ArtFrames::kOff) : activeColour();
+        if (const auto start = std::exchange(m_strokeStart, std::nullopt))
+            m_art.setDrawList(start->row, start->column, colour);
+        m_art.setDrawList(cell->row, cell->column, colour);
     } else if (tool == kLine) {
         calculateLine(*cell, true);
     } else if (tool == kSquare || tool == kSelected) {
@@ -105,6 +111,7 @@ void ArtCanvasState::release(QPointF position)
     const QString tool = m_art.activeDrawAction();
     if (tool == kFill)
         return;
+    m_strokeStart.reset();
     if (m_isPopupGesture) {
         m_isGestureActive = false;
         m_anchorCell.reset();

@@ -100,6 +100,8 @@ private:
     std::optional<CellLocation> m_anchorCell;
     std::optional<CellLocation> m_lastCell;
     std::optional<CellLocation> m_lastPointerCell;
+    // The pressed cell of a pen or eraser stroke, until the stroke paints it.
+    std::optional<CellLocation> m_strokeStart;
 };
 
 } // namespace brenlow

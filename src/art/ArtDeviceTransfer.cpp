@@ -42,7 +42,9 @@ int usedSlotsBelow(const QString &map, const QString &slot)
 }
 
 // The end of an upload, completed or refused: the thumbnail joins the list when
-// the list was complete, and the new map is asked for.
+// the list was complete, and the status and the new map are asked for. The
+// status that paced the upload still holds its acknowledgement, which keeps
+// Upload off until a fresh status replaces it.
 void endUpload(const QString &slot, int usedBefore, const std::optional<ArtFrame> &thumbnail)
 {
     auto *art = Registry::find<ArtController>();
@@ -51,6 +53,7 @@ void endUpload(const QString &slot, int usedBefore, const std::optional<ArtFrame
     if (thumbnail && art->downloadFramesCount() == usedBefore)
         art->insertDownloadFrame(usedSlotsBelow(DeviceController::to().infoAnimationsMemory(), slot), *thumbnail);
     art->setIsOnUpload(false);
+    Helpers::writeValue(Command::frame(Command::GET_STATUS));
     Helpers::writeValue(Command::frame(Command::INFO_ANIMATIONS_MEMORY),
                         ArtDeviceTransfer::kMemoryMapAfterUploadResponseTimerMs);
 }

@@ -6,6 +6,7 @@
 #include "coding/CodingController.h"
 #include "core/MyApp.h"
 #include "core/Registry.h"
+#include "core/SafeFile.h"
 #include "core/Scheduler.h"
 #include "settings/LandingController.h"
 #include "settings/Locations.h"
@@ -16,7 +17,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSaveFile>
 
 #include <stdexcept>
 
@@ -73,9 +73,8 @@ bool write(ArtController &art, const QString &path, const QList<QImage> &picture
 {
     QString error;
     const auto bytes = Gif::encode(pictures, art.timerTime(), &error);
-    QSaveFile file(path);
-    if (!bytes || !file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit()) {
-        qCWarning(lcArtFiles).noquote() << "cannot write" << path << (bytes ? file.errorString() : error);
+    if (!bytes || !SafeFile::write(path, *bytes, &error)) {
+        qCWarning(lcArtFiles).noquote() << "cannot write" << path << error;
         art.showMsg(kCouldNotSave);
         return false;
     }
@@ -122,7 +121,7 @@ bool readInto(ArtController &art, const QString &path, bool project)
     const char *what = project ? "Gif.readGif" : "Gif.importGif";
     QByteArray bytes;
     try {
-        bytes = FilePickerHelper::readAsBytes(PickedFile{path});
+        bytes = FilePickerHelper::readAsBytes(PickedFile{path}, SafeFile::kPictureFileBytes);
     } catch (const FileReadError &e) {
         qCWarning(lcArtFiles).noquote() << QString::fromLatin1(what) + ": " + QString::fromUtf8(e.what());
         art.showMsg(kCouldNotRead);

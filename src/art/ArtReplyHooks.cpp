@@ -61,6 +61,32 @@ public:
 
     void connectionLeft() override { m_art.resetDownloadFramesList(); }
 
+    void uploadUnanswered() override
+    {
+        if (!m_art.isOnUpload())
+            return;
+        // Ended through its own end, as a refused upload.
+        m_art.uploadMessagesToSend.clear();
+        m_art.setUploadRefused(true);
+        MyApp::to().eventUploadAnimationHandler.raise();
+    }
+
+    void linkLost() override
+    {
+        uploadUnanswered();
+        m_art.setIsOnUpload(false);
+        m_art.setUploadPacketTotal(0);
+        m_art.setIsDownloadMode(false);
+        m_art.setNeedTerminateDownload(false);
+        m_art.setIsOnDownloadingSingle(false);
+        m_art.setDownloadArtPercentage(0);
+        m_art.setIsOnRemoveDownload(false);
+        if (m_art.isShowDownloadArtModal())
+            m_art.setIsShowDownloadArtModal(false);
+        // The thumbnails belong to the memory map, which went with the link.
+        m_art.resetDownloadFramesList();
+    }
+
 private:
     ArtController &m_art;
 };

@@ -5,6 +5,7 @@
 #include "CodingViewHeader.h"
 
 #include "core/Registry.h"
+#include "core/SafeFile.h"
 #include "core/Scheduler.h"
 #include "settings/LandingController.h"
 #include "settings/Locations.h"
@@ -15,7 +16,6 @@
 
 #include <QDir>
 #include <QLoggingCategory>
-#include <QSaveFile>
 
 #include <stdexcept>
 
@@ -141,10 +141,9 @@ bool finishSave(const SaveJob &job, const std::optional<QString> &chosen)
     if (!chosen || chosen->isEmpty())
         return false;
     const QString path = withJsonExtension(*chosen);
-    const QByteArray bytes = job.text.toUtf8();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        qCWarning(lcCodingFiles) << "cannot write" << path << file.errorString();
+    QString error;
+    if (!SafeFile::write(path, job.text.toUtf8(), &error)) {
+        qCWarning(lcCodingFiles) << "cannot write" << path << error;
         coding().showMsg(kCouldNotSave);
         return false;
     }
@@ -172,7 +171,7 @@ bool finishOpen(Form form, Place place, const std::optional<QString> &picked)
         return false;
     QString text;
     try {
-        text = FilePickerHelper::readAsString(PickedFile{*picked});
+        text = FilePickerHelper::readAsString(PickedFile{*picked}, SafeFile::kProjectFileBytes);
     } catch (const FileReadError &error) {
         qCWarning(lcCodingFiles) << "cannot read" << error.what();
         coding().showMsg(kCouldNotRead);

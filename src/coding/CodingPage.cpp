@@ -1,13 +1,13 @@
 #include "CodingPage.h"
 
-#include <nlohmann/json.hpp>
+#include "core/JsonRead.h"
 
 namespace brenlow {
 
 std::optional<QString> CodingPage::workspaceArgument(const QString &text)
 {
     const QByteArray utf8 = text.toUtf8();
-    const auto json = nlohmann::ordered_json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, false);
+    const auto json = JsonRead::parse(utf8, JsonRead::kWorkspace);
     if (json.is_discarded())
         return std::nullopt;
     try {

@@ -28,6 +28,8 @@ public:
         m_coding.resetTerminalStatus();
     }
     void clearTerminal() override { m_coding.clearTerminal(); }
+    // The paste itself stops before its next line once no device is connected.
+    void linkLost() override { m_coding.setUploadPercent(-1); }
 
 private:
     CodingController &m_coding;

@@ -10,6 +10,7 @@
 
 #include "core/MyApp.h"
 #include "core/Registry.h"
+#include "device/DeviceController.h"
 #include "device/SendPath.h"
 #include "protocol/SenderParser.h"
 
@@ -156,8 +157,8 @@ QCoro::Task<> paste(UploadPtr upload)
     for (const QString &line : lines) {
         // A stop under way ends the paste before its next line in both
         // variants: after the stop has left paste mode, a line would run at
-        // ">>>" as a statement of its own.
-        if (CodingController::to().stopInAction())
+        // ">>>" as a statement of its own. So does a link that went.
+        if (CodingController::to().stopInAction() || DeviceController::to().deviceId().isEmpty())
             co_return uploadFailure();
         STEP_OR(pause(70), co_return);
         if (upload->acknowledged) {

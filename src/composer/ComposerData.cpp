@@ -1,6 +1,7 @@
 // The composer half of a composer file.
 #include "ComposerController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -9,9 +10,15 @@ namespace brenlow {
 namespace {
 
 constexpr int kHighestTone = 36;
-// Far beyond any melody the grid can make, and small enough that no sum of
-// lengths overflows.
-constexpr qint64 kLongestMelody = 1 << 24;
+// The longest item: a whole note, the longest length the note-length slider
+// and the device's length codes give.
+constexpr int kLongestItem = 16;
+// The melody's duration in seconds can be no longer than the longest melody.
+constexpr double kLongestDuration = ComposerController::kMaxItems * kLongestItem / 16.0;
+// The volumes of the sliders; a volume stored as 0.30000000000000004 is kept.
+constexpr double kLowestVolume = 0.3;
+constexpr double kHighestVolume = 1.0;
+constexpr double kVolumeSlack = 1e-9;
 
 using json = nlohmann::ordered_json;
 
@@ -84,8 +91,10 @@ bool ComposerController::getDataFromFile(const nlohmann::ordered_json &map, QStr
     const auto list = map.find("tonsList");
     if (list == map.end() || !list->is_array())
         return fail("\"tonsList\" is not a list");
+    if (list->size() > std::size_t(kMaxItems))
+        return fail("the melody holds more items than the device can play");
     QList<Tone> tones;
-    qint64 total = 0;
+    int total = 0;
     for (const json &item : *list) {
         if (!item.is_object())
             return fail("an item of \"tonsList\" is not an object");
@@ -94,11 +103,9 @@ bool ComposerController::getDataFromFile(const nlohmann::ordered_json &map, QStr
         if (!tone || !length)
             return fail("an item of \"tonsList\" has no whole \"tone\" and \"length\"");
         // A length of 0 would make the playback loop spin without waiting.
-        if (*tone < 0 || *tone > kHighestTone || *length < 1)
+        if (*tone < 0 || *tone > kHighestTone || *length < 1 || *length > kLongestItem)
             return fail("an item of \"tonsList\" is out of range");
         total += *length;
-        if (total > kLongestMelody)
-            return fail("the melody is too long");
         tones.append(Tone{*tone, *length});
     }
     const auto startIndex = intOf(map, "startIndex");
@@ -107,7 +114,20 @@ bool ComposerController::getDataFromFile(const nlohmann::ordered_json &map, QStr
     const auto volume = doubleOf(map, "volume");
     if (!startIndex || !composerRate || !musicRate || !volume)
         return fail("a setting is missing or not a number text");
-    replaceState(std::move(tones), *startIndex, *composerRate, *musicRate, *volume);
+    if (*musicRate < 1 || *musicRate > kLongestItem)
+        return fail("\"musicRate\" is not a note length");
+    if (*volume < kLowestVolume - kVolumeSlack || *volume > kHighestVolume + kVolumeSlack)
+        return fail("\"volume\" is out of range");
+    // The stored duration is kept as it is (it is not recomputed), within the
+    // durations that a melody can have.
+    if (*composerRate < 0 || *composerRate > kLongestDuration)
+        return fail("\"composerRate\" is out of range");
+    if (*startIndex < 0)
+        return fail("\"startIndex\" is negative");
+    // The grid's start is not moved when a melody gets shorter, so a stored one
+    // may lie past the melody's end: it is taken as the grid takes it, at the end.
+    const int start = std::min(*startIndex, total);
+    replaceState(std::move(tones), start, *composerRate, *musicRate, std::clamp(*volume, kLowestVolume, kHighestVolume));
     return true;
 }
 

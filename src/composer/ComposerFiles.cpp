@@ -5,7 +5,9 @@
 #include "coding/CodingController.h"
 #include "core/Json.h"
 #include "core/MyApp.h"
+#include "core/JsonRead.h"
 #include "core/Registry.h"
+#include "core/SafeFile.h"
 #include "core/Scheduler.h"
 #include "settings/LandingController.h"
 #include "settings/Locations.h"
@@ -15,7 +17,6 @@
 
 #include <QDir>
 #include <QLoggingCategory>
-#include <QSaveFile>
 
 #include <stdexcept>
 
@@ -89,7 +90,7 @@ std::optional<QByteArray> fileText(const ComposerController &composer)
 
 bool readFileText(ComposerController &composer, const QByteArray &text, QString *error)
 {
-    const auto json = nlohmann::ordered_json::parse(text.constBegin(), text.constEnd(), nullptr, false);
+    const auto json = JsonRead::parse(text);
     if (json.is_discarded() || !json.is_object()) {
         if (error)
             *error = QStringLiteral("not a JSON object");
@@ -113,9 +114,9 @@ bool saveToPath(ComposerController &composer, const QString &chosen)
 {
     const QString path = withJsonExtension(chosen);
     const auto text = fileText(composer);
-    QSaveFile file(path);
-    if (!text || !file.open(QIODevice::WriteOnly) || file.write(*text) != text->size() || !file.commit()) {
-        qCWarning(lcComposerFiles) << "cannot write" << path << file.errorString();
+    QString error = QStringLiteral("the melody has no file form");
+    if (!text || !SafeFile::write(path, *text, &error)) {
+        qCWarning(lcComposerFiles) << "cannot write" << path << error;
         composer.showMsg(kCouldNotSave);
         return false;
     }
@@ -129,7 +130,7 @@ bool openFromPath(ComposerController &composer, const QString &path)
         composer.stopTimer();
     QString error;
     try {
-        const QByteArray text = FilePickerHelper::readAsBytes(PickedFile{path});
+        const QByteArray text = FilePickerHelper::readAsBytes(PickedFile{path}, SafeFile::kProjectFileBytes);
         if (readFileText(composer, text, &error))
             return true;
     } catch (const FileReadError &e) {

@@ -25,6 +25,21 @@ public:
         MyApp::to().eventUploadComposerHandler.raise();
     }
 
+    // The upload's own end (its wait on the event) clears its flag.
+    void uploadUnanswered() override
+    {
+        if (m_composer.isOnUpload())
+            MyApp::to().eventUploadComposerHandler.raise();
+    }
+
+    void linkLost() override
+    {
+        uploadUnanswered();
+        m_composer.setPresentUpload(0);
+        m_composer.setIsOnDownload(false);
+        m_composer.setPresentDownload(0);
+    }
+
 private:
     ComposerController &m_composer;
 };

@@ -4,7 +4,9 @@
 
 #include "coding/CodingController.h"
 #include "core/Json.h"
+#include "core/JsonRead.h"
 #include "core/Registry.h"
+#include "core/SafeFile.h"
 #include "core/Scheduler.h"
 #include "settings/FormatError.h"
 #include "settings/LandingController.h"
@@ -18,7 +20,6 @@
 #include <QDir>
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QSaveFile>
 
 #include <nlohmann/json.hpp>
 
@@ -142,9 +143,9 @@ bool saveToPath(const QString &chosen)
 {
     const QString path = withJsonExtension(chosen);
     const auto text = fileText();
-    QSaveFile file(path);
-    if (!text || !file.open(QIODevice::WriteOnly) || file.write(*text) != text->size() || !file.commit()) {
-        qCWarning(lcControl) << "cannot write" << path << file.errorString();
+    QString error = QStringLiteral("the rule has no file form");
+    if (!text || !SafeFile::write(path, *text, &error)) {
+        qCWarning(lcControl) << "cannot write" << path << error;
         showError(kCouldNotSave);
         return false;
     }
@@ -166,7 +167,7 @@ QCoro::Task<bool> readFileText(QByteArray text, QString *error)
             *error = why;
         return false;
     };
-    const auto json = nlohmann::ordered_json::parse(text.constBegin(), text.constEnd(), nullptr, false);
+    const auto json = JsonRead::parse(text);
     if (json.is_discarded() || !json.is_object())
         co_return fail(QStringLiteral("not a JSON object"));
     const auto units = json.find("landingController");
@@ -201,7 +202,7 @@ QCoro::Task<bool> openFromPath(QString path)
     QByteArray text;
     bool readable = true;
     try {
-        text = FilePickerHelper::readAsBytes(PickedFile{path});
+        text = FilePickerHelper::readAsBytes(PickedFile{path}, SafeFile::kProjectFileBytes);
     } catch (const FileReadError &e) {
         readable = false;
         error = QString::fromUtf8(e.what());

@@ -46,6 +46,13 @@ public:
     void readBackTimer(const QString &payload) override { m_control.getDataFromDevice_timer(payload); }
     void showPythonConnectMsg() override { m_control.showPythonConnectMsg(); }
 
+    void linkLost() override
+    {
+        m_control.uploadWait.cancel();
+        m_control.pendingConditionsEcho.clear();
+        m_control.pendingOutputsEcho.clear();
+    }
+
     void convertUnits(const UnitConversion &c) override
     {
         for (auto &row : m_control.ifItemsRef()) {

@@ -324,6 +324,12 @@ QCoro::Task<> ControlView::writeSensorsConditions()
         control.showMsg(QStringLiteral("Error"), QStringLiteral("Fill all data"));
         co_return;
     }
+    // The whole rule is checked before its first frame: a rule the device
+    // cannot take leaves the device's rule as it was.
+    if (const auto problem = outputsProblem()) {
+        control.showMsg(QStringLiteral("Error"), *problem);
+        co_return;
+    }
     const QString frame = *SenderParser::withChecksum(Command::prefix(Command::WRITE_SENSORS_CONDITIONS) + *payload);
     control.pendingConditionsEcho.expect(*payload);
     // Waiting before the send: the echo cannot come before the wait. Only the
@@ -340,33 +346,36 @@ QCoro::Task<> ControlView::writeSensorsConditions()
     sendCommand(frame);
 }
 
-QCoro::Task<> ControlView::writeOutputs()
+std::optional<QString> ControlView::outputsProblem()
 {
-    auto &control = ControlController::to();
     bool anyChecked = false;
-    for (const auto &row : control.thenItems()) {
+    for (const auto &row : ControlController::to().thenItems()) {
         if (!isCheckedCondition(row))
             continue;
         anyChecked = true;
         const int needed = valuesNeeded(row);
         const std::optional<QString> *values[] = {&row.value1, &row.value2, &row.value3};
-        for (int i = 0; i < needed; ++i) {
-            if (!filled(*values[i])) {
-                control.showMsg(QStringLiteral("Error"), QStringLiteral("Fill all data"));
-                co_return;
-            }
-        }
+        for (int i = 0; i < needed; ++i)
+            if (!filled(*values[i]))
+                return QStringLiteral("Fill all data");
     }
-    if (!anyChecked) {
-        control.showMsg(QStringLiteral("Error"), QStringLiteral("Fill all data"));
+    if (!anyChecked)
+        return QStringLiteral("Fill all data");
+    // A condition only a file can bring in, or a value out of its byte's range.
+    if (!outputsPayload())
+        return QStringLiteral("The conditions are not valid");
+    return std::nullopt;
+}
+
+QCoro::Task<> ControlView::writeOutputs()
+{
+    auto &control = ControlController::to();
+    // Checked again: the rows may have been edited while the if rows' echo was awaited.
+    if (const auto problem = outputsProblem()) {
+        control.showMsg(QStringLiteral("Error"), *problem);
         co_return;
     }
     const auto payload = outputsPayload();
-    if (!payload) {
-        // A condition only a file can bring in, or a value out of its byte's range.
-        control.showMsg(QStringLiteral("Error"), QStringLiteral("The conditions are not valid"));
-        co_return;
-    }
     const QString frame = *SenderParser::withChecksum(Command::prefix(Command::WRITE_OUTPUTS) + *payload);
     control.pendingOutputsEcho.expect(*payload);
     control.uploadWait.begin(

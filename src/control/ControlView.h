@@ -16,8 +16,8 @@ struct ThenObject;
 // The rule commands of the Control screen, callable without the screen: Play
 // writes the if rows (0x66), waits for the device's echo, writes the then rows
 // (0x67), waits for that echo and starts the rule (0x6A); Stop sends 0x6B.
-// A check that fails shows its note through ControlController::showMsg and
-// sends nothing further; an echo that differs ends the upload quietly, and an
+// The whole rule is checked before the first frame: a check that fails shows
+// its note through ControlController::showMsg and sends nothing; an echo that differs ends the upload quietly, and an
 // echo that never comes ends it with a note once the command's resends are over.
 class ControlView {
 public:
@@ -43,6 +43,9 @@ public:
     // commands; none when a row cannot be expressed on the wire.
     static std::optional<QString> conditionsPayload();
     static std::optional<QString> outputsPayload();
+    // Why the then rows cannot be sent ("Fill all data", "The conditions are
+    // not valid"), or none.
+    static std::optional<QString> outputsProblem();
 };
 
 } // namespace brenlow

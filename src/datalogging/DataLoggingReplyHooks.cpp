@@ -132,7 +132,8 @@ public:
     void downloadFailed(const QString &message) override
     {
         m_d.setIsOnDownloading(false);
-        m_d.showMsg(message);
+        if (!message.isEmpty())
+            m_d.showMsg(message);
     }
 
     void convertUnits(const UnitConversion &c) override

@@ -3,16 +3,43 @@
 #include "DeviceController.h"
 
 #include "core/Registry.h"
+#include "device/hooks/ArtHooks.h"
+#include "device/hooks/CodingHooks.h"
+#include "device/hooks/ComposerHooks.h"
+#include "device/hooks/ControlHooks.h"
 #include "device/hooks/DataLoggingHooks.h"
+#include "device/replies/Talvane.h"
 
 namespace brenlow {
 
 void resetForNewConnection()
 {
     if (auto *device = Registry::find<DeviceController>())
-        device->clearDevice();
+        device->clearForNewConnection();
     if (auto *dataLogging = DataLoggingHooks::find())
         dataLogging->newConnection();
+}
+
+void endTransfersAtLinkLoss()
+{
+    if (auto *device = Registry::find<DeviceController>()) {
+        device->stopResponseTimer();
+        device->setNeedGetResponse(false);
+        device->setTryResponseCounter(0);
+    }
+    auto *dataLogging = DataLoggingHooks::find();
+    if (dataLogging && dataLogging->isOnDownloading())
+        Talvane::abandonDownload(QString());
+    else if (auto *device = Registry::find<DeviceController>())
+        device->setDownloadPercentage(0);
+    if (auto *art = ArtHooks::find())
+        art->linkLost();
+    if (auto *composer = ComposerHooks::find())
+        composer->linkLost();
+    if (auto *control = ControlHooks::find())
+        control->linkLost();
+    if (auto *coding = CodingHooks::find())
+        coding->linkLost();
 }
 
 } // namespace brenlow

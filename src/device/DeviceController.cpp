@@ -111,22 +111,26 @@ void DeviceController::resetConnectionFields()
 
 void DeviceController::clearDevice()
 {
-    resetConnectionFields();
     m_onlineSensorsId.clear();
-    m_sensorsId.clear();
-    m_sensorsData.clear();
-    m_onlineData.clear();
     m_onlineRate = Rate();
     m_onlineSamples = 0;
+    resetOnlineData();
+    emit onlineSensorsIdChanged();
+    clearForNewConnection();
+}
+
+void DeviceController::clearForNewConnection()
+{
+    resetConnectionFields();
+    m_sensorsId.clear();
+    m_sensorsData.clear();
     m_experimentsInfo.clear();
     m_mainMode = QStringLiteral("00");
     m_infoAnimationsMemory.clear();
-    resetOnlineData();
     emit connectionChanged();
     emit deviceStatusChanged();
     emit sensorsIdChanged();
     emit sensorsDataChanged();
-    emit onlineSensorsIdChanged();
     emit experimentsInfoChanged();
     emit mainModeChanged();
     emit infoAnimationsMemoryChanged();

@@ -86,7 +86,12 @@ public:
 
     // Connection.
     void setDevice(const QString &deviceId, const QString &deviceName, const QString &connectionType);
+    // Everything of the device, the recording's rows and columns included.
     void clearDevice();
+    // Everything of the device but the recording (its rows, columns, rate and
+    // samples), which stays until the user clears it, opens another file or
+    // records again.
+    void clearForNewConnection();
     void clearDeviceOnConnection();
 
     // Status mirror.

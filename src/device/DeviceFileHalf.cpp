@@ -7,6 +7,7 @@
 #include "UnitLabelRefresh.h"
 
 #include "core/Helpers.h"
+#include "core/JsonRead.h"
 #include "core/Registry.h"
 #include "protocol/Sensors.h"
 #include "settings/FormatError.h"
@@ -113,7 +114,7 @@ OnlineData DeviceFile::RowReader::read(const OJson &map)
             row.data.appendValue(columnTemplates(k), quick[size_t(k)]);
         return row;
     }
-    const OJson values = parseBounded(text);
+    const OJson values = JsonRead::parse(text);
     if (!values.is_array())
         throw FormatError(QStringLiteral("the values of a sample row are not a list"));
     if (qsizetype(values.size()) > m_columns.size())
@@ -129,30 +130,6 @@ OnlineData DeviceFile::RowReader::read(const OJson &map)
         row.data.appendValue(columnTemplates(k), v.is_null() ? std::nullopt : std::optional<double>(v.get<double>()));
     }
     return row;
-}
-
-OJson DeviceFile::parseBounded(std::string_view text)
-{
-    constexpr int kMaxDepth = 64;
-    int depth = 0;
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > kMaxDepth)
-                return OJson(OJson::value_t::discarded);
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return OJson::parse(text, nullptr, false);
 }
 
 OnlineData DeviceFile::readSampleRow(const OJson &map, const QList<SensorData> &catalogue, const QList<qint64> &columns,

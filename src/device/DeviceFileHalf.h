@@ -59,10 +59,6 @@ private:
     std::vector<std::optional<double>> m_values; // reused from row to row
 };
 
-// Parses JSON text of a file, refusing (a discarded value) text nested deeper than
-// any experiment is: copying or walking such a value would exhaust the stack.
-nlohmann::ordered_json parseBounded(std::string_view text);
-
 // The compact JSON of a sample row, as OnlineData::toJson encodes it.
 void appendRowJson(QString &out, const OnlineData &row);
 

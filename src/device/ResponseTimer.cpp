@@ -9,7 +9,11 @@
 #include "device/DeviceLink.h"
 #include "device/hooks/ArtHooks.h"
 #include "device/hooks/CodingHooks.h"
+#include "device/hooks/ComposerHooks.h"
+#include "device/hooks/DataLoggingHooks.h"
 #include "device/replies/ResponseParser.h"
+#include "device/replies/Talvane.h"
+#include "settings/Translations.h"
 #include "protocol/SenderParser.h"
 
 #include <QLoggingCategory>
@@ -81,8 +85,28 @@ void giveUp(DeviceController &device, const QString &kept)
             if (!guard)
                 return;
             clearReceiveBuffer();
+            // The last request: any reply clears the wait and the download goes
+            // on; none, and the download ends instead of waiting for good.
+            guard->setNeedGetResponse(true);
             Helpers::sendThroughTransport(Command::frame(Command::DOWNLOADING_PREVIOUS_PACKET));
+            Registry::get<Scheduler>().after(ResponseTimer::kPacketPeriodMs, [guard] {
+                if (!guard || !guard->needGetResponse() || guard->responseTimer() != Scheduler::kNoTimer)
+                    return;
+                guard->setNeedGetResponse(false);
+                auto *dataLogging = DataLoggingHooks::find();
+                if (!dataLogging || !dataLogging->isOnDownloading())
+                    return;
+                qCWarning(lcResend) << "the device stopped answering; the download ends";
+                Talvane::abandonDownload(translate(QStringLiteral("Experiment_could_not_be_read")));
+            });
         });
+    } else if (kept.startsWith(QLatin1String("471471"), Qt::CaseInsensitive)) {
+        // An upload packet the device never took: the upload ends instead of
+        // waiting for a status that nothing asks for.
+        if (auto *art = ArtHooks::find())
+            art->uploadUnanswered();
+        if (auto *composer = ComposerHooks::find())
+            composer->uploadUnanswered();
     } else if (pythonMode() && device.tryResponseCounterPython() < ResponseTimer::kPythonEnterAttempts) {
         clearReceiveBuffer();
         CodingHooks::to().sendEnter();

@@ -2,16 +2,14 @@
 
 #include "SensorCatalogueLog.h"
 
-#include <QDir>
-#include <QFile>
+#include "core/JsonRead.h"
+#include "core/SafeFile.h"
 
-#include <nlohmann/json.hpp>
+#include <QDir>
 
 namespace brenlow {
 
 namespace {
-
-constexpr qint64 maxFileSize = 16 * 1024 * 1024;
 
 QString textForm(const nlohmann::ordered_json &value)
 {
@@ -24,7 +22,7 @@ QString textForm(const nlohmann::ordered_json &value)
 
 std::optional<QHash<QString, QString>> Strings::parse(const QByteArray &json)
 {
-    const auto list = nlohmann::ordered_json::parse(json.begin(), json.end(), nullptr, false);
+    const auto list = JsonRead::parse(json);
     if (list.is_discarded() || !list.is_array())
         return std::nullopt;
     QHash<QString, QString> table;
@@ -41,14 +39,16 @@ std::optional<QHash<QString, QString>> Strings::parse(const QByteArray &json)
 
 bool Strings::readJsonToDataMap(const QString &assetsDir)
 {
-    QFile file(QDir(assetsDir).filePath(QStringLiteral("strings.json")));
-    if (!file.open(QIODevice::ReadOnly) || file.size() > maxFileSize) {
-        qCWarning(lcSensorCatalogue) << "string table" << file.fileName() << "cannot be read";
+    const QString path = QDir(assetsDir).filePath(QStringLiteral("strings.json"));
+    QString error;
+    const auto bytes = SafeFile::read(path, SafeFile::kProjectFileBytes, &error);
+    if (!bytes) {
+        qCWarning(lcSensorCatalogue) << "string table cannot be read:" << error;
         return false;
     }
-    const auto table = parse(file.readAll());
+    const auto table = parse(*bytes);
     if (!table) {
-        qCWarning(lcSensorCatalogue) << "string table" << file.fileName() << "is not a JSON list";
+        qCWarning(lcSensorCatalogue) << "string table" << path << "is not a JSON list";
         return false;
     }
     for (auto it = table->constBegin(); it != table->constEnd(); ++it)

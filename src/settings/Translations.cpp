@@ -1,21 +1,17 @@
 #include "Translations.h"
 
 #include "core/MyApp.h"
+#include "core/JsonRead.h"
 #include "core/Registry.h"
+#include "core/SafeFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QLoggingCategory>
-
-#include <nlohmann/json.hpp>
 
 namespace brenlow {
 
 namespace {
 Q_LOGGING_CATEGORY(lcTranslations, "brenlow.settings.translations")
-
-// Language files are small; anything far larger is not one of ours.
-constexpr qint64 maxFileSize = 16 * 1024 * 1024;
 } // namespace
 
 Translations::Translations(QString i18nDir, QObject *parent)
@@ -57,15 +53,13 @@ QString Translations::translate(const QString &key) const
 QHash<QString, QString> Translations::loadFile(const QString &path)
 {
     QHash<QString, QString> texts;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return texts;
-    if (file.size() > maxFileSize) {
-        qCWarning(lcTranslations) << path << "is too large for a language file";
+    QString error;
+    const auto bytes = SafeFile::read(path, SafeFile::kProjectFileBytes, &error);
+    if (!bytes) {
+        qCDebug(lcTranslations) << "no language file:" << error;
         return texts;
     }
-    const QByteArray bytes = file.readAll();
-    const auto json = nlohmann::ordered_json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    const auto json = JsonRead::parse(*bytes);
     if (json.is_discarded() || !json.is_object()) {
         qCWarning(lcTranslations) << path << "is not a JSON object";
         return texts;

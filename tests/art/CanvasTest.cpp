@@ -105,17 +105,23 @@ TEST_F(Canvas, HitTestOnSharedEdgesAndTheInset)
     EXPECT_EQ(ArtCanvasState::cellKey(15, 3), "draw15_3");
 }
 
-TEST_F(Canvas, PenPaintsEachCellEnteredAfterThePressOnce)
+TEST_F(Canvas, PenPaintsThePressedCellAndEachCellEnteredOnce)
 {
     colour("#dd2121");
+    canvas.press(at(2, 2), PointerKind::mouse, 1);
+    canvas.drag(at(2, 2));
+    EXPECT_TRUE(cellsOf("#dd2121").isEmpty()) << "a press alone paints nothing: it may be a tap";
+    canvas.release(at(2, 2));
+    EXPECT_TRUE(cellsOf("#dd2121").isEmpty());
+
     gesture({at(2, 2), at(2, 2), at(2, 3), at(2, 3), at(2, 4), at(2, 3)});
-    EXPECT_EQ(cellsOf("#dd2121"), (Cells{{2, 3}, {2, 4}})) << "the pressed cell is painted only by a tap";
+    EXPECT_EQ(cellsOf("#dd2121"), (Cells{{2, 2}, {2, 3}, {2, 4}})) << "the stroke paints its first cell on leaving it";
     art->undoFramesList();
-    EXPECT_EQ(cellsOf("#dd2121"), (Cells{{2, 3}, {2, 4}})) << "re-entering a cell paints it again: one more step";
+    EXPECT_EQ(cellsOf("#dd2121"), (Cells{{2, 2}, {2, 3}, {2, 4}})) << "re-entering a cell paints it again: one more step";
 
     // A press outside the grid and a drag onto it paint nothing.
     gesture({kOutside, at(5, 5), at(5, 6)});
-    EXPECT_TRUE(cellsOf("#dd2121").size() == 2);
+    EXPECT_EQ(cellsOf("#dd2121").size(), 3);
     EXPECT_FALSE(canvas.lastPointerCell());
 
     // Each drawing surface keeps its own last cell.
@@ -128,7 +134,7 @@ TEST_F(Canvas, PenPaintsEachCellEnteredAfterThePressOnce)
     // The eraser on a drag, the pen and eraser on taps.
     tool("remove");
     gesture({at(2, 2), at(2, 3)});
-    EXPECT_EQ(cellsOf("#dd2121"), (Cells{{2, 4}}));
+    EXPECT_EQ(cellsOf("#dd2121"), (Cells{{2, 4}})) << "the eraser clears its first cell too";
     tool("edit");
     canvas.tap(9, 9);
     EXPECT_EQ(art->drawList()[9][9], "#dd2121");
@@ -158,7 +164,7 @@ TEST_F(Canvas, SecondaryMousePressIsAPopupGestureOnly)
     // A secondary press of a pen is a normal press.
     canvas.press(at(6, 6), PointerKind::pen, 2);
     canvas.drag(at(6, 7));
-    EXPECT_EQ(cellsOf("#dd2121"), (Cells{{6, 7}}));
+    EXPECT_EQ(cellsOf("#dd2121"), (Cells{{6, 6}, {6, 7}}));
 }
 
 TEST_F(Canvas, LinesSnapToRowsColumnsAndDiagonals)

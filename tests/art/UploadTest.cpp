@@ -133,7 +133,7 @@ TEST_F(Upload, StatusRepliesPaceThePacketsAndTheEndAddsTheThumbnailInSlotOrder)
     EXPECT_TRUE(MyApp::to().eventUploadAnimationHandler.isEmpty());
     EXPECT_EQ(art->downloadFramesList(),
               FramesList({frameWithCorner("#000001"), frame, frameWithCorner("#000002")}));
-    EXPECT_EQ(link.written, QStringList({frameOf(Command::INFO_ANIMATIONS_MEMORY)}));
+    EXPECT_EQ(link.written, QStringList({frameOf(Command::GET_STATUS), frameOf(Command::INFO_ANIMATIONS_MEMORY)}));
     EXPECT_TRUE(resentAfter(500));
 }
 
@@ -149,7 +149,7 @@ TEST_F(Upload, ARefusedPacketEndsTheUploadAndAnIncompleteThumbnailListIsLeftAlon
     EXPECT_FALSE(art->isOnUpload());
     EXPECT_TRUE(art->uploadRefused());
     EXPECT_EQ(art->downloadFramesCount(), 1);
-    EXPECT_EQ(link.written, QStringList({frameOf(Command::INFO_ANIMATIONS_MEMORY)}));
+    EXPECT_EQ(link.written, QStringList({frameOf(Command::GET_STATUS), frameOf(Command::INFO_ANIMATIONS_MEMORY)}));
 
     // The next upload starts afresh.
     transfer.sendAnimationToDevice();

@@ -3,6 +3,7 @@
 
 #include "coding/CodingFiles.h"
 #include "coding/CodingPage.h"
+#include "core/SafeFile.h"
 #include "support/TempLocations.h"
 #include "settings/PdfController.h"
 
@@ -10,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 namespace brenlow::test {
 namespace {
@@ -188,6 +191,34 @@ TEST_F(CodingFilesTest, OnlyJsonWorkspacesReachThePageOnce)
     EXPECT_FALSE(finishOpen(Form::Blocks, Place::Share, downloads + QStringLiteral("/broken.json")));
     EXPECT_EQ(page.loaded.size(), 1) << "the page keeps its workspace";
     EXPECT_EQ(notices, QStringList{"The file is not a block workspace"});
+
+    // Nesting that would exhaust the stack when written back out is no
+    // workspace; a stack of a thousand blocks is one.
+    write(downloads + QStringLiteral("/deep.json"), QByteArray(65581, '[') + QByteArray(65581, ']'));
+    EXPECT_FALSE(finishOpen(Form::Blocks, Place::Share, downloads + QStringLiteral("/deep.json")));
+    QByteArray stack = "{\"blocks\":{\"languageVersion\":0,\"blocks\":[{\"type\":\"text_print\"";
+    for (int i = 0; i < 1000; ++i)
+        stack += ",\"next\":{\"block\":{\"type\":\"text_print\"";
+    stack += QByteArray(2001, '}') + "]}}";
+    write(downloads + QStringLiteral("/stack.json"), stack);
+    EXPECT_TRUE(finishOpen(Form::Blocks, Place::Share, downloads + QStringLiteral("/stack.json")));
+    EXPECT_EQ(page.loaded.size(), 2);
+
+    // A pipe would block the reader for ever; a file far larger than any program.
+    const QString fifo = downloads + QStringLiteral("/pipe.json");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString huge = downloads + QStringLiteral("/huge.json");
+    write(huge, "");
+    ASSERT_TRUE(QFile(huge).resize(SafeFile::kProjectFileBytes + 1));
+    notices.clear();
+    coding->pythonSource = QStringLiteral("kept");
+    for (const QString &path : {fifo, huge}) {
+        EXPECT_FALSE(finishOpen(Form::Blocks, Place::Share, path));
+        EXPECT_FALSE(finishOpen(Form::Python, Place::Share, path));
+    }
+    EXPECT_EQ(page.loaded.size(), 2);
+    EXPECT_EQ(coding->pythonSource, QStringLiteral("kept"));
+    EXPECT_EQ(notices, QStringList(4, "The file could not be read"));
 }
 
 TEST_F(CodingFilesTest, EmptyLanguageFolderOpensInEnglishWhileSavesStayInTheLanguage)

@@ -1,10 +1,13 @@
 #include "ComposerFixture.h"
 
 #include "composer/ComposerFiles.h"
+#include "core/SafeFile.h"
 #include "settings/Translations.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <sys/stat.h>
 
 using namespace brenlow;
 using namespace brenlow::test;
@@ -77,6 +80,9 @@ TEST_F(Files, AFileReadsBackAsItWasWritten)
 TEST_F(Files, ABadFileChangesNothing)
 {
     const QByteArray good = R"({"tone":6,"length":4})";
+    QByteArrayList items(127, good);
+    const QByteArray tooMany = R"({"composerController":{"tonsList":[)" + items.join(',') +
+                               R"(],"startIndex":"0","composerRate":"0.0","musicRate":"4","volume":"0.4"}})";
     const std::pair<const char *, QByteArray> bad[] = {
         {"not JSON", "{\"composerController\" :{"},
         {"no composer part", R"({"controlController":{}})"},
@@ -87,6 +93,20 @@ TEST_F(Files, ABadFileChangesNothing)
         {"fraction length", R"({"composerController":{"tonsList":[{"tone":6,"length":4.5}],"startIndex":"0","composerRate":"0.0","musicRate":"4","volume":"0.4"}})"},
         {"missing volume", R"({"composerController":{"tonsList":[],"startIndex":"0","composerRate":"0.0","musicRate":"4"}})"},
         {"words for a number", R"({"composerController":{"tonsList":[],"startIndex":"x","composerRate":"0.0","musicRate":"4","volume":"0.4"}})"},
+        // Values the editor cannot make.
+        {"volume 1e300", R"({"composerController":{"tonsList":[],"startIndex":"0","composerRate":"0.0","musicRate":"4","volume":"1e300"}})"},
+        {"volume 0.2", R"({"composerController":{"tonsList":[],"startIndex":"0","composerRate":"0.0","musicRate":"4","volume":"0.2"}})"},
+        {"musicRate 0", R"({"composerController":{"tonsList":[],"startIndex":"0","composerRate":"0.0","musicRate":"0","volume":"0.4"}})"},
+        {"musicRate -7", R"({"composerController":{"tonsList":[],"startIndex":"0","composerRate":"0.0","musicRate":"-7","volume":"0.4"}})"},
+        {"musicRate 17", R"({"composerController":{"tonsList":[],"startIndex":"0","composerRate":"0.0","musicRate":"17","volume":"0.4"}})"},
+        {"startIndex -5", R"({"composerController":{"tonsList":[],"startIndex":"-5","composerRate":"0.0","musicRate":"4","volume":"0.4"}})"},
+        {"composerRate -1", R"({"composerController":{"tonsList":[],"startIndex":"0","composerRate":"-1","musicRate":"4","volume":"0.4"}})"},
+        {"composerRate 1e9", R"({"composerController":{"tonsList":[],"startIndex":"0","composerRate":"1e9","musicRate":"4","volume":"0.4"}})"},
+        {"length 17", R"({"composerController":{"tonsList":[{"tone":6,"length":17}],"startIndex":"0","composerRate":"0.0","musicRate":"4","volume":"0.4"}})"},
+        {"127 items", tooMany},
+        // Nesting deep enough to exhaust the stack when copied.
+        {"deep nesting", "{\"composerController\" :{\"a\":" + QByteArray(47702, '[') + QByteArray(47702, ']') +
+                             ",\"tonsList\":[],\"startIndex\":\"0\",\"composerRate\":\"0.0\",\"musicRate\":\"4\",\"volume\":\"0.4\"}}"},
     };
     setMelody({{8, 4}});
     const QByteArray before = text();
@@ -155,4 +175,44 @@ TEST_F(Files, OpeningStopsThePlaybackFirstAndReplacesTheMelody)
     picker->openAnswer.reset();
     EXPECT_FALSE(ComposerFiles::shareOpen(*composer));
     EXPECT_EQ(composer->tonsList(), QList<Tone>({{12, 8}}));
+}
+
+TEST_F(Files, AStartPastTheMelodyIsKeptAtItsEndAndTheLongestMelodyIsRead)
+{
+    // The grid's start is not moved when the melody gets shorter, so a stored
+    // file may hold one past the end.
+    ASSERT_TRUE(ComposerFiles::readFileText(
+        *composer, R"({"composerController":{"tonsList":[{"tone":6,"length":4},{"tone":7,"length":8}],)"
+                   R"("startIndex":"99999","composerRate":"0.75","musicRate":"4","volume":"1.0"}})"));
+    EXPECT_EQ(composer->startIndex(), 12);
+    EXPECT_DOUBLE_EQ(composer->volume(), 1.0);
+
+    QByteArrayList items(ComposerController::kMaxItems, R"({"tone":36,"length":16})");
+    ASSERT_TRUE(ComposerFiles::readFileText(
+        *composer, R"({"composerController":{"tonsList":[)" + items.join(',') +
+                       R"(],"startIndex":"0","composerRate":"126.0","musicRate":"16","volume":"0.30000000000000004"}})"));
+    EXPECT_EQ(composer->tonsList().size(), ComposerController::kMaxItems);
+    EXPECT_DOUBLE_EQ(composer->volume(), 0.3);
+}
+
+TEST_F(Files, APipeOrAHugeFileIsRefusedUnread)
+{
+    setMelody({{8, 4}});
+    const QByteArray before = text();
+    const QString fifo = temp.filePath("pipe.json");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString huge = temp.filePath("huge.json");
+    {
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(SafeFile::kProjectFileBytes + 1));
+    }
+    for (const QString &path : {fifo, huge}) {
+        SCOPED_TRACE(path.toStdString());
+        messages.clear();
+        picker->openAnswer = path;
+        EXPECT_FALSE(ComposerFiles::shareOpen(*composer));
+        EXPECT_EQ(text(), before);
+        EXPECT_EQ(messages, QStringList({"The file could not be read"}));
+    }
 }

@@ -5,6 +5,7 @@
 #include "support/QtPrinters.h"
 
 #include "control/ControlFile.h"
+#include "core/SafeFile.h"
 #include "support/TempLocations.h"
 #include "settings/PdfController.h"
 #include "settings/files/FileAccess.h"
@@ -12,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 namespace brenlow::test {
 namespace {
@@ -210,6 +213,22 @@ TEST_F(ControlFileTest, AFileThatCannotBeTakenChangesNothing)
     messages.clear();
     EXPECT_FALSE(open(temp.filePath("missing.json")));
     EXPECT_EQ(messages, QStringList{"Error: The file could not be read"});
+
+    // Nesting deep enough to exhaust the stack when copied, a pipe that would
+    // block the reader for ever, a file far larger than any rule.
+    const QString deep = write("deep.json", R"({"controlController" :{"a":)" + QByteArray(47702, '[') +
+                                                QByteArray(47702, ']') + R"(,"b":0},"landingController" :)" +
+                                                R"({"temperatureUnitIsC":"false","distanceIsCm":"true"}})");
+    const QString fifo = temp.filePath("pipe.json");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString huge = write("huge.json", "");
+    ASSERT_TRUE(QFile(huge).resize(SafeFile::kProjectFileBytes + 1));
+    for (const QString &path : {deep, fifo, huge}) {
+        messages.clear();
+        EXPECT_FALSE(open(path)) << path.toStdString();
+        EXPECT_EQ(text(), before) << path.toStdString();
+        EXPECT_EQ(messages, QStringList{"Error: The file could not be read"}) << path.toStdString();
+    }
 }
 
 TEST_F(ControlFileTest, AFileThatCannotBeWrittenGivesTheError)

@@ -76,6 +76,7 @@ TEST_F(ControlTest, IfRowsOnTheWire)
         {{ifRow(1, 51, "<", "-17")}, true, "47146609a233ff560c"},
         {{ifRow(1, 82, ">", "2.5")}, true, "47146609a15209c476"},
     };
+    thenRows({{"Voltage_right", "On"}});
     for (const Case &c : cases) {
         landing->setTemperatureUnitIsC(c.celsius);
         control->setIfItems(c.rows);
@@ -164,13 +165,12 @@ TEST_F(ControlTest, ChecksStopTheUploadWithANote)
     ControlView::play();
     EXPECT_TRUE(takeWritten().isEmpty());
 
-    // A then row without its values stops after the if rows are written.
+    // A then row without its values stops the upload before the if rows go out.
     control->setIfItems({ifRow(1, 51, ">", "10")});
     control->resetThenItems();
     thenRows({{"Servo_left", "Speed_sweep", "1"}});
     ControlView::play();
-    Velmora::setSensorCondition(ControlController::to().pendingConditionsEcho.sent);
-    EXPECT_EQ(takeWritten().size(), 1);
+    EXPECT_TRUE(takeWritten().isEmpty());
     control->resetThenItems();
     ControlView::writeOutputs(); // a single empty row
     EXPECT_TRUE(takeWritten().isEmpty());
@@ -446,6 +446,7 @@ TEST_F(ControlUploadTest, PlayWritesBothHalvesOnTheirEchoesAndStartsTheRule)
     EXPECT_EQ(takeWritten(), QStringList{"47146a3b"});
     scheduler->advance(1);
     EXPECT_EQ(messages, QStringList{"Note: Started"});
+    EXPECT_EQ(takeWritten(), QStringList{"47141095"}) << "the status follows the start";
     EXPECT_TRUE(noWaitLeft());
     EXPECT_TRUE(control->pendingConditionsEcho.isEmpty());
     EXPECT_TRUE(control->pendingOutputsEcho.isEmpty());
@@ -460,6 +461,7 @@ TEST_F(ControlUploadTest, PlayWritesBothHalvesOnTheirEchoesAndStartsTheRule)
     EXPECT_EQ(takeWritten(), QStringList{"47146b3a"});
     scheduler->advance(1);
     EXPECT_EQ(messages.last(), "Note: Stopped");
+    EXPECT_EQ(takeWritten(), QStringList{"47141095"}) << "the status follows the stop";
 }
 
 TEST_F(ControlUploadTest, ASecondPlayReplacesTheWaitOfTheFirst)

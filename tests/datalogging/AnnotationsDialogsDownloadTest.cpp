@@ -280,7 +280,7 @@ TEST_F(DownloadTest, ClearLastWaitsForTheDeviceAndClearAllCloses)
     int otherWaitCalls = 0;
     MyApp::to().eventHandler.subscribe([&](const EventArgs &) { ++otherWaitCalls; }); // another screen's wait
     DownloadModal::clearLast();
-    EXPECT_EQ(takeWritten(), QStringList{withCs("471488")});
+    EXPECT_EQ(takeWritten(), (QStringList{withCs("471488"), withCs("471410")})) << "the status shows the new count";
     EXPECT_TRUE(dataLogging->isOnRemoveDownload());
     MyApp::to().eventHandler.raise();
     EXPECT_EQ(device->experimentsInfo().size(), 1);
@@ -302,7 +302,7 @@ TEST_F(DownloadTest, UnconfirmedClearLastGivesUpAndAsksForTheListAgain)
 {
     storedExperiments(2, 2);
     DownloadModal::clearLast();
-    EXPECT_EQ(takeWritten(), QStringList{withCs("471488")});
+    EXPECT_EQ(takeWritten(), (QStringList{withCs("471488"), withCs("471410")})) << "the status shows the new count";
     scheduler->advance(DownloadModal::kClearLastTimeoutMs - 1);
     EXPECT_TRUE(dataLogging->isOnRemoveDownload());
     scheduler->advance(1);

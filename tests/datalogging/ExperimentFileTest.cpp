@@ -14,6 +14,8 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 namespace brenlow::test {
 namespace {
 
@@ -228,6 +230,12 @@ TEST_F(ExperimentFileTest, SavingRefusesValuesWithoutJsonFormAndWritesNoFile)
     EXPECT_EQ(save(), saved);
     QFile::remove(path);
     EXPECT_FALSE(file->openFile(path).ok);
+
+    // A pipe in a file's place is refused unread (opening it would block).
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    EXPECT_FALSE(file->openFile(path).ok);
+    EXPECT_EQ(save(), saved);
+    QFile::remove(path);
 }
 
 TEST_F(ExperimentFileTest, JoiningTwiceAddsNumberedColumnsAndTheirAnnotations)

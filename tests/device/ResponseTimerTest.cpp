@@ -33,11 +33,11 @@ TEST_F(ResponseTimerTimeline, AReplyBetweenTicksStopsTheResending)
     Helpers::writeValue(frame(Command::GET_ALL_SENSORS_VALUES));
     scheduler->advance(400);
     EXPECT_EQ(usb.frames.size(), 2);
-    feed(reply("6b"));
+    feed(reply("6d" + QString(12, '0')));
     scheduler->advance(400);
     EXPECT_EQ(usb.frames.size(), 2);
     EXPECT_EQ(device->tryResponseCounter(), 0);
-    // What stays pending is the "Stopped" note's own end.
+    // What stays pending is the time note's own end.
     scheduler->advance(1500);
     EXPECT_EQ(usb.frames.size(), 2);
     EXPECT_EQ(scheduler->pendingCount(), 0u);

@@ -2,12 +2,11 @@
 // experiment, on a complete application core in virtual time: the reader must
 // never crash or hang, and a file it refuses must leave the experiment as it was.
 
-#include "core/Registry.h"
+#include "FuzzCore.h"
+
 #include "datalogging/file/ExperimentFile.h"
 #include "datalogging/model/DataLoggingController.h"
 #include "device/DeviceController.h"
-#include "device/DeviceLink.h"
-#include "support/AppCore.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -16,28 +15,14 @@ using namespace brenlow;
 
 namespace {
 
-struct NullLink : DeviceLink {
-    bool writeValue(const QString &, bool) override { return true; }
-};
-
-struct Core {
+struct Core : fuzz::FuzzCore {
     Core()
     {
-        test::loadStringTable();
-        scheduler = &test::registerCore(&link, &link);
         file.emplace(Registry::get<DeviceController>(), Registry::get<DataLoggingController>());
         start = file->text().value_or(QString()).toUtf8();
     }
     QString text() const { return file->text().value_or(QStringLiteral("(no text)")); }
-    void settle()
-    {
-        for (int i = 0; i < 100 && scheduler->pendingCount() > 0; ++i)
-            scheduler->advance(10000);
-    }
 
-    Registry registry;
-    NullLink link;
-    ManualScheduler *scheduler = nullptr;
     std::optional<ExperimentFile> file;
     QByteArray start; // the experiment of a fresh start, as a file
 };

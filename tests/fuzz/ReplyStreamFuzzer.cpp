@@ -2,13 +2,12 @@
 // application core (device store, mode controllers, a connected fake link, virtual
 // time): it must never crash or hang, and its buffer never grows past its bound.
 
+#include "FuzzCore.h"
+
 #include "core/MyApp.h"
-#include "core/Registry.h"
 #include "device/DeviceController.h"
-#include "device/DeviceLink.h"
 #include "protocol/FrameCutter.h"
 #include "device/replies/ResponseParser.h"
-#include "support/AppCore.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -17,21 +16,12 @@ using namespace brenlow;
 
 namespace {
 
-struct NullLink : DeviceLink {
-    bool writeValue(const QString &, bool) override { return true; }
-};
-
-struct Core {
+struct Core : fuzz::FuzzCore {
     Core()
     {
-        test::loadStringTable();
-        scheduler = &test::registerCore(&link, &link);
         device = &Registry::get<DeviceController>();
         parser = &Registry::get<ResponseParser>();
     }
-    Registry registry;
-    NullLink link;
-    ManualScheduler *scheduler = nullptr;
     DeviceController *device = nullptr;
     ResponseParser *parser = nullptr;
 };
@@ -56,8 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort();
     }
     // Let every waiting handler and timer run out.
-    for (int i = 0; i < 100 && core.scheduler->pendingCount() > 0; ++i)
-        core.scheduler->advance(10000);
+    core.settle();
     core.device->stopResponseTimer();
     return 0;
 }

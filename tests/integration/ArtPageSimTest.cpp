@@ -27,6 +27,7 @@
 #include "shell/widgets/LottieButton.h"
 #include "support/QtPrinters.h"
 #include "support/SimulatorScreensFixture.h"
+#include "support/UserInput.h"
 
 #include <QDir>
 #include <QPushButton>
@@ -209,6 +210,30 @@ TEST_F(ArtPageSim, DrawUploadReadBackAndDelete)
     click(box->deleteButton());
     ASSERT_TRUE(waitUntil([&] { return device->infoAnimationsMemory().left(2) == "00"; }));
     EXPECT_TRUE(waitUntil([&] { return !page->downloadModal() || page->downloadModal()->box()->cells().isEmpty(); }));
+}
+
+TEST_F(ArtPageSim, TwoUploadsInARow)
+{
+    auto *landing = qobject_cast<LandingView *>(shell->router().top());
+    ASSERT_NE(landing, nullptr);
+    test::click(landing->header()->usbButton());
+    ASSERT_TRUE(waitUntil([&] { return device->isReady() && !usb->isConnecting(); }));
+    auto *page = qobject_cast<ArtView *>(shell->router().push(QStringLiteral("/Art")));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return page->uploadButton()->isEnabled(); }));
+
+    // One frame: 9 packets an upload.
+    test::click(page->uploadButton());
+    ASSERT_TRUE(waitUntil([&] { return !art->isOnUpload() && device->infoAnimationsMemory().left(2) == "01"; }));
+    EXPECT_EQ(count("71"), 9);
+
+    // The status after the upload frees Upload again; the second animation takes the next slot.
+    ASSERT_TRUE(waitUntil([&] { return page->uploadButton()->isEnabled(); }));
+    test::click(page->uploadButton());
+    ASSERT_TRUE(waitUntil([&] { return !art->isOnUpload() && device->infoAnimationsMemory().left(4) == "0101"; }))
+        << device->infoAnimationsMemory().toStdString();
+    EXPECT_EQ(count("71"), 18);
+    EXPECT_FALSE(art->uploadRefused());
 }
 
 } // namespace

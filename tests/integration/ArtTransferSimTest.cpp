@@ -146,3 +146,38 @@ TEST_F(ArtTransferSim, ARefusedPacketEndsTheUpload)
     ASSERT_TRUE(waitUntil([&] { return simulator->number("count 70") >= 2; }));
     EXPECT_EQ(simulator->command("anim map"), "ok " + QString(60, '0'));
 }
+
+TEST_F(ArtTransferSim, AnUnplugEndsTheUploadInProgress)
+{
+    transfer.requestStatusAndMemoryIfNeeded();
+    ASSERT_TRUE(waitUntil([&] { return !device->infoAnimationsMemory().isEmpty() && !device->needGetResponse(); }));
+    draw({frameWith({{0, 0, "#dd2121"}})});
+    ok("silent on");
+    transfer.sendAnimationToDevice();
+    ASSERT_TRUE(art->isOnUpload());
+    ASSERT_TRUE(waitUntil([&] { return count("71") >= 1; }));
+
+    simulator->unplug();
+    ASSERT_TRUE(waitUntil([&] { return device->deviceId().isEmpty() && !usb->isConnecting(); }));
+    EXPECT_FALSE(art->isOnUpload());
+    EXPECT_TRUE(art->uploadMessagesToSend.isEmpty());
+    EXPECT_FALSE(device->needGetResponse());
+}
+
+TEST_F(ArtTransferSim, AnUnansweredUploadEndsAndTheNextOneGoesThrough)
+{
+    transfer.requestStatusAndMemoryIfNeeded();
+    ASSERT_TRUE(waitUntil([&] { return !device->infoAnimationsMemory().isEmpty() && !device->needGetResponse(); }));
+    draw({frameWith({{0, 0, "#dd2121"}})});
+    ok("silent on");
+    // The first packet and its five resends go unanswered.
+    ASSERT_TRUE(upload());
+    EXPECT_TRUE(art->uploadRefused());
+    EXPECT_EQ(count("71"), 6);
+
+    ok("silent off");
+    ASSERT_TRUE(waitUntil([&] { return !device->needGetResponse(); }));
+    ASSERT_TRUE(upload());
+    EXPECT_FALSE(art->uploadRefused());
+    EXPECT_EQ(simulator->command("anim map").left(5), "ok 01");
+}

@@ -69,3 +69,18 @@ TEST_F(ComposerTransferSim, ADeviceWithoutAMelodyLeavesTheComposersMelody)
 }
 
 } // namespace
+
+TEST_F(ComposerTransferSim, AnUnplugEndsTheMelodyTransfers)
+{
+    ok("silent on");
+    composer->replaceState(kMelody, 0, 0, 4, 0.7);
+    ComposerTransfer::uploadComposer();
+    ASSERT_TRUE(waitUntil([&] { return count("71") >= 1; }));
+    ComposerTransfer::downloadComposer();
+    ASSERT_TRUE(composer->isOnUpload() && composer->isOnDownload());
+
+    simulator->unplug();
+    ASSERT_TRUE(waitUntil([&] { return device->deviceId().isEmpty() && !usb->isConnecting(); }));
+    EXPECT_TRUE(waitUntil([&] { return transfersIdle(); }));
+    EXPECT_EQ(composer->presentDownload(), 0);
+}

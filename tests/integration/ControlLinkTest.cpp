@@ -27,10 +27,10 @@ protected:
                          [this](const QString &title, const QString &text) { messages.append(title + ": " + text); });
     }
 
-    // Asks for the status and waits until it reports the main mode.
+    // Waits until the application's status shows the main mode; the
+    // application asks for the status itself.
     bool reportsMode(const QString &mode)
     {
-        Helpers::writeValue(Command::frame(Command::GET_STATUS));
         return waitUntil([&] { return device->mainMode() == mode; });
     }
     bool simulatorInMode(const QString &mode)
@@ -103,11 +103,31 @@ TEST_F(ControlLink, AnAlteredEchoEndsTheUploadQuietly)
     ASSERT_EQ(simulator->command("badecho"), "ok");
     ControlView::play();
     ASSERT_TRUE(waitUntil([&] { return simulator->number("count 66") == 1 && !control->uploadWait.isWaiting(); }));
-    // Nothing more goes out: a status round trip shows the link is idle.
-    EXPECT_TRUE(reportsMode("00"));
+    // Nothing more goes out: a status round trip shows the link is idle. The
+    // request is the test's own barrier; the application has nothing to ask here.
+    const int statusBefore = count("10");
+    Helpers::writeValue(Command::frame(Command::GET_STATUS));
+    ASSERT_TRUE(waitUntil([&] { return count("10") > statusBefore && !device->needGetResponse(); }));
     EXPECT_EQ(simulator->number("count 67"), 0);
     EXPECT_EQ(simulator->number("count 6a"), 0);
     EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(ControlLink, ARuleTheDeviceCannotTakeSendsNothing)
+{
+    // A "Color" row can only come from a file and has no code on the wire.
+    control->setIfItems({IfObject{1, 54, QStringLiteral(">"), std::nullopt, QStringLiteral("300"), std::nullopt}});
+    thenRow("Display", "Color", {"1", "2", "3"});
+    ControlView::play();
+    EXPECT_EQ(messages, QStringList{"Error: The conditions are not valid"});
+
+    // The rule put right goes out whole: its first frame is the only 0x66 the device got.
+    control->resetThenItems();
+    thenRow("Contact_left", "Close", {});
+    ControlView::play();
+    ASSERT_TRUE(waitUntil([&] { return messages.contains("Note: Started"); })) << messages.join(", ").toStdString();
+    EXPECT_EQ(count("66"), 1);
+    EXPECT_EQ(count("67"), 1);
 }
 
 } // namespace

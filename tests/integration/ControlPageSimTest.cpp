@@ -2,6 +2,10 @@
 // the page's own editors and buttons, against the device simulator on the
 // virtual serial port.
 
+#include "art/ArtController.h"
+#include "art/screens/ArtView.h"
+#include "composer/ComposerController.h"
+#include "composer/screens/ComposerView.h"
 #include "control/ControlController.h"
 #include "control/screens/ControlPage.h"
 #include "control/screens/ControlRowParts.h"
@@ -19,8 +23,10 @@
 #include "shell/widgets/Dropdowns.h"
 #include "shell/widgets/IconButtonWidget.h"
 #include "shell/widgets/LottieButton.h"
+#include "shell/widgets/NoticeBar.h"
 #include "support/QtPrinters.h"
 #include "support/SimulatorScreensFixture.h"
+#include "support/UserInput.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -64,10 +70,30 @@ protected:
         emit menu->activated(index);
     }
 
-    bool reportsMode(const QString &mode)
+    // Connects over USB from the landing page's header and opens the Control page.
+    ControlPage *openControlPage()
     {
-        Helpers::writeValue(Command::frame(Command::GET_STATUS));
-        return waitUntil([&] { return device->mainMode() == mode; });
+        auto *home = qobject_cast<LandingView *>(shell->router().top());
+        if (!home)
+            return nullptr;
+        test::click(home->header()->usbButton());
+        if (!waitUntil([&] { return device->isReady() && !usb->isConnecting(); }))
+            return nullptr;
+        test::click(tile(home, QStringLiteral("ENGINEERING")));
+        if (!waitUntil([&] { return shell->router().currentRoute() == "/EngineeringNavigationView"; }))
+            return nullptr;
+        test::click(tile(shell->router().top(), QStringLiteral("CONTROL")));
+        if (!waitUntil([&] { return shell->router().currentRoute() == "/Control"; }))
+            return nullptr;
+        return qobject_cast<ControlPage *>(shell->router().top());
+    }
+
+    // Play on and Stop off, or the other way round: what the device's last status says.
+    static bool showsRunning(ControlPage *page, bool running)
+    {
+        return waitUntil([&] {
+            return page->playButton()->isEnabled() == !running && page->stopButton()->isEnabled() == running;
+        });
     }
 };
 
@@ -139,12 +165,14 @@ TEST_F(ControlPageSim, BuildPlayStopAndReadBackTheRule)
     ASSERT_TRUE(waitUntil([&] { return notes.contains("Note: Started"); })) << notes.join(", ").toStdString();
     EXPECT_EQ(simulator->number("count 66"), 1);
     EXPECT_EQ(simulator->number("count 67"), 1);
-    EXPECT_TRUE(reportsMode("02"));
-    ASSERT_TRUE(waitUntil([&] { return !page->playButton()->isEnabled() && page->stopButton()->isEnabled(); }));
+    // The application asks for the status itself once the device has started the rule.
+    ASSERT_TRUE(showsRunning(page, true));
+    EXPECT_EQ(device->mainMode(), "02");
 
     click(page->stopButton());
     ASSERT_TRUE(waitUntil([&] { return notes.contains("Note: Stopped"); })) << notes.join(", ").toStdString();
-    EXPECT_TRUE(reportsMode("00"));
+    ASSERT_TRUE(showsRunning(page, false));
+    EXPECT_EQ(device->mainMode(), "00");
 
     // The rows deleted on screen come back from the device.
     click(thenRow(1)->deleteButton());
@@ -152,6 +180,8 @@ TEST_F(ControlPageSim, BuildPlayStopAndReadBackTheRule)
     click(thenRow(0)->deleteButton());
     click(ifRow()->deleteButton());
     ASSERT_TRUE(rebuilt([&] { return !control.ifItems()[0].chosenSensor && !control.thenItems()[0].chosenOutput; }));
+    // Only a Bluetooth connection asks for the stored rule; over the serial port
+    // the test asks as that connection would.
     for (quint8 opcode : {Command::READ_SENSORS_CONDITIONS, Command::READ_OUTPUTS, Command::READ_CONTROL_TIME})
         Helpers::writeValue(Command::frame(opcode));
     ASSERT_TRUE(waitUntil([&] {
@@ -166,6 +196,61 @@ TEST_F(ControlPageSim, BuildPlayStopAndReadBackTheRule)
     // The device keeps the volume in its own steps: 50 % reads back as 52 %.
     EXPECT_EQ(control.thenItems()[1].value2, "52");
     EXPECT_EQ(thenRow(1)->valueField(2)->text(), "52");
+}
+
+TEST_F(ControlPageSim, PlayAndStopFollowTheDeviceAndAStopFromANoticeFreesTheUploads)
+{
+    ControlPage *page = openControlPage();
+    ASSERT_NE(page, nullptr);
+    auto &control = ControlController::to();
+    control.setIfItems({IfObject{1, 54, QStringLiteral(">"), std::nullopt, QStringLiteral("300"), std::nullopt}});
+    ThenObject row = control.thenItems().first();
+    row.chosenOutput = tr("Contact_left");
+    row.chosenCondition = tr("Close");
+    control.editThenItem(row);
+    ASSERT_TRUE(showsRunning(page, false));
+
+    // Play and Stop from the page: each button follows the device within one status.
+    test::click(page->playButton());
+    ASSERT_TRUE(showsRunning(page, true));
+    EXPECT_EQ(count("6a"), 1);
+    test::click(page->stopButton());
+    ASSERT_TRUE(showsRunning(page, false));
+    EXPECT_EQ(count("6b"), 1);
+    EXPECT_TRUE(simulator->command("state").contains(" mode=00 "));
+    test::click(page->playButton());
+    ASSERT_TRUE(showsRunning(page, true));
+
+    // The art page's Upload while the rule runs: the stop-first notice, whose
+    // stop button stops the rule.
+    auto *art = qobject_cast<ArtView *>(shell->router().push(QStringLiteral("/Art")));
+    ASSERT_NE(art, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return art->uploadButton()->isEnabled(); }));
+    test::click(art->uploadButton());
+    // The bar slides in; the pointer reaches its stop button once it is in place.
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget *stop = shell->noticeBar()->stopButton();
+        if (control.notice().kind != Notice::Kind::StopFirst || !stop || !stop->isVisible())
+            return false;
+        QWidget *hit = test::widgetAt(stop, test::centreOf(stop));
+        return hit && (hit == stop || stop->isAncestorOf(hit));
+    }));
+    EXPECT_EQ(count("71"), 0);
+    test::click(shell->noticeBar()->stopButton());
+    ASSERT_TRUE(waitUntil([&] { return count("6b") == 2 && device->mainMode() == "00"; }));
+
+    // Now the art upload and a melody upload reach the device.
+    test::click(art->uploadButton());
+    ASSERT_TRUE(waitUntil([&] { return count("71") == 9 && !ArtController::to().isOnUpload(); }));
+    EXPECT_NE(control.notice().kind, Notice::Kind::StopFirst);
+    ASSERT_TRUE(waitUntil([&] { return device->infoAnimationsMemory().left(2) == "01"; }));
+    shell->router().pop();
+    auto *composer = qobject_cast<ComposerView *>(shell->router().push(QStringLiteral("/ComposerView")));
+    ASSERT_NE(composer, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return composer->uploadButton()->isEnabled(); }));
+    test::click(composer->uploadButton());
+    ASSERT_TRUE(waitUntil([&] { return count("71") == 10 && !ComposerController::to().isOnUpload(); }));
+    EXPECT_NE(control.notice().kind, Notice::Kind::StopFirst);
 }
 
 } // namespace

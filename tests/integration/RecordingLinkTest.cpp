@@ -93,10 +93,14 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return !usb->isConnecting(); }));
     }
 
-    void connectTo(const QStringList &options)
+    // Starts a simulator, runs `before` on it (experiments stored before the
+    // connection show in its status), then connects.
+    void connectTo(const QStringList &options, const QStringList &before = {})
     {
         simulator = std::make_unique<SimulatedDevice>(options);
         ASSERT_TRUE(simulator->start()) << simulator->error().toStdString();
+        for (const QString &command : before)
+            ok(command);
         usb->connect();
         ASSERT_TRUE(waitUntil([&] { return device->isReady() && !usb->isConnecting(); }));
         ASSERT_TRUE(waitUntil([&] { return !device->snNumber().isEmpty(); }));
@@ -104,14 +108,32 @@ protected:
 
     void ok(const QString &command) { ASSERT_TRUE(simulator->command(command).startsWith("ok")) << command.toStdString(); }
 
-    // Asks for the list and waits until it holds `count` entries.
+    // Opens the download dialog, which asks for the list when the status
+    // counts other experiments than it holds, and waits until it holds `count`.
     bool listHolds(int count)
     {
-        device->clearExperimentsInfo();
         dataLogging->setShowDownloadModal(true);
-        Helpers::writeValue(Command::frame(Command::DOWNLOAD_ALL_RECORDING_INFORMATION),
-                            Helpers::kDefaultResponseTimerMs, false, false);
+        DownloadModal::initState();
         return waitUntil([&] { return device->experimentsInfo().size() == count; });
+    }
+
+    // Stops the device's answers when the application asks for the packet
+    // after `packets` packets, as a device that falls silent mid-download.
+    void silenceAfter(int packets)
+    {
+        const QString next = Command::frame(Command::DOWNLOADING_NEXT_PACKET);
+        auto requests = std::make_shared<int>(0);
+        port->beforeWrite = [this, next, requests, packets](const QString &hex) {
+            if (hex == next && ++*requests == packets) {
+                EXPECT_EQ(simulator->command(QStringLiteral("silent on")), "ok");
+            }
+        };
+    }
+
+    bool unplugged()
+    {
+        simulator->unplug();
+        return waitUntil([&] { return device->deviceId().isEmpty() && !usb->isConnecting(); });
     }
 
     // Downloads the list's first experiment and returns its rows.
@@ -179,9 +201,8 @@ TEST_F(RecordingLink, ARecordingArrivesInOrderEndsIdleAndItsFileReadsBackByteFor
 
 TEST_F(RecordingLink, ADownloadSurvivesALostAndACorruptedPacketAndTheListCanBeCleared)
 {
-    connectTo({"--sensors", "30,51,54,21,33,82"});
-    ok(QStringLiteral("store 30,54,21,82 02 10000 2024-03-05T13:07:09"));
-    ok(QStringLiteral("store 51 00 5"));
+    connectTo({"--sensors", "30,51,54,21,33,82"},
+              {"store 30,54,21,82 02 10000 2024-03-05T13:07:09", "store 51 00 5"});
     ASSERT_TRUE(listHolds(2));
     EXPECT_EQ(device->experimentsInfo()[0].samples, 10000);
 
@@ -216,16 +237,85 @@ TEST_F(RecordingLink, ADownloadSurvivesALostAndACorruptedPacketAndTheListCanBeCl
         }
     }
 
-    // Clear last: the list shrinks once a status shows the smaller count; clear all empties it.
+    // Clear last: the list shrinks once the status the application asks for
+    // shows the smaller count; clear all empties it.
     DownloadModal::clearLast();
-    ASSERT_TRUE(waitUntil([&] { return simulator->command(QStringLiteral("state")).contains("experiments=1 "); }));
-    Helpers::writeValue(Command::frame(Command::GET_STATUS));
-    ASSERT_TRUE(waitUntil([&] { return device->experimentsInfo().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return device->experimentsInfo().size() == 1 && !dataLogging->isOnRemoveDownload(); }));
+    EXPECT_TRUE(simulator->command(QStringLiteral("state")).contains("experiments=1 "));
     EXPECT_EQ(device->experimentsInfo()[0].samples, 10000);
     DownloadModal::clearAll();
     ASSERT_TRUE(waitUntil([&] { return simulator->command(QStringLiteral("state")).contains("experiments=0 "); }));
     EXPECT_TRUE(device->experimentsInfo().isEmpty());
     EXPECT_TRUE(listHolds(0));
+}
+
+TEST_F(RecordingLink, ADownloadThatMeetsASilentSpellEndsAndTheNextOneWorks)
+{
+    connectTo({"--sensors", "30,51,54,21,33,82"}, {"store 30,54,21,82 02 10000"});
+    ASSERT_TRUE(listHolds(1));
+    QStringList messages;
+    QObject::connect(dataLogging, &DataLoggingController::messageRequested,
+                     [&](const QString &text, double) { messages.append(text); });
+
+    silenceAfter(20);
+    DownloadModal::selectRow(0);
+    DownloadModal::downloadExp();
+    ASSERT_TRUE(waitUntil([&] { return device->downloadPercentage() > 0; }));
+    // The resends go unanswered; the download gives up and says so.
+    ASSERT_TRUE(waitUntil([&] { return !dataLogging->isOnDownloading(); }));
+    EXPECT_EQ(device->downloadPercentage(), 0);
+    EXPECT_EQ(messages, QStringList{translate("Experiment_could_not_be_read")});
+    EXPECT_TRUE(device->onlineData().isEmpty());
+
+    port->beforeWrite = nullptr;
+    ok(QStringLiteral("silent off"));
+    EXPECT_EQ(downloadFirst().size(), 10000);
+}
+
+TEST_F(RecordingLink, AnUnplugEndsTheDownloadAndItsProgress)
+{
+    const QStringList stored = {"store 30,54,21,82 02 10000"};
+    connectTo({"--sensors", "30,51,54,21,33,82"}, stored);
+    ASSERT_TRUE(listHolds(1));
+    silenceAfter(20);
+    DownloadModal::selectRow(0);
+    DownloadModal::downloadExp();
+    ASSERT_TRUE(waitUntil([&] { return device->downloadPercentage() > 0; }));
+    port->beforeWrite = nullptr;
+
+    ASSERT_TRUE(unplugged());
+    EXPECT_FALSE(dataLogging->isOnDownloading());
+    EXPECT_EQ(device->downloadPercentage(), 0);
+
+    // Plugged in again: nothing of the old download is left, and a new one runs.
+    connectTo({"--sensors", "30,51,54,21,33,82"}, stored);
+    EXPECT_EQ(device->downloadPercentage(), 0);
+    ASSERT_TRUE(listHolds(1));
+    EXPECT_EQ(downloadFirst().size(), 10000);
+}
+
+TEST_F(RecordingLink, RowsRecordedBeforeALinkDropStayAfterTheReconnect)
+{
+    const QStringList sensors = {"--sensors", "30,51,54,21"};
+    connectTo(sensors);
+    ok("fast on");
+    ASSERT_TRUE(waitUntil([&] { return !dataLogging->loggingData().isEmpty() && !dataLogging->isBaseDataPollRunning(); }));
+    device->setOnlineRate(CommonFunctions::getRate(QStringLiteral("02")));
+    device->setOnlineSamples(1000);
+    dataLogging->callSetupCommand();
+    ASSERT_TRUE(waitUntil([&] { return simulator->number(QStringLiteral("count 11")) == 1; }));
+    DataLoggingView::generalFunctions(QStringLiteral("start"));
+    ASSERT_TRUE(waitUntil([&] { return device->onlineData().size() >= 100; }));
+    DataLoggingView::generalFunctions(QStringLiteral("stop"));
+    ASSERT_TRUE(waitUntil([&] { return device->mainMode() == "00" && !device->needGetResponse(); }));
+    const QList<OnlineData> recorded = device->onlineData();
+
+    ASSERT_TRUE(unplugged());
+    EXPECT_EQ(device->onlineData(), recorded);
+    connectTo(sensors);
+    ASSERT_TRUE(waitUntil([&] { return !dataLogging->isBaseDataPollRunning(); }));
+    EXPECT_EQ(device->onlineData(), recorded);
+    EXPECT_EQ(device->onlineSensorsId(), (QList<qint64>{30, 51, 54, 21}));
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "shell/service/ManagementCommandView.h"
 #include "shell/service/SerialNumberView.h"
 #include "support/SimulatorScreensFixture.h"
+#include "support/UserInput.h"
 
 #include <QFile>
 #include <QLabel>
@@ -74,15 +75,18 @@ TEST_F(ServicePagesSim, SerialNumberPageReadsFlashesAndLogsTheNumber)
     EXPECT_EQ(page->newSnField()->text(), "2023070001");
 
     const int statusBefore = count("10");
-    page->flashButton()->click();
+    test::click(page->flashButton());
     ASSERT_TRUE(waitUntil([&] { return count("9b") == 1; }));
-    // The device echoes the number only; the new one comes with the next status.
-    ASSERT_TRUE(Helpers::writeValue(Command::frame(Command::GET_STATUS)));
+    // The device echoes the number only; the application asks for the status
+    // that carries the new one.
     ASSERT_TRUE(waitUntil([&] { return page->newSnField()->text() == "2023070002"; }));
+    EXPECT_EQ(device->snNumber(), "2023070001");
     EXPECT_GT(count("10"), statusBefore);
     EXPECT_EQ(logBytes(), QByteArray("{\"password\":\"8406\",\"data\":[\n2023070000,\n2023070001\n]\n}"));
 
-    // While the page is open a status reply mirrors the speaker only.
+    // While the page is open a status reply mirrors the speaker only. The
+    // settings stand for a change made on the device: no control of this page
+    // sends them.
     ASSERT_TRUE(landing->speaker());
     ASSERT_TRUE(landing->temperatureUnitIsC());
     ASSERT_TRUE(Helpers::writeValue(Command::frame(Command::SET_DEVICE_SETTINGS, QStringLiteral("0209"))));
@@ -93,8 +97,11 @@ TEST_F(ServicePagesSim, SerialNumberPageReadsFlashesAndLogsTheNumber)
     // landing page's bar is itself again.
     shell->router().pop();
     EXPECT_FALSE(serialNumber->isSerialNumberView());
-    ASSERT_TRUE(Helpers::writeValue(Command::frame(Command::GET_STATUS)));
+    auto *developer = qobject_cast<ManagementCommandView *>(shell->router().push(QStringLiteral("/ManagementCommand")));
+    ASSERT_NE(developer, nullptr);
+    test::click(developer->button(QStringLiteral("Get status")));
     EXPECT_TRUE(waitUntil([&] { return !landing->temperatureUnitIsC(); }));
+    shell->router().pop();
     auto *home = qobject_cast<LandingView *>(shell->router().top());
     ASSERT_NE(home, nullptr);
     EXPECT_TRUE(waitUntil([&] {

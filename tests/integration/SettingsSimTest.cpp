@@ -11,8 +11,10 @@
 #include "shell/Router.h"
 #include "shell/configuration/ConfigurationDialog.h"
 #include "shell/header/HeaderUsbBluetooth.h"
+#include "shell/service/ManagementCommandView.h"
 #include "shell/widgets/IconButtonWidget.h"
 #include "support/SimulatorScreensFixture.h"
+#include "support/UserInput.h"
 
 #include <QPushButton>
 #include <QSlider>
@@ -59,11 +61,15 @@ TEST_F(SettingsSim, AppliedSettingsReachTheDeviceAndComeBackInItsStatus)
     const QString state = simulator->command("state");
     EXPECT_TRUE(state.contains("settings=" + sent.mid(6, 4), Qt::CaseInsensitive)) << state.toStdString();
 
-    // Forget them here; the device's next status reply brings them back.
+    // Forget them here; the device's next status reply, asked for with the
+    // developer page's "Get status", brings them back.
     landing->setSpeakerVolume("000");
     landing->setTemperatureUnitIsC(true);
-    ASSERT_TRUE(Helpers::writeValue(Command::frame(Command::GET_STATUS)));
+    auto *developer = qobject_cast<ManagementCommandView *>(shell->router().push(QStringLiteral("/ManagementCommand")));
+    ASSERT_NE(developer, nullptr);
+    test::click(developer->button(QStringLiteral("Get status")));
     EXPECT_TRUE(waitUntil([&] { return landing->speakerVolume() == "101" && !landing->temperatureUnitIsC(); }));
+    shell->router().pop();
 
     header()->usbButton()->click();
     EXPECT_TRUE(waitUntil([&] { return device->deviceName().isEmpty() && usbColour() == HeaderUsbBluetooth::kIdle; }));

@@ -161,7 +161,7 @@ TEST_F(SensingScreens, HomeStopsThePollAndReopeningResetsTheSlotsButKeepsTheKind
     sensing->setActiveDisplay("Pictographs");
     sensing->setSelectedSensor(84, 0);
     settle();
-    page->toolbar()->homeButton()->click();
+    click(page->toolbar()->homeButton());
     EXPECT_EQ(shell->router().top(), home);
     EXPECT_FALSE(sensing->isPolling());
     scheduler->advance(3000);
@@ -186,7 +186,7 @@ TEST_F(SensingScreens, DisplayMenuWidthsFollowTheLanguageAndAnEntrySwitchesThePa
     }
     connectSensors({{54, 300}});
     SensingPage *page = openPage();
-    page->toolbar()->displayButton()->click();
+    click(page->toolbar()->displayButton());
     const auto entries = page->toolbar()->menuEntries();
     ASSERT_EQ(entries.size(), 3);
     EXPECT_EQ(entries[0]->parentWidget()->width(), 170);
@@ -227,7 +227,7 @@ TEST_F(SensingScreens, ThreeGaugesStandInOneRowWithAVerticalBar)
     SensingPage *page = openPage();
     sensing->setSelectedGauge("LinearGauge", 0);
     auto *gauges = screenOf<GaugesScreen>(page);
-    gauges->countButtons()[2]->click();
+    click(gauges->countButtons()[2]);
     settle();
     ASSERT_EQ(gauges->cards().size(), 3);
     EXPECT_EQ(gauges->cards()[0]->y(), gauges->cards()[2]->y());
@@ -295,26 +295,40 @@ TEST_F(SensingScreens, SettingsDialogOffersTheDevicesSensorsAndAppliesToEverySlo
     connectSensors({{54, 100}, {33, 60}, {85, 0}, {23, 1}, {24, 70}, {64, 1}, {64, 2}, {21, 40}, {51, 20}});
     auto *gauges = screenOf<GaugesScreen>(openPage());
     GaugeDisplayWidget *card = gauges->cards()[1];
-    ASSERT_NE(card->showDialog(), nullptr);
+    // The dialog's controls are built again on each choice: found afresh.
+    auto control = [&](const char *name) {
+        QWidget *w = card->dialog() ? card->dialog()->findChild<QWidget *>(QLatin1String(name)) : nullptr;
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    };
+    click(card);
+    ASSERT_NE(card->dialog(), nullptr);
     EXPECT_EQ(card->dialogSensors(), (QList<qint64>{54, 64, 21, 51}));
     EXPECT_EQ(card->dialogData(), (GaugeDisplayWidget::DialogData{21, "RadialGauge", 20, 100}));
 
     // Closing leaves the slot as it was.
-    card->chooseSensor(51);
-    card->closeDialog();
+    click(control("DialogSensor51"));
+    EXPECT_EQ(card->dialogData().id, 51);
+    click(control("DialogClose"));
     settle();
+    EXPECT_EQ(card->dialog(), nullptr);
     EXPECT_EQ(sensing->data().gauges[1], (GaugeDisplay{21, "RadialGauge", 20, 100}));
 
     // A new sensor takes its default range; applying sets every slot of that sensor.
     sensing->setSelectedSensor(54, 2);
-    card->showDialog();
-    card->chooseSensor(54);
+    settle();
+    card = gauges->cards()[1];
+    click(card);
+    ASSERT_NE(card->dialog(), nullptr);
+    click(control("DialogSensor54"));
     EXPECT_EQ(card->dialogData(), (GaugeDisplayWidget::DialogData{54, "RadialGauge", 0, 1000}));
-    card->chooseType("DigitalGauge");
+    click(control("DialogStyleDigitalGauge"));
+    EXPECT_EQ(card->dialogData().type, "DigitalGauge");
     auto *slider = card->dialog()->findChild<SliderWidget *>();
     ASSERT_NE(slider, nullptr);
     slider->valueToMinMax(2);
-    card->dialog()->findChild<QAbstractButton *>("ApplySettings")->click();
+    settle();
+    click(control("ApplySettings"));
     settle();
     EXPECT_EQ(sensing->data().gauges[1], (GaugeDisplay{54, "DigitalGauge", 0, 10000}));
     EXPECT_EQ(sensing->data().gauges[2].min, 0);
@@ -376,7 +390,7 @@ TEST_F(SensingScreens, ChooserPlayStopAndRangeDialog)
     EXPECT_EQ(box->chooserText(), "Distance (cm)");
     EXPECT_TRUE(box->showsPlay());
 
-    box->playStopButton()->click();
+    click(box->playStopButton());
     settle();
     EXPECT_EQ(sensing->data().barChart.speed, 1);
     EXPECT_FALSE(box->showsPlay());
@@ -398,7 +412,7 @@ TEST_F(SensingScreens, ChooserPlayStopAndRangeDialog)
 
     // A preset beyond the hardware range stores the limited range.
     SensingBarChart *chart = box->chart();
-    QTest::mouseClick(chart->tapArea(), Qt::LeftButton, {}, QPoint(5, 5));
+    click(chart->tapArea(), QPoint(5, 5));
     ASSERT_NE(chart->rangeDialog(), nullptr);
     EXPECT_EQ(chart->tapArea()->accessibleName(), "Auto scale");
     chart->chooseRange(-40, 130);
@@ -475,35 +489,35 @@ TEST_F(SensingScreens, RowsAreReorderedByDraggingAndRemovedBySwiping)
 
     // The first row dragged down past the middle of the third.
     QWidget *row = screen->rows()[0];
-    QTest::mousePress(row, Qt::LeftButton, {}, QPoint(100, 40));
-    QTest::mouseMove(row, QPoint(100, 40 + 2 * stride + 30));
-    QTest::mouseRelease(row, Qt::LeftButton, {}, QPoint(100, 40));
+    press(row, QPoint(100, 40));
+    moveTo(row, QPoint(100, 40 + 2 * stride + 30));
+    release(row, QPoint(100, 40));
     settle();
     EXPECT_EQ(sensing->itemsShowOrder(), (QList<int>{6, 9, 0}));
 
     // A short sideways move keeps the row; a long one removes it.
     row = screen->rows()[0];
-    QTest::mousePress(row, Qt::LeftButton, {}, QPoint(100, 40));
-    QTest::mouseMove(row, QPoint(200, 42));
-    QTest::mouseRelease(row, Qt::LeftButton, {}, QPoint(100, 40));
+    press(row, QPoint(100, 40));
+    moveTo(row, QPoint(200, 42));
+    release(row, QPoint(100, 40));
     settle();
     EXPECT_EQ(sensing->itemsShowOrder().size(), 3);
     row = screen->rows()[0];
-    QTest::mousePress(row, Qt::LeftButton, {}, QPoint(100, 40));
-    QTest::mouseMove(row, QPoint(100 + row->width() / 2, 42));
-    QTest::mouseRelease(row, Qt::LeftButton, {}, QPoint(100, 42));
+    press(row, QPoint(100, 40));
+    moveTo(row, QPoint(100 + row->width() / 2, 42));
+    release(row, QPoint(100, 42));
     settle();
     EXPECT_EQ(sensing->itemsShowOrder(), (QList<int>{9, 0}));
 
     // The row menu: Edit opens the dialog on the row's sensor, Remove takes the row away.
     screen->showRowMenu(1);
     ASSERT_TRUE(screen->rowMenu() && screen->rowMenu()->isShown());
-    screen->rowMenu()->layer()->findChild<QAbstractButton *>("PictographMenuEdit")->click();
+    click(screen->rowMenu()->layer()->findChild<QAbstractButton *>("PictographMenuEdit"));
     ASSERT_NE(screen->dialog(), nullptr);
     EXPECT_EQ(screen->dialogData().id, 54);
     screen->closeDialog();
     screen->showRowMenu(1);
-    screen->rowMenu()->layer()->findChild<QAbstractButton *>("PictographMenuRemove")->click();
+    click(screen->rowMenu()->layer()->findChild<QAbstractButton *>("PictographMenuRemove"));
     settle();
     EXPECT_EQ(sensing->itemsShowOrder(), (QList<int>{9}));
 }
@@ -563,7 +577,7 @@ TEST_F(SensingScreens, ADialogWhosePageWentAwayOnlyCloses)
     device->replaceSensorsData({});
     settle();
     ASSERT_TRUE(page->isLoading());
-    dialog->findChild<QAbstractButton *>("PictographDialogAction")->click();
+    click(dialog->findChild<QAbstractButton *>("PictographDialogAction"));
     settle();
     EXPECT_TRUE(dialog.isNull() || !dialog->isVisible());
     EXPECT_EQ(sensing->itemsShowOrder(), order);
@@ -608,14 +622,16 @@ TEST_F(SensingScreens, SliderPresetsMatchingAndReports)
     reported = {-1, -1};
     SliderWidget speed(0, 100, 85, record);
     speed.resize(400, 70);
+    speed.show();
     EXPECT_EQ(speed.getIntervalBySensorName(), 1.0);
-    QTest::mouseClick(&speed, Qt::LeftButton, {}, QPoint(390, 48));
+    click(&speed, QPoint(390, 48));
     EXPECT_EQ(reported, std::pair(-1, -1));
 
     // A drag to another position reports it.
     SliderWidget light(0, 1000, 54, record);
     light.resize(400, 70);
-    QTest::mouseClick(&light, Qt::LeftButton, {}, light.positionPoint(3).toPoint());
+    light.show();
+    click(&light, light.positionPoint(3).toPoint());
     EXPECT_EQ(reported, std::pair(0, 60000));
 }
 

@@ -1,6 +1,7 @@
 #include "ShellFixture.h"
 
 #include "shell/widgets/ColorPickerPanel.h"
+#include "support/UserInput.h"
 
 #include <QSignalSpy>
 #include <QSlider>
@@ -33,13 +34,7 @@ TEST(ColorPickerPanel, EveryMoveInTheAreaIsReportedAndTheSlidersFollow)
     QSignalSpy spy(&panel, &ColorPickerPanel::colorChanged);
     QWidget *area = panel.area();
     // Top-right corner is the full hue; bottom is black; left edge is white-to-black.
-    QTest::mousePress(area, Qt::LeftButton, {}, QPoint(area->width() - 1, 0));
-    for (int x : {200, 150, 100}) {
-        QMouseEvent move(QEvent::MouseMove, QPointF(x, 40), area->mapToGlobal(QPointF(x, 40)), Qt::NoButton,
-                         Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(area, &move);
-    }
-    QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(100, 40));
+    drag(area, {QPoint(area->width() - 1, 0), QPoint(200, 40), QPoint(150, 40), QPoint(100, 40)});
     ASSERT_EQ(spy.count(), 4);
     EXPECT_EQ(spy.at(0).at(0).value<QColor>(), QColor("#ff0000"));
     const QColor last = spy.last().at(0).value<QColor>();
@@ -50,7 +45,7 @@ TEST(ColorPickerPanel, EveryMoveInTheAreaIsReportedAndTheSlidersFollow)
     EXPECT_EQ(last.green(), last.blue()); // still a red hue, paler and darker
     EXPECT_GT(last.red(), last.green());
 
-    QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(10, area->height() - 1));
+    click(area, QPoint(10, area->height() - 1));
     EXPECT_EQ(panel.color(), QColor(Qt::black));
 }
 
@@ -68,14 +63,14 @@ TEST(ColorPickerPanel, SlidersAndHueReportAndKeepTheHueOfGreys)
 
     panel.show();
     QWidget *hue = panel.hueStrip();
-    QTest::mouseClick(hue, Qt::LeftButton, {}, QPoint(hue->width() / 3 + 3, hue->height() / 2));
+    click(hue, QPoint(hue->width() / 3 + 3, hue->height() / 2));
     ASSERT_EQ(spy.count(), 3);
     const QColor green = panel.color();
     EXPECT_GT(green.green(), green.red()); // a third of the way round is green
 
     // A grey keeps the hue: moving back into the area is still green.
     panel.setColor(QColor(128, 128, 128));
-    QTest::mouseClick(panel.area(), Qt::LeftButton, {}, QPoint(panel.area()->width() - 1, 0));
+    click(panel.area(), QPoint(panel.area()->width() - 1, 0));
     EXPECT_GT(panel.color().green(), panel.color().red());
     EXPECT_GT(panel.color().green(), panel.color().blue());
 }

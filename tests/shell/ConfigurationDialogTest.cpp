@@ -12,12 +12,15 @@
 #include "shell/widgets/Dropdowns.h"
 #include "shell/widgets/IconButtonWidget.h"
 
+#include "support/MenuChecks.h"
 #include "support/QtPrinters.h"
+#include "support/UserInput.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QSlider>
 #include <QTest>
 
@@ -103,7 +106,7 @@ protected:
         EXPECT_NE(w, nullptr) << name;
         return w;
     }
-    void press(const char *name) { static_cast<A11yFocusable *>(child(name))->activate(); }
+    void press(const char *name) { click(child(name)); }
     QString settingsFile() const
     {
         QFile file(LandingStart::settingsFilePath());
@@ -116,15 +119,16 @@ protected:
 TEST_F(ConfigurationDialogTest, ClosingAppliesNothing)
 {
     open();
-    QTest::mouseClick(child<QAbstractButton>("ConfigurationFahrenheit"), Qt::LeftButton);
-    QTest::mouseClick(child<QAbstractButton>("ConfigurationSpeaker"), Qt::LeftButton);
+    click(child<QAbstractButton>("ConfigurationFahrenheit"));
+    click(child<QAbstractButton>("ConfigurationSpeaker"));
     child<QSlider>("ConfigurationBrightness")->setValue(3);
     EXPECT_FALSE(dialog->data().temperatureUnitIsC);
     EXPECT_FALSE(dialog->data().speaker);
     EXPECT_EQ(dialog->data().speakerVolume, "000") << "switching the speaker off";
     EXPECT_EQ(child<QSlider>("ConfigurationVolume")->value(), 0);
     EXPECT_EQ(dialog->data().displayBrightness, "10");
-    emit child<QComboBox>("ConfigurationAutoDim")->activated(3);
+    auto *autoDim = child<QComboBox>("ConfigurationAutoDim");
+    chooseItem(autoDim, autoDim->itemText(3));
     EXPECT_EQ(dialog->data().autoDim, "11");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(child<QComboBox>("ConfigurationAutoDim")->currentText(), "10 min");
@@ -142,6 +146,42 @@ TEST_F(ConfigurationDialogTest, ClosingAppliesNothing)
     // The next opening copies the controller again.
     open();
     EXPECT_EQ(dialog->data(), DialogData::fromController(*landing));
+}
+
+// At the smallest window each list opens inside it with no blank block, and
+// its last entry is reached with the wheel and chosen with a click.
+TEST_F(ConfigurationDialogTest, EveryDropDownOpensInsideTheWindowAndReachesItsLastEntry)
+{
+    open();
+    QApplication::processEvents();
+    QStringList names;
+    for (QComboBox *dropdown : dialog->findChildren<QComboBox *>())
+        names << dropdown->objectName();
+    ASSERT_GE(names.size(), 4);
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        // A choice rebuilds a drop-down: found again each time.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        auto *dropdown = dialog->findChild<QComboBox *>(name);
+        ASSERT_TRUE(dropdown);
+        ASSERT_TRUE(dropdown->isEnabled());
+        ASSERT_TRUE(wheelIntoView(dropdown));
+        ASSERT_TRUE(assertHitOwner(dropdown));
+        click(dropdown);
+        ASSERT_TRUE(dropdown->view()->isVisible()) << "a click opens the list";
+        expectMenuFitsWindow(dropdown);
+        click(dropdown); // a second click closes it
+        ASSERT_FALSE(dropdown->view()->isVisible());
+        const QString chosen = dropdown->itemText(dropdown->count() - 1);
+        QPointer<QWidget> menu = dropdown->view()->window();
+        ASSERT_TRUE(chooseItem(dropdown, chosen));
+        // The choice may build the drop-down again.
+        EXPECT_TRUE(!menu || !menu->isVisible()) << "choosing closes the list";
+        if (name == "ConfigurationLanguage") {
+            EXPECT_EQ(dialog->data().language, chosen);
+        }
+    }
+    EXPECT_EQ(dialog->data().autoDim, "11");
 }
 
 TEST_F(ConfigurationDialogTest, ApplyWaitsThenStoresWritesTheFileAndSends)
@@ -220,7 +260,7 @@ TEST_F(ConfigurationDialogTest, WithoutADeviceApplyWritesTheFileAndSendsNothing)
                              "ConfigurationInch", "ConfigurationSpeaker", "ConfigurationAutoOff", "ConfigurationAutoDim",
                              "ConfigurationBarDisplayRate"})
         EXPECT_FALSE(child(name)->isEnabled()) << name;
-    QTest::mouseClick(child<QAbstractButton>("ConfigurationFahrenheit"), Qt::LeftButton);
+    click(child<QAbstractButton>("ConfigurationFahrenheit"));
     EXPECT_TRUE(dialog->data().temperatureUnitIsC);
     child<QSlider>("ConfigurationVolume")->setValue(8);
     EXPECT_EQ(dialog->data().speakerVolume, "111");
@@ -324,7 +364,7 @@ TEST_F(ConfigurationDialogTest, AnimationsButtonActsAtOnceAndFooterNamesTheDevic
     EXPECT_TRUE(landing->lottieAnimationsEnabled());
     auto *label = child("ConfigurationRow_Animations")->findChild<QLabel *>("ConfigurationLabel");
     EXPECT_EQ(label->text(), "Pause navigation animations");
-    QTest::mouseClick(child<QAbstractButton>("ConfigurationAnimations"), Qt::LeftButton);
+    click(child<QAbstractButton>("ConfigurationAnimations"));
     EXPECT_FALSE(landing->lottieAnimationsEnabled());
     EXPECT_EQ(label->text(), "Resume navigation animations");
     press("ConfigurationClose");
@@ -341,7 +381,7 @@ TEST_F(ConfigurationDialogTest, TheHeaderButtonOpensTheDialogOverThePageAndEscap
     startShell();
     auto *header = home->findChild<HeaderUsbBluetooth *>();
     ASSERT_NE(header, nullptr);
-    QTest::mouseClick(header->configurationButton(), Qt::LeftButton);
+    click(header->configurationButton());
     auto *shown = qobject_cast<ConfigurationDialog *>(shell->router().top());
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shell->router().currentRoute(), "/");
@@ -350,7 +390,7 @@ TEST_F(ConfigurationDialogTest, TheHeaderButtonOpensTheDialogOverThePageAndEscap
     EXPECT_EQ(panel.height(), int(0.9 * 760));
     EXPECT_EQ(shown->findChild<QWidget *>("ConfigurationRows")->height(), ConfigurationDialog::rowsHeight(760));
 
-    QTest::keyClick(shown, Qt::Key_Escape);
+    pressKey(shown, Qt::Key_Escape);
     EXPECT_EQ(shell->router().depth(), 1);
 }
 

@@ -6,9 +6,15 @@
 #include "shell/header/DeviceListModal.h"
 #include "shell/widgets/LottieButton.h"
 #include "support/TestPaths.h"
+#include "support/UserInput.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 
 namespace brenlow::test {
 namespace {
@@ -42,7 +48,26 @@ protected:
     DeviceListModal &open()
     {
         list = std::make_unique<DeviceListModal>();
+        list->resize(400, 350);
+        list->show();
         return *list;
+    }
+    // A click on the row of the device.
+    void tap(const QString &deviceId)
+    {
+        settle();
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        QString name;
+        for (const auto &result : controller->scanResults())
+            if (result.deviceId == deviceId)
+                name = result.name;
+        for (QWidget *row : list->rows())
+            if (row->accessibleName() == name) {
+                click(row);
+                return;
+            }
+        ADD_FAILURE() << "no row for " << deviceId.toStdString();
     }
     // Builds now and lets the rows it replaced go.
     void settle()
@@ -112,7 +137,7 @@ TEST_F(DeviceList, TapsWhileConnectingChangeNothing)
                                                [this](bool on) { device->setIsConnectingBleWhenFailedActive(on); }};
     for (const auto &flag : flags) {
         flag(true);
-        list->tapRow(central->deviceAddress());
+        tap(central->deviceAddress());
         scheduler->runDue();
         EXPECT_FALSE(central->isConnected(central->deviceAddress()));
         EXPECT_TRUE(central->isDiscovering());
@@ -120,7 +145,7 @@ TEST_F(DeviceList, TapsWhileConnectingChangeNothing)
     }
     // A tap with nothing connected stops the search and connects.
     device->setConnectionMsgFailed("failed before");
-    list->tapRow(central->deviceAddress());
+    tap(central->deviceAddress());
     EXPECT_TRUE(device->isConnecting());
     EXPECT_FALSE(central->isDiscovering());
     EXPECT_TRUE(device->connectionMsgFailed().isEmpty());
@@ -178,10 +203,90 @@ TEST_F(DeviceList, TappingAnotherRowWhileConnectedScansAndDisconnectsThatEntry)
     settle();
     ASSERT_EQ(list->rowCount(), 2);
     const int requests = central->disconnectRequests();
-    list->tapRow(kOther);
+    tap(kOther);
     EXPECT_TRUE(central->isDiscovering());
     scheduler->runDue();
     EXPECT_EQ(central->disconnectRequests(), requests + 1);
+}
+
+// A classroom: seven other devices found before the simulated one, in the
+// popup's 350-high box of a shown window.
+class ClassroomList : public DeviceList {
+protected:
+    DeviceListModal &openInWindow()
+    {
+        window = std::make_unique<QWidget>();
+        window->resize(420, 400);
+        auto *layout = new QVBoxLayout(window.get());
+        auto *modal = new BleModal;
+        layout->addWidget(modal);
+        layout->addStretch();
+        window->show();
+        for (int i = 1; i <= 7; ++i)
+            see(QStringLiteral("Talvane %1").arg(i), QStringLiteral("C4:4F:33:12:AC:%1").arg(i, 2, 10, QLatin1Char('0')));
+        see("Velmora 12", central->deviceAddress());
+        modal->list()->rebuild();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        return *modal->list();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        DeviceList::TearDown();
+    }
+    std::unique_ptr<QWidget> window;
+};
+
+TEST_F(ClassroomList, RowsNeverOverlapAndAClickReachesTheEighthDevice)
+{
+    DeviceListModal &modal = openInWindow();
+    const QList<QWidget *> rows = modal.rows();
+    ASSERT_EQ(rows.size(), 8);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i]->height(), DeviceListModal::kDeviceRowHeight) << i;
+        if (i > 0) {
+            EXPECT_EQ(rows[i]->y(), rows[i - 1]->geometry().bottom() + 1 + DeviceListModal::kDeviceRowDividerHeight)
+                << "row " << i << " follows its divider";
+        }
+    }
+    EXPECT_EQ(modal.findChildren<QWidget *>("DeviceRowDivider").size(), 7);
+    ASSERT_GT(modal.scrollArea()->verticalScrollBar()->maximum(), 0) << "eight rows do not fit: the list scrolls";
+
+    // The wheel over the list brings the last rows into view.
+    QWidget *viewport = modal.scrollArea()->viewport();
+    QScrollBar *bar = modal.scrollArea()->verticalScrollBar();
+    for (int turn = 0; turn < 10 && bar->value() < bar->maximum(); ++turn)
+        wheel(viewport, centreOf(viewport), -120);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    assertHitOwner(rows[6]);
+    ASSERT_TRUE(assertHitOwner(rows[7]));
+    click(rows[7]);
+    EXPECT_TRUE(device->isConnecting());
+    scheduler->runDue();
+    EXPECT_TRUE(central->isConnected(central->deviceAddress())) << "the click connects the eighth device";
+}
+
+TEST_F(ClassroomList, ARowTakesFocusAndAnswersTheKeyboardAndTheAccessibilityPress)
+{
+    DeviceListModal &modal = openInWindow();
+    QWidget *row = modal.rows().at(7);
+    EXPECT_TRUE(row->focusPolicy() & Qt::TabFocus);
+    row->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(row->hasFocus());
+    pressKey(row, Qt::Key_Space);
+    EXPECT_TRUE(device->isConnecting());
+    EXPECT_FALSE(central->isDiscovering());
+
+    device->setIsConnecting(false);
+    link->startScan();
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(modal.rows().at(7));
+    ASSERT_TRUE(node && node->actionInterface());
+    EXPECT_EQ(node->text(QAccessible::Name), "Velmora 12");
+    node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(device->isConnecting());
+    EXPECT_FALSE(central->isDiscovering());
 }
 
 } // namespace

@@ -73,17 +73,20 @@ TEST_F(FilesTest, ListingOnDiskAndThroughTheManifest)
 
 TEST_F(FilesTest, PickedFilesPassReadErrorsOn)
 {
+    constexpr qint64 limit = 16;
     const QString good = docs("good.txt");
     touch(good);
-    EXPECT_EQ(FilePickerHelper::readAsString({good}), "x");
-    EXPECT_THROW(FilePickerHelper::readAsBytes({docs("gone.txt")}), FileReadError);
+    EXPECT_EQ(FilePickerHelper::readAsString({good}, limit), "x");
+    EXPECT_THROW(FilePickerHelper::readAsBytes({docs("gone.txt")}, limit), FileReadError);
     const QString bad = docs("bad.txt");
     QFile f(bad);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("\xff\xfe\xfa");
     f.close();
-    EXPECT_EQ(FilePickerHelper::readAsBytes({bad}).size(), 3);
-    EXPECT_THROW(FilePickerHelper::readAsString({bad}), FileReadError);
+    EXPECT_EQ(FilePickerHelper::readAsBytes({bad}, limit).size(), 3);
+    EXPECT_THROW(FilePickerHelper::readAsString({bad}, limit), FileReadError);
+    // Larger than the caller's limit.
+    EXPECT_THROW(FilePickerHelper::readAsBytes({bad}, 2), FileReadError);
 }
 
 } // namespace

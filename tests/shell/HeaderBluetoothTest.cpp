@@ -8,6 +8,7 @@
 #include "shell/header/HeaderUsbBluetooth.h"
 #include "shell/widgets/CustomPointedPopup2.h"
 #include "support/TestPaths.h"
+#include "support/UserInput.h"
 
 #include <QApplication>
 
@@ -40,13 +41,21 @@ protected:
         header.reset();
         AppBleFixture::TearDown();
     }
+    // A click on the header's Bluetooth button.
+    void pressBluetooth()
+    {
+        // A rebuilt bar shows its new buttons one turn later.
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        click(header->bluetoothButton());
+    }
     std::unique_ptr<HeaderUsbBluetooth> header;
 };
 
 TEST_F(HeaderBluetooth, AdapterOffDoesNothing)
 {
     central->setAdapterState(BleAdapterState::PoweredOff);
-    header->pressBluetooth();
+    pressBluetooth();
     EXPECT_EQ(header->popup(), nullptr);
     EXPECT_EQ(MyApp::to().eventHandler.handlerCount(), 0u);
 }
@@ -56,11 +65,11 @@ TEST_F(HeaderBluetooth, PopupClosesOnAnyBroadcastAndLeavesOtherWaits)
     int otherWaits = 0;
     MyApp::to().eventHandler.subscribe([&](const EventArgs &) { ++otherWaits; });
 
-    header->pressBluetooth();
+    pressBluetooth();
     ASSERT_NE(header->popup(), nullptr);
     EXPECT_TRUE(header->popup()->isShown());
     EXPECT_EQ(MyApp::to().eventHandler.handlerCount(), 2u);
-    header->pressBluetooth(); // a second press while open opens nothing more
+    pressBluetooth(); // a second press while open opens nothing more
     EXPECT_EQ(MyApp::to().eventHandler.handlerCount(), 2u);
 
     MyApp::to().eventHandler.raise();
@@ -76,7 +85,7 @@ TEST_F(HeaderBluetooth, OnTheCodingPageThePopupSetsAndClearsTheMenuFlag)
 {
     Registry::get<Navigation>().setCurrentRoute("/CodingView");
     // Without the page's capture hook no popup opens.
-    header->pressBluetooth();
+    pressBluetooth();
     EXPECT_EQ(header->popup(), nullptr);
     EXPECT_FALSE(coding->isMenuOpened());
 
@@ -95,7 +104,7 @@ TEST_F(HeaderBluetooth, OnTheCodingPageThePopupSetsAndClearsTheMenuFlag)
         int captures = 0;
     } page;
     coding->setCodingPage(&page);
-    header->pressBluetooth();
+    pressBluetooth();
     ASSERT_NE(header->popup(), nullptr);
     EXPECT_EQ(page.captures, 1);
     EXPECT_TRUE(coding->isMenuOpened());

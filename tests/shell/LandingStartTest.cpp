@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 namespace brenlow::test {
 namespace {
 
@@ -56,12 +58,21 @@ TEST_F(LandingStartTest, AnExistingFileWinsAndIsNeverRewritten)
 TEST_F(LandingStartTest, AnUnreadableFileEndsTheStepBeforeMidi)
 {
     midi->list = QStringList{"synth"};
+    // A damaged file nested deep enough to exhaust the stack when copied is
+    // read at every start: it is refused like any other.
+    const QByteArray deep = "{\"language\":\"de\",\"a\":" + QByteArray(47702, '[') + QByteArray(47702, ']') + "}";
     for (const QByteArray &text : {QByteArray("{ not json"), QByteArray("{\"lang\": \"de\"}"),
-                                  QByteArray("{\"language\": 7}"), QByteArray("[\"de\"]")}) {
+                                  QByteArray("{\"language\": 7}"), QByteArray("[\"de\"]"), deep}) {
         writeSettings(text);
         LandingStart::run("de_DE");
-        EXPECT_EQ(landing->language(), "English") << text.constData();
+        EXPECT_EQ(landing->language(), "English") << text.left(40).constData();
     }
+    // A pipe in the file's place would block every start.
+    QFile::remove(LandingStart::settingsFilePath());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(LandingStart::settingsFilePath()).constData(), 0600), 0);
+    LandingStart::run("de_DE");
+    EXPECT_EQ(landing->language(), "English");
+    QFile::remove(LandingStart::settingsFilePath());
     // A Documents folder that cannot take the settings folder.
     QFile blocker(locations->documentsDir + "/Corbanel");
     QDir(locations->documentsDir + "/Corbanel").removeRecursively();

@@ -1,14 +1,25 @@
 #include "ShellFixture.h"
 
 #include "shell/widgets/NoticeBar.h"
+#include "support/UserInput.h"
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QPropertyAnimation>
 
 namespace brenlow::test {
 namespace {
 
-class NoticeTest : public ShellFixture {};
+class NoticeTest : public ShellFixture {
+protected:
+    // The bar has slid into place, as a user sees it before clicking.
+    static void slideEnded(NoticeBar *bar)
+    {
+        for (auto *slide : bar->findChildren<QPropertyAnimation *>())
+            slide->setCurrentTime(slide->duration());
+        QCoreApplication::processEvents();
+    }
+};
 
 TEST_F(NoticeTest, NotesEndOnTheSchedulerAndTheStopFirstNoticeStaysUntilClosed)
 {
@@ -51,7 +62,9 @@ TEST_F(NoticeTest, TheStopButtonClosesTheNoticeThenStopsOnce)
     EXPECT_EQ(bar->textLabel()->text(), control->notice().text);
     usb.written.clear();
     QObject::connect(control, &ControlController::noticeChanged, [&] { EXPECT_TRUE(usb.written.isEmpty()); });
-    static_cast<QAbstractButton *>(bar->stopButton())->click();
+    slideEnded(bar);
+    ASSERT_TRUE(assertHitOwner(bar->stopButton()));
+    click(bar->stopButton());
     EXPECT_FALSE(control->notice().isShown());
     EXPECT_FALSE(bar->isVisible());
     EXPECT_EQ(usb.written, QStringList{withCs("47146b")});
@@ -69,7 +82,9 @@ TEST_F(NoticeTest, TheStopButtonFollowsTheTextInArabicAndCloseOnlyCloses)
     EXPECT_LT(bar->stopButton()->x(), bar->textLabel()->x());
     EXPECT_LT(bar->closeButton()->x(), bar->stopButton()->x());
     usb.written.clear();
-    static_cast<QAbstractButton *>(bar->closeButton())->click();
+    slideEnded(bar);
+    ASSERT_TRUE(assertHitOwner(bar->closeButton()));
+    click(bar->closeButton());
     EXPECT_FALSE(control->notice().isShown());
     EXPECT_TRUE(usb.written.isEmpty());
 }

@@ -67,7 +67,7 @@ TEST_F(PdfTest, WithoutADocumentOnlyTheAppBarShows)
     // The back button pops the page.
     auto *back = page->findChild<QAbstractButton *>("PdfBackButton");
     ASSERT_NE(back, nullptr);
-    back->click();
+    click(back);
     EXPECT_EQ(shell->router().top(), home);
 }
 

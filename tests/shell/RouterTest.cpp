@@ -5,6 +5,7 @@
 #include "shell/widgets/Dropdowns.h"
 
 #include "core/Navigation.h"
+#include "support/UserInput.h"
 
 #include <QAbstractItemView>
 #include <QTest>
@@ -55,7 +56,7 @@ TEST_F(RouterTest, EscapePopsTheTopRouteButNeverTheHomePage)
     EXPECT_EQ(Registry::get<Navigation>().currentRoute(), "/");
     // With a modifier the key is not the wrapper's.
     router().push("/Art");
-    QTest::keyClick(router().top(), Qt::Key_Escape, Qt::ShiftModifier);
+    pressKey(router().top(), Qt::Key_Escape, Qt::ShiftModifier);
     EXPECT_EQ(router().depth(), 2);
 }
 
@@ -111,7 +112,7 @@ TEST_F(RouterTest, EscapeWithADropDownMenuOpenClosesTheMenuOnly)
     field->showPopup();
     ASSERT_TRUE(field->isMenuOpen());
     QWidget *menu = field->view();
-    QTest::keyClick(menu, Qt::Key_Escape);
+    pressKey(menu, Qt::Key_Escape);
     EXPECT_FALSE(field->isMenuOpen());
     EXPECT_EQ(router().top(), page);
 

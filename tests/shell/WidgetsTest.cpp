@@ -58,7 +58,7 @@ TEST(IconButtonWidget, ShapeAndDisabledLook)
     int pressed = 0;
     IconButtonWidget enabled(Qt::red, Qt::black, [&] { ++pressed; }, 50, {.icon = Glyph::Stop});
     enabled.show();
-    QTest::mouseClick(&enabled, Qt::LeftButton);
+    click(&enabled);
     EXPECT_EQ(pressed, 1);
     EXPECT_EQ(enabled.fillColor(), QColor(Qt::red));
     EXPECT_DOUBLE_EQ(enabled.drawOpacity(), 1.0);
@@ -196,7 +196,7 @@ TEST_F(PopupTest, ClicksOutsideDismissAndDismissWhileHiddenCallsNothing)
     for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
         popup.show(new QLabel("item"), anchor);
         ASSERT_TRUE(popup.isShown());
-        QTest::mouseClick(popup.layer(), button, {}, QPoint(50, 400));
+        click(popup.layer(), QPoint(50, 400), button);
         EXPECT_FALSE(popup.isShown());
     }
     EXPECT_EQ(dismissed, 2);
@@ -205,7 +205,7 @@ TEST_F(PopupTest, ClicksOutsideDismissAndDismissWhileHiddenCallsNothing)
     const QPoint inPanel = popup.panelRect().center().toPoint();
     QWidget *panel = popup.layer()->childAt(inPanel);
     ASSERT_NE(panel, nullptr);
-    QTest::mouseClick(panel, Qt::LeftButton, {}, panel->mapFrom(popup.layer(), inPanel));
+    click(panel, panel->mapFrom(popup.layer(), inPanel));
     EXPECT_EQ(clicked, 1);
     EXPECT_EQ(dismissed, 3);
 }

@@ -10,6 +10,8 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QComboBox>
 #include <QTest>
 #include <QWidget>
@@ -262,6 +264,28 @@ void touchDrag(QWidget *widget, const QList<QPoint> &points)
     touchSteps(widget, steps);
 }
 
+bool wheelIntoView(QWidget *widget)
+{
+    const auto shown = [&] { return widget->visibleRegion().contains(centreOf(widget)); };
+    QScrollArea *area = nullptr;
+    for (QWidget *up = widget->parentWidget(); up && !area; up = up->parentWidget())
+        area = qobject_cast<QScrollArea *>(up);
+    if (area) {
+        QWidget *viewport = area->viewport();
+        for (int turn = 0; turn < 60 && !shown(); ++turn) {
+            const int before = area->verticalScrollBar()->value();
+            const QPoint at = widget->mapTo(viewport, centreOf(widget));
+            // At the viewport's start edge, where no drop-down takes the wheel.
+            wheel(viewport, QPoint(2, viewport->height() / 2), at.y() < viewport->height() / 2 ? 120 : -120);
+            if (area->verticalScrollBar()->value() == before)
+                break;
+        }
+    }
+    if (!shown())
+        fail(describe(widget) + QStringLiteral(" cannot be scrolled into view"));
+    return shown();
+}
+
 bool chooseItem(QComboBox *comboBox, const QString &text)
 {
     const int index = comboBox->findText(text);
@@ -269,6 +293,8 @@ bool chooseItem(QComboBox *comboBox, const QString &text)
         fail(QStringLiteral("no entry %1 in %2").arg(text, describe(comboBox)));
         return false;
     }
+    if (!comboBox->visibleRegion().contains(centreOf(comboBox)) && !wheelIntoView(comboBox))
+        return false;
     click(comboBox);
     QAbstractItemView *list = comboBox->view();
     if (!list->isVisible()) {
@@ -276,8 +302,20 @@ bool chooseItem(QComboBox *comboBox, const QString &text)
         return false;
     }
     const QModelIndex entry = list->model()->index(index, comboBox->modelColumn(), list->rootIndex());
-    list->scrollTo(entry);
-    click(list->viewport(), list->visualRect(entry).center());
+    QWidget *viewport = list->viewport();
+    // An entry partly shown takes a click at its centre.
+    const auto shown = [&] { return viewport->rect().contains(list->visualRect(entry).center()); };
+    const int first = list->indexAt(QPoint(1, 1)).row();
+    for (int turn = 0; turn < 100 && !shown(); ++turn)
+        wheel(viewport, centreOf(viewport), index < first ? 120 : -120);
+    if (!shown()) {
+        fail(QStringLiteral("%1: entry %2 cannot be scrolled to").arg(describe(comboBox), text));
+        return false;
+    }
+    // The pointer travels to the entry before the click, as a hand does; the
+    // list ignores a release that comes too soon after opening without a move.
+    moveTo(viewport, list->visualRect(entry).center());
+    click(viewport, list->visualRect(entry).center());
     return true;
 }
 

@@ -75,9 +75,14 @@ void touchPinch(QWidget *widget, const QList<QPair<QPoint, QPoint>> &fingers);
 // others, lifted at the last.
 void touchDrag(QWidget *widget, const QList<QPoint> &points);
 
+// Turns the wheel over the scroll area that holds the widget until the
+// widget's centre shows; false (with a failure recorded) when it never does.
+bool wheelIntoView(QWidget *widget);
+
 // Opens a drop-down by a click and clicks the entry that shows `text` in its
-// list (scrolled into view first, as a user scrolls to it). False, with a test
-// failure, when no entry shows it.
+// list, turning the wheel over the list until the entry shows, as a user
+// scrolls to it. False, with a test failure, when no entry shows it or the
+// list does not open.
 bool chooseItem(QComboBox *comboBox, const QString &text);
 
 // A key press and release delivered to the window that holds `widget`, which

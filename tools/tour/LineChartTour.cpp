@@ -75,9 +75,7 @@ QByteArray picture()
 
 // The page is reached by clicks; the markers, notes, regression, prediction
 // points and zoom of these pictures are still placed through the controller
-// and the chart, not by clicks on the plot: the plot does not take pointer
-// input yet (its annotation layer covers it). Once it does, these steps click
-// the plot as a user does.
+// and the chart, not yet by clicks on the plot and the toolbar's tools.
 bool showLineChartStep(Router &router, const QString &what)
 {
     auto *page = qobject_cast<DataLoggingPage *>(reach(router, QStringLiteral("/DataLoggingView")));

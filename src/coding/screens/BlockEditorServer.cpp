@@ -10,11 +10,72 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QLoggingCategory>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QUrl>
 
 Q_LOGGING_CATEGORY(lcBlockServer, "brenlow.coding.server")
 
 namespace brenlow {
+
+namespace {
+
+// Counts what a connection sent since its last complete request, and closes it
+// once that passes the limit. Its slot is connected before the HTTP server's,
+// so it sees each arrival before the server reads it; the socket's read buffer
+// is capped as well, so even data held for a request under way stays bounded.
+class RequestLimit : public QObject {
+public:
+    RequestLimit(QTcpSocket *socket, qint64 limit) : QObject(socket), m_socket(socket), m_limit(limit)
+    {
+        socket->setReadBufferSize(limit);
+        connect(socket, &QTcpSocket::readyRead, this, &RequestLimit::arrived);
+    }
+    void requestDone() { m_bytes = 0; }
+
+private:
+    void arrived()
+    {
+        m_bytes += m_socket->bytesAvailable();
+        if (m_bytes < m_limit || m_closing)
+            return;
+        m_closing = true;
+        qCWarning(lcBlockServer) << "a request larger than" << m_limit << "bytes; closing its connection";
+        // Closed after this arrival has been delivered: the server's own slot
+        // still runs for it and must find its request alive.
+        QMetaObject::invokeMethod(
+            m_socket, [socket = QPointer<QTcpSocket>(m_socket)] {
+                if (socket)
+                    socket->abort();
+            },
+            Qt::QueuedConnection);
+    }
+
+    QTcpSocket *m_socket;
+    qint64 m_limit;
+    qint64 m_bytes = 0;
+    bool m_closing = false;
+};
+
+class LimitedTcpServer : public QTcpServer {
+public:
+    using QTcpServer::QTcpServer;
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *socket = new QTcpSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        new RequestLimit(socket, BlockEditorServer::kMaxRequestBytes);
+        addPendingConnection(socket);
+    }
+};
+
+} // namespace
 
 BlockEditorServer::BlockEditorServer(QString assetsFolder, QObject *parent)
     : QAbstractHttpServer(parent), m_folder(std::move(assetsFolder))
@@ -25,14 +86,18 @@ quint16 BlockEditorServer::start(quint16 preferred)
 {
     if (m_port != 0)
         return m_port;
-    m_port = listen(QHostAddress::LocalHost, preferred);
-    if (m_port == 0) {
+    auto *listener = new LimitedTcpServer(this);
+    if (!listener->listen(QHostAddress::LocalHost, preferred)) {
         // Another program holds the port: our page must not be served by it.
         qCInfo(lcBlockServer) << "port" << preferred << "is taken; using a free loopback port";
-        m_port = listen(QHostAddress::LocalHost, 0);
+        if (!listener->listen(QHostAddress::LocalHost, 0)) {
+            qCWarning(lcBlockServer) << "the block editor's server could not listen";
+            delete listener;
+            return 0;
+        }
     }
-    if (m_port == 0)
-        qCWarning(lcBlockServer) << "the block editor's server could not listen";
+    bind(listener);
+    m_port = listener->serverPort();
     return m_port;
 }
 
@@ -119,11 +184,35 @@ std::optional<QString> BlockEditorServer::languageFile(const QString &assetsFold
     return resolve(assetsFolder, prefix + code + suffix);
 }
 
+bool BlockEditorServer::isOwnHost(const QByteArray &host, quint16 port)
+{
+    const QByteArray name = host.trimmed().toLower();
+    const QByteArray suffix = ':' + QByteArray::number(port);
+    return port != 0 && (name == "127.0.0.1" + suffix || name == "localhost" + suffix);
+}
+
 bool BlockEditorServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
+    for (QObject *child : socket->children())
+        if (auto *limit = dynamic_cast<RequestLimit *>(child))
+            limit->requestDone();
     QHttpServerResponder responder = makeResponder(request, socket);
-    if (request.method() != QHttpServerRequest::Method::Get) {
-        responder.write(QHttpServerResponder::StatusCode::NotFound);
+    QByteArray host;
+    int hosts = 0;
+    for (const auto &[name, value] : request.headers()) {
+        if (name.compare("host", Qt::CaseInsensitive) == 0) {
+            host = value;
+            ++hosts;
+        }
+    }
+    if (hosts != 1 || !isOwnHost(host, m_port)) {
+        qCWarning(lcBlockServer) << "a request for another host refused:" << host;
+        responder.write(QHttpServerResponder::StatusCode::Forbidden);
+        return true;
+    }
+    const bool head = request.method() == QHttpServerRequest::Method::Head;
+    if (request.method() != QHttpServerRequest::Method::Get && !head) {
+        responder.write({{"Allow", "GET, HEAD"}}, QHttpServerResponder::StatusCode::MethodNotAllowed);
         return true;
     }
     const QByteArray encodedPath = request.url().path(QUrl::FullyEncoded).toUtf8();
@@ -137,6 +226,15 @@ bool BlockEditorServer::handleRequest(const QHttpServerRequest &request, QTcpSoc
     }
     const QByteArray bytes = body.readAll();
     const QByteArray type = texts ? QByteArray("application/json") : contentType(QUrl::fromPercentEncoding(encodedPath));
+    if (head) {
+        // The headers of the answer to GET, without its body.
+        responder.writeStatusLine(QHttpServerResponder::StatusCode::Ok);
+        if (!type.isEmpty())
+            responder.writeHeader("Content-Type", type);
+        responder.writeHeader("Content-Length", QByteArray::number(bytes.size()));
+        responder.writeBody(QByteArray());
+        return true;
+    }
     if (type.isEmpty())
         responder.write(bytes, {}, QHttpServerResponder::StatusCode::Ok);
     else

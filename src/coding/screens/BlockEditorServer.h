@@ -16,10 +16,19 @@ namespace brenlow {
 // links pointing outside), is answered 404. The page's texts come from
 // "/i18n/<code>.json": the application's language file of one of its language
 // codes, as application/json; any other name under "/i18n/" is answered 404.
+//
+// Only the web view on this computer may read the folder: a request whose Host
+// is not the loopback address or "localhost" with this server's port (a page
+// elsewhere that reached the port by renaming its own host) is answered 403;
+// a method other than GET and HEAD is answered 405; and a connection that
+// sends more than kMaxRequestBytes without completing a request (headers or a
+// body far larger than the page ever sends) is closed, so no request can make
+// the application hold more than a few kilobytes for it.
 class BlockEditorServer : public QAbstractHttpServer {
     Q_OBJECT
 public:
     static constexpr quint16 kPreferredPort = 8080;
+    static constexpr qint64 kMaxRequestBytes = 16 * 1024;
 
     explicit BlockEditorServer(QString assetsFolder, QObject *parent = nullptr);
 
@@ -37,6 +46,8 @@ public:
     // The language file that a request path names ("/i18n/<code>.json" of a
     // known code); none for any other path.
     static std::optional<QString> languageFile(const QString &assetsFolder, const QByteArray &encodedPath);
+    // A Host header that names this computer's loopback interface at port.
+    static bool isOwnHost(const QByteArray &host, quint16 port);
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;

@@ -1,6 +1,7 @@
 #include "ControlRowParts.h"
 
 #include "shell/widgets/CustomPointedPopup2.h"
+#include "shell/widgets/Dropdowns.h"
 #include "shell/widgets/Glyph.h"
 #include "shell/widgets/IconButtonWidget.h"
 
@@ -210,9 +211,9 @@ ControlIconDropdown::ControlIconDropdown(const QString &focusLabel, QVariant sel
     }
     view()->setMinimumWidth(menuWidth);
     view()->setMaximumWidth(menuWidth);
-    view()->setMaximumHeight(400);
     setMaxVisibleItems(8);
-    setStyleSheet(QStringLiteral("QComboBox QAbstractItemView { background: white; font-size: 17px; color: black;"
+    setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"
+                                 "QComboBox QAbstractItemView { background: white; font-size: 17px; color: black;"
                                  " selection-background-color: #eeefef; selection-color: black; }"
                                  "QComboBox QAbstractItemView::item { min-height: 44px; padding: 0 8px; }"));
     connect(this, qOverload<int>(&QComboBox::activated), this, [this, onChanged](int i) {
@@ -236,6 +237,7 @@ void ControlIconDropdown::showPopup()
 {
     m_menuOpen = true;
     QComboBox::showPopup();
+    placeMenuInWindow(this, kMenuMaxHeight);
 }
 
 void ControlIconDropdown::hidePopup()

@@ -81,6 +81,7 @@ private:
 class ControlIconDropdown : public QComboBox {
     Q_OBJECT
 public:
+    static constexpr int kMenuMaxHeight = 400;
     struct Entry {
         QVariant id;
         QString icon;

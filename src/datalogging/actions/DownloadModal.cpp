@@ -103,6 +103,8 @@ void DownloadModal::clearLast()
         dataLogging.setIsOnRemoveDownload(false);
     });
     sendWithoutTimer(Command::CLEAR_LAST);
+    // The device does not answer the clear itself: its status shows the new count.
+    Helpers::writeValue(Command::frame(Command::GET_STATUS));
     Registry::get<Scheduler>().after(kClearLastTimeoutMs, [wait] {
         auto *app = Registry::find<MyApp>();
         // Confirmed in time: the wait removed itself.

@@ -10,6 +10,7 @@
 #include "settings/FormatError.h"
 #include "settings/JsonFields.h"
 #include "core/Helpers.h"
+#include "core/JsonRead.h"
 
 #include <nlohmann/json.hpp>
 
@@ -80,7 +81,7 @@ QList<NoteData> notes(const OJson &half, const char *key)
     OJson decoded;
     const OJson *value = &*it;
     if (value->is_string()) {
-        decoded = DeviceFile::parseBounded(value->get_ref<const std::string &>());
+        decoded = JsonRead::parse(value->get_ref<const std::string &>());
         value = &decoded;
     }
     if (!value->is_array())

@@ -1,13 +1,13 @@
 #include "ExperimentFile.h"
 
+#include "core/JsonRead.h"
+#include "core/SafeFile.h"
 #include "datalogging/model/DataLoggingController.h"
 #include "device/DeviceController.h"
 #include "device/DeviceFileHalf.h"
 #include "settings/FormatError.h"
 
-#include <QFile>
 #include <QLoggingCategory>
-#include <QSaveFile>
 
 #include <nlohmann/json.hpp>
 
@@ -21,8 +21,8 @@ namespace {
 
 using OJson = nlohmann::ordered_json;
 
-// Files larger than this are not experiments this system wrote.
-constexpr qint64 kMaxFileBytes = qint64(1) << 30;
+// An experiment is as shallow as any project file, but may be far longer.
+constexpr JsonRead::Limits kExperimentText{JsonRead::kProjectFile.depth, std::size_t(SafeFile::kExperimentFileBytes)};
 
 // The decoded file with both halves present.
 struct Halves {
@@ -34,7 +34,7 @@ struct Halves {
 Halves decode(const QByteArray &utf8)
 {
     Halves halves;
-    halves.root = DeviceFile::parseBounded(std::string_view(utf8.constData(), size_t(utf8.size())));
+    halves.root = JsonRead::parse(utf8, kExperimentText);
     if (halves.root.is_discarded())
         throw FormatError(QStringLiteral("the file is not JSON"));
     if (!halves.root.is_object())
@@ -46,20 +46,6 @@ Halves decode(const QByteArray &utf8)
     halves.dataLogging = &*dataLogging;
     halves.device = &*device;
     return halves;
-}
-
-std::optional<QByteArray> readAll(const QString &path, QString *error)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = file.errorString();
-        return std::nullopt;
-    }
-    if (file.size() > kMaxFileBytes) {
-        *error = QStringLiteral("the file is too large");
-        return std::nullopt;
-    }
-    return file.readAll();
 }
 
 } // namespace
@@ -144,26 +130,22 @@ ExperimentFile::Result ExperimentFile::save(const QString &path) const
     const auto content = text(&error);
     if (!content)
         return Result::failure(error);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return Result::failure(file.errorString());
-    const QByteArray bytes = content->toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return Result::failure(file.errorString());
+    if (!SafeFile::write(path, content->toUtf8(), &error))
+        return Result::failure(error);
     return {};
 }
 
 ExperimentFile::Result ExperimentFile::openFile(const QString &path) const
 {
     QString error;
-    const auto bytes = readAll(path, &error);
+    const auto bytes = SafeFile::read(path, SafeFile::kExperimentFileBytes, &error);
     return bytes ? open(*bytes) : Result::failure(error);
 }
 
 ExperimentFile::Result ExperimentFile::addFile(const QString &path) const
 {
     QString error;
-    const auto bytes = readAll(path, &error);
+    const auto bytes = SafeFile::read(path, SafeFile::kExperimentFileBytes, &error);
     return bytes ? add(*bytes) : Result::failure(error);
 }
 

@@ -1,6 +1,7 @@
 #include "Dropdown.h"
 
 #include "settings/LanguageHelpers.h"
+#include "shell/widgets/Dropdowns.h"
 #include "shell/widgets/Glyph.h"
 
 #include <QAbstractItemView>
@@ -88,12 +89,7 @@ int Dropdown::escapeHandlerCount() { return g_escapeHandlers; }
 void Dropdown::showPopup()
 {
     QComboBox::showPopup();
-    // Below the field, not over it, and at most 400 high.
-    if (QWidget *menu = view()->window(); menu && menu != window()) {
-        const QPoint below = mapToGlobal(QPoint(0, height() + 4));
-        menu->move(below);
-        menu->resize(std::max(menu->width(), width()), std::min(menu->height(), kMenuMaxHeight));
-    }
+    placeMenuInWindow(this, kMenuMaxHeight);
     handleMenuStateChange(true);
 }
 

@@ -77,7 +77,14 @@ bool copyInto(const QString &from, const QString &to, QString *error)
             return false;
         }
     }
-    if (!target.commit()) {
+    // The last piece may still sit in the device's buffer, and commit() (Qt 6.4)
+    // replaces the old file even when flushing it fails.
+    if (!target.flush() || target.error() != QFileDevice::NoError) {
+        *error = target.errorString();
+        target.cancelWriting();
+        return false;
+    }
+    if (!target.commit() || target.error() != QFileDevice::NoError) {
         *error = target.errorString();
         return false;
     }

@@ -3,6 +3,7 @@
 #include "FocusReportingFields.h"
 
 #include "core/Registry.h"
+#include "core/SafeFile.h"
 #include "datalogging/model/DataLoggingController.h"
 #include "settings/Translations.h"
 #include "settings/files/FileAccess.h"
@@ -140,7 +141,7 @@ void NoteDialog::addImage()
         return;
     QByteArray bytes;
     try {
-        bytes = FilePickerHelper::readAsBytes(*picked);
+        bytes = FilePickerHelper::readAsBytes(*picked, SafeFile::kPictureFileBytes);
     } catch (const FileReadError &error) {
         qCWarning(lcNoteDialog) << "picture not read:" << error.what();
     }

@@ -3,6 +3,7 @@
 #include "BluetoothController.h"
 
 #include "core/Registry.h"
+#include "device/ConnectionReset.h"
 #include "device/DeviceController.h"
 #include "device/hooks/ArtHooks.h"
 #include "device/hooks/CodingHooks.h"
@@ -95,6 +96,7 @@ void BluetoothConnection::leaveConnectedDevice()
         coding->leaveShell();
     if (auto *device = Registry::find<DeviceController>())
         device->clearDeviceOnConnection();
+    endTransfersAtLinkLoss();
     if (auto *art = ArtHooks::find())
         art->connectionLeft();
     if (auto *sensing = SensingHooks::find())

@@ -35,6 +35,11 @@ public:
     virtual void animationMemoryRead(const QString &map) = 0;
     // The Bluetooth connection went away.
     virtual void connectionLeft() = 0;
+    // The device never answered an upload packet: the upload ends as refused.
+    virtual void uploadUnanswered() = 0;
+    // The link went, over either transport: every animation transfer in
+    // progress ends and its flags and progress clear.
+    virtual void linkLost() = 0;
 };
 
 } // namespace brenlow

@@ -29,6 +29,9 @@ public:
     virtual void stopPythonMode() = 0;
     // The Bluetooth connection went away: the shell is left.
     virtual void leaveShell() = 0;
+    // The link went, over either transport: a program upload in progress ends
+    // and its progress clears.
+    virtual void linkLost() = 0;
     // A Bluetooth connection finished its handshake.
     virtual void clearTerminal() = 0;
 };

@@ -12,6 +12,10 @@ public:
     static ComposerHooks *find() { return Registry::find<ComposerHooks>(); }
 
     virtual void takeUploadStatus() = 0;
+    // The device never answered the melody packet: the upload ends.
+    virtual void uploadUnanswered() = 0;
+    // The link went: a melody upload or download in progress ends.
+    virtual void linkLost() = 0;
 };
 
 } // namespace brenlow

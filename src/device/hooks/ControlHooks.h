@@ -31,6 +31,8 @@ public:
     virtual void showPythonConnectMsg() = 0;
     // A changed temperature or distance unit: the rule bounds follow.
     virtual void convertUnits(const UnitConversion &conversion) = 0;
+    // The link went: a rule upload waiting for an echo ends.
+    virtual void linkLost() = 0;
 };
 
 } // namespace brenlow

@@ -73,7 +73,9 @@ public:
     virtual void downloadRowsIn(qsizetype rows) = 0;
     // The download is over; its dialog closes.
     virtual void downloadFinished() = 0;
-    // The experiment cannot be read.
+    // The download ended without its rows (the experiment cannot be read, the
+    // device stopped answering, the link went): the download flag clears and
+    // `message`, when not empty, is shown.
     virtual void downloadFailed(const QString &message) = 0;
 
     // ---- units and language ----

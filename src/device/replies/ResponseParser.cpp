@@ -176,7 +176,12 @@ QCoro::Task<> ResponseParser::massageReady(QString payload, QString opcode)
     case 0x65:
         ControlHooks::to().readBackTimer(payload);
         break;
-    default: // 0x9b: the reply only ends the wait
+    case 0x9b:
+        // The device took a new serial number; its status reports it, and the
+        // serial-number page confirms and logs the number from that status.
+        Helpers::writeValue(Command::frame(Command::GET_STATUS));
+        break;
+    default:
         break;
     }
 }

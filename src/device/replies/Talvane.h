@@ -50,6 +50,10 @@ public:
     // One packet of a stored experiment (0x54).
     static QCoro::Task<> downloadData(QString payload);
     static void resetDownloadingProps();
+    // Ends the download in progress without its rows: what was gathered goes,
+    // the progress returns to 0, late packets are ignored, and the data-logging
+    // mode clears its download flag and shows `message` (none when empty).
+    static void abandonDownload(const QString &message);
 
     // The value of one reading of a sensor at `offset` characters into a value
     // text, converted through the catalogue; none when the text ends inside it.

@@ -148,6 +148,15 @@ bool &Talvane::downloadComplete() { return Registry::get<ExperimentDownload>().c
 
 void Talvane::resetDownloadingProps() { download() = ExperimentDownloadState(); }
 
+void Talvane::abandonDownload(const QString &message)
+{
+    resetDownloadingProps();
+    downloadComplete() = true;
+    DeviceController::to().setDownloadPercentage(0);
+    if (auto *dataLogging = DataLoggingHooks::find())
+        dataLogging->downloadFailed(message);
+}
+
 void Talvane::downloadInformation(const QString &payload)
 {
     if (payload.size() < 24) {
@@ -224,10 +233,7 @@ QCoro::Task<> Talvane::downloadData(QString payload)
         // Nothing to gather (no sensor of the experiment is known yet): end the
         // download instead of asking for packets forever.
         qCWarning(lcDownload) << "download ended: the experiment's samples have no length";
-        resetDownloadingProps();
-        if (auto *dataLogging = DataLoggingHooks::find())
-            dataLogging->downloadFailed(translate(QStringLiteral("Experiment_could_not_be_read")));
-        DeviceController::to().setDownloadPercentage(0);
+        abandonDownload(translate(QStringLiteral("Experiment_could_not_be_read")));
         co_return;
     }
 

@@ -3,6 +3,7 @@
 #include "protocol/SenderParser.h"
 
 #include "core/MyApp.h"
+#include "device/SendPath.h"
 #include "core/Registry.h"
 #include "device/DeviceController.h"
 #include "device/hooks/ArtHooks.h"
@@ -20,11 +21,26 @@ void showControlNote(const QString &title, const QString &text)
     if (auto *control = ControlHooks::find())
         control->showMsg(title, text);
 }
+
+// The device changed its main mode; only its status tells the screens (Play and
+// Stop, the stop-first notices), so it is asked for at once.
+void askStatus()
+{
+    Helpers::writeValue(Command::frame(Command::GET_STATUS));
+}
 } // namespace
 
-void Velmora::start() { showControlNote(QStringLiteral("Note"), QStringLiteral("Started")); }
+void Velmora::start()
+{
+    showControlNote(QStringLiteral("Note"), QStringLiteral("Started"));
+    askStatus();
+}
 
-void Velmora::stop() { showControlNote(QStringLiteral("Note"), QStringLiteral("Stopped")); }
+void Velmora::stop()
+{
+    showControlNote(QStringLiteral("Note"), QStringLiteral("Stopped"));
+    askStatus();
+}
 
 void Velmora::timer(const QString &payload)
 {

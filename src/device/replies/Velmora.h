@@ -7,7 +7,8 @@ namespace brenlow {
 // The small reply handlers of the control and animation replies.
 class Velmora {
 public:
-    // Control rules started / stopped on the device.
+    // Control rules started / stopped on the device: a note, and the status is
+    // asked for, so that its main mode follows.
     static void start();
     static void stop();
     // Reply 0x6d: compared with the control mode's time echo.

@@ -209,6 +209,7 @@ void UsbConnection::disconnect()
 
     if (auto *device = Registry::find<DeviceController>()) {
         device->clearDeviceOnConnection();
+        endTransfersAtLinkLoss();
         if (auto *dataLogging = DataLoggingHooks::find())
             dataLogging->connectionEnded();
         if (auto *sensing = SensingHooks::find())

@@ -1,11 +1,10 @@
 #include "AssetBundle.h"
 
+#include "core/JsonRead.h"
 #include "core/Registry.h"
+#include "core/SafeFile.h"
 
 #include <QDir>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
 
 namespace brenlow {
 
@@ -13,14 +12,17 @@ QString AssetBundle::filePath(const QString &assetPath) const { return QDir(m_da
 
 QStringList AssetBundle::manifest() const
 {
-    QFile file(QDir(m_dataDir).filePath(QStringLiteral("AssetManifest.json")));
-    if (!file.open(QIODevice::ReadOnly))
+    const auto bytes =
+        SafeFile::read(QDir(m_dataDir).filePath(QStringLiteral("AssetManifest.json")), SafeFile::kProjectFileBytes);
+    if (!bytes)
         return {};
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+    const auto list = JsonRead::parse(*bytes);
     QStringList paths;
-    for (const QJsonValue &value : doc.array())
-        if (value.isString())
-            paths.append(value.toString());
+    if (!list.is_array())
+        return paths;
+    for (const auto &value : list)
+        if (value.is_string())
+            paths.append(QString::fromStdString(value.get<std::string>()));
     return paths;
 }
 

@@ -1,24 +1,23 @@
 #include "FileAccess.h"
 
-#include <QFile>
+#include "core/SafeFile.h"
+
 #include <QStringDecoder>
 
 namespace brenlow {
 
-QByteArray FilePickerHelper::readAsBytes(const PickedFile &file)
+QByteArray FilePickerHelper::readAsBytes(const PickedFile &file, qint64 maxBytes)
 {
-    QFile f(file.path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw FileReadError((file.path + QStringLiteral(": ") + f.errorString()).toStdString());
-    QByteArray data = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        throw FileReadError((file.path + QStringLiteral(": ") + f.errorString()).toStdString());
-    return data;
+    QString error;
+    auto data = SafeFile::read(file.path, maxBytes, &error);
+    if (!data)
+        throw FileReadError(error.toStdString());
+    return std::move(*data);
 }
 
-QString FilePickerHelper::readAsString(const PickedFile &file)
+QString FilePickerHelper::readAsString(const PickedFile &file, qint64 maxBytes)
 {
-    const QByteArray data = readAsBytes(file);
+    const QByteArray data = readAsBytes(file, maxBytes);
     // Stateless: a sequence cut off at the end of the file is an error too,
     // not a character silently dropped.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

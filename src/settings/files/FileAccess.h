@@ -14,7 +14,8 @@ struct PickedFile {
     QString path;
 };
 
-// A picked file that cannot be read: gone, unreadable, or (as text) not UTF-8.
+// A picked file that cannot be read: gone, not a regular file, larger than the
+// caller's limit, unreadable, or (as text) not UTF-8.
 class FileReadError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -22,9 +23,9 @@ public:
 
 class FilePickerHelper {
 public:
-    // Throw FileReadError.
-    static QByteArray readAsBytes(const PickedFile &file);
-    static QString readAsString(const PickedFile &file);
+    // Throw FileReadError. maxBytes: one of SafeFile's limits.
+    static QByteArray readAsBytes(const PickedFile &file, qint64 maxBytes);
+    static QString readAsString(const PickedFile &file, qint64 maxBytes);
 };
 
 // The file dialogs. Extensions without point ("pdf", "json"); none when cancelled.

@@ -1,5 +1,6 @@
 #include "DeviceListModal.h"
 
+#include "shell/widgets/A11y.h"
 #include "shell/widgets/LottieButton.h"
 #include "shell/widgets/SizedImageFromBase64.h"
 
@@ -13,8 +14,10 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QSvgRenderer>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -54,21 +57,24 @@ private:
     int m_phase = 0;
 };
 
-class DeviceRow : public QWidget {
+// One scan result: the name and, at the end, the Bluetooth icon. A click on
+// the row, Space or Enter while it has focus and the accessibility press each
+// tap it once.
+class DeviceRow : public A11yFocusable {
 public:
     DeviceRow(const QString &name, bool connected, std::function<void()> onTap, QWidget *parent)
-        : QWidget(parent), m_connected(connected), m_onTap(std::move(onTap))
+        : A11yFocusable(name, new QWidget, onTap, true, parent), m_onTap(std::move(onTap))
     {
         setObjectName(QStringLiteral("DeviceRow_") + name);
-        setAccessibleName(name);
-        setFixedHeight(44);
+        setFixedHeight(DeviceListModal::kDeviceRowHeight);
         setCursor(Qt::PointingHandCursor);
-        auto *row = new QHBoxLayout(this);
+        setFocusPolicy(Qt::StrongFocus);
+        auto *row = new QHBoxLayout(child());
         row->setContentsMargins(16, 0, 16, 0);
-        auto *label = new QLabel(name, this);
+        auto *label = new QLabel(name, child());
         label->setStyleSheet(QStringLiteral("font-size: 16px; color: #242424;"));
         row->addWidget(label, 1);
-        auto *icon = new QLabel(this);
+        auto *icon = new QLabel(child());
         icon->setObjectName(connected ? QStringLiteral("BluetoothConnectedIcon") : QStringLiteral("BluetoothIcon"));
         QSvgRenderer svg(AssetBundle::path(connected ? QStringLiteral("assets/svg/General/bluetooth_connected.svg")
                                                      : QStringLiteral("assets/svg/General/bluetooth_plain.svg")));
@@ -81,18 +87,52 @@ public:
         icon->setPixmap(pm);
         row->addWidget(icon);
     }
-    bool connected() const { return m_connected; }
 
 protected:
+    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
-        if (event->button() == Qt::LeftButton && m_onTap)
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
             m_onTap();
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const int key = event->key();
+        if ((key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) && !event->isAutoRepeat()) {
+            if (m_onTap)
+                m_onTap();
+            return;
+        }
+        A11yFocusable::keyPressEvent(event);
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!hasFocus())
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(QStringLiteral("#242424")), 2));
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
     }
 
 private:
-    bool m_connected;
     std::function<void()> m_onTap;
+};
+
+// The thin line between two rows, in a strip 10 high.
+class RowDivider : public QWidget {
+public:
+    explicit RowDivider(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("DeviceRowDivider"));
+        setFixedHeight(DeviceListModal::kDeviceRowDividerHeight);
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setPen(QColor(QStringLiteral("#DDDDDD")));
+        p.drawLine(16, height() / 2, width() - 16, height() / 2);
+    }
 };
 
 } // namespace
@@ -117,12 +157,24 @@ DeviceListModal::DeviceListModal(QWidget *parent) : QWidget(parent)
     divider->setFrameShape(QFrame::HLine);
     divider->setStyleSheet(QStringLiteral("color: #DDDDDD;"));
     column->addWidget(divider);
-    auto *holder = new QWidget(this);
-    m_list = new QVBoxLayout(holder);
-    m_list->setContentsMargins(0, 4, 0, 0);
+    // However many devices a classroom holds, each row keeps its height and
+    // the list scrolls.
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("DeviceListScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *holder = new QWidget;
+    holder->setObjectName(QStringLiteral("DeviceListRows"));
+    auto *rows = new QVBoxLayout(holder);
+    rows->setContentsMargins(0, 4, 0, 0);
+    rows->setSpacing(0);
+    m_list = new QVBoxLayout;
     m_list->setSpacing(0);
-    column->addWidget(holder);
-    column->addStretch(1);
+    rows->addLayout(m_list);
+    rows->addStretch(1);
+    m_scroll->setWidget(holder);
+    column->addWidget(m_scroll, 1);
 
     auto *device = Registry::find<DeviceController>();
     auto *controller = Registry::find<BluetoothController>();
@@ -173,7 +225,16 @@ QString DeviceListModal::statusText() const
     return device->isConnecting() ? QString() : device->connectionMsgFailed();
 }
 
-int DeviceListModal::rowCount() const { return m_list->count(); }
+int DeviceListModal::rowCount() const { return int(rows().size()); }
+
+QList<QWidget *> DeviceListModal::rows() const
+{
+    QList<QWidget *> found;
+    for (int i = 0; i < m_list->count(); ++i)
+        if (auto *row = dynamic_cast<DeviceRow *>(m_list->itemAt(i)->widget()))
+            found.append(row);
+    return found;
+}
 
 void DeviceListModal::rebuild()
 {
@@ -214,10 +275,13 @@ void DeviceListModal::rebuild()
     if (!controller || !device)
         return;
     const bool connected = deviceConnected();
+    QWidget *holder = m_scroll->widget();
     for (const auto &result : controller->scanResults()) {
         const QString id = result.deviceId;
+        if (m_list->count() > 0)
+            m_list->addWidget(new RowDivider(holder));
         m_list->addWidget(new DeviceRow(result.name, connected && id == device->deviceId(),
-                                        [this, id] { tapRow(id); }, this));
+                                        [this, id] { tapRow(id); }, holder));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "shell/widgets/CoalescedCall.h"
 #include <QWidget>
 
+class QScrollArea;
 class QVBoxLayout;
 
 namespace brenlow {
@@ -25,6 +26,12 @@ public:
     QString statusKind() const;
     QString statusText() const;
     int rowCount() const;
+    // The rows, in list order (the dividers between them left out).
+    QList<QWidget *> rows() const;
+    QScrollArea *scrollArea() const { return m_scroll; }
+
+    static constexpr int kDeviceRowHeight = 44;
+    static constexpr int kDeviceRowDividerHeight = 10;
 
 public slots:
     void rebuild();
@@ -32,6 +39,7 @@ public slots:
 private:
     void scheduleRebuild();
     QVBoxLayout *m_list = nullptr;
+    QScrollArea *m_scroll = nullptr;
     QWidget *m_status = nullptr;
     CoalescedCall m_rebuild{this, [this] { rebuild(); }};
 };

@@ -2,15 +2,13 @@
 
 #include "coding/CodingController.h"
 #include "core/Json.h"
+#include "core/JsonRead.h"
+#include "core/SafeFile.h"
 #include "settings/Translations.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSettings>
-
-#include <nlohmann/json.hpp>
 
 #include <stdexcept>
 
@@ -49,8 +47,7 @@ std::optional<QString> SerialSnLog::getFileDataPath()
     if (!QFileInfo::exists(path)) {
         const QString password =
             QSettings().value(QString::fromLatin1(kPasswordKey), QString::fromLatin1(kDefaultPassword)).toString();
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(initialText(password).toUtf8()) < 0 || !file.commit()) {
+        if (!SafeFile::write(path, initialText(password).toUtf8())) {
             fail(translate(QStringLiteral("The_serial-number_log_cannot_be_created:_%1")).arg(path));
             return std::nullopt;
         }
@@ -63,12 +60,12 @@ std::optional<QString> SerialSnLog::readFileData()
     const auto path = getFileDataPath();
     if (!path)
         return std::nullopt;
-    QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const auto bytes = SafeFile::read(*path, SafeFile::kProjectFileBytes);
+    if (!bytes) {
         fail(translate(QStringLiteral("The_serial-number_log_cannot_be_read:_%1")).arg(*path));
         return std::nullopt;
     }
-    return QString::fromUtf8(file.readAll());
+    return QString::fromUtf8(*bytes);
 }
 
 std::optional<SerialSnLog::Content> SerialSnLog::read()
@@ -77,7 +74,7 @@ std::optional<SerialSnLog::Content> SerialSnLog::read()
     if (!text)
         return std::nullopt;
     const QByteArray utf8 = text->toUtf8();
-    const auto json = nlohmann::ordered_json::parse(utf8.constData(), utf8.constData() + utf8.size(), nullptr, false);
+    const auto json = JsonRead::parse(utf8);
     const auto bad = [this] {
         fail(translate(QStringLiteral("The_serial-number_log_is_damaged.")));
         return std::nullopt;
@@ -122,8 +119,7 @@ bool SerialSnLog::writeSNNumberToFile(qint64 number)
     if (!text || !path)
         return fail(m_error.isEmpty() ? translate(QStringLiteral("The_serial-number_log_cannot_be_written."))
                                       : m_error);
-    QSaveFile file(*path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text->toUtf8()) < 0 || !file.commit())
+    if (!SafeFile::write(*path, text->toUtf8()))
         return fail(translate(QStringLiteral("The_serial-number_log_cannot_be_written:_%1")).arg(*path));
     return true;
 }

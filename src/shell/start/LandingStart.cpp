@@ -3,17 +3,16 @@
 #include "coding/CodingController.h"
 #include "core/MyApp.h"
 #include "core/Registry.h"
+#include "core/SafeFile.h"
 #include "settings/LandingController.h"
 #include "settings/Locations.h"
 #include "settings/MidiOutput.h"
+#include "settings/SettingsFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSaveFile>
-
-#include <nlohmann/json.hpp>
 
 namespace brenlow {
 
@@ -54,9 +53,9 @@ bool LandingStart::writeSettingsFile(const QString &code)
         qCWarning(lcStart) << "cannot make the folder of" << path;
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(settingsFileText(code)) < 0 || !file.commit()) {
-        qCWarning(lcStart) << "cannot write" << path << file.errorString();
+    QString error;
+    if (!SafeFile::write(path, settingsFileText(code), &error)) {
+        qCWarning(lcStart) << "cannot write" << path << error;
         return false;
     }
     return true;
@@ -93,21 +92,21 @@ bool LandingStart::readSettingsData(const QString &systemLocaleName)
         if (!writeSettingsFile(code))
             return false;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcStart) << "cannot read" << path << file.errorString();
+    QString error;
+    const auto text = SafeFile::read(path, SafeFile::kProjectFileBytes, &error);
+    if (!text) {
+        qCWarning(lcStart) << "cannot read" << error;
         return false;
     }
-    const auto json = nlohmann::ordered_json::parse(file.readAll().toStdString(), nullptr, false);
-    if (json.is_discarded() || !json.is_object() || !json.contains("language") || !json["language"].is_string()) {
+    const auto code = SettingsFile::language(*text);
+    if (!code) {
         qCWarning(lcStart) << "settings file without a language" << path;
         return false;
     }
-    const QString code = QString::fromStdString(json["language"].get<std::string>());
-    if (MyApp::supportedLocales.contains(code))
-        LandingController::to().setLanguage(code);
+    if (MyApp::supportedLocales.contains(*code))
+        LandingController::to().setLanguage(*code);
     else
-        qCWarning(lcStart) << "unknown language in the settings file" << code;
+        qCWarning(lcStart) << "unknown language in the settings file" << *code;
     return true;
 }
 

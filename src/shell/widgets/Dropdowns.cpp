@@ -5,6 +5,8 @@
 #include "core/Registry.h"
 
 #include <QAbstractItemView>
+
+#include <algorithm>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,7 +18,7 @@ namespace {
 QString fieldStyle(const QColor &fill, const QMargins &padding)
 {
     return QStringLiteral(
-               "QComboBox { background: %1; border: 2px solid black; border-radius: 30px; min-height: 56px;"
+               "QComboBox { combobox-popup: 0; background: %1; border: 2px solid black; border-radius: 30px; min-height: 56px;"
                " padding: %2px %3px %4px %5px; font-size: 18px; font-weight: 500; color: black; }"
                "QComboBox:focus { border: 3px solid black; }"
                "QComboBox:disabled { color: #616161; }"
@@ -32,6 +34,43 @@ QString fieldStyle(const QColor &fill, const QMargins &padding)
 }
 
 } // namespace
+
+void placeMenuInWindow(QComboBox *combo, int maxListHeight)
+{
+    QAbstractItemView *view = combo->view();
+    QWidget *menu = view->window();
+    QWidget *top = combo->window();
+    if (!menu || menu == top || !menu->isVisible())
+        return;
+    // The rows, and what the view draws around its rows (frame, padding).
+    int listHeight = std::max(0, view->height() - view->viewport()->height());
+    for (int row = 0; row < combo->count(); ++row)
+        listHeight += view->sizeHintForRow(row);
+    // What the menu adds around its list (its own frame and margins).
+    const int chrome = std::max(0, menu->height() - view->height());
+    const int wanted = std::min(listHeight, maxListHeight) + chrome;
+
+    constexpr int gap = 4;
+    const QRect area(top->mapToGlobal(QPoint(0, 0)), top->size());
+    const QRect field(combo->mapToGlobal(QPoint(0, 0)), combo->size());
+    const int below = area.bottom() - field.bottom() - gap;
+    const int above = field.top() - area.top() - gap;
+    int height = 0;
+    int y = 0;
+    if (wanted <= below || below >= above) {
+        height = std::min(wanted, below);
+        y = field.bottom() + 1 + gap;
+    } else {
+        height = std::min(wanted, above);
+        y = field.top() - gap - height;
+    }
+    const int width = std::min(std::max(menu->width(), combo->width()), area.width());
+    int x = combo->isRightToLeft() ? field.right() + 1 - width : field.left();
+    x = std::clamp(x, area.left(), area.right() + 1 - width);
+    menu->setGeometry(x, y, width, std::max(height, 0));
+    if (view->currentIndex().isValid())
+        view->scrollTo(view->currentIndex());
+}
 
 DropdownControl::DropdownControl(QVariant value, const QString &hint, const QVariantList &items,
                                  std::function<void(const QVariant &)> onChanged, Options options, QWidget *parent)
@@ -50,8 +89,7 @@ DropdownControl::DropdownControl(QVariant value, const QString &hint, const QVar
     if (options.dropdownWidth)
         setFixedWidth(*options.dropdownWidth);
     view()->setMinimumWidth(260);
-    if (options.dropdownMaxHeight)
-        view()->setMaximumHeight(*options.dropdownMaxHeight);
+    m_menuMaxHeight = options.dropdownMaxHeight.value_or(INT_MAX);
     const QString shown = value.toString();
     if (!options.sufix.isEmpty() && shown != QLatin1String("On") && shown != QLatin1String("Off")) {
         auto *layout = new QHBoxLayout(this);
@@ -94,6 +132,7 @@ void DropdownControl::showPopup()
 {
     m_menuOpen = true;
     QComboBox::showPopup();
+    placeMenuInWindow(this, m_menuMaxHeight);
 }
 
 void DropdownControl::hidePopup()
@@ -140,8 +179,10 @@ int DropdownGeneralConvert::indexFor(const QString &code, int count)
 
 void DropdownGeneralConvert::showPopup()
 {
-    if (isEnabled())
-        QComboBox::showPopup();
+    if (!isEnabled())
+        return;
+    QComboBox::showPopup();
+    placeMenuInWindow(this, INT_MAX);
 }
 
 } // namespace brenlow

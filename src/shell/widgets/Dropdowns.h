@@ -3,12 +3,22 @@
 #include <QComboBox>
 #include <QVariant>
 
+#include <climits>
+
 #include <functional>
 #include <optional>
 
 class QLabel;
 
 namespace brenlow {
+
+// Places an open drop-down's menu inside the drop-down's window: below the
+// field when the list fits there (or when there is more room below than
+// above), else above it; never taller than the list itself, nor than
+// maxListHeight or the room on its side (a longer list scrolls). Call right
+// after QComboBox::showPopup. Drop-downs set "combobox-popup: 0", so the menu is
+// a plain list (no scroll arrows, the current entry not laid over the field).
+void placeMenuInWindow(QComboBox *combo, int maxListHeight);
 
 // Every member has an initialiser, so callers name only what they set.
 struct DropdownControlOptions {
@@ -50,6 +60,7 @@ private:
     QMargins m_padding;
     QLabel *m_suffix = nullptr;
     bool m_menuOpen = false;
+    int m_menuMaxHeight;
 };
 
 // A drop-down over option texts whose selection travels as a code of binary

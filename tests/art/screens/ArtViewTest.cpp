@@ -26,6 +26,7 @@
 #include "shell/widgets/IconButtonWidget.h"
 #include "shell/widgets/MessageBar.h"
 #include "shell/widgets/SliderArtWidget.h"
+#include "support/UserInput.h"
 #include "composer/ComposerFiles.h"
 
 #include "art/FrameCells.h"
@@ -166,43 +167,59 @@ TEST_F(ArtPage, CellsSitWhereTheLayoutPutsThemAndThePlaybackDisplayMatches)
     }
 }
 
-TEST_F(ArtPage, PenStrokesPaintEachCellEnteredOnce)
+TEST_F(ArtPage, StrokesPaintTheirFirstCellAndEachCellEnteredOnce)
 {
     ArtView *page = open();
     ArtCanvas *canvas = page->canvas();
     const QString colour = art->getActivePaintColor().color;
-    auto at = [&](int r, int c, QPointF nudge = {}) { return canvas->cellRect(r, c).center() + nudge; };
+    auto at = [&](int r, int c, QPoint nudge = {}) { return canvas->cellRect(r, c).center().toPoint() + nudge; };
+    ASSERT_TRUE(assertHitOwner(canvas, at(2, 2)));
 
     // Press on (2, 2), move to (2, 3), wiggle inside it, go to (2, 4), back to (2, 3).
-    const int commits = commitsDuring([&] {
-        send(canvas, QEvent::MouseButtonPress, at(2, 2), Qt::LeftButton, Qt::LeftButton, penDevice());
-        send(canvas, QEvent::MouseMove, at(2, 3), Qt::NoButton, Qt::LeftButton, penDevice());
-        send(canvas, QEvent::MouseMove, at(2, 3, {3, 2}), Qt::NoButton, Qt::LeftButton, penDevice());
-        send(canvas, QEvent::MouseMove, at(2, 3, {-3, -2}), Qt::NoButton, Qt::LeftButton, penDevice());
-        send(canvas, QEvent::MouseMove, at(2, 4), Qt::NoButton, Qt::LeftButton, penDevice());
-        send(canvas, QEvent::MouseMove, at(2, 3), Qt::NoButton, Qt::LeftButton, penDevice());
-        send(canvas, QEvent::MouseButtonRelease, at(2, 3), Qt::LeftButton, Qt::NoButton, penDevice());
-    });
-    EXPECT_EQ(commits, 3); // (2, 3), (2, 4), (2, 3) again; the pressed cell is no tap
-    EXPECT_EQ(art->drawList()[2][2], "#000000");
+    const int commits = commitsDuring(
+        [&] { drag(canvas, {at(2, 2), at(2, 3), at(2, 3, {3, 2}), at(2, 3, {-3, -2}), at(2, 4), at(2, 3)}); });
+    EXPECT_EQ(commits, 4); // (2, 2) as the stroke leaves it, (2, 3), (2, 4), (2, 3) again
+    EXPECT_EQ(art->drawList()[2][2], colour) << "the stroke's first cell";
     EXPECT_EQ(art->drawList()[2][3], colour);
     EXPECT_EQ(art->drawList()[2][4], colour);
-    EXPECT_EQ(canvas->cellColor(2, 3), colour);
+    EXPECT_EQ(canvas->cellColor(2, 2), colour);
+
+    // A stroke from cell 1 to cell 6 of a row paints cells 1 to 6; the eraser clears them alike.
+    drag(canvas, {at(6, 1), at(6, 2), at(6, 3), at(6, 4), at(6, 5), at(6, 6)});
+    for (int c = 0; c < 8; ++c)
+        EXPECT_EQ(art->drawList()[6][c], c >= 1 && c <= 6 ? colour : "#000000") << c;
+    click(page->toolButton("remove"));
+    settle();
+    drag(canvas, {at(6, 1), at(6, 2), at(6, 3)});
+    for (int c = 0; c < 8; ++c)
+        EXPECT_EQ(art->drawList()[6][c], c >= 4 && c <= 6 ? colour : "#000000") << c;
+    click(page->toolButton("edit"));
+    settle();
 
     // A press on the inset outside the grid, then a drag onto it: nothing.
-    const int after = commitsDuring([&] {
-        send(canvas, QEvent::MouseButtonPress, QPointF(2, 2), Qt::LeftButton, Qt::LeftButton, penDevice());
-        send(canvas, QEvent::MouseMove, at(5, 5), Qt::NoButton, Qt::LeftButton, penDevice());
-        send(canvas, QEvent::MouseMove, at(5, 6), Qt::NoButton, Qt::LeftButton, penDevice());
-        send(canvas, QEvent::MouseButtonRelease, at(5, 6), Qt::LeftButton, Qt::NoButton, penDevice());
-    });
+    const int after = commitsDuring([&] { drag(canvas, {QPoint(2, 2), at(5, 5), at(5, 6)}); });
     EXPECT_EQ(after, 0);
     EXPECT_EQ(art->drawList()[5][6], "#000000");
 
-    // A tap paints the tapped cell.
-    QTest::mouseClick(canvas, Qt::LeftButton, {}, at(9, 9).toPoint());
+    // A press and release on one cell is a tap: it paints that cell once.
+    EXPECT_EQ(commitsDuring([&] { click(canvas, at(9, 9)); }), 1);
     EXPECT_EQ(art->drawList()[9][9], colour);
     EXPECT_EQ(canvas->focusPolicy(), Qt::NoFocus);
+}
+
+// The kind of pointer is the subject: its events go to the canvas as the
+// toolkit reports a pen's.
+TEST_F(ArtPage, APenStrokePaintsLikeTheMouse)
+{
+    ArtView *page = open();
+    ArtCanvas *canvas = page->canvas();
+    const QString colour = art->getActivePaintColor().color;
+    auto at = [&](int r, int c) { return canvas->cellRect(r, c).center(); };
+    send(canvas, QEvent::MouseButtonPress, at(2, 2), Qt::LeftButton, Qt::LeftButton, penDevice());
+    send(canvas, QEvent::MouseMove, at(2, 3), Qt::NoButton, Qt::LeftButton, penDevice());
+    send(canvas, QEvent::MouseButtonRelease, at(2, 3), Qt::LeftButton, Qt::NoButton, penDevice());
+    EXPECT_EQ(art->drawList()[2][2], colour);
+    EXPECT_EQ(art->drawList()[2][3], colour);
 }
 
 TEST_F(ArtPage, FillActsOnTapsOnlyAndTheRightMouseButtonOpensThePopup)
@@ -210,40 +227,34 @@ TEST_F(ArtPage, FillActsOnTapsOnlyAndTheRightMouseButtonOpensThePopup)
     ArtView *page = open();
     ArtCanvas *canvas = page->canvas();
     auto at = [&](int r, int c) { return canvas->cellRect(r, c).center(); };
-    page->setActiveDrawAction(QStringLiteral("fill"));
+    click(page->toolButton("fill"));
     settle();
-    const int dragged = commitsDuring([&] {
-        send(canvas, QEvent::MouseButtonPress, at(1, 1), Qt::LeftButton, Qt::LeftButton);
-        send(canvas, QEvent::MouseMove, at(1, 5), Qt::NoButton, Qt::LeftButton);
-        send(canvas, QEvent::MouseButtonRelease, at(1, 5), Qt::LeftButton, Qt::NoButton);
-    });
+    const int dragged = commitsDuring([&] { drag(canvas, {at(1, 1).toPoint(), at(1, 5).toPoint()}); });
     EXPECT_EQ(dragged, 0);
-    QTest::mouseClick(canvas, Qt::LeftButton, {}, at(3, 3).toPoint());
+    click(canvas, at(3, 3).toPoint());
     EXPECT_EQ(art->drawList()[0][0], art->getActivePaintColor().color);
     EXPECT_EQ(art->drawList()[15][15], art->getActivePaintColor().color);
 
     // Right mouse press: the popup, Paste only without a selection on this frame.
-    page->setActiveDrawAction(QStringLiteral("edit"));
-    send(canvas, QEvent::MouseButtonPress, at(4, 4), Qt::RightButton, Qt::RightButton);
-    send(canvas, QEvent::MouseButtonRelease, at(4, 4), Qt::RightButton, Qt::NoButton);
+    click(page->toolButton("edit"));
+    click(canvas, at(4, 4).toPoint(), Qt::RightButton);
     ASSERT_NE(canvas->popup(), nullptr);
     EXPECT_EQ(canvas->popup()->panelRect().height(), 50);
-    canvas->popup()->dismiss();
+    // A press beside the panel dismisses it.
+    click(canvas->popup()->layer(), QPoint(5, 5));
+    EXPECT_EQ(canvas->popup(), nullptr);
 
     // With a selection made on this frame: Copy and Cut too, 130 high.
-    page->setActiveDrawAction(QStringLiteral("selected"));
+    click(page->toolButton("selected"));
     settle();
-    send(canvas, QEvent::MouseButtonPress, at(2, 2), Qt::LeftButton, Qt::LeftButton);
-    send(canvas, QEvent::MouseMove, at(4, 5), Qt::NoButton, Qt::LeftButton);
-    send(canvas, QEvent::MouseButtonRelease, at(4, 5), Qt::LeftButton, Qt::NoButton);
+    drag(canvas, {at(2, 2).toPoint(), at(4, 5).toPoint()});
     EXPECT_EQ(art->selectedCanvas().frameIndex, 0);
-    send(canvas, QEvent::MouseButtonPress, at(3, 3), Qt::RightButton, Qt::RightButton);
-    send(canvas, QEvent::MouseButtonRelease, at(3, 3), Qt::RightButton, Qt::NoButton);
+    click(canvas, at(3, 3).toPoint(), Qt::RightButton);
     ASSERT_NE(canvas->popup(), nullptr);
     EXPECT_EQ(canvas->popup()->panelRect().height(), 130);
     auto *copy = canvas->popup()->layer()->findChild<QPushButton *>(QStringLiteral("ArtCanvasPopupCopy"));
     ASSERT_NE(copy, nullptr);
-    copy->click();
+    click(copy);
     EXPECT_EQ(canvas->popup(), nullptr);
     EXPECT_EQ(art->copiedSelectedCanvas()[3][3], art->drawList()[3][3]);
 
@@ -267,20 +278,20 @@ TEST_F(ArtPage, StripWindowArrowsAddAndFrameMenu)
     EXPECT_EQ(strip->frameSlots()[1]->kind(), ArtFrameSlot::Kind::Empty);
 
     // Holding the forward arrow: one step at the press, then one every 50 ms up to 55.
-    QTest::mousePress(strip->forwardArrow(), Qt::LeftButton);
+    press(strip->forwardArrow(), centreOf(strip->forwardArrow()));
     EXPECT_EQ(art->frameIndexStart(), 1);
     scheduler->advance(53 * 50);
     EXPECT_EQ(art->frameIndexStart(), 54);
     scheduler->advance(10 * 50);
     EXPECT_EQ(art->frameIndexStart(), 55);
-    QTest::mouseRelease(strip->forwardArrow(), Qt::LeftButton);
+    release(strip->forwardArrow(), centreOf(strip->forwardArrow()));
     scheduler->advance(200);
     art->setFrameIndexStart(0);
     settle();
 
     // Add until 60 frames: Add and Duplicate disabled.
     for (int i = 1; i < 60; ++i)
-        strip->addButton()->click();
+        click(strip->addButton());
     settle();
     EXPECT_EQ(art->framesListFinish().size(), 60);
     EXPECT_EQ(art->frameIndexFocus(), 59);
@@ -292,12 +303,12 @@ TEST_F(ArtPage, StripWindowArrowsAddAndFrameMenu)
     // A right press on another frame focuses it and opens the menu at it.
     ArtFrameSlot *second = strip->slotOf(2);
     ASSERT_NE(second, nullptr);
-    QTest::mousePress(second, Qt::RightButton);
+    click(second, Qt::RightButton);
     EXPECT_EQ(art->frameIndexFocus(), 2);
     ASSERT_NE(strip->frameMenu(), nullptr);
     ASSERT_NE(strip->menuButton(QStringLiteral("ArtFrameMenuDuplicate")), nullptr);
     EXPECT_FALSE(strip->menuButton(QStringLiteral("ArtFrameMenuDuplicate"))->isEnabled());
-    strip->menuButton(QStringLiteral("ArtFrameMenuDelete"))->click();
+    click(strip->menuButton(QStringLiteral("ArtFrameMenuDelete")));
     EXPECT_EQ(art->framesListFinish().size(), 59);
     EXPECT_EQ(strip->frameMenu(), nullptr);
     settle();
@@ -305,11 +316,11 @@ TEST_F(ArtPage, StripWindowArrowsAddAndFrameMenu)
     // A long press on a frame opens the menu after the toolkit's hold time.
     ArtFrameSlot *third = strip->slotOf(3);
     ASSERT_NE(third, nullptr);
-    QTest::mousePress(third, Qt::LeftButton);
+    press(third, centreOf(third));
     EXPECT_EQ(strip->frameMenu(), nullptr);
     scheduler->advance(QGuiApplication::styleHints()->mousePressAndHoldInterval());
     EXPECT_NE(strip->frameMenu(), nullptr);
-    QTest::mouseRelease(third, Qt::LeftButton);
+    release(third, centreOf(third));
     strip->frameMenu()->dismiss();
 }
 
@@ -339,11 +350,11 @@ TEST_F(ArtPage, WhilePlayingTheStripIsFrozenButAddStillAdds)
     EXPECT_EQ(strip->runRowBuilds(), 1);
     EXPECT_EQ(highlighted(), QList<int>{1});
     // The arrows do nothing.
-    QTest::mousePress(strip->forwardArrow(), Qt::LeftButton);
-    QTest::mouseRelease(strip->forwardArrow(), Qt::LeftButton);
+    press(strip->forwardArrow(), centreOf(strip->forwardArrow()));
+    release(strip->forwardArrow(), centreOf(strip->forwardArrow()));
     EXPECT_EQ(art->frameIndexStart(), 0);
     // Add still adds.
-    strip->addButton()->click();
+    click(strip->addButton());
     EXPECT_EQ(art->framesListFinish().size(), 4);
     art->stopTimer();
     settle();
@@ -365,7 +376,7 @@ TEST_F(ArtPage, LayersPaletteAndColourDialog)
     EXPECT_NEAR(colours[1]->y() - colours[0]->y(), colours[0]->buttonSide() + (0.83 * 1080 - 230) * 0.05, 1.0);
     EXPECT_EQ(colours[6]->x() - colours[0]->x(), int(std::round(colours[0]->buttonSide() + 20)));
 
-    colours[4]->click();
+    click(colours[4]);
     settle();
     for (int i = 0; i < 11; ++i)
         EXPECT_EQ(colours[i]->ringWidth(), i == 4 ? 4 : 2) << i;
@@ -378,7 +389,7 @@ TEST_F(ArtPage, LayersPaletteAndColourDialog)
 
     // The colour dialog changes the active entry live and keeps it active.
     const int id = art->getActivePaintColor().id;
-    palette->customButton()->click();
+    click(palette->customButton());
     ArtColorDialog *dialog = page->colorDialog();
     ASSERT_NE(dialog, nullptr);
     dialog->picker()->channelSlider(0)->setValue(255);
@@ -389,7 +400,7 @@ TEST_F(ArtPage, LayersPaletteAndColourDialog)
     EXPECT_EQ(art->getActivePaintColor().color, "#ff0000");
     EXPECT_EQ(colours[4]->fillColor(), QColor("#ff0000"));
     // A press outside the panel closes it with the colour kept.
-    QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
+    click(dialog, QPoint(5, 5));
     settle();
     EXPECT_EQ(page->colorDialog(), nullptr);
     EXPECT_EQ(art->getActivePaintColor().color, "#ff0000");
@@ -397,7 +408,7 @@ TEST_F(ArtPage, LayersPaletteAndColourDialog)
     // Layer 2 while editing: the marker moves, the canvas edits layer 2.
     art->addFrameToListByFrame(frameWith({{0, 0, "#00ff00"}}), 2);
     ArtLayersPanel *layers = page->layersPanel();
-    QTest::mousePress(layers->box(2), Qt::LeftButton);
+    click(layers->box(2));
     settle();
     EXPECT_EQ(art->layerNumActive(), 2);
     EXPECT_EQ(layers->markedLayer(), 2);
@@ -407,12 +418,12 @@ TEST_F(ArtPage, LayersPaletteAndColourDialog)
     settle();
     EXPECT_EQ(layers->markedLayer(), 0);
     EXPECT_EQ(layers->preview(2)->updateId(), "run_center_2");
-    QTest::mousePress(layers->box(2), Qt::LeftButton);
+    click(layers->box(2));
     settle();
     EXPECT_EQ(art->runLayerNumActive(), 2);
     EXPECT_EQ(layers->markedLayer(), 2);
     EXPECT_FALSE(page->playbackDisplay()->mode().isFinish);
-    QTest::mousePress(layers->box(2), Qt::LeftButton);
+    click(layers->box(2));
     settle();
     EXPECT_EQ(art->runLayerNumActive(), 0);
     EXPECT_EQ(layers->markedLayer(), 0);
@@ -477,7 +488,7 @@ TEST_F(ArtPage, BusyDeviceGetsTheStopFirstNoticeAndUploadShowsItsCircle)
                                         static_cast<QAbstractButton *>(page->downloadButton())}) {
             control->closeNotice();
             takeWritten();
-            QTest::mouseClick(button, Qt::LeftButton);
+            click(button);
             EXPECT_EQ(control->notice().kind, Notice::Kind::StopFirst);
             EXPECT_TRUE(takeWritten().isEmpty());
             EXPECT_FALSE(art->isOnUpload());
@@ -539,19 +550,17 @@ TEST_F(ArtPage, FrameRateLabelToolRulesAndHome)
     EXPECT_EQ(page->frameRateText()->text(), "8 Fps    0.13 Sec");
 
     // Select, a selection, then Move: both rings stay; the pen drops them.
-    page->toolButton("selected")->click();
+    click(page->toolButton("selected"));
     settle();
     ArtCanvas *canvas = page->canvas();
-    QTest::mousePress(canvas, Qt::LeftButton, {}, canvas->cellRect(1, 1).center().toPoint());
-    QTest::mouseMove(canvas, canvas->cellRect(3, 3).center().toPoint());
-    QTest::mouseRelease(canvas, Qt::LeftButton, {}, canvas->cellRect(3, 3).center().toPoint());
+    drag(canvas, {canvas->cellRect(1, 1).center().toPoint(), canvas->cellRect(3, 3).center().toPoint()});
     ASSERT_EQ(art->selectedCanvas().frameIndex, 0);
-    page->toolButton("move")->click();
+    click(page->toolButton("move"));
     settle();
     EXPECT_EQ(page->toolButton("selected")->ringWidth(), 2);
     EXPECT_EQ(page->toolButton("move")->ringWidth(), 2);
     EXPECT_EQ(art->selectedCanvas().frameIndex, 0);
-    page->toolButton("edit")->click();
+    click(page->toolButton("edit"));
     settle();
     EXPECT_EQ(page->toolButton("selected")->ringWidth(), 0);
     EXPECT_EQ(art->selectedCanvas().frameIndex, -1);
@@ -568,9 +577,9 @@ TEST_F(ArtPage, FrameRateLabelToolRulesAndHome)
         art->startTimer();
         settle();
         if (escape)
-            QTest::keyClick(page, Qt::Key_Escape);
+            pressKey(page, Qt::Key_Escape);
         else
-            QTest::mouseClick(page->homeButton(), Qt::LeftButton);
+            click(page->homeButton());
         settle();
         EXPECT_FALSE(art->timerInAction());
         EXPECT_EQ(shell->router().currentRoute(), "/");
@@ -581,7 +590,7 @@ TEST_F(ArtPage, FilesMenuClosesOnItsBroadcastOnly)
 {
     ArtView *page = open();
     device->setMainMode(QStringLiteral("01"));
-    page->openFilesMenu();
+    click(page->filesButton());
     ArtFilesMenu *menu = page->filesMenu();
     ASSERT_TRUE(menu->isOpen());
     EXPECT_EQ(menu->popup()->panelRect().height(), 415);
@@ -594,10 +603,10 @@ TEST_F(ArtPage, FilesMenuClosesOnItsBroadcastOnly)
 
     // A cancelled export leaves the menu open.
     picker->answer.reset();
-    menu->button(QStringLiteral("ArtMenuExport"))->click();
+    click(menu->button(QStringLiteral("ArtMenuExport")));
     EXPECT_TRUE(menu->isOpen());
     // Import closes it as it starts.
-    menu->button(QStringLiteral("ArtMenuImport"))->click();
+    click(menu->button(QStringLiteral("ArtMenuImport")));
     EXPECT_FALSE(menu->isOpen());
     EXPECT_EQ(others, 1);
     MyApp::to().eventHandler.raise();
@@ -616,7 +625,7 @@ TEST_F(ArtPage, ChooseSoundStopsThePlaybackBeforeTheMelodyIsRead)
 
     art->startTimer();
     settle();
-    page->chooseSoundButton()->click();
+    click(page->chooseSoundButton());
     settle();
     EXPECT_FALSE(art->timerInAction());
     ASSERT_FALSE(picker->asked.isEmpty());
@@ -649,7 +658,7 @@ TEST_F(ArtPage, DeviceAnimationsDialog)
     EXPECT_FALSE(box->clearAllButton()->isEnabled());
     EXPECT_EQ(box->clearAllButton()->width(), 17 * QStringLiteral("Clear all").size());
     // Stop: the row goes, the thumbnail read so far stays, Clear all waits for "48".
-    box->stopButton()->click();
+    click(box->stopButton());
     settle();
     EXPECT_FALSE(art->isDownloadMode());
     EXPECT_FALSE(box->stopButton()->isVisible());
@@ -667,7 +676,7 @@ TEST_F(ArtPage, DeviceAnimationsDialog)
     art->setNeedTerminateDownload(false);
     settle();
     // Selecting the thumbnail enables Download and Delete.
-    QTest::mousePress(box->cells()[0], Qt::LeftButton);
+    click(box->cells()[0]);
     settle();
     EXPECT_EQ(box->state().selectedIndex(), 0);
     EXPECT_EQ(box->state().selectedSlot(), "00");
@@ -694,7 +703,7 @@ TEST_F(ArtPage, DeviceAnimationsDialog)
     EXPECT_EQ(box->mainArea(), "removing");
     art->setIsOnRemoveDownload(false);
     // Close: the dialog goes.
-    QTest::mouseClick(modal->closeButton(), Qt::LeftButton);
+    click(modal->closeButton());
     settle();
     EXPECT_EQ(page->downloadModal(), nullptr);
     EXPECT_FALSE(art->isShowDownloadArtModal());

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace brenlow;
 
 namespace {
@@ -32,19 +34,26 @@ struct Reply {
     QByteArray body;
 };
 
-// One request with the target written exactly as given.
+// One request with the target written exactly as given; the Host header is
+// the server's own address unless given (an empty one leaves it out).
 Reply get(quint16 port, const QByteArray &target, const QByteArray &method = "GET",
-          const QHostAddress &address = QHostAddress::LocalHost)
+          std::optional<QByteArray> host = std::nullopt)
 {
     QTcpSocket socket;
-    socket.connectToHost(address, port);
+    socket.connectToHost(QHostAddress::LocalHost, port);
     if (!QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 10000))
         return {};
-    socket.write(method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    const QByteArray hostLine = !host ? "Host: 127.0.0.1:" + QByteArray::number(port) + "\r\n"
+                                : host->isEmpty() ? QByteArray()
+                                                  : "Host: " + *host + "\r\n";
+    socket.write(method + ' ' + target + " HTTP/1.1\r\n" + hostLine + "Connection: close\r\n\r\n");
     QByteArray raw;
     // A reply that never completes shows as an empty or partial one below.
     (void)QTest::qWaitFor([&] {
         raw += socket.readAll();
+        // The answer to HEAD ends with its headers.
+        if (method == "HEAD" && raw.contains("\r\n\r\n"))
+            return true;
         return socket.state() == QAbstractSocket::UnconnectedState ||
                (raw.contains("\r\n\r\n") && raw.toLower().contains("content-length: ") &&
                 raw.size() - raw.indexOf("\r\n\r\n") - 4 >=
@@ -65,6 +74,15 @@ Reply get(quint16 port, const QByteArray &target, const QByteArray &method = "GE
     }
     reply.body = raw.mid(headEnd + 4);
     return reply;
+}
+
+// The resident memory of this process, in bytes.
+qint64 residentBytes()
+{
+    QFile statm("/proc/self/statm");
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    return statm.readAll().split(' ').value(1).toLongLong() * 4096;
 }
 
 void write(const QString &path, const QByteArray &bytes)
@@ -149,7 +167,7 @@ TEST_F(BlockServer, RefusesMissingFilesAndEveryWayOutOfTheFolder)
         EXPECT_EQ(reply.status, 404);
         EXPECT_FALSE(reply.body.contains("secret"));
     }
-    EXPECT_EQ(get(port, "/blockly/page.js", "POST").status, 404);
+    EXPECT_EQ(get(port, "/blockly/page.js", "POST").status, 405);
 }
 
 TEST_F(BlockServer, AnswersTheLanguageFileOfAKnownCodeOnly)
@@ -168,7 +186,7 @@ TEST_F(BlockServer, AnswersTheLanguageFileOfAKnownCodeOnly)
         SCOPED_TRACE(target.toStdString());
         EXPECT_EQ(get(port, target).status, 404);
     }
-    EXPECT_EQ(get(port, "/i18n/de.json", "POST").status, 404);
+    EXPECT_EQ(get(port, "/i18n/de.json", "POST").status, 405);
 }
 
 TEST_F(BlockServer, ListensOnTheLoopbackOnlyAndOncePerServer)
@@ -203,4 +221,85 @@ TEST_F(BlockServer, TakesAnotherLoopbackPortWhenItsOwnIsHeld)
     ASSERT_NE(port, 0);
     EXPECT_NE(port, other.serverPort());
     EXPECT_EQ(get(port, "/blockly/").body, "<html>index</html>");
+}
+
+TEST_F(BlockServer, AnswersOnlyRequestsForItsOwnHostAndPort)
+{
+    BlockEditorServer server(assets);
+    const quint16 port = server.start(freePort());
+    ASSERT_NE(port, 0);
+    const QByteArray own = QByteArray::number(port);
+    for (const QByteArray &host : QByteArrayList{"127.0.0.1:" + own, "localhost:" + own, "LocalHost:" + own}) {
+        SCOPED_TRACE(host.toStdString());
+        const Reply reply = get(port, "/blockly/page.js", "GET", host);
+        EXPECT_EQ(reply.status, 200);
+        EXPECT_EQ(reply.body, "window.x = 1;");
+    }
+    // A page elsewhere that renamed its host to reach the port, another port, no port, no Host.
+    for (const QByteArray &host :
+         QByteArrayList{"evil.example:" + own, "evil.example", "127.0.0.1", "localhost",
+                        "127.0.0.1:" + QByteArray::number(port == 1 ? 2 : port - 1), "127.0.0.2:" + own,
+                        "localhost.evil.example:" + own, QByteArray()}) {
+        SCOPED_TRACE(host.toStdString());
+        const Reply reply = get(port, "/blockly/page.js", "GET", host);
+        EXPECT_EQ(reply.status, 403);
+        EXPECT_FALSE(reply.body.contains("window"));
+    }
+}
+
+TEST_F(BlockServer, AnswersHeadWithTheHeadersOfGetAndRefusesOtherMethods)
+{
+    BlockEditorServer server(assets);
+    const quint16 port = server.start(freePort());
+    ASSERT_NE(port, 0);
+    const Reply head = get(port, "/blockly/page.js", "HEAD");
+    EXPECT_EQ(head.status, 200);
+    EXPECT_EQ(head.contentType, "application/javascript");
+    EXPECT_TRUE(head.body.isEmpty());
+    for (const QByteArray method : {"POST", "PUT", "DELETE", "OPTIONS"}) {
+        SCOPED_TRACE(method.toStdString());
+        const Reply reply = get(port, "/blockly/page.js", method);
+        EXPECT_EQ(reply.status, 405);
+        EXPECT_FALSE(reply.body.contains("window"));
+    }
+}
+
+TEST_F(BlockServer, ClosesAConnectionThatSendsTooMuchWithoutGrowing)
+{
+    BlockEditorServer server(assets);
+    const quint16 port = server.start(freePort());
+    ASSERT_NE(port, 0);
+    const QByteArray own = QByteArray::number(port);
+    // Endless headers, and a body far larger than the page ever sends.
+    const QByteArray starts[] = {"GET /blockly/page.js HTTP/1.1\r\nHost: 127.0.0.1:" + own + "\r\nX-Pad: ",
+                                 "POST /blockly/page.js HTTP/1.1\r\nHost: 127.0.0.1:" + own +
+                                     "\r\nContent-Length: 300000000\r\n\r\n"};
+    constexpr qint64 kSendAtMost = 32 << 20;
+    for (const QByteArray &start : starts) {
+        SCOPED_TRACE(start.left(4).toStdString());
+        const qint64 before = residentBytes();
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 10000));
+        socket.write(start);
+        const QByteArray chunk(64 * 1024, 'a');
+        qint64 sent = 0;
+        // Writes while the server reads, until it closes the connection.
+        (void)QTest::qWaitFor([&] {
+            if (socket.state() != QAbstractSocket::ConnectedState)
+                return true;
+            while (socket.bytesToWrite() < 2 * chunk.size() && sent < kSendAtMost) {
+                socket.write(chunk);
+                sent += chunk.size();
+            }
+            return false;
+        }, 20000);
+        EXPECT_NE(socket.state(), QAbstractSocket::ConnectedState);
+        EXPECT_LT(sent, kSendAtMost);
+        // What the server held for the request, and the client's own buffer.
+        EXPECT_LT(residentBytes() - before, 8 << 20);
+        socket.abort();
+    }
+    // The server still answers.
+    EXPECT_EQ(get(port, "/blockly/page.js").status, 200);
 }

@@ -185,15 +185,15 @@ TEST_F(ComposerPage, TapsEditTheMelodyAndTheLabelsDoNothing)
     ComposerView *page = open();
     ComposerGrid *grid = page->grid();
     composer->setMusicRate(2); // notes of 4
-    QTest::mouseClick(grid, Qt::LeftButton, {}, cellCentre(grid, 0, 3));
+    click(grid, cellCentre(grid, 0, 3));
     EXPECT_TRUE(composer->tonsList().isEmpty());
-    QTest::mouseClick(grid, Qt::LeftButton, {}, cellCentre(grid, 1, 0));
+    click(grid, cellCentre(grid, 1, 0));
     EXPECT_EQ(composer->tonsList(), (QList<Tone>{{6, 4}}));
     // Position 6 in the E row: a rest of 2 closes the gap.
-    QTest::mouseClick(grid, Qt::LeftButton, {}, cellCentre(grid, 7, 4));
+    click(grid, cellCentre(grid, 7, 4));
     EXPECT_EQ(composer->tonsList(), (QList<Tone>{{6, 4}, {0, 2}, {10, 4}}));
     // The same note again removes it.
-    QTest::mouseClick(grid, Qt::LeftButton, {}, cellCentre(grid, 2, 0));
+    click(grid, cellCentre(grid, 2, 0));
     ASSERT_FALSE(composer->tonsList().isEmpty());
     EXPECT_EQ(composer->tonsList().last(), (Tone{10, 4}));
     for (const Tone &t : composer->tonsList())
@@ -215,14 +215,14 @@ TEST_F(ComposerPage, PagesStepByTheColumnsLessTheLabel)
     EXPECT_FALSE(footer->previousButton()->isEnabled());
     for (int expected : {19, 38}) {
         ASSERT_TRUE(footer->nextButton()->isEnabled()) << composer->startIndex() << " " << composer->gridColumns();
-        QTest::mouseClick(footer->nextButton(), Qt::LeftButton);
+        click(footer->nextButton());
         settle();
         EXPECT_EQ(composer->startIndex(), expected);
     }
     EXPECT_FALSE(footer->nextButton()->isEnabled());
     for (int expected : {19, 0}) {
         ASSERT_TRUE(footer->previousButton()->isEnabled());
-        QTest::mouseClick(footer->previousButton(), Qt::LeftButton);
+        click(footer->previousButton());
         settle();
         EXPECT_EQ(composer->startIndex(), expected);
     }
@@ -244,13 +244,13 @@ TEST_F(ComposerPage, LengthSliderShowsTheLengthAndItsStop)
         EXPECT_EQ(slider->label(), QString::number(c.musicRate));
     }
     // Dragging to the last stop sets the length of new notes.
-    QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() - 2, slider->height() / 2));
+    click(slider, QPoint(slider->width() - 2, slider->height() / 2));
     EXPECT_EQ(composer->musicRate(), 16);
     // The volume slider writes the volume, snapped to tenths.
     SliderArtWidget *volume = page->footer()->volumeSlider();
-    QTest::mouseClick(volume, Qt::LeftButton, {}, QPoint(volume->width() - 2, volume->height() / 2));
+    click(volume, QPoint(volume->width() - 2, volume->height() / 2));
     EXPECT_DOUBLE_EQ(composer->volume(), 1.0);
-    QTest::keyClick(volume, Qt::Key_Left);
+    pressKey(volume, Qt::Key_Left);
     EXPECT_DOUBLE_EQ(composer->volume(), 0.9);
 }
 
@@ -262,7 +262,7 @@ TEST_F(ComposerPage, PlayingFollowsThePlayheadAndRefusesEditing)
     ComposerGrid *grid = page->grid();
     composer->setMusicRate(2);
     const int musicRate = composer->musicRate();
-    QTest::mouseClick(footer->playButton(), Qt::LeftButton);
+    click(footer->playButton());
     settle();
     ASSERT_TRUE(composer->timerInAction());
     EXPECT_TRUE(footer->stopButton()->isVisible());
@@ -293,11 +293,11 @@ TEST_F(ComposerPage, PlayingFollowsThePlayheadAndRefusesEditing)
 
         // Refused while playing: taps, Clear, the length slider, the menu, paging.
         const QList<Tone> before = composer->tonsList();
-        QTest::mouseClick(grid, Qt::LeftButton, {}, cellCentre(grid, 12, 9));
-        QTest::mouseClick(page->clearButton(), Qt::LeftButton);
-        QTest::mouseClick(footer->lengthSlider(), Qt::LeftButton, {},
-                          QPoint(footer->lengthSlider()->width() - 2, footer->lengthSlider()->height() / 2));
-        QTest::mouseClick(page->menuButton(), Qt::LeftButton);
+        click(grid, cellCentre(grid, 12, 9));
+        click(page->clearButton());
+        click(footer->lengthSlider(),
+              QPoint(footer->lengthSlider()->width() - 2, footer->lengthSlider()->height() / 2));
+        click(page->menuButton());
         EXPECT_EQ(composer->tonsList(), before);
         EXPECT_EQ(composer->musicRate(), musicRate);
         EXPECT_EQ(footer->lengthSlider()->value(), ComposerController::musicRatePosition(musicRate));
@@ -305,14 +305,15 @@ TEST_F(ComposerPage, PlayingFollowsThePlayheadAndRefusesEditing)
         EXPECT_FALSE(footer->previousButton()->isEnabled());
         EXPECT_FALSE(footer->nextButton()->isEnabled());
         // The volume stays usable.
-        QTest::keyClick(footer->volumeSlider(), Qt::Key_Right);
+        footer->volumeSlider()->setFocus(Qt::TabFocusReason);
+        pressKey(footer->volumeSlider(), Qt::Key_Right);
 
         scheduler->advance(lengths[i] * 1000 / 16);
         settle();
     }
     EXPECT_NEAR(composer->volume(), 0.7, 1e-9);
     EXPECT_EQ(footer->countText()->text(), "1/3 notes"); // the loop starts over
-    QTest::mouseClick(footer->stopButton(), Qt::LeftButton);
+    click(footer->stopButton());
     settle();
     EXPECT_FALSE(composer->timerInAction());
     EXPECT_EQ(footer->countText()->text(), "3 notes");
@@ -361,9 +362,9 @@ TEST_F(ComposerPage, HomeAndEscapeStopThePlaybackAndLeave)
         settle();
         composer->startTimer();
         if (escape)
-            QTest::keyClick(page, Qt::Key_Escape);
+            pressKey(page, Qt::Key_Escape);
         else
-            QTest::mouseClick(page->homeButton(), Qt::LeftButton);
+            click(page->homeButton());
         settle();
         EXPECT_FALSE(composer->timerInAction());
         EXPECT_EQ(shell->router().currentRoute(), "/");
@@ -385,14 +386,14 @@ TEST_F(ComposerPage, UploadAndDownloadNeedAnIdleDevice)
                                     static_cast<QAbstractButton *>(page->downloadButton())}) {
         control->closeNotice();
         takeWritten();
-        QTest::mouseClick(button, Qt::LeftButton);
+        click(button);
         EXPECT_EQ(control->notice().kind, Notice::Kind::StopFirst);
         EXPECT_TRUE(takeWritten().isEmpty());
     }
     control->closeNotice();
     coding->setIsPythonMode(true);
     device->setMainMode(QStringLiteral("00"));
-    QTest::mouseClick(page->uploadButton(), Qt::LeftButton);
+    click(page->uploadButton());
     EXPECT_EQ(control->notice().kind, Notice::Kind::StopFirst);
     coding->setIsPythonMode(false);
     control->closeNotice();
@@ -402,7 +403,7 @@ TEST_F(ComposerPage, UploadAndDownloadNeedAnIdleDevice)
     composer->startTimer();
     takeWritten();
     usb.onWrite = nullptr;
-    QTest::mouseClick(page->uploadButton(), Qt::LeftButton);
+    click(page->uploadButton());
     settle();
     EXPECT_FALSE(composer->timerInAction());
     const QStringList written = takeWritten();
@@ -413,7 +414,7 @@ TEST_F(ComposerPage, UploadAndDownloadNeedAnIdleDevice)
     EXPECT_EQ(page->uploadCircle()->text(), "0%");
     composer->setPresentUpload(100);
     composer->setIsOnUpload(false);
-    QTest::mouseClick(page->downloadButton(), Qt::LeftButton);
+    click(page->downloadButton());
     settle();
     EXPECT_EQ(takeWritten(), QStringList{withCs("47147280")});
     EXPECT_TRUE(page->downloadCircle()->isVisible());
@@ -431,7 +432,7 @@ TEST_F(ComposerPage, FilesMenuRunsTheFileActionsAndClosesOnABroadcast)
     int otherCalls = 0;
     const auto other = MyApp::to().eventHandler.subscribe([&](const EventArgs &) { ++otherCalls; });
 
-    QTest::mouseClick(page->menuButton(), Qt::LeftButton);
+    click(page->menuButton());
     ASSERT_TRUE(menu->isOpen());
     EXPECT_TRUE(menu->button("ComposerMenuLessonPlans")->isEnabled());
     MyApp::to().eventHandler.raise();
@@ -442,7 +443,7 @@ TEST_F(ComposerPage, FilesMenuRunsTheFileActionsAndClosesOnABroadcast)
 
     // Recording: no lesson plans.
     device->setMainMode(QStringLiteral("01"));
-    QTest::mouseClick(page->menuButton(), Qt::LeftButton);
+    click(page->menuButton());
     ASSERT_TRUE(menu->isOpen());
     EXPECT_FALSE(menu->button("ComposerMenuLessonPlans")->isEnabled());
     menu->close();
@@ -457,8 +458,8 @@ TEST_F(ComposerPage, FilesMenuRunsTheFileActionsAndClosesOnABroadcast)
     out.write(R"({"composerController" :{"tonsList":[{"tone":6,"length":4}],"startIndex":"0","composerRate":"0.25","musicRate":"8","volume":"0.4"}})");
     out.close();
     picker->answer = file;
-    QTest::mouseClick(page->menuButton(), Qt::LeftButton);
-    QTest::mouseClick(menu->button("ComposerMenuShareOpen"), Qt::LeftButton);
+    click(page->menuButton());
+    click(menu->button("ComposerMenuShareOpen"));
     settle();
     EXPECT_FALSE(menu->isOpen());
     ASSERT_EQ(picker->asked.size(), 1);
@@ -469,8 +470,8 @@ TEST_F(ComposerPage, FilesMenuRunsTheFileActionsAndClosesOnABroadcast)
     // Lesson plans: the composer's lesson-plan folder, then the PDF page.
     const QString pdf = temp.filePath("plan.pdf");
     picker->answer = pdf;
-    QTest::mouseClick(page->menuButton(), Qt::LeftButton);
-    QTest::mouseClick(menu->button("ComposerMenuLessonPlans"), Qt::LeftButton);
+    click(page->menuButton());
+    click(menu->button("ComposerMenuLessonPlans"));
     settle();
     ASSERT_EQ(picker->asked.size(), 2);
     EXPECT_TRUE(picker->asked[1][1].contains("Composer")) << picker->asked[1][1].toStdString();
@@ -543,9 +544,10 @@ TEST(SliderArtWidgetSteps, ValuesSnapToStepsFromTheMinimumAndOnlyUserMovesReport
     o.onChanged = [&](double v) { reported.append(v); };
     SliderArtWidget slider(o);
     slider.resize(300, 60);
+    slider.show();
     slider.setSliderValue(0.8);
     EXPECT_TRUE(reported.isEmpty());
     EXPECT_DOUBLE_EQ(slider.sliderValue(), 0.8);
-    QTest::mouseClick(&slider, Qt::LeftButton, {}, QPoint(int(SliderArtWidget::kThumbSize / 2), 30));
+    click(&slider, QPoint(int(SliderArtWidget::kThumbSize / 2), 30));
     EXPECT_EQ(reported, QList<double>{0.3});
 }

@@ -11,7 +11,7 @@ TEST_F(ReplyDispatch, AnyValidFrameEndsTheWait)
 {
     connectUsb();
     Helpers::writeValue(frame(Command::GET_STATUS));
-    feed(reply("9b" + QString("00112233")));
+    feed(reply("70" + QString(60, '0')));
     EXPECT_FALSE(device->needGetResponse());
     scheduler->advance(5000);
     EXPECT_EQ(usb.frames.size(), 1) << "answered before the first tick: never resent";

@@ -1,0 +1,500 @@
+// The guard over every page: on each page and dialog that the tour shows, every
+// visible, enabled control is clicked through the window at its centre, as a
+// user would. A control fails when something else owns the point, when the
+// click does nothing where it should act, or when one click runs its action
+// twice (the same frame sent twice, two routes popped or pushed, the same layer
+// opened twice). A click that opens a layer (a dialog, a menu, a popup) makes
+// a new state whose own controls are walked the same way; each trial starts
+// from a fresh window, so nothing one click opened is left for the next.
+
+#include "datalogging/screens/ScreensFixture.h"
+
+#include "art/ArtController.h"
+#include "core/Navigation.h"
+#include "datalogging/screens/Dropdown.h"
+#include "datalogging/screens/SetupModal.h"
+#include "protocol/CommonFunctions.h"
+#include "sensing/SensingController.h"
+#include "settings/files/PrintFacility.h"
+#include "shell/widgets/A11y.h"
+#include "support/MenuChecks.h"
+#include "support/UserInput.h"
+
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QApplication>
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QImage>
+#include <QScrollBar>
+#include <QTabBar>
+
+#include <iostream>
+
+namespace brenlow::test {
+namespace {
+
+class CancelledPrint : public PrintFacility {
+public:
+    Outcome layoutPdf(const QString &, const Layout &) override { return Outcome::Cancelled; }
+};
+
+// A page of the tour: its route and the state its picture shows.
+struct Page {
+    const char *name;
+    const char *route;
+    std::function<void()> prepare = {};
+};
+
+// Controls whose click rightly shows nothing at the walk's starting state, each
+// with its reason (object name, or class name when it has none).
+const QHash<QString, const char *> &quietControls()
+{
+    static const QHash<QString, const char *> quiet = {
+        {"HeaderUsbButton", "no serial port in the test: the link finds no device to open"},
+        {"ConfigurationCelsius", "already the chosen unit"},
+        {"ConfigurationCentimetre", "already the chosen unit"},
+        {"DialogStyleRadialGauge", "already the card's style"},
+        {"DialogStyleLinearGauge", "already the card's style"},
+        {"DialogStyleCircleColorGauge", "already the card's style"},
+        {"DialogSensor54", "already the card's sensor"},
+        {"DialogSensor30", "already the card's sensor"},
+        {"GaugeCount4", "already four gauges"},
+        {"ThenDelete", "the only row stays: its rule is emptied, and it was empty"},
+        {"ComposerVolumeSlider", "the click lands on the current value"},
+        {"FilesShareSave", "the file dialog is cancelled in the test"},
+        {"ArtChooseSound", "the file dialog is cancelled in the test"},
+        {"ComposerClear", "the melody is empty"},
+        {"ArtClear", "the frame is empty"},
+        {"ArtUndo", "nothing to undo"},
+        {"ArtRedo", "nothing to redo"},
+        {"ArtTool_edit", "already the chosen tool"},
+        {"ArtPaletteColor0", "already the chosen colour"},
+        {"ArtLayer1", "already the active layer"},
+        {"ArtStripForward", "one frame: nothing to page to"},
+        {"ArtVolumeSlider", "the click lands on the current value"},
+        {"ArtFrameRateSlider", "the click lands on the current value"},
+    };
+    return quiet;
+}
+
+// Known faults that another change mends; each names its fault.
+const QHash<QString, const char *> &knownFaults()
+{
+    static const QHash<QString, const char *> known = {
+    };
+    return known;
+}
+
+QString nameOf(const QWidget *w)
+{
+    return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+}
+
+bool isControl(QWidget *w)
+{
+    if (qobject_cast<QScrollBar *>(w))
+        return false;
+    if (qobject_cast<QAbstractButton *>(w) || qobject_cast<A11yFocusable *>(w) || qobject_cast<QComboBox *>(w) ||
+        qobject_cast<QAbstractSlider *>(w) || qobject_cast<QTabBar *>(w))
+        return true;
+    for (const char *kind : {"ChartPlot", "ArtCanvas", "ComposerGrid"})
+        if (w->inherits(kind))
+            return true;
+    return w->testAttribute(Qt::WA_SetCursor) && w->cursor().shape() == Qt::PointingHandCursor;
+}
+
+// The direct child of the window that holds w: its layer (a page, a dialog, a
+// popup's layer).
+QWidget *layerOf(QWidget *w)
+{
+    QWidget *top = w->window();
+    while (w && w->parentWidget() && w->parentWidget() != top)
+        w = w->parentWidget();
+    return w;
+}
+
+// Inside a dialog, a modal or a popup that a page shows over itself.
+bool inDialog(QWidget *w)
+{
+    for (; w; w = w->parentWidget()) {
+        const QString kind = QString::fromLatin1(w->metaObject()->className()) + w->objectName();
+        if (kind.contains(QLatin1String("Dialog")) || kind.contains(QLatin1String("Modal")) ||
+            kind.contains(QLatin1String("Popup")))
+            return true;
+    }
+    return false;
+}
+
+struct Layers {
+    QList<QWidget *> widgets;
+    QStringList kinds; // class and geometry, to tell the same layer twice
+};
+
+Layers openLayers(QWidget *window)
+{
+    Layers layers;
+    auto add = [&](QWidget *w) {
+        layers.widgets.append(w);
+        const QRect g = w->geometry();
+        layers.kinds.append(QStringLiteral("%1 %2,%3 %4x%5")
+                                .arg(QString::fromLatin1(w->metaObject()->className()))
+                                .arg(g.x())
+                                .arg(g.y())
+                                .arg(g.width())
+                                .arg(g.height()));
+    };
+    for (QObject *child : window->children())
+        if (auto *w = qobject_cast<QWidget *>(child); w && !w->isWindow() && w->isVisible())
+            add(w);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != window && w->isVisible())
+            add(w);
+    return layers;
+}
+
+QByteArray pixels(const Layers &layers, QWidget *window)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    const QImage image = window->grab().toImage();
+    hash.addData(QByteArrayView(reinterpret_cast<const char *>(image.constBits()), image.sizeInBytes()));
+    for (QWidget *w : layers.widgets)
+        if (w->isWindow()) {
+            const QImage popup = w->grab().toImage();
+            hash.addData(QByteArrayView(reinterpret_cast<const char *>(popup.constBits()), popup.sizeInBytes()));
+        }
+    return hash.result();
+}
+
+class EveryControl : public ScreensFixture {
+protected:
+    void SetUp() override
+    {
+        ScreensFixture::SetUp();
+        Registry::put<PrintFacility>(std::make_unique<CancelledPrint>());
+        // The coding page's block editor without a browser.
+        Registry::put<BlockEditor>(std::make_unique<FakeBlockEditor>());
+        baseData();
+        samples(12);
+    }
+
+    // The window shows the page, then each click of the path has opened its
+    // layer. What the last trial opened is closed first: menus, dialogs,
+    // routes, and the layers that popups put over the window.
+    QWidget *reach(const Page &page, const QList<int> &path)
+    {
+        if (!root) {
+            startShell();
+            settle();
+            for (QObject *child : root->children())
+                baseline.append(child);
+        }
+        // Escape closes dialogs and menus, as a user would.
+        for (int i = 0; i < 3 && (shell->router().depth() > 1 || QApplication::activePopupWidget()); ++i)
+            pressKey(root.get(), Qt::Key_Escape);
+        for (int i = 0; i < 10 && QApplication::activePopupWidget(); ++i) {
+            QApplication::activePopupWidget()->close();
+            QCoreApplication::processEvents();
+        }
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w != root.get() && w->isVisible())
+                w->hide();
+        for (int i = 0; i < 10 && shell->router().depth() > 1; ++i)
+            shell->router().pop();
+        settle();
+        for (QObject *child : root->children())
+            if (auto *w = qobject_cast<QWidget *>(child); w && !w->isWindow() && !baseline.contains(child))
+                delete w;
+        settle();
+        if (page.prepare)
+            page.prepare();
+        if (QLatin1String(page.route) != QLatin1String("/"))
+            shell->router().push(QString::fromLatin1(page.route));
+        settle();
+        scope.clear();
+        for (int index : path) {
+            const QList<QWidget *> found = controls();
+            if (index >= found.size())
+                return nullptr;
+            const QList<QWidget *> before = everything();
+            click(found[index]);
+            settle();
+            // The state's controls are those of what the click opened.
+            scope.clear();
+            for (QWidget *w : everything())
+                if (!before.contains(w) && (!w->parentWidget() || before.contains(w->parentWidget())))
+                    scope.append(w);
+        }
+        return root.get();
+    }
+
+    void settle()
+    {
+        for (int i = 0; i < 2; ++i) {
+            scheduler->advance(50);
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    // Every widget of the window and of the other shown windows.
+    QList<QWidget *> everything() const
+    {
+        QList<QWidget *> all = root->findChildren<QWidget *>();
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top != root.get() && top->isVisible()) {
+                all.append(top);
+                all.append(top->findChildren<QWidget *>());
+            }
+        return all;
+    }
+
+    // The controls a pointer can reach now: those of what the state's last
+    // click opened, or of the page.
+    QList<QWidget *> controls() const
+    {
+        QList<QWidget *> candidates;
+        for (QWidget *w : scope) {
+            candidates.append(w);
+            candidates.append(w->findChildren<QWidget *>());
+        }
+        if (scope.isEmpty())
+            candidates = root->findChildren<QWidget *>();
+        QList<QWidget *> found;
+        for (QWidget *w : candidates) {
+            QWidget *window = w->window();
+            if (!w->isVisible() || !w->isEnabled() || w->width() < 4 || w->height() < 4 || !isControl(w))
+                continue;
+            bool nested = false;
+            for (QWidget *up = w->parentWidget(); up && up != window; up = up->parentWidget())
+                if (isControl(up))
+                    nested = true;
+            if (nested || !w->visibleRegion().contains(centreOf(w)))
+                continue;
+            // Under another layer (a dialog over the page): out of reach by design.
+            QWidget *hit = widgetAt(w, centreOf(w));
+            if (!hit || (hit != w && !w->isAncestorOf(hit) && (layerOf(hit) != layerOf(w) || inDialog(hit))))
+                continue;
+            found.append(w);
+        }
+        return found;
+    }
+
+    struct Snapshot {
+        int depth = 0;
+        QWidget *top = nullptr;
+        QString route;
+        Layers layers;
+        qsizetype widgets = 0; // shown widgets, to see a dialog open inside a page
+        qsizetype written = 0;
+        QByteArray pixels;
+    };
+    Snapshot snapshot() const
+    {
+        Snapshot s;
+        s.depth = shell->router().depth();
+        s.top = shell->router().top();
+        s.route = Registry::get<Navigation>().currentRoute();
+        s.layers = openLayers(root.get());
+        for (QWidget *w : everything())
+            s.widgets += w->isVisible() && inDialog(w) ? 1 : 0;
+        s.written = usb.written.size();
+        s.pixels = pixels(s.layers, root.get());
+        return s;
+    }
+
+    // Walks one state of a page; new layers that a click opens are walked
+    // next, to the given depth.
+    void walk(const Page &page, const QList<int> &path, int depthLeft)
+    {
+        if (!reach(page, path))
+            return;
+        const QList<QWidget *> first = controls();
+        QStringList names;
+        for (QWidget *w : first)
+            names << nameOf(w);
+        for (int i = 0; i < names.size(); ++i) {
+            const QString where = QStringLiteral("%1/%2").arg(QString::fromLatin1(page.name), state(path));
+            if (!reach(page, path))
+                return;
+            // Earlier clicks may have changed what the controllers hold (a
+            // rule added, a view chosen): the control is found again by its
+            // name and its place among controls of that name.
+            const qsizetype occurrence = names.mid(0, i).count(names[i]);
+            QWidget *control = nullptr;
+            qsizetype seen = 0;
+            for (QWidget *w : controls())
+                if (nameOf(w) == names[i] && seen++ == occurrence)
+                    control = w;
+            if (!control) {
+                ++skipped;
+                continue;
+            }
+            const QString id = nameOf(control);
+            ++tried;
+            const QString fault = trial(control);
+            if (qEnvironmentVariableIsSet("EVERY_CONTROL_LOG"))
+                std::cout << "tried " << where.toStdString() << " " << id.toStdString() << "\n";
+            if (fault.isEmpty()) {
+                // What the click opened is walked next, once: the same dialog
+                // opened from another page is not walked again.
+                const QString opened = lastOpened.isEmpty() ? QString::fromLatin1(page.name) + id : lastOpened.join(',');
+                if (depthLeft > 0 && lastAfter.route == before.route &&
+                    lastAfter.layers.widgets.size() + lastAfter.widgets > before.layers.widgets.size() + before.widgets &&
+                    !explored.contains(opened)) {
+                    explored.insert(opened);
+                    pending.append({&page, path + QList<int>{i}, depthLeft - 1});
+                }
+                continue;
+            }
+            if (knownFaults().contains(id)) {
+                ++known;
+                std::cout << "known fault " << where.toStdString() << " " << id.toStdString() << ": "
+                          << fault.toStdString() << " (" << knownFaults().value(id) << ")\n";
+                continue;
+            }
+            ++faulty;
+            ADD_FAILURE() << where.toStdString() << " " << id.toStdString() << ": " << fault.toStdString();
+        }
+    }
+
+    static QString state(const QList<int> &path)
+    {
+        QStringList parts;
+        for (int i : path)
+            parts << QString::number(i);
+        return parts.join(QLatin1Char('.'));
+    }
+
+    // Clicks the control once; the fault found, or empty.
+    QString trial(QWidget *control)
+    {
+        QPointer<QWidget> guard(control);
+        const QString id = nameOf(control);
+        if (!assertHitOwner(control)) {
+            QWidget *hit = widgetAt(control, centreOf(control));
+            return QStringLiteral("covered by %1").arg(hit ? nameOf(hit) : QStringLiteral("nothing"));
+        }
+        // The pointer rests on the control and it holds the focus before the
+        // first picture, so hover and focus marks alone are no effect.
+        moveTo(control, centreOf(control));
+        if (control->focusPolicy() & Qt::ClickFocus)
+            control->setFocus(Qt::MouseFocusReason);
+        QCoreApplication::processEvents();
+        before = snapshot();
+        const QStringList writtenBefore = usb.written;
+        click(control);
+        settle();
+        const Snapshot after = snapshot();
+
+        const QStringList sent = usb.written.mid(writtenBefore.size());
+        for (qsizetype k = 1; k < sent.size(); ++k)
+            if (sent[k] == sent[k - 1])
+                return QStringLiteral("one click sent %1 twice").arg(sent[k]);
+        if (std::abs(after.depth - before.depth) > 1)
+            return QStringLiteral("one click moved the routes by %1").arg(after.depth - before.depth);
+        QStringList opened = after.layers.kinds;
+        for (const QString &kind : before.layers.kinds)
+            opened.removeOne(kind);
+        for (qsizetype k = 1; k < opened.size(); ++k)
+            if (opened.indexOf(opened[k]) < k)
+                return QStringLiteral("one click opened %1 twice").arg(opened[k]);
+        lastAfter = after;
+        lastOpened.clear();
+        for (const QString &kind : opened)
+            lastOpened.append(kind.section(QLatin1Char(' '), 0, 0));
+        if (auto *combo = qobject_cast<QComboBox *>(guard.data()); combo && combo->view()->isVisible())
+            expectMenuFitsWindow(combo);
+        const bool acted = after.depth != before.depth || after.top != before.top || !opened.isEmpty() ||
+                           after.layers.kinds != before.layers.kinds || after.written != before.written ||
+                           after.pixels != before.pixels;
+        if (!acted && !quietControls().contains(id))
+            return QStringLiteral("the click has no effect");
+        return {};
+    }
+
+    struct Pending {
+        const Page *page;
+        QList<int> path;
+        int depthLeft;
+    };
+    QList<Pending> pending;
+    QList<QObject *> baseline;
+    QList<QWidget *> scope;
+    Snapshot lastAfter;
+    QStringList lastOpened;
+    QSet<QString> explored;
+    Snapshot before;
+    int tried = 0;
+    int faulty = 0;
+    int known = 0;
+    int skipped = 0;
+};
+
+TEST_F(EveryControl, EveryControlOfEveryPageAnswersOneClickOnce)
+{
+    auto *sensing = &SensingController::to();
+    const std::vector<Page> pages = {
+        {"home", "/"},
+        {"science", "/ScienceNavigationView"},
+        {"engineering", "/EngineeringNavigationView"},
+        {"art-section", "/ArtNavigationView"},
+        {"sensing-gauges", "/Sensing", [sensing] {
+             sensing->setActiveDisplay("Gauges");
+             sensing->setNumbersOfGaugesToDisplay(4);
+         }},
+        {"sensing-bars", "/Sensing", [sensing] { sensing->setActiveDisplay("Bars"); }},
+        {"sensing-pictographs", "/Sensing", [sensing] { sensing->setActiveDisplay("Pictographs"); }},
+        {"datalogging", "/DataLoggingView"},
+        {"control", "/Control"},
+        {"coding", "/CodingView"},
+        {"art", "/Art"},
+        {"composer", "/ComposerView"},
+    };
+    for (const Page &page : pages) {
+        SCOPED_TRACE(page.name);
+        pending = {{&page, {}, 1}};
+        while (!pending.isEmpty()) {
+            const Pending next = pending.takeFirst();
+            walk(*next.page, next.path, next.depthLeft);
+        }
+    }
+    std::cout << "controls tried: " << tried << ", faulty: " << faulty << ", known faults: " << known
+              << ", gone before their turn: " << skipped << "\n";
+    RecordProperty("controls_tried", tried);
+    RecordProperty("controls_faulty", faulty);
+    EXPECT_GT(tried, 150);
+}
+
+// The recording set-up's rate list at the smallest window: inside it, and its
+// last rate reached with the wheel and chosen with a click.
+TEST_F(EveryControl, TheSetUpRateListReachesItsLastRateAtTheSmallestWindow)
+{
+    device->setOnlineRate(CommonFunctions::getRate("02"));
+    device->setOnlineSamples(100);
+    startShell();
+    auto *page = qobject_cast<DataLoggingPage *>(shell->router().push(QStringLiteral("/DataLoggingView")));
+    ASSERT_TRUE(page);
+    settle();
+    dataLogging->setShowSetupModal(true);
+    settle();
+    auto *dialog = qobject_cast<SetupModal *>(page->setupDialog());
+    ASSERT_TRUE(dialog);
+    QComboBox *rate = dialog->box()->rateDropdown();
+    ASSERT_TRUE(assertHitOwner(rate));
+    click(rate);
+    ASSERT_TRUE(rate->view()->isVisible());
+    expectMenuFitsWindow(rate);
+    click(rate); // a second click closes it
+    ASSERT_FALSE(rate->view()->isVisible());
+    const QString chosen = rate->itemText(rate->count() - 1);
+    QPointer<QComboBox> guard(rate);
+    ASSERT_TRUE(chooseItem(rate, chosen));
+    settle();
+    auto *shown = qobject_cast<SetupModal *>(page->setupDialog());
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->box()->rateDropdown()->currentText(), chosen);
+}
+
+} // namespace
+} // namespace brenlow::test
