@@ -152,8 +152,9 @@ TEST(AnimationMemory, UploadStoresTheSlotOnceItsLastPacketArrives)
         EXPECT_EQ(status[0].first, "83");
         EXPECT_EQ(status[0].second.left(2), "71") << "event";
         EXPECT_EQ(status[0].second.mid(44, 4), "0102") << "acknowledged, slot 2";
-        if (b == 7)
+        if (b == 7) {
             EXPECT_EQ(d.ask(Command::INFO_ANIMATIONS_MEMORY).mid(6, 6), "000000") << "not stored before the end";
+        }
     }
     EXPECT_EQ(d.ask(Command::INFO_ANIMATIONS_MEMORY).mid(6, 6), "000001");
 
