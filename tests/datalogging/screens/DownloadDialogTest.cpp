@@ -120,10 +120,11 @@ TEST_F(Download, ClearLastWaitsDownloadingShowsProgressAndGreekIsWider)
     EXPECT_TRUE(takeWritten().isEmpty());
     EXPECT_EQ(device->downloadPercentage(), 45);
 
-    // Clear last still acts; the list waits for the device's confirmation.
+    // Clear last still acts and asks for the status, as the device does not
+    // answer the clear itself; the list waits for the device's confirmation.
     click(d.clearLastButton());
     settle();
-    EXPECT_EQ(takeWritten(), QStringList{withCs("471488")});
+    EXPECT_EQ(takeWritten(), (QStringList{withCs("471488"), withCs("471410")}));
     EXPECT_TRUE(d.isShowingSpinner());
     DeviceStatus status;
     status.experimentsCount = 1;
