@@ -139,11 +139,14 @@ protected:
     // Downloads the list's first experiment and returns its rows.
     QList<OnlineData> downloadFirst()
     {
+        // The download dialog is open, as when a user downloads; it closes once
+        // the download has wholly ended (after the set-up that follows the rows).
+        dataLogging->setShowDownloadModal(true);
         DownloadModal::selectRow(0);
         DownloadModal::downloadExp();
         const bool done = waitUntil([&] {
             return !dataLogging->isOnDownloading() && device->downloadPercentage() == 0 &&
-                   device->onlineData().size() == 10000;
+                   device->onlineData().size() == 10000 && !dataLogging->showDownloadModal();
         });
         EXPECT_TRUE(done) << "rows: " << device->onlineData().size();
         return device->onlineData();
