@@ -137,6 +137,23 @@ protected:
     }
 
     // Downloads the list's first experiment and returns its rows.
+    // Records at "02" on the connected simulator until at least `rows` rows
+    // have arrived, then stops and waits for the device to be idle again.
+    void record(qsizetype rows)
+    {
+        ok("fast on");
+        // The page's series are in place once the base-data poll has seen the device.
+        ASSERT_TRUE(waitUntil([&] { return !dataLogging->loggingData().isEmpty() && !dataLogging->isBaseDataPollRunning(); }));
+        device->setOnlineRate(CommonFunctions::getRate(QStringLiteral("02")));
+        device->setOnlineSamples(1000);
+        dataLogging->callSetupCommand();
+        ASSERT_TRUE(waitUntil([&] { return simulator->number(QStringLiteral("count 11")) == 1; }));
+        DataLoggingView::generalFunctions(QStringLiteral("start"));
+        ASSERT_TRUE(waitUntil([&] { return device->onlineData().size() >= rows; }));
+        DataLoggingView::generalFunctions(QStringLiteral("stop"));
+        ASSERT_TRUE(waitUntil([&] { return device->mainMode() == "00" && !device->needGetResponse(); }));
+    }
+
     QList<OnlineData> downloadFirst()
     {
         // The download dialog is open, as when a user downloads; it closes once
@@ -164,18 +181,7 @@ protected:
 TEST_F(RecordingLink, ARecordingArrivesInOrderEndsIdleAndItsFileReadsBackByteForByte)
 {
     connectTo({"--sensors", "30,51,54,21"});
-    ok("fast on");
-    // The page's series are in place once the base-data poll has seen the device.
-    ASSERT_TRUE(waitUntil([&] { return !dataLogging->loggingData().isEmpty() && !dataLogging->isBaseDataPollRunning(); }));
-    device->setOnlineRate(CommonFunctions::getRate(QStringLiteral("02")));
-    device->setOnlineSamples(1000);
-    dataLogging->callSetupCommand();
-    ASSERT_TRUE(waitUntil([&] { return simulator->number(QStringLiteral("count 11")) == 1; }));
-    DataLoggingView::generalFunctions(QStringLiteral("start"));
-
-    ASSERT_TRUE(waitUntil([&] { return device->onlineData().size() >= 200; }));
-    DataLoggingView::generalFunctions(QStringLiteral("stop"));
-    ASSERT_TRUE(waitUntil([&] { return device->mainMode() == "00" && !device->needGetResponse(); }));
+    ASSERT_NO_FATAL_FAILURE(record(200));
     const QList<OnlineData> rows = device->onlineData();
     ASSERT_GE(rows.size(), 200);
     for (qsizetype i = 0; i < rows.size(); ++i) {
@@ -301,16 +307,7 @@ TEST_F(RecordingLink, RowsRecordedBeforeALinkDropStayAfterTheReconnect)
 {
     const QStringList sensors = {"--sensors", "30,51,54,21"};
     connectTo(sensors);
-    ok("fast on");
-    ASSERT_TRUE(waitUntil([&] { return !dataLogging->loggingData().isEmpty() && !dataLogging->isBaseDataPollRunning(); }));
-    device->setOnlineRate(CommonFunctions::getRate(QStringLiteral("02")));
-    device->setOnlineSamples(1000);
-    dataLogging->callSetupCommand();
-    ASSERT_TRUE(waitUntil([&] { return simulator->number(QStringLiteral("count 11")) == 1; }));
-    DataLoggingView::generalFunctions(QStringLiteral("start"));
-    ASSERT_TRUE(waitUntil([&] { return device->onlineData().size() >= 100; }));
-    DataLoggingView::generalFunctions(QStringLiteral("stop"));
-    ASSERT_TRUE(waitUntil([&] { return device->mainMode() == "00" && !device->needGetResponse(); }));
+    ASSERT_NO_FATAL_FAILURE(record(100));
     const QList<OnlineData> recorded = device->onlineData();
 
     ASSERT_TRUE(unplugged());
