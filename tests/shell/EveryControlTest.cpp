@@ -185,6 +185,9 @@ protected:
         Registry::put<BlockEditor>(std::make_unique<FakeBlockEditor>());
         baseData();
         samples(kSamples);
+        // A rate and a count: the set-up's choices are sent to the device.
+        device->setOnlineRate(CommonFunctions::getRate("02"));
+        device->setOnlineSamples(100);
     }
 
     // The window shows the page, then each click of the path has opened its
@@ -429,9 +432,15 @@ protected:
         const Snapshot after = snapshot();
 
         const QStringList sent = usb.written.mid(writtenBefore.size());
-        for (qsizetype k = 1; k < sent.size(); ++k)
-            if (sent[k] == sent[k - 1])
-                return QStringLiteral("one click sent %1 twice").arg(sent[k]);
+        // A command is its header and opcode, the frame's first three bytes: no
+        // control sends one command twice for a click, and an action run twice
+        // sends its command twice, with the same payload or a toggled one.
+        QStringList commands;
+        for (const QString &frame : sent) {
+            if (commands.contains(frame.left(6)))
+                return QStringLiteral("one click sent command %1 twice (%2)").arg(frame.left(6), sent.join(u' '));
+            commands.append(frame.left(6));
+        }
         if (std::abs(after.depth - before.depth) > 1)
             return QStringLiteral("one click moved the routes by %1").arg(after.depth - before.depth);
         QStringList opened = after.layers.kinds;
