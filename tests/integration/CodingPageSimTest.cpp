@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QStandardPaths>
 #include <QApplication>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -73,7 +74,17 @@ protected:
         };
     }
 
-    void started() override { SimulatorScreensFixture::started(); }
+    // Under an X server the window takes the keyboard once it is active, as
+    // a window manager makes the window a user works in.
+    // The web view's process can take the display's input focus away.
+    bool activateWindow()
+    {
+        waitUntil([&] { return root->windowHandle() && root->windowHandle()->isExposed(); });
+        root->activateWindow();
+        if (!waitUntil([&] { return root->isActiveWindow(); }, 2000))
+            QApplication::setActiveWindow(root.get()); // no window manager on this display
+        return waitUntil([&] { return root->isActiveWindow(); });
+    }
 
     // The script's result in the page, waited for.
     static QVariant evaluate(const QString &script)
@@ -150,8 +161,11 @@ TEST_F(CodingPageSim, BlocksUploadPlayStopAndAPythonError)
     ASSERT_EQ(page->mode(), CodeModes::PYTHON);
     PythonEditor *editor = page->editor();
     // Typed into the editor once a click has focused it.
+    ASSERT_TRUE(activateWindow());
+    assertHitOwner(editor);
     click(editor);
-    ASSERT_TRUE(waitUntil([&] { return editor->hasFocus() || editor->isAncestorOf(QApplication::focusWidget()); }));
+    ASSERT_TRUE(waitUntil([&] { return editor->hasFocus() || editor->isAncestorOf(QApplication::focusWidget()); }))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "no focus");
     pressKey(editor, Qt::Key_A, Qt::ControlModifier);
     pressKey(editor, Qt::Key_Delete);
     typeText(editor, QStringLiteral("print(1)"));
