@@ -60,6 +60,22 @@ QString describe(const QWidget *w)
 
 void setInputFailureHandler(InputFailureHandler handler) { failureHandler() = std::move(handler); }
 
+QList<QWidget *> visibleNamed(QWidget *scope, const QString &name)
+{
+    QList<QWidget *> found;
+    const QList<QWidget *> scopes = scope ? QList<QWidget *>{scope} : QApplication::topLevelWidgets();
+    for (QWidget *s : scopes) {
+        if (!s->isVisible())
+            continue;
+        if (s->objectName() == name)
+            found.append(s);
+        for (QWidget *w : s->findChildren<QWidget *>(name))
+            if (w->isVisible())
+                found.append(w);
+    }
+    return found;
+}
+
 QPoint centreOf(const QWidget *widget)
 {
     return QPoint(widget->width() / 2, widget->height() / 2);

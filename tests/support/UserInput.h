@@ -30,6 +30,10 @@ namespace brenlow::test {
 using InputFailureHandler = std::function<void(const QString &message)>;
 void setInputFailureHandler(InputFailureHandler handler);
 
+// The visible widgets named `name` at or under `scope`, or in every window of
+// the application when scope is null (a menu or a popup may be a window of its own).
+QList<QWidget *> visibleNamed(QWidget *scope, const QString &name);
+
 // The centre of a widget, in its own coordinates.
 QPoint centreOf(const QWidget *widget);
 
