@@ -490,13 +490,22 @@ TEST_F(SensingScreens, PictographRowsAddEditRemoveAndReorder)
     ASSERT_NE(screen->showDialog("edit", 21), nullptr);
     EXPECT_EQ(screen->dialogCandidates().first(), 21);
     EXPECT_EQ(screen->dialogData(), (PictographScreen::DialogData{21, 20, 100, 6}));
-    screen->chooseSensor(51);
-    screen->applyDialog();
+    auto clickInDialog = [&](const char *name) {
+        QWidget *target = screen->dialog() ? screen->dialog()->findChild<QWidget *>(name) : nullptr;
+        ASSERT_NE(target, nullptr) << name;
+        ASSERT_TRUE(wheelIntoView(target));
+        click(target);
+        settle();
+    };
     settle();
+    clickInDialog("DialogSensor51");
+    clickInDialog("PictographDialogAction");
     EXPECT_EQ(sensing->itemsShowOrder(), (QList<int>{9, 0, 3}));
     screen->showDialog("edit", 51);
-    screen->chooseRange(-40, 130);
-    screen->applyDialog();
+    settle();
+    clickPreset(screen->dialog(), 51, -40, 130);
+    settle();
+    clickInDialog("PictographDialogAction");
     EXPECT_EQ(sensing->itemsShowOrder(), (QList<int>{9, 0, 3}));
     EXPECT_EQ(sensing->data().pictographRanges[0], (PictographRange{51, -40, 130}));
 
