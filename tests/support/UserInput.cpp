@@ -344,6 +344,28 @@ QWindow *keyWindowFor(QWidget *widget)
     return windowFor(widget, QPoint(), &p);
 }
 
+void dragWith(const QPointingDevice *device, QWidget *widget, const QList<QPoint> &points, Qt::MouseButton button)
+{
+    if (points.isEmpty())
+        return;
+    QPoint first;
+    QWindow *w = windowFor(widget, points.first(), &first);
+    if (!w)
+        return;
+    const QPoint offset = first - points.first();
+    QPointer<QWindow> window(w);
+    auto send = [&](QPoint local, Qt::MouseButtons state, QEvent::Type type) {
+        QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::SynchronousDelivery>(
+            window, device, QPointF(local), QPointF(window->mapToGlobal(local)), state, button, type);
+        QApplication::processEvents();
+    };
+    send(first, button, QEvent::MouseButtonPress);
+    for (qsizetype i = 1; i < points.size() && window; ++i)
+        send(points[i] + offset, button, QEvent::MouseMove);
+    if (window)
+        send(points.last() + offset, Qt::NoButton, QEvent::MouseButtonRelease);
+}
+
 void pressKey(QWidget *widget, Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
     if (QWindow *w = keyWindowFor(widget))
