@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -41,6 +42,22 @@ struct JoinedColumns {
 
 namespace DeviceFile {
 
+// The sample rows of a file taken out of its text while it is parsed, before
+// the catalogue that reads them (later in the file) is known: each row's two
+// texts side by side in one buffer, so a long recording costs no JSON value
+// per row.
+struct PlainRows {
+    struct Row {
+        std::size_t sampleNumber = 0, sampleNumberSize = 0;
+        std::size_t data = 0, dataSize = 0;
+    };
+    std::string texts;
+    std::vector<Row> rows;
+
+    std::string_view sampleNumber(const Row &row) const { return std::string_view(texts).substr(row.sampleNumber, row.sampleNumberSize); }
+    std::string_view data(const Row &row) const { return std::string_view(texts).substr(row.data, row.dataSize); }
+};
+
 // Reads the sample rows of one experiment: the catalogue entry of each column is
 // looked up once. Both lists must outlive the reader.
 class RowReader {
@@ -48,6 +65,8 @@ public:
     RowReader(const QList<SensorData> &catalogue, const QList<qint64> &columns, bool fileRow);
     // Throws FormatError.
     OnlineData read(const nlohmann::ordered_json &map);
+    // A row of its two texts ("sampleNumber" and "data").
+    OnlineData read(std::string_view sampleNumber, std::string_view values);
 
 private:
     // The entries of columns 0..k (k's looked up at its first value), shared by every row read.
@@ -60,7 +79,7 @@ private:
 };
 
 // The compact JSON of a sample row, as OnlineData::toJson encodes it.
-void appendRowJson(QString &out, const OnlineData &row);
+void appendRowJson(QByteArray &out, const OnlineData &row);
 
 // A sample row: "sampleNumber" a decimal text, "data" a text holding a list of
 // numbers or nulls, at most one per column. Each value is a copy of the first
