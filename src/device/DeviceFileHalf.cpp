@@ -96,27 +96,20 @@ OnlineData DeviceFile::RowReader::read(const OJson &map)
 {
     if (!map.is_object())
         throw FormatError(QStringLiteral("a sample row is not an object"));
-    const OJson &sampleNumber = JsonFields::member(map, "sampleNumber");
-    if (!sampleNumber.is_string())
-        JsonFields::text(map, "sampleNumber"); // throws, naming the key
+    bool ok = false;
+    const qint64 sampleNumber = JsonFields::text(map, "sampleNumber").toLongLong(&ok);
+    if (!ok)
+        throw FormatError(QStringLiteral("a sample number is not a decimal integer"));
     const OJson &data = JsonFields::member(map, "data");
     if (!data.is_string())
         throw FormatError(QStringLiteral("\"data\" is not a text"));
-    return read(sampleNumber.get_ref<const std::string &>(), data.get_ref<const std::string &>());
+    return read(sampleNumber, data.get_ref<const std::string &>());
 }
 
-OnlineData DeviceFile::RowReader::read(std::string_view sampleNumber, std::string_view text)
+OnlineData DeviceFile::RowReader::read(qint64 sampleNumber, std::string_view text)
 {
     OnlineData row;
-    const char *last = sampleNumber.data() + sampleNumber.size();
-    const auto plain = std::from_chars(sampleNumber.data(), last, row.sampleNumber);
-    if (plain.ec != std::errc() || plain.ptr != last) {
-        // Forms beyond plain digits ("+5", surrounding spaces) as the text reader takes them.
-        bool ok = false;
-        row.sampleNumber = QString::fromUtf8(sampleNumber.data(), qsizetype(sampleNumber.size())).toLongLong(&ok);
-        if (!ok)
-            throw FormatError(QStringLiteral("a sample number is not a decimal integer"));
-    }
+    row.sampleNumber = sampleNumber;
     // The common form, a flat list of numbers, is read without a JSON value per row.
     std::vector<std::optional<double>> &quick = m_values;
     if (readSampleValues(text, quick)) {
@@ -233,7 +226,7 @@ DeviceFileHalf DeviceController::readFileHalf(const OJson &half, const DeviceFil
     if (plainRows) {
         staged.onlineData.reserve(qsizetype(plainRows->rows.size()));
         for (const auto &row : plainRows->rows)
-            staged.onlineData.append(reader.read(plainRows->sampleNumber(row), plainRows->data(row)));
+            staged.onlineData.append(reader.read(row.sampleNumber, row.data));
     } else {
         staged.onlineData.reserve(qsizetype(rows.size()));
         for (const auto &row : rows)

@@ -12,7 +12,6 @@
 #include <QString>
 
 #include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -42,20 +41,16 @@ struct JoinedColumns {
 
 namespace DeviceFile {
 
-// The sample rows of a file taken out of its text while it is parsed, before
-// the catalogue that reads them (later in the file) is known: each row's two
-// texts side by side in one buffer, so a long recording costs no JSON value
-// per row.
+// The sample rows of a file read straight from its text, before the catalogue
+// that reads their values (later in the file) is known: each row's number and
+// its values' text, a view into the file's text (which must outlive it), so a
+// long recording costs no JSON value per row.
 struct PlainRows {
     struct Row {
-        std::size_t sampleNumber = 0, sampleNumberSize = 0;
-        std::size_t data = 0, dataSize = 0;
+        qint64 sampleNumber = 0;
+        std::string_view data;
     };
-    std::string texts;
     std::vector<Row> rows;
-
-    std::string_view sampleNumber(const Row &row) const { return std::string_view(texts).substr(row.sampleNumber, row.sampleNumberSize); }
-    std::string_view data(const Row &row) const { return std::string_view(texts).substr(row.data, row.dataSize); }
 };
 
 // Reads the sample rows of one experiment: the catalogue entry of each column is
@@ -65,8 +60,8 @@ public:
     RowReader(const QList<SensorData> &catalogue, const QList<qint64> &columns, bool fileRow);
     // Throws FormatError.
     OnlineData read(const nlohmann::ordered_json &map);
-    // A row of its two texts ("sampleNumber" and "data").
-    OnlineData read(std::string_view sampleNumber, std::string_view values);
+    // A row of its number and its values' text.
+    OnlineData read(qint64 sampleNumber, std::string_view values);
 
 private:
     // The entries of columns 0..k (k's looked up at its first value), shared by every row read.

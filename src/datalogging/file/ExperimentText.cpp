@@ -1,7 +1,6 @@
 #include "ExperimentText.h"
 
-#include <cstdint>
-#include <vector>
+#include <charconv>
 
 namespace brenlow::ExperimentText {
 
@@ -9,198 +8,178 @@ namespace {
 
 using OJson = nlohmann::ordered_json;
 
-// Builds the JSON value of the text as the library's own reader does (a
-// repeated key keeps its first place and its last value), except for the
-// sample rows, whose texts go to `rows`. Stops (gaveUp) at the first row of
-// another layout, and (tooDeep) past the nesting limit.
-class Reader {
-public:
-    Reader(OJson &root, DeviceFile::PlainRows &rows, int maxDepth) : m_root(root), m_rows(rows), m_maxDepth(maxDepth) {}
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-    bool gaveUp = false;
-    bool tooDeep = false;
-    bool tookRows() const { return m_rowsSeen; }
+std::size_t skipSpace(std::string_view text, std::size_t i)
+{
+    while (i < text.size() && isSpace(text[i]))
+        ++i;
+    return i;
+}
 
-    bool null() { return scalar(nullptr); }
-    bool boolean(bool v) { return scalar(v); }
-    bool number_integer(std::int64_t v) { return scalar(v); }
-    bool number_unsigned(std::uint64_t v) { return scalar(v); }
-    bool number_float(double v, const std::string &) { return scalar(v); }
-    bool string(std::string &v) { return m_inRow ? rowText(v) : scalar(v); }
-    bool binary(OJson::binary_t &) { return giveUp(); }
-
-    bool start_object(std::size_t)
-    {
-        if (m_inRow)
-            return giveUp();
-        if (inRows()) {
-            m_inRow = true;
-            m_row = {};
-            m_have = 0;
-            return true;
+// The end (past the closing quote) of the string whose opening quote is at i;
+// npos when it does not end. `escaped` tells whether it holds a backslash.
+std::size_t stringEnd(std::string_view text, std::size_t i, bool &escaped)
+{
+    escaped = false;
+    for (++i; i < text.size(); ++i) {
+        if (text[i] == '\\') {
+            escaped = true;
+            ++i;
+        } else if (text[i] == '"') {
+            return i + 1;
         }
-        return open(OJson::value_t::object);
     }
+    return std::string_view::npos;
+}
 
-    bool key(std::string &k)
-    {
-        if (m_inRow) {
-            const int which = k == "sampleNumber" ? kSampleNumber : k == "data" ? kData : 0;
-            if (which == 0 || (m_have & which))
-                return giveUp();
-            m_rowKey = which;
-            return true;
-        }
-        // A repeated half or list would replace the first: leave such a file whole.
-        if (m_stack.size() == 1 && k == "deviceController" && m_seen++ > 0)
-            return giveUp();
-        if (m_deviceHalf && m_stack.back() == m_deviceHalf && k == "onlineData" && m_rowsSeen)
-            return giveUp();
-        m_key = k;
-        return true;
+// A string of the row layout at i: printable ASCII with no escape, so that its
+// bytes are its value and no JSON rule (escapes, control characters, UTF-8)
+// is left to check. Its content, or none.
+std::optional<std::string_view> plainString(std::string_view text, std::size_t &i)
+{
+    if (i >= text.size() || text[i] != '"')
+        return std::nullopt;
+    const std::size_t begin = ++i;
+    for (; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '"')
+            return text.substr(begin, i++ - begin);
+        if (c < 0x20 || c > 0x7e || c == '\\')
+            return std::nullopt;
     }
+    return std::nullopt;
+}
 
-    bool end_object()
-    {
-        if (m_inRow) {
-            if (m_have != (kSampleNumber | kData))
-                return giveUp();
-            m_rows.rows.push_back(m_row);
-            m_inRow = false;
-            return true;
-        }
-        if (m_stack.back() == m_deviceHalf)
-            m_deviceHalf = nullptr; // its place may move once its parent grows
-        m_stack.pop_back();
-        return true;
-    }
-
-    bool start_array(std::size_t)
-    {
-        if (m_inRow || inRows())
-            return giveUp();
-        const bool rows = m_deviceHalf && !m_stack.empty() && m_stack.back() == m_deviceHalf && m_key == "onlineData";
-        if (!open(OJson::value_t::array))
-            return false;
-        if (rows) {
-            m_rowsArray = m_stack.back();
-            m_rowsSeen = true;
-        }
-        return true;
-    }
-
-    bool end_array()
-    {
-        if (m_stack.back() == m_rowsArray)
-            m_rowsArray = nullptr;
-        m_stack.pop_back();
-        return true;
-    }
-
-    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &) { return false; }
-
-private:
-    static constexpr int kSampleNumber = 1;
-    static constexpr int kData = 2;
-
-    bool giveUp()
-    {
-        gaveUp = true;
+bool expect(std::string_view text, std::size_t &i, std::string_view token)
+{
+    i = skipSpace(text, i);
+    if (text.substr(i, token.size()) != token)
         return false;
-    }
+    i += token.size();
+    return true;
+}
 
-    bool inRows() const { return m_rowsArray && m_stack.back() == m_rowsArray; }
-
-    // Where the next value goes: the root, the end of the open list, or the
-    // pending key of the open object.
-    OJson &place(OJson value)
-    {
-        if (m_stack.empty())
-            return m_root = std::move(value);
-        OJson &parent = *m_stack.back();
-        if (parent.is_array()) {
-            parent.push_back(std::move(value));
-            return parent.back();
-        }
-        return parent[m_key] = std::move(value);
-    }
-
-    template<typename V>
-    bool scalar(V &&v)
-    {
-        if (m_inRow || inRows())
-            return giveUp();
-        place(OJson(std::forward<V>(v)));
+// The list of rows at i ('['), every row {"sampleNumber":"<integer>","data":"<text>"}
+// as this application writes them; i moves past its ']'. False at anything else.
+bool readRows(std::string_view text, std::size_t &i, DeviceFile::PlainRows &rows)
+{
+    // A row is at least 30 bytes: this bounds the count without a pass of its own.
+    rows.rows.reserve(text.size() / 30);
+    ++i;
+    if (expect(text, i, "]"))
         return true;
-    }
-
-    bool open(OJson::value_t kind)
-    {
-        if (int(m_stack.size()) >= m_maxDepth) {
-            tooDeep = true;
+    for (;;) {
+        if (!expect(text, i, "{") || !expect(text, i, "\"sampleNumber\"") || !expect(text, i, ":"))
             return false;
+        i = skipSpace(text, i);
+        const auto number = plainString(text, i);
+        if (!number || !expect(text, i, ",") || !expect(text, i, "\"data\"") || !expect(text, i, ":"))
+            return false;
+        i = skipSpace(text, i);
+        const auto data = plainString(text, i);
+        if (!data || !expect(text, i, "}"))
+            return false;
+        DeviceFile::PlainRows::Row row;
+        const char *last = number->data() + number->size();
+        const auto read = std::from_chars(number->data(), last, row.sampleNumber);
+        if (read.ec != std::errc() || read.ptr != last)
+            return false; // other forms are left to the text reader
+        row.data = *data;
+        rows.rows.push_back(row);
+        i = skipSpace(text, i);
+        if (i < text.size() && text[i] == ',') {
+            ++i;
+            continue;
         }
-        const bool deviceHalf = m_stack.size() == 1 && m_stack.back()->is_object() && m_key == "deviceController" &&
-                                kind == OJson::value_t::object;
-        OJson *opened = &place(OJson(kind));
-        m_stack.push_back(opened);
-        if (deviceHalf)
-            m_deviceHalf = opened;
-        return true;
+        return expect(text, i, "]");
     }
+}
 
-    bool rowText(const std::string &v)
-    {
-        if (m_rowKey == 0)
-            return giveUp();
-        const std::size_t at = m_rows.texts.size();
-        m_rows.texts += v;
-        if (m_rowKey == kSampleNumber) {
-            m_row.sampleNumber = at;
-            m_row.sampleNumberSize = v.size();
+// Where the list of rows ("deviceController" -> "onlineData") lies in the
+// text, read into `rows`: [begin, end). None when the text has no such list,
+// has a row of another layout, or has a key that could name either but is
+// escaped or repeated. Keys are told from values only as far as a valid text
+// allows: the rest of the text is checked by the JSON reader afterwards.
+std::optional<std::pair<std::size_t, std::size_t>> findRows(std::string_view text, DeviceFile::PlainRows &rows)
+{
+    std::optional<std::pair<std::size_t, std::size_t>> found;
+    int depth = 0;
+    std::size_t deviceOpensAt = std::string_view::npos;
+    int deviceDepth = 0; // the depth inside the device half, while in it
+    bool deviceSeen = false;
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (c == '{' || c == '[') {
+            ++depth;
+            if (i == deviceOpensAt)
+                deviceDepth = depth;
+            ++i;
+        } else if (c == '}' || c == ']') {
+            if (depth == deviceDepth)
+                deviceDepth = 0;
+            --depth;
+            ++i;
+        } else if (c == '"') {
+            bool escaped = false;
+            const std::size_t end = stringEnd(text, i, escaped);
+            if (end == std::string_view::npos)
+                return std::nullopt;
+            const std::string_view name = text.substr(i + 1, end - i - 2);
+            std::size_t next = skipSpace(text, end);
+            const bool isKey = next < text.size() && text[next] == ':';
+            const bool rootKey = isKey && depth == 1;
+            const bool deviceKey = isKey && deviceDepth != 0 && depth == deviceDepth;
+            if ((rootKey || deviceKey) && escaped)
+                return std::nullopt;
+            next = skipSpace(text, next + 1);
+            if (rootKey && name == "deviceController") {
+                if (deviceSeen)
+                    return std::nullopt;
+                deviceSeen = true;
+                deviceOpensAt = next;
+            } else if (deviceKey && name == "onlineData") {
+                if (found || next >= text.size() || text[next] != '[')
+                    return std::nullopt;
+                std::size_t after = next;
+                if (!readRows(text, after, rows))
+                    return std::nullopt;
+                found = std::make_pair(next, after);
+                i = after;
+                continue;
+            }
+            i = end;
         } else {
-            m_row.data = at;
-            m_row.dataSize = v.size();
+            ++i;
         }
-        m_have |= m_rowKey;
-        m_rowKey = 0;
-        return true;
     }
-
-    OJson &m_root;
-    DeviceFile::PlainRows &m_rows;
-    const int m_maxDepth;
-    std::vector<OJson *> m_stack;
-    std::string m_key;
-    int m_seen = 0;
-    OJson *m_deviceHalf = nullptr;
-    OJson *m_rowsArray = nullptr;
-    bool m_rowsSeen = false;
-    bool m_inRow = false;
-    int m_rowKey = 0;
-    int m_have = 0;
-    DeviceFile::PlainRows::Row m_row;
-};
+    return found;
+}
 
 } // namespace
 
 Parsed parse(std::string_view text, const JsonRead::Limits &limits)
 {
     Parsed parsed;
-    if (text.size() > limits.bytes) {
-        parsed.root = OJson(OJson::value_t::discarded);
-        return parsed;
+    if (text.size() <= limits.bytes) {
+        DeviceFile::PlainRows rows;
+        if (const auto range = findRows(text, rows)) {
+            // The rest of the file, with an empty list in the rows' place.
+            std::string rest;
+            rest.reserve(text.size() - (range->second - range->first) + 2);
+            rest.append(text.substr(0, range->first)).append("[]").append(text.substr(range->second));
+            parsed.root = JsonRead::parse(rest, limits);
+            const auto device = parsed.root.is_object() ? parsed.root.find("deviceController") : parsed.root.end();
+            if (device != parsed.root.end() && device->is_object()) {
+                const auto list = device->find("onlineData");
+                if (list != device->end() && list->is_array() && list->empty()) {
+                    parsed.rows = std::move(rows);
+                    return parsed;
+                }
+            }
+        }
     }
-    DeviceFile::PlainRows rows;
-    Reader reader(parsed.root, rows, limits.depth);
-    if (OJson::sax_parse(text, &reader)) {
-        if (reader.tookRows())
-            parsed.rows = std::move(rows);
-        return parsed;
-    }
-    if (reader.gaveUp)
-        return Parsed{JsonRead::parse(text, limits), std::nullopt};
-    parsed.root = OJson(OJson::value_t::discarded);
+    parsed.root = JsonRead::parse(text, limits);
     return parsed;
 }
 

@@ -14,17 +14,18 @@ namespace brenlow::ExperimentText {
 struct Parsed {
     // Discarded (is_discarded()) when the text is not JSON or exceeds the limits.
     nlohmann::ordered_json root;
-    // The rows of "deviceController"."onlineData" when every one of them has
-    // the plain layout ({"sampleNumber": text, "data": text}, each key once,
-    // nothing else): the value in `root` is then an empty list. Absent when
-    // the rows are left in `root` as they stand.
+    // The rows of "deviceController" -> "onlineData" when every one has the
+    // layout this application writes ({"sampleNumber":"<integer>","data":"<values>"},
+    // plain ASCII texts): views into the parsed text, which must outlive them;
+    // the list in `root` is then empty. Absent when the rows are left in
+    // `root` as they stand.
     std::optional<DeviceFile::PlainRows> rows;
 };
 
-// Parses as JsonRead::parse does (same result, same limits), taking the sample
-// rows out as it goes when they all have the plain layout; a file with any
-// other row is parsed again as a whole, for the readers to accept or refuse it
-// with their own reasons.
+// The same value as JsonRead::parse (same limits), with the rows read straight
+// from the text where they have the written layout: a long recording is then
+// never a JSON value per row. A file with any other layout is parsed as a
+// whole, for the readers to accept or refuse with their own reasons.
 Parsed parse(std::string_view text, const JsonRead::Limits &limits);
 
 } // namespace brenlow::ExperimentText
