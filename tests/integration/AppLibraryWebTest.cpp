@@ -1,7 +1,8 @@
 // The application library as the host loads it (the real libapp.so from the
 // data folder, in a process that links none of the application's code), under
 // Xvfb: the web engine stays out of the start, comes in with the coding page's
-// module on the first visit, and the page's view ends when the page is left.
+// module on the first visit, and the page's view ends when the page is left,
+// the window going back to flushing its pixels directly.
 
 #include "support/UserInput.h"
 
@@ -13,6 +14,7 @@
 #include <QLibrary>
 #include <QTest>
 #include <QWidget>
+#include <private/qwidget_p.h>
 
 #include <unistd.h>
 
@@ -76,6 +78,7 @@ TEST(AppLibrary, LoadsTheWebEngineOnlyWithTheCodingPageAndEndsItsViewOnLeaving)
         << "the block editor's page loads from the module";
     EXPECT_TRUE(mapped("libblockeditor"));
     EXPECT_TRUE(mapped("libQt6WebEngineCore"));
+    EXPECT_TRUE(QWidgetPrivate::get(&window)->usesRhiFlush) << "the web view composes the window through the GPU path";
 
     test::click(visible(root, QStringLiteral("CodingHome")));
     EXPECT_TRUE(QTest::qWaitFor(
@@ -87,5 +90,8 @@ TEST(AppLibrary, LoadsTheWebEngineOnlyWithTheCodingPageAndEndsItsViewOnLeaving)
         },
         kTimeout))
         << "the web view ends when the coding page is left";
+    // Composing every flush of the animated landing page through the GPU path
+    // costs a core without a GPU.
+    EXPECT_FALSE(QWidgetPrivate::get(&window)->usesRhiFlush) << "the window flushes its pixels directly again";
     appStop();
 }
