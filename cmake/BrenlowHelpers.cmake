@@ -3,7 +3,7 @@
 function(brenlow_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} brenlow_test_paths GTest::gmock GTest::gtest_main)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} brenlow_test_paths GTest::gmock brenlow_test_main)
   target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   if(NOT T_LABELS)
     set(T_LABELS unit)
@@ -39,8 +39,14 @@ endfunction()
 
 # The screen libraries as one link group (they reach one another's pages through
 # the router).
+# With the coding page's web view linked in, except for the application
+# library (APPLICATION), which loads it as a module when the page first opens.
 function(brenlow_screen_libs OUT)
+  cmake_parse_arguments(S "APPLICATION" "" "" ${ARGN})
   get_property(libs GLOBAL PROPERTY BRENLOW_SCREEN_LIBS)
+  if(NOT S_APPLICATION)
+    list(APPEND libs brenlow_block_editor_linked)
+  endif()
   set(${OUT} "$<LINK_GROUP:RESCAN,${libs}>" PARENT_SCOPE)
 endfunction()
 
