@@ -335,11 +335,30 @@ bool chooseItem(QComboBox *comboBox, const QString &text)
     return true;
 }
 
-void pressKey(QWidget *widget, Qt::Key key, Qt::KeyboardModifiers modifiers)
+// An open popup holds the keyboard: the window system hands keys to its window.
+QWindow *keyWindowFor(QWidget *widget)
 {
     QPoint p;
-    if (QWindow *w = windowFor(widget, QPoint(), &p))
+    if (QWidget *popup = QApplication::activePopupWidget(); popup && popup->windowHandle())
+        return popup->windowHandle();
+    return windowFor(widget, QPoint(), &p);
+}
+
+void pressKey(QWidget *widget, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    if (QWindow *w = keyWindowFor(widget))
         QTest::keyClick(w, key, modifiers);
+}
+
+void pressRepeatedKey(QWidget *widget, Qt::Key key)
+{
+    QWindow *w = keyWindowFor(widget);
+    if (!w)
+        return;
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+        QWindowSystemInterface::handleExtendedKeyEvent(
+            w, type, key, Qt::NoModifier, 0, 0, 0, QString(), true);
+    QApplication::processEvents();
 }
 
 void typeText(QWidget *widget, const QString &text)

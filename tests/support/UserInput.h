@@ -92,6 +92,8 @@ bool chooseItem(QComboBox *comboBox, const QString &text);
 // A key press and release delivered to the window that holds `widget`, which
 // hands it to its focus widget, as a keyboard does.
 void pressKey(QWidget *widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// The keyboard's repeat of a held key: a press and release flagged as repeated.
+void pressRepeatedKey(QWidget *widget, Qt::Key key);
 // Typed text, one key at a time, to the window's focus widget.
 void typeText(QWidget *widget, const QString &text);
 
