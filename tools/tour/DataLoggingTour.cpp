@@ -12,7 +12,6 @@
 #include "datalogging/screens/StatisticsPopup.h"
 #include "datalogging/screens/BarChart.h"
 #include "datalogging/screens/LegendModal.h"
-#include "datalogging/screens/DownloadDialog.h"
 #include "datalogging/screens/SplineChart.h"
 #include "datalogging/screens/DataLoggingToolbar.h"
 #include "device/DeviceController.h"
@@ -136,15 +135,14 @@ QWidget *pillNear(SplineChart *chart, const QString &name, qint64 id, int i)
     return best;
 }
 
-// A marker pill that nothing covers (a regression label may lie over one).
-QWidget *uncoveredPill(SplineChart *chart)
+// A click on a marker pill where it shows (a regression label may lie over part of one).
+bool clickShownPill(SplineChart *chart)
 {
-    for (QWidget *w : test::visibleNamed(chart, QStringLiteral("MarkerPill"))) {
-        QWidget *hit = test::widgetAt(w, test::centreOf(w));
-        if (hit && (hit == w || w->isAncestorOf(hit)))
-            return w;
-    }
-    return nullptr;
+    for (QWidget *w : test::visibleNamed(chart, QStringLiteral("MarkerPill")))
+        if (const auto at = uncoveredPoint(w))
+            return clickAt(w, *at);
+    std::fprintf(stderr, "tour: every marker pill is covered\n");
+    return false;
 }
 
 // The analysis tools' dialogs and popup over the fixture experiment, each
@@ -209,14 +207,14 @@ bool showToolStep(DataLoggingPage *page, const QString &what)
         if (d.stayMarkAnnotations().isEmpty()) {
             if (d.markAnnotations().isEmpty())
                 return false;
-            QWidget *pill = uncoveredPill(chart);
-            if (!pill || !clickAt(pill, test::centreOf(pill)) || !clickNamed(nullptr, QStringLiteral("MarkerLock"))
+            if (!clickShownPill(chart) || !clickNamed(nullptr, QStringLiteral("MarkerLock"))
                 || !waitFor("the locked marker", [&d] { return !d.stayMarkAnnotations().isEmpty(); }))
                 return false;
         }
         QWidget *locked = pillNear(chart, QStringLiteral("LockedMarkerPill"), id,
                                    int(d.stayMarkAnnotations().first().sampleNumber));
-        return locked && clickAt(locked, test::centreOf(locked));
+        const auto at = uncoveredPoint(locked);
+        return at && clickAt(locked, *at);
     }
     if (what == QLatin1String("markerbar")) {
         overlay(new MarkerBarModal(page));
@@ -262,46 +260,31 @@ void prepareViewStep(const QString &what)
                 break;
             }
         dataLogging.setBarActiveLoggingDataById(id);
+        dataLogging.setMarkBarActive(true);
+        const auto &rows = device.onlineData();
+        for (int i : {4, 12}) {
+            const qsizetype column = device.onlineSensorsId().indexOf(id);
+            if (i >= rows.size() || column < 0 || column >= rows[i].data.size() || !rows[i].data[column].value)
+                continue;
+            NoteData note;
+            note.id = 1700000000000 + i;
+            note.lineId = id;
+            note.x = i * device.onlineRate().value;
+            note.y = *rows[i].data[column].value;
+            note.sampleNumber = i;
+            note.text = i == 4 ? QStringLiteral("Heater on") : QStringLiteral("Stirred");
+            note.isEnabled = true;
+            dataLogging.AddBarNoteAnnotations(note);
+        }
     }
-}
-
-// Two notes by the annotation tool and clicks on their columns, the marker
-// tool switched on, and the first columns brought close by the wheel at the
-// chart's left edge, so that their labels and notes read well.
-bool columnNotesByClicks(DataLoggingPage *page)
-{
-    auto &d = DataLoggingController::to();
-    if (!d.barNoteActive() && !clickNamed(page->toolbar(), QStringLiteral("ToolbarAnnotation")))
-        return false;
-    for (const auto &[column, text] : {std::pair{4, "Heater on"}, {12, "Stirred"}}) {
-        QWidget *field = nullptr;
-        if (!waitFor("the annotation tool", [&d] { return d.barNoteActive(); }) || !clickColumn(page, column)
-            || !waitFor("the note's field",
-                        [&] { return (field = test::visibleNamed(nullptr, QStringLiteral("NoteField")).value(0)); })
-            || !typeInto(field, QString::fromLatin1(text)) || !clickNamed(nullptr, QStringLiteral("NoteConfirm"))
-            || !waitFor("the note's dialog closed", [&d] { return !d.showBarNoteModal().isShow; }))
-            return false;
-    }
-    if (!clickNamed(page->toolbar(), QStringLiteral("ToolbarAnnotation"))
-        || !waitFor("the annotation tool off", [&d] { return !d.barNoteActive(); })
-        || !clickNamed(page->toolbar(), QStringLiteral("ToolbarMarkers"))
-        || !waitFor("the marker tool", [&d] { return d.markBarActive(); }))
-        return false;
-    auto *chart = page->findChild<BarChart *>();
-    if (!chart)
-        return false;
-    const QRect area = chart->plot()->axisRect()->rect();
-    const QPoint at(area.left() + 2, area.center().y());
-    for (int notch = 0; notch < 17; ++notch)
-        if (test::assertHitOwner(chart->plot(), at))
-            test::wheel(chart->plot(), at, 120);
-    return true;
 }
 
 void openViewStepDialog(DataLoggingPage *page, const QString &what)
 {
+    // The first columns close up, so that their labels and notes read well.
     if (what == QLatin1String("bars-notes"))
-        columnNotesByClicks(page);
+        if (auto *chart = page->findChild<BarChart *>())
+            chart->setZoomWindow(0, 0.06);
     if (what == QLatin1String("setup"))
         clickNamed(page, QStringLiteral("SetupButton"));
     else if (what == QLatin1String("legend") || what == QLatin1String("legend-colours"))
@@ -345,17 +328,10 @@ bool showDataLoggingStep(Router &router, const QString &what)
     if (what == QLatin1String("display"))
         return clickNamed(page->toolbar(), QStringLiteral("ToolbarView"));
     if (what == QLatin1String("download")) {
-        if (!clickNamed(page->toolbar(), QStringLiteral("ToolbarFiles"))
-            || !clickNamed(nullptr, QStringLiteral("FilesDownload")))
-            return false;
-        // The simulator stores no experiment: once the dialog has its answer,
-        // three stand for the device's list.
-        const bool answered = waitFor("the download dialog's list", [page] {
-            auto *dialog = qobject_cast<DownloadDialog *>(page->downloadDialog());
-            return dialog && !dialog->isShowingSpinner();
-        });
+        // Three experiments stand for the device's memory (the simulator stores none).
         storedExperimentsList();
-        return answered;
+        return clickNamed(page->toolbar(), QStringLiteral("ToolbarFiles"))
+               && clickNamed(nullptr, QStringLiteral("FilesDownload"));
     }
     if (!view && viewOfStep(what).isEmpty() && !QStringList{"setup", "legend", "legend-colours"}.contains(what))
         return showToolStep(page, what);

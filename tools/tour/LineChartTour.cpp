@@ -305,8 +305,16 @@ bool showLineChartStep(Router &router, const QString &what)
             || !waitFor("the annotation tool off", [&dl] { return !dl.noteActive(); }))
             return false;
         // The last note closed again by its icon on the line.
-        QWidget *icon = annotationNear(shown, QStringLiteral("NoteIcon"), pointOf(shown, id, 220).x());
-        return icon && clickAt(icon, test::centreOf(icon))
+        // The icon on top where two lie over each other.
+        const int x = pointOf(shown, id, 220).x();
+        QWidget *icon = nullptr;
+        std::optional<QPoint> at;
+        for (QWidget *w : test::visibleNamed(shown, QStringLiteral("NoteIcon")))
+            if (std::abs(w->mapTo(shown->plot(), test::centreOf(w)).x() - x) < 20 && (at = uncoveredPoint(w))) {
+                icon = w;
+                break;
+            }
+        return icon && clickAt(icon, *at)
                && waitFor("the note closed", [&dl] {
                       return !dl.noteAnnotations().isEmpty() && !dl.noteAnnotations().last().isEnabled;
                   });

@@ -80,6 +80,25 @@ inline bool clickAt(QWidget *widget, QPoint at, Qt::MouseButton button = Qt::Lef
     return true;
 }
 
+// A point of `widget` (its own coordinates) where nothing covers it, looked
+// for across its middle row: a user clicks the part of a control that shows.
+inline std::optional<QPoint> uncoveredPoint(QWidget *widget)
+{
+    if (!widget || !widget->isVisible())
+        return std::nullopt;
+    const int y = widget->height() / 2;
+    const int middle = widget->width() / 2;
+    for (int step = 0; step <= middle; step += 2)
+        for (int x : {middle - step, middle + step}) {
+            if (x < 1 || x >= widget->width() - 1)
+                continue;
+            QWidget *hit = test::widgetAt(widget, QPoint(x, y));
+            if (hit && (hit == widget || widget->isAncestorOf(hit)))
+                return QPoint(x, y);
+        }
+    return std::nullopt;
+}
+
 // Types into a text field that a click has focused, as a user does. The
 // display of the tour has no window manager: the window is made the active
 // one first, so that it takes the keyboard.
