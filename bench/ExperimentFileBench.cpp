@@ -16,6 +16,9 @@
 // the process' resident size after the open over its size before it, with
 // the page shown both times (goal: at most 120 MB); peak_above_empty_MB is
 // the same for the peak.
+//
+// --write-once <path> saves the benchmark's experiment to a file and ends, so
+// that an open can be profiled on its own (--open-once <path>).
 
 #include "BenchSupport.h"
 
@@ -173,6 +176,11 @@ int main(int argc, char **argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--open-once") == 0)
         return openOnce(QString::fromLocal8Bit(argv[2]));
+    if (argc == 3 && std::strcmp(argv[1], "--write-once") == 0) {
+        bench::startApplication("experiment_file_bench");
+        RecordedCore core;
+        return ExperimentFile(*core.device, *core.dataLogging).save(QString::fromLocal8Bit(argv[2])).ok ? 0 : 1;
+    }
     // QProcess and the file paths need an application object.
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
