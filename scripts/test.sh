@@ -45,44 +45,38 @@ else
   echo "(skipped: the tour's virtual serial port needs root)"
 fi
 
-# Every input runs on a fresh application (its own registry), so a run costs a
-# start-up: 6000 runs take about half a minute.
 stage "fuzz build"
 CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
   -DBRENLOW_WERROR=ON -DBRENLOW_WITH_UI=OFF -DBRENLOW_FUZZ=ON -DBRENLOW_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$root/build-fuzz" -j "$jobs"
 
-stage "fuzzing the reply stream (fixed seed and run count)"
-QT_LOGGING_RULES='brenlow.*=false' \
-  "$root/build-fuzz/tests/fuzz/reply_stream_fuzzer" -seed=1 -runs=6000 -max_len=8192 -timeout=10 \
-  "$work" "$root/tests/fuzz/corpus" >"$work/fuzz.log" 2>&1 || { tail -n 60 "$work/fuzz.log"; exit 1; }
-grep -E '^Done [0-9]+ runs' "$work/fuzz.log"
-
-stage "fuzzing the experiment file reader (fixed seed and run count)"
-mkdir -p "$work/file-corpus"
-QT_LOGGING_RULES='brenlow.*=false' \
-  "$root/build-fuzz/tests/fuzz/experiment_file_fuzzer" -seed=1 -runs=4000 -max_len=16384 -timeout=10 \
-  "$work/file-corpus" "$root/tests/fuzz/file-corpus" >"$work/file-fuzz.log" 2>&1 || { tail -n 60 "$work/file-fuzz.log"; exit 1; }
-grep -E '^Done [0-9]+ runs' "$work/file-fuzz.log"
-
-stage "fuzzing the art file readers (fixed seed and run count)"
-mkdir -p "$work/gif-corpus"
-QT_LOGGING_RULES='brenlow.*=false' \
-  "$root/build-fuzz/tests/fuzz/gif_file_fuzzer" -seed=1 -runs=4000 -max_len=16384 -timeout=10 -rss_limit_mb=4096 \
-  "$work/gif-corpus" "$root/tests/fuzz/gif-corpus" >"$work/gif-fuzz.log" 2>&1 || { tail -n 60 "$work/gif-fuzz.log"; exit 1; }
-grep -E '^Done [0-9]+ runs' "$work/gif-fuzz.log"
-
-# The other file readers run on one application core each, so their runs are
-# cheap; the longest input lets the deep-nesting seeds through.
-for reader in control composer settings python workspace; do
-  stage "fuzzing the $reader file reader (fixed seed and run count)"
-  mkdir -p "$work/$reader-corpus"
-  QT_LOGGING_RULES='brenlow.*=false' \
-    "$root/build-fuzz/tests/fuzz/${reader}_file_fuzzer" -seed=1 -runs=1000 -max_len=131072 -timeout=10 \
-    "$work/$reader-corpus" "$root/tests/fuzz/$reader-corpus" >"$work/$reader-fuzz.log" 2>&1 ||
-    { tail -n 60 "$work/$reader-fuzz.log"; exit 1; }
-  grep -E '^Done [0-9]+ runs' "$work/$reader-fuzz.log"
-done
+# The fuzz runs (fixed seeds and run counts) are single-threaded, so they run
+# side by side, at most one per core; a failed run shows the end of its log.
+# Every reply-stream input runs on a fresh application (its own registry), so
+# a run costs a start-up; the other file readers run on one application core
+# each, so their runs are cheap, and their longest input lets the deep-nesting
+# seeds through.
+stage "fuzzing the reply stream and the file readers"
+fuzz_runs() {
+  echo "reply_stream_fuzzer corpus -runs=6000 -max_len=8192"
+  echo "experiment_file_fuzzer file-corpus -runs=4000 -max_len=16384"
+  echo "gif_file_fuzzer gif-corpus -runs=4000 -max_len=16384 -rss_limit_mb=4096"
+  for reader in control composer settings python workspace; do
+    echo "${reader}_file_fuzzer $reader-corpus -runs=1000 -max_len=131072"
+  done
+}
+fuzz_one() {
+  local target=$1 corpus=$2
+  shift 2
+  mkdir -p "$work/$target"
+  QT_LOGGING_RULES='brenlow.*=false' "$root/build-fuzz/tests/fuzz/$target" -seed=1 -timeout=10 "$@" \
+    "$work/$target" "$root/tests/fuzz/$corpus" >"$work/$target.log" 2>&1 ||
+    { echo "$target failed:"; tail -n 60 "$work/$target.log"; return 1; }
+  echo "$target: $(grep -E '^Done [0-9]+ runs' "$work/$target.log")"
+}
+export -f fuzz_one
+export root work
+fuzz_runs | xargs -P "$jobs" -L 1 bash -c 'fuzz_one "$@"' fuzz_one
 
 stage "sanitizer build (libraries without screens, and the host)"
 cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \

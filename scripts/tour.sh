@@ -20,6 +20,9 @@ fi
 # scripts turn it off then (the program itself never does).
 if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:+$QTWEBENGINE_CHROMIUM_FLAGS }--no-sandbox"; fi
 
+# The web engine's description of its graphics set-up stays out of the log.
+export QT_LOGGING_RULES="${QT_LOGGING_RULES:+$QT_LOGGING_RULES;}qt.webenginecontext.info=false"
+
 out="$build/tour"
 rm -rf "$out"
 mkdir -p "$out"

@@ -12,6 +12,7 @@
 #include "shell/ShellServices.h"
 
 #include <QFileInfo>
+#include <QLoggingCategory>
 
 #include <dlfcn.h>
 
@@ -54,6 +55,9 @@ extern "C" __attribute__((visibility("default"))) QWidget *brenlow_app_main(int 
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromUtf8(argv[i]));
     stopRun();
+    // The web engine describes its graphics set-up in a score of lines when the
+    // coding page first opens; QT_LOGGING_RULES can still bring them back.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     auto run = std::make_unique<Run>();
     run->registry = std::make_unique<brenlow::Registry>();
     brenlow::CompositionParts parts;
