@@ -31,7 +31,6 @@
 
 #include <QDir>
 #include <QPushButton>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -81,19 +80,13 @@ protected:
         SimulatorScreensFixture::TearDown();
     }
 
-    static void click(QWidget *widget, QPoint at = {})
-    {
-        QTest::mouseClick(widget, Qt::LeftButton, {}, at.isNull() ? widget->rect().center() : at);
-    }
-
     // A stroke with the mouse from one cell to another along a row.
     static void stroke(ArtCanvas *canvas, int row, int from, int to)
     {
-        auto at = [&](int column) { return canvas->cellRect(row, column).center().toPoint(); };
-        QTest::mousePress(canvas, Qt::LeftButton, {}, at(from));
-        for (int c = from + 1; c <= to; ++c)
-            QTest::mouseMove(canvas, at(c));
-        QTest::mouseRelease(canvas, Qt::LeftButton, {}, at(to));
+        QList<QPoint> points;
+        for (int c = from; c <= to; ++c)
+            points.append(canvas->cellRect(row, c).center().toPoint());
+        drag(canvas, points);
     }
 
     ArtController *art = nullptr;
@@ -133,7 +126,7 @@ TEST_F(ArtPageSim, DrawUploadReadBackAndDelete)
     ASSERT_TRUE(pick(2));
     click(canvas, canvas->cellRect(10, 10).center().toPoint());
     click(page->toolButton(QStringLiteral("edit")));
-    QTest::mousePress(page->layersPanel()->box(2), Qt::LeftButton);
+    click(page->layersPanel()->box(2));
     ASSERT_EQ(art->layerNumActive(), 2);
     ASSERT_TRUE(pick(8));
     stroke(canvas, 12, 3, 9);
@@ -146,7 +139,9 @@ TEST_F(ArtPageSim, DrawUploadReadBackAndDelete)
     const QString c4 = palette[4]->options().paintColor->color;
     const QString c2 = palette[2]->options().paintColor->color;
     const QString c8 = palette[8]->options().paintColor->color;
-    EXPECT_EQ(drawn[0][2][3], c4);
+    // The stroke's first cell too.
+    EXPECT_EQ(drawn[0][2][1], c4);
+    EXPECT_EQ(drawn[0][2][6], c4);
     EXPECT_EQ(drawn[0][10][10], c2);
     EXPECT_EQ(drawn[0][0][0], c2);
     EXPECT_EQ(drawn[0][12][5], c8);
@@ -193,7 +188,7 @@ TEST_F(ArtPageSim, DrawUploadReadBackAndDelete)
     click(page->downloadButton());
     ASSERT_TRUE(waitUntil([&] { return page->downloadModal() && page->downloadModal()->box()->cells().size() == 1; }));
     DownloadArtBox *box = page->downloadModal()->box();
-    QTest::mousePress(box->cells()[0], Qt::LeftButton);
+    click(box->cells()[0]);
     ASSERT_TRUE(waitUntil([&] { return box->downloadButton()->isEnabled(); }));
     click(box->downloadButton());
     ASSERT_TRUE(waitUntil([&] { return !art->isOnDownloadingSingle() && !art->isShowDownloadArtModal(); }));
@@ -202,10 +197,11 @@ TEST_F(ArtPageSim, DrawUploadReadBackAndDelete)
 
     // Delete: the tile goes with the next map.
     ASSERT_TRUE(waitUntil([&] { return page->downloadButton()->isEnabled(); }));
+    assertHitOwner(page->downloadButton());
     click(page->downloadButton());
     ASSERT_TRUE(waitUntil([&] { return page->downloadModal() && page->downloadModal()->box()->cells().size() == 1; }));
     box = page->downloadModal()->box();
-    QTest::mousePress(box->cells()[0], Qt::LeftButton);
+    click(box->cells()[0]);
     ASSERT_TRUE(waitUntil([&] { return box->deleteButton()->isEnabled(); }));
     click(box->deleteButton());
     ASSERT_TRUE(waitUntil([&] { return device->infoAnimationsMemory().left(2) == "00"; }));
@@ -218,7 +214,11 @@ TEST_F(ArtPageSim, TwoUploadsInARow)
     ASSERT_NE(landing, nullptr);
     test::click(landing->header()->usbButton());
     ASSERT_TRUE(waitUntil([&] { return device->isReady() && !usb->isConnecting(); }));
-    auto *page = qobject_cast<ArtView *>(shell->router().push(QStringLiteral("/Art")));
+    test::click(tile(landing, QStringLiteral("ART")));
+    ASSERT_TRUE(waitUntil([&] { return shell->router().currentRoute() == "/ArtNavigationView"; }));
+    test::click(tile(shell->router().top(), QStringLiteral("ANIMATOR")));
+    ASSERT_TRUE(waitUntil([&] { return shell->router().currentRoute() == "/Art"; }));
+    auto *page = qobject_cast<ArtView *>(shell->router().top());
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(waitUntil([&] { return page->uploadButton()->isEnabled(); }));
 

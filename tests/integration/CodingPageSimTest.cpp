@@ -17,12 +17,14 @@
 #include "shell/widgets/IconButtonWidget.h"
 #include "support/QtPrinters.h"
 #include "support/SimulatorScreensFixture.h"
+#include "support/UserInput.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QStandardPaths>
-#include <QTest>
+#include <QApplication>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -72,9 +74,17 @@ protected:
         };
     }
 
-    void started() override { SimulatorScreensFixture::started(); }
-
-    static void click(QWidget *widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center()); }
+    // Under an X server the window takes the keyboard once it is active, as
+    // a window manager makes the window a user works in.
+    // The web view's process can take the display's input focus away.
+    bool activateWindow()
+    {
+        waitUntil([&] { return root->windowHandle() && root->windowHandle()->isExposed(); });
+        root->activateWindow();
+        if (!waitUntil([&] { return root->isActiveWindow(); }, 2000))
+            QApplication::setActiveWindow(root.get()); // no window manager on this display
+        return waitUntil([&] { return root->isActiveWindow(); });
+    }
 
     // The script's result in the page, waited for.
     static QVariant evaluate(const QString &script)
@@ -150,11 +160,17 @@ TEST_F(CodingPageSim, BlocksUploadPlayStopAndAPythonError)
     click(header->layoutButton());
     ASSERT_EQ(page->mode(), CodeModes::PYTHON);
     PythonEditor *editor = page->editor();
-    editor->selectAll();
-    QTest::keyClick(editor, Qt::Key_Delete);
-    QTest::keyClicks(editor, "print(1)");
-    QTest::keyClick(editor, Qt::Key_Return);
-    QTest::keyClicks(editor, "raise ValueError(3)");
+    // Typed into the editor once a click has focused it.
+    ASSERT_TRUE(activateWindow());
+    assertHitOwner(editor);
+    click(editor);
+    ASSERT_TRUE(waitUntil([&] { return editor->hasFocus() || editor->isAncestorOf(QApplication::focusWidget()); }))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "no focus");
+    pressKey(editor, Qt::Key_A, Qt::ControlModifier);
+    pressKey(editor, Qt::Key_Delete);
+    typeText(editor, QStringLiteral("print(1)"));
+    pressKey(editor, Qt::Key_Return);
+    typeText(editor, QStringLiteral("raise ValueError(3)"));
     ASSERT_EQ(coding->pythonSource, "print(1)\nraise ValueError(3)");
     ASSERT_TRUE(waitUntil([&] { return header->uploadButton()->isEnabled(); }));
     click(header->uploadButton());

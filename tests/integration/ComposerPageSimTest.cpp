@@ -20,12 +20,12 @@
 #include "shell/widgets/LottieButton.h"
 #include "support/QtPrinters.h"
 #include "support/SimulatorScreensFixture.h"
+#include "support/UserInput.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -147,11 +147,6 @@ protected:
         if (composer->timerInAction())
             composer->stopTimer();
         SimulatorScreensFixture::TearDown();
-    }
-
-    static void click(QWidget *widget, QPoint at = {})
-    {
-        QTest::mouseClick(widget, Qt::LeftButton, {}, at.isNull() ? widget->rect().center() : at);
     }
 
     ComposerController *composer = nullptr;

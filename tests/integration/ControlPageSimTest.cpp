@@ -29,7 +29,6 @@
 #include "support/UserInput.h"
 
 #include <QLineEdit>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -42,32 +41,31 @@ QString tr(const char *key) { return translate(QString::fromLatin1(key)); }
 
 class ControlPageSim : public SimulatorScreensFixture {
 protected:
-    static void click(QWidget *widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center()); }
-
+    // Typed into the field once a click has focused it; Tab leaves it.
     static void typeAndLeave(ControlValueField *field, const QString &text)
     {
         ASSERT_NE(field, nullptr);
-        field->edit()->setFocus();
-        QCoreApplication::processEvents();
-        QTest::keyClicks(field->edit(), text);
-        field->edit()->clearFocus();
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(wheelIntoView(field->edit()));
+        click(field->edit());
+        ASSERT_TRUE(waitUntil([&] { return field->edit()->hasFocus(); }));
+        pressKey(field->edit(), Qt::Key_A, Qt::ControlModifier);
+        typeText(field->edit(), text);
+        pressKey(field->edit(), Qt::Key_Tab);
+        ASSERT_TRUE(waitUntil([&] { return !field->edit()->hasFocus(); }));
     }
 
-    // Chooses the entry with this id in an icon drop-down, as its menu would.
+    // Chooses the entry with this id in an icon drop-down from its open list.
     static void choose(ControlIconDropdown *menu, const QVariant &id)
     {
         ASSERT_NE(menu, nullptr);
         const int index = menu->findData(id);
         ASSERT_GE(index, 0) << id.toString().toStdString();
-        emit menu->activated(index);
+        ASSERT_TRUE(chooseItem(menu, menu->itemText(index)));
     }
     static void choose(DropdownControl *menu, const QString &text)
     {
         ASSERT_NE(menu, nullptr);
-        const int index = menu->findText(text);
-        ASSERT_GE(index, 0) << text.toStdString();
-        emit menu->activated(index);
+        ASSERT_TRUE(chooseItem(menu, text));
     }
 
     // Connects over USB from the landing page's header and opens the Control page.
@@ -223,7 +221,34 @@ TEST_F(ControlPageSim, PlayAndStopFollowTheDeviceAndAStopFromANoticeFreesTheUplo
 
     // The art page's Upload while the rule runs: the stop-first notice, whose
     // stop button stops the rule.
-    auto *art = qobject_cast<ArtView *>(shell->router().push(QStringLiteral("/Art")));
+    // Home, back from the section, then ART and its ANIMATOR tile.
+    auto toLanding = [&] {
+        while (shell->router().depth() > 1) {
+            const int depth = shell->router().depth();
+            QWidget *top = shell->router().top();
+            QWidget *back = nullptr;
+            if (auto *controlPage = qobject_cast<ControlPage *>(top))
+                back = controlPage->homeButton();
+            else if (auto *artPage = qobject_cast<ArtView *>(top))
+                back = artPage->homeButton();
+            else
+                back = top->findChild<LandingBackButton *>();
+            if (!back)
+                return false;
+            // A shown notice takes the first click (the back step closes it first).
+            for (int tries = 0; tries < 3 && shell->router().depth() == depth; ++tries) {
+                const bool notice = control.notice().isShown();
+                test::click(back);
+                waitUntil([&] { return shell->router().depth() < depth || (notice && !control.notice().isShown()); });
+            }
+            if (shell->router().depth() == depth)
+                return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(toLanding());
+    auto *art = qobject_cast<ArtView *>(
+        openByTiles(QStringLiteral("ART"), QStringLiteral("ANIMATOR"), QStringLiteral("/Art")));
     ASSERT_NE(art, nullptr);
     ASSERT_TRUE(waitUntil([&] { return art->uploadButton()->isEnabled(); }));
     test::click(art->uploadButton());
@@ -244,8 +269,9 @@ TEST_F(ControlPageSim, PlayAndStopFollowTheDeviceAndAStopFromANoticeFreesTheUplo
     ASSERT_TRUE(waitUntil([&] { return count("71") == 9 && !ArtController::to().isOnUpload(); }));
     EXPECT_NE(control.notice().kind, Notice::Kind::StopFirst);
     ASSERT_TRUE(waitUntil([&] { return device->infoAnimationsMemory().left(2) == "01"; }));
-    shell->router().pop();
-    auto *composer = qobject_cast<ComposerView *>(shell->router().push(QStringLiteral("/ComposerView")));
+    ASSERT_TRUE(toLanding());
+    auto *composer = qobject_cast<ComposerView *>(
+        openByTiles(QStringLiteral("ART"), QStringLiteral("COMPOSER"), QStringLiteral("/ComposerView")));
     ASSERT_NE(composer, nullptr);
     ASSERT_TRUE(waitUntil([&] { return composer->uploadButton()->isEnabled(); }));
     test::click(composer->uploadButton());

@@ -16,10 +16,11 @@
 #include "shell/Router.h"
 #include "support/SimulatorScreensFixture.h"
 #include "support/UserInput.h"
+#include "SetupSteps.h"
+#include "protocol/CommonFunctions.h"
 
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -42,10 +43,10 @@ TEST_F(DataLoggingPageSim, StoredExperimentIsListedSelectedAndDownloadedFromTheP
 {
     ok(QStringLiteral("store 30,54 02 120 2024-03-05T13:07:09"));
     ok(QStringLiteral("store 51 00 5"));
-    usb->connect();
-    ASSERT_TRUE(waitUntil([&] { return device->isReady() && !usb->isConnecting() && !device->snNumber().isEmpty(); }));
+    ASSERT_TRUE(connectByUsb());
 
-    auto *page = qobject_cast<DataLoggingPage *>(shell->router().push(QStringLiteral("/DataLoggingView")));
+    auto *page = qobject_cast<DataLoggingPage *>(
+        openByTiles(QStringLiteral("SCIENCE"), QStringLiteral("DATALOGGING"), QStringLiteral("/DataLoggingView")));
     ASSERT_NE(page, nullptr);
     // The base-data poll fills the sensor lists, then the page replaces its spinner.
     ASSERT_TRUE(waitUntil([&] { return !page->isShowingSpinner() && page->toolbar()->isVisible(); }));
@@ -81,16 +82,23 @@ TEST_F(DataLoggingPageSim, StoredExperimentIsListedSelectedAndDownloadedFromTheP
 
 TEST_F(DataLoggingPageSim, RunAtOneHundredSamplesASecondIsDrawnLiveUntilItEnds)
 {
-    usb->connect();
-    ASSERT_TRUE(waitUntil([&] { return device->isReady() && !usb->isConnecting() && !device->snNumber().isEmpty(); }));
-    auto *page = qobject_cast<DataLoggingPage *>(shell->router().push(QStringLiteral("/DataLoggingView")));
+    ASSERT_TRUE(connectByUsb());
+    auto *page = qobject_cast<DataLoggingPage *>(
+        openByTiles(QStringLiteral("SCIENCE"), QStringLiteral("DATALOGGING"), QStringLiteral("/DataLoggingView")));
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(waitUntil([&] { return !page->isShowingSpinner(); }));
-    device->setOnlineSensorsIdList({30, 54});
-    device->setOnlineRate(Rate{0.01, QStringLiteral("10 ms"), QStringLiteral("05")});
-    device->setOnlineSamples(1000);
-    dataLogging->setDefaultActiveLoggingData();
-    dataLogging->callSetupCommand();
+    // The run by the set-up dialog: two sensors, 100 a second, 1000 samples.
+    auto *buttons = page->findChild<RecordButtons *>();
+    ASSERT_NE(buttons, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return buttons->setupButton()->isVisible() && buttons->setupButton()->isEnabled(); }));
+    click(buttons->setupButton());
+    SetupModal *dialog = openedSetup(page);
+    ASSERT_NE(dialog, nullptr);
+    for (const qint64 id : device->sensorsId())
+        ASSERT_NO_FATAL_FAILURE(setTile(dialog, id, id == 30 || id == 54));
+    ASSERT_NO_FATAL_FAILURE(chooseRun(dialog, CommonFunctions::getRate(QStringLiteral("05")).str, QStringLiteral("1000")));
+    ASSERT_NO_FATAL_FAILURE(applySetup(page, dialog));
+    ASSERT_EQ(device->onlineSensorsId(), (QList<qint64>{30, 54}));
     auto *box = page->findChild<SplineBox *>();
     ASSERT_NE(box, nullptr);
     SplineChart *chart = box->chart();

@@ -4,6 +4,7 @@
 #include "core/Registry.h"
 #include "datalogging/model/DataLoggingController.h"
 #include "datalogging/screens/DataLoggingPage.h"
+#include "datalogging/screens/DataLoggingToolbar.h"
 #include "datalogging/screens/Dropdown.h"
 #include "datalogging/screens/GridBox.h"
 #include "datalogging/screens/RecordingSubToolbar.h"
@@ -18,9 +19,9 @@
 #include "shell/widgets/IconButtonWidget.h"
 #include "support/SimulatorScreensFixture.h"
 #include "support/UserInput.h"
+#include "SetupSteps.h"
 
 #include <QPushButton>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -40,46 +41,36 @@ protected:
 TEST_F(DataLoggingSetupSim, ChoicesReachTheDeviceAndRecordingFillsTheTable)
 {
     ok(QStringLiteral("fast on"));
-    usb->connect();
-    ASSERT_TRUE(waitUntil([&] { return device->isReady() && !usb->isConnecting() && !device->snNumber().isEmpty(); }));
-    auto *page = qobject_cast<DataLoggingPage *>(shell->router().push(QStringLiteral("/DataLoggingView")));
+    ASSERT_TRUE(connectByUsb());
+    auto *page = qobject_cast<DataLoggingPage *>(
+        openByTiles(QStringLiteral("SCIENCE"), QStringLiteral("DATALOGGING"), QStringLiteral("/DataLoggingView")));
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return !page->isShowingSpinner(); }));
-    dataLogging->setActiveFunction(QStringLiteral("Table"));
-    GridBox *table = page->findChild<GridBox *>(QStringLiteral("GridBox"));
-    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !page->isShowingSpinner() && page->toolbar()->isVisible(); }));
+    // The table from the toolbar's view popup.
+    click(page->toolbar()->button(QStringLiteral("ToolbarView")));
+    QWidget *tableEntry = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        tableEntry = visibleNamed(nullptr, QStringLiteral("DisplayTable")).value(0);
+        return tableEntry != nullptr;
+    }));
+    click(tableEntry);
+    ASSERT_TRUE(waitUntil([&] { return dataLogging->activeFunction() == "Table"; }));
+    GridBox *table = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (table = page->findChild<GridBox *>(QStringLiteral("GridBox"))); }));
     ASSERT_TRUE(waitUntil([&] {
         QWidget *setup = table->subToolbar()->setupButton();
         return setup->isVisible() && setup->isEnabled();
     }));
     click(table->subToolbar()->setupButton());
 
-    SetupModal *dialog = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (dialog = qobject_cast<SetupModal *>(page->setupDialog())); }));
-    // Only 54 and 30 take part: 51 leaves the run. Each click on a tile sends
-    // the run's sensors once; the dialog redraws its tiles from the answer.
-    auto setTile = [&](qint64 id, bool in) {
-        if (device->onlineSensorsId().contains(id) == in)
-            return;
-        QWidget *tile = nullptr;
-        ASSERT_TRUE(waitUntil([&] {
-            tile = dialog->findChild<QWidget *>(QStringLiteral("SetupTile%1").arg(id));
-            return tile && tile->isVisible();
-        })) << id;
-        assertHitOwner(tile);
-        click(tile);
-        ASSERT_TRUE(waitUntil([&] { return device->onlineSensorsId().contains(id) == in; })) << id;
-    };
-    // A tile is a switch: 51 out, in again, and out for good.
-    setTile(51, false);
-    setTile(51, true);
-    setTile(51, false);
-    setTile(54, true);
-    setTile(30, true);
-    ASSERT_TRUE(waitUntil([&] { return dialog->box()->rateDropdown() != nullptr; }));
-    ASSERT_TRUE(chooseItem(dialog->box()->rateDropdown(), CommonFunctions::getRate(QStringLiteral("02")).str));
-    ASSERT_TRUE(waitUntil([&] { return device->onlineRate().code == "02"; }));
-    ASSERT_TRUE(chooseItem(dialog->box()->samplesDropdown(), QStringLiteral("1000")));
+    SetupModal *dialog = openedSetup(page);
+    ASSERT_NE(dialog, nullptr);
+    // Only 54 and 30 take part: 51 leaves the run. A tile is a switch: 51
+    // out, in again, and out for good.
+    for (const auto &[id, in] : std::initializer_list<std::pair<qint64, bool>>{
+             {51, false}, {51, true}, {51, false}, {54, true}, {30, true}})
+        ASSERT_NO_FATAL_FAILURE(setTile(dialog, id, in));
+    ASSERT_NO_FATAL_FAILURE(chooseRun(dialog, CommonFunctions::getRate(QStringLiteral("02")).str, QStringLiteral("1000")));
 
     // The simulator writes the mask with 4 hex digits up to ffff.
     const uint mask = Helpers::getSensValueBySensorsID({30, 54}).toUInt(nullptr, 16);
@@ -91,8 +82,7 @@ TEST_F(DataLoggingSetupSim, ChoicesReachTheDeviceAndRecordingFillsTheTable)
         state = simulator->command(QStringLiteral("state")).toLower();
         return state.contains(wanted);
     })) << state.toStdString() << " wanted " << wanted.toStdString();
-    click(dialog->findChild<QPushButton *>(QStringLiteral("SetupApply")));
-    ASSERT_TRUE(waitUntil([&] { return !page->setupDialog(); }));
+    ASSERT_NO_FATAL_FAILURE(applySetup(page, dialog));
 
     // Record: the table fills while the device records.
     ASSERT_TRUE(waitUntil([&] {

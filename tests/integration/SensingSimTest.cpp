@@ -13,8 +13,7 @@
 #include "shell/widgets/IconButtonWidget.h"
 #include "shell/widgets/LottieButton.h"
 #include "support/SimulatorScreensFixture.h"
-
-#include <QTest>
+#include "support/UserInput.h"
 
 #include <gtest/gtest.h>
 
@@ -41,16 +40,17 @@ TEST_F(SensingSim, UsbThenScienceSensingShowsTheDevicesValuesUntilUnplugged)
 
     auto *usbButton = home->findChild<IconButtonWidget *>(QStringLiteral("HeaderUsbButton"));
     ASSERT_NE(usbButton, nullptr);
-    usbButton->click();
+    assertHitOwner(usbButton);
+    click(usbButton);
     ASSERT_TRUE(waitUntil([&] { return device->isReady() && !usb->isConnecting(); }));
 
     LottieButton *science = tile(home, QStringLiteral("SCIENCE"));
     ASSERT_NE(science, nullptr);
-    QTest::mouseClick(science, Qt::LeftButton, {}, science->rect().center());
+    click(science);
     ASSERT_EQ(shell->router().currentRoute(), "/ScienceNavigationView");
     LottieButton *sensingTile = tile(shell->router().top(), QStringLiteral("SENSING"));
     ASSERT_NE(sensingTile, nullptr);
-    QTest::mouseClick(sensingTile, Qt::LeftButton, {}, sensingTile->rect().center());
+    click(sensingTile);
     auto *page = qobject_cast<SensingPage *>(shell->router().top());
     ASSERT_NE(page, nullptr);
 
@@ -65,13 +65,14 @@ TEST_F(SensingSim, UsbThenScienceSensingShowsTheDevicesValuesUntilUnplugged)
     EXPECT_TRUE(waitUntil([&] { return count("55") >= requests + 2; }));
 
     // Bars, then play: one value a second, never more than 13.
-    page->toolbar()->displayButton()->click();
+    click(page->toolbar()->displayButton());
     const auto entries = page->toolbar()->menuEntries();
     ASSERT_EQ(entries.size(), 3);
-    entries[0]->click();
+    ASSERT_TRUE(waitUntil([&] { return entries[0]->isVisible(); }));
+    click(entries[0]);
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<BarChartScreen *>(page->displayPage()) != nullptr; }));
     auto *bars = qobject_cast<BarChartScreen *>(page->displayPage());
-    bars->box()->playStopButton()->click();
+    click(bars->box()->playStopButton());
     EXPECT_TRUE(waitUntil([&] { return sensing->data().barChart.values.size() == 13; }, 60000));
     EXPECT_TRUE(waitUntil([&] { return count("55") > requests + 14; }));
     EXPECT_EQ(sensing->data().barChart.values.size(), 13);

@@ -63,15 +63,15 @@ TEST_F(ServicePagesSim, SerialNumberPageReadsFlashesAndLogsTheNumber)
     EXPECT_EQ(header->bluetoothButton(), nullptr);
     ASSERT_NE(header->usbButton(), nullptr);
 
-    header->usbButton()->click();
+    test::click(header->usbButton());
     ASSERT_TRUE(waitUntil([&] { return device->snNumber() == "2023070042" && !usb->isConnecting(); }));
     // Connected, the bar is still the page's: the title and the USB button alone.
     ASSERT_TRUE(waitUntil([&] { return header->usbButton()->fillColor() == HeaderUsbBluetooth::kConnected; }));
     EXPECT_EQ(header->titleText(), "Serial Number programming");
     EXPECT_EQ(header->bluetoothButton(), nullptr);
-    page->readButton()->click();
+    test::click(page->readButton());
     EXPECT_EQ(page->hardwareSnField()->text(), "2023070042");
-    page->loadLastButton()->click();
+    test::click(page->loadLastButton());
     EXPECT_EQ(page->newSnField()->text(), "2023070001");
 
     const int statusBefore = count("10");
@@ -112,15 +112,18 @@ TEST_F(ServicePagesSim, SerialNumberPageReadsFlashesAndLogsTheNumber)
 
 TEST_F(ServicePagesSim, DeveloperPageCommandsReachTheDevice)
 {
-    usb->connect();
+    // Connected from the landing page's bar, as a user does before opening the page.
+    auto *landingHeader = home->findChild<HeaderUsbBluetooth *>();
+    ASSERT_NE(landingHeader, nullptr);
+    test::click(landingHeader->usbButton());
     ASSERT_TRUE(waitUntil([&] { return device->isReady() && !usb->isConnecting(); }));
     auto *page = qobject_cast<ManagementCommandView *>(shell->router().push(QStringLiteral("/ManagementCommand")));
     ASSERT_NE(page, nullptr);
     const int status = count("10");
     const int values = count("55");
-    page->button(QStringLiteral("Get status"))->click();
+    test::click(page->button(QStringLiteral("Get status")));
     ASSERT_TRUE(waitUntil([&] { return count("10") > status; }));
-    page->button(QStringLiteral("Get all sensors values"))->click();
+    test::click(page->button(QStringLiteral("Get all sensors values")));
     EXPECT_TRUE(waitUntil([&] { return count("55") > values; }));
 }
 

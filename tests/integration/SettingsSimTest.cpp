@@ -40,21 +40,32 @@ protected:
 TEST_F(SettingsSim, AppliedSettingsReachTheDeviceAndComeBackInItsStatus)
 {
     ASSERT_NE(header(), nullptr);
-    header()->usbButton()->click();
+    click(header()->usbButton());
     ASSERT_TRUE(waitUntil([&] { return device->isReady() && !usb->isConnecting(); }));
     ASSERT_TRUE(waitUntil([&] { return usbColour() == HeaderUsbBluetooth::kConnected; }));
     EXPECT_EQ(usbColour(), QColor("#569FA8"));
 
-    header()->configurationButton()->click();
+    click(header()->configurationButton());
     auto *dialog = qobject_cast<ConfigurationDialog *>(shell->router().top());
     ASSERT_NE(dialog, nullptr);
-    dialog->findChild<QSlider *>("ConfigurationVolume")->setValue(6);
-    dialog->findChild<QPushButton *>("ConfigurationFahrenheit")->click();
+    // The volume by keyboard once a click on its track has focused it: to the
+    // end, then two steps back.
+    auto *volume = dialog->findChild<QSlider *>("ConfigurationVolume");
+    ASSERT_NE(volume, nullptr);
+    ASSERT_TRUE(wheelIntoView(volume));
+    click(volume, QPoint(volume->width() - 4, volume->height() / 2));
+    ASSERT_TRUE(waitUntil([&] { return volume->hasFocus(); }));
+    for (const Qt::Key key : {Qt::Key_End, Qt::Key_Left, Qt::Key_Left})
+        pressKey(volume, key);
+    ASSERT_EQ(volume->value(), 6);
+    auto *fahrenheit = dialog->findChild<QPushButton *>("ConfigurationFahrenheit");
+    ASSERT_TRUE(wheelIntoView(fahrenheit));
+    click(fahrenheit);
     ASSERT_EQ(dialog->data().speakerVolume, "101");
     ASSERT_FALSE(dialog->data().temperatureUnitIsC);
     const int settingsFrames = simulator->number("count dd");
     const DialogData chosen = dialog->data();
-    dialog->findChild<QWidget *>("ConfigurationApply")->findChild<QPushButton *>()->click();
+    click(dialog->findChild<QWidget *>("ConfigurationApply")->findChild<QPushButton *>());
     ASSERT_TRUE(waitUntil([&] { return shell->router().depth() == 1; }));
     ASSERT_TRUE(waitUntil([&] { return simulator->number("count dd") == settingsFrames + 1; }));
     const QString sent = deviceSettingsCommand(chosen.deviceValues());
@@ -71,7 +82,8 @@ TEST_F(SettingsSim, AppliedSettingsReachTheDeviceAndComeBackInItsStatus)
     EXPECT_TRUE(waitUntil([&] { return landing->speakerVolume() == "101" && !landing->temperatureUnitIsC(); }));
     shell->router().pop();
 
-    header()->usbButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return header()->usbButton() && header()->usbButton()->isVisible(); }));
+    click(header()->usbButton());
     EXPECT_TRUE(waitUntil([&] { return device->deviceName().isEmpty() && usbColour() == HeaderUsbBluetooth::kIdle; }));
 }
 

@@ -47,7 +47,8 @@ struct Page {
 };
 
 // Controls whose click rightly shows nothing at the walk's starting state, each
-// with its reason (object name, or class name when it has none).
+// with its reason (object name, or class name when it has none; a page's name
+// and a slash before it when only that page's state makes the click quiet).
 const QHash<QString, const char *> &quietControls()
 {
     static const QHash<QString, const char *> quiet = {
@@ -74,6 +75,10 @@ const QHash<QString, const char *> &quietControls()
         {"ArtStripForward", "one frame: nothing to page to"},
         {"ArtVolumeSlider", "the click lands on the current value"},
         {"ArtFrameRateSlider", "the click lands on the current value"},
+        {"Down", "the average's window starts at its smallest"},
+        {"LegendName30", "already the active series"},
+        {"NoteAddImage", "the file dialog is cancelled in the test"},
+        {"datalogging/SplinePlot", "neither markers nor notes are on: a tap places nothing"},
     };
     return quiet;
 }
@@ -98,7 +103,7 @@ bool isControl(QWidget *w)
     if (qobject_cast<QAbstractButton *>(w) || qobject_cast<A11yFocusable *>(w) || qobject_cast<QComboBox *>(w) ||
         qobject_cast<QAbstractSlider *>(w) || qobject_cast<QTabBar *>(w))
         return true;
-    for (const char *kind : {"ChartPlot", "ArtCanvas", "ComposerGrid"})
+    for (const char *kind : {"brenlow::ChartPlot", "brenlow::ArtCanvas", "brenlow::ComposerGrid"})
         if (w->inherits(kind))
             return true;
     return w->testAttribute(Qt::WA_SetCursor) && w->cursor().shape() == Qt::PointingHandCursor;
@@ -114,15 +119,19 @@ QWidget *layerOf(QWidget *w)
     return w;
 }
 
-// Inside a dialog, a modal or a popup that a page shows over itself.
+// A dialog, a modal or a popup that a page shows over itself.
+bool isDialog(const QWidget *w)
+{
+    const QString kind = QString::fromLatin1(w->metaObject()->className()) + w->objectName();
+    return kind.contains(QLatin1String("Dialog")) || kind.contains(QLatin1String("Modal")) ||
+           kind.contains(QLatin1String("Popup"));
+}
+
 bool inDialog(QWidget *w)
 {
-    for (; w; w = w->parentWidget()) {
-        const QString kind = QString::fromLatin1(w->metaObject()->className()) + w->objectName();
-        if (kind.contains(QLatin1String("Dialog")) || kind.contains(QLatin1String("Modal")) ||
-            kind.contains(QLatin1String("Popup")))
+    for (; w; w = w->parentWidget())
+        if (isDialog(w))
             return true;
-    }
     return false;
 }
 
@@ -175,7 +184,10 @@ protected:
         // The coding page's block editor without a browser.
         Registry::put<BlockEditor>(std::make_unique<FakeBlockEditor>());
         baseData();
-        samples(12);
+        samples(kSamples);
+        // A rate and a count: the set-up's choices are sent to the device.
+        device->setOnlineRate(CommonFunctions::getRate("02"));
+        device->setOnlineSamples(100);
     }
 
     // The window shows the page, then each click of the path has opened its
@@ -206,6 +218,7 @@ protected:
             if (auto *w = qobject_cast<QWidget *>(child); w && !w->isWindow() && !baseline.contains(child))
                 delete w;
         settle();
+        resetDataLogging();
         if (page.prepare)
             page.prepare();
         if (QLatin1String(page.route) != QLatin1String("/"))
@@ -228,9 +241,36 @@ protected:
         return root.get();
     }
 
+    // The data-logging state lives in its controllers and outlives the page:
+    // a dialog left open would cover the page's controls when it is pushed
+    // again, and a recording started by an earlier trial clears the samples
+    // that the plot's clicks act on.
+    void resetDataLogging()
+    {
+        dataLogging->resetAllModals();
+        dataLogging->setMarkActive(false);
+        dataLogging->setNoteActive(false);
+        dataLogging->setBarNoteActive(false);
+        dataLogging->setMarkBarActive(false);
+        dataLogging->resetBarNoteAnnotations();
+        dataLogging->setActiveFunction(QStringLiteral("Line"));
+        dataLogging->setSmoothSize(3);
+        dataLogging->resetMarkAnnotations();
+        dataLogging->resetNoteAnnotations();
+        if (dataLogging->splitLineActive())
+            dataLogging->setSplitLineActive();
+        if (device->onlineData().size() != kSamples) {
+            device->resetOnlineData();
+            samples(kSamples);
+        }
+    }
+    static constexpr int kSamples = 12;
+
+    // Half a second of virtual time: long enough for a tap that waits to
+    // tell itself from a pinch, short of a message bar's time-out.
     void settle()
     {
-        for (int i = 0; i < 2; ++i) {
+        for (int i = 0; i < 10; ++i) {
             scheduler->advance(50);
             QCoreApplication::processEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -286,6 +326,7 @@ protected:
         QString route;
         Layers layers;
         qsizetype widgets = 0; // shown widgets, to see a dialog open inside a page
+        QStringList dialogs;   // the dialogs shown inside pages
         qsizetype written = 0;
         QByteArray pixels;
     };
@@ -296,8 +337,11 @@ protected:
         s.top = shell->router().top();
         s.route = Registry::get<Navigation>().currentRoute();
         s.layers = openLayers(root.get());
-        for (QWidget *w : everything())
+        for (QWidget *w : everything()) {
             s.widgets += w->isVisible() && inDialog(w) ? 1 : 0;
+            if (w->isVisible() && isDialog(w))
+                s.dialogs.append(nameOf(w));
+        }
         s.written = usb.written.size();
         s.pixels = pixels(s.layers, root.get());
         return s;
@@ -332,13 +376,13 @@ protected:
             }
             const QString id = nameOf(control);
             ++tried;
-            const QString fault = trial(control);
+            const QString fault = trial(control, QString::fromLatin1(page.name));
             if (qEnvironmentVariableIsSet("EVERY_CONTROL_LOG"))
                 std::cout << "tried " << where.toStdString() << " " << id.toStdString() << "\n";
             if (fault.isEmpty()) {
                 // What the click opened is walked next, once: the same dialog
                 // opened from another page is not walked again.
-                const QString opened = lastOpened.isEmpty() ? QString::fromLatin1(page.name) + id : lastOpened.join(',');
+                const QString opened = lastOpened.join(',');
                 if (depthLeft > 0 && lastAfter.route == before.route &&
                     lastAfter.layers.widgets.size() + lastAfter.widgets > before.layers.widgets.size() + before.widgets &&
                     !explored.contains(opened)) {
@@ -367,7 +411,7 @@ protected:
     }
 
     // Clicks the control once; the fault found, or empty.
-    QString trial(QWidget *control)
+    QString trial(QWidget *control, const QString &pageName)
     {
         QPointer<QWidget> guard(control);
         const QString id = nameOf(control);
@@ -388,9 +432,15 @@ protected:
         const Snapshot after = snapshot();
 
         const QStringList sent = usb.written.mid(writtenBefore.size());
-        for (qsizetype k = 1; k < sent.size(); ++k)
-            if (sent[k] == sent[k - 1])
-                return QStringLiteral("one click sent %1 twice").arg(sent[k]);
+        // A command is its header and opcode, the frame's first three bytes: no
+        // control sends one command twice for a click, and an action run twice
+        // sends its command twice, with the same payload or a toggled one.
+        QStringList commands;
+        for (const QString &frame : sent) {
+            if (commands.contains(frame.left(6)))
+                return QStringLiteral("one click sent command %1 twice (%2)").arg(frame.left(6), sent.join(u' '));
+            commands.append(frame.left(6));
+        }
         if (std::abs(after.depth - before.depth) > 1)
             return QStringLiteral("one click moved the routes by %1").arg(after.depth - before.depth);
         QStringList opened = after.layers.kinds;
@@ -400,15 +450,21 @@ protected:
             if (opened.indexOf(opened[k]) < k)
                 return QStringLiteral("one click opened %1 twice").arg(opened[k]);
         lastAfter = after;
+        // What opened, by kind: a layer, or a dialog inside the page.
         lastOpened.clear();
         for (const QString &kind : opened)
             lastOpened.append(kind.section(QLatin1Char(' '), 0, 0));
+        for (const QString &dialog : after.dialogs)
+            if (!before.dialogs.contains(dialog))
+                lastOpened.append(dialog);
+        if (lastOpened.isEmpty())
+            lastOpened.append(before.route + id);
         if (auto *combo = qobject_cast<QComboBox *>(guard.data()); combo && combo->view()->isVisible())
             expectMenuFitsWindow(combo);
         const bool acted = after.depth != before.depth || after.top != before.top || !opened.isEmpty() ||
                            after.layers.kinds != before.layers.kinds || after.written != before.written ||
                            after.pixels != before.pixels;
-        if (!acted && !quietControls().contains(id))
+        if (!acted && !quietControls().contains(id) && !quietControls().contains(pageName + u'/' + id))
             return QStringLiteral("the click has no effect");
         return {};
     }
@@ -446,6 +502,15 @@ TEST_F(EveryControl, EveryControlOfEveryPageAnswersOneClickOnce)
         {"sensing-bars", "/Sensing", [sensing] { sensing->setActiveDisplay("Bars"); }},
         {"sensing-pictographs", "/Sensing", [sensing] { sensing->setActiveDisplay("Pictographs"); }},
         {"datalogging", "/DataLoggingView"},
+        // A click on the plot places a marker, or a note.
+        {"datalogging-markers", "/DataLoggingView", [this] { dataLogging->setMarkActive(true); }},
+        {"datalogging-notes", "/DataLoggingView", [this] { dataLogging->setNoteActive(true); }},
+        {"datalogging-bars", "/DataLoggingView", [this] { dataLogging->setActiveFunction(QStringLiteral("Bars")); }},
+        {"datalogging-bar-notes", "/DataLoggingView", [this] {
+             dataLogging->setActiveFunction(QStringLiteral("Bars"));
+             dataLogging->setBarNoteActive(true);
+         }},
+        {"datalogging-table", "/DataLoggingView", [this] { dataLogging->setActiveFunction(QStringLiteral("Table")); }},
         {"control", "/Control"},
         {"coding", "/CodingView"},
         {"art", "/Art"},

@@ -21,10 +21,14 @@ protected:
         startShell();
     }
     Router &router() { return shell->router(); }
+    // Escape on the keyboard, to the window's focus widget; a held key repeats.
     void escape(QWidget *target = nullptr, bool autoRepeat = false)
     {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), autoRepeat);
-        QApplication::sendEvent(target ? target : router().top(), &press);
+        QWidget *at = target ? target : router().top();
+        if (autoRepeat)
+            pressRepeatedKey(at, Qt::Key_Escape);
+        else
+            pressKey(at, Qt::Key_Escape);
     }
 };
 
@@ -109,7 +113,7 @@ TEST_F(RouterTest, EscapeWithADropDownMenuOpenClosesTheMenuOnly)
     auto *field = new DropdownControl(QVariant(), "hint", {"a", "b"}, [&](const QVariant &v) { chosen = v.toString(); },
                                       {}, page);
     field->show();
-    field->showPopup();
+    click(field);
     ASSERT_TRUE(field->isMenuOpen());
     QWidget *menu = field->view();
     pressKey(menu, Qt::Key_Escape);
@@ -117,7 +121,8 @@ TEST_F(RouterTest, EscapeWithADropDownMenuOpenClosesTheMenuOnly)
     EXPECT_EQ(router().top(), page);
 
     // A field destroyed with its menu open leaves Escape to the page.
-    field->showPopup();
+    click(field);
+    ASSERT_TRUE(field->isMenuOpen());
     delete field;
     escape(page);
     EXPECT_EQ(router().top(), home);

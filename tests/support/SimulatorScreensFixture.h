@@ -11,6 +11,11 @@
 #include "shell/landing/LandingView.h"
 #include "shell/widgets/LottieButton.h"
 #include "support/SimulatorFixture.h"
+#include "support/UserInput.h"
+#include "shell/Router.h"
+#include "shell/header/HeaderUsbBluetooth.h"
+#include "device/DeviceController.h"
+#include "device/usb/UsbConnection.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -63,6 +68,32 @@ protected:
             if (t->label() == label)
                 return t;
         return nullptr;
+    }
+
+    // USB by a click on the landing page's header button; true once the device is ready.
+    bool connectByUsb()
+    {
+        auto *view = qobject_cast<LandingView *>(shell->router().top());
+        if (!view || !view->header() || !view->header()->usbButton())
+            return false;
+        click(view->header()->usbButton());
+        return waitUntil([&] { return device->isReady() && !usb->isConnecting() && !device->snNumber().isEmpty(); });
+    }
+
+    // From the landing page, a click on the section's tile and then on the
+    // mode's: the mode's page once `route` is shown, else null.
+    QWidget *openByTiles(const QString &section, const QString &mode, const QString &route)
+    {
+        LottieButton *first = tile(shell->router().top(), section);
+        if (!first)
+            return nullptr;
+        click(first);
+        if (!waitUntil([&] { return tile(shell->router().top(), mode) != nullptr; }))
+            return nullptr;
+        click(tile(shell->router().top(), mode));
+        if (!waitUntil([&] { return shell->router().currentRoute() == route; }))
+            return nullptr;
+        return shell->router().top();
     }
 
     std::unique_ptr<QWidget> root;

@@ -60,6 +60,22 @@ QString describe(const QWidget *w)
 
 void setInputFailureHandler(InputFailureHandler handler) { failureHandler() = std::move(handler); }
 
+QList<QWidget *> visibleNamed(QWidget *scope, const QString &name)
+{
+    QList<QWidget *> found;
+    const QList<QWidget *> scopes = scope ? QList<QWidget *>{scope} : QApplication::topLevelWidgets();
+    for (QWidget *s : scopes) {
+        if (!s->isVisible())
+            continue;
+        if (s->objectName() == name)
+            found.append(s);
+        for (QWidget *w : s->findChildren<QWidget *>(name))
+            if (w->isVisible())
+                found.append(w);
+    }
+    return found;
+}
+
 QPoint centreOf(const QWidget *widget)
 {
     return QPoint(widget->width() / 2, widget->height() / 2);
@@ -319,11 +335,30 @@ bool chooseItem(QComboBox *comboBox, const QString &text)
     return true;
 }
 
-void pressKey(QWidget *widget, Qt::Key key, Qt::KeyboardModifiers modifiers)
+// An open popup holds the keyboard: the window system hands keys to its window.
+QWindow *keyWindowFor(QWidget *widget)
 {
     QPoint p;
-    if (QWindow *w = windowFor(widget, QPoint(), &p))
+    if (QWidget *popup = QApplication::activePopupWidget(); popup && popup->windowHandle())
+        return popup->windowHandle();
+    return windowFor(widget, QPoint(), &p);
+}
+
+void pressKey(QWidget *widget, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    if (QWindow *w = keyWindowFor(widget))
         QTest::keyClick(w, key, modifiers);
+}
+
+void pressRepeatedKey(QWidget *widget, Qt::Key key)
+{
+    QWindow *w = keyWindowFor(widget);
+    if (!w)
+        return;
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+        QWindowSystemInterface::handleExtendedKeyEvent(
+            w, type, key, Qt::NoModifier, 0, 0, 0, QString(), true);
+    QApplication::processEvents();
 }
 
 void typeText(QWidget *widget, const QString &text)

@@ -30,6 +30,10 @@ namespace brenlow::test {
 using InputFailureHandler = std::function<void(const QString &message)>;
 void setInputFailureHandler(InputFailureHandler handler);
 
+// The visible widgets named `name` at or under `scope`, or in every window of
+// the application when scope is null (a menu or a popup may be a window of its own).
+QList<QWidget *> visibleNamed(QWidget *scope, const QString &name);
+
 // The centre of a widget, in its own coordinates.
 QPoint centreOf(const QWidget *widget);
 
@@ -88,6 +92,8 @@ bool chooseItem(QComboBox *comboBox, const QString &text);
 // A key press and release delivered to the window that holds `widget`, which
 // hands it to its focus widget, as a keyboard does.
 void pressKey(QWidget *widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// The keyboard's repeat of a held key: a press and release flagged as repeated.
+void pressRepeatedKey(QWidget *widget, Qt::Key key);
 // Typed text, one key at a time, to the window's focus widget.
 void typeText(QWidget *widget, const QString &text);
 

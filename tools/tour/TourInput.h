@@ -21,24 +21,6 @@
 
 namespace brenlow::tour {
 
-// The visible widgets named `name` at or under `scope` (in every window of
-// the application when scope is null: a menu may be a window of its own).
-inline QList<QWidget *> visibleNamed(QWidget *scope, const QString &name)
-{
-    QList<QWidget *> found;
-    const QList<QWidget *> scopes = scope ? QList<QWidget *>{scope} : QApplication::topLevelWidgets();
-    for (QWidget *s : scopes) {
-        if (!s->isVisible())
-            continue;
-        if (s->objectName() == name)
-            found.append(s);
-        for (QWidget *w : s->findChildren<QWidget *>(name))
-            if (w->isVisible())
-                found.append(w);
-    }
-    return found;
-}
-
 // Clicks the widget named `name` under `scope` (anywhere when null) at `at`
 // (its centre by default), once one is shown there with nothing over it. A
 // control that a rebuild is replacing may take a few turns of the event loop
@@ -49,7 +31,7 @@ inline bool clickNamed(QWidget *scope, const QString &name, Qt::MouseButton butt
     QList<QWidget *> candidates;
     for (int attempt = 0; attempt < 40; ++attempt) {
         QCoreApplication::processEvents();
-        candidates = visibleNamed(scope, name);
+        candidates = test::visibleNamed(scope, name);
         for (QWidget *target : candidates) {
             const QPoint point = at.value_or(test::centreOf(target));
             QWidget *hit = test::widgetAt(target, point);

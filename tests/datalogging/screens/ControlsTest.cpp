@@ -79,10 +79,7 @@ TEST(DropdownTest, EscapeClosesTheOpenMenuAndIsPassedOnOtherwise)
     EXPECT_EQ(dropdown->currentIndex(), -1);
     EXPECT_EQ(dropdown->placeholderText(), "Rate");
 
-    auto pressEscape = [&] {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QCoreApplication::sendEvent(&window, &press);
-    };
+    auto pressEscape = [&] { pressKey(&window, Qt::Key_Escape); };
     for (int round = 0; round < 3; ++round) {
         click(dropdown);
         ASSERT_TRUE(dropdown->isMenuOpen());

@@ -2,6 +2,7 @@
 // link that records every frame.
 
 #include "shell/ShellFixture.h"
+#include "support/UserInput.h"
 
 #include "shell/service/ManagementCommandView.h"
 #include "shell/service/ManagementCommands.h"
@@ -47,10 +48,27 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(bytes);
     }
+    static void showPage(QWidget &page)
+    {
+        page.resize(1400, 760);
+        page.show();
+    }
+    // Replaces the field's text as a user does: select all, then type.
+    static void retype(QLineEdit *field, const QString &text)
+    {
+        brenlow::test::click(field);
+        pressKey(field, Qt::Key_A, Qt::ControlModifier);
+        if (text.isEmpty())
+            pressKey(field, Qt::Key_Backspace);
+        else
+            typeText(field, text);
+    }
     void click(QPushButton *button)
     {
         ASSERT_NE(button, nullptr);
-        button->click();
+        ASSERT_TRUE(wheelIntoView(button));
+        ASSERT_TRUE(assertHitOwner(button));
+        brenlow::test::click(button);
     }
 };
 
@@ -83,6 +101,7 @@ TEST_F(ServicePagesTest, EveryCommandButtonSendsItsRowWithChecksumAndTimer)
         {"DOWNLOADING_TERMINATE", "471448", true},
     };
     ManagementCommandView page({{"deviceId", "AA:BB"}});
+    showPage(page);
     EXPECT_EQ(page.deviceId(), "AA:BB");
     // Every row of the table is checked here ("Set date & time" below).
     ASSERT_EQ(managementCommands().size(), cases.size() + 1);
@@ -101,13 +120,15 @@ TEST_F(ServicePagesTest, EveryCommandButtonSendsItsRowWithChecksumAndTimer)
 TEST_F(ServicePagesTest, TypedFrameStartsAtGetAllSensorsIdAndBadTextSendsNothing)
 {
     ManagementCommandView page;
+    showPage(page);
     EXPECT_EQ(page.commandField()->text(), "4714aa");
     click(page.button("writeValue"));
     EXPECT_EQ(takeWritten(), QStringList{"4714aafb"});
     auto *error = page.findChild<QLabel *>("binaryCodeError");
     EXPECT_TRUE(error->text().isEmpty());
     for (const char *bad : {"4714a", "47zz", ""}) {
-        page.commandField()->setText(bad);
+        retype(page.commandField(), QString::fromLatin1(bad));
+        ASSERT_EQ(page.commandField()->text(), QString::fromLatin1(bad));
         click(page.button("writeValue"));
         EXPECT_TRUE(takeWritten().isEmpty()) << bad;
         EXPECT_FALSE(error->text().isEmpty()) << bad;
@@ -117,6 +138,7 @@ TEST_F(ServicePagesTest, TypedFrameStartsAtGetAllSensorsIdAndBadTextSendsNothing
 TEST_F(ServicePagesTest, ActionsBeforeSending)
 {
     ManagementCommandView page;
+    showPage(page);
     // setup: rate code 03 and 100 samples, whatever the device answered before.
     device->setOnlineRate(CommonFunctions::getRate("01"));
     device->setOnlineSamples(7);
@@ -149,6 +171,7 @@ TEST_F(ServicePagesTest, SetDateAndTimeSendsTheVirtualClock)
     scheduler->advance(scheduler->currentDateTimeUtc().msecsTo(at));
     ASSERT_EQ(scheduler->currentDateTimeUtc(), at);
     ManagementCommandView page;
+    showPage(page);
     click(page.button("Set date & time"));
     EXPECT_EQ(takeWritten(), QStringList{withCs("4714cc030226090507")});
 }
@@ -169,6 +192,7 @@ TEST_F(ServicePagesTest, NewLogIsByteExactAndGrowsThroughTheWriter)
 TEST_F(ServicePagesTest, LoadLastTakesTheNextNumberAndLeavesTheFieldOnABadLog)
 {
     SerialNumberView page;
+    showPage(page);
     EXPECT_EQ(logBytes(), QByteArray(kNewLog)); // opening the page creates it
     click(page.loadLastButton());
     EXPECT_EQ(page.newSnField()->text(), "2023070001");
@@ -177,7 +201,7 @@ TEST_F(ServicePagesTest, LoadLastTakesTheNextNumberAndLeavesTheFieldOnABadLog)
                             "{\"password\":\"8406\",\"data\":[2023070005.5]}"}) {
         SCOPED_TRACE(bad);
         writeLog(bad);
-        page.newSnField()->setText("2023070009");
+        retype(page.newSnField(), QStringLiteral("2023070009"));
         click(page.loadLastButton());
         EXPECT_EQ(page.newSnField()->text(), "2023070009");
         EXPECT_EQ(logBytes(), QByteArray(bad)); // the log keeps its content
@@ -191,6 +215,7 @@ TEST_F(ServicePagesTest, UnwritableLogFolderIsReported)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     SerialNumberView page;
+    showPage(page);
     EXPECT_FALSE(page.logErrorLine()->isHidden());
     EXPECT_FALSE(page.logErrorLine()->text().isEmpty());
     page.newSnField()->setText("2023070009");
@@ -209,6 +234,7 @@ TEST_F(ServicePagesTest, UnwritableLogFolderIsReported)
 TEST_F(ServicePagesTest, FlashNeedsTwoTenDigitNumbersAndLogsOnlyTheFirstMatchingEvent)
 {
     SerialNumberView page;
+    showPage(page);
     page.newSnField()->setText("2023070001");
     click(page.flashButton()); // no device number yet
     EXPECT_TRUE(takeWritten().isEmpty());

@@ -1,0 +1,66 @@
+#pragma once
+
+// The recording set-up dialog as a user fills it: the sensor tiles switched
+// one click at a time, then the rate and the number of samples from their
+// drop-downs. Every request that follows is the application's own.
+
+#include "datalogging/screens/DataLoggingPage.h"
+#include "datalogging/screens/Dropdown.h"
+#include "datalogging/screens/SetupModal.h"
+#include "device/DeviceController.h"
+#include "support/SimulatorFixture.h"
+#include "support/UserInput.h"
+
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace brenlow::test {
+
+// Waits for the dialog that a click on a set-up button opened.
+inline SetupModal *openedSetup(DataLoggingPage *page)
+{
+    SetupModal *dialog = nullptr;
+    waitUntil([&] { return (dialog = qobject_cast<SetupModal *>(page->setupDialog())); });
+    return dialog;
+}
+
+// Clicks the tile of `id` when the run's part in it differs from `in`; each
+// click sends the run's sensors once, and the dialog redraws from the answer.
+inline void setTile(SetupModal *dialog, qint64 id, bool in)
+{
+    auto &device = DeviceController::to();
+    if (device.onlineSensorsId().contains(id) == in)
+        return;
+    QWidget *tile = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        tile = dialog->findChild<QWidget *>(QStringLiteral("SetupTile%1").arg(id));
+        return tile && tile->isVisible();
+    })) << id;
+    assertHitOwner(tile);
+    click(tile);
+    ASSERT_TRUE(waitUntil([&] { return device.onlineSensorsId().contains(id) == in; })) << id;
+}
+
+// The rate (by its shown text) and the samples from the dialog's drop-downs.
+inline void chooseRun(SetupModal *dialog, const QString &rate, const QString &samples)
+{
+    ASSERT_TRUE(waitUntil([&] { return dialog->box()->rateDropdown() != nullptr; }));
+    ASSERT_TRUE(chooseItem(dialog->box()->rateDropdown(), rate));
+    ASSERT_TRUE(waitUntil([&] { return DeviceController::to().onlineRate().str == rate; }));
+    // The dialog redraws its drop-downs for the new rate.
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget *list = dialog->box()->samplesDropdown();
+        return list && list->isVisible() && !list->visibleRegion().isEmpty();
+    }));
+    ASSERT_TRUE(chooseItem(dialog->box()->samplesDropdown(), samples));
+    ASSERT_TRUE(waitUntil([&] { return DeviceController::to().onlineSamples() == samples.toInt(); }));
+}
+
+inline void applySetup(DataLoggingPage *page, SetupModal *dialog)
+{
+    click(dialog->findChild<QPushButton *>(QStringLiteral("SetupApply")));
+    ASSERT_TRUE(waitUntil([&] { return !page->setupDialog(); }));
+}
+
+} // namespace brenlow::test
