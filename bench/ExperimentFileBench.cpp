@@ -173,6 +173,11 @@ int main(int argc, char **argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--open-once") == 0)
         return openOnce(QString::fromLocal8Bit(argv[2]));
+    if (argc == 3 && std::strcmp(argv[1], "--write-once") == 0) {
+        bench::startApplication("experiment_file_bench");
+        RecordedCore core;
+        return ExperimentFile(*core.device, *core.dataLogging).save(QString::fromLocal8Bit(argv[2])).ok ? 0 : 1;
+    }
     // QProcess and the file paths need an application object.
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -6,8 +6,10 @@
 // repaint at 10,000, 100,000 and 1,000,000 samples.
 //
 // BM_LineChartFirstPicture/N: N samples of four sensors stored; the timed
-// region creates the chart, shows it, builds its model and graphs and paints
-// the first picture. The goal is at most 100 ms at 1,000,000 samples.
+// region creates the chart, shows it at 1400 × 760, builds its model and
+// graphs and paints them until the picture on screen is the final one (built
+// for the plot's laid-out width, with no rebuild asked for after it). The goal
+// is at most 100 ms at 1,000,000 samples.
 //
 // BM_LineChartZoomStep/N: the shown chart of N samples of four sensors; each
 // iteration is one zoom step of the time axis (in, in, out, out around the
@@ -168,15 +170,24 @@ void BM_LineChartFirstPicture(benchmark::State &state)
     storeRows(device, dataLogging, state.range(0));
     for (auto _ : state) {
         auto chart = std::make_unique<SplineChart>();
-        int pictures = 0;
-        QObject::connect(chart->plot(), &QCustomPlot::afterReplot, [&pictures] { ++pictures; });
+        int builds = 0, pictures = 0, buildsPainted = -1;
+        QObject::connect(chart.get(), &SplineChart::built, [&builds] { ++builds; });
+        QObject::connect(chart->plot(), &QCustomPlot::afterReplot, [&] {
+            ++pictures;
+            buildsPainted = builds;
+        });
         chart->resize(1400, 760);
         chart->show();
-        // Until the plot has painted the built chart at its laid-out size.
-        while (pictures == 0 || chart->activeGraphPoints() == 0) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            if (pictures == 0 && chart->activeGraphPoints() > 0)
-                chart->replotNow();
+        // Until the plot has painted the chart as built for its laid-out size:
+        // a picture after the last build, and a turn of the event loop after it
+        // that asks for no other build (a chart reduced for a wrong width asks).
+        for (;;) {
+            QCoreApplication::processEvents();
+            if (pictures == 0 || buildsPainted != builds || chart->activeGraphPoints() == 0)
+                continue;
+            QCoreApplication::processEvents();
+            if (buildsPainted == builds)
+                break;
         }
         state.PauseTiming();
         state.counters["points"] = double(chart->activeGraphPoints());
@@ -293,7 +304,7 @@ void BM_LiveRecordingBusy(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_LineChartAppendRepaint)->Arg(10000)->Arg(100000)->Arg(1000000)->MinTime(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LineChartFirstPicture)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LineChartFirstPicture)->Arg(1000000)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LineChartZoomStep)->Arg(1000000)->MinTime(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LiveRecordingBusy)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

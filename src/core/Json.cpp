@@ -1,5 +1,6 @@
 #include "Json.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -33,27 +34,37 @@ const JsonValue *JsonObject::value(const QString &key) const
 
 namespace Json {
 
-std::optional<QString> formatDouble(double value)
+std::size_t formatDouble(double value, char *buf)
 {
     if (!std::isfinite(value))
-        return std::nullopt;
-    char buf[64];
+        return 0;
+    char *const last = buf + kDoubleChars;
     const double magnitude = std::fabs(value);
     if (magnitude == 0.0 || (magnitude >= 1e-6 && magnitude < 1e21)) {
-        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
-        QString text = QString::fromLatin1(buf, int(end - buf));
-        if (!text.contains(QLatin1Char('.')))
-            text += QLatin1String(".0");
-        return text;
+        char *end = std::to_chars(buf, last, value, std::chars_format::fixed).ptr;
+        if (std::find(buf, end, '.') == end) {
+            *end++ = '.';
+            *end++ = '0';
+        }
+        return std::size_t(end - buf);
     }
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-    QString text = QString::fromLatin1(buf, int(end - buf));
+    char *end = std::to_chars(buf, last, value, std::chars_format::scientific).ptr;
     // "1e-07" -> "1e-7", "1.5e+21" stays.
-    const qsizetype e = text.indexOf(QLatin1Char('e'));
-    qsizetype digits = e + 2;
-    while (digits < text.size() - 1 && text.at(digits) == QLatin1Char('0'))
-        text.remove(digits, 1);
-    return text;
+    char *digits = std::find(buf, end, 'e') + 2;
+    char *firstKept = digits;
+    while (firstKept < end - 1 && *firstKept == '0')
+        ++firstKept;
+    end = std::copy(firstKept, end, digits);
+    return std::size_t(end - buf);
+}
+
+std::optional<QString> formatDouble(double value)
+{
+    char buf[kDoubleChars];
+    const std::size_t n = formatDouble(value, buf);
+    if (n == 0)
+        return std::nullopt;
+    return QString::fromLatin1(buf, qsizetype(n));
 }
 
 void appendQuoted(QString &out, const QString &s)
@@ -92,51 +103,60 @@ QString quoted(const QString &s)
 
 namespace {
 
-bool encodeInto(QString &out, const JsonValue &value, WriteError *error)
+void appendQuotedUtf8(QByteArray &out, const QString &s)
+{
+    QString text;
+    appendQuoted(text, s);
+    out += text.toUtf8();
+}
+
+bool encodeInto(QByteArray &out, const JsonValue &value, WriteError *error)
 {
     return std::visit(
         [&](const auto &v) -> bool {
             using T = std::decay_t<decltype(v)>;
             if constexpr (std::is_same_v<T, std::nullptr_t>) {
-                out += QLatin1String("null");
+                out += "null";
             } else if constexpr (std::is_same_v<T, bool>) {
-                out += v ? QLatin1String("true") : QLatin1String("false");
+                out += v ? "true" : "false";
             } else if constexpr (std::is_same_v<T, std::int64_t>) {
-                out += QString::number(v);
+                char buf[24];
+                out.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr - buf);
             } else if constexpr (std::is_same_v<T, double>) {
-                auto text = formatDouble(v);
-                if (!text) {
+                char buf[kDoubleChars];
+                const std::size_t n = formatDouble(v, buf);
+                if (n == 0) {
                     if (error)
                         error->message = QStringLiteral("a number that is not finite has no JSON form");
                     return false;
                 }
-                out += *text;
+                out.append(buf, qsizetype(n));
             } else if constexpr (std::is_same_v<T, QString>) {
-                appendQuoted(out, v);
+                appendQuotedUtf8(out, v);
             } else if constexpr (std::is_same_v<T, RawJson>) {
-                out += v.text;
+                out += v.utf8;
             } else if constexpr (std::is_same_v<T, JsonArray>) {
-                out += QLatin1Char('[');
+                out += '[';
                 bool first = true;
                 for (const auto &element : v) {
                     if (!first)
-                        out += QLatin1Char(',');
+                        out += ',';
                     first = false;
                     if (!encodeInto(out, element, error))
                         return false;
                 }
-                out += QLatin1Char(']');
+                out += ']';
             } else {
-                out += QLatin1Char('{');
+                out += '{';
                 for (std::size_t i = 0; i < v.size(); ++i) {
                     if (i)
-                        out += QLatin1Char(',');
-                    appendQuoted(out, v.keyAt(i));
-                    out += QLatin1Char(':');
+                        out += ',';
+                    appendQuotedUtf8(out, v.keyAt(i));
+                    out += ':';
                     if (!encodeInto(out, v.valueAt(i), error))
                         return false;
                 }
-                out += QLatin1Char('}');
+                out += '}';
             }
             return true;
         },
@@ -145,21 +165,21 @@ bool encodeInto(QString &out, const JsonValue &value, WriteError *error)
 
 // The text form of a value inside a list handed to the flat writer as a list
 // object: elements joined by ", " (valid JSON only for numbers and booleans).
-bool listTextForm(QString &out, const JsonValue &value, WriteError *error)
+bool listTextForm(QByteArray &out, const JsonValue &value, WriteError *error)
 {
     if (const auto *s = std::get_if<QString>(&value.storage())) {
-        out += *s;
+        out += s->toUtf8();
         return true;
     }
     if (const auto *a = std::get_if<JsonArray>(&value.storage())) {
-        out += QLatin1Char('[');
+        out += '[';
         for (std::size_t i = 0; i < a->size(); ++i) {
             if (i)
-                out += QLatin1String(", ");
+                out += ", ";
             if (!listTextForm(out, (*a)[i], error))
                 return false;
         }
-        out += QLatin1Char(']');
+        out += ']';
         return true;
     }
     return encodeInto(out, value, error);
@@ -169,50 +189,56 @@ bool listTextForm(QString &out, const JsonValue &value, WriteError *error)
 
 std::optional<QString> encode(const JsonValue &value, WriteError *error)
 {
-    QString out;
+    QByteArray out;
     if (!encodeInto(out, value, error))
         return std::nullopt;
-    return out;
+    return QString::fromUtf8(out);
 }
 
 } // namespace Json
 
 namespace Helpers {
 
-std::optional<QString> MapToJson(const JsonObject &map, Json::WriteError *error)
+bool appendMapJson(QByteArray &out, const JsonObject &map, Json::WriteError *error)
 {
-    QString out = QStringLiteral("{");
-    bool first = true;
+    out += '{';
     for (std::size_t i = 0; i < map.size(); ++i) {
         const JsonValue &value = map.valueAt(i);
-        if (!first)
-            out += QLatin1Char(',');
-        first = false;
-        Json::appendQuoted(out, map.keyAt(i));
-        out += QLatin1Char(':');
+        if (i)
+            out += ',';
+        Json::appendQuotedUtf8(out, map.keyAt(i));
+        out += ':';
         const auto &v = value.storage();
         if (const auto *raw = std::get_if<RawJson>(&v)) {
-            out += raw->text;
+            out += raw->utf8;
         } else if (std::holds_alternative<JsonArray>(v)) {
             if (!Json::listTextForm(out, value, error))
-                return std::nullopt;
+                return false;
         } else if (std::holds_alternative<JsonObject>(v)) {
             if (!Json::encodeInto(out, value, error))
-                return std::nullopt;
-        } else if (std::holds_alternative<QString>(v)) {
-            Json::appendQuoted(out, std::get<QString>(v));
+                return false;
+        } else if (const auto *text = std::get_if<QString>(&v)) {
+            Json::appendQuotedUtf8(out, *text);
         } else if (std::holds_alternative<std::nullptr_t>(v)) {
-            out += QLatin1String("\"null\"");
+            out += "\"null\"";
         } else {
-            // Numbers and booleans: their text form, quoted.
-            QString text;
-            if (!Json::encodeInto(text, value, error))
-                return std::nullopt;
-            Json::appendQuoted(out, text);
+            // Numbers and booleans: their text form, quoted (nothing in it to escape).
+            out += '"';
+            if (!Json::encodeInto(out, value, error))
+                return false;
+            out += '"';
         }
     }
-    out += QLatin1Char('}');
-    return out;
+    out += '}';
+    return true;
+}
+
+std::optional<QString> MapToJson(const JsonObject &map, Json::WriteError *error)
+{
+    QByteArray out;
+    if (!appendMapJson(out, map, error))
+        return std::nullopt;
+    return QString::fromUtf8(out);
 }
 
 } // namespace Helpers

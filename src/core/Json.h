@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -11,9 +12,15 @@
 namespace brenlow {
 
 // Text that already is valid JSON (a prepared array or object); writers copy it
-// as it stands. Plain texts are always written as quoted strings.
+// as it stands. Plain texts are always written as quoted strings. Held in
+// UTF-8, the form files are written in, so a long prepared list (an
+// experiment's rows) is never converted.
 struct RawJson {
-    QString text;
+    RawJson() = default;
+    RawJson(const QString &text) : utf8(text.toUtf8()) {}
+    RawJson(const char *text) : utf8(text) {}
+    explicit RawJson(QByteArray text) : utf8(std::move(text)) {}
+    QByteArray utf8;
     bool operator==(const RawJson &) const = default;
 };
 
@@ -93,6 +100,10 @@ struct WriteError {
 // "0.000001"), exponent form otherwise ("1e-7", "1.5e+21"); "-0.0" for negative zero.
 // Empty for NaN and infinities, which have no JSON form.
 std::optional<QString> formatDouble(double value);
+// The same form written into buf, which holds at least kDoubleChars; its
+// length, 0 for NaN and infinities.
+inline constexpr std::size_t kDoubleChars = 32;
+std::size_t formatDouble(double value, char *buf);
 
 // Appends s as a JSON string literal: quotation mark, backslash and the control
 // characters below U+0020 escaped (\b \t \n \f \r, others as \u00xx), all other
@@ -111,6 +122,9 @@ namespace Helpers {
 // arrays and objects (RawJson) copied as they are, entries in insertion order,
 // no whitespace. Refuses (empty result, error set) a non-finite double.
 std::optional<QString> MapToJson(const JsonObject &map, Json::WriteError *error = nullptr);
+// The same text appended to utf8 in UTF-8; false (error set, utf8 holding a
+// part) when refused.
+bool appendMapJson(QByteArray &utf8, const JsonObject &map, Json::WriteError *error = nullptr);
 
 } // namespace Helpers
 

@@ -155,7 +155,9 @@ public:
     // Reads a half from a file into a staging record, changing nothing; throws
     // FormatError at the first fault (a key missing or mistyped, a row with more
     // values than columns, a column without a catalogue entry).
-    static DeviceFileHalf readFileHalf(const nlohmann::ordered_json &half);
+    // plainRows: the half's sample rows when they were taken out of the text
+    // (its "onlineData" then an empty list).
+    static DeviceFileHalf readFileHalf(const nlohmann::ordered_json &half, const DeviceFile::PlainRows *plainRows = nullptr);
     // Applies a read half: the unit settings, then the column ids, the catalogue,
     // the rows and the rate. Each list is notified once.
     void commitFileHalf(DeviceFileHalf staged);

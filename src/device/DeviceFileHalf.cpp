@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <charconv>
 #include <cmath>
 
 namespace brenlow {
@@ -96,14 +97,19 @@ OnlineData DeviceFile::RowReader::read(const OJson &map)
     if (!map.is_object())
         throw FormatError(QStringLiteral("a sample row is not an object"));
     bool ok = false;
-    OnlineData row;
-    row.sampleNumber = JsonFields::text(map, "sampleNumber").toLongLong(&ok);
+    const qint64 sampleNumber = JsonFields::text(map, "sampleNumber").toLongLong(&ok);
     if (!ok)
         throw FormatError(QStringLiteral("a sample number is not a decimal integer"));
     const OJson &data = JsonFields::member(map, "data");
     if (!data.is_string())
         throw FormatError(QStringLiteral("\"data\" is not a text"));
-    const std::string &text = data.get_ref<const std::string &>();
+    return read(sampleNumber, data.get_ref<const std::string &>());
+}
+
+OnlineData DeviceFile::RowReader::read(qint64 sampleNumber, std::string_view text)
+{
+    OnlineData row;
+    row.sampleNumber = sampleNumber;
     // The common form, a flat list of numbers, is read without a JSON value per row.
     std::vector<std::optional<double>> &quick = m_values;
     if (readSampleValues(text, quick)) {
@@ -138,22 +144,24 @@ OnlineData DeviceFile::readSampleRow(const OJson &map, const QList<SensorData> &
     return RowReader(catalogue, columns, fileRow).read(map);
 }
 
-void DeviceFile::appendRowJson(QString &out, const OnlineData &row)
+void DeviceFile::appendRowJson(QByteArray &out, const OnlineData &row)
 {
     // Only digits, signs, points, exponents, commas and nulls: nothing to escape.
-    out += QLatin1String(R"({"sampleNumber":")");
-    out += QString::number(row.sampleNumber);
-    out += QLatin1String(R"(","data":"[)");
-    bool first = true;
+    char buf[Json::kDoubleChars];
+    out += R"({"sampleNumber":")";
+    out.append(buf, std::to_chars(buf, buf + sizeof buf, row.sampleNumber).ptr - buf);
+    out += R"(","data":"[)";
     for (qsizetype k = 0; k < row.data.size(); ++k) {
-        if (!first)
-            out += QLatin1Char(',');
-        first = false;
+        if (k > 0)
+            out += ',';
         const std::optional<double> value = row.data.value(k);
-        const std::optional<QString> text = value ? Json::formatDouble(*value) : std::nullopt;
-        out += text ? *text : QStringLiteral("null");
+        const std::size_t n = value ? Json::formatDouble(*value, buf) : 0;
+        if (n > 0)
+            out.append(buf, qsizetype(n));
+        else
+            out += "null";
     }
-    out += QLatin1String(R"(]"})");
+    out += R"(]"})";
 }
 
 std::optional<JsonObject> DeviceController::getDataToFile(Json::WriteError *error) const
@@ -163,18 +171,18 @@ std::optional<JsonObject> DeviceController::getDataToFile(Json::WriteError *erro
             error->message = message;
         return std::nullopt;
     };
-    QString rows = QStringLiteral("[");
-    rows.reserve(m_onlineData.size() * (40 + 12 * (m_onlineSensorsId.size() + 1)));
+    QByteArray rows = "[";
+    rows.reserve(m_onlineData.size() * (36 + 10 * (m_onlineSensorsId.size() + 1)));
     for (qsizetype i = 0; i < m_onlineData.size(); ++i) {
         const OnlineData &row = m_onlineData[i];
         for (qsizetype k = 0; k < row.data.size(); ++k)
             if (const auto value = row.data.value(k); value && !std::isfinite(*value))
                 return refuse(QStringLiteral("a sample value that is not finite has no JSON form"));
         if (i > 0)
-            rows += QLatin1String(", ");
+            rows += ", ";
         DeviceFile::appendRowJson(rows, row);
     }
-    rows += QLatin1Char(']');
+    rows += ']';
     QStringList entries;
     for (const auto &entry : m_sensorsData) {
         auto text = Json::encode(entry.toJson(), error);
@@ -205,7 +213,7 @@ OnlineData DeviceController::onlineDataFromJson(const OJson &map) const
     return DeviceFile::readSampleRow(map, m_sensorsData, m_onlineSensorsId, false);
 }
 
-DeviceFileHalf DeviceController::readFileHalf(const OJson &half)
+DeviceFileHalf DeviceController::readFileHalf(const OJson &half, const DeviceFile::PlainRows *plainRows)
 {
     DeviceFileHalf staged;
     staged.temperatureUnitIsC = unitFlag(half, "temperatureUnitIsC");
@@ -214,10 +222,16 @@ DeviceFileHalf DeviceController::readFileHalf(const OJson &half)
     for (const auto &entry : array(half, "sensorsData"))
         staged.sensorsData.append(SensorData::fromJson(entry));
     const OJson &rows = array(half, "onlineData");
-    staged.onlineData.reserve(qsizetype(rows.size()));
     DeviceFile::RowReader reader(staged.sensorsData, staged.onlineSensorsId, true);
-    for (const auto &row : rows)
-        staged.onlineData.append(reader.read(row));
+    if (plainRows) {
+        staged.onlineData.reserve(qsizetype(plainRows->rows.size()));
+        for (const auto &row : plainRows->rows)
+            staged.onlineData.append(reader.read(row.sampleNumber, row.data));
+    } else {
+        staged.onlineData.reserve(qsizetype(rows.size()));
+        for (const auto &row : rows)
+            staged.onlineData.append(reader.read(row));
+    }
     staged.onlineRate = readRate(half);
     return staged;
 }

@@ -41,6 +41,18 @@ struct JoinedColumns {
 
 namespace DeviceFile {
 
+// The sample rows of a file read straight from its text, before the catalogue
+// that reads their values (later in the file) is known: each row's number and
+// its values' text, a view into the file's text (which must outlive it), so a
+// long recording costs no JSON value per row.
+struct PlainRows {
+    struct Row {
+        qint64 sampleNumber = 0;
+        std::string_view data;
+    };
+    std::vector<Row> rows;
+};
+
 // Reads the sample rows of one experiment: the catalogue entry of each column is
 // looked up once. Both lists must outlive the reader.
 class RowReader {
@@ -48,6 +60,8 @@ public:
     RowReader(const QList<SensorData> &catalogue, const QList<qint64> &columns, bool fileRow);
     // Throws FormatError.
     OnlineData read(const nlohmann::ordered_json &map);
+    // A row of its number and its values' text.
+    OnlineData read(qint64 sampleNumber, std::string_view values);
 
 private:
     // The entries of columns 0..k (k's looked up at its first value), shared by every row read.
@@ -60,7 +74,7 @@ private:
 };
 
 // The compact JSON of a sample row, as OnlineData::toJson encodes it.
-void appendRowJson(QString &out, const OnlineData &row);
+void appendRowJson(QByteArray &out, const OnlineData &row);
 
 // A sample row: "sampleNumber" a decimal text, "data" a text holding a list of
 // numbers or nulls, at most one per column. Each value is a copy of the first

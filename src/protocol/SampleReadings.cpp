@@ -9,15 +9,6 @@ namespace brenlow {
 
 namespace {
 
-constexpr std::uint64_t kAbsentBits = 0x7ff4'0a65'0000'0001ull; // a signalling NaN that no arithmetic yields
-
-double encode(std::optional<double> v) { return v ? *v : std::bit_cast<double>(kAbsentBits); }
-std::optional<double> decode(double v)
-{
-    if (std::bit_cast<std::uint64_t>(v) == kAbsentBits)
-        return std::nullopt;
-    return v;
-}
 
 bool sameEntry(const SensorData &column, const SensorData &entry)
 {
@@ -61,11 +52,11 @@ void SampleReadings::clear()
 SensorData SampleReadings::at(qsizetype k) const
 {
     SensorData entry = column(k);
-    entry.value = decode(m_values[k]);
+    entry.value = value(k);
     return entry;
 }
 
-std::optional<double> SampleReadings::value(qsizetype k) const { return decode(m_values[k]); }
+double SampleReadings::encode(std::optional<double> v) { return v ? *v : std::bit_cast<double>(kAbsentBits); }
 
 void SampleReadings::placeColumn(qsizetype k, const SensorData &entry)
 {

@@ -4,6 +4,8 @@
 
 #include <QList>
 
+#include <bit>
+#include <cstdint>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
@@ -36,7 +38,13 @@ public:
 
     // Column k's entry without its value (shared; absent value).
     const SensorData &column(qsizetype k) const { return (*m_columns)[k]; }
-    std::optional<double> value(qsizetype k) const;
+    std::optional<double> value(qsizetype k) const
+    {
+        const double v = m_values[k];
+        if (std::bit_cast<std::uint64_t>(v) == kAbsentBits)
+            return std::nullopt;
+        return v;
+    }
     std::optional<qint64> id(qsizetype k) const { return column(k).ID; }
 
     void append(const SensorData &entry);
@@ -104,11 +112,13 @@ private:
     // Points m_columns at a list whose first k + 1 entries are the first k
     // entries of the current one followed by `entry` (without its value).
     void placeColumn(qsizetype k, const SensorData &entry);
+    static double encode(std::optional<double> v);
 
     // At least size() entries; a longer list is shared with rows that have more columns.
     std::shared_ptr<const Columns> m_columns;
     // An absent value is stored as a NaN of its own payload, apart from any
-    // NaN a computation yields.
+    // NaN a computation yields (a signalling NaN that no arithmetic yields).
+    static constexpr std::uint64_t kAbsentBits = 0x7ff4'0a65'0000'0001ull;
     QList<double> m_values;
 };
 

@@ -199,6 +199,11 @@ TEST_F(ExperimentFileTest, ABadFileChangesNothingAndSaysWhy)
         {"huge x range", edited([](OJson &j) { j["dataLoggingController"]["lineChartMaximumX"] = "1e999"; })},
         {"huge id", edited([](OJson &j) { j["dataLoggingController"]["regressionList"][0]["id"] = OJson::parse("123456789012345678901234567890"); })},
         {"sample number not decimal", edited([](OJson &j) { j["deviceController"]["onlineData"][0]["sampleNumber"] = "0x10"; })},
+        {"sample number a number", edited([](OJson &j) { j["deviceController"]["onlineData"][1]["sampleNumber"] = 1; })},
+        {"sample row a list", edited([](OJson &j) { j["deviceController"]["onlineData"][1] = OJson::array({"1", "[1.0]"}); })},
+        {"sample row without values", edited([](OJson &j) { j["deviceController"]["onlineData"][1].erase("data"); })},
+        {"rows not a list", edited([](OJson &j) { j["deviceController"]["onlineData"] = "[]"; })},
+        {"a later half without rows", before.chopped(1) + QStringLiteral(R"(,"deviceController":{}})")},
     };
     for (const auto &c : cases) {
         const ExperimentFile::Result result = open(c.text);
@@ -207,6 +212,34 @@ TEST_F(ExperimentFileTest, ABadFileChangesNothingAndSaysWhy)
         EXPECT_EQ(save(), before) << c.what;
     }
     EXPECT_FALSE(landing->temperatureUnitIsC());
+}
+
+// Rows of any layout that JSON allows open as the general reader reads them:
+// keys in another order or repeated (the last counts), keys besides the two,
+// escapes inside the values, a repeated half (the last counts).
+TEST_F(ExperimentFileTest, EveryRowLayoutOpensAsJsonReadsIt)
+{
+    record({30, 21}, 3);
+    const QString good = save();
+    const QString firstRow = QStringLiteral(R"({"sampleNumber":"0","data":"[0.3,0.21]"})");
+    ASSERT_TRUE(good.contains(firstRow));
+    auto withFirstRow = [&](const char *row) { return QString(good).replace(firstRow, QString::fromUtf8(row)); };
+    const struct {
+        const char *what;
+        QString text;
+    } cases[] = {
+        {"keys swapped", withFirstRow(R"({"data":"[0.3,0.21]","sampleNumber":"0"})")},
+        {"a key repeated", withFirstRow(R"({"sampleNumber":"7","sampleNumber":"0","data":"[0.3,0.21]"})")},
+        {"another key", withFirstRow(R"({"sampleNumber":"0","note":{"a":[1]},"data":"[0.3,0.21]"})")},
+        {"escapes and spaces in the values", withFirstRow(R"({"sampleNumber":"0","data":" [0.3,0.21 ]"})")},
+        {"a repeated half", QString(good).replace(QStringLiteral(R"({"dataLoggingController" :)"),
+                                                  QStringLiteral(R"({"deviceController":{"onlineData":[{"sampleNumber":"1","data":"[5.0]"}]},"dataLoggingController":)"))},
+    };
+    for (const auto &c : cases) {
+        device->clearDevice();
+        ASSERT_TRUE(open(c.text).ok) << c.what;
+        EXPECT_EQ(save(), good) << c.what;
+    }
 }
 
 TEST_F(ExperimentFileTest, SavingRefusesValuesWithoutJsonFormAndWritesNoFile)

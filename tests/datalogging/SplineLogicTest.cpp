@@ -98,6 +98,40 @@ TEST_F(SplineLogicTest, PointsDilutionAndPlaceholder)
     EXPECT_EQ(none.data()[1].y[0].value, 52);
 }
 
+TEST_F(SplineLogicTest, ChartPointsReadTheRecordingInPlace)
+{
+    auto &recording = device->onlineDataRef();
+    recording = rows(3000);
+    SplineModel model = SplineModel::fromControllers();
+    ASSERT_EQ(model.data().size(), 3000);
+    // Reading in place: the recording stays the only holder of its rows.
+    EXPECT_TRUE(recording.isDetached());
+    EXPECT_EQ(model.data()[2999].y.value(0), 50 + 2999);
+
+    // Appended rows are read as they come; rows of another list are copied.
+    recording.append(rows(3001).last());
+    model.appendRows(recording, 3000, 1);
+    EXPECT_EQ(model.lastX(), 3000);
+    const auto other = rows(3003);
+    model.appendRows(other, 3001, 2);
+    ASSERT_EQ(model.data().size(), 3003);
+    EXPECT_EQ(model.lastX(), 3002);
+
+    // Rows cleared before the chart rebuilds: nothing is read past their end.
+    SplineModel live = SplineModel::fromControllers();
+    recording.clear();
+    EXPECT_TRUE(live.isPlaceholder());
+    EXPECT_EQ(live.lastX(), 0);
+    EXPECT_FALSE(live.nearestPoint(10).has_value());
+
+    dataLogging->setIsDilutionDataActive(true);
+    recording = rows(6000);
+    const SplineModel diluted = SplineModel::fromControllers();
+    ASSERT_EQ(diluted.data().size(), 2000);
+    EXPECT_EQ(diluted.data()[1].x, 3);
+    dataLogging->setIsDilutionDataActive(false);
+}
+
 TEST_F(SplineLogicTest, KeysColoursRescalingAndValueAxis)
 {
     LoggingData s{54, "lx", "Light", "#D679B3", false, false, false, true, -40, 125, false, "#D679B3", false, -40, 125};

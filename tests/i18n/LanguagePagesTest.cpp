@@ -4,6 +4,7 @@
 // gauges page and the data-logging toolbar at once.
 
 #include "ClippedText.h"
+#include "support/UserInput.h"
 #include "KeyScan.h"
 
 #include "shell/ShellFixture.h"
@@ -276,11 +277,13 @@ TEST_F(LanguagePages, SwitchingInTheConfigurationDialogChangesEveryTextAtOnce)
         auto dialog = openConfiguration();
         auto *language = dialog->findChild<QComboBox *>(QStringLiteral("ConfigurationLanguage"));
         ASSERT_NE(language, nullptr);
-        const int index = language->findText(QString::fromUtf8(step.name));
-        ASSERT_GE(index, 0);
-        language->setCurrentIndex(index);
-        emit language->activated(index);
-        static_cast<A11yFocusable *>(dialog->findChild<QWidget *>(QStringLiteral("ConfigurationApply")))->activate();
+        ASSERT_TRUE(wheelIntoView(language));
+        ASSERT_TRUE(chooseItem(language, QString::fromUtf8(step.name)));
+        settle();
+        QWidget *apply = dialog->findChild<QWidget *>(QStringLiteral("ConfigurationApply"));
+        ASSERT_NE(apply, nullptr);
+        ASSERT_TRUE(wheelIntoView(apply));
+        click(apply);
         scheduler->advance(1000);
         settle();
         EXPECT_EQ(landing->language(), step.code);
@@ -346,7 +349,7 @@ TEST_F(LanguagePages, AFullControlRuleAndTheModePagesFollowEachLanguageChange)
     // What Play sends and what a save writes, in the language of the moment.
     auto wire = [&] {
         takeWritten(usb);
-        QTest::mouseClick(page->playButton(), Qt::LeftButton);
+        click(page->playButton());
         settle();
         QStringList sent = takeWritten(usb);
         control->uploadWait.cancel();

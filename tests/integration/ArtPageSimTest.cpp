@@ -57,7 +57,7 @@ class ArtPageSim : public SimulatorScreensFixture {
 protected:
     void configure(CompositionParts &parts) override
     {
-        ASSERT_TRUE(temp.isValid());
+        SimulatorScreensFixture::configure(parts);
         QDir().mkpath(temp.filePath("Documents"));
         parts.shellServices = [this] {
             Registry::put<Locations>(std::make_unique<TempLocations>(temp.filePath("Documents")));

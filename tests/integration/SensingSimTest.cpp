@@ -24,11 +24,6 @@ namespace {
 
 class SensingSim : public SimulatorScreensFixture {
 protected:
-    void configure(CompositionParts &parts) override
-    {
-        SimulatorScreensFixture::configure(parts);
-        parts.dataDir = sourceDir();
-    }
     void composed() override { sensing = &SensingController::to(); }
 
     SensingController *sensing = nullptr;

@@ -94,6 +94,31 @@ protected:
 
 // ---- the page and its poll ----
 
+// The shown widget of that name, wherever it lies (a popup's layer included).
+QWidget *shownNamed(const QString &name)
+{
+    for (QWidget *w : QApplication::allWidgets())
+        if (w->objectName() == name && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+// Moves the dialog's range slider to the preset that holds [min, max] with a click.
+void clickPreset(QWidget *dialog, qint64 sensorId, int min, int max)
+{
+    ASSERT_NE(dialog, nullptr);
+    auto *slider = dialog->findChild<SliderWidget *>();
+    ASSERT_NE(slider, nullptr);
+    const QList<RangePreset> presets = SliderWidget::presets(sensorId);
+    for (qsizetype i = 0; i < presets.size(); ++i)
+        if (presets[i].min == min && presets[i].max == max) {
+            ASSERT_TRUE(assertHitOwner(slider, slider->positionPoint(int(i) + 1).toPoint()));
+            click(slider, slider->positionPoint(int(i) + 1).toPoint());
+            return;
+        }
+    FAIL() << "no preset " << min << ".." << max;
+}
+
 TEST_F(SensingScreens, OpeningWithoutDeviceShowsPlaceholderGaugesAndSendsNothing)
 {
     noDevice();
@@ -190,7 +215,7 @@ TEST_F(SensingScreens, DisplayMenuWidthsFollowTheLanguageAndAnEntrySwitchesThePa
     const auto entries = page->toolbar()->menuEntries();
     ASSERT_EQ(entries.size(), 3);
     EXPECT_EQ(entries[0]->parentWidget()->width(), 170);
-    entries[0]->click(); // Bars
+    click(entries[0]); // Bars
     EXPECT_FALSE(page->toolbar()->popup() && page->toolbar()->popup()->isShown());
     EXPECT_NE(screenOf<BarChartScreen>(page), nullptr);
 }
@@ -398,13 +423,15 @@ TEST_F(SensingScreens, ChooserPlayStopAndRangeDialog)
     EXPECT_EQ(sensing->data().barChart.values, QList<double>{30});
 
     // The shown sensor changes nothing; another one empties and stops.
-    box->showSensorPopup();
+    click(box->chooserButton());
     EXPECT_EQ(box->popupSensors(), (QList<qint64>{54, 64, 51, 84}));
-    box->chooseSensor(84);
+    ASSERT_NE(shownNamed("BarChartSensor84"), nullptr);
+    click(shownNamed("BarChartSensor84"));
     EXPECT_EQ(sensing->data().barChart.speed, 1);
     EXPECT_EQ(sensing->data().barChart.values.size(), 1);
-    box->showSensorPopup();
-    box->chooseSensor(51);
+    click(box->chooserButton());
+    ASSERT_NE(shownNamed("BarChartSensor51"), nullptr);
+    click(shownNamed("BarChartSensor51"));
     settle();
     EXPECT_EQ(sensing->data().barChart.speed, -1);
     EXPECT_TRUE(sensing->data().barChart.values.isEmpty());
@@ -415,7 +442,7 @@ TEST_F(SensingScreens, ChooserPlayStopAndRangeDialog)
     click(chart->tapArea(), QPoint(5, 5));
     ASSERT_NE(chart->rangeDialog(), nullptr);
     EXPECT_EQ(chart->tapArea()->accessibleName(), "Auto scale");
-    chart->chooseRange(-40, 130);
+    clickPreset(chart->rangeDialog(), 51, -40, 130);
     scheduler->advance(0);
     EXPECT_EQ(sensing->data().barChart.min, -40);
     EXPECT_EQ(sensing->data().barChart.max, 125);
@@ -463,13 +490,22 @@ TEST_F(SensingScreens, PictographRowsAddEditRemoveAndReorder)
     ASSERT_NE(screen->showDialog("edit", 21), nullptr);
     EXPECT_EQ(screen->dialogCandidates().first(), 21);
     EXPECT_EQ(screen->dialogData(), (PictographScreen::DialogData{21, 20, 100, 6}));
-    screen->chooseSensor(51);
-    screen->applyDialog();
+    auto clickInDialog = [&](const char *name) {
+        QWidget *target = screen->dialog() ? screen->dialog()->findChild<QWidget *>(name) : nullptr;
+        ASSERT_NE(target, nullptr) << name;
+        ASSERT_TRUE(wheelIntoView(target));
+        click(target);
+        settle();
+    };
     settle();
+    clickInDialog("DialogSensor51");
+    clickInDialog("PictographDialogAction");
     EXPECT_EQ(sensing->itemsShowOrder(), (QList<int>{9, 0, 3}));
     screen->showDialog("edit", 51);
-    screen->chooseRange(-40, 130);
-    screen->applyDialog();
+    settle();
+    clickPreset(screen->dialog(), 51, -40, 130);
+    settle();
+    clickInDialog("PictographDialogAction");
     EXPECT_EQ(sensing->itemsShowOrder(), (QList<int>{9, 0, 3}));
     EXPECT_EQ(sensing->data().pictographRanges[0], (PictographRange{51, -40, 130}));
 
@@ -510,13 +546,16 @@ TEST_F(SensingScreens, RowsAreReorderedByDraggingAndRemovedBySwiping)
     EXPECT_EQ(sensing->itemsShowOrder(), (QList<int>{9, 0}));
 
     // The row menu: Edit opens the dialog on the row's sensor, Remove takes the row away.
-    screen->showRowMenu(1);
+    click(screen->rows()[1]->findChild<QWidget *>("PictographRowMenu"));
     ASSERT_TRUE(screen->rowMenu() && screen->rowMenu()->isShown());
     click(screen->rowMenu()->layer()->findChild<QAbstractButton *>("PictographMenuEdit"));
     ASSERT_NE(screen->dialog(), nullptr);
     EXPECT_EQ(screen->dialogData().id, 54);
-    screen->closeDialog();
-    screen->showRowMenu(1);
+    click(screen->dialog()->findChild<QWidget *>("DialogClose"));
+    settle();
+    ASSERT_EQ(screen->dialog(), nullptr);
+    click(screen->rows()[1]->findChild<QWidget *>("PictographRowMenu"));
+    ASSERT_TRUE(screen->rowMenu() && screen->rowMenu()->isShown());
     click(screen->rowMenu()->layer()->findChild<QAbstractButton *>("PictographMenuRemove"));
     settle();
     EXPECT_EQ(sensing->itemsShowOrder(), (QList<int>{9}));

@@ -37,6 +37,8 @@ protected:
     void configure(CompositionParts &parts) override
     {
         ASSERT_TRUE(temp.isValid());
+        // The screens' icons come from the source tree, as in the other screen tests.
+        parts.dataDir = sourceDir();
         parts.shellServices = [this] { Registry::put<Locations>(std::make_unique<TempLocations>(temp.path())); };
     }
 

@@ -7,6 +7,7 @@
 #endif
 
 #include <cstdio>
+#include <functional>
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -156,24 +157,45 @@ void release(QWidget *widget, QPoint at, Qt::MouseButton button, Qt::KeyboardMod
         QTest::mouseRelease(w, button, modifiers, notNull(p));
 }
 
-void drag(QWidget *widget, const QList<QPoint> &points, Qt::MouseButton button,
-          Qt::KeyboardModifiers modifiers)
+namespace {
+
+enum class Stroke { Press, Move, Release };
+
+// Walks a stroke through the window: press at the first point, a move to each
+// other point, release at the last. Positions are mapped once, before the
+// first event: a drag that moves or hides the widget still ends where the
+// pointer really went.
+void walkStroke(QWidget *widget, const QList<QPoint> &points,
+                const std::function<void(QWindow *, Stroke, QPoint)> &send)
 {
     if (points.isEmpty())
         return;
-    // Positions are mapped once, before the first event: a drag that moves or
-    // hides the widget still ends where the pointer really went.
     QPoint first;
     QWindow *w = windowFor(widget, points.first(), &first);
     if (!w)
         return;
     const QPoint offset = first - points.first();
     QPointer<QWindow> window(w);
-    QTest::mousePress(w, button, modifiers, notNull(first));
+    send(w, Stroke::Press, notNull(first));
     for (qsizetype i = 1; i < points.size() && window; ++i)
-        QTest::mouseMove(w, notNull(points[i] + offset));
+        send(w, Stroke::Move, notNull(points[i] + offset));
     if (window)
-        QTest::mouseRelease(w, button, modifiers, notNull(points.last() + offset));
+        send(w, Stroke::Release, notNull(points.last() + offset));
+}
+
+} // namespace
+
+void drag(QWidget *widget, const QList<QPoint> &points, Qt::MouseButton button,
+          Qt::KeyboardModifiers modifiers)
+{
+    walkStroke(widget, points, [&](QWindow *w, Stroke step, QPoint at) {
+        if (step == Stroke::Press)
+            QTest::mousePress(w, button, modifiers, at);
+        else if (step == Stroke::Move)
+            QTest::mouseMove(w, at);
+        else
+            QTest::mouseRelease(w, button, modifiers, at);
+    });
 }
 
 void wheel(QWidget *widget, QPoint at, int angleDelta, Qt::KeyboardModifiers modifiers)
@@ -342,6 +364,18 @@ QWindow *keyWindowFor(QWidget *widget)
     if (QWidget *popup = QApplication::activePopupWidget(); popup && popup->windowHandle())
         return popup->windowHandle();
     return windowFor(widget, QPoint(), &p);
+}
+
+void dragWith(const QPointingDevice *device, QWidget *widget, const QList<QPoint> &points, Qt::MouseButton button)
+{
+    walkStroke(widget, points, [&](QWindow *w, Stroke step, QPoint at) {
+        static constexpr QEvent::Type kTypes[] = {QEvent::MouseButtonPress, QEvent::MouseMove,
+                                                  QEvent::MouseButtonRelease};
+        QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::SynchronousDelivery>(
+            w, device, QPointF(at), QPointF(w->mapToGlobal(at)),
+            step == Stroke::Release ? Qt::MouseButtons() : Qt::MouseButtons(button), button, kTypes[int(step)]);
+        QApplication::processEvents();
+    });
 }
 
 void pressKey(QWidget *widget, Qt::Key key, Qt::KeyboardModifiers modifiers)

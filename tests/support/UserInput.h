@@ -19,6 +19,7 @@
 #include <functional>
 
 class QComboBox;
+class QPointingDevice;
 class QWidget;
 class QWindow;
 
@@ -61,6 +62,11 @@ void release(QWidget *widget, QPoint at, Qt::MouseButton button = Qt::LeftButton
 // Press at the first point, move through the others, release at the last.
 void drag(QWidget *widget, const QList<QPoint> &points, Qt::MouseButton button = Qt::LeftButton,
           Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+// The same stroke from another pointing device (a pen that the toolkit
+// reports as mouse events of that device): press, moves, release.
+void dragWith(const QPointingDevice *device, QWidget *widget, const QList<QPoint> &points,
+              Qt::MouseButton button = Qt::LeftButton);
 
 // One wheel turn: `angleDelta` in eighths of a degree (120 is one notch up).
 void wheel(QWidget *widget, QPoint at, int angleDelta,

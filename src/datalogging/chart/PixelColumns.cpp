@@ -2,41 +2,14 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace brenlow {
 
-namespace {
-
-qint64 bucket(double v, double width)
+void PixelColumns::addGap(double key, double value)
 {
-    const double b = std::floor(v / width);
-    return qint64(std::clamp(b, -9.0e18, 9.0e18));
-}
-
-} // namespace
-
-void PixelColumns::add(double key, double value)
-{
-    if (!std::isfinite(key))
-        return;
-    if (std::isnan(value)) {
-        close();
-        m_closed.append(QPointF(key, value));
-        return;
-    }
-    const qint64 index = bucket(key, m_width);
-    if (!m_open.empty && index != m_open.index)
-        close();
-    const QPointF p(key, value);
-    if (m_open.empty) {
-        m_open.index = index;
-        m_open.low = m_open.high = p;
-        m_open.empty = false;
-        return;
-    }
-    if (value < m_open.low.y())
-        m_open.low = p;
-    if (value > m_open.high.y())
-        m_open.high = p;
+    close();
+    m_closed.append(QPointF(key, value));
 }
 
 QList<QPointF> PixelColumns::openColumn() const
@@ -67,27 +40,13 @@ void PixelColumns::close()
 
 QList<QPointF> PixelColumns::points() const { return m_closed + openColumn(); }
 
-PixelPyramid::PixelPyramid(double baseWidth, int levels)
-{
-    double width = baseWidth > 0 ? baseWidth : 1;
-    for (int k = 0; k < std::max(1, levels); ++k, width *= 2)
-        m_levels.emplace_back(width);
-}
+PixelPyramid::PixelPyramid(double baseWidth, int levels) : m_finest(baseWidth), m_levels(std::max(1, levels)) {}
 
-void PixelPyramid::add(double key, double value)
+void PixelPyramid::reserve(qsizetype points, double keySpan)
 {
-    ++m_added;
-    feed(0, key, value);
-}
-
-void PixelPyramid::feed(size_t level, double key, double value)
-{
-    PixelColumns &columns = m_levels[level];
-    const qsizetype before = columns.closedCount();
-    columns.add(key, value);
-    if (level + 1 < m_levels.size())
-        for (qsizetype i = before; i < columns.closedCount(); ++i)
-            feed(level + 1, columns.closed()[i].x(), columns.closed()[i].y());
+    // At most two points a column, and no more than the points fed.
+    const double columns = std::isfinite(keySpan) && keySpan >= 0 ? keySpan / m_finest.columnWidth() + 2 : double(points);
+    m_finest.reserve(qsizetype(std::min(2 * columns, double(points))));
 }
 
 int PixelPyramid::levelFor(double wanted) const
@@ -102,12 +61,15 @@ int PixelPyramid::levelFor(double wanted) const
 
 PixelColumns PixelPyramid::columns(int level) const
 {
-    // The level holds what the levels below have closed; their open columns
-    // (each after the one above in key order) are still to come.
-    PixelColumns out = m_levels[size_t(level)];
-    for (int k = level - 1; k >= 0; --k)
-        for (const QPointF &p : m_levels[size_t(k)].openColumn())
-            out.add(p.x(), p.y());
+    if (level <= 0)
+        return m_finest;
+    // The finest level's points, the open column's last, reduced again.
+    PixelColumns out(width(level));
+    out.reserve(m_finest.closedCount() >> (level - 1));
+    for (const QPointF &p : m_finest.closed())
+        out.add(p.x(), p.y());
+    for (const QPointF &p : m_finest.openColumn())
+        out.add(p.x(), p.y());
     return out;
 }
 
@@ -119,8 +81,8 @@ QList<QPointF> onePointPerPixel(const QList<QPointF> &points, double columnWidth
     for (const QPointF &p : points) {
         if (!std::isfinite(p.y()) || !std::isfinite(p.x()))
             continue;
-        if (!taken.contains({bucket(p.x(), w), bucket(p.y(), h)})) {
-            taken.insert({bucket(p.x(), w), bucket(p.y(), h)});
+        if (!taken.contains({PixelColumns::columnOf(p.x(), w), PixelColumns::columnOf(p.y(), h)})) {
+            taken.insert({PixelColumns::columnOf(p.x(), w), PixelColumns::columnOf(p.y(), h)});
             out.append(p);
         }
     }

@@ -46,21 +46,8 @@ SplinePoint pointOf(const OnlineData &row) { return SplinePoint{double(row.sampl
 // ---- construction --------------------------------------------------------------
 
 SplineModel::SplineModel(const QList<OnlineData> &rows, double maxX, double axisMax, double axisMin)
-    : m_maxX(maxX), m_lo(axisMin), m_hi(axisMax)
+    : m_data(rows, dilutionStep(rows.size(), dl().isDilutionDataActive())), m_maxX(maxX), m_lo(axisMin), m_hi(axisMax)
 {
-    const qint64 n = rows.size();
-    const qint64 step = dilutionStep(n, dl().isDilutionDataActive());
-    if (step > 1) {
-        m_data.reserve(n / step + 1);
-        for (qint64 i = 0; i < n; i += step)
-            m_data.append(pointOf(rows[i]));
-    } else {
-        m_data.reserve(n + n / 4 + 16); // room for the samples still to come
-        for (const auto &row : rows)
-            m_data.append(pointOf(row));
-    }
-    if (m_data.isEmpty())
-        m_data.append(SplinePoint{});
     for (const auto &row : dl().predictionData())
         m_prediction.append(pointOf(row));
 }
@@ -76,7 +63,11 @@ SplineModel SplineModel::fromControllers()
                                               dataLogging.lineChartMaximumX())
                             : 100;
     const LoggingData active = dataLogging.getActiveLoggingData();
-    return SplineModel(line ? device.onlineData() : none, maxX, active.maxY, active.minY);
+    const QList<OnlineData> &rows = line ? device.onlineData() : none;
+    const qint64 step = dilutionStep(rows.size(), dataLogging.isDilutionDataActive());
+    SplineModel model(none, maxX, active.maxY, active.minY);
+    model.m_data = SplinePoints::over(&rows, rows.size(), step);
+    return model;
 }
 
 void SplineModel::refreshFrame()
@@ -96,15 +87,7 @@ void SplineModel::refreshFrame()
 
 void SplineModel::appendRows(const QList<OnlineData> &rows, qsizetype first, qsizetype count)
 {
-    if (count <= 0)
-        return;
-    if (isPlaceholder())
-        m_data.clear();
-    const qsizetype end = std::min(rows.size(), first + count);
-    for (qsizetype i = std::max<qsizetype>(0, first); i < end; ++i)
-        m_data.append(pointOf(rows[i]));
-    if (m_data.isEmpty())
-        m_data.append(SplinePoint{});
+    m_data.append(rows, first, count);
 }
 
 qint64 SplineModel::dilutionStep(qint64 rowCount, bool dilutionOn)
@@ -143,13 +126,6 @@ QColor SplineModel::seriesColor(const LoggingData &s)
     if (!s.isVisible)
         return Qt::transparent;
     return QColor(s.isActive ? s.color : Helpers::getOpacityLineColorByColor(s.color));
-}
-
-double SplineModel::rescaled(double v, double minY, double maxY, double lo, double hi)
-{
-    if (maxY == minY)
-        return lo;
-    return lo + (hi - lo) * ((100 / (maxY - minY)) * (v - minY) / 100);
 }
 
 double SplineModel::plannedDuration(const QString &code, double samples, double lineChartMaximumX)
@@ -383,10 +359,10 @@ bool SplineModel::defaultNoteIsTop(const NoteData &note, double y) const
 
 double SplineModel::visibleXRange() const
 {
-    double lo = m_data.first().x, hi = lo;
-    for (const auto &p : m_data) {
-        lo = std::min(lo, p.x);
-        hi = std::max(hi, p.x);
+    double lo = m_data.x(0), hi = lo;
+    for (qsizetype i = 1; i < m_data.size(); ++i) {
+        lo = std::min(lo, m_data.x(i));
+        hi = std::max(hi, m_data.x(i));
     }
     return hi - lo == 0 ? 1 : hi - lo;
 }
@@ -479,18 +455,18 @@ QString SplineModel::markerAccessibleName(const CropData &marker) const
 qsizetype SplineModel::activeReadingIndex() const
 {
     const qint64 id = dl().getActiveLoggingData().id;
-    const auto &first = m_data.first().y;
+    const SampleReadings &first = m_data.readings(0);
     for (qsizetype i = 0; i < first.size(); ++i)
         if (first.id(i) == id)
             return i;
     return dev().onlineSensorsId().indexOf(id);
 }
 
-std::optional<double> SplineModel::readingAt(const SplinePoint &point, qsizetype k) const
+std::optional<double> SplineModel::readingAt(const SampleReadings &readings, qsizetype k)
 {
-    if (k < 0 || k >= point.y.size())
+    if (k < 0 || k >= readings.size())
         return std::nullopt;
-    return point.y.value(k);
+    return readings.value(k);
 }
 
 QList<LineActivePoints> SplineModel::pixelList(const SeriesController &handle, double plotLeft) const
@@ -498,13 +474,13 @@ QList<LineActivePoints> SplineModel::pixelList(const SeriesController &handle, d
     QList<LineActivePoints> out;
     const qsizetype k = activeReadingIndex();
     out.reserve(m_data.size());
-    for (const auto &point : m_data) {
-        const auto y = readingAt(point, k);
+    for (qsizetype i = 0; i < m_data.size(); ++i) {
+        const auto y = readingAt(m_data.readings(i), k);
         if (!y)
             continue; // a gap of the series: nothing to land on
-        const double x = normalizedX(point.x);
+        const double x = normalizedX(m_data.x(i));
         const QPointF pixel = handle.pointToPixel(QPointF(x, *y));
-        out.append(LineActivePoints{point.x, x, *y, pixel.x() + plotLeft, pixel.y()});
+        out.append(LineActivePoints{m_data.x(i), x, *y, pixel.x() + plotLeft, pixel.y()});
     }
     return out;
 }
@@ -558,19 +534,19 @@ std::optional<SelectedPoint> SplineModel::nearestPoint(double tx) const
     const qsizetype k = activeReadingIndex();
     const double factor = normalizedFactor();
     qsizetype chosen = 0;
-    double best = std::abs(m_data.first().x * factor - tx);
+    double best = std::abs(m_data.x(0) * factor - tx);
     for (qsizetype i = 1; i < m_data.size(); ++i) {
-        const double distance = std::abs(m_data[i].x * factor - tx);
+        const double distance = std::abs(m_data.x(i) * factor - tx);
         if (distance < best) {
             best = distance;
             chosen = i;
         }
     }
-    const auto &point = m_data[chosen];
-    const auto y = readingAt(point, k);
+    const auto y = readingAt(m_data.readings(chosen), k);
     if (!y)
         return std::nullopt;
-    return SelectedPoint{point.x, point.x * factor, *y};
+    const double x = m_data.x(chosen);
+    return SelectedPoint{x, x * factor, *y};
 }
 
 void SplineModel::handleTouch(QPointF position, double plotLeft) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SplinePoints.h"
+
 #include "datalogging/model/ExperimentRecords.h"
 #include "protocol/OnlineData.h"
 
@@ -15,8 +17,7 @@ namespace brenlow {
 
 class SeriesController;
 
-// One point of the line chart: the sample number of its row and the row's
-// readings (the row's own implicitly shared list, not a copy).
+// A point of the prediction curve: its sample number and its readings.
 struct SplinePoint {
     double x = 0;
     SampleReadings y;
@@ -47,8 +48,8 @@ public:
     // at x 0 for no rows) and from the prediction rows (never diluted).
     SplineModel(const QList<OnlineData> &rows, double maxX, double axisMax, double axisMin);
     // A chart built from the controllers: the device's rows when the display
-    // kind is "Line", maxX from the planned duration while predictions are
-    // shown, and the line-active series' range.
+    // kind is "Line" (read in place, never copied), maxX from the planned
+    // duration while predictions are shown, and the line-active series' range.
     static SplineModel fromControllers();
 
     // ---- building blocks ---------------------------------------------------------
@@ -66,7 +67,12 @@ public:
     static QColor seriesColor(const LoggingData &series);
     // v of a series with range minY..maxY stretched onto lo..hi; a series without
     // a range (maxY == minY) is drawn at lo.
-    static double rescaled(double v, double minY, double maxY, double lo, double hi);
+    static double rescaled(double v, double minY, double maxY, double lo, double hi)
+    {
+        if (maxY == minY)
+            return lo;
+        return lo + (hi - lo) * ((100 / (maxY - minY)) * (v - minY) / 100);
+    }
     // The planned duration of `samples` samples at the rate code (in samples at "00").
     static double plannedDuration(const QString &rateCode, double samples, double lineChartMaximumX);
     // (hi − lo) / 5 to one decimal; 1 without a range.
@@ -79,13 +85,13 @@ public:
     static double roundTo(double v, int decimals);
 
     // ---- the chart -----------------------------------------------------------------
-    const QList<SplinePoint> &data() const { return m_data; }
+    const SplinePoints &data() const { return m_data; }
     const QList<SplinePoint> &prediction() const { return m_prediction; }
     double maxX() const { return m_maxX; }
     double axisMin() const { return m_lo; }
     double axisMax() const { return m_hi; }
     double lastX() const { return m_data.last().x; }
-    bool isPlaceholder() const { return m_data.size() == 1 && m_data.first().y.isEmpty(); }
+    bool isPlaceholder() const { return m_data.size() == 1 && m_data.readings(0).isEmpty(); }
     // The frame read again from the controllers (maxX, the value range and the
     // predictions), the points kept.
     void refreshFrame();
@@ -169,9 +175,9 @@ public:
     static void onSeriesPointTap(const SelectedPoint &point, const LoggingData &line);
 
 private:
-    std::optional<double> readingAt(const SplinePoint &point, qsizetype k) const;
+    static std::optional<double> readingAt(const SampleReadings &readings, qsizetype k);
 
-    QList<SplinePoint> m_data;
+    SplinePoints m_data;
     QList<SplinePoint> m_prediction;
     double m_maxX = 100;
     double m_lo = 0;

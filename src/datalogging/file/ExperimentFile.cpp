@@ -1,4 +1,5 @@
 #include "ExperimentFile.h"
+#include "ExperimentText.h"
 
 #include "core/JsonRead.h"
 #include "core/SafeFile.h"
@@ -29,12 +30,21 @@ struct Halves {
     OJson root;
     const OJson *dataLogging = nullptr;
     const OJson *device = nullptr;
+    // The device half's sample rows, when taken out of the text (liftRows).
+    std::optional<DeviceFile::PlainRows> rows;
 };
 
-Halves decode(const QByteArray &utf8)
+Halves decode(const QByteArray &utf8, bool liftRows)
 {
     Halves halves;
-    halves.root = JsonRead::parse(utf8, kExperimentText);
+    const std::string_view text(utf8.constData(), std::size_t(utf8.size()));
+    if (liftRows) {
+        ExperimentText::Parsed parsed = ExperimentText::parse(text, kExperimentText);
+        halves.root = std::move(parsed.root);
+        halves.rows = std::move(parsed.rows);
+    } else {
+        halves.root = JsonRead::parse(text, kExperimentText);
+    }
     if (halves.root.is_discarded())
         throw FormatError(QStringLiteral("the file is not JSON"));
     if (!halves.root.is_object())
@@ -57,8 +67,16 @@ ExperimentFile::ExperimentFile(DeviceController &device, DataLoggingController &
 
 std::optional<QString> ExperimentFile::text(QString *error) const
 {
+    const auto bytes = utf8(error);
+    if (!bytes)
+        return std::nullopt;
+    return QString::fromUtf8(*bytes);
+}
+
+std::optional<QByteArray> ExperimentFile::utf8(QString *error) const
+{
     Json::WriteError writeError;
-    auto fail = [&]() -> std::optional<QString> {
+    auto fail = [&]() -> std::optional<QByteArray> {
         if (error)
             *error = writeError.message;
         return std::nullopt;
@@ -69,21 +87,21 @@ std::optional<QString> ExperimentFile::text(QString *error) const
     const auto deviceHalf = m_device.getDataToFile(&writeError);
     if (!deviceHalf)
         return fail();
-    const auto dataLoggingText = Helpers::MapToJson(*dataLoggingHalf, &writeError);
-    if (!dataLoggingText)
+    QByteArray out = R"({"dataLoggingController" :)";
+    if (!Helpers::appendMapJson(out, *dataLoggingHalf, &writeError))
         return fail();
-    const auto deviceText = Helpers::MapToJson(*deviceHalf, &writeError);
-    if (!deviceText)
+    out += R"(,"deviceController" :)";
+    if (!Helpers::appendMapJson(out, *deviceHalf, &writeError))
         return fail();
-    return QStringLiteral("{\"dataLoggingController\" :") + *dataLoggingText + QStringLiteral(",\"deviceController\" :") +
-           *deviceText + QLatin1Char('}');
+    out += '}';
+    return out;
 }
 
 ExperimentFile::Result ExperimentFile::open(const QByteArray &utf8) const
 {
     try {
-        const Halves halves = decode(utf8);
-        DeviceFileHalf device = DeviceController::readFileHalf(*halves.device);
+        const Halves halves = decode(utf8, true);
+        DeviceFileHalf device = DeviceController::readFileHalf(*halves.device, halves.rows ? &*halves.rows : nullptr);
         DataLoggingFileHalf dataLogging =
             DataLoggingController::readFileHalf(*halves.dataLogging, device.sensorsData, device.onlineSensorsId);
         m_device.commitFileHalf(std::move(device));
@@ -101,7 +119,7 @@ ExperimentFile::Result ExperimentFile::open(const QByteArray &utf8) const
 ExperimentFile::Result ExperimentFile::add(const QByteArray &utf8) const
 {
     try {
-        const Halves halves = decode(utf8);
+        const Halves halves = decode(utf8, false);
         const QString refusal = m_device.addExperimentConformErrMsg(*halves.device);
         if (!refusal.isEmpty()) {
             Result result = Result::failure(refusal);
@@ -127,10 +145,10 @@ ExperimentFile::Result ExperimentFile::add(const QByteArray &utf8) const
 ExperimentFile::Result ExperimentFile::save(const QString &path) const
 {
     QString error;
-    const auto content = text(&error);
+    const auto content = utf8(&error);
     if (!content)
         return Result::failure(error);
-    if (!SafeFile::write(path, content->toUtf8(), &error))
+    if (!SafeFile::write(path, *content, &error))
         return Result::failure(error);
     return {};
 }

@@ -32,6 +32,8 @@ public:
 
     // The file's text; none (error set) when a value has no JSON form.
     std::optional<QString> text(QString *error = nullptr) const;
+    // The same in UTF-8, as it is saved.
+    std::optional<QByteArray> utf8(QString *error = nullptr) const;
     // Opens the experiment of a file's text: device half first (its catalogue and
     // ids read the prediction rows), then units, device half and data-logging half
     // are applied in that order.

@@ -32,6 +32,9 @@ public:
     // A child that covers the plot without being a control itself.
     void addPassThroughLayer(QWidget *layer) { m_passThrough.insert(layer); }
     bool isPinching() const { return m_pinching; }
+    // Lays the plot out for its axes as they stand (a replot does this first),
+    // so the plot area's size is known before the graphs are reduced to it.
+    void layOut() { updateLayout(); }
 
 signals:
     // A pinch has begun: a press that came before it was no tap.

@@ -316,6 +316,10 @@ void SplineChart::build()
     m_sides = m_model.resolveAnnotationSides();
     applyAxes();
     applyZoom();
+    // The graphs are reduced to the plot area's pixel columns: its width for
+    // these axes is known once the plot is laid out for them.
+    if (m_plot->isVisible() && !m_plot->size().isEmpty())
+        static_cast<ChartPlot *>(m_plot)->layOut();
     syncSeries();
     syncPredictionAndRegressions();
     if (m_dragMarkerId < 0)
@@ -356,6 +360,13 @@ void SplineChart::syncSeries()
         wanted.move(activeAt, wanted.size() - 1);
 
     QList<SeriesGraph> next;
+    struct Fill {
+        qsizetype index;
+        const LoggingData *entry;
+        bool refill;
+    };
+    QList<Fill> fills;
+    next.reserve(wanted.size());
     for (const auto &[entry, a] : wanted) {
         const QString key = SplineModel::seriesKey(*entry, active.id, forced);
         auto it = std::find_if(m_series.begin(), m_series.end(), [&](const SeriesGraph &s) { return s.key == key; });
@@ -390,11 +401,22 @@ void SplineChart::syncSeries()
         const QList<double> scale = {entry->minY, entry->maxY, m_model.axisMin(), m_model.axisMax(), factor};
         const bool refill = series.drawn < 0 || factorChanged || scale != series.scale;
         series.scale = scale;
-        fillGraph(series, *entry, refill);
         if (created && entry->isActive && entry->id == active.id)
             registerActiveSeries(series.graph, a);
+        fills.append({next.size(), entry, refill});
         next.append(series);
     }
+    // The series reduced again from every point are fed in one pass over the rows.
+    QList<std::pair<SeriesGraph *, const LoggingData *>> fresh;
+    QList<bool> built;
+    for (const auto &fill : fills) {
+        built.append(needsNewPyramid(next[fill.index], *fill.entry, fill.refill));
+        if (built.last())
+            fresh.append({&next[fill.index], fill.entry});
+    }
+    buildPyramids(fresh);
+    for (qsizetype i = 0; i < fills.size(); ++i)
+        fillGraph(next[fills[i].index], *fills[i].entry, fills[i].refill, built[i]);
     for (const auto &old : m_series)
         m_plot->removeGraph(old.graph);
     m_series = next;
@@ -419,10 +441,11 @@ void SplineChart::registerActiveSeries(QCPGraph *, qsizetype readingIndex)
     m_dataLogging.setSeriesActiveDataYIndex(readingIndex);
 }
 
-double SplineChart::columnWidth() const
+double SplineChart::columnWidth() const { return m_plot->xAxis->range().size() / columnCount(); }
+
+int SplineChart::columnCount() const
 {
-    const int pixels = m_plot->axisRect()->width() > 50 ? m_plot->axisRect()->width() : std::max(100, m_plot->width() - 100);
-    return m_plot->xAxis->range().size() / pixels;
+    return m_plot->axisRect()->width() > 50 ? m_plot->axisRect()->width() : std::max(100, m_plot->width() - 100);
 }
 
 namespace {
@@ -432,27 +455,118 @@ bool columnsFit(double stored, double wanted) { return stored <= wanted * 1.001 
 
 } // namespace
 
-void SplineChart::fillGraph(SeriesGraph &series, const LoggingData &entry, bool fromStart)
+bool SplineChart::isCurve(const LoggingData &entry) const
 {
+    return !entry.isPoint && m_model.data().size() <= kCurveLimit;
+}
+
+bool SplineChart::fillsFromStart(const SeriesGraph &series, const LoggingData &entry, bool refill) const
+{
+    const bool curved = isCurve(entry);
+    return refill || curved || series.curved
+           || (!curved && !m_fullRendering && (!columnsFit(series.columnWidth, columnWidth()) || !coversView(series)));
+}
+
+bool SplineChart::coversView(const SeriesGraph &series) const
+{
+    const QCPRange shown = m_plot->xAxis->range();
+    return series.coverLo <= shown.lower && shown.upper <= series.coverHi;
+}
+
+bool SplineChart::pyramidStale(const SeriesGraph &series, bool refill) const
+{
+    // A zoom deeper than the finest level reduces the points about the view
+    // instead; a view wider than the widest level needs new levels.
+    const double width = columnWidth();
+    return refill || !series.pyramid || series.pyramid->added() != m_model.data().size()
+           || (series.pyramid->levelFor(width) < 0 && !series.pyramid->coarserThan(width));
+}
+
+bool SplineChart::needsNewPyramid(const SeriesGraph &series, const LoggingData &entry, bool refill) const
+{
+    if (!m_plot->isVisible() || isCurve(entry) || m_fullRendering || entry.isPoint)
+        return false;
+    if (!fillsFromStart(series, entry, refill) && series.reducer)
+        return false;
+    return pyramidStale(series, refill);
+}
+
+void SplineChart::buildPyramids(const QList<std::pair<SeriesGraph *, const LoggingData *>> &targets)
+{
+    if (targets.isEmpty())
+        return;
+    const SplinePoints &points = m_model.data();
+    const double width = columnWidth(), lo = m_model.axisMin(), hi = m_model.axisMax(), factor = m_factor;
+    struct Target {
+        PixelPyramid *pyramid;
+        qsizetype reading;
+        double minY, scale; // SplineModel::rescaled, its factor computed once
+        bool flat;
+    };
+    std::vector<Target> feeds;
+    const double span = (points.last().x - points.first().x) * factor;
+    // Levels from 8 times finer than the unzoomed view's pixels to twice as
+    // wide as these: zoom steps down to an eighth of the span take a level.
+    // Finer levels would cost the first picture more than they spare deeper
+    // zooms, which reduce only the points about their view.
+    const double base = (m_fullXHi - m_fullXLo) / columnCount() / 8;
+    int levels = 5;
+    while (std::ldexp(base, levels) <= width)
+        ++levels;
+    for (const auto &[series, entry] : targets) {
+        series->pyramid = std::make_shared<PixelPyramid>(base, levels);
+        series->pyramid->reserve(points.size(), span);
+        feeds.push_back({series->pyramid.get(), series->readingIndex, entry->minY, 100 / (entry->maxY - entry->minY),
+                         entry->maxY == entry->minY});
+    }
+    // Each row is read once for all series (a long recording is far larger
+    // than the caches), and its column found once for all.
+    const double finest = feeds.front().pyramid->width(0);
+    points.forEachRow(0, [&](double x, const SampleReadings &y) {
+        const double key = x * factor;
+        if (!std::isfinite(key)) {
+            for (const Target &t : feeds)
+                t.pyramid->add(key, 0); // counted, not drawn
+            return;
+        }
+        const qint64 column = PixelColumns::columnOf(key, finest);
+        for (const Target &t : feeds) {
+            double value = 0;
+            if (!y.isEmpty()) {
+                const std::optional<double> v = t.reading < y.size() ? y.value(t.reading) : std::nullopt;
+                value = !v ? qQNaN() : t.flat ? lo : lo + (hi - lo) * (t.scale * (*v - t.minY) / 100);
+            }
+            t.pyramid->addAt(column, key, value);
+        }
+    });
+}
+
+void SplineChart::fillGraph(SeriesGraph &series, const LoggingData &entry, bool fromStart, bool pyramidBuilt)
+{
+    // A chart off screen has no pixel columns to reduce to yet: its graphs are
+    // filled when it is shown.
+    if (!m_plot->isVisible()) {
+        if (fromStart)
+            series.drawn = -1;
+        return;
+    }
     const auto &points = m_model.data();
     const qsizetype a = series.readingIndex;
     const double lo = m_model.axisMin(), hi = m_model.axisMax(), factor = m_factor;
-    const bool curved = !entry.isPoint && points.size() <= kCurveLimit;
+    const bool curved = isCurve(entry);
     // The points or their scale changed (not only the pixels' width).
     const bool refill = fromStart;
-    if (curved || series.curved)
-        fromStart = true;
+    fromStart = fillsFromStart(series, entry, fromStart);
     series.curved = curved;
     const double width = columnWidth();
-    if (!curved && !m_fullRendering && !columnsFit(series.columnWidth, width))
-        fromStart = true;
     const qsizetype start = fromStart ? 0 : std::max<qsizetype>(0, series.drawn);
     if (!fromStart && start >= points.size())
         return;
-    auto valueOf = [&](const SplinePoint &p) {
-        if (p.y.isEmpty())
+    auto valueOf = [&](qsizetype i) {
+        const SampleReadings &y = points.readings(i);
+        if (y.isEmpty())
             return 0.0;
-        const std::optional<double> v = a < p.y.size() ? p.y.value(a) : std::nullopt;
+        const std::optional<double> v = a < y.size() ? y.value(a) : std::nullopt;
         if (!v)
             return qQNaN();
         return SplineModel::rescaled(*v, entry.minY, entry.maxY, lo, hi);
@@ -470,9 +584,9 @@ void SplineChart::fillGraph(SeriesGraph &series, const LoggingData &entry, bool 
         QVector<double> keys, values, outKeys, outValues;
         keys.reserve(points.size());
         values.reserve(points.size());
-        for (const auto &p : points) {
-            keys.append(p.x * factor);
-            values.append(valueOf(p));
+        for (qsizetype i = 0; i < points.size(); ++i) {
+            keys.append(points.x(i) * factor);
+            values.append(valueOf(i));
         }
         SplineInterpolation::monotone(keys, values, kCurveSteps, outKeys, outValues);
         const double span = outKeys.isEmpty() ? 0 : (outKeys.last() - outKeys.first()) / width;
@@ -492,7 +606,7 @@ void SplineChart::fillGraph(SeriesGraph &series, const LoggingData &entry, bool 
         QList<QPointF> raw;
         raw.reserve(points.size() - start);
         for (qsizetype i = start; i < points.size(); ++i)
-            raw.append(QPointF(points[i].x * factor, valueOf(points[i])));
+            raw.append(QPointF(points.x(i) * factor, valueOf(i)));
         if (entry.isPoint && !m_fullRendering && fromStart) {
             const int rows = std::max(1, m_plot->axisRect()->height());
             raw = onePointPerPixel(raw, width, m_plot->yAxis->range().size() / rows);
@@ -503,20 +617,39 @@ void SplineChart::fillGraph(SeriesGraph &series, const LoggingData &entry, bool 
             series.graph->data()->add(toGraph(raw), true);
         series.reducer.reset();
     } else if (fromStart || !series.reducer) {
-        if (refill || !series.pyramid || series.pyramid->added() != points.size() || series.pyramid->levelFor(width) < 0) {
-            // Levels from 64 times finer than these pixels to twice as wide.
-            series.pyramid = std::make_shared<PixelPyramid>(width / 64, 8);
-            for (const auto &p : points)
-                series.pyramid->add(p.x * factor, valueOf(p));
-        }
+        if (!pyramidBuilt && pyramidStale(series, refill))
+            buildPyramids({{&series, &entry}});
         const int level = series.pyramid->levelFor(width);
+        series.coverLo = -qInf();
+        series.coverHi = qInf();
         if (level >= 0) {
             series.reducer = std::make_shared<PixelColumns>(series.pyramid->columns(level));
         } else {
-            // Zoomed in deeper than the finest level: from every point.
+            // Zoomed in deeper than the finest level: the points about the view
+            // (half its span to each side, and the first point beyond), so a
+            // pan within that reduces nothing again.
+            const QCPRange shown = m_plot->xAxis->range();
+            const qsizetype n = points.rowPoints();
+            auto firstAtOrAfter = [&](double key) {
+                qsizetype lo = 0, hi = n;
+                while (lo < hi) {
+                    const qsizetype mid = (lo + hi) / 2;
+                    if (points.x(mid) * factor < key)
+                        lo = mid + 1;
+                    else
+                        hi = mid;
+                }
+                return lo;
+            };
+            const qsizetype first = std::max<qsizetype>(0, firstAtOrAfter(shown.lower - shown.size() / 2) - 1);
+            const qsizetype end = std::min(n, firstAtOrAfter(shown.upper + shown.size() / 2) + 1);
             series.reducer = std::make_shared<PixelColumns>(width);
-            for (const auto &p : points)
-                series.reducer->add(p.x * factor, valueOf(p));
+            for (qsizetype i = first; i < end; ++i)
+                series.reducer->add(points.x(i) * factor, valueOf(i));
+            if (first > 0)
+                series.coverLo = points.x(first) * factor;
+            if (end < n)
+                series.coverHi = points.x(end - 1) * factor;
         }
         series.graph->data()->set(toGraph(series.reducer->points()), true);
         fromStart = true;
@@ -525,11 +658,18 @@ void SplineChart::fillGraph(SeriesGraph &series, const LoggingData &entry, bool 
         const qsizetype closedBefore = series.reducer->closedCount();
         const double cut = series.reducer->lastClosedKey();
         const bool pyramidCurrent = series.pyramid && series.pyramid->added() == start;
+        // A reducer of the points about a deep zoom's view ends before the new points.
+        const bool reachesEnd = series.coverHi == qInf();
         for (qsizetype i = start; i < points.size(); ++i) {
-            const double key = points[i].x * factor, value = valueOf(points[i]);
-            series.reducer->add(key, value);
+            const double key = points.x(i) * factor, value = valueOf(i);
+            if (reachesEnd)
+                series.reducer->add(key, value);
             if (pyramidCurrent)
                 series.pyramid->add(key, value);
+        }
+        if (!reachesEnd) {
+            series.drawn = points.size();
+            return;
         }
         if (std::isinf(cut))
             series.graph->data()->clear();
@@ -843,7 +983,7 @@ void SplineChart::placeAnnotations()
     // The plot's real width is known after its first layout: reduce again for it.
     const double width = columnWidth();
     for (const auto &series : std::as_const(m_series))
-        if (series.reducer && !columnsFit(series.columnWidth, width)) {
+        if (series.reducer && (!columnsFit(series.columnWidth, width) || !coversView(series))) {
             m_build.request();
             break;
         }
@@ -959,6 +1099,12 @@ void SplineChart::placeOverlays()
         m_tapZone->raise();
         m_title->raise();
     }
+}
+
+void SplineChart::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_build.request(); // graphs left unfilled while hidden
 }
 
 void SplineChart::resizeEvent(QResizeEvent *event)

@@ -81,6 +81,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -102,12 +103,30 @@ private:
         // dropped when the points or their scale change.
         std::shared_ptr<PixelPyramid> pyramid;
         double columnWidth = 0; // key units per pixel column when last filled
+        // The key range whose every point the reducer holds (all of them unless
+        // zoomed in deeper than the pyramid's finest level).
+        double coverLo = -qInf(), coverHi = qInf();
     };
 
     void build();
     void rebuildModel();
     void syncSeries();
-    void fillGraph(SeriesGraph &series, const LoggingData &entry, bool fromStart);
+    // Drawn as a curve (few points), not as a reduced line.
+    bool isCurve(const LoggingData &entry) const;
+    // The graph is filled from its first point (not only the new ones).
+    bool fillsFromStart(const SeriesGraph &series, const LoggingData &entry, bool refill) const;
+    // The reducer holds every point of the time axis' visible range.
+    bool coversView(const SeriesGraph &series) const;
+    // The pyramid cannot serve a fill (points or scale changed, or a view
+    // wider than its widest level).
+    bool pyramidStale(const SeriesGraph &series, bool refill) const;
+    // The fill reduces every point again (a new pyramid of reductions).
+    bool needsNewPyramid(const SeriesGraph &series, const LoggingData &entry, bool refill) const;
+    // New pyramids for the targets, fed in one pass over the points.
+    void buildPyramids(const QList<std::pair<SeriesGraph *, const LoggingData *>> &targets);
+    // Fills the graph from the model (from its first point when `fromStart`);
+    // `pyramidBuilt`: its pyramid was just built for this fill.
+    void fillGraph(SeriesGraph &series, const LoggingData &entry, bool fromStart, bool pyramidBuilt = false);
     void syncPredictionAndRegressions();
     void applyAxes();
     void applyZoom();
@@ -121,6 +140,8 @@ private:
     void registerActiveSeries(QCPGraph *graph, qsizetype readingIndex);
     // Key units per pixel column of the plot as it is shown.
     double columnWidth() const;
+    // Pixel columns of the plot area (a guess until it is laid out).
+    int columnCount() const;
 
     DataLoggingController &m_dataLogging;
     // Null once the controllers are gone (the chart may outlive them until its deferred delete).

@@ -6,7 +6,10 @@
 #include <QLoggingCategory>
 #include <QLowEnergyController>
 #include <QLowEnergyService>
+#include <QThread>
 #include <QTimer>
+
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcQtBle, "brenlow.device.ble.qt")
 
@@ -22,12 +25,92 @@ QString addressOf(const QBluetoothDeviceInfo &info)
     return info.address().isNull() ? uuidText(info.deviceUuid()) : info.address().toString();
 }
 
+// Qt Bluetooth probes the system's Bluetooth service when the adapter and the
+// discovery agent are made and when a scan starts. Without an adapter (a
+// container, a desktop without a controller) it says so in a burst of lines,
+// some of them outside any logging category. While a probe runs on this
+// thread, every line that is not the application's own is held back; the
+// owner then either folds the held lines into one line of its own or passes
+// them on unchanged. Lines from other threads always pass.
+class ProbeMessages {
+public:
+    ProbeMessages()
+    {
+        s_holder = this;
+        s_thread = QThread::currentThread();
+        s_previous = qInstallMessageHandler(&hold);
+    }
+    ~ProbeMessages()
+    {
+        release();
+        qInstallMessageHandler(s_previous);
+        s_holder = nullptr;
+    }
+    ProbeMessages(const ProbeMessages &) = delete;
+    ProbeMessages &operator=(const ProbeMessages &) = delete;
+
+    // The held lines' texts, in order; they are not passed on.
+    QStringList take()
+    {
+        QStringList texts;
+        for (const Held &line : m_held)
+            texts << line.message;
+        m_held.clear();
+        return texts;
+    }
+
+    // Passes the held lines on as they came.
+    void release()
+    {
+        for (const Held &line : m_held) {
+            const QMessageLogContext context(line.file.constData(), line.line, line.function.constData(),
+                                             line.category.constData());
+            s_previous(line.type, context, line.message);
+        }
+        m_held.clear();
+    }
+
+private:
+    struct Held {
+        QtMsgType type;
+        QByteArray category;
+        QByteArray file;
+        QByteArray function;
+        int line;
+        QString message;
+    };
+
+    static void hold(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        const QByteArray category(context.category ? context.category : "default");
+        if (s_holder && QThread::currentThread() == s_thread && !category.startsWith("brenlow.")) {
+            s_holder->m_held.push_back(
+                {type, category, QByteArray(context.file), QByteArray(context.function), context.line, message});
+            return;
+        }
+        s_previous(type, context, message);
+    }
+
+    static inline ProbeMessages *s_holder = nullptr;
+    static inline QThread *s_thread = nullptr;
+    static inline QtMessageHandler s_previous = nullptr;
+    std::vector<Held> m_held;
+};
+
 } // namespace
 
-QtBleCentral::QtBleCentral(QObject *parent)
-    : BleCentral(parent), m_adapter(std::make_unique<QBluetoothLocalDevice>()),
-      m_agent(new QBluetoothDeviceDiscoveryAgent(this))
+QtBleCentral::QtBleCentral(QObject *parent) : BleCentral(parent)
 {
+    {
+        ProbeMessages probe;
+        m_adapter = std::make_unique<QBluetoothLocalDevice>();
+        m_agent = new QBluetoothDeviceDiscoveryAgent(this);
+        if (!m_adapter->isValid()) {
+            const QStringList why = probe.take();
+            qCInfo(lcQtBle).noquote() << "no Bluetooth adapter, Bluetooth stays off"
+                                      << (why.isEmpty() ? QString() : QStringLiteral("(%1)").arg(why.join(u"; ")));
+        }
+    }
     connect(m_adapter.get(), &QBluetoothLocalDevice::hostModeStateChanged, this,
             [this] { emit adapterStateChanged(adapterState()); });
     // Runs until stopped: the device list decides how long to scan.
@@ -57,8 +140,13 @@ BleAdapterState QtBleCentral::adapterState() const
 
 void QtBleCentral::startDiscovery()
 {
-    if (!m_agent->isActive())
-        m_agent->start(QBluetoothDeviceDiscoveryAgent::LowEnergyMethod);
+    if (m_agent->isActive())
+        return;
+    ProbeMessages probe;
+    m_agent->start(QBluetoothDeviceDiscoveryAgent::LowEnergyMethod);
+    // A failed start has said why in the discovery error's line.
+    if (m_agent->error() != QBluetoothDeviceDiscoveryAgent::NoError)
+        probe.take();
 }
 
 void QtBleCentral::stopDiscovery()

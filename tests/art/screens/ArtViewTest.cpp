@@ -53,13 +53,6 @@ const QPointingDevice *penDevice()
     return &pen;
 }
 
-void send(QWidget *w, QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons,
-          const QPointingDevice *device = QPointingDevice::primaryPointingDevice())
-{
-    QMouseEvent event(type, at, w->mapToGlobal(at), button, buttons, Qt::NoModifier, device);
-    QCoreApplication::sendEvent(w, &event);
-}
-
 QString mapWith(std::initializer_list<std::pair<int, const char *>> used)
 {
     QString map(60, QLatin1Char('0'));
@@ -207,17 +200,15 @@ TEST_F(ArtPage, StrokesPaintTheirFirstCellAndEachCellEnteredOnce)
     EXPECT_EQ(canvas->focusPolicy(), Qt::NoFocus);
 }
 
-// The kind of pointer is the subject: its events go to the canvas as the
-// toolkit reports a pen's.
+// The kind of pointer is the subject: its events come through the window as
+// the toolkit reports a pen's.
 TEST_F(ArtPage, APenStrokePaintsLikeTheMouse)
 {
     ArtView *page = open();
     ArtCanvas *canvas = page->canvas();
     const QString colour = art->getActivePaintColor().color;
     auto at = [&](int r, int c) { return canvas->cellRect(r, c).center(); };
-    send(canvas, QEvent::MouseButtonPress, at(2, 2), Qt::LeftButton, Qt::LeftButton, penDevice());
-    send(canvas, QEvent::MouseMove, at(2, 3), Qt::NoButton, Qt::LeftButton, penDevice());
-    send(canvas, QEvent::MouseButtonRelease, at(2, 3), Qt::LeftButton, Qt::NoButton, penDevice());
+    dragWith(penDevice(), canvas, {at(2, 2).toPoint(), at(2, 3).toPoint()});
     EXPECT_EQ(art->drawList()[2][2], colour);
     EXPECT_EQ(art->drawList()[2][3], colour);
 }
@@ -259,8 +250,7 @@ TEST_F(ArtPage, FillActsOnTapsOnlyAndTheRightMouseButtonOpensThePopup)
     EXPECT_EQ(art->copiedSelectedCanvas()[3][3], art->drawList()[3][3]);
 
     // A pen's secondary press is a normal press: no popup.
-    send(canvas, QEvent::MouseButtonPress, at(8, 8), Qt::RightButton, Qt::RightButton, penDevice());
-    send(canvas, QEvent::MouseButtonRelease, at(8, 8), Qt::RightButton, Qt::NoButton, penDevice());
+    dragWith(penDevice(), canvas, {at(8, 8).toPoint()}, Qt::RightButton);
     EXPECT_EQ(canvas->popup(), nullptr);
 }
 

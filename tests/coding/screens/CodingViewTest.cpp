@@ -91,7 +91,7 @@ TEST_F(CodingPageTest, FetchesTheCodeFromTheFifthTickAndRewritesOnlyOnChange)
     EXPECT_FALSE(coding->pythonSource);
 
     // Python takes the generated code as its start, and the fetch stops.
-    page->header()->layoutButton()->click();
+    click(page->header()->layoutButton());
     EXPECT_EQ(page->mode(), CodeModes::PYTHON);
     EXPECT_EQ(coding->pythonSource, "print('hi')\n");
     blocks->answers[BlockEditor::getCodeScript()] = QStringLiteral("print('other')\n");
@@ -99,12 +99,12 @@ TEST_F(CodingPageTest, FetchesTheCodeFromTheFifthTickAndRewritesOnlyOnChange)
     EXPECT_TRUE(blocks->take("window.getCode").isEmpty());
     EXPECT_EQ(page->editor()->text(), "print('hi')\n");
     // Both shows the generated code again; pythonSource keeps the program.
-    page->header()->layoutButton()->click();
+    click(page->header()->layoutButton());
     EXPECT_EQ(page->mode(), CodeModes::BOTH);
     scheduler->advance(500);
     EXPECT_EQ(page->editor()->text(), "print('other')\n");
     EXPECT_EQ(coding->pythonSource, "print('hi')\n");
-    page->header()->layoutButton()->click();
+    click(page->header()->layoutButton());
     EXPECT_EQ(page->mode(), CodeModes::BLOCKLY);
 }
 
@@ -129,7 +129,7 @@ TEST_F(CodingPageTest, KeepsTheWorkspaceWhenLeftOutsidePythonAndReloadsItAfter25
     EXPECT_EQ(blocks->take("window.readJsonFromHost"), QStringList{R"(window.readJsonFromHost({"blocks":{"x":1}}))"});
 
     // Leaving in Python keeps the workspace of the earlier visit.
-    page->header()->layoutButton()->click();
+    click(page->header()->layoutButton());
     blocks->answers[BlockEditor::sendJsonToHostScript()] = QStringLiteral(R"({"blocks": {"y": 2}})");
     leave();
     EXPECT_EQ(coding->keptWorkspace, R"({"blocks": {"x": 1}})");
@@ -184,7 +184,7 @@ TEST_F(CodingPageTest, ShowsTheLoaderUntilThePageHasLoadedAndHomeEndsThePercenta
     settle();
     EXPECT_TRUE(page->header()->percentCircle()->isVisible());
     EXPECT_EQ(page->header()->percentCircle()->text(), "40%");
-    page->header()->homeButton()->click();
+    click(page->header()->homeButton());
     settle();
     EXPECT_EQ(coding->uploadPercent(), -1);
     EXPECT_EQ(shell->router().currentRoute(), "/");
@@ -244,7 +244,7 @@ TEST_F(CodingPageTest, UploadSendsOnlyToADeviceAtRestInTheVariantOfItsLink)
 
     // Recording: the stop-first notice, and nothing goes out.
     device->setMainMode(QStringLiteral("01"));
-    upload->click();
+    click(upload);
     EXPECT_EQ(control->notice().kind, Notice::Kind::StopFirst);
     scheduler->advance(5000);
     EXPECT_TRUE(takeWritten().isEmpty());
@@ -276,7 +276,7 @@ TEST_F(CodingPageTest, UploadSendsOnlyToADeviceAtRestInTheVariantOfItsLink)
     device->setDeviceStatus(status);
     device->setMainMode(QStringLiteral("00"));
     settle();
-    page->header()->uploadButton()->click();
+    click(page->header()->uploadButton());
     EXPECT_FALSE(takeWritten().isEmpty());
     EXPECT_EQ(control->notice().kind, Notice::Kind::None);
 }
@@ -284,8 +284,8 @@ TEST_F(CodingPageTest, UploadSendsOnlyToADeviceAtRestInTheVariantOfItsLink)
 TEST_F(CodingPageTest, BothLaysOutLeftToRightWithTheEditorFirstInArabic)
 {
     CodingView *page = open();
-    page->header()->layoutButton()->click();
-    page->header()->layoutButton()->click();
+    click(page->header()->layoutButton());
+    click(page->header()->layoutButton());
     ASSERT_EQ(page->mode(), CodeModes::BOTH);
     settle();
     const int width = page->contentArea()->width();
@@ -320,36 +320,40 @@ TEST_F(CodingPageTest, PythonEditorKeysAndEdits)
     PythonEditor *editor = page->editor();
     // Read-only outside Python.
     scheduler->advance(2500);
-    editor->setFocus();
-    QTest::keyClicks(editor, "zz");
-    EXPECT_EQ(editor->text(), "print('hi')\n");
-    page->header()->layoutButton()->click();
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_TRUE(editor->isReadOnly());
+    click(page->header()->layoutButton());
     settle();
     ASSERT_FALSE(editor->isReadOnly());
+    click(editor);
+    typeText(editor, "zz");
+    EXPECT_EQ(editor->text(), "print('hi')\nzz"); // the click put the cursor at the end
+    pressKey(editor, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(editor->text(), "print('hi')\n");
 
     editor->setProgram("for i in range(3):");
     EXPECT_EQ(coding->pythonSource, "print('hi')\n");
     editor->setCursorPosition(0, 18);
-    QTest::keyClick(editor, Qt::Key_Return);
-    QTest::keyClicks(editor, "print(i)");
+    pressKey(editor, Qt::Key_Return);
+    typeText(editor, "print(i)");
     EXPECT_EQ(editor->text(), "for i in range(3):\n  print(i)");
     EXPECT_EQ(coding->pythonSource, editor->text());
     // Backspace in a line's leading blanks takes four of them.
     editor->setProgram("if a:\n      x");
     editor->setCursorPosition(1, 6);
-    QTest::keyClick(editor, Qt::Key_Backspace);
+    pressKey(editor, Qt::Key_Backspace);
     EXPECT_EQ(editor->text(), "if a:\n  x");
     EXPECT_EQ(coding->pythonSource, "if a:\n  x");
-    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+    pressKey(editor, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(editor->text(), "if a:\n      x");
-    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    pressKey(editor, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(editor->text(), "if a:\n  x");
     editor->setCursorPosition(1, 0);
-    QTest::keyClick(editor, Qt::Key_Slash, Qt::ControlModifier);
+    pressKey(editor, Qt::Key_Slash, Qt::ControlModifier);
     EXPECT_EQ(editor->text(), "if a:\n  # x");
-    QTest::keyClick(editor, Qt::Key_F, Qt::ControlModifier);
+    pressKey(editor, Qt::Key_F, Qt::ControlModifier);
     EXPECT_TRUE(editor->isFindBarShown());
-    QTest::keyClick(editor->findField(), Qt::Key_Escape);
+    pressKey(editor->findField(), Qt::Key_Escape);
     EXPECT_FALSE(editor->isFindBarShown());
     // That Escape closed only the find bar; the next one leaves the page.
     settle();
@@ -368,7 +372,7 @@ TEST_F(CodingPageTest, PythonEditorKeysAndEdits)
     // The header uploads the Python program; emptying it disables Upload.
     EXPECT_EQ(page->program(), "if a:\n  # x");
     editor->selectAll();
-    QTest::keyClick(editor, Qt::Key_Delete);
+    pressKey(editor, Qt::Key_Delete);
     settle();
     EXPECT_FALSE(page->header()->uploadButton()->isEnabled());
 }
@@ -377,7 +381,7 @@ TEST_F(CodingPageTest, FilesMenuByLayoutOverThePictureClosingOnABroadcastOrAResi
 {
     CodingView *page = open();
     scheduler->advance(2500);
-    page->header()->filesButton()->click();
+    click(page->header()->filesButton());
     settle();
     // Showing the picture is no resize of the window.
     scheduler->advance(0);
@@ -405,8 +409,8 @@ TEST_F(CodingPageTest, FilesMenuByLayoutOverThePictureClosingOnABroadcastOrAResi
     MyApp::to().eventHandler.remove(other);
 
     // In Python the menu offers the Python form, and a resize closes it.
-    page->header()->layoutButton()->click();
-    page->header()->filesButton()->click();
+    click(page->header()->layoutButton());
+    click(page->header()->filesButton());
     settle();
     scheduler->advance(0);
     settle();
@@ -423,12 +427,12 @@ TEST_F(CodingPageTest, FilesMenuByLayoutOverThePictureClosingOnABroadcastOrAResi
 
     // The lesson plans are off while the device records.
     device->setMainMode(QStringLiteral("01"));
-    page->header()->filesButton()->click();
+    click(page->header()->filesButton());
     settle();
     ASSERT_TRUE(page->filesMenu()->button("CodingMenuLessonPlans"));
     EXPECT_FALSE(page->filesMenu()->button("CodingMenuLessonPlans")->isEnabled());
     // A file entry closes the menu at once; its dialog follows.
-    page->filesMenu()->button("CodingMenuLocalSave")->click();
+    click(page->filesMenu()->button("CodingMenuLocalSave"));
     settle();
     EXPECT_FALSE(page->filesMenu()->isOpen());
     EXPECT_FALSE(coding->isMenuOpened());

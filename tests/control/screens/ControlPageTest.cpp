@@ -16,6 +16,7 @@
 #include "shell/widgets/IconButtonWidget.h"
 #include "shell/widgets/NoticeBar.h"
 #include "shell/landing/LandingView.h"
+#include "support/UserInput.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -72,13 +73,13 @@ protected:
             QCoreApplication::processEvents();
     }
 
-    // Types text into a field and moves the focus away from it.
+    // Clicks into a field, types, and leaves it with Tab.
     static void typeAndLeave(ControlValueField *field, const QString &text)
     {
-        field->edit()->setFocus();
+        click(field->edit());
         settle();
-        QTest::keyClicks(field->edit(), text);
-        field->edit()->clearFocus();
+        typeText(field->edit(), text);
+        pressKey(field->edit(), Qt::Key_Tab);
         settle();
     }
 
@@ -149,7 +150,7 @@ TEST_F(ControlScreen, PlayStopAndLessonPlansFollowTheDevice)
     coding->setIsPythonMode(false);
     settle();
     takeWritten(usb);
-    QTest::mouseClick(page->playButton(), Qt::LeftButton);
+    click(page->playButton());
     EXPECT_EQ(control->notice().kind, Notice::Kind::StopFirst);
     EXPECT_EQ(control->notice().text, tr("Velmora_records_sensors._STOP_recording?"));
     EXPECT_TRUE(takeWritten(usb).isEmpty());
@@ -158,7 +159,7 @@ TEST_F(ControlScreen, PlayStopAndLessonPlansFollowTheDevice)
     // Idle: Play runs the upload, which checks the rule first.
     device->setMainMode("00");
     settle();
-    QTest::mouseClick(page->playButton(), Qt::LeftButton);
+    click(page->playButton());
     EXPECT_EQ(control->notice().kind, Notice::Kind::Message);
     EXPECT_EQ(control->notice().text, "Fill all data");
 }
@@ -167,20 +168,20 @@ TEST_F(ControlScreen, AddButtons)
 {
     ControlPage *page = open();
     EXPECT_TRUE(page->ifAddButton()->isVisible());
-    QTest::mouseClick(page->ifAddButton(), Qt::LeftButton);
+    click(page->ifAddButton());
     settle();
     EXPECT_EQ(control->ifItems().size(), 2);
     EXPECT_FALSE(page->ifAddButton()->isVisible());
     // The second row has the Or/And button; deleting it brings the add button back.
     ASSERT_NE(ifRow(page, 1)->orAndButton(), nullptr);
-    QTest::mouseClick(ifRow(page, 1)->deleteButton(), Qt::LeftButton);
+    click(ifRow(page, 1)->deleteButton());
     settle();
     EXPECT_EQ(control->ifItems().size(), 1);
     EXPECT_TRUE(page->ifAddButton()->isVisible());
     EXPECT_EQ(ifRow(page, 0)->orAndButton(), nullptr);
 
     for (int i = 0; i < 9; ++i) {
-        QTest::mouseClick(page->thenAddButton(), Qt::LeftButton);
+        click(page->thenAddButton());
         settle();
     }
     EXPECT_EQ(control->thenItems().size(), 8);
@@ -195,7 +196,7 @@ TEST_F(ControlScreen, VoltageCrossRuleBothWays)
     thenRule(0, "Voltage_right", "On");
     EXPECT_FALSE(ids(ifRow(page, 0)->sensorDropdown()->offered()).contains(83));
     EXPECT_TRUE(ids(ifRow(page, 0)->sensorDropdown()->offered()).contains(82));
-    QTest::mouseClick(thenRow(page, 0)->deleteButton(), Qt::LeftButton);
+    click(thenRow(page, 0)->deleteButton());
     settle();
     EXPECT_TRUE(ids(ifRow(page, 0)->sensorDropdown()->offered()).contains(83));
 
@@ -216,7 +217,7 @@ TEST_F(ControlScreen, SensorChoiceKeepsTheOperatorAndClearsTheBounds)
     ifRow(page, 0)->chooseSensor(54);
     settle();
     ASSERT_EQ(ifRow(page, 0)->chooserButtons().size(), 5);
-    QTest::mouseClick(ifRow(page, 0)->chooserButtons()[2], Qt::LeftButton); // "> / <"
+    click(ifRow(page, 0)->chooserButtons()[2]); // "> / <"
     settle();
     ASSERT_EQ(ifRow(page, 0)->boundFields().size(), 2);
     EXPECT_EQ(ifRow(page, 0)->boundFields()[0]->prefix(), "> ");
@@ -230,14 +231,14 @@ TEST_F(ControlScreen, SensorChoiceKeepsTheOperatorAndClearsTheBounds)
     const IfObject before = control->ifItems()[0];
     QSignalSpy edits(control, &ControlController::ifItemsChanged);
     ControlIconDropdown *menu = ifRow(page, 0)->sensorDropdown();
-    emit menu->activated(menu->findData(QVariant(qint64(54))));
+    ASSERT_TRUE(chooseItem(menu, menu->itemText(menu->findData(QVariant(qint64(54))))));
     settle();
     EXPECT_EQ(edits.count(), 0);
     EXPECT_EQ(control->ifItems()[0], before);
 
     // Another sensor keeps "> / <" and clears both bounds.
     menu = ifRow(page, 0)->sensorDropdown();
-    emit menu->activated(menu->findData(QVariant(qint64(21))));
+    ASSERT_TRUE(chooseItem(menu, menu->itemText(menu->findData(QVariant(qint64(21))))));
     settle();
     EXPECT_EQ(control->ifItems()[0].chosenSensor, 21);
     EXPECT_EQ(control->ifItems()[0].chosenCondition, "> / <");
@@ -275,14 +276,14 @@ TEST_F(ControlScreen, ThenRowEditors)
     EXPECT_EQ(control->thenItems()[0].value1, "-90");
 
     // Angle_sweep drops the values; choosing it again clears those typed since.
-    thenRow(page, 0)->chooseCondition(tr("Angle_sweep"));
+    ASSERT_TRUE(chooseItem(thenRow(page, 0)->conditionDropdown(), tr("Angle_sweep")));
     settle();
     EXPECT_EQ(control->thenItems()[0].value1, std::nullopt);
     typeAndLeave(thenRow(page, 0)->valueField(1), "10");
     typeAndLeave(thenRow(page, 0)->valueField(2), "40");
     EXPECT_EQ(control->thenItems()[0].value2, "40");
     DropdownControl *condition = thenRow(page, 0)->conditionDropdown();
-    emit condition->activated(condition->findText(tr("Angle_sweep")));
+    ASSERT_TRUE(chooseItem(condition, condition->itemText(condition->findText(tr("Angle_sweep")))));
     settle();
     EXPECT_EQ(control->thenItems()[0].value1, std::nullopt);
     EXPECT_EQ(control->thenItems()[0].value2, std::nullopt);
@@ -296,18 +297,18 @@ TEST_F(ControlScreen, ThenRowEditors)
     EXPECT_EQ(thenRow(page, 0)->valueField(1)->text(), "");
 
     // Speed on a servo: the direction chooser, then the chosen-direction button and its popup.
-    thenRow(page, 0)->chooseCondition(tr("Speed"));
+    ASSERT_TRUE(chooseItem(thenRow(page, 0)->conditionDropdown(), tr("Speed")));
     settle();
     ASSERT_EQ(thenRow(page, 0)->directionButtons().size(), 2);
-    QTest::mouseClick(thenRow(page, 0)->directionButtons()[1], Qt::LeftButton);
+    click(thenRow(page, 0)->directionButtons()[1]);
     settle();
     EXPECT_EQ(control->thenItems()[0].value2, "ff");
     ASSERT_NE(thenRow(page, 0)->directionButton(), nullptr);
-    QTest::mouseClick(thenRow(page, 0)->directionButton(), Qt::LeftButton);
+    click(thenRow(page, 0)->directionButton());
     ASSERT_NE(thenRow(page, 0)->openPopup(), nullptr);
     EXPECT_TRUE(thenRow(page, 0)->openPopup()->isShown());
     // Escape closes the popup and leaves the page where it is.
-    QTest::keyClick(page, Qt::Key_Escape);
+    pressKey(page, Qt::Key_Escape);
     settle();
     EXPECT_EQ(shell->router().currentRoute(), "/Control");
 
@@ -317,7 +318,7 @@ TEST_F(ControlScreen, ThenRowEditors)
     thenRule(1, "Sound", "Note");
     DropdownControl *note = thenRow(page, 1)->noteChoice();
     ASSERT_NE(note, nullptr);
-    emit note->activated(13);
+    ASSERT_TRUE(chooseItem(note, note->itemText(13)));
     settle();
     EXPECT_EQ(control->thenItems()[1].value1, "13");
     EXPECT_EQ(thenRow(page, 1)->noteChoice()->currentText(), "C# ");
@@ -330,11 +331,11 @@ TEST_F(ControlScreen, ThenRowEditors)
     settle();
     DropdownControl *duration = thenRow(page, 1)->durationChoice();
     ASSERT_NE(duration, nullptr);
-    emit duration->activated(6); // "2500"
+    ASSERT_TRUE(chooseItem(duration, duration->itemText(6))); // "2500"
     settle();
     EXPECT_EQ(control->thenItems()[1].value3, "05");
     EXPECT_EQ(thenRow(page, 1)->durationChoice()->shownSuffix(), "ms");
-    emit thenRow(page, 1)->durationChoice()->activated(0); // "On"
+    ASSERT_TRUE(chooseItem(thenRow(page, 1)->durationChoice(), thenRow(page, 1)->durationChoice()->itemText(0))); // "On"
     settle();
     EXPECT_EQ(control->thenItems()[1].value3, "ff");
     EXPECT_EQ(thenRow(page, 1)->durationChoice()->shownSuffix(), "");
@@ -356,7 +357,7 @@ TEST_F(ControlScreen, ColourDialogStoresEveryMove)
     ASSERT_NE(thenRow(page, 0)->colorButton(), nullptr);
     EXPECT_EQ(thenRow(page, 0)->colorButton()->fillColor(), QColor(Qt::black));
 
-    QTest::mouseClick(thenRow(page, 0)->colorButton(), Qt::LeftButton);
+    click(thenRow(page, 0)->colorButton());
     settle();
     auto *dialog = qobject_cast<ControlColorDialog *>(shell->router().top());
     ASSERT_NE(dialog, nullptr);
@@ -365,13 +366,7 @@ TEST_F(ControlScreen, ColourDialogStoresEveryMove)
 
     QSignalSpy stored(control, &ControlController::thenItemsChanged);
     QWidget *area = dialog->picker()->area();
-    QTest::mousePress(area, Qt::LeftButton, {}, QPoint(area->width() - 1, 0));
-    for (int x : {250, 200, 150}) {
-        QMouseEvent move(QEvent::MouseMove, QPointF(x, 30), area->mapToGlobal(QPointF(x, 30)), Qt::NoButton,
-                         Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(area, &move);
-    }
-    QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(150, 30));
+    drag(area, {QPoint(area->width() - 1, 0), QPoint(250, 30), QPoint(200, 30), QPoint(150, 30)});
     EXPECT_EQ(stored.count(), 4);
     const auto values = ControlFields::colorValues(dialog->picker()->color());
     EXPECT_EQ(control->thenItems()[0].value1, values[0]);
@@ -379,7 +374,7 @@ TEST_F(ControlScreen, ColourDialogStoresEveryMove)
     EXPECT_EQ(control->thenItems()[0].value3, values[2]);
     EXPECT_EQ(dialog->dialogData(), dialog->picker()->color().name());
 
-    QTest::keyClick(dialog, Qt::Key_Escape);
+    pressKey(dialog, Qt::Key_Escape);
     settle();
     EXPECT_EQ(shell->router().currentRoute(), "/Control");
     EXPECT_EQ(qobject_cast<ControlPage *>(shell->router().top()), page);
@@ -445,11 +440,11 @@ TEST_F(ControlScreen, PageWidthAndNotices)
     EXPECT_DOUBLE_EQ(control->notice().maxWidth, 9.8 * busy.size() + 145);
     ASSERT_NE(bar->stopButton(), nullptr);
     // Home closes the notice first and stays on the page.
-    QTest::mouseClick(page->homeButton(), Qt::LeftButton);
+    click(page->homeButton());
     settle();
     EXPECT_FALSE(control->notice().isShown());
     EXPECT_EQ(shell->router().currentRoute(), "/Control");
-    QTest::mouseClick(page->homeButton(), Qt::LeftButton);
+    click(page->homeButton());
     settle();
     EXPECT_EQ(shell->router().currentRoute(), "/");
 }
@@ -459,12 +454,12 @@ TEST_F(ControlScreen, FilesMenuRunsTheFileActions)
     locations->downloadsDir = temp.filePath("Downloads");
     QDir().mkpath(locations->downloadsDir);
     ControlPage *page = open();
-    QTest::mouseClick(page->filesButton(), Qt::LeftButton);
+    click(page->filesButton());
     ASSERT_TRUE(page->filesMenu()->isOpen());
     QAbstractButton *share = page->filesMenu()->button("ControlMenuShareOpen");
     ASSERT_NE(share, nullptr);
     EXPECT_EQ(share->accessibleName(), tr("Share") + " " + tr("Open"));
-    QTest::mouseClick(share, Qt::LeftButton);
+    click(share);
     settle();
     EXPECT_FALSE(page->filesMenu()->isOpen());
     ASSERT_EQ(picker->asked.size(), 1);
@@ -479,7 +474,7 @@ TEST_F(ControlScreen, FilesMenuRunsTheFileActions)
     file.close();
     picker->answer = pdf;
     page->openFilesMenu();
-    QTest::mouseClick(page->filesMenu()->button("ControlMenuLessonPlans"), Qt::LeftButton);
+    click(page->filesMenu()->button("ControlMenuLessonPlans"));
     settle();
     EXPECT_EQ(picker->asked.last()[0], tr("Open_lesson_plan"));
     EXPECT_EQ(shell->router().currentRoute(), "/Pdf");
@@ -492,11 +487,11 @@ TEST_F(ControlScreen, SectionBackClosesANoticeFirst)
     ASSERT_NE(section, nullptr);
     settle();
     control->showMsg("Note", "Stopped");
-    QTest::mouseClick(section->backButton(), Qt::LeftButton);
+    click(section->backButton());
     settle();
     EXPECT_FALSE(control->notice().isShown());
     EXPECT_EQ(shell->router().currentRoute(), "/EngineeringNavigationView");
-    QTest::mouseClick(section->backButton(), Qt::LeftButton);
+    click(section->backButton());
     settle();
     EXPECT_EQ(shell->router().currentRoute(), "/");
 }

@@ -548,6 +548,23 @@ TEST_F(SplineChartTest, ReducedRenderingMatchesFullRendering)
         // Printed and exported pictures draw the lines as the shown one (their
         // text is laid out apart).
         EXPECT_EQ(differingPixels(reduced, printed, 12, c.plot()->axisRect()->rect()), 0);
+        if (rows != 20000)
+            continue;
+        // Zoomed in deeper than the reductions kept for zoom steps, and then
+        // panned beyond the points reduced about that view: still the same line.
+        for (const double position : {0.4, 0.46}) {
+            c.zoomTimeAxis(0.02, position);
+            settle();
+            c.replotNow(); // a pan is seen after the picture that shows it
+            settle();
+            const QImage deep = shown();
+            c.setFullRendering(true);
+            const QImage deepFull = shown();
+            c.setFullRendering(false);
+            EXPECT_LT(differingPixels(deep, deepFull, 96) / pixels, 0.01) << position;
+        }
+        c.resetZoom();
+        settle();
     }
 }
 

@@ -46,10 +46,17 @@ protected:
         return page ? page->findChild<T *>() : nullptr;
     }
 
+    // Into a field with a click; out of it with the keyboard, to the next control.
     static void focus(QWidget *field, bool in)
     {
-        QFocusEvent event(in ? QEvent::FocusIn : QEvent::FocusOut, Qt::MouseFocusReason);
-        QCoreApplication::sendEvent(field, &event);
+        if (in) {
+            click(field);
+            return;
+        }
+        if (!field->hasFocus())
+            click(field);
+        pressKey(field, Qt::Key_Tab);
+        EXPECT_FALSE(field->hasFocus());
     }
 
     static void press(QWidget *button)

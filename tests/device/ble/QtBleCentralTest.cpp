@@ -40,9 +40,17 @@ bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 20000)
     return true;
 }
 
+// Every line logged, as "category: text".
+QStringList g_logged;
+void keepLine(QtMsgType, const QMessageLogContext &context, const QString &message)
+{
+    g_logged << QStringLiteral("%1: %2").arg(QLatin1String(context.category ? context.category : "default"), message);
+}
+
 TEST(QtBleCentral, WithoutAnAdapterEveryCallReturnsAndTheLoopRuns)
 {
     app();
+    const QtMessageHandler previous = qInstallMessageHandler(&keepLine);
     Registry registry;
     Registry::put<Scheduler>(std::make_unique<QtScheduler>());
     installBluetooth(std::make_unique<QtBleCentral>());
@@ -51,8 +59,10 @@ TEST(QtBleCentral, WithoutAnAdapterEveryCallReturnsAndTheLoopRuns)
     auto &link = BluetoothConnection::to();
     controller.init();
     EXPECT_TRUE(controller.isBluetoothAvailable());
-    if (link.isAvailable())
+    if (link.isAvailable()) {
+        qInstallMessageHandler(previous);
         GTEST_SKIP() << "this machine has a powered Bluetooth adapter";
+    }
 
     link.startScan();
     EXPECT_TRUE(controller.isScanning());
@@ -68,6 +78,13 @@ TEST(QtBleCentral, WithoutAnAdapterEveryCallReturnsAndTheLoopRuns)
     QTimer::singleShot(10, [&] { ticked = true; });
     EXPECT_TRUE(waitUntil([&] { return ticked; }));
     controller.dispose();
+
+    // Qt Bluetooth's own account of the missing adapter is folded into one
+    // line of ours; nothing else speaks but the application's categories.
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(g_logged.filter(QStringLiteral("no Bluetooth adapter")).size(), 1) << g_logged.join(u'\n').toStdString();
+    for (const QString &line : std::as_const(g_logged))
+        EXPECT_TRUE(line.startsWith(QLatin1String("brenlow."))) << line.toStdString();
 }
 
 } // namespace
