@@ -16,6 +16,9 @@
 // the process' resident size after the open over its size before it, with
 // the page shown both times (goal: at most 120 MB); peak_above_empty_MB is
 // the same for the peak.
+//
+// --write-once <path> saves the benchmark's experiment to a file and ends, so
+// that an open can be profiled on its own (--open-once <path>).
 
 #include "BenchSupport.h"
 

@@ -39,8 +39,14 @@ endfunction()
 
 # The screen libraries as one link group (they reach one another's pages through
 # the router).
+# With the coding page's web view linked in, except for the application
+# library (APPLICATION), which loads it as a module when the page first opens.
 function(brenlow_screen_libs OUT)
+  cmake_parse_arguments(S "APPLICATION" "" "" ${ARGN})
   get_property(libs GLOBAL PROPERTY BRENLOW_SCREEN_LIBS)
+  if(NOT S_APPLICATION)
+    list(APPEND libs brenlow_block_editor_linked)
+  endif()
   set(${OUT} "$<LINK_GROUP:RESCAN,${libs}>" PARENT_SCOPE)
 endfunction()
 

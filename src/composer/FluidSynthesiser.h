@@ -8,6 +8,9 @@ struct _fluid_audio_driver_t;
 
 namespace brenlow {
 
+// The synthesis library's functions, loaded with the first synthesiser.
+struct FluidFunctions;
+
 // The synthesiser on FluidSynth. With an audio driver it plays on the system's
 // default audio output (silent when there is none, which hasAudioOutput tells);
 // without one its samples are pulled with render().
@@ -39,6 +42,8 @@ public:
     bool render(int frames, float *left, float *right);
 
 private:
+    // Null when the library could not load (no synthesiser then).
+    const FluidFunctions *m_fluid = nullptr;
     _fluid_hashtable_t *m_settings = nullptr;
     _fluid_synth_t *m_synth = nullptr;
     _fluid_audio_driver_t *m_driver = nullptr;

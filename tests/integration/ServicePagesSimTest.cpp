@@ -99,7 +99,13 @@ TEST_F(ServicePagesSim, SerialNumberPageReadsFlashesAndLogsTheNumber)
     EXPECT_FALSE(serialNumber->isSerialNumberView());
     auto *developer = qobject_cast<ManagementCommandView *>(shell->router().push(QStringLiteral("/ManagementCommand")));
     ASSERT_NE(developer, nullptr);
-    test::click(developer->button(QStringLiteral("Get status")));
+    // The pushed page is under the pointer once the router has laid it out.
+    QWidget *getStatus = developer->button(QStringLiteral("Get status"));
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget *hit = test::widgetAt(getStatus, test::centreOf(getStatus));
+        return hit && (hit == getStatus || getStatus->isAncestorOf(hit));
+    }));
+    test::click(getStatus);
     EXPECT_TRUE(waitUntil([&] { return !landing->temperatureUnitIsC(); }));
     shell->router().pop();
     auto *home = qobject_cast<LandingView *>(shell->router().top());

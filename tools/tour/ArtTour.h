@@ -109,9 +109,15 @@ inline void artFrameMenu(QWidget *page)
     auto *view = qobject_cast<ArtView *>(page);
     if (!view)
         return;
-    view->strip()->refresh();
-    if (QWidget *slot = view->strip()->slotOf(1))
-        view->strip()->openFrameMenu(slot);
+    // A right click on the second frame, once the strip has laid out.
+    QPointer<ArtView> guard(view);
+    QTimer::singleShot(100, view, [guard] {
+        if (!guard)
+            return;
+        guard->strip()->refresh();
+        if (QWidget *slot = guard->strip()->slotOf(1))
+            clickAt(slot, test::centreOf(slot), Qt::RightButton);
+    });
 }
 
 inline void artCanvasPopup(QWidget *page)
@@ -127,16 +133,15 @@ inline void artCanvasPopup(QWidget *page)
             return;
         QWidget *canvas = guard->canvas();
         const QPoint at = guard->canvas()->cellRect(6, 4).center().toPoint();
-        if (test::assertHitOwner(canvas, at))
-            test::click(canvas, at, Qt::RightButton);
+        clickAt(canvas, at, Qt::RightButton);
     });
 }
 
 inline void artColorDialog(QWidget *page)
 {
     artAnimation(page);
-    if (auto *view = qobject_cast<ArtView *>(page))
-        view->openColorDialog();
+    // The palette's own-colour button, once the page has laid out.
+    QTimer::singleShot(100, page, [page] { clickNamed(page, QStringLiteral("ArtPaletteCustom")); });
 }
 
 inline void artUpload(QWidget *page)

@@ -112,7 +112,7 @@ inline void controlOperatorPopup(QWidget *p)
     fullRule(false);
     later(p, [](ControlPage *cp) {
         if (!cp->ifWidgets().isEmpty())
-            cp->ifWidgets().first()->openOperatorPopup();
+            clickNamed(cp->ifWidgets().first(), QStringLiteral("IfOperator"));
     });
 }
 
@@ -121,7 +121,7 @@ inline void controlOrAndPopup(QWidget *p)
     fullRule(false);
     later(p, [](ControlPage *cp) {
         if (cp->ifWidgets().size() > 1)
-            cp->ifWidgets()[1]->openOrAndPopup();
+            clickNamed(cp->ifWidgets()[1], QStringLiteral("IfOrAnd"));
     });
 }
 
@@ -131,7 +131,7 @@ inline void controlDirectionPopup(QWidget *p)
     thenRow(2, "Voltage_right", "Toggle", QStringLiteral("500"), QStringLiteral("00"));
     later(p, [](ControlPage *cp) {
         if (cp->thenWidgets().size() > 2)
-            cp->thenWidgets()[2]->openDirectionPopup();
+            clickNamed(cp->thenWidgets()[2], QStringLiteral("ThenDirection"));
     });
 }
 
@@ -149,8 +149,8 @@ inline void controlSensorMenu(QWidget *p)
 {
     emptyRule();
     later(p, [](ControlPage *cp) {
-        if (!cp->ifWidgets().isEmpty() && test::assertHitOwner(cp->ifWidgets().first()->sensorDropdown()))
-            test::click(cp->ifWidgets().first()->sensorDropdown());
+        if (!cp->ifWidgets().isEmpty())
+            clickAt(cp->ifWidgets().first()->sensorDropdown(), test::centreOf(cp->ifWidgets().first()->sensorDropdown()));
     });
 }
 
@@ -159,7 +159,7 @@ inline void controlColorDialog(QWidget *p)
     fullRule(false);
     later(p, [](ControlPage *cp) {
         if (!cp->thenWidgets().isEmpty())
-            cp->thenWidgets().first()->changeColor();
+            clickNamed(cp->thenWidgets().first(), QStringLiteral("ThenColor"));
     });
 }
 

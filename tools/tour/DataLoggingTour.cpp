@@ -12,6 +12,8 @@
 #include "datalogging/screens/StatisticsPopup.h"
 #include "datalogging/screens/BarChart.h"
 #include "datalogging/screens/LegendModal.h"
+#include "datalogging/screens/SplineChart.h"
+#include "datalogging/screens/DataLoggingToolbar.h"
 #include "device/DeviceController.h"
 #include "protocol/Sensors.h"
 #include "shell/Router.h"
@@ -20,6 +22,8 @@
 #include <QTimer>
 
 #include <cmath>
+
+#include <qcustomplot.h>
 
 namespace brenlow::tour {
 
@@ -87,13 +91,68 @@ void storedExperimentsList()
     device.setDeviceStatus(status);
 }
 
-// The analysis tools' dialogs and popup over the fixture experiment; false
-// for another step.
+// The line chart of the page once it has laid out its plot.
+SplineChart *laidOutChart(DataLoggingPage *page)
+{
+    SplineChart *chart = nullptr;
+    waitFor("the line chart laid out", [&] {
+        chart = page->findChild<SplineChart *>();
+        return chart && chart->isVisible() && chart->plot()->axisRect()->width() > 100 && !chart->model().data().isEmpty();
+    });
+    return chart;
+}
+
+// A click on column i of the column chart (its middle).
+bool clickColumn(DataLoggingPage *page, int i)
+{
+    BarChart *chart = nullptr;
+    QCPBars *bars = nullptr;
+    if (!waitFor("the column chart laid out", [&] {
+            chart = page->findChild<BarChart *>();
+            if (!chart || !chart->isVisible())
+                return false;
+            for (int k = 0; k < chart->plot()->plottableCount(); ++k)
+                if (auto *b = qobject_cast<QCPBars *>(chart->plot()->plottable(k)); b && b->data()->size() > i)
+                    bars = b;
+            return bars != nullptr;
+        }))
+        return false;
+    const auto column = bars->data()->at(i);
+    const QPoint at(int(std::lround(bars->keyAxis()->coordToPixel(column->key))),
+                    int(std::lround(bars->valueAxis()->coordToPixel(column->value / 2))));
+    return clickAt(chart->plot(), at);
+}
+
+// The marker pill of the chart nearest to sample i.
+QWidget *pillNear(SplineChart *chart, const QString &name, qint64 id, int i)
+{
+    const int x = plotPointOfSample(chart, id, i).x();
+    QWidget *best = nullptr;
+    auto distance = [&](QWidget *w) { return std::abs(w->mapTo(chart->plot(), test::centreOf(w)).x() - x); };
+    for (QWidget *w : test::visibleNamed(chart, name))
+        if (!best || distance(w) < distance(best))
+            best = w;
+    return best;
+}
+
+// A click on a marker pill where it shows (a regression label may lie over part of one).
+bool clickShownPill(SplineChart *chart)
+{
+    for (QWidget *w : test::visibleNamed(chart, QStringLiteral("MarkerPill")))
+        if (const auto at = uncoveredPoint(w))
+            return clickAt(w, *at);
+    std::fprintf(stderr, "tour: every marker pill is covered\n");
+    return false;
+}
+
+// The analysis tools' dialogs and popup over the fixture experiment, each
+// opened as a user opens it; false for another step or when a click fails.
 bool showToolStep(DataLoggingPage *page, const QString &what)
 {
     auto &d = DataLoggingController::to();
-    // A dialog of an earlier step is not shown again.
-    d.resetAllModals();
+    // The dialogs of an earlier step have gone from the page.
+    waitFor("the earlier dialogs closed",
+            [] { return test::visibleNamed(nullptr, QStringLiteral("DataLoggingDialogColumn")).isEmpty(); });
     auto overlay = [page](QWidget *dialog) {
         // Dialogs that no control opens: placed where the page's dialogs stand.
         dialog->adjustSize();
@@ -101,51 +160,74 @@ bool showToolStep(DataLoggingPage *page, const QString &what)
         dialog->show();
         dialog->raise();
     };
-    if (what == QLatin1String("average")) {
-        d.setShowAverageDataModal(true);
-    } else if (what == QLatin1String("regression")) {
-        if (d.regressionList().isEmpty())
-            AnalysisTools::addRegression(d, DeviceController::to());
-        if (!d.regressionList().isEmpty())
-            d.setShowRegressionModal(d.regressionList().first().id, true);
-    } else if (what == QLatin1String("title")) {
-        d.setShowTitleModal(true);
-    } else if (what == QLatin1String("note") || what == QLatin1String("barnote")) {
-        NoteData note;
-        note.id = 901;
-        note.x = 30;
-        note.sampleNumber = 30;
-        note.text = QStringLiteral("The heater was switched off here.");
-        const bool line = what == QLatin1String("note");
-        note.lineId = line ? d.getActiveLoggingData().id : d.getBarActiveLoggingData().id;
-        if (line) {
-            d.removeNoteAnnotationsById(note.id);
-            d.AddNoteAnnotations(note);
-            d.setShowLineNoteModal(note.id, true);
-        } else {
-            d.removeBarNoteAnnotationsById(note.id);
-            d.AddBarNoteAnnotations(note);
-            d.setShowBarNoteModal(note.id, true);
+    const qint64 id = d.getActiveLoggingData().id;
+    const bool barsView = QStringList{"barnote", "rangebar", "markerbar", "barcolor"}.contains(what);
+    SplineChart *chart = barsView ? nullptr : laidOutChart(page);
+    if (!barsView && !chart)
+        return false;
+    if (what == QLatin1String("average"))
+        return clickNamed(page->toolbar(), QStringLiteral("ToolbarAverage"));
+    if (what == QLatin1String("regression")) {
+        if (d.regressionList().isEmpty()
+            && (!clickNamed(page->toolbar(), QStringLiteral("ToolbarRegression"))
+                || !waitFor("the regression", [&d] { return !d.regressionList().isEmpty(); })))
+            return false;
+        return clickNamed(chart, QStringLiteral("RegressionLabel"));
+    }
+    if (what == QLatin1String("title"))
+        return clickNamed(chart, QStringLiteral("SplineTitleBar"));
+    if (what == QLatin1String("note")) {
+        QWidget *field = nullptr;
+        // On a sample that has no note yet (the step is taken in two languages).
+        int sample = 30;
+        for (const NoteData &n : d.noteAnnotations())
+            if (n.lineId == id && n.sampleNumber >= sample)
+                sample = int(n.sampleNumber) + 1;
+        return openNoteByClick(page, chart, id, sample)
+               && waitFor("the note's field",
+                          [&] { return (field = test::visibleNamed(nullptr, QStringLiteral("NoteField")).value(0)); })
+               && typeInto(field, QStringLiteral("The heater was switched off here."));
+    }
+    if (what == QLatin1String("barnote")) {
+        QWidget *field = nullptr;
+        return (d.barNoteActive() || clickNamed(page->toolbar(), QStringLiteral("ToolbarAnnotation")))
+               && waitFor("the annotation tool", [&d] { return d.barNoteActive(); }) && clickColumn(page, 30)
+               && waitFor("the note's field",
+                          [&] { return (field = test::visibleNamed(nullptr, QStringLiteral("NoteField")).value(0)); })
+               && typeInto(field, QStringLiteral("The heater was switched off here."));
+    }
+    if (what == QLatin1String("marker")) {
+        QWidget *pill = d.markAnnotations().isEmpty() ? nullptr
+                                                       : pillNear(chart, QStringLiteral("MarkerPill"), id,
+                                                                  int(d.markAnnotations().first().sampleNumber));
+        return pill && clickAt(pill, test::centreOf(pill));
+    }
+    if (what == QLatin1String("staymarker")) {
+        // A marker locked in its dialog, then the locked one's dialog.
+        if (d.stayMarkAnnotations().isEmpty()) {
+            if (d.markAnnotations().isEmpty())
+                return false;
+            if (!clickShownPill(chart) || !clickNamed(nullptr, QStringLiteral("MarkerLock"))
+                || !waitFor("the locked marker", [&d] { return !d.stayMarkAnnotations().isEmpty(); }))
+                return false;
         }
-    } else if (what == QLatin1String("marker")) {
-        if (!d.markAnnotations().isEmpty())
-            d.setShowMarkerModal(d.markAnnotations().first().id, true);
-    } else if (what == QLatin1String("staymarker")) {
-        if (d.stayMarkAnnotations().isEmpty())
-            d.addStayMarkAnnotations(CropData(25, 25, 25, 0, QString(), 0, d.getActiveLoggingData().id));
-        d.setShowStayMarkerModal(d.stayMarkAnnotations().first().id, true);
-    } else if (what == QLatin1String("markerbar")) {
+        QWidget *locked = pillNear(chart, QStringLiteral("LockedMarkerPill"), id,
+                                   int(d.stayMarkAnnotations().first().sampleNumber));
+        const auto at = uncoveredPoint(locked);
+        return at && clickAt(locked, *at);
+    }
+    if (what == QLatin1String("markerbar")) {
         overlay(new MarkerBarModal(page));
     } else if (what == QLatin1String("rangeline")) {
-        d.setShowLineRangeYModal(true);
+        return clickNamed(chart, QStringLiteral("SplineValueAxisZone"));
     } else if (what == QLatin1String("rangebar")) {
-        d.setShowBarRangeYModal(true);
+        return clickNamed(page, QStringLiteral("BarChartYAxisArea"));
     } else if (what == QLatin1String("linecolor")) {
         overlay(new LineColorModal(page));
     } else if (what == QLatin1String("barcolor")) {
         overlay(new BarColorModal(page));
     } else if (what == QLatin1String("statistics")) {
-        clickNamed(page->toolbar(), QStringLiteral("ToolbarStatistics"));
+        return clickNamed(page->toolbar(), QStringLiteral("ToolbarStatistics"));
     } else {
         return false;
     }
@@ -199,28 +281,22 @@ void prepareViewStep(const QString &what)
 
 void openViewStepDialog(DataLoggingPage *page, const QString &what)
 {
-    auto &dataLogging = DataLoggingController::to();
     // The first columns close up, so that their labels and notes read well.
     if (what == QLatin1String("bars-notes"))
         if (auto *chart = page->findChild<BarChart *>())
             chart->setZoomWindow(0, 0.06);
     if (what == QLatin1String("setup"))
-        dataLogging.setShowSetupModal(true);
+        clickNamed(page, QStringLiteral("SetupButton"));
     else if (what == QLatin1String("legend") || what == QLatin1String("legend-colours"))
-        dataLogging.setShowLegendModal(true);
+        clickNamed(page, QStringLiteral("GraphSettingsButton"));
     if (what != QLatin1String("legend-colours"))
         return;
-    QPointer<DataLoggingPage> guard(page);
-    QTimer::singleShot(150, page, [guard] {
-        auto *box = guard ? guard->findChild<LegendBox *>() : nullptr;
-        const QList<qint64> ids = LegendBox::rowIds();
-        if (!box || ids.isEmpty())
-            return;
-        // A row in the middle of the list, so that the popup shows whole.
-        const qint64 id = ids.size() > 2 ? ids[2] : ids.first();
-        if (auto *swatch = box->findChild<QWidget *>(QStringLiteral("LegendColor%1").arg(id)))
-            box->openColorPopup(id, swatch);
-    });
+    const QList<qint64> ids = LegendBox::rowIds();
+    if (!waitFor("the legend", [page] { return page->findChild<LegendBox *>() != nullptr; }) || ids.isEmpty())
+        return;
+    // A row in the middle of the list, so that the popup shows whole.
+    const qint64 id = ids.size() > 2 ? ids[2] : ids.first();
+    clickNamed(page->findChild<LegendBox *>(), QStringLiteral("LegendColor%1").arg(id));
 }
 
 } // namespace
@@ -233,6 +309,8 @@ bool showDataLoggingStep(Router &router, const QString &what)
     if (!page)
         return false;
     auto &dataLogging = DataLoggingController::to();
+    // A dialog of an earlier step is not shown again (closing one closes them all).
+    dataLogging.setShowSetupModal(false);
     fixtureExperiment();
     dataLogging.setLoggingChartTitle(QStringLiteral("Warming water"));
     const bool view = what == QLatin1String("Line") || what == QLatin1String("Bars") || what == QLatin1String("Table");
@@ -242,23 +320,22 @@ bool showDataLoggingStep(Router &router, const QString &what)
     if (const QString kind = viewOfStep(what); !kind.isEmpty())
         dataLogging.setActiveFunction(kind);
     prepareViewStep(what);
-    QPointer<DataLoggingPage> guard(page);
-    // Popups and dialogs open once the page has laid out.
-    QTimer::singleShot(150, page, [guard, what] {
-        if (!guard)
-            return;
-        if (what == QLatin1String("files"))
-            clickNamed(guard->toolbar(), QStringLiteral("ToolbarFiles"));
-        else if (what == QLatin1String("display"))
-            clickNamed(guard->toolbar(), QStringLiteral("ToolbarView"));
-        else if (what == QLatin1String("download")) {
-            storedExperimentsList();
-            DataLoggingController::to().setShowDownloadModal(true);
-        } else {
-            showToolStep(guard, what);
-        }
-        openViewStepDialog(guard, what);
-    });
+    // Popups and dialogs open once the page has laid out, as a user opens them.
+    if (!waitFor("the page laid out", [page] { return page->isVisible() && page->toolbar()->isVisible(); }))
+        return false;
+    if (what == QLatin1String("files"))
+        return clickNamed(page->toolbar(), QStringLiteral("ToolbarFiles"));
+    if (what == QLatin1String("display"))
+        return clickNamed(page->toolbar(), QStringLiteral("ToolbarView"));
+    if (what == QLatin1String("download")) {
+        // Three experiments stand for the device's memory (the simulator stores none).
+        storedExperimentsList();
+        return clickNamed(page->toolbar(), QStringLiteral("ToolbarFiles"))
+               && clickNamed(nullptr, QStringLiteral("FilesDownload"));
+    }
+    if (!view && viewOfStep(what).isEmpty() && !QStringList{"setup", "legend", "legend-colours"}.contains(what))
+        return showToolStep(page, what);
+    openViewStepDialog(page, what);
     return true;
 }
 

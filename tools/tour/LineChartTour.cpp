@@ -3,12 +3,17 @@
 
 #include "datalogging/model/DataLoggingController.h"
 #include "datalogging/screens/DataLoggingPage.h"
+#include "datalogging/screens/DataLoggingToolbar.h"
 #include "datalogging/screens/SplineChart.h"
 #include "device/DeviceController.h"
 #include "protocol/Sensors.h"
+#include "settings/files/FileAccess.h"
+#include "core/Registry.h"
 #include "shell/Router.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -16,6 +21,8 @@
 #include <QTimer>
 
 #include <cmath>
+
+#include <qcustomplot.h>
 
 namespace brenlow::tour {
 
@@ -44,12 +51,6 @@ void setRate(const char *code, double seconds)
     DeviceController::to().setOnlineRate(rate);
 }
 
-CropData markerAt(const QList<qint64> &ids, int i, qint64 id)
-{
-    return CropData(i, i, i, warming(ids.first(), i), DataLoggingController::to().getActiveLoggingData().unit, id,
-                    ids.first());
-}
-
 QByteArray picture()
 {
     QImage image(140, 90, QImage::Format_RGB32);
@@ -68,19 +69,129 @@ QByteArray picture()
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
-    return png.toBase64();
+    return png;
+}
+
+// The system's file dialog of the tour: a picture chooser that answers with
+// the tour's photograph, and nothing for any other file.
+class PicturePicker final : public FilePicker {
+public:
+    std::optional<PickedFile> pickFile(const QString &, const QString &, const QStringList &extensions) override
+    {
+        if (!extensions.contains(QStringLiteral("png")))
+            return std::nullopt;
+        const QString path = QDir::temp().filePath(QStringLiteral("brenlow-tour-bubbles.png"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(picture()) < 0)
+            return std::nullopt;
+        return PickedFile{path};
+    }
+    std::optional<QString> saveFile(const QString &, const QString &, const QString &, const QStringList &) override
+    {
+        return std::nullopt;
+    }
+};
+
+// Where a user clicks on the plot for sample i of series `id` (its point on
+// the line), in the plot's coordinates.
+QPoint pointOf(SplineChart *chart, qint64 id, int i) { return plotPointOfSample(chart, id, i); }
+
+// The annotation of `name` on the chart whose centre is nearest to x.
+QWidget *annotationNear(SplineChart *chart, const QString &name, int x)
+{
+    QWidget *best = nullptr;
+    for (QWidget *w : test::visibleNamed(chart, name))
+        if (!best || std::abs(w->mapTo(chart->plot(), test::centreOf(w)).x() - x)
+                         < std::abs(best->mapTo(chart->plot(), test::centreOf(best)).x() - x))
+            best = w;
+    return best;
+}
+
+// Places markers by clicks on the plot with the toolbar's marker tool, which
+// the last click switches off again.
+bool clickMarkers(DataLoggingPage *page, SplineChart *chart, qint64 id, const QList<int> &samples)
+{
+    auto &dl = DataLoggingController::to();
+    if (!dl.markActive() && !clickNamed(page->toolbar(), QStringLiteral("ToolbarMarkers")))
+        return false;
+    if (!waitFor("the marker tool", [&dl] { return dl.markActive(); }))
+        return false;
+    for (int i : samples) {
+        const qsizetype before = dl.markAnnotations().size();
+        // A press on an annotation holds the plot's touch off for a moment.
+        if (!waitFor("the plot taking touches", [&dl] { return dl.splineTouchAllowed(); }))
+            return false;
+        if (!clickAt(chart->plot(), pointOf(chart, id, i))
+            || !waitFor("a marker placed by a click", [&dl, before] { return dl.markAnnotations().size() > before; }))
+            return false;
+    }
+    return clickNamed(page->toolbar(), QStringLiteral("ToolbarMarkers"))
+           && waitFor("the marker tool off", [&dl] { return !dl.markActive(); });
+}
+
+// A note by the toolbar's annotation tool and a click on the plot, its text
+// typed into its dialog and confirmed there.
+bool clickNote(DataLoggingPage *page, SplineChart *chart, qint64 id, int i, const QString &text, bool withPicture)
+{
+    auto &dl = DataLoggingController::to();
+    if (!openNoteByClick(page, chart, id, i))
+        return false;
+    QWidget *field = nullptr;
+    if (!waitFor("the note's field", [&] { return (field = test::visibleNamed(nullptr, QStringLiteral("NoteField")).value(0)); })
+        || !typeInto(field, text))
+        return false;
+    if (withPicture && !clickNamed(nullptr, QStringLiteral("NoteAddImage")))
+        return false;
+    return clickNamed(nullptr, QStringLiteral("NoteConfirm"))
+           && waitFor("the note's dialog closed", [&dl] { return !dl.showLineNoteModal().isShow; });
 }
 
 } // namespace
 
-// The page is reached by clicks; the markers, notes, regression, prediction
-// points and zoom of these pictures are still placed through the controller
-// and the chart, not yet by clicks on the plot and the toolbar's tools.
+QPoint plotPointOfSample(SplineChart *chart, qint64 id, int i)
+{
+    const auto &device = DeviceController::to();
+    const qsizetype column = device.onlineSensorsId().indexOf(id);
+    double value = 0;
+    if (i >= 0 && i < device.onlineData().size() && column >= 0 && column < device.onlineData()[i].data.size())
+        value = device.onlineData()[i].data[column].value.value_or(0);
+    const double y = chart->model().chartY(value, id).value_or(value);
+    const auto &points = chart->model().data();
+    const double x = chart->model().normalizedX(i >= 0 && i < points.size() ? points[i].x : i);
+    return QPoint(int(std::lround(chart->plot()->xAxis->coordToPixel(x))),
+                  int(std::lround(chart->plot()->yAxis->coordToPixel(y))));
+}
+
+bool openNoteByClick(DataLoggingPage *page, SplineChart *chart, qint64 id, int i)
+{
+    auto &dl = DataLoggingController::to();
+    if (!dl.noteActive() && !clickNamed(page->toolbar(), QStringLiteral("ToolbarAnnotation")))
+        return false;
+    if (!waitFor("the annotation tool", [&dl] { return dl.noteActive(); }))
+        return false;
+    const qsizetype before = dl.noteAnnotations().size();
+    // A press on an annotation holds the plot's touch off for a moment.
+    if (!waitFor("the plot taking touches", [&dl] { return dl.splineTouchAllowed(); }))
+        return false;
+    return clickAt(chart->plot(), plotPointOfSample(chart, id, i))
+           && waitFor("a note's dialog",
+                      [&] { return dl.noteAnnotations().size() > before && dl.showLineNoteModal().isShow; });
+}
+
+void installPicturePicker() { Registry::put<FilePicker>(std::make_unique<PicturePicker>()); }
+
+// The page is reached by clicks; the recorded rows stand for a run. The
+// markers, notes, regression, prediction points and zoom of these pictures are
+// placed by clicks and wheel turns on the plot and the toolbar's tools.
 bool showLineChartStep(Router &router, const QString &what)
 {
     auto *page = qobject_cast<DataLoggingPage *>(reach(router, QStringLiteral("/DataLoggingView")));
     if (!page)
         return false;
+    // The live step's rows stop with it.
+    static QPointer<QTimer> liveFeed;
+    if (liveFeed)
+        liveFeed->stop();
     auto &device = DeviceController::to();
     auto &dl = DataLoggingController::to();
     QList<qint64> ids = device.onlineSensorsId().isEmpty() ? device.sensorsId() : device.onlineSensorsId();
@@ -89,7 +200,13 @@ bool showLineChartStep(Router &router, const QString &what)
     ids = ids.mid(0, 2);
     device.resetOnlineData();
     dl.clearExp();
+    // Each picture starts from a clean chart with its tools off.
+    dl.resetMarkAnnotations();
     dl.resetStayMarkAnnotations();
+    dl.resetNoteAnnotations();
+    dl.resetRegressionList();
+    dl.setMarkActive(false);
+    dl.setNoteActive(false);
     device.setOnlineSensorsIdList(ids);
     dl.setDefaultActiveLoggingData();
     dl.setActiveFunction(QStringLiteral("Line"));
@@ -104,6 +221,7 @@ bool showLineChartStep(Router &router, const QString &what)
         device.setMainMode(QStringLiteral("01"));
         // 25 samples a second arrive in bursts, as the device sends them.
         auto *feed = new QTimer(page);
+        liveFeed = feed;
         auto next = std::make_shared<int>(0);
         QObject::connect(feed, &QTimer::timeout, page, [ids, next, feed] {
             for (int k = 0; k < 12; ++k)
@@ -120,19 +238,35 @@ bool showLineChartStep(Router &router, const QString &what)
     dl.setLoggingChartTitle(QStringLiteral("Warming water"));
     device.setMainMode(QStringLiteral("00"));
     setRate("02", 1);
+    QPointer<SplineChart> shown;
+    auto laidOut = [&](int rows) {
+        return waitFor("the line chart laid out", [&] {
+            shown = chart();
+            if (!shown || !shown->plot()->isVisible() || shown->plot()->axisRect()->width() <= 100
+                || (rows > 0 && shown->model().data().size() != rows))
+                return false;
+            // The axes follow the rows on the next replot.
+            return rows == 0
+                   || shown->plot()->xAxis->range().contains(
+                       shown->model().normalizedX(shown->model().data().last().x) * 0.99);
+        });
+    };
     if (what == QLatin1String("prediction")) {
         dl.setLoggingChartTitle(QStringLiteral("How fast will it warm?"));
-        dl.setPredictionEditActive(); // clears the experiment first
-        // Points over the planned run (the device's set-up: its samples at one a second).
-        const int planned = int(std::max<qint64>(120, device.onlineSamples()));
-        for (const auto &[share, v] : {std::pair{0.0, 21.0}, {0.2, 25.5}, {0.45, 28.5}, {0.7, 30.5}, {0.95, 31.5}}) {
-            const int x = int(share * planned);
-            OnlineData p;
-            p.sampleNumber = x;
-            SensorData reading;
-            reading.value = v;
-            p.data.append(reading);
-            dl.addPredictionData(p);
+        if (!clickNamed(page->toolbar(), QStringLiteral("ToolbarPrediction"))
+            || !waitFor("the prediction tool", [&dl] { return dl.predictionEditActive(); }) || !laidOut(0))
+            return false;
+        // Points over the planned run, from the lower left upwards, clicked
+        // where the chart's axes put them.
+        const QRect area = shown->plot()->axisRect()->rect();
+        for (const auto &[share, height] : {std::pair{0.02, 0.2}, {0.2, 0.45}, {0.45, 0.62}, {0.7, 0.72}, {0.95, 0.76}}) {
+            const qsizetype before = dl.predictionData().size();
+            if (!waitFor("the plot taking touches", [&dl] { return dl.splineTouchAllowed(); }))
+                return false;
+            const QPoint at(area.left() + int(share * area.width()), area.bottom() - int(height * area.height()));
+            if (!clickAt(shown->plot(), at)
+                || !waitFor("a predicted point", [&dl, before] { return dl.predictionData().size() > before; }))
+                return false;
         }
         return true;
     }
@@ -140,58 +274,55 @@ bool showLineChartStep(Router &router, const QString &what)
     const int count = what == QLatin1String("zoomed") ? 600 : 240;
     for (int i = 0; i < count; ++i)
         device.addOnlineData(row(ids, i));
+    if (!laidOut(count))
+        return false;
+    const qint64 id = ids.first();
 
     if (what == QLatin1String("zoomed")) {
-        dl.addMarkAnnotations(markerAt(ids, 150, 0));
-        dl.addMarkAnnotations(markerAt(ids, 260, 1));
-        dl.addStayMarkAnnotations(markerAt(ids, 330, 0));
-        QTimer::singleShot(150, page, [chart] {
-            if (auto *c = chart())
-                c->zoomTimeAxis(0.5, 0.2);
-        });
-    } else if (what == QLatin1String("notes")) {
-        NoteData text;
-        text.id = 1;
-        text.lineId = ids.first();
-        text.sampleNumber = 60;
-        text.x = 60;
-        text.y = warming(ids.first(), 60);
-        text.text = QStringLiteral("Heater switched on");
-        text.isEnabled = true;
-        text.isLocationTop = true;
-        dl.AddNoteAnnotations(text);
-        NoteData photo = text;
-        photo.id = 2;
-        photo.sampleNumber = photo.x = 170;
-        photo.y = warming(ids.first(), 170);
-        photo.text = QStringLiteral("Bubbles");
-        photo.imgData = picture();
-        dl.AddNoteAnnotations(photo);
-        NoteData closed = text;
-        closed.id = 3;
-        closed.sampleNumber = closed.x = 220;
-        closed.y = warming(ids.first(), 220);
-        closed.isEnabled = false;
-        dl.AddNoteAnnotations(closed);
-    } else if (what == QLatin1String("regression")) {
-        dl.addMarkAnnotations(markerAt(ids, 40, 0));
-        dl.addMarkAnnotations(markerAt(ids, 200, 1));
-        // Least squares over the samples between the markers.
-        double sx = 0, sy = 0, sxx = 0, sxy = 0;
-        const int n = 161;
-        for (int i = 40; i <= 200; ++i) {
-            const double y = warming(ids.first(), i);
-            sx += i, sy += y, sxx += double(i) * i, sxy += i * y;
-        }
-        Regression r;
-        r.id = 5;
-        r.lineId = ids.first();
-        r.a = (n * sxy - sx * sy) / (n * sxx - sx * sx);
-        r.b = (sy - r.a * sx) / n;
-        r.startX = 40, r.middleX = 120, r.endX = 200;
-        r.startY = r.a * 40 + r.b, r.middleY = r.a * 120 + r.b, r.endY = r.a * 200 + r.b;
-        r.str = QStringLiteral("y = %1x + %2").arg(r.a, 0, 'f', 3).arg(r.b, 0, 'f', 2);
-        dl.addRegressionList(r);
+        // A marker at 330 locked in its dialog, then two free markers.
+        if (!clickMarkers(page, shown, id, {330}))
+            return false;
+        QWidget *pill = annotationNear(shown, QStringLiteral("MarkerPill"), pointOf(shown, id, 330).x());
+        if (!pill || !clickAt(pill, test::centreOf(pill)) || !clickNamed(nullptr, QStringLiteral("MarkerLock"))
+            || !waitFor("the locked marker", [&dl] { return dl.stayMarkAnnotations().size() == 1; }))
+            return false;
+        if (!clickMarkers(page, shown, id, {150, 260}))
+            return false;
+        // Four notches of the wheel a fifth of the way in: about half the run shows.
+        const QRect area = shown->plot()->axisRect()->rect();
+        const QPoint at(area.left() + area.width() / 5, area.center().y());
+        for (int notch = 0; notch < 4; ++notch)
+            if (test::assertHitOwner(shown->plot(), at))
+                test::wheel(shown->plot(), at, 120);
+        return waitFor("the zoom", [&] { return shown && shown->zoomFactorX() < 0.9; });
+    }
+    if (what == QLatin1String("notes")) {
+        if (!clickNote(page, shown, id, 60, QStringLiteral("Heater switched on"), false)
+            || !clickNote(page, shown, id, 170, QStringLiteral("Bubbles"), true)
+            || !clickNote(page, shown, id, 220, QStringLiteral("Heater switched on"), false))
+            return false;
+        if (!clickNamed(page->toolbar(), QStringLiteral("ToolbarAnnotation"))
+            || !waitFor("the annotation tool off", [&dl] { return !dl.noteActive(); }))
+            return false;
+        // The last note closed again by its icon on the line.
+        // The icon on top where two lie over each other.
+        const int x = pointOf(shown, id, 220).x();
+        QWidget *icon = nullptr;
+        std::optional<QPoint> at;
+        for (QWidget *w : test::visibleNamed(shown, QStringLiteral("NoteIcon")))
+            if (std::abs(w->mapTo(shown->plot(), test::centreOf(w)).x() - x) < 20 && (at = uncoveredPoint(w))) {
+                icon = w;
+                break;
+            }
+        return icon && clickAt(icon, *at)
+               && waitFor("the note closed", [&dl] {
+                      return !dl.noteAnnotations().isEmpty() && !dl.noteAnnotations().last().isEnabled;
+                  });
+    }
+    if (what == QLatin1String("regression")) {
+        if (!clickMarkers(page, shown, id, {40, 200}) || !clickNamed(page->toolbar(), QStringLiteral("ToolbarRegression")))
+            return false;
+        return waitFor("the regression", [&dl] { return !dl.regressionList().isEmpty(); });
     }
     return true;
 }

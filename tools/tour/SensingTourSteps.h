@@ -113,7 +113,9 @@ inline void appendSensingTourSteps(std::vector<TourStep> &steps)
     steps.push_back({"sensing-pictograph-dialog", "/Sensing", "en",
                      [](QWidget *page) {
                          show("Pictographs");
-                         withScreen<PictographScreen>(page, [](PictographScreen *screen) { screen->showDialog(); });
+                         withScreen<PictographScreen>(page, [](PictographScreen *screen) {
+                             clickNamed(screen, QStringLiteral("PictographAdd"));
+                         });
                      },
                      600});
     steps.push_back({"sensing-gauges-arabic", "/Sensing", "ar", [](QWidget *) { show("Gauges", 4); }, 1200});

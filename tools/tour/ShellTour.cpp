@@ -34,20 +34,29 @@ bool ShellTour::show(const QString &what, std::function<void()> ready, std::func
     if (!what.startsWith(QLatin1String("configuration")))
         return false;
     const bool unplugged = what == QLatin1String("configuration-no-device");
-    if (unplugged) {
-        UsbConnection::to().disconnect();
-        m_reconnectUsb = true;
-    }
     auto *bar = header();
     if (!bar)
         return false;
+    if (unplugged) {
+        // Disconnected by the header's USB button, as a user does.
+        m_reconnectUsb = true;
+        if (!clickNamed(bar, QStringLiteral("HeaderUsbButton"))
+            || !waitFor("the USB disconnection", [] { return DeviceController::to().deviceId().isEmpty(); }))
+            return false;
+        bar = header();
+        if (!bar)
+            return false;
+    }
     clickNamed(bar, QStringLiteral("HeaderConfigurationButton"));
     if (m_router.depth() < 2)
         return false;
     QTimer::singleShot(100, this, [this, unplugged] {
         // The picture without a device shows the lower rows and the footer.
+        // turned down by the wheel as far as it goes.
         if (auto *rows = m_router.top()->findChild<QScrollArea *>(QStringLiteral("ConfigurationRows")); rows && unplugged)
-            rows->verticalScrollBar()->setValue(rows->verticalScrollBar()->maximum());
+            for (int notch = 0; notch < 20 && rows->verticalScrollBar()->value() < rows->verticalScrollBar()->maximum();
+                 ++notch)
+                test::wheel(rows->viewport(), test::centreOf(rows->viewport()), -120);
     });
     QTimer::singleShot(400, this, std::move(ready));
     return true;

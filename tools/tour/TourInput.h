@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <functional>
 #include <optional>
 
 namespace brenlow::tour {
@@ -50,6 +51,71 @@ inline bool clickNamed(QWidget *scope, const QString &name, Qt::MouseButton butt
     else
         test::assertHitOwner(candidates.first(), at.value_or(test::centreOf(candidates.first())));
     return false;
+}
+
+// Runs the event loop until `done` holds, for at most `ms`; false, with a
+// line naming `what`, when it never does.
+inline bool waitFor(const char *what, const std::function<bool()> &done, int ms = 5000)
+{
+    for (int waited = 0; !done(); waited += 25) {
+        if (waited >= ms) {
+            std::fprintf(stderr, "tour: %s did not happen\n", what);
+            return false;
+        }
+        QEventLoop wait;
+        QTimer::singleShot(25, &wait, &QEventLoop::quit);
+        wait.exec();
+    }
+    return true;
+}
+
+// A click at `at` in `widget` when nothing covers that point there (a
+// reported failure otherwise).
+inline bool clickAt(QWidget *widget, QPoint at, Qt::MouseButton button = Qt::LeftButton)
+{
+    if (!widget || !test::assertHitOwner(widget, at))
+        return false;
+    test::click(widget, at, button);
+    QCoreApplication::processEvents();
+    return true;
+}
+
+// A point of `widget` (its own coordinates) where nothing covers it, looked
+// for across its middle row: a user clicks the part of a control that shows.
+inline std::optional<QPoint> uncoveredPoint(QWidget *widget)
+{
+    if (!widget || !widget->isVisible())
+        return std::nullopt;
+    const int y = widget->height() / 2;
+    const int middle = widget->width() / 2;
+    for (int step = 0; step <= middle; step += 2)
+        for (int x : {middle - step, middle + step}) {
+            if (x < 1 || x >= widget->width() - 1)
+                continue;
+            QWidget *hit = test::widgetAt(widget, QPoint(x, y));
+            if (hit && (hit == widget || widget->isAncestorOf(hit)))
+                return QPoint(x, y);
+        }
+    return std::nullopt;
+}
+
+// Types into a text field that a click has focused, as a user does. The
+// display of the tour has no window manager: the window is made the active
+// one first, so that it takes the keyboard.
+inline bool typeInto(QWidget *field, const QString &text)
+{
+    if (!field)
+        return false;
+    QWidget *window = field->window();
+    if (!window->isActiveWindow()) {
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+    }
+    if (!clickAt(field, test::centreOf(field))
+        || !waitFor("focus on a text field", [field] { return field->hasFocus(); }))
+        return false;
+    test::typeText(field, text);
+    return true;
 }
 
 // The landing and section tiles that lead to a route, in order; empty for a

@@ -8,6 +8,7 @@
 #include "ControlTour.h"
 #include "LanguageTourSteps.h"
 #include "DataLoggingTour.h"
+#include "LineChartTour.h"
 #include "ShellTour.h"
 #include "TourInput.h"
 
@@ -222,6 +223,7 @@ int main(int argc, char **argv)
     parts.shellServices = [&home] {
         // The tour's own folders in place of the user's.
         Registry::put<Locations>(std::make_unique<TourLocations>(home.path()));
+        tour::installPicturePicker();
         installShellServices();
     };
     composeApplication(std::move(parts));

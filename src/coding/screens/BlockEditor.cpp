@@ -1,7 +1,5 @@
 #include "BlockEditor.h"
 
-#include "BlockEditorHost.h"
-
 #include "core/Registry.h"
 
 #include <QJsonArray>
@@ -13,7 +11,7 @@ BlockEditor &BlockEditor::ensure()
 {
     if (auto *editor = Registry::find<BlockEditor>())
         return *editor;
-    return Registry::put<BlockEditor>(std::make_unique<BlockEditorHost>());
+    return Registry::put<BlockEditor>(createBlockEditor());
 }
 
 QString BlockEditor::getCodeScript() { return QStringLiteral("window.getCode()"); }

@@ -5,6 +5,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 
 class QWidget;
 
@@ -53,5 +54,17 @@ public:
 signals:
     void loadFinished(bool ok);
 };
+
+// Makes the run's real block editor for ensure(). Whoever links the screens
+// defines it: the application loads the web view from its own module on the
+// first visit of the coding page (the web engine stays out of the start), and
+// executables that link the web view in (BlockEditorLinked) build it directly.
+std::unique_ptr<BlockEditor> createBlockEditor();
+
+// The web view's module beside the application library, and its one entry
+// point: `BlockEditor *brenlow_block_editor_create()`, a new editor owned by
+// the caller.
+inline constexpr char kBlockEditorModuleName[] = "blockeditor";
+inline constexpr char kBlockEditorModuleEntry[] = "brenlow_block_editor_create";
 
 } // namespace brenlow

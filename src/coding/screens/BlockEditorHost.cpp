@@ -35,7 +35,7 @@ bool sameOrigin(const QUrl &url, const QUrl &origin)
 // Lets through only what the page's own server serves (and the page's inline data).
 class OriginInterceptor : public QWebEngineUrlRequestInterceptor {
 public:
-    explicit OriginInterceptor(BlockEditorHost &host) : QWebEngineUrlRequestInterceptor(&host), m_host(host) {}
+    OriginInterceptor(BlockEditorHost &host, QObject *parent) : QWebEngineUrlRequestInterceptor(parent), m_host(host) {}
     void interceptRequest(QWebEngineUrlRequestInfo &info) override
     {
         const QUrl url = info.requestUrl();
@@ -90,12 +90,17 @@ BlockEditorHost::BlockEditorHost(QString assetsFolder)
 {
 }
 
-BlockEditorHost::~BlockEditorHost()
+BlockEditorHost::~BlockEditorHost() { endPage(); }
+
+void BlockEditorHost::endPage()
 {
-    // The view and its page go before their profile.
+    // The view and its page go before their profile, which holds the
+    // engine's storage, caches and network side for them.
     QWebEnginePage *page = m_view ? m_view->page() : nullptr;
     delete m_view.data();
     delete page;
+    delete m_profile;
+    m_profile = nullptr;
 }
 
 void BlockEditorHost::release()
@@ -120,9 +125,7 @@ void BlockEditorHost::endIfReleased()
 void BlockEditorHost::endView()
 {
     m_releasing = false;
-    QWebEnginePage *page = m_view ? m_view->page() : nullptr;
-    delete m_view.data();
-    delete page;
+    endPage();
     m_loaded = false;
     m_loading = false;
     m_running = 0;
@@ -177,7 +180,7 @@ void BlockEditorHost::createView()
         m_profile->setPersistentStoragePath(dataFolder + QStringLiteral("/storage"));
         m_profile->setCachePath(dataFolder + QStringLiteral("/cache"));
     }
-    m_profile->setUrlRequestInterceptor(new OriginInterceptor(*this));
+    m_profile->setUrlRequestInterceptor(new OriginInterceptor(*this, m_profile));
     m_view = new QWebEngineView;
     m_view->setObjectName(QStringLiteral("BlockEditorView"));
     m_view->setAccessibleName(translate(QStringLiteral("Blocks")));

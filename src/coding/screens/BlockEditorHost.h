@@ -54,6 +54,8 @@ private:
     // Ends the page once a release is asked for and nothing is waited for.
     void endIfReleased();
     void endView();
+    // Deletes the view, its page and their profile.
+    void endPage();
 
     QString m_folder;
     std::unique_ptr<BlockEditorServer> m_server;

@@ -21,12 +21,36 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QResizeEvent>
+#include <private/qwidget_p.h>
 
 #include <coroutine>
 
 namespace brenlow {
 
 namespace {
+
+// A window that has shown a texture-drawn widget (the web view) composes every
+// later flush through the GPU path, which without a GPU costs a core for the
+// landing page's animated tiles. Once no such widget is left in it, the window
+// goes back to flushing its painted pixels directly; a later web view
+// switches it over again.
+void endTextureComposition(QWidget *window)
+{
+    if (!window)
+        return;
+    auto *top = QWidgetPrivate::get(window);
+    if (!top->textureChildSeen && !top->usesRhiFlush)
+        return;
+    const QList<QWidget *> inside = window->findChildren<QWidget *>();
+    for (QWidget *widget : inside)
+        if (QWidgetPrivate::get(widget)->renderToTexture)
+            return;
+    for (QWidget *widget : inside)
+        QWidgetPrivate::get(widget)->textureChildSeen = 0;
+    top->textureChildSeen = 0;
+    top->usesRhiFlush = 0;
+    window->update();
+}
 
 QString languageCode()
 {
@@ -175,6 +199,10 @@ CodingView::~CodingView()
     if (m_blockView) {
         m_blockView->hide();
         m_blockView->setParent(nullptr);
+        // Only a page that has left its window: one still inside is going
+        // with the whole window.
+        if (!parentWidget())
+            endTextureComposition(m_blockWindow);
     }
     if (m_blocks)
         m_blocks->release();
@@ -188,6 +216,7 @@ void CodingView::init()
     if (m_blockView) {
         m_blockView->setParent(m_content);
         m_blockView->hide();
+        m_blockWindow = window();
     }
     m_blocks->loadPage(languageCode());
     if (m_fetchTimer == Scheduler::kNoTimer)

@@ -112,6 +112,9 @@ private:
     MessageBar *m_messages = nullptr;
     BlockEditor *m_blocks = nullptr;
     QPointer<QWidget> m_blockView;
+    // The window the web view was shown in (the page is already out of it
+    // when it is destroyed).
+    QPointer<QWidget> m_blockWindow;
     Scheduler::TimerId m_fetchTimer = Scheduler::kNoTimer;
     int m_ticks = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -87,7 +87,16 @@ std::optional<QByteArray> ExperimentFile::utf8(QString *error) const
     const auto deviceHalf = m_device.getDataToFile(&writeError);
     if (!deviceHalf)
         return fail();
-    QByteArray out = R"({"dataLoggingController" :)";
+    // The prepared lists (the rows above all) make up nearly the whole text:
+    // room for them at once spares copying them as the text grows.
+    qsizetype prepared = 0;
+    for (const JsonObject *half : {&*dataLoggingHalf, &*deviceHalf})
+        for (std::size_t i = 0; i < half->size(); ++i)
+            if (const auto *raw = std::get_if<RawJson>(&half->valueAt(i).storage()))
+                prepared += raw->utf8.size();
+    QByteArray out;
+    out.reserve(prepared + 4096);
+    out += R"({"dataLoggingController" :)";
     if (!Helpers::appendMapJson(out, *dataLoggingHalf, &writeError))
         return fail();
     out += R"(,"deviceController" :)";

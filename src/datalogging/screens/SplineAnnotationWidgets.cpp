@@ -123,7 +123,8 @@ NoteBubble::NoteBubble(const NoteData &note, const QString &accessibleName, std:
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     if (note.imgData && !note.imgData->isEmpty()) {
-        layout->addWidget(new SizedImageFromBase64(QString::fromLatin1(*note.imgData), note.text, this));
+        // The note holds the picture's bytes (Base64 only in the file).
+        layout->addWidget(new SizedImageFromBase64(QString::fromLatin1(note.imgData->toBase64()), note.text, this));
     } else {
         auto *label = new QLabel(note.text, this);
         label->setWordWrap(true);

@@ -8,8 +8,11 @@
 #include "datalogging/screens/SplineChart.h"
 #include "protocol/CommonFunctions.h"
 #include "shell/widgets/IconButtonWidget.h"
+#include "shell/widgets/SizedImageFromBase64.h"
 #include "support/UserInput.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QStackedWidget>
@@ -197,6 +200,13 @@ TEST_F(SplineChartTest, NotesLockedMarkersAndRegressionLabelsAreLaidOverThePlot)
     note.y = 30;
     note.text = QStringLiteral("boils");
     note.isEnabled = true;
+    // A picture as the note's dialog or a file leaves it: the image's bytes.
+    QImage picture(8, 6, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    picture.save(&png, "PNG");
+    note.imgData = png.data();
     dataLogging->AddNoteAnnotations(note);
     CropData locked(20, 20, 20, 40, QStringLiteral("°C"), 0, active);
     dataLogging->addStayMarkAnnotations(locked);
@@ -212,6 +222,9 @@ TEST_F(SplineChartTest, NotesLockedMarkersAndRegressionLabelsAreLaidOverThePlot)
     auto *bubble = layer->findChild<NoteBubble *>();
     ASSERT_TRUE(bubble);
     EXPECT_EQ(bubble->accessibleName(), "boils");
+    auto *image = bubble->findChild<SizedImageFromBase64 *>();
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(image->hasImage());
     EXPECT_TRUE(layer->findChild<MarkerDot *>(QStringLiteral("LockedMarkerDot")));
     auto *label = layer->findChild<RegressionLabel *>();
     ASSERT_TRUE(label);

@@ -441,7 +441,8 @@ TEST_F(ToolDialogs, RangeFieldsFilterTheirInput)
     for (const auto &[typed, result] : std::vector<std::pair<QString, QString>>{
              {".", ""}, {"1-", ""}, {"-", "-"}, {"-12", "-12"}, {"1.5", "5"}, {"250", "250"}}) {
         field->clear();
-        QTest::keyClicks(field, typed);
+        click(field);
+        typeText(field, typed);
         EXPECT_EQ(field->text(), result) << typed.toStdString();
     }
 }
