@@ -1,6 +1,6 @@
 #include "AnimationMemory.h"
 
-#include <QRegularExpression>
+#include <algorithm>
 
 namespace brenlow::AnimationMemory {
 
@@ -11,8 +11,11 @@ bool isFree(const QString &map, int slot) { return QStringView(map).mid(2 * slot
 
 bool isEmpty(const QString &map)
 {
-    static const QRegularExpression zeros(QRegularExpression::anchoredPattern(QStringLiteral("-?(([0]*))")));
-    return zeros.match(map).hasMatch();
+    // An optional minus, then nothing but zeros.
+    QStringView rest(map);
+    if (rest.startsWith(u'-'))
+        rest = rest.mid(1);
+    return std::all_of(rest.begin(), rest.end(), [](QChar c) { return c == u'0'; });
 }
 
 int usedLength(const QString &map)

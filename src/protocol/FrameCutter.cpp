@@ -4,6 +4,7 @@
 
 #include <QLoggingCategory>
 
+#include <array>
 #include <cstring>
 
 Q_LOGGING_CATEGORY(lcFrames, "brenlow.protocol.frames")
@@ -19,6 +20,19 @@ inline int byteAt(const char *p)
     const int hi = Hex::digitValue(char16_t(static_cast<unsigned char>(p[0])));
     const int lo = Hex::digitValue(char16_t(static_cast<unsigned char>(p[1])));
     return (hi < 0 || lo < 0) ? -1 : (hi << 4) | lo;
+}
+
+// The opcode as two lower-case hex digits; one shared text per opcode, as
+// every frame carries one.
+QString opcodeText(int opcode)
+{
+    static const std::array<QString, 256> texts = [] {
+        std::array<QString, 256> out;
+        for (int op = 0; op < 256; ++op)
+            out[size_t(op)] = QString::number(op, 16).rightJustified(2, QLatin1Char('0'));
+        return out;
+    }();
+    return texts[size_t(opcode & 0xff)];
 }
 
 } // namespace
@@ -156,7 +170,7 @@ FrameCutter::Cut FrameCutter::next()
         const int given = byteAt(data + length - 2);
         Cut cut;
         cut.frame = QString::fromLatin1(data, length);
-        cut.opcode = QString::fromLatin1(data + 4, 2).toLower();
+        cut.opcode = opcodeText(opcode);
         if (!hex || given != expected) {
             ++m_corruptFrames;
             cut.kind = Kind::Corrupt;

@@ -3,6 +3,8 @@
 #include "core/Hex.h"
 #include "core/Registry.h"
 
+#include <array>
+
 namespace brenlow {
 
 QString Command::prefix(quint8 opcode)
@@ -12,6 +14,19 @@ QString Command::prefix(quint8 opcode)
 
 QString Command::frame(quint8 opcode, const QString &payloadHex)
 {
+    if (payloadHex.isEmpty()) {
+        // A command of its opcode alone (a status request after each start or
+        // stop echo, for one) is the same text every time: built once.
+        static const std::array<QString, 256> bare = [] {
+            std::array<QString, 256> out;
+            for (int op = 0; op < 256; ++op) {
+                const QString text = prefix(quint8(op));
+                out[size_t(op)] = text + SenderParser::checksumOfHex(text).value_or(QString());
+            }
+            return out;
+        }();
+        return bare[opcode];
+    }
     const QString text = prefix(opcode) + payloadHex;
     return text + SenderParser::checksumOfHex(text).value_or(QString());
 }

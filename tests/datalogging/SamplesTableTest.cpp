@@ -229,7 +229,7 @@ TEST_F(SamplesTableTest, NoEditingWhileRecordingOrRunningRules)
     }
 }
 
-TEST_F(SamplesTableTest, EachLiveSampleInsertsOneRowWithoutAReset)
+TEST_F(SamplesTableTest, LiveSamplesAreInsertedWithoutAResetAtMostOnceAFrame)
 {
     run({54});
     rows(3);
@@ -243,17 +243,29 @@ TEST_F(SamplesTableTest, EachLiveSampleInsertsOneRowWithoutAReset)
     int inserted = 0, reset = 0;
     QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&] { ++inserted; });
     QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { ++reset; });
+    // One sample a frame: one insert each.
     for (int i = 3; i < 8; ++i) {
+        device->addOnlineData(sample(i, {{54, 1.0}}));
+        scheduler->advance(33);
+    }
+    EXPECT_EQ(inserted, 5);
+    EXPECT_EQ(model.rowCount(), 8);
+    // Ten samples within a frame: one insert of them all, on time.
+    for (int i = 8; i < 18; ++i) {
         device->addOnlineData(sample(i, {{54, 1.0}}));
         settle();
     }
-    EXPECT_EQ(inserted, 5);
-    EXPECT_EQ(reset, 0);
     EXPECT_EQ(model.rowCount(), 8);
-    // A new experiment resets.
+    scheduler->advance(33);
+    EXPECT_EQ(inserted, 6);
+    EXPECT_EQ(model.rowCount(), 18);
+    EXPECT_EQ(reset, 0);
+    // A new experiment resets, rows waiting for their insert included.
+    device->addOnlineData(sample(18, {{54, 1.0}}));
     device->resetOnlineData();
-    settle();
+    scheduler->advance(33);
     EXPECT_EQ(reset, 1);
+    EXPECT_EQ(inserted, 6);
     EXPECT_EQ(model.rowCount(), 0);
 }
 

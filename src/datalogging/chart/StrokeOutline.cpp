@@ -17,6 +17,9 @@ constexpr double kStep = 0.5;
 constexpr double kSlabWidth = 16;
 constexpr qsizetype kOverlap = 2; // samples: one pixel
 
+// Where a slab starts: the pieces are cut at these x, whatever the outline's left.
+double slabStart(double x) { return std::floor((x - 0.5) / kSlabWidth) * kSlabWidth + 0.5; }
+
 void outlineStretch(const QPointF *points, qsizetype count, double r, double left, double right,
                     QList<QPolygonF> &out)
 {
@@ -90,7 +93,7 @@ void outlineStretch(const QPointF *points, qsizetype count, double r, double lef
     }
 
     // Upper edge left to right, lower edge back, slab by slab.
-    auto slabOf = [](double x) { return std::floor((x - 0.5) / kSlabWidth); };
+    auto slabOf = [](double x) { return slabStart(x); };
     auto addSlab = [&](qsizetype from, qsizetype to) {
         QPolygonF outline;
         outline.reserve(2 * (to - from + 1));
@@ -114,6 +117,13 @@ void outlineStretch(const QPointF *points, qsizetype count, double r, double lef
 }
 
 } // namespace
+
+double outlineStartBefore(double x)
+{
+    // The slab before reaches a pixel into the next one: start a whole slab
+    // before the one that holds the column two pixels before x.
+    return slabStart(x - 2) - kSlabWidth;
+}
 
 QList<QPolygonF> strokeOutline(const QVector<QPointF> &line, double halfWidth, double left, double right)
 {

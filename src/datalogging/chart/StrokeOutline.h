@@ -20,4 +20,10 @@ namespace brenlow {
 // them, so the round pen is the closer picture.)
 QList<QPolygonF> strokeOutline(const QVector<QPointF> &line, double halfWidth, double left, double right);
 
+// A `left` for strokeOutline at or before x such that the outline from there
+// on covers every pixel column from x on exactly as the whole line's outline
+// does (the pieces are cut at the same places), given the line's points from
+// `halfWidth` + 2 pixels before that left on.
+double outlineStartBefore(double x);
+
 } // namespace brenlow

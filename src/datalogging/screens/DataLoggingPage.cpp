@@ -251,7 +251,10 @@ void DataLoggingPage::rebuild()
     m_spinner->setVisible(!complete);
     m_content->setVisible(complete);
     m_views->setCurrentIndex(activeFuncToIndex(m_dataLogging.activeFunction()));
-    m_views->currentWidget()->update();
+    // A placeholder draws what the controllers hold; the real views repaint on
+    // their own changes (a repaint of the whole view per sample costs a frame each).
+    if (dynamic_cast<ViewPlaceholder *>(m_views->currentWidget()))
+        m_views->currentWidget()->update();
     syncDialogs();
 }
 

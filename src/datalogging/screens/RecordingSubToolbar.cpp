@@ -36,17 +36,24 @@ RecordingSubToolbar::Actions RecordingSubToolbar::actions()
     const bool recording = device.mainMode() == QLatin1String("01");
     const bool noDevice = device.deviceId().isEmpty();
     Actions a;
-    if (!recording && !noDevice)
+    QChar setup = u'-', record = u'-';
+    if (!recording && !noDevice) {
+        setup = pythonMode() ? u'm' : u's';
         a.setup = pythonMode() ? std::function<void()>(showStopMsg) : [] { general("setup"); };
+    }
     a.recordShown = !recording;
     if (!device.onlineSensorsId().isEmpty() && !noDevice) {
-        if (device.mainMode() == QLatin1String("02") || pythonMode())
+        if (device.mainMode() == QLatin1String("02") || pythonMode()) {
+            record = u'm';
             a.record = showStopMsg;
-        else
+        } else {
+            record = u'r';
             a.record = [] { general("start"); };
+        }
     }
     a.stopShown = recording;
     a.stop = [] { general("stop"); };
+    a.shape = QString(setup) + record + QChar(a.recordShown ? u'R' : u'-') + QChar(a.stopShown ? u'S' : u'-');
     return a;
 }
 
@@ -70,10 +77,17 @@ RecordingSubToolbar::RecordingSubToolbar(QWidget *parent) : QWidget(parent)
 
 void RecordingSubToolbar::rebuild()
 {
+    // Rebuilt on every change of the device, so while recording on each
+    // sample: new buttons only when they would differ.
+    const Actions a = actions();
+    const QString shape = a.shape + translate(QStringLiteral("Setup")) + translate(QStringLiteral("Record"))
+                          + translate(QStringLiteral("Stop"));
+    if (m_setup && shape == m_shape)
+        return;
+    m_shape = shape;
     for (IconButtonWidget *button : {m_setup, m_record, m_stop})
         delete button;
     m_setup = m_record = m_stop = nullptr;
-    const Actions a = actions();
     auto make = [this](const char *name, const char *label, const char *icon, const char *colour,
                        std::function<void()> action) {
         IconButtonWidget::Options options;

@@ -27,6 +27,8 @@ public:
         bool recordShown = true;
         std::function<void()> stop;
         bool stopShown = false;
+        // Which buttons there are and which action each runs: equal shapes make the same buttons.
+        QString shape;
     };
     static Actions actions();
 
@@ -44,6 +46,7 @@ private:
     IconButtonWidget *m_setup = nullptr;
     IconButtonWidget *m_record = nullptr;
     IconButtonWidget *m_stop = nullptr;
+    QString m_shape; // of the buttons shown, with their texts' language
 };
 
 } // namespace brenlow

@@ -1,11 +1,11 @@
 #include "SplineChart.h"
 
+#include "SensorGraph.h"
 #include "SplineAnnotationWidgets.h"
 
 #include "core/Registry.h"
 #include "core/Scheduler.h"
 #include "datalogging/chart/SplineInterpolation.h"
-#include "datalogging/chart/StrokeOutline.h"
 #include "datalogging/chart/TimeAxisRules.h"
 #include "datalogging/model/DataLoggingController.h"
 #include "datalogging/model/SeriesController.h"
@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 
 #include "ChartPlot.h"
 
@@ -87,57 +86,6 @@ void styleAxis(QCPAxis *axis, const QColor &grid, double gridWidth)
     axis->grid()->setZeroLinePen(Qt::NoPen);
 }
 
-// A sensor's graph. A curve, or a line reduced to each pixel column's lowest
-// and highest point, is filled as the outline of its pen (see strokeOutline):
-// the picture of stroking every segment, at the cost of painting the line's
-// area once; a dense line overlaps itself a dozen times. Scatter and the
-// reference drawing of every point get the graph's own drawing.
-class SensorGraph : public QCPGraph {
-public:
-    using QCPGraph::QCPGraph;
-    void setOutlined(bool on) { m_outlined = on; }
-
-protected:
-    void draw(QCPPainter *painter) override
-    {
-        if (!m_outlined || !plainLine() || dataCount() < 2 || !keyAxis() || !valueAxis()
-            || keyAxis()->range().size() <= 0) {
-            QCPGraph::draw(painter);
-            return;
-        }
-        QVector<QPointF> lines;
-        getLines(&lines, QCPDataRange(0, dataCount()));
-        const double half = pen().widthF() / 2;
-        const QRect area = clipRect();
-        const QList<QPolygonF> outlines = strokeOutline(lines, half, area.left() - half - 2, area.right() + half + 2);
-        applyDefaultAntialiasingHint(painter);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(pen().color());
-        if (painter->modes().testFlag(QCPPainter::pmVectorized)) {
-            // A vector picture gets one shape: pieces that only meet could show hairline seams.
-            QPainterPath path;
-            path.setFillRule(Qt::WindingFill);
-            for (const QPolygonF &outline : outlines)
-                path.addPolygon(outline);
-            painter->drawPath(path);
-            return;
-        }
-        for (const QPolygonF &outline : outlines)
-            painter->drawPolygon(outline);
-    }
-
-private:
-    // A solid line with no scatter, drawn segment by segment.
-    bool plainLine() const
-    {
-        return lineStyle() == lsLine && scatterStyle().isNone() && pen().style() == Qt::SolidLine
-               && pen().capStyle() == Qt::FlatCap && brush().style() == Qt::NoBrush
-               && mParentPlot->plottingHints().testFlag(QCP::phFastPolylines);
-    }
-
-    bool m_outlined = false;
-};
-
 void moveToTop(QCPGraph *graph)
 {
     // Within a layer the later child is drawn over the earlier ones.
@@ -195,6 +143,8 @@ SplineChart::SplineChart(QWidget *parent)
                 self->zoomEnded();
         });
     });
+
+    m_picture = new SeriesPicture(m_plot);
 
     m_replotTimer.setSingleShot(true);
     connect(&m_replotTimer, &QTimer::timeout, this, [this] {
@@ -258,6 +208,8 @@ qsizetype SplineChart::activeGraphPoints() const
 {
     return m_series.isEmpty() ? 0 : m_series.last().graph->dataCount();
 }
+
+int SplineChart::lastRedrawnColumns() const { return m_picture->lastRedrawnColumns(); }
 
 void SplineChart::setFullRendering(bool full)
 {
@@ -425,7 +377,7 @@ void SplineChart::syncSeries()
             m_series.erase(it);
         } else {
             series.key = key;
-            series.graph = new SensorGraph(m_plot->xAxis, m_plot->yAxis);
+            series.graph = new SensorGraph(m_plot->xAxis, m_plot->yAxis, m_picture);
             series.drawn = -1;
             created = true;
         }
@@ -627,6 +579,7 @@ void SplineChart::fillGraph(SeriesGraph &series, const LoggingData &entry, bool 
         return data;
     };
     series.graph->setAdaptiveSampling(false);
+    double changedFrom = -INFINITY; // a live sample changes only what follows the last closed column
     if (curved) {
         QVector<double> keys, values, outKeys, outValues;
         keys.reserve(points.size());
@@ -722,12 +675,15 @@ void SplineChart::fillGraph(SeriesGraph &series, const LoggingData &entry, bool 
             series.graph->data()->clear();
         else
             series.graph->data()->removeAfter(cut);
+        changedFrom = cut;
         const QList<QPointF> tail = series.reducer->closed().mid(closedBefore) + series.reducer->openColumn();
         series.graph->data()->add(toGraph(tail), true);
     }
     // Curves and reduced lines are filled as outlines; every point of the
     // reference drawing and scatter are left to the graph.
-    static_cast<SensorGraph *>(series.graph)->setOutlined(!m_fullRendering && (curved || series.reducer != nullptr));
+    auto *graph = static_cast<SensorGraph *>(series.graph);
+    graph->setOutlined(!m_fullRendering && (curved || series.reducer != nullptr));
+    graph->dataChangedFrom(changedFrom);
     if (fromStart) {
         series.columnWidth = series.reducer ? series.reducer->columnWidth() : width;
         ++m_graphFills;
@@ -1135,8 +1091,14 @@ void SplineChart::placeOverlays()
     m_title->setGeometry(0, 0, width(), kTitleHeight);
     const int zoneHeight = std::max(0, window()->height() - 300);
     m_tapZone->setGeometry(0, kTitleHeight, SplineModel::tapZoneWidth(m_model.axisMin(), m_model.axisMax()), zoneHeight);
-    m_tapZone->raise();
-    m_title->raise();
+    // Raising a widget that is not already on top repaints it and what lies
+    // under it: only when the order is wrong, not on every build.
+    const QObjectList &children = this->children();
+    const qsizetype n = children.size();
+    if (n < 2 || children[n - 1] != m_title || children[n - 2] != m_tapZone) {
+        m_tapZone->raise();
+        m_title->raise();
+    }
 }
 
 void SplineChart::showEvent(QShowEvent *event)

@@ -21,6 +21,7 @@ namespace brenlow {
 
 class DataLoggingController;
 class DeviceController;
+class SeriesPicture;
 
 // The line chart: one graph per sensor of the run (the line-active one drawn
 // last), the prediction and the regression curves, the time and value axes,
@@ -50,6 +51,8 @@ public:
     int graphFills() const { return m_graphFills; }
     // Points handed to the graph of the line-active series.
     qsizetype activeGraphPoints() const;
+    // How many pixel columns of the lines the last repaint drew anew.
+    int lastRedrawnColumns() const;
 
     // The page's actions on this chart.
     void tapTitle();
@@ -145,6 +148,7 @@ private:
     QPointer<DataLoggingController> m_alive;
     CoalescedCall m_build{this, [this] { build(); }};
     QCustomPlot *m_plot = nullptr;
+    SeriesPicture *m_picture = nullptr; // owned by the plot
     QTimer m_replotTimer;
     QElapsedTimer m_lastReplot;
     QLabel *m_title = nullptr;

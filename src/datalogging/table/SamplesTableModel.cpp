@@ -6,9 +6,13 @@
 #include "datalogging/model/DataLoggingController.h"
 #include "device/DeviceController.h"
 
+#include <algorithm>
+
 namespace brenlow {
 
 namespace {
+
+constexpr qint64 kInsertFrameMs = 33;
 
 quint64 cellKey(int row, int column) { return (quint64(quint32(row)) << 32) | quint32(column); }
 
@@ -41,7 +45,7 @@ SamplesTableModel::SamplesTableModel(QObject *parent) : QAbstractTableModel(pare
     connect(&dataLogging, &DataLoggingController::changed, this, request);
     connect(&dataLogging, &DataLoggingController::loggingDataChanged, this, request);
     m_shown = rowsShown();
-    m_rows = m_shown ? int(device.onlineData().size()) : 0;
+    m_rows = m_accepted = m_shown ? int(device.onlineData().size()) : 0;
     m_columns = wantedColumns(m_rows);
     m_timeUnit = dataLogging.samplesMode(m_rows - 1);
     m_rateCode = device.onlineRate().code;
@@ -49,8 +53,10 @@ SamplesTableModel::SamplesTableModel(QObject *parent) : QAbstractTableModel(pare
 
 SamplesTableModel::~SamplesTableModel()
 {
-    if (auto *scheduler = Registry::find<Scheduler>())
+    if (auto *scheduler = Registry::find<Scheduler>()) {
         scheduler->cancel(m_syncTimer);
+        scheduler->cancel(m_insertTimer);
+    }
 }
 
 bool SamplesTableModel::rowsShown()
@@ -172,11 +178,29 @@ void SamplesTableModel::onAppended(qsizetype first, qsizetype count)
 {
     // The append's own change notice came just before: no reset for it.
     const auto size = DeviceController::to().onlineData().size();
-    if (!m_shown || m_pendingChanges != 1 || first != m_rows || first + count != size)
+    if (!m_shown || m_pendingChanges != 1 || first != m_accepted || first + count != size)
         return;
     m_pendingChanges = 0;
-    beginInsertRows(QModelIndex(), m_rows, int(size - 1));
-    m_rows = int(size);
+    m_accepted = int(size);
+    // Each insert lays out and repaints the whole view: samples that come
+    // faster than frames are inserted together, at most once a frame.
+    auto &scheduler = Registry::get<Scheduler>();
+    if (scheduler.isActive(m_insertTimer))
+        return;
+    const qint64 since = m_lastInsert < 0 ? kInsertFrameMs : scheduler.now() - m_lastInsert;
+    m_insertTimer = scheduler.after(int(std::clamp<qint64>(kInsertFrameMs - since, 0, kInsertFrameMs)), [this] {
+        m_insertTimer = Scheduler::kNoTimer;
+        insertAccepted();
+    });
+}
+
+void SamplesTableModel::insertAccepted()
+{
+    if (m_accepted <= m_rows)
+        return;
+    m_lastInsert = Registry::get<Scheduler>().now();
+    beginInsertRows(QModelIndex(), m_rows, m_accepted - 1);
+    m_rows = m_accepted;
     endInsertRows();
     // The time unit and header follow the count of rows.
     const auto &d = DataLoggingController::to();
@@ -201,11 +225,17 @@ void SamplesTableModel::requestSync()
         return;
     m_syncTimer = scheduler.after(0, [this] {
         m_syncTimer = Scheduler::kNoTimer;
-        sync();
+        reconcile();
     });
 }
 
 void SamplesTableModel::sync()
+{
+    reconcile();
+    insertAccepted();
+}
+
+void SamplesTableModel::reconcile()
 {
     const auto &device = DeviceController::to();
     const auto &d = DataLoggingController::to();
@@ -215,11 +245,22 @@ void SamplesTableModel::sync()
     const QString unit = d.samplesMode(rows - 1);
     if (!shown && !m_shown)
         m_pendingChanges = 0;
-    if (shown != m_shown || m_pendingChanges > 0 || rows != m_rows || columns != m_columns || unit != m_timeUnit
-        || device.onlineRate().code != m_rateCode) {
+    // Appended rows waiting for their insert are no reason to reset: compare
+    // with the table as that insert leaves it.
+    QString unitShown = m_timeUnit;
+    QList<Column> columnsShown = m_columns;
+    if (m_accepted > m_rows) {
+        unitShown = d.samplesMode(m_accepted - 1);
+        if (!columnsShown.isEmpty())
+            columnsShown[0].name = columnsShown[0].header = DataSource::getColumnTimeName(m_accepted - 1);
+    }
+    if (shown != m_shown || m_pendingChanges > 0 || rows != m_accepted || columns != columnsShown
+        || unit != unitShown || device.onlineRate().code != m_rateCode) {
+        Registry::get<Scheduler>().cancel(m_insertTimer);
+        m_insertTimer = Scheduler::kNoTimer;
         beginResetModel();
         m_shown = shown;
-        m_rows = rows;
+        m_rows = m_accepted = rows;
         m_columns = columns;
         m_timeUnit = unit;
         m_rateCode = device.onlineRate().code;

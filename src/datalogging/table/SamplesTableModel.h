@@ -12,8 +12,9 @@ namespace brenlow {
 // The rows of the table of samples over the device store's samples: a time
 // column, then one column per shown sensor ("Table": every run id once; "Line":
 // the line-active series; "Bars": the column chart's series). Cells are made
-// when the view asks for them, so a new sample costs one inserted row (one
-// rowsInserted, no reset) however long the experiment is. The model holds rows
+// when the view asks for them, so new samples cost an insert of their rows (no
+// reset) however long the experiment is; samples that come faster than frames
+// are inserted together, at most once a frame (33 ms). The model holds rows
 // only while its table is shown; an edit, a crop or a new experiment resets it.
 class SamplesTableModel : public QAbstractTableModel {
     Q_OBJECT
@@ -46,8 +47,8 @@ public:
     // The submit step of an edit: value is the pending number (none: nothing).
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
-    // Brings the model in line with the stores now (tests and the view call it
-    // instead of waiting for the next turn).
+    // Brings the model in line with the stores now, appended rows inserted
+    // (tests and the view call it instead of waiting for the next turn).
     void sync();
 
 signals:
@@ -59,9 +60,14 @@ private:
     void onChanged();
     void onAppended(qsizetype first, qsizetype count);
     void resetAll();
+    // Resets what no longer matches the stores; appended rows wait for their insert.
+    void reconcile();
+    void insertAccepted();
 
     QList<Column> m_columns;
     int m_rows = 0;
+    // Rows the store has appended that the model takes (m_rows and those waiting for their insert).
+    int m_accepted = 0;
     bool m_shown = false;
     // Change notices of the samples not yet answered by an insert or a reset.
     int m_pendingChanges = 0;
@@ -71,6 +77,8 @@ private:
     // Cells edited since the last reset show the typed number.
     QHash<quint64, double> m_edited;
     Scheduler::TimerId m_syncTimer = Scheduler::kNoTimer;
+    Scheduler::TimerId m_insertTimer = Scheduler::kNoTimer;
+    qint64 m_lastInsert = -1; // scheduler time of the last insert
 };
 
 } // namespace brenlow

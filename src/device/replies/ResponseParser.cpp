@@ -68,55 +68,31 @@ void ResponseParser::pushBuffer(const QString &chunk)
         checkIfMessageReady();
 }
 
-QCoro::Task<> ResponseParser::checkIfMessageReady()
+namespace {
+
+// The cutter gives two hex digits (anything else reads as no opcode).
+quint8 opcodeOf(const QString &opcode)
 {
-    m_handling = true;
-    for (;;) {
-        const FrameCutter::Cut cut = m_cutter.next();
-        if (cut.kind == FrameCutter::Kind::Incomplete)
-            break;
-        try {
-            if (cut.kind == FrameCutter::Kind::Corrupt)
-                recoverCorruptFrame(cut);
-            else
-                co_await executeMassage(cut);
-        } catch (const std::exception &e) {
-            // A failing handler loses its frame, never the stream.
-            qCWarning(lcReplies) << "reply handler for opcode" << cut.opcode << "failed:" << e.what();
-        }
-    }
-    m_handling = false;
+    const int high = opcode.size() == 2 ? Hex::digitValue(opcode.at(0)) : -1;
+    const int low = opcode.size() == 2 ? Hex::digitValue(opcode.at(1)) : -1;
+    return high >= 0 && low >= 0 ? quint8(high * 16 + low) : 0;
 }
 
-void ResponseParser::recoverCorruptFrame(const FrameCutter::Cut &cut)
-{
-    if (cut.opcode == QLatin1String("54")) {
-        Helpers::writeValue(Command::frame(Command::DOWNLOADING_PREVIOUS_PACKET), 1000);
-    } else if (cut.opcode == QLatin1String("72")) {
-        Helpers::writeValue(Command::frame(Command::RESEND_NEXT_PKG_ANIMATION_FROM_VELMORA), 1000);
-    } else if (cut.opcode == QLatin1String("77")) {
-        if (auto *art = ArtHooks::find())
-            Helpers::readAnimationThumbnailsFromDevice(art->currentDownloadIndex());
-    }
-}
-
-QCoro::Task<> ResponseParser::executeMassage(const FrameCutter::Cut &frame)
+// Ends the wait for a reply and hands the frame to its handler; false for a
+// reply whose handler waits (a coroutine a frame costs more than most
+// handlers, so only those get one).
+bool handleAtOnce(ResponseParser &parser, const FrameCutter::Cut &frame)
 {
     // Any valid frame ends the wait for a reply.
     if (auto *device = Registry::find<DeviceController>())
         device->setNeedGetResponse(false);
-    co_await massageReady(frame.payload, frame.opcode);
-}
-
-QCoro::Task<> ResponseParser::massageReady(QString payload, QString opcode)
-{
+    const QString &payload = frame.payload;
     auto *art = ArtHooks::find();
     const bool downloadMode = art && art->isDownloadMode();
-    const quint8 code = quint8(opcode.toUInt(nullptr, 16));
-    switch (code) {
+    switch (opcodeOf(frame.opcode)) {
     case 0x83:
-        co_await Talvane::talvaneStatus(payload);
-        break;
+    case 0x54:
+        return false;
     case 0x82:
         Talvane::getAllSensorsId(payload);
         Talvane::sensorValuesTalvane();
@@ -129,9 +105,6 @@ QCoro::Task<> ResponseParser::massageReady(QString payload, QString opcode)
         break;
     case 0x55:
         Talvane::downloadInformation(payload);
-        break;
-    case 0x54:
-        co_await Talvane::downloadData(payload);
         break;
     case 0x66:
         Velmora::setSensorCondition(payload);
@@ -160,7 +133,7 @@ QCoro::Task<> ResponseParser::massageReady(QString payload, QString opcode)
             Velmora::readAnimationThumbnailsFromMemory(payload + QStringLiteral("AA"));
         } else {
             // Thumbnails nobody asked for: end the transfer.
-            clearBuffer();
+            parser.clearBuffer();
             DeviceController::to().stopResponseTimer();
             const QString terminate = Command::frame(Command::DOWNLOADING_TERMINATE);
             qCInfo(lcReplies).noquote() << "DOWNLOADING_TERMINATE: " + terminate;
@@ -184,6 +157,55 @@ QCoro::Task<> ResponseParser::massageReady(QString payload, QString opcode)
     default:
         break;
     }
+    return true;
+}
+
+} // namespace
+
+QCoro::Task<> ResponseParser::checkIfMessageReady()
+{
+    m_handling = true;
+    for (;;) {
+        const FrameCutter::Cut cut = m_cutter.next();
+        if (cut.kind == FrameCutter::Kind::Incomplete)
+            break;
+        try {
+            if (cut.kind == FrameCutter::Kind::Corrupt)
+                recoverCorruptFrame(cut);
+            else if (!handleAtOnce(*this, cut))
+                co_await executeMassage(cut);
+        } catch (const std::exception &e) {
+            // A failing handler loses its frame, never the stream.
+            qCWarning(lcReplies) << "reply handler for opcode" << cut.opcode << "failed:" << e.what();
+        }
+    }
+    m_handling = false;
+}
+
+void ResponseParser::recoverCorruptFrame(const FrameCutter::Cut &cut)
+{
+    if (cut.opcode == QLatin1String("54")) {
+        Helpers::writeValue(Command::frame(Command::DOWNLOADING_PREVIOUS_PACKET), 1000);
+    } else if (cut.opcode == QLatin1String("72")) {
+        Helpers::writeValue(Command::frame(Command::RESEND_NEXT_PKG_ANIMATION_FROM_VELMORA), 1000);
+    } else if (cut.opcode == QLatin1String("77")) {
+        if (auto *art = ArtHooks::find())
+            Helpers::readAnimationThumbnailsFromDevice(art->currentDownloadIndex());
+    }
+}
+
+QCoro::Task<> ResponseParser::executeMassage(const FrameCutter::Cut &frame)
+{
+    co_await massageReady(frame.payload, frame.opcode);
+}
+
+QCoro::Task<> ResponseParser::massageReady(QString payload, QString opcode)
+{
+    // The replies whose handlers wait: the status and the download packets.
+    if (opcodeOf(opcode) == 0x83)
+        co_await Talvane::talvaneStatus(payload);
+    else
+        co_await Talvane::downloadData(payload);
 }
 
 } // namespace brenlow

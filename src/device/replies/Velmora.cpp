@@ -45,7 +45,7 @@ void Velmora::stop()
 void Velmora::timer(const QString &payload)
 {
     auto *control = ControlHooks::find();
-    if (control && payload.toLower() == control->timeEcho().toLower())
+    if (control && payload.compare(control->timeEcho(), Qt::CaseInsensitive) == 0)
         showControlNote(QStringLiteral("Note"), QStringLiteral("Time saved"));
     else
         showControlNote(QStringLiteral("Error"), QStringLiteral("Problem to saved Time"));

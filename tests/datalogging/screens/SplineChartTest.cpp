@@ -6,6 +6,7 @@
 #include "datalogging/screens/SplineAnnotationWidgets.h"
 #include "datalogging/screens/SplineBox.h"
 #include "datalogging/screens/SplineChart.h"
+#include "protocol/CommonFunctions.h"
 #include "shell/widgets/IconButtonWidget.h"
 #include "shell/widgets/SizedImageFromBase64.h"
 #include "support/UserInput.h"
@@ -462,6 +463,57 @@ qsizetype differingPixels(const QImage &a, const QImage &b, int tolerance, QRect
                 ++differing;
         }
     return differing;
+}
+
+TEST_F(SplineChartTest, LiveSamplesRedrawOnlyTheirColumnsAndShowWhatAFreshPictureShows)
+{
+    // A run at 100 samples a second on its planned time axis: each repaint
+    // redraws the columns of the new samples and keeps the rest of the lines' picture.
+    constexpr int kRows = 20000;
+    device->setOnlineRate(CommonFunctions::getRate(QStringLiteral("05")));
+    device->setOnlineSamples(kRows + 2000);
+    device->setMainMode(QStringLiteral("01"));
+    auto &all = device->onlineDataRef();
+    auto row = [this](int i) {
+        OnlineData r;
+        r.sampleNumber = i;
+        for (const auto &entry : device->sensorsData()) {
+            SensorData reading = entry;
+            reading.value = 25 + 10 * std::sin(i / 300.0 + double(r.data.size())) + ((qint64(i) * 7919) % 13) * 0.3;
+            r.data.append(reading);
+        }
+        return r;
+    };
+    for (int i = 0; i < kRows; ++i)
+        all.append(row(i));
+    dataLogging->renewChartKeys();
+    dataLogging->setLineChartMaximumX(kRows, true);
+    auto &c = chart();
+    scheduler->advance(100);
+    settle();
+    c.replotNow();
+    int partial = 0; // repaints that kept the picture
+    for (int i = kRows; i < kRows + 600; i += 3) {
+        for (int k = i; k < i + 3; ++k) {
+            device->addOnlineData(row(k));
+            scheduler->advance(10);
+        }
+        settle();
+        c.replotNow();
+        partial += c.lastRedrawnColumns() < 64;
+    }
+    EXPECT_GT(partial, 100);
+    EXPECT_GT(c.lastRedrawnColumns(), 0);
+    EXPECT_LT(c.lastRedrawnColumns(), 64);
+
+    const QImage live = c.plot()->grab().toImage();
+    QImage fresh(live.size(), QImage::Format_ARGB32_Premultiplied);
+    fresh.fill(live.pixelColor(live.width() / 2, 2)); // the chart's background
+    {
+        QPainter p(&fresh);
+        p.drawPixmap(0, 0, c.plot()->toPixmap()); // drawn anew, line by line
+    }
+    EXPECT_EQ(differingPixels(live, fresh, 12, c.plot()->axisRect()->rect()), 0);
 }
 
 TEST_F(SplineChartTest, ReducedRenderingMatchesFullRendering)

@@ -84,7 +84,7 @@ TEST_F(TableViewTest, NoEditFieldWhileRecordingOrRunningRules)
     EXPECT_EQ(doubleClick(box, 1, 1), nullptr);
 }
 
-TEST_F(TableViewTest, RecordingInsertsOneRowAndFollowsItPerSample)
+TEST_F(TableViewTest, RecordingInsertsRowsAtMostOnceAFrameAndFollowsTheNewest)
 {
     GridBox &box = tablePage(0);
     device->setMainMode(QStringLiteral("01"));
@@ -93,6 +93,7 @@ TEST_F(TableViewTest, RecordingInsertsOneRowAndFollowsItPerSample)
     QObject::connect(box.model(), &QAbstractItemModel::rowsInserted, [&] { ++inserted; });
     QObject::connect(box.model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
     QObject::connect(&box, &GridBox::followedLastRow, [&] { ++followed; });
+    // 40 samples at 100 a second: 0.4 s, a dozen frames.
     for (int i = 0; i < 40; ++i) {
         OnlineData row;
         row.sampleNumber = i;
@@ -100,11 +101,16 @@ TEST_F(TableViewTest, RecordingInsertsOneRowAndFollowsItPerSample)
         reading.value = i;
         row.data.append(reading);
         device->addOnlineData(row);
+        scheduler->advance(10);
         settle();
     }
-    EXPECT_EQ(inserted, 40);
+    scheduler->advance(33);
+    settle();
+    EXPECT_EQ(box.model()->rowCount(), 40);
+    EXPECT_GE(inserted, 10);
+    EXPECT_LE(inserted, 14);
     EXPECT_EQ(resets, 0);
-    EXPECT_EQ(followed, 40);
+    EXPECT_EQ(followed, inserted);
     const QRect last = box.table()->visualRect(box.model()->index(39, 0));
     EXPECT_TRUE(box.table()->viewport()->rect().contains(last.center()));
 }
