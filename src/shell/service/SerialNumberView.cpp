@@ -160,7 +160,11 @@ void SerialNumberView::scheduleRebuild()
 
 void SerialNumberView::rebuild()
 {
-    setPageOpen(true);
+    // A rebuild still queued when the router closes the page must not mark it
+    // open again until it is deleted: status replies would keep skipping the
+    // settings the landing page mirrors.
+    if (isVisible())
+        setPageOpen(true);
     if (auto *device = Registry::find<DeviceController>()) {
         m_unit->setText(device->devType());
         m_hardware->setText(device->snNumber());

@@ -287,6 +287,10 @@ TEST_F(ServicePagesTest, RoutesOpenThePagesAndTheFlagFollowsTheSerialNumberPage)
     EXPECT_EQ(page->hardwareSnField()->text(), "2023070042");
     shell->router().pop();
     EXPECT_FALSE(serialNumber.isSerialNumberView());
+    // A device change between the close and the page's deletion leaves it closed.
+    device->setSnNumber("2023070043");
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(serialNumber.isSerialNumberView());
 }
 
 // The shared header bar shows the page title and only the USB button while the
