@@ -97,7 +97,7 @@ SplineChart *laidOutChart(DataLoggingPage *page)
     SplineChart *chart = nullptr;
     waitFor("the line chart laid out", [&] {
         chart = page->findChild<SplineChart *>();
-        return chart && chart->isVisible() && chart->plot()->axisRect()->width() > 100 && !chart->model().data().isEmpty();
+        return chart && chart->isVisible() && chart->plot()->axisRect()->width() > 100 && !chart->model().data().noRows();
     });
     return chart;
 }
