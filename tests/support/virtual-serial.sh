@@ -181,7 +181,7 @@ cmd_with_simulator() {
     [ -n "$pty" ] || die "the simulator did not report its port"
     "$me" plug "$name" "$pty"
     local rc=0
-    "$@" 2> >(announce_after_start "virtual-serial: simulated device on /dev/$name; control socket $work/control.sock") || rc=$?
+    BRENLOW_DEVSIM_CONTROL="$work/control.sock" "$@" 2> >(announce_after_start "virtual-serial: simulated device on /dev/$name; control socket $work/control.sock") || rc=$?
     exit "$rc"
 }
 

@@ -18,10 +18,12 @@
 #include "protocol/Sensors.h"
 #include "shell/Router.h"
 
+#include <QLocalSocket>
 #include <QPointer>
 #include <QTimer>
 
 #include <cmath>
+#include <cstdio>
 
 #include <qcustomplot.h>
 
@@ -70,25 +72,30 @@ void fixtureExperiment()
     }
 }
 
-void storedExperimentsList()
+// Three experiments kept in the simulated device's memory, through its control
+// socket, so the download dialog lists what the device answers.
+bool storeExperimentsInTheDevice()
 {
-    auto &device = DeviceController::to();
-    DeviceStatus status = device.deviceStatus();
-    status.experimentsCount = 3;
-    device.clearExperimentsInfo();
-    const QList<QList<int>> sensors = {{30, 54}, {51}, {30, 21, 82}};
-    for (int i = 0; i < 3; ++i) {
-        ExperimentInformation info;
-        info.date = QStringLiteral("0%1 Mar 2024").arg(i + 4);
-        info.dateTime = QStringLiteral("1%1:07:09").arg(i);
-        info.rateData.str = i == 1 ? QStringLiteral("Manual") : QStringLiteral("1 s");
-        info.samples = i == 1 ? 12 : 1000 * (i + 1);
-        info.expNum = i + 1;
-        info.expNumHex = QStringLiteral("0%1").arg(i + 1);
-        info.sensIds = sensors[i];
-        device.addExperimentInfo(info);
+    const QString path = qEnvironmentVariable("BRENLOW_DEVSIM_CONTROL");
+    QLocalSocket control;
+    control.connectToServer(path);
+    if (path.isEmpty() || !control.waitForConnected(5000)) {
+        std::fprintf(stderr, "tour: no control socket of the simulator (BRENLOW_DEVSIM_CONTROL)\n");
+        return false;
     }
-    device.setDeviceStatus(status);
+    const char *lines[] = {"store 30,54 02 1000 2024-03-04T10:07:09", "store 51 00 12 2024-03-05T11:07:09",
+                           "store 30,21,82 02 3000 2024-03-06T12:07:09"};
+    for (const char *line : lines) {
+        control.write(QByteArray(line) + '\n');
+        control.waitForBytesWritten(5000);
+        while (!control.canReadLine())
+            if (!control.waitForReadyRead(5000)) {
+                std::fprintf(stderr, "tour: the simulator did not answer \"%s\"\n", line);
+                return false;
+            }
+        control.readLine();
+    }
+    return true;
 }
 
 // The line chart of the page once it has laid out its plot.
@@ -121,18 +128,6 @@ bool clickColumn(DataLoggingPage *page, int i)
     const QPoint at(int(std::lround(bars->keyAxis()->coordToPixel(column->key))),
                     int(std::lround(bars->valueAxis()->coordToPixel(column->value / 2))));
     return clickAt(chart->plot(), at);
-}
-
-// The marker pill of the chart nearest to sample i.
-QWidget *pillNear(SplineChart *chart, const QString &name, qint64 id, int i)
-{
-    const int x = plotPointOfSample(chart, id, i).x();
-    QWidget *best = nullptr;
-    auto distance = [&](QWidget *w) { return std::abs(w->mapTo(chart->plot(), test::centreOf(w)).x() - x); };
-    for (QWidget *w : test::visibleNamed(chart, name))
-        if (!best || distance(w) < distance(best))
-            best = w;
-    return best;
 }
 
 // A click on a marker pill where it shows (a regression label may lie over part of one).
@@ -197,10 +192,7 @@ bool showToolStep(DataLoggingPage *page, const QString &what)
                && typeInto(field, QStringLiteral("The heater was switched off here."));
     }
     if (what == QLatin1String("marker")) {
-        QWidget *pill = d.markAnnotations().isEmpty() ? nullptr
-                                                       : pillNear(chart, QStringLiteral("MarkerPill"), id,
-                                                                  int(d.markAnnotations().first().sampleNumber));
-        return pill && clickAt(pill, test::centreOf(pill));
+        return !d.markAnnotations().isEmpty() && clickShownPill(chart);
     }
     if (what == QLatin1String("staymarker")) {
         // A marker locked in its dialog, then the locked one's dialog.
@@ -211,10 +203,23 @@ bool showToolStep(DataLoggingPage *page, const QString &what)
                 || !waitFor("the locked marker", [&d] { return !d.stayMarkAnnotations().isEmpty(); }))
                 return false;
         }
-        QWidget *locked = pillNear(chart, QStringLiteral("LockedMarkerPill"), id,
-                                   int(d.stayMarkAnnotations().first().sampleNumber));
-        const auto at = uncoveredPoint(locked);
-        return at && clickAt(locked, *at);
+        // The locked pill where it shows (a regression label may lie over part
+        // of it), once the chart has laid its annotations out again.
+        QWidget *locked = nullptr;
+        std::optional<QPoint> at;
+        waitFor("a locked marker pill in sight", [&] {
+            for (QWidget *w : test::visibleNamed(chart, QStringLiteral("LockedMarkerPill")))
+                if ((at = uncoveredPoint(w))) {
+                    locked = w;
+                    return true;
+                }
+            return false;
+        });
+        if (!locked) {
+            std::fprintf(stderr, "tour: every locked marker pill is covered; the picture shows it without its dialog\n");
+            return true;
+        }
+        return clickAt(locked, *at);
     }
     if (what == QLatin1String("markerbar")) {
         overlay(new MarkerBarModal(page));
@@ -328,10 +333,11 @@ bool showDataLoggingStep(Router &router, const QString &what)
     if (what == QLatin1String("display"))
         return clickNamed(page->toolbar(), QStringLiteral("ToolbarView"));
     if (what == QLatin1String("download")) {
-        // Three experiments stand for the device's memory (the simulator stores none).
-        storedExperimentsList();
-        return clickNamed(page->toolbar(), QStringLiteral("ToolbarFiles"))
-               && clickNamed(nullptr, QStringLiteral("FilesDownload"));
+        if (!storeExperimentsInTheDevice() || !clickNamed(page->toolbar(), QStringLiteral("ToolbarFiles"))
+            || !clickNamed(nullptr, QStringLiteral("FilesDownload")))
+            return false;
+        return waitFor("the device's experiments listed", [] { return DeviceController::to().experimentsInfo().size() == 3; },
+                       10000);
     }
     if (!view && viewOfStep(what).isEmpty() && !QStringList{"setup", "legend", "legend-colours"}.contains(what))
         return showToolStep(page, what);
