@@ -1,7 +1,9 @@
-# brenlow_test(NAME name SOURCES ... LIBS ... [LABELS ...])
+# brenlow_test(NAME name SOURCES ... LIBS ... [LABELS ...] [COST n])
 # One test executable per library; every GoogleTest case becomes a CTest test.
+# COST: the cases' cost for ctest's order on a tree that has no timings yet
+# (a fresh clone), so that the long ones start first; unit cases cost 0.
 function(brenlow_test)
-  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;COST" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} brenlow_test_paths GTest::gmock brenlow_test_main)
   target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
@@ -17,9 +19,12 @@ function(brenlow_test)
     list(APPEND with_environment ${launcher})
   endif()
   set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "${with_environment}")
+  if(NOT T_COST)
+    set(T_COST 0)
+  endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${T_LABELS}")
+    PROPERTIES LABELS "${T_LABELS}" COST ${T_COST})
 endfunction()
 
 # brenlow_screens_library(NAME name SOURCES ... LIBS ...)
@@ -64,11 +69,11 @@ function(brenlow_test_part)
   set_property(GLOBAL APPEND PROPERTY BRENLOW_TEST_LIBS_${T_GROUP} ${T_LIBS})
 endfunction()
 
-# brenlow_grouped_test_executable(NAME name GROUP group LABELS ...)
+# brenlow_grouped_test_executable(NAME name GROUP group LABELS ... [COST n])
 # The test executable of every brenlow_test_part of GROUP, with the union of
 # their libraries. Called once, after every test folder.
 function(brenlow_grouped_test_executable)
-  cmake_parse_arguments(G "" "NAME;GROUP" "LABELS" ${ARGN})
+  cmake_parse_arguments(G "" "NAME;GROUP;COST" "LABELS" ${ARGN})
   get_property(parts GLOBAL PROPERTY BRENLOW_TEST_PARTS_${G_GROUP})
   if(NOT parts)
     return()
@@ -79,7 +84,7 @@ function(brenlow_grouped_test_executable)
   foreach(part IN LISTS parts)
     list(APPEND objects $<TARGET_OBJECTS:${part}>)
   endforeach()
-  brenlow_test(NAME ${G_NAME} SOURCES ${objects} LIBS ${libs} LABELS ${G_LABELS})
+  brenlow_test(NAME ${G_NAME} SOURCES ${objects} LIBS ${libs} LABELS ${G_LABELS} COST ${G_COST})
   add_dependencies(${G_NAME} ${parts})
 endfunction()
 
