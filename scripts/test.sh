@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the whole
-# suite in the normal build, the host's Windows layer cross-built with its
-# resources, fixed-length fuzzing runs of the reply stream and of the file
-# readers; beside them the screenshot tour, then the libraries without screens
-# and the host (velmora, its test application libraries and their tests) again
-# under AddressSanitizer and UndefinedBehaviorSanitizer with leak detection.
+# suite in the normal build, then the libraries without screens and the host
+# (velmora, its test application libraries and their tests) again under
+# AddressSanitizer and UndefinedBehaviorSanitizer with leak detection; beside
+# them the screenshot tour, the host's Windows layer cross-built with its
+# resources, and fixed-length fuzzing runs of the reply stream and of the file
+# readers.
 # Every build here treats compiler warnings as errors (run.sh never does).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -99,31 +100,42 @@ sanitizer_tests() {
 
 stage "build" build
 
-# After the build, two lanes run side by side, so that one lane's waits (the
+# After the build, three lanes run side by side, so that one lane's waits (the
 # tests' device time-outs, the tour's single process, a lone long fuzz run)
-# leave the cores to the other. The second lane's output follows the first's.
-second_lane() {
-  stage "screenshot tour" tour
-  stage "sanitizer build (libraries without screens, and the host)" sanitizer_build
-  stage "tests under the sanitizers" sanitizer_tests
+# leave the cores to the others. The tour's and the fuzz lane's output follows
+# the tests'.
+lane() {
+  local log=$1
+  shift
+  "$@" >"$log" 2>&1
 }
-echo "== the screenshot tour and the sanitizer stages run beside the tests; their output follows"
-second_lane >"$work/second-lane.log" 2>&1 &
-second=$!
-first_ok=0
+tour_lane() {
+  stage "screenshot tour" tour
+}
+fuzz_lane() {
+  stage "Windows layer (cross-built with its resources)" "$root/scripts/windows-layer-check.sh" "$root/build"
+  stage "fuzz build" fuzz_build
+  stage "fuzzing the reply stream and the file readers" fuzz
+}
+echo "== the screenshot tour, the Windows layer and the fuzz runs go beside the tests; their output follows"
+lane "$work/tour-lane.log" tour_lane &
+tour_pid=$!
+lane "$work/fuzz-lane.log" fuzz_lane &
+fuzz_pid=$!
+failed=0
 {
   stage "tests" tests &&
-  stage "Windows layer (cross-built with its resources)" "$root/scripts/windows-layer-check.sh" "$root/build" &&
-  stage "fuzz build" fuzz_build &&
-  stage "fuzzing the reply stream and the file readers" fuzz
-} || first_ok=$?
-second_ok=0
-wait "$second" || second_ok=$?
-cat "$work/second-lane.log"
-echo "== time per stage (the two lanes overlap)"
+  stage "sanitizer build (libraries without screens, and the host)" sanitizer_build &&
+  stage "tests under the sanitizers" sanitizer_tests
+} || failed=1
+wait "$tour_pid" || failed=1
+cat "$work/tour-lane.log"
+wait "$fuzz_pid" || failed=1
+cat "$work/fuzz-lane.log"
+echo "== time per stage (the lanes overlap)"
 cat "$times"
 echo "$(printf '%6d s' "$SECONDS")  in all"
-if [ "$first_ok" -ne 0 ] || [ "$second_ok" -ne 0 ]; then
+if [ "$failed" -ne 0 ]; then
   echo "test.sh: FAILED" >&2
   exit 1
 fi
