@@ -102,8 +102,8 @@ stage "build" build
 
 # After the build, three lanes run side by side, so that one lane's waits (the
 # tests' device time-outs, the tour's single process, a lone long fuzz run)
-# leave the cores to the others. The tour's and the fuzz lane's output follows
-# the tests'.
+# leave the cores to the others. The tour lane's and the fuzz lane's output
+# follows the tests'.
 lane() {
   local log=$1
   shift
@@ -111,9 +111,9 @@ lane() {
 }
 tour_lane() {
   stage "screenshot tour" tour
+  stage "Windows layer (cross-built with its resources)" "$root/scripts/windows-layer-check.sh" "$root/build"
 }
 fuzz_lane() {
-  stage "Windows layer (cross-built with its resources)" "$root/scripts/windows-layer-check.sh" "$root/build"
   stage "fuzz build" fuzz_build
   stage "fuzzing the reply stream and the file readers" fuzz
 }
