@@ -144,6 +144,22 @@ void outlineStretch(const QPointF *points, qsizetype count, double r, double lef
         addSlab(from, samples - 1);
 }
 
+// Calls `stretch` with each stretch of two or more points between gaps (a
+// point that is not a number).
+template<typename Stretch>
+void forEachStretch(const QVector<QPointF> &line, Stretch &&stretch)
+{
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= line.size(); ++i) {
+        const bool gap = i == line.size() || std::isnan(line[i].x()) || std::isnan(line[i].y());
+        if (!gap)
+            continue;
+        if (i - start >= 2)
+            stretch(line.constData() + start, i - start);
+        start = i + 1;
+    }
+}
+
 // Each channel of the premultiplied pixel `x` times a / 255.
 inline uint byteMul(uint x, uint a)
 {
@@ -390,15 +406,10 @@ void fillStrokeOutline(QImage &image, const QRect &clip, const QVector<QPointF> 
         return;
     ColumnCoverage coverage(image, area, color.rgba64().premultiplied().toArgb32());
     Envelope env;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= line.size(); ++i) {
-        const bool gap = i == line.size() || std::isnan(line[i].x()) || std::isnan(line[i].y());
-        if (!gap)
-            continue;
-        if (i - start >= 2 && envelopeOf(line.constData() + start, i - start, halfWidth, left, right, env))
+    forEachStretch(line, [&](const QPointF *points, qsizetype count) {
+        if (envelopeOf(points, count, halfWidth, left, right, env))
             fillEnvelope(env, toPixels, coverage, area);
-        start = i + 1;
-    }
+    });
 }
 
 double outlineStartBefore(double x)
@@ -413,15 +424,9 @@ QList<QPolygonF> strokeOutline(const QVector<QPointF> &line, double halfWidth, d
     QList<QPolygonF> out;
     if (!(halfWidth > 0) || !(right > left))
         return out;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= line.size(); ++i) {
-        const bool gap = i == line.size() || std::isnan(line[i].x()) || std::isnan(line[i].y());
-        if (!gap)
-            continue;
-        if (i - start >= 2)
-            outlineStretch(line.constData() + start, i - start, halfWidth, left, right, out);
-        start = i + 1;
-    }
+    forEachStretch(line, [&](const QPointF *points, qsizetype count) {
+        outlineStretch(points, count, halfWidth, left, right, out);
+    });
     return out;
 }
 
