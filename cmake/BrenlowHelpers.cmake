@@ -1,14 +1,24 @@
-# brenlow_test(NAME name SOURCES ... LIBS ... [LABELS ...])
-# One test executable per library; every GoogleTest case becomes a CTest test.
+# brenlow_test(NAME name SOURCES ... LIBS ... [LABELS ...] [COST n] [SHARDS n])
+# One test executable per library or layer. Tests labelled integration (each
+# case starts a simulator, a virtual port or a file system of its own and waits
+# on its time-outs) become one CTest test per GoogleTest case. The others run
+# the whole executable in one process, split into SHARDS processes (1 unless
+# said) by GoogleTest's sharding: starting a process costs more than most of
+# their cases.
+# COST: ctest's order on a tree that has no timings yet (a fresh clone), so
+# that the long tests start first.
 function(brenlow_test)
-  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;COST;SHARDS" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} brenlow_test_paths GTest::gmock brenlow_test_main)
   target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   if(NOT T_LABELS)
     set(T_LABELS unit)
   endif()
-  # Every case runs with these variables, set by its launcher: a list-valued
+  if(NOT T_COST)
+    set(T_COST 0)
+  endif()
+  # Every test runs with these variables, set by its launcher: a list-valued
   # property given to gtest_discover_tests is flattened into its neighbours, so
   # an ENVIRONMENT list would keep only its first entry.
   get_target_property(launcher ${T_NAME} CROSSCOMPILING_EMULATOR)
@@ -17,9 +27,25 @@ function(brenlow_test)
     list(APPEND with_environment ${launcher})
   endif()
   set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "${with_environment}")
-  gtest_discover_tests(${T_NAME}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${T_LABELS}")
+  if("integration" IN_LIST T_LABELS)
+    gtest_discover_tests(${T_NAME}
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES LABELS "${T_LABELS}" COST ${T_COST})
+    return()
+  endif()
+  if(NOT T_SHARDS)
+    set(T_SHARDS 1)
+  endif()
+  math(EXPR last "${T_SHARDS} - 1")
+  foreach(shard RANGE ${last})
+    set(test_name ${T_NAME})
+    if(T_SHARDS GREATER 1)
+      set(test_name "${T_NAME}.shard${shard}")
+    endif()
+    add_test(NAME ${test_name} COMMAND ${T_NAME})
+    set_tests_properties(${test_name} PROPERTIES LABELS "${T_LABELS}" COST ${T_COST}
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${shard}")
+  endforeach()
 endfunction()
 
 # brenlow_screens_library(NAME name SOURCES ... LIBS ...)
@@ -54,7 +80,7 @@ endfunction()
 # Test sources that join other folders' tests in one executable (see
 # brenlow_grouped_test_executable): NAME is an object library of these sources,
 # built with LIBS, and GROUP names the executable's share. Tests of one group
-# share their launcher; ctest still runs each case in its own process.
+# share their launcher.
 function(brenlow_test_part)
   cmake_parse_arguments(T "" "NAME;GROUP" "SOURCES;LIBS" ${ARGN})
   add_library(${T_NAME} OBJECT ${T_SOURCES})
@@ -64,11 +90,11 @@ function(brenlow_test_part)
   set_property(GLOBAL APPEND PROPERTY BRENLOW_TEST_LIBS_${T_GROUP} ${T_LIBS})
 endfunction()
 
-# brenlow_grouped_test_executable(NAME name GROUP group LABELS ...)
+# brenlow_grouped_test_executable(NAME name GROUP group LABELS ... [COST n] [SHARDS n])
 # The test executable of every brenlow_test_part of GROUP, with the union of
 # their libraries. Called once, after every test folder.
 function(brenlow_grouped_test_executable)
-  cmake_parse_arguments(G "" "NAME;GROUP" "LABELS" ${ARGN})
+  cmake_parse_arguments(G "" "NAME;GROUP;COST;SHARDS" "LABELS" ${ARGN})
   get_property(parts GLOBAL PROPERTY BRENLOW_TEST_PARTS_${G_GROUP})
   if(NOT parts)
     return()
@@ -79,7 +105,7 @@ function(brenlow_grouped_test_executable)
   foreach(part IN LISTS parts)
     list(APPEND objects $<TARGET_OBJECTS:${part}>)
   endforeach()
-  brenlow_test(NAME ${G_NAME} SOURCES ${objects} LIBS ${libs} LABELS ${G_LABELS})
+  brenlow_test(NAME ${G_NAME} SOURCES ${objects} LIBS ${libs} LABELS ${G_LABELS} COST ${G_COST} SHARDS ${G_SHARDS})
   add_dependencies(${G_NAME} ${parts})
 endfunction()
 

@@ -1,17 +1,16 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the whole
-# suite in the normal build, fixed-length fuzzing runs of the reply stream and
-# of the file readers, then the host's Windows layer cross-built with its
-# resources, then the libraries without screens and the host (velmora, its test application libraries and
-# their tests) again under AddressSanitizer and UndefinedBehaviorSanitizer with
-# leak detection. Every build here treats compiler warnings as errors (run.sh
-# never does).
+# suite in the normal build, then the libraries without screens and the host
+# (velmora, its test application libraries and their tests) again under
+# AddressSanitizer and UndefinedBehaviorSanitizer with leak detection; beside
+# them the screenshot tour, the host's Windows layer cross-built with its
+# resources, and fixed-length fuzzing runs of the reply stream and of the file
+# readers.
+# Every build here treats compiler warnings as errors (run.sh never does).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
-"$root/scripts/deps.sh"
-source "$root/scripts/env.sh"
 # The coding page's web view cannot start its sandbox as root; only these
 # scripts turn it off then (the program itself never does).
 if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:+$QTWEBENGINE_CHROMIUM_FLAGS }--no-sandbox"; fi
@@ -21,34 +20,43 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # Every stage's time, listed once more at the end.
-stage_name="deps" stage_start=0 stage_times=()
+times="$work/times"
+: >"$times"
+# stage NAME COMMAND...: runs one stage and notes its time.
 stage() {
-  stage_times+=("$(printf '%6d s  %s' $((SECONDS - stage_start)) "$stage_name")")
-  stage_name=$1 stage_start=$SECONDS
-  [ -z "$1" ] || echo "== $1"
+  local name=$1 start=$SECONDS
+  shift
+  echo "== $name"
+  local status=0
+  "$@" || status=$?
+  printf '%6d s  %s%s\n' $((SECONDS - start)) "$name" "$([ "$status" -eq 0 ] || echo '  (FAILED)')" >>"$times"
+  return "$status"
+}
+stage deps "$root/scripts/deps.sh"
+source "$root/scripts/env.sh"
+
+build() {
+  cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DBRENLOW_WERROR=ON -DBRENLOW_BENCH=ON >/dev/null
+  cmake --build "$root/build" -j "$jobs"
 }
 
-stage "build"
-cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DBRENLOW_WERROR=ON -DBRENLOW_BENCH=ON >/dev/null
-cmake --build "$root/build" -j "$jobs"
+tests() {
+  ctest --test-dir "$root/build" --output-on-failure -j "$jobs" --timeout 600
+}
 
-stage "tests"
-ctest --test-dir "$root/build" --output-on-failure -j "$jobs" --timeout 600
+tour() {
+  if [ "$(id -u)" -eq 0 ]; then
+    "$root/scripts/tour.sh" --no-build
+  else
+    echo "(skipped: the tour's virtual serial port needs root)"
+  fi
+}
 
-stage "Windows layer (cross-built with its resources)"
-"$root/scripts/windows-layer-check.sh" "$root/build"
-
-stage "screenshot tour"
-if [ "$(id -u)" -eq 0 ]; then
-  "$root/scripts/tour.sh" --no-build
-else
-  echo "(skipped: the tour's virtual serial port needs root)"
-fi
-
-stage "fuzz build"
-CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
-  -DBRENLOW_WERROR=ON -DBRENLOW_WITH_UI=OFF -DBRENLOW_FUZZ=ON -DBRENLOW_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$root/build-fuzz" -j "$jobs"
+fuzz_build() {
+  CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+    -DBRENLOW_WERROR=ON -DBRENLOW_WITH_UI=OFF -DBRENLOW_FUZZ=ON -DBRENLOW_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$root/build-fuzz" -j "$jobs"
+}
 
 # The fuzz runs (fixed seeds and run counts) are single-threaded, so they run
 # side by side, at most one per core; a failed run shows the end of its log.
@@ -56,7 +64,6 @@ cmake --build "$root/build-fuzz" -j "$jobs"
 # a run costs a start-up; the other file readers run on one application core
 # each, so their runs are cheap, and their longest input lets the deep-nesting
 # seeds through.
-stage "fuzzing the reply stream and the file readers"
 fuzz_runs() {
   echo "reply_stream_fuzzer corpus -runs=6000 -max_len=8192"
   echo "experiment_file_fuzzer file-corpus -runs=4000 -max_len=16384"
@@ -76,16 +83,59 @@ fuzz_one() {
 }
 export -f fuzz_one
 export root work
-fuzz_runs | xargs -P "$jobs" -L 1 bash -c 'fuzz_one "$@"' fuzz_one
+fuzz() {
+  fuzz_runs | xargs -P "$jobs" -L 1 bash -c 'fuzz_one "$@"' fuzz_one
+}
 
-stage "sanitizer build (libraries without screens, and the host)"
-cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
-  -DBRENLOW_WERROR=ON -DBRENLOW_WITH_UI=OFF -DBRENLOW_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
-cmake --build "$root/build-asan" -j "$jobs"
+sanitizer_build() {
+  cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+    -DBRENLOW_WERROR=ON -DBRENLOW_WITH_UI=OFF -DBRENLOW_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+  cmake --build "$root/build-asan" -j "$jobs"
+}
 
-stage "tests under the sanitizers"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" --timeout 900
-stage ""
-echo "== time per stage"
-printf '%s\n' "${stage_times[@]}"
+sanitizer_tests() {
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" --timeout 900
+}
+
+stage "build" build
+
+# After the build, three lanes run side by side, so that one lane's waits (the
+# tests' device time-outs, the tour's single process, a lone long fuzz run)
+# leave the cores to the others. The tour lane's and the fuzz lane's output
+# follows the tests'.
+lane() {
+  local log=$1
+  shift
+  "$@" >"$log" 2>&1
+}
+tour_lane() {
+  stage "screenshot tour" tour
+  stage "Windows layer (cross-built with its resources)" "$root/scripts/windows-layer-check.sh" "$root/build"
+}
+fuzz_lane() {
+  stage "fuzz build" fuzz_build
+  stage "fuzzing the reply stream and the file readers" fuzz
+}
+echo "== the screenshot tour, the Windows layer and the fuzz runs go beside the tests; their output follows"
+lane "$work/tour-lane.log" tour_lane &
+tour_pid=$!
+lane "$work/fuzz-lane.log" fuzz_lane &
+fuzz_pid=$!
+failed=0
+{
+  stage "tests" tests &&
+  stage "sanitizer build (libraries without screens, and the host)" sanitizer_build &&
+  stage "tests under the sanitizers" sanitizer_tests
+} || failed=1
+wait "$tour_pid" || failed=1
+cat "$work/tour-lane.log"
+wait "$fuzz_pid" || failed=1
+cat "$work/fuzz-lane.log"
+echo "== time per stage (the lanes overlap)"
+cat "$times"
+echo "$(printf '%6d s' "$SECONDS")  in all"
+if [ "$failed" -ne 0 ]; then
+  echo "test.sh: FAILED" >&2
+  exit 1
+fi

@@ -27,7 +27,7 @@ out="$build/tour"
 rm -rf "$out"
 mkdir -p "$out"
 harness="$root/tests/support/virtual-serial.sh"
-xvfb-run -a -s "-screen 0 1400x760x24" \
+"$root/tests/support/with-xvfb.sh" \
   "$harness" run --shim "$build/tests/support/libbrenlow_vserial_shim.so" -- \
   "$harness" with-simulator --devsim "$build/tools/devsim/devsim" -- \
   "$build/tools/tour/brenlow_tour" "$build/data" "$out"

@@ -195,8 +195,9 @@ TEST_F(ArtPageSim, DrawUploadReadBackAndDelete)
     EXPECT_EQ(art->framesListFinish(), drawn);
     EXPECT_EQ(composer->tonsList(), melody);
 
-    // Delete: the tile goes with the next map.
-    ASSERT_TRUE(waitUntil([&] { return page->downloadButton()->isEnabled(); }));
+    // Delete: the tile goes with the next map. The dialog leaves with the
+    // page's next rebuild, after the mode has let it go.
+    ASSERT_TRUE(waitUntil([&] { return page->downloadModal() == nullptr && page->downloadButton()->isEnabled(); }));
     assertHitOwner(page->downloadButton());
     click(page->downloadButton());
     ASSERT_TRUE(waitUntil([&] { return page->downloadModal() && page->downloadModal()->box()->cells().size() == 1; }));

@@ -278,9 +278,13 @@ TEST_F(BlockPage, ShowsTheLanguageOfItsAddressAndStaysOnItsOrigin)
     EXPECT_EQ(evaluate(*host, QStringLiteral("document.documentElement.lang")).toString(), QStringLiteral("th"));
 }
 
-TEST_F(BlockPage, EveryLanguageShowsItsOwnTextsAndNoRawMessage)
+// The languages in shares, each share its own case so that they run side by side.
+constexpr int kLanguageShares = 4;
+class BlockPageLanguages : public BlockPage, public ::testing::WithParamInterface<int> {};
+
+TEST_P(BlockPageLanguages, EveryLanguageShowsItsOwnTextsAndNoRawMessage)
 {
-    // One view, reloaded in each language.
+    // One view, reloaded in each language of the share.
     QWidget *view = host->view();
     view->resize(1000, 700);
     view->show();
@@ -292,7 +296,8 @@ TEST_F(BlockPage, EveryLanguageShowsItsOwnTextsAndNoRawMessage)
     const auto sample = CodingPage::workspaceArgument(kSampleBlocks);
     ASSERT_TRUE(sample);
 
-    for (const QString &code : MyApp::supportedLocales) {
+    for (qsizetype index = GetParam(); index < MyApp::supportedLocales.size(); index += kLanguageShares) {
+        const QString &code = MyApp::supportedLocales.at(index);
         SCOPED_TRACE(code.toStdString());
         host->loadPage(code);
         ASSERT_TRUE(QTest::qWaitFor(
@@ -369,6 +374,8 @@ TEST_F(BlockPage, EveryLanguageShowsItsOwnTextsAndNoRawMessage)
     }
     EXPECT_TRUE(host->refused().isEmpty()) << host->refused().join(' ').toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Share, BlockPageLanguages, ::testing::Range(0, kLanguageShares));
 
 TEST_F(BlockPage, TextsALanguageLacksReadInEnglish)
 {
