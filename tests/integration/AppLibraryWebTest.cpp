@@ -20,6 +20,7 @@
 #include <QJsonDocument>
 #include <QLibrary>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QWidget>
@@ -28,6 +29,7 @@
 #include <csignal>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <unistd.h>
 
 using namespace brenlow;
@@ -175,6 +177,13 @@ void xdotool(const QStringList &arguments)
     EXPECT_EQ(QProcess::execute(QStringLiteral("xdotool"), arguments), 0) << arguments.join(u' ').toStdString();
 }
 
+void xClick(QWidget *widget)
+{
+    const QPoint at = widget->mapToGlobal(test::centreOf(widget));
+    xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+             QStringLiteral("1")});
+}
+
 // A point of the page (its viewport's coordinates) on the screen.
 QPoint onScreen(QWidget *pageWindow, const QPointF &inPage)
 {
@@ -185,6 +194,27 @@ QPointF pointOf(const QVariant &json)
 {
     const QJsonArray xy = QJsonDocument::fromJson(json.toString().toUtf8()).array();
     return {xy.at(0).toDouble(), xy.at(1).toDouble()};
+}
+
+// What the X server shows in an area of the screen (every window's pixels).
+QImage screenPixels(const QRect &area)
+{
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// The share of pixels that two pictures of one area have alike.
+double sameShare(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return 0;
+    qint64 same = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            same += a.pixel(x, y) == b.pixel(x, y);
+    return double(same) / (qint64(a.width()) * a.height());
 }
 
 const QString kBlock = QStringLiteral("Blockly.getMainWorkspace().getTopBlocks()[0]");
@@ -254,8 +284,9 @@ TEST(AppLibrary, RunsTheBlockEditorInAProcessOfItsOwnThatTakesRealInputAndEndsWi
         [&] { return run.evaluate(kBlock + QStringLiteral(".getFieldValue('TEXT')")) == "typed here"; }, kTimeout))
         << "typed text reaches the page: " << run.evaluate(kBlock + QStringLiteral(".getFieldValue('TEXT')")).toString().toStdString();
 
-    // Leaving ends the process and every helper of the web engine.
-    test::click(visible(root, QStringLiteral("CodingHome")));
+    // Escape leaves the coding page even while the page's window has the
+    // keyboard, and leaving ends the process and every helper of the web engine.
+    xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
     EXPECT_TRUE(QTest::qWaitFor([] { return descendants().isEmpty(); }, kTimeout)) << "no process is left";
     EXPECT_FALSE(anyWidgetNamed(QStringLiteral("BlockEditorView")));
 
@@ -272,6 +303,36 @@ TEST(AppLibrary, RunsTheBlockEditorInAProcessOfItsOwnThatTakesRealInputAndEndsWi
         },
         kTimeout))
         << "the workspace is kept across visits";
+
+    // Under the Files menu a picture of the page stands in for its window
+    // (which, as another program's, would cover the menu): the screen shows
+    // the same page.
+    pageWindow = visible(root, QStringLiteral("BlockEditorWindow"));
+    // The page's right half: the menu opens over its left.
+    const QRect area(pageWindow->mapToGlobal(QPoint(pageWindow->width() / 2, 0)),
+                     QSize(pageWindow->width() / 2, pageWindow->height()));
+    // The page as shown once it has settled (its workspace reloaded and drawn).
+    QImage shown = screenPixels(area);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QTest::qWait(200);
+            return std::exchange(shown, screenPixels(area)) == shown;
+        },
+        kTimeout));
+    // A real click: the keyboard comes back from the page's window to the application's.
+    xClick(visible(root, QStringLiteral("CodingFiles")));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return visible(root, QStringLiteral("CodingOverlayPicture")) &&
+                   !visible(root, QStringLiteral("BlockEditorWindow"));
+        },
+        kTimeout));
+    QTest::qWait(100); // the picture's paint reaches the X server
+    EXPECT_GT(sameShare(shown, screenPixels(area)), 0.95);
+    // A click beside the menu closes it.
+    xClick(visible(root, QStringLiteral("CodingOverlayPicture")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visible(root, QStringLiteral("BlockEditorWindow")); }, kTimeout))
+        << "the page's window comes back when the menu closes";
 
     // The process ending on its own: scripts fail, the block area stays empty,
     // and the next visit starts a new one.

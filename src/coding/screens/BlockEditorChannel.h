@@ -21,6 +21,7 @@
 //   "requested" address: the page's address, without its query, is loading
 //   "loaded"    ok: the page finished loading (or could not start)
 //   "result"    id, value: a script's result (encodeValue)
+//   "key"       key: a key the application handles pressed in the page ("Escape")
 namespace brenlow::blockchannel {
 
 inline constexpr char kEmbed[] = "embed";
@@ -31,6 +32,7 @@ inline constexpr char kQuit[] = "quit";
 inline constexpr char kRequested[] = "requested";
 inline constexpr char kLoaded[] = "loaded";
 inline constexpr char kResult[] = "result";
+inline constexpr char kKey[] = "key";
 
 // One message as a line.
 QByteArray frame(const QJsonObject &message);

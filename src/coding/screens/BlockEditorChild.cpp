@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QSocketNotifier>
@@ -34,6 +35,7 @@ public:
     {
         m_view = m_host.view();
         connect(&m_input, &QSocketNotifier::activated, this, [this] { read(); });
+        qApp->installEventFilter(this);
         connect(&m_host, &BlockEditor::loadFinished, this,
                 [this](bool ok) { send({{QStringLiteral("ev"), QLatin1String(blockchannel::kLoaded)}, {QStringLiteral("ok"), ok}}); });
     }
@@ -46,6 +48,20 @@ public:
             m_view->windowHandle()->setParent(nullptr);
         }
         delete m_embedder.data();
+    }
+
+protected:
+    // Escape belongs to the application (it leaves the coding page), as it
+    // does for a web view inside the application's own window.
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier)
+            return false;
+        send({{QStringLiteral("ev"), QLatin1String(blockchannel::kKey)}, {QStringLiteral("key"), QStringLiteral("Escape")}});
+        return true;
     }
 
 private:

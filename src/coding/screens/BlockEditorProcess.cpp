@@ -8,6 +8,7 @@
 
 #include <QGuiApplication>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QProcess>
 #include <QResizeEvent>
@@ -226,6 +227,12 @@ void BlockEditorProcess::handle(const QJsonObject &answer)
             coding->pageAddress = answer.value(QStringLiteral("address")).toString();
             coding->isUrlLoaded = true;
             coding->setIsPageRequested(true);
+        }
+    } else if (kind == QLatin1String(blockchannel::kKey)) {
+        // Pressed in the page's window: the application acts on it as if pressed on the page's area.
+        if (m_view && answer.value(QStringLiteral("key")).toString() == QLatin1String("Escape")) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(m_view, &press);
         }
     } else if (kind == QLatin1String(blockchannel::kLoaded)) {
         const bool ok = answer.value(QStringLiteral("ok")).toBool();
