@@ -107,7 +107,7 @@ QString SamplesTableModel::cellText(int row, int column) const
         return DataSource::getColumnTimeValue(m_rows - 1, double(rows[row].sampleNumber));
     if (auto it = m_edited.constFind(cellKey(row, column)); it != m_edited.constEnd())
         return DataSource::shortestText(*it);
-    return DataSource::sensorCellText(DataSource::convert(rows[row]), c.id, joinedIndexOf(c.id)).value_or(QString());
+    return DataSource::sensorCellText(rows[row], c.id, joinedIndexOf(c.id)).value_or(QString());
 }
 
 int SamplesTableModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_rows; }
