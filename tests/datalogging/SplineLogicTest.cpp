@@ -619,5 +619,55 @@ TEST_F(SplineLogicTest, StrokeOutlineCoversWhatTheStrokedSegmentsCover)
     }
 }
 
+TEST_F(SplineLogicTest, FilledOutlineIsTheOutlinesPicture)
+{
+    // A line reduced to each pixel column's lowest and highest point, rising
+    // and falling steeply, with a gap; scaled and shifted on its way to the
+    // pixels as a painter with antialiasing does. Filled straight into the
+    // image, every pixel takes the share the outlines (filled as one shape)
+    // cover, wherever the pixels fall.
+    QVector<QPointF> line;
+    for (int i = 0; i < 300; ++i) {
+        if (i == 200)
+            line.append({i * 0.5, qQNaN()});
+        if (i >= 200 && i < 206)
+            continue;
+        const double middle = 120 + 100 * std::sin(i / 9.0), spread = 4 + (i * 7919 % 13);
+        const bool rising = i * 31 % 7 < 3;
+        line.append({i * 0.5, middle + (rising ? spread : -spread)});
+        line.append({i * 0.5, middle + (rising ? -spread : spread)});
+    }
+    const QColor color(200, 60, 140);
+    for (const QTransform &toPixels : {QTransform::fromTranslate(0.5, 0.5), QTransform(2, 0, 0, 1.5, 0.75, -3)}) {
+        const double half = 1.5;
+        QImage expected(320, 360, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::transparent);
+        {
+            QPainter p(&expected);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setTransform(toPixels);
+            QPainterPath path;
+            path.setFillRule(Qt::WindingFill);
+            for (const QPolygonF &outline : strokeOutline(line, half, 10, 140))
+                path.addPolygon(outline);
+            // As one shape: where pieces overlap, a fill of each would paint the edges' pixels twice.
+            p.fillPath(path.simplified(), color);
+        }
+        QImage filled(expected.size(), expected.format());
+        filled.fill(Qt::transparent);
+        fillStrokeOutline(filled, QRect(0, 20, 320, 300), line, half, 10, 140, toPixels, color);
+        int inside = 0;
+        for (int y = 0; y < filled.height(); ++y)
+            for (int x = 0; x < filled.width(); ++x) {
+                const QRgb want = y >= 20 && y < 320 ? expected.pixel(x, y) : 0, got = filled.pixel(x, y);
+                for (const int shift : {0, 8, 16, 24})
+                    ASSERT_LE(std::abs(int((got >> shift) & 0xff) - int((want >> shift) & 0xff)), 4)
+                        << x << "," << y << " scaled " << toPixels.m11();
+                inside += got == color.rgba();
+            }
+        EXPECT_GT(inside, 5000);
+    }
+}
+
 } // namespace
 } // namespace brenlow::test

@@ -57,6 +57,8 @@ void SensorGraph::fillOutline(QCPPainter *painter, double from) const
     }
     QVector<QPointF> lines;
     getLines(&lines, range);
+    if (rasterize(painter, lines, half, left, right))
+        return;
     const QList<QPolygonF> outlines = strokeOutline(lines, half, left, right);
     painter->setPen(Qt::NoPen);
     painter->setBrush(pen().color());
@@ -71,6 +73,47 @@ void SensorGraph::fillOutline(QCPPainter *painter, double from) const
     }
     for (const QPolygonF &outline : outlines)
         painter->drawPolygon(outline);
+}
+
+bool SensorGraph::rasterize(QCPPainter *painter, const QVector<QPointF> &lines, double half, double left,
+                            double right) const
+{
+    // Pixels: an antialiased painter over an image or pixmap, the line only
+    // scaled and shifted on its way to them.
+    const QTransform toDevice = painter->deviceTransform();
+    QPaintDevice *device = painter->device();
+    if (painter->modes().testFlag(QCPPainter::pmVectorized) || !painter->testRenderHint(QPainter::Antialiasing)
+        || painter->compositionMode() != QPainter::CompositionMode_SourceOver || painter->opacity() != 1
+        || toDevice.type() > QTransform::TxScale || !(toDevice.m11() > 0) || !(toDevice.m22() > 0)
+        || (painter->hasClipping() && painter->clipRegion().rectCount() > 1))
+        return false;
+    const auto clipIn = [&](const QRect &bounds) {
+        return painter->hasClipping() ? toDevice.mapRect(painter->clipBoundingRect()).toAlignedRect() & bounds : bounds;
+    };
+    if (device->devType() == QInternal::Image) {
+        auto *image = static_cast<QImage *>(device);
+        if (image->format() != QImage::Format_ARGB32_Premultiplied)
+            return false;
+        fillStrokeOutline(*image, clipIn(image->rect()), lines, half, left, right, toDevice, pen().color());
+        return true;
+    }
+    // Elsewhere (a pixmap) through an image of the clipped area, laid over it
+    // pixel for pixel.
+    if (device->devicePixelRatioF() != 1)
+        return false;
+    const QRect clip = clipIn(QRect(0, 0, device->width(), device->height()));
+    if (clip.isEmpty())
+        return true;
+    QImage image(clip.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    fillStrokeOutline(image, image.rect(), lines, half, left, right,
+                      toDevice * QTransform::fromTranslate(-clip.left(), -clip.top()), pen().color());
+    painter->save();
+    painter->resetTransform();
+    painter->setClipping(false);
+    painter->drawImage(clip.topLeft(), image);
+    painter->restore();
+    return true;
 }
 
 SeriesPicture::SeriesPicture(QCustomPlot *plot) : QObject(plot), m_plot(plot)

@@ -37,6 +37,9 @@ private:
     // Fills the outline of what the line covers from pixel column `from` to
     // the plot's right edge (from the left edge: the whole line).
     void fillOutline(QCPPainter *painter, double from) const;
+    // Fills the outline of `lines` straight into the painter's pixels; false
+    // when the painter does not draw to pixels as they are.
+    bool rasterize(QCPPainter *painter, const QVector<QPointF> &lines, double half, double left, double right) const;
 
     SeriesPicture *m_picture = nullptr;
     bool m_outlined = false;
