@@ -1,17 +1,21 @@
 // Visits to the coding page and back to the landing page, as a user makes
 // them: the whole application (its real composition, shell and screens, no
-// device) in this process, its window shown, needing a display for the web
-// view (run it under xvfb-run).
+// device) in this process, linked to the application library (libapp.so) so
+// that the coding page's block editor is the application's own: under X
+// (run it under xvfb-run) the editor's own process (velmora-blocks), started
+// on each visit and ended on leaving; on a platform that cannot embed
+// another program's window, the web view's module loaded into this process.
 //
 // It reports:
-// - on the landing page before any visit: RSS of this process and its
-//   children (the web engine's helpers), and their CPU time over a wall-clock
-//   window as a share of one core;
-// - for each visit: the time from opening the coding page to its block
-//   editor ready (the web view created, the page loaded and Blockly's
-//   workspace up), then, back on the landing page once the settle time has
-//   passed, the same RSS and CPU share, and how many of the web engine's
-//   renderer processes are still running.
+// - on the landing page before any visit: RSS of this process and all its
+//   descendants (the editor's process, the web engine's helpers), and their
+//   CPU time over a wall-clock window as a share of one core;
+// - for each visit, the timed region: from the route's push of the coding
+//   page to its block editor ready (the editor's process started where it has
+//   one, the web view created, the page loaded and Blockly's workspace up, as
+//   a script evaluated through the application answers); then, back on the
+//   landing page once the settle time has passed, the same RSS and CPU share,
+//   and how many of the editor's and the web engine's processes still run.
 // The settle time outlasts the tiles' first loop, in which each frame is
 // drawn once before it is kept.
 //
@@ -152,7 +156,7 @@ int main(int argc, char **argv)
 
     const Idle landing = measureIdle(settleMs, idleMs);
     std::printf("landing page: RSS %.1f MB, idle CPU %.2f %% of a core\n", landing.rssMb, landing.cpuShare * 100);
-    std::vector<double> loads, rss, cpu, renderers;
+    std::vector<double> loads, rss, cpu, leftovers;
     for (int visit = 1; visit <= visits; ++visit) {
         QElapsedTimer clock;
         clock.start();
@@ -166,20 +170,21 @@ int main(int argc, char **argv)
         waitMs(1000); // a moment on the page, as a user looks at it
         shell.router().maybePop();
         const Idle after = measureIdle(settleMs, idleMs);
-        const double left = double(test::webRenderers(::getpid()).size());
+        // Every process below this one: the editor's, its engine's helpers.
+        const double left = double(test::processTree(::getpid()).size() - 1);
         std::printf("visit %d: ready in %.0f ms; back on the landing page: RSS %.1f MB, idle CPU %.2f %% of a core, "
-                    "%.0f renderer processes\n",
+                    "%.0f processes below it\n",
                     visit, loads.back(), after.rssMb, after.cpuShare * 100, left);
         std::fflush(stdout);
         rss.push_back(after.rssMb);
         cpu.push_back(after.cpuShare);
-        renderers.push_back(left);
+        leftovers.push_back(left);
     }
     std::printf("landing page before any visit      RSS %.1f MB, idle CPU %.2f %% of a core\n", landing.rssMb,
                 landing.cpuShare * 100);
     bench::reportRuns("coding page ready", loads, "ms");
     bench::reportRuns("RSS after a visit", rss, "MB");
     bench::reportRuns("idle CPU after a visit", cpu, "% of a core", 100);
-    bench::reportRuns("renderer processes after a visit", renderers, "");
+    bench::reportRuns("processes left after a visit", leftovers, "");
     return 0;
 }

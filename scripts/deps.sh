@@ -14,7 +14,7 @@ PACKAGES=(
   qt6-pdf-dev librtmidi-dev librlottie-dev libasound2-dev
   libfluidsynth-dev timgm6mb-soundfont
   libgif-dev
-  util-linux mount xvfb xauth imagemagick
+  util-linux mount xvfb xauth xdotool imagemagick
   g++-mingw-w64-x86-64-posix
   libqcustomplot-dev
   libxlsxwriter-dev python3-openpyxl

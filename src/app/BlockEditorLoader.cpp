@@ -1,14 +1,19 @@
-// The application's block editor: the web view's module, loaded from beside
-// the application library on the first visit of the coding page. Loading it
-// brings in the web engine, which then stays for the rest of the run (a
-// library that has started its threads cannot be unloaded); the page and its
-// processes still end whenever the coding page leaves.
+// The application's block editor. Where the window system can embed another
+// program's window, the web view runs in a process of its own for as long as
+// the coding page is shown, and nothing of the web engine stays after it.
+// Elsewhere it is the web view's module, loaded from beside the application
+// library on the first visit of the coding page: loading it brings in the web
+// engine, which then stays for the rest of the run (a library that has
+// started its threads cannot be unloaded); the page and its processes still
+// end whenever the coding page leaves.
 
 #include "coding/screens/BlockEditor.h"
+#include "coding/screens/BlockEditorProcess.h"
 #include "core/Registry.h"
 #include "settings/files/AssetBundle.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLibrary>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -54,6 +59,12 @@ std::unique_ptr<BlockEditor> createBlockEditor()
     using Create = BlockEditor *(*)();
     const auto *bundle = Registry::find<AssetBundle>();
     const QString folder = bundle ? bundle->dataDir() : QStringLiteral(".");
+    if (BlockEditorProcess::platformEmbeds()) {
+        const QString program = QDir(folder).filePath(QString::fromLatin1(kBlockEditorProgramName));
+        if (QFileInfo(program).isExecutable())
+            return std::make_unique<BlockEditorProcess>(program, QDir(folder).filePath(QStringLiteral("assets")));
+        qCWarning(lcBlockEditorLoader) << "the block editor's program is missing:" << program;
+    }
     QLibrary module(QDir(folder).filePath(QString::fromLatin1(kBlockEditorModuleName)));
     // The web engine cannot be unloaded once it has started.
     module.setLoadHints(QLibrary::PreventUnloadHint);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -41,6 +42,12 @@ public:
     // The page was requested and has not finished loading yet (the view is
     // still blank); loadFinished follows.
     virtual bool isLoading() const { return false; }
+    // The page as shown, for an editor whose view the widgets' own drawing
+    // cannot grab (a window of another process); null when grabbing the view
+    // gives the page.
+    virtual QImage viewPicture() { return {}; }
+    // The longest wait of a release for the page's answers.
+    static constexpr int kReleaseWaitMs = 3000;
 
     // The page's functions as scripts. Every value passed in is a JSON value,
     // so no text reaches the page as script.
@@ -56,9 +63,11 @@ signals:
 };
 
 // Makes the run's real block editor for ensure(). Whoever links the screens
-// defines it: the application loads the web view from its own module on the
-// first visit of the coding page (the web engine stays out of the start), and
-// executables that link the web view in (BlockEditorLinked) build it directly.
+// defines it: the application runs the web view in a process of its own where
+// the window system can embed it (BlockEditorProcess), elsewhere it loads the
+// web view from its own module on the first visit of the coding page (the web
+// engine stays out of the start either way), and executables that link the
+// web view in (BlockEditorLinked) build it directly.
 std::unique_ptr<BlockEditor> createBlockEditor();
 
 // The web view's module beside the application library, and its one entry
@@ -66,5 +75,7 @@ std::unique_ptr<BlockEditor> createBlockEditor();
 // the caller.
 inline constexpr char kBlockEditorModuleName[] = "blockeditor";
 inline constexpr char kBlockEditorModuleEntry[] = "brenlow_block_editor_create";
+// The web view's own program beside the module (BlockEditorProcess).
+inline constexpr char kBlockEditorProgramName[] = "velmora-blocks";
 
 } // namespace brenlow

@@ -33,8 +33,6 @@ public:
     // page's functions and not the empty document before them.
     void evaluate(const QString &script, Done done = {}) override;
     void release() override;
-    // The longest wait of a release for the page's answers.
-    static constexpr int kReleaseWaitMs = 3000;
 
     BlockEditorServer &server() { return *m_server; }
     // The page's origin, "http://127.0.0.1:<port>".

@@ -371,9 +371,16 @@ std::optional<CodingPage::Capture> CodingView::grabContentArea()
 {
     if (!m_content->isVisible() || m_content->size().isEmpty())
         return std::nullopt;
-    const QPixmap pixmap = m_content->grab();
+    QPixmap pixmap = m_content->grab();
     if (pixmap.isNull())
         return std::nullopt;
+    if (m_blocks && m_blockView && m_blockView->isVisible()) {
+        const QImage page = m_blocks->viewPicture();
+        if (!page.isNull()) {
+            QPainter painter(&pixmap);
+            painter.drawImage(m_blockView->geometry().topLeft(), page);
+        }
+    }
     const double ratio = pixmap.devicePixelRatio();
     const QPoint topLeft = m_content->mapToGlobal(QPoint(0, 0));
     Capture capture;

@@ -1,0 +1,164 @@
+// velmora-blocks: the block editor page in a process of its own, started by
+// the application while the coding page is shown. Its web view's window joins
+// the native window that the application names, and it takes its orders from
+// the application over its standard input and output (BlockEditorChannel.h).
+// Everything the web engine holds goes with the process when the coding page
+// is left.
+//
+//   velmora-blocks --assets <folder>
+
+#include "BlockEditorChannel.h"
+#include "BlockEditorHost.h"
+
+#include <QApplication>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QWidget>
+#include <QWindow>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace brenlow;
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcBlockChild, "brenlow.coding.blocks.child")
+
+class Child : public QObject {
+public:
+    Child(BlockEditorHost &host, int output) : m_host(host), m_output(output), m_input(STDIN_FILENO, QSocketNotifier::Read)
+    {
+        m_view = m_host.view();
+        connect(&m_input, &QSocketNotifier::activated, this, [this] { read(); });
+        connect(&m_host, &BlockEditor::loadFinished, this,
+                [this](bool ok) { send({{QStringLiteral("ev"), QLatin1String(blockchannel::kLoaded)}, {QStringLiteral("ok"), ok}}); });
+    }
+    ~Child() override
+    {
+        // The view's window leaves the application's first: a foreign window
+        // takes its child windows with it, and the view still needs its own.
+        if (m_view && m_view->windowHandle()) {
+            m_view->hide();
+            m_view->windowHandle()->setParent(nullptr);
+        }
+        delete m_embedder.data();
+    }
+
+private:
+    void read()
+    {
+        char chunk[65536];
+        const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN))
+            return;
+        if (got <= 0) {
+            // The application has gone, or closed the channel: nothing more will come.
+            m_input.setEnabled(false);
+            QCoreApplication::exit(0);
+            return;
+        }
+        m_buffer.append(chunk, got);
+        for (const QJsonObject &order : blockchannel::take(m_buffer))
+            handle(order);
+    }
+
+    void handle(const QJsonObject &order)
+    {
+        const QString op = order.value(QStringLiteral("op")).toString();
+        if (op == QLatin1String(blockchannel::kEmbed)) {
+            embed(order.value(QStringLiteral("window")).toString().toULongLong());
+        } else if (op == QLatin1String(blockchannel::kResize)) {
+            m_view->resize(order.value(QStringLiteral("width")).toInt(), order.value(QStringLiteral("height")).toInt());
+        } else if (op == QLatin1String(blockchannel::kLoad)) {
+            const QString language = order.value(QStringLiteral("language")).toString();
+            m_host.loadPage(language);
+            if (m_host.isLoading())
+                send({{QStringLiteral("ev"), QLatin1String(blockchannel::kRequested)},
+                      {QStringLiteral("address"), m_host.pageUrl(language).adjusted(QUrl::RemoveQuery).toString()}});
+            else if (!m_host.isLoaded())
+                send({{QStringLiteral("ev"), QLatin1String(blockchannel::kLoaded)}, {QStringLiteral("ok"), false}});
+        } else if (op == QLatin1String(blockchannel::kEval)) {
+            const QJsonValue id = order.value(QStringLiteral("id"));
+            m_host.evaluate(order.value(QStringLiteral("script")).toString(), [this, id](const QVariant &result) {
+                send({{QStringLiteral("ev"), QLatin1String(blockchannel::kResult)},
+                      {QStringLiteral("id"), id},
+                      {QStringLiteral("value"), blockchannel::encodeValue(result)}});
+            });
+        } else if (op == QLatin1String(blockchannel::kQuit)) {
+            QCoreApplication::exit(0);
+        }
+    }
+
+    // The view's window becomes a child of the application's window: it is
+    // shown, hidden, clipped and stacked with the coding page, and a click
+    // into it gives it the keyboard (a child window asks the window system
+    // for the input focus directly).
+    void embed(WId id)
+    {
+        if (!id || !m_view)
+            return;
+        QWindow *embedder = QWindow::fromWinId(id);
+        if (!embedder)
+            return;
+        m_view->winId();
+        m_view->windowHandle()->setParent(embedder);
+        m_view->move(0, 0);
+        m_view->show();
+        delete m_embedder.data();
+        m_embedder = embedder;
+    }
+
+    void send(const QJsonObject &message)
+    {
+        const QByteArray line = blockchannel::frame(message);
+        for (qsizetype sent = 0; sent < line.size();) {
+            const ssize_t wrote = ::write(m_output, line.constData() + sent, size_t(line.size() - sent));
+            if (wrote < 0 && errno == EINTR)
+                continue;
+            if (wrote <= 0) {
+                qCWarning(lcBlockChild) << "the application's channel is closed";
+                QCoreApplication::exit(0);
+                return;
+            }
+            sent += wrote;
+        }
+    }
+
+    BlockEditorHost &m_host;
+    int m_output;
+    QSocketNotifier m_input;
+    QPointer<QWidget> m_view;
+    QPointer<QWindow> m_embedder;
+    QByteArray m_buffer;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Standard output is the channel: the engine's own messages go to the
+    // error output instead, and its helper processes do not inherit the channel.
+    const int output = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (output < 0 || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
+        return 2;
+
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    QString assets;
+    const QStringList args = app.arguments();
+    if (const qsizetype at = args.indexOf(QStringLiteral("--assets")); at >= 0 && at + 1 < args.size())
+        assets = args[at + 1];
+    // The application stays in charge of when the child ends.
+    app.setQuitOnLastWindowClosed(false);
+    int code = 0;
+    {
+        BlockEditorHost host(assets);
+        Child child(host, output);
+        code = app.exec();
+    }
+    return code;
+}

@@ -1,0 +1,333 @@
+#include "BlockEditorProcess.h"
+
+#include "BlockEditorChannel.h"
+
+#include "coding/CodingController.h"
+#include "core/Registry.h"
+#include "settings/Translations.h"
+
+#include <QGuiApplication>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QProcess>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+#include <qpa/qplatformintegration.h>
+#include <private/qguiapplication_p.h>
+
+#include <csignal>
+#include <sys/prctl.h>
+#include <utility>
+
+Q_LOGGING_CATEGORY(lcBlockProcess, "brenlow.coding.blocks.process")
+
+namespace brenlow {
+
+// The native window that the child's page joins. It shows only once the page
+// has loaded: until then the coding page's loader is seen in its place.
+class BlockEditorSocket : public QWidget {
+public:
+    explicit BlockEditorSocket(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("BlockEditorWindow"));
+        // Native itself, while the pages around it keep drawing into the window's one surface.
+        setAttribute(Qt::WA_DontCreateNativeAncestors);
+        setAttribute(Qt::WA_NativeWindow);
+        hide();
+    }
+    // Called whenever its native window is made (again); cleared once the view is retired.
+    std::function<void()> created;
+
+protected:
+    bool event(QEvent *event) override
+    {
+        const bool done = QWidget::event(event);
+        if (event->type() == QEvent::WinIdChange && internalWinId() && created)
+            created();
+        return done;
+    }
+};
+
+namespace {
+
+// The page's area on the coding page; the socket fills it.
+class EditorArea : public QWidget {
+public:
+    // Called on every change of size; cleared once the view is retired.
+    std::function<void()> resized;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        for (auto *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            child->setGeometry(rect());
+        if (resized)
+            resized();
+    }
+};
+
+} // namespace
+
+BlockEditorProcess::BlockEditorProcess(QString program, QString assetsFolder)
+    : m_program(std::move(program)), m_folder(std::move(assetsFolder))
+{
+}
+
+BlockEditorProcess::~BlockEditorProcess()
+{
+    m_releasing = false;
+    if (QProcess *process = std::exchange(m_process, nullptr))
+        tellToQuit(process);
+    // Every child, the page's and those of ended pages, gets its time to end.
+    for (QProcess *process : findChildren<QProcess *>(Qt::FindDirectChildrenOnly)) {
+        process->disconnect(this);
+        if (!process->waitForFinished(kQuitWaitMs))
+            process->kill();
+    }
+    delete m_view.data();
+    for (const QPointer<QWidget> &view : std::as_const(m_retired))
+        delete view.data();
+}
+
+void BlockEditorProcess::tellToQuit(QProcess *process)
+{
+    process->disconnect(this);
+    process->write(blockchannel::frame({{QStringLiteral("op"), QLatin1String(blockchannel::kQuit)}}));
+    process->closeWriteChannel();
+}
+
+bool BlockEditorProcess::platformEmbeds()
+{
+    const auto *integration = QGuiApplicationPrivate::platformIntegration();
+    return integration && integration->hasCapability(QPlatformIntegration::ForeignWindows);
+}
+
+qint64 BlockEditorProcess::childId() const { return m_process ? m_process->processId() : 0; }
+
+QWidget *BlockEditorProcess::view()
+{
+    // A coding page that opens again before the release ended keeps the page.
+    m_releasing = false;
+    if (!m_view) {
+        auto *area = new EditorArea;
+        area->resized = [this] { sendSize(); };
+        area->setObjectName(QStringLiteral("BlockEditorView"));
+        area->setAccessibleName(translate(QStringLiteral("Blocks")));
+        m_view = area;
+        m_socket = new BlockEditorSocket(area);
+        m_socket->created = [this] { sendEmbed(); };
+    }
+    if (!m_process)
+        start();
+    return m_view;
+}
+
+void BlockEditorProcess::start()
+{
+    auto *process = new QProcess(this);
+    m_process = process;
+    m_answers.clear();
+    process->setProgram(m_program);
+    process->setArguments({QStringLiteral("--assets"), m_folder});
+    // Its engine's messages join the application's.
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // The child ends with the application, however that ends.
+    process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    connect(process, &QProcess::readyReadStandardOutput, this, [this, process] {
+        if (process == m_process)
+            readAnswers();
+    });
+    connect(process, &QProcess::finished, this, [this, process] { childEnded(process); });
+    connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            childEnded(process);
+    });
+    process->start();
+    if (auto *coding = Registry::find<CodingController>())
+        coding->isWebViewCreated = true;
+    sendSize();
+    sendEmbed();
+}
+
+void BlockEditorProcess::send(const QJsonObject &message)
+{
+    if (m_process)
+        m_process->write(blockchannel::frame(message));
+}
+
+void BlockEditorProcess::sendEmbed()
+{
+    if (m_socket && m_socket->internalWinId())
+        send({{QStringLiteral("op"), QLatin1String(blockchannel::kEmbed)},
+              {QStringLiteral("window"), QString::number(m_socket->internalWinId())}});
+}
+
+void BlockEditorProcess::sendSize()
+{
+    if (m_view)
+        send({{QStringLiteral("op"), QLatin1String(blockchannel::kResize)},
+              {QStringLiteral("width"), m_view->width()},
+              {QStringLiteral("height"), m_view->height()}});
+}
+
+void BlockEditorProcess::loadPage(const QString &languageCode)
+{
+    auto *coding = Registry::find<CodingController>();
+    QString language = languageCode;
+    if (coding && coding->isUrlLoaded) {
+        // The run's page is there already, or it was released (or its child
+        // ended) and comes back in its first language.
+        if (m_process && (m_loading || m_loaded))
+            return;
+        if (!m_language.isEmpty())
+            language = m_language;
+    }
+    view();
+    m_language = language;
+    m_loading = true;
+    send({{QStringLiteral("op"), QLatin1String(blockchannel::kLoad)}, {QStringLiteral("language"), language}});
+}
+
+void BlockEditorProcess::evaluate(const QString &script, Done done)
+{
+    if (!m_process) {
+        if (done)
+            done(QVariant());
+        return;
+    }
+    // The child holds a script sent while the page loads until it has loaded.
+    const quint64 id = ++m_nextScript;
+    m_waiting.insert(id, std::move(done));
+    send({{QStringLiteral("op"), QLatin1String(blockchannel::kEval)},
+          {QStringLiteral("id"), double(id)},
+          {QStringLiteral("script"), script}});
+}
+
+void BlockEditorProcess::readAnswers()
+{
+    m_answers += m_process->readAllStandardOutput();
+    for (const QJsonObject &answer : blockchannel::take(m_answers))
+        handle(answer);
+}
+
+void BlockEditorProcess::handle(const QJsonObject &answer)
+{
+    const QString kind = answer.value(QStringLiteral("ev")).toString();
+    if (kind == QLatin1String(blockchannel::kResult)) {
+        const Done done = m_waiting.take(quint64(answer.value(QStringLiteral("id")).toDouble()));
+        if (done)
+            done(blockchannel::decodeValue(answer.value(QStringLiteral("value")).toString()));
+        endIfReleased();
+    } else if (kind == QLatin1String(blockchannel::kRequested)) {
+        if (auto *coding = Registry::find<CodingController>()) {
+            coding->pageAddress = answer.value(QStringLiteral("address")).toString();
+            coding->isUrlLoaded = true;
+            coding->setIsPageRequested(true);
+        }
+    } else if (kind == QLatin1String(blockchannel::kLoaded)) {
+        const bool ok = answer.value(QStringLiteral("ok")).toBool();
+        m_loaded = ok;
+        m_loading = false;
+        if (m_socket)
+            m_socket->setVisible(ok);
+        emit loadFinished(ok);
+        endIfReleased();
+    }
+}
+
+void BlockEditorProcess::failWaiting()
+{
+    const auto waiting = std::exchange(m_waiting, {});
+    for (const Done &done : waiting)
+        if (done)
+            done(QVariant());
+}
+
+void BlockEditorProcess::childEnded(QProcess *process)
+{
+    process->deleteLater();
+    if (process != m_process)
+        return;
+    qCWarning(lcBlockProcess) << "the block editor's process ended:" << process->errorString();
+    m_process = nullptr;
+    const bool wasLoading = std::exchange(m_loading, false);
+    m_loaded = false;
+    if (m_socket)
+        m_socket->hide();
+    if (auto *coding = Registry::find<CodingController>())
+        coding->isWebViewCreated = false;
+    failWaiting();
+    if (wasLoading)
+        emit loadFinished(false);
+    endIfReleased();
+}
+
+void BlockEditorProcess::release()
+{
+    if (!m_view || m_releasing)
+        return;
+    m_releasing = true;
+    // A page that never answers ends all the same.
+    QTimer::singleShot(kReleaseWaitMs, this, [this, release = ++m_releases] {
+        if (m_releasing && m_releases == release)
+            endPage();
+    });
+    endIfReleased();
+}
+
+void BlockEditorProcess::endIfReleased()
+{
+    if (m_releasing && m_waiting.isEmpty())
+        endPage();
+}
+
+void BlockEditorProcess::endPage()
+{
+    m_releasing = false;
+    m_loaded = false;
+    m_loading = false;
+    auto *view = static_cast<EditorArea *>(m_view.data());
+    m_view = nullptr;
+    if (view) {
+        view->resized = {};
+        if (m_socket)
+            m_socket->created = {};
+    }
+    if (QProcess *process = std::exchange(m_process, nullptr)) {
+        // The view's window holds the child's until the child has gone.
+        tellToQuit(process);
+        if (view) {
+            view->hide();
+            m_retired.removeAll(nullptr);
+            m_retired.append(view);
+            connect(process, &QProcess::finished, view, &QObject::deleteLater);
+        }
+        connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        QTimer::singleShot(kQuitWaitMs, process, [process] { process->kill(); });
+    } else {
+        delete view;
+    }
+    failWaiting();
+    if (auto *coding = Registry::find<CodingController>()) {
+        coding->isWebViewCreated = false;
+        coding->setIsPageRequested(false);
+    }
+}
+
+QImage BlockEditorProcess::viewPicture()
+{
+    // The child draws the page into its own window: its pixels are on the screen only.
+    if (!m_socket || !m_socket->isVisible() || !m_socket->internalWinId())
+        return {};
+    QScreen *screen = m_socket->screen();
+    if (!screen)
+        return {};
+    QImage picture = screen->grabWindow(m_socket->internalWinId()).toImage();
+    picture.setDevicePixelRatio(m_socket->devicePixelRatioF());
+    return picture;
+}
+
+} // namespace brenlow
