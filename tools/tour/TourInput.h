@@ -53,9 +53,10 @@ inline bool clickNamed(QWidget *scope, const QString &name, Qt::MouseButton butt
     return false;
 }
 
-// Runs the event loop until `done` holds, for at most `ms`; false, with a
+// Runs the event loop until `done` holds, for at most `ms` (generous: the tour
+// shares the machine with the test run); false, with a
 // line naming `what`, when it never does.
-inline bool waitFor(const char *what, const std::function<bool()> &done, int ms = 5000)
+inline bool waitFor(const char *what, const std::function<bool()> &done, int ms = 15000)
 {
     for (int waited = 0; !done(); waited += 25) {
         if (waited >= ms) {

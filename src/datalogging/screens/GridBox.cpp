@@ -14,7 +14,10 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTextLayout>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace brenlow {
 
@@ -62,6 +65,93 @@ public:
     {
         model->setData(index, editor->property(kPending), Qt::EditRole);
     }
+
+    // The style's picture of the cell, its text laid out once for all the
+    // repaints that show it: a recording repaints every shown cell each frame,
+    // and laying out the text is most of a cell's cost. Cells the style draws
+    // otherwise than one plain line (selected, focused, cut short) it draws itself.
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QWidget *widget = opt.widget;
+        QStyle *style = widget ? widget->style() : nullptr;
+        if (!style || !plainLine(opt)) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        // The cell without its text (no icon, no check: the text's place is the same).
+        QStyleOptionViewItem bare = opt;
+        bare.text.clear();
+        const QRect textRect = this->textRect(bare, style);
+        const QTextLayout *text = layout(opt, textRect.width());
+        if (!text) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        style->drawControl(QStyle::CE_ItemViewItem, &bare, painter, widget);
+        const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                           : (opt.state & QStyle::State_Active) ? QPalette::Normal
+                                                                                : QPalette::Inactive;
+        painter->save();
+        painter->setPen(opt.palette.color(group, QPalette::Text));
+        const QRect box = QStyle::alignedRect(Qt::LayoutDirectionAuto, opt.displayAlignment,
+                                              text->boundingRect().size().toSize(), textRect);
+        text->draw(painter, QPointF(textRect.x(), box.top()));
+        painter->restore();
+    }
+
+private:
+    static bool plainLine(const QStyleOptionViewItem &opt)
+    {
+        constexpr auto kOwnLook = QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_Editing;
+        constexpr auto kParts = QStyleOptionViewItem::WrapText | QStyleOptionViewItem::HasCheckIndicator
+                                | QStyleOptionViewItem::HasDecoration;
+        return !opt.text.isEmpty() && !(opt.state & kOwnLook) && !(opt.features & kParts)
+               && opt.direction == Qt::LeftToRight && !opt.text.contains(QChar::LineSeparator)
+               && !opt.text.contains(QLatin1Char('\n'));
+    }
+
+    static QRect textRect(const QStyleOptionViewItem &opt, QStyle *style)
+    {
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, opt.widget) + 1;
+        return style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget).adjusted(margin, 0, -margin, 0);
+    }
+
+    // The cell's text laid out as the style lays it out `width` wide, or
+    // null when it does not fit on its line.
+    const QTextLayout *layout(const QStyleOptionViewItem &opt, int width) const
+    {
+        if (opt.font != m_font) {
+            m_layouts.clear();
+            m_font = opt.font;
+        }
+        const QString key = QString::number(width) + QLatin1Char(' ') + QString::number(int(opt.displayAlignment))
+                            + QLatin1Char(' ') + opt.text;
+        auto it = m_layouts.find(key);
+        if (it == m_layouts.end()) {
+            if (m_layouts.size() >= 4096)
+                m_layouts.clear();
+            auto text = std::make_shared<QTextLayout>(opt.text, opt.font);
+            QTextOption textOption;
+            textOption.setWrapMode(QTextOption::ManualWrap);
+            textOption.setTextDirection(opt.direction);
+            textOption.setAlignment(QStyle::visualAlignment(opt.direction, opt.displayAlignment));
+            text->setTextOption(textOption);
+            text->setCacheEnabled(true);
+            text->beginLayout();
+            QTextLine line = text->createLine();
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, 0));
+            const bool fits = line.naturalTextWidth() < width - 0.5;
+            text->endLayout();
+            it = m_layouts.insert(key, fits ? text : nullptr);
+        }
+        return it->get();
+    }
+
+    mutable QFont m_font;
+    mutable QHash<QString, std::shared_ptr<QTextLayout>> m_layouts;
 };
 
 // Column headers: black, 16 px, one line cut with an ellipsis at its end,

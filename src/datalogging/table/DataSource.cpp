@@ -59,34 +59,28 @@ QString DataSource::shortestText(double value)
     return Json::formatDouble(value).value_or(QString());
 }
 
-GridData DataSource::convert(const OnlineData &sample)
+std::optional<QString> DataSource::sensorCellText(const OnlineData &sample, qint64 id, int joinedIndex)
 {
-    GridData out;
-    out.x = double(sample.sampleNumber);
+    // Only the reading the column shows is written out.
+    const int family = familyOf(id);
+    if (family < 0 && (id < 10000 || joinedIndex < 0))
+        return std::nullopt;
+    int joined = 0;
     for (qsizetype k = 0; k < sample.data.size(); ++k) {
         const SensorData &reading = sample.data.column(k); // its value is value below
         const std::optional<double> value = sample.data.value(k);
-        if (reading.name && reading.name->contains(QLatin1Char('('))) {
-            out.joinedNames.append(*reading.name);
-            out.joinedValues.append(value.value_or(std::nan("")));
+        if (family < 0) {
+            if (!reading.name || !reading.name->contains(QLatin1Char('(')))
+                continue;
+            if (joined++ != joinedIndex)
+                continue;
+            if (!value || std::isnan(*value))
+                return std::nullopt;
+            return shortestText(*value);
         }
-        if (!reading.ID || !value)
-            continue;
-        const int family = familyOf(*reading.ID);
-        if (family >= 0 && !out.family[family])
-            out.family[family] = fixedText(*value, reading.precision.value_or(0));
+        if (reading.ID && value && familyOf(*reading.ID) == family)
+            return fixedText(*value, reading.precision.value_or(0));
     }
-    return out;
-}
-
-std::optional<QString> DataSource::sensorCellText(const GridData &data, qint64 id, int joinedIndex)
-{
-    const int family = familyOf(id);
-    if (family >= 0)
-        return data.family[family];
-    if (id >= 10000 && joinedIndex >= 0 && joinedIndex < data.joinedValues.size()
-        && !std::isnan(data.joinedValues[joinedIndex]))
-        return shortestText(data.joinedValues[joinedIndex]);
     return std::nullopt;
 }
 

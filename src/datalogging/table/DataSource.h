@@ -6,20 +6,9 @@
 #include <QString>
 #include <QStringList>
 
-#include <array>
 #include <optional>
 
 namespace brenlow {
-
-// One sample of the table: its number, the text of each sensor family and the
-// values of the joined columns (those whose name holds "(").
-struct GridData {
-    static constexpr int kFamilies = 14;
-    double x = 0;
-    std::array<std::optional<QString>, kFamilies> family;
-    QStringList joinedNames;
-    QList<double> joinedValues;
-};
 
 // The rules of the table of samples that do not need a widget: column names and
 // headers, the texts of the cells, the reading of an edited value and the
@@ -34,10 +23,11 @@ public:
     // The shortest decimal form that reads back to the same number; an integral
     // number keeps one decimal zero ("12.0"); exponent form outside 1e-6..1e21.
     static QString shortestText(double value);
-    static GridData convert(const OnlineData &sample);
-    // The cell text of a sensor column for a sample; joinedIndex is the place of
-    // a joined column's id among the joined ids of the run (-1 for others).
-    static std::optional<QString> sensorCellText(const GridData &data, qint64 id, int joinedIndex);
+    // The cell text of a sensor column for a sample: the first reading of the
+    // column's family (id's), or for a joined column (a name that holds "(")
+    // the reading at joinedIndex among the sample's joined readings, the
+    // place of the column's id among the joined ids of the run (-1 for others).
+    static std::optional<QString> sensorCellText(const OnlineData &sample, qint64 id, int joinedIndex);
 
     // "Sample" at the manual rate, else the time title with round brackets.
     static QString getColumnTimeName(qint64 n);

@@ -36,7 +36,10 @@ SamplesTableModel::SamplesTableModel(QObject *parent) : QAbstractTableModel(pare
 {
     auto &device = DeviceController::to();
     auto &dataLogging = DataLoggingController::to();
-    auto request = [this] { requestSync(); };
+    auto request = [this] {
+        m_syncForOthers = true;
+        requestSync();
+    };
     connect(&device, &DeviceController::onlineDataChanged, this, &SamplesTableModel::onChanged);
     connect(&device, &DeviceController::onlineDataAppended, this, &SamplesTableModel::onAppended);
     connect(&device, &DeviceController::onlineSensorsIdChanged, this, request);
@@ -104,7 +107,7 @@ QString SamplesTableModel::cellText(int row, int column) const
         return DataSource::getColumnTimeValue(m_rows - 1, double(rows[row].sampleNumber));
     if (auto it = m_edited.constFind(cellKey(row, column)); it != m_edited.constEnd())
         return DataSource::shortestText(*it);
-    return DataSource::sensorCellText(DataSource::convert(rows[row]), c.id, joinedIndexOf(c.id)).value_or(QString());
+    return DataSource::sensorCellText(rows[row], c.id, joinedIndexOf(c.id)).value_or(QString());
 }
 
 int SamplesTableModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_rows; }
@@ -182,9 +185,14 @@ void SamplesTableModel::onAppended(qsizetype first, qsizetype count)
         return;
     m_pendingChanges = 0;
     m_accepted = int(size);
+    // The append answered the change notice: nothing else asked for a sync.
+    auto &scheduler = Registry::get<Scheduler>();
+    if (!m_syncForOthers) {
+        scheduler.cancel(m_syncTimer);
+        m_syncTimer = Scheduler::kNoTimer;
+    }
     // Each insert lays out and repaints the whole view: samples that come
     // faster than frames are inserted together, at most once a frame.
-    auto &scheduler = Registry::get<Scheduler>();
     if (scheduler.isActive(m_insertTimer))
         return;
     const qint64 since = m_lastInsert < 0 ? kInsertFrameMs : scheduler.now() - m_lastInsert;
@@ -237,6 +245,7 @@ void SamplesTableModel::sync()
 
 void SamplesTableModel::reconcile()
 {
+    m_syncForOthers = false;
     const auto &device = DeviceController::to();
     const auto &d = DataLoggingController::to();
     const bool shown = rowsShown();

@@ -76,6 +76,9 @@ private:
     QString m_rateCode;
     // Cells edited since the last reset show the typed number.
     QHash<quint64, double> m_edited;
+    // A sync is asked for by more than the samples' change notices (which an
+    // append that follows answers).
+    bool m_syncForOthers = false;
     Scheduler::TimerId m_syncTimer = Scheduler::kNoTimer;
     Scheduler::TimerId m_insertTimer = Scheduler::kNoTimer;
     qint64 m_lastInsert = -1; // scheduler time of the last insert

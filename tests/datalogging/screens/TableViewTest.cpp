@@ -12,6 +12,7 @@
 
 #include <QLineEdit>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTest>
 
@@ -113,6 +114,33 @@ TEST_F(TableViewTest, RecordingInsertsRowsAtMostOnceAFrameAndFollowsTheNewest)
     EXPECT_EQ(followed, inserted);
     const QRect last = box.table()->visualRect(box.model()->index(39, 0));
     EXPECT_TRUE(box.table()->viewport()->rect().contains(last.center()));
+}
+
+TEST_F(TableViewTest, CellsLookAsTheStyleDrawsThem)
+{
+    // Cells whose text is laid out once and kept show what the style draws:
+    // plain, selected, and cut short in narrow columns.
+    GridBox &box = tablePage(30);
+    QTableView *table = box.table();
+    const auto picture = [&] {
+        settle();
+        return table->viewport()->grab().toImage();
+    };
+    const auto styleOnly = [&] {
+        QAbstractItemDelegate *own = table->itemDelegate();
+        QStyledItemDelegate plain;
+        table->setItemDelegate(&plain);
+        const QImage image = picture();
+        table->setItemDelegate(own);
+        return image;
+    };
+    click(table->viewport(), table->visualRect(box.model()->index(2, 1)).center());
+    const QImage wide = picture();
+    EXPECT_EQ(wide, styleOnly());
+    EXPECT_EQ(wide, picture()); // drawn again from the kept text
+    table->resize(90, table->height());
+    const QImage narrow = picture();
+    EXPECT_EQ(narrow, styleOnly());
 }
 
 TEST_F(TableViewTest, SubToolbarActionsFollowTheDevice)
