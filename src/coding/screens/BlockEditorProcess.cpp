@@ -146,9 +146,9 @@ void BlockEditorProcess::start()
         if (error == QProcess::FailedToStart)
             childEnded(process);
     });
-    process->start();
     if (auto *coding = Registry::find<CodingController>())
         coding->isWebViewCreated = true;
+    process->start();
     sendSize();
     sendEmbed();
 }
@@ -188,6 +188,11 @@ void BlockEditorProcess::loadPage(const QString &languageCode)
     }
     view();
     m_language = language;
+    if (!m_process) {
+        // The child could not start: the block area stays empty.
+        QTimer::singleShot(0, this, [this] { emit loadFinished(false); });
+        return;
+    }
     m_loading = true;
     send({{QStringLiteral("op"), QLatin1String(blockchannel::kLoad)}, {QStringLiteral("language"), language}});
 }
