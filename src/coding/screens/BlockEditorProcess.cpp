@@ -18,9 +18,12 @@
 #include <qpa/qplatformintegration.h>
 #include <private/qguiapplication_p.h>
 
+#include <utility>
+
+#ifdef Q_OS_LINUX
 #include <csignal>
 #include <sys/prctl.h>
-#include <utility>
+#endif
 
 Q_LOGGING_CATEGORY(lcBlockProcess, "brenlow.coding.blocks.process")
 
@@ -135,8 +138,11 @@ void BlockEditorProcess::start()
     process->setArguments({QStringLiteral("--assets"), m_folder});
     // Its engine's messages join the application's.
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    // The child ends with the application, however that ends.
+#ifdef Q_OS_LINUX
+    // The child ends with the application, however that ends (it also ends
+    // when its input closes).
     process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+#endif
     connect(process, &QProcess::readyReadStandardOutput, this, [this, process] {
         if (process == m_process)
             readAnswers();
