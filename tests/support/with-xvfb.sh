@@ -24,6 +24,11 @@ if [ -z "${display:-}" ]; then
   cat "$dir/log" >&2
   exit 1
 fi
+# A session's runtime folder, as a desktop gives one.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  mkdir -m 700 "$dir/runtime"
+  export XDG_RUNTIME_DIR="$dir/runtime"
+fi
 status=0
 DISPLAY=":$display" "$@" || status=$?
 exit "$status"
