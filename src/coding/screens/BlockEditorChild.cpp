@@ -162,6 +162,9 @@ int main(int argc, char **argv)
     if (output < 0 || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
         return 2;
 
+    // As in the application: the engine's score of lines on its graphics
+    // set-up stays out of the log (QT_LOGGING_RULES can bring it back).
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QString assets;
