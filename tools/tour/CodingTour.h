@@ -43,12 +43,16 @@ inline const QString kLayOutBlocks = QStringLiteral(
     " ws.getTopBlocks(true).forEach(function (b) { b.moveBy(dx, dy); }); return 1; })()");
 
 // Runs fn once the page's workspace is up (or after ten seconds); with a
-// language, once the page of that language is.
+// language, once the page of that language is. The step's picture waits for it.
 inline void whenBlocksReady(QPointer<CodingView> page, std::function<void(CodingView *)> fn, int tries = 0,
                             QString language = {})
 {
-    if (!page)
+    if (tries == 0)
+        ++preparing();
+    if (!page) {
+        --preparing();
         return;
+    }
     const QString script =
         language.isEmpty()
             ? QStringLiteral("window.isBlockEditorReady && window.isBlockEditorReady()")
@@ -56,10 +60,13 @@ inline void whenBlocksReady(QPointer<CodingView> page, std::function<void(Coding
                              "window.isBlockEditorReady()")
                   .arg(language);
     BlockEditor::ensure().evaluate(script, [page, fn, tries, language](const QVariant &ready) {
-        if (!page)
+        if (!page) {
+            --preparing();
             return;
+        }
         if (ready.toBool() || tries >= 100) {
             fn(page);
+            --preparing();
             return;
         }
         QTimer::singleShot(100, page, [page, fn, tries, language] { whenBlocksReady(page, fn, tries + 1, language); });

@@ -53,6 +53,14 @@ inline bool clickNamed(QWidget *scope, const QString &name, Qt::MouseButton butt
     return false;
 }
 
+// Preparations still running on their own (a page waiting for its web
+// content): a step's settling time starts once none is left.
+inline int &preparing()
+{
+    static int count = 0;
+    return count;
+}
+
 // Runs the event loop until `done` holds, for at most `ms` (generous: the tour
 // shares the machine with the test run); false, with a
 // line naming `what`, when it never does.

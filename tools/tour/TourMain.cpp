@@ -163,7 +163,10 @@ private:
             QTimer::singleShot(0, this, [this] { next(); });
             return;
         }
-        // Settled: the slide-in of a notice and the first layout passes are over.
+        // Settled: the page's own preparations are done, then the slide-in of a
+        // notice and the first layout passes are over.
+        if (tour::preparing() > 0 && !tour::waitFor("the page's preparation", [] { return tour::preparing() == 0; }, 30000))
+            ++m_failures;
         QTimer::singleShot(step.settleMs, this, [this] { capture(); });
     }
 
