@@ -143,6 +143,14 @@ public:
         return result->value_or(QVariant());
     }
     bool pageReady() { return evaluate(QStringLiteral("!!window.isBlockEditorReady && isBlockEditorReady()")).toBool(); }
+    // Waits until the page has drawn two animation frames from now, so that
+    // what it showed before has gone out to the screen.
+    bool pageDrewTwoFrames()
+    {
+        evaluate(QStringLiteral("window.drawnFrames = 0; requestAnimationFrame(function () {"
+                                " requestAnimationFrame(function () { window.drawnFrames = 2; }); }); 1"));
+        return QTest::qWaitFor([&] { return evaluate(QStringLiteral("window.drawnFrames")).toInt() == 2; }, kTimeout);
+    }
 
     std::unique_ptr<QWidget> window;
 
@@ -311,14 +319,11 @@ TEST(AppLibrary, RunsTheBlockEditorInAProcessOfItsOwnThatTakesRealInputAndEndsWi
     // The page's right half: the menu opens over its left.
     const QRect area(pageWindow->mapToGlobal(QPoint(pageWindow->width() / 2, 0)),
                      QSize(pageWindow->width() / 2, pageWindow->height()));
-    // The page as shown once it has settled (its workspace reloaded and drawn).
+    // The page as shown once it has settled: the same pixels before and after
+    // it drew two more frames (its workspace reloaded and drawn).
     QImage shown = screenPixels(area);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            QTest::qWait(200);
-            return std::exchange(shown, screenPixels(area)) == shown;
-        },
-        kTimeout));
+        [&] { return run.pageDrewTwoFrames() && std::exchange(shown, screenPixels(area)) == shown; }, kTimeout));
     // A real click: the keyboard comes back from the page's window to the application's.
     xClick(visible(root, QStringLiteral("CodingFiles")));
     ASSERT_TRUE(QTest::qWaitFor(
@@ -327,8 +332,9 @@ TEST(AppLibrary, RunsTheBlockEditorInAProcessOfItsOwnThatTakesRealInputAndEndsWi
                    !visible(root, QStringLiteral("BlockEditorWindow"));
         },
         kTimeout));
-    QTest::qWait(100); // the picture's paint reaches the X server
-    EXPECT_GT(sameShare(shown, screenPixels(area)), 0.95);
+    // The picture's paint reaches the X server.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sameShare(shown, screenPixels(area)) > 0.95; }, kTimeout))
+        << "share alike: " << sameShare(shown, screenPixels(area));
     // A click beside the menu closes it.
     xClick(visible(root, QStringLiteral("CodingOverlayPicture")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return visible(root, QStringLiteral("BlockEditorWindow")); }, kTimeout))
