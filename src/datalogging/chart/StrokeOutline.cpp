@@ -49,8 +49,14 @@ bool envelopeOf(const QPointF *points, qsizetype count, double r, double left, d
     std::vector<double> &top = env.top, &bottom = env.bottom;
     top.assign(samples, INFINITY);
     bottom.assign(samples, -INFINITY);
-    auto first = [&](double x) { return std::max<qsizetype>(0, qsizetype(std::ceil((x - x0) / kStep))); };
-    auto last = [&](double x) { return std::min<qsizetype>(samples - 1, qsizetype(std::floor((x - x0) / kStep))); };
+    // Sample indices, bounded before they become integers: a point far
+    // beyond the span may lie past any integer.
+    auto first = [&](double x) {
+        return qsizetype(std::clamp(std::ceil((x - x0) / kStep), 0.0, double(samples)));
+    };
+    auto last = [&](double x) {
+        return qsizetype(std::clamp(std::floor((x - x0) / kStep), -1.0, double(samples - 1)));
+    };
 
     // A round pen covers the disc round every point and the rectangle along
     // every segment; a rectangle's ends lie within the discs, so its two long
@@ -145,13 +151,13 @@ void outlineStretch(const QPointF *points, qsizetype count, double r, double lef
 }
 
 // Calls `stretch` with each stretch of two or more points between gaps (a
-// point that is not a number).
+// point that is not a finite number: undefined, or beyond every scale).
 template<typename Stretch>
 void forEachStretch(const QVector<QPointF> &line, Stretch &&stretch)
 {
     qsizetype start = 0;
     for (qsizetype i = 0; i <= line.size(); ++i) {
-        const bool gap = i == line.size() || std::isnan(line[i].x()) || std::isnan(line[i].y());
+        const bool gap = i == line.size() || !std::isfinite(line[i].x()) || !std::isfinite(line[i].y());
         if (!gap)
             continue;
         if (i - start >= 2)
@@ -230,12 +236,14 @@ public:
         const Ramp top(t0, t1), bottom(b0, b1);
         const double firstRow = std::max<double>(m_clip.top(), top.firstRow());
         const double lastRow = std::min<double>(m_clip.bottom(), bottom.lastRow());
-        if (firstRow > lastRow)
+        if (!(firstRow <= lastRow))
             return;
         const int first = int(firstRow), last = int(lastRow);
-        // Rows the upper edge passes, rows wholly inside, rows the lower edge passes.
-        const int topEnd = std::max(first - 1, int(std::min<double>(last, top.lastRow())));
-        const int bottomStart = int(std::max<double>(topEnd + 1, std::max<double>(first, bottom.firstRow())));
+        // Rows the upper edge passes, rows wholly inside, rows the lower edge
+        // passes: all three within the clip's rows, wherever the edges run
+        // beyond them.
+        const int topEnd = int(std::clamp(top.lastRow(), double(first - 1), double(last)));
+        const int bottomStart = int(std::clamp(bottom.firstRow(), double(topEnd + 1), double(last + 1)));
         for (int row = first; row <= topEnd; ++row) {
             const double below = row < bottom.firstRow() ? 1.0 : bottom.at(row);
             m_cover[size_t(row)] += float(width * (below - top.at(row)));
@@ -271,7 +279,10 @@ private:
             whole.first = std::max(whole.first, rows.first);
             whole.last = std::min(whole.last, rows.last);
         }
-        if (!(m_width > 1 - 1e-6))
+        // Only strips across the column's whole width, with rows inside all
+        // of them, make a whole run; otherwise every row is summed (an empty
+        // intersection left as it is would count the strips' rows twice).
+        if (!(m_width > 1 - 1e-6) || whole.first > whole.last)
             whole = Rows();
         const int at = m_column - m_group * kGroup;
         m_whole[size_t(at)] = whole;
@@ -375,20 +386,22 @@ void fillEnvelope(const Envelope &env, const QTransform &toPixels, ColumnCoverag
         const double t0 = env.top[size_t(previous)] * sy + dy, t1 = env.top[size_t(k)] * sy + dy;
         const double b0 = env.bottom[size_t(previous)] * sy + dy, b1 = env.bottom[size_t(k)] * sy + dy;
         previous = k;
-        if (x1 <= clip.left() || x0 >= clip.right() + 1)
-            continue;
-        // Cut at the pixel columns' edges, the edges' heights taken along.
-        double xa = x0, ta = t0, ba = b0;
-        while (xa < x1) {
-            const int column = int(std::floor(xa));
-            const double xb = std::min(x1, column + 1.0);
-            const double f = (xb - x0) / (x1 - x0);
-            const double tb = t0 + (t1 - t0) * f, bb = b0 + (b1 - b0) * f;
-            if (column >= clip.left() && column <= clip.right())
+        if (!(x1 <= clip.left() || x0 >= clip.right() + 1) && std::isfinite(x0) && std::isfinite(x1)
+            && std::isfinite(t0) && std::isfinite(t1) && std::isfinite(b0) && std::isfinite(b1)) {
+            // Only the columns of the clip, cut at their edges, the edges'
+            // heights taken along.
+            const auto at = [&](double x, double from, double to) { return from + (to - from) * ((x - x0) / (x1 - x0)); };
+            const double end = std::min(x1, clip.right() + 1.0);
+            double xa = std::max(x0, double(clip.left())), ta = at(xa, t0, t1), ba = at(xa, b0, b1);
+            while (xa < end) {
+                const int column = int(std::floor(xa));
+                const double xb = std::min(end, column + 1.0);
+                const double tb = at(xb, t0, t1), bb = at(xb, b0, b1);
                 coverage.add(column, xb - xa, ta, tb, ba, bb);
-            xa = xb;
-            ta = tb;
-            ba = bb;
+                xa = xb;
+                ta = tb;
+                ba = bb;
+            }
         }
     }
     coverage.flush();
@@ -404,10 +417,18 @@ void fillStrokeOutline(QImage &image, const QRect &clip, const QVector<QPointF> 
     const QRect area = clip & image.rect();
     if (!(halfWidth > 0) || !(right > left) || area.isEmpty() || color.alpha() == 0)
         return;
+    // Only the clip's columns are filled: the outline is sampled from a
+    // little before them to a little after (the samples lie on one grid
+    // wherever the span starts, so the pixels are those of the whole span).
+    const double toLine = 1 / toPixels.m11();
+    const double from = std::max(left, (area.left() - toPixels.dx()) * toLine - 2 * kStep);
+    const double to = std::min(right, (area.right() + 1 - toPixels.dx()) * toLine + 2 * kStep);
+    if (!(to > from))
+        return;
     ColumnCoverage coverage(image, area, color.rgba64().premultiplied().toArgb32());
     Envelope env;
     forEachStretch(line, [&](const QPointF *points, qsizetype count) {
-        if (envelopeOf(points, count, halfWidth, left, right, env))
+        if (envelopeOf(points, count, halfWidth, from, to, env))
             fillEnvelope(env, toPixels, coverage, area);
     });
 }
