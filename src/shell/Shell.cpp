@@ -9,6 +9,7 @@
 #include "service/ServiceRoutes.h"
 #include "start/LandingStart.h"
 #include "widgets/NoticeBar.h"
+#include "widgets/WheelGuard.h"
 
 #include "control/ControlController.h"
 #include "core/Navigation.h"
@@ -51,6 +52,7 @@ private:
 Shell::Shell(QWidget *rootView, const RouteInstaller &modeRoutes, std::unique_ptr<Announcer> announcer)
 {
     applyTheme(rootView);
+    installWheelGuard();
     if (!announcer)
         announcer = std::make_unique<AccessibleAlertAnnouncer>(rootView);
     auto &navigation = Registry::find<Navigation>() ? Registry::get<Navigation>() : Registry::create<Navigation>();

@@ -15,9 +15,9 @@ class Announcer;
 class NoticeBar;
 class Router;
 
-// The root view's contents: the theme, the router with its home page, and the
-// notice bar over every page. The router is registered, so the modes' screens
-// find it by type.
+// The root view's contents: the theme, the wheel rule of value controls
+// (WheelGuard.h), the router with its home page, and the notice bar over every
+// page. The router is registered, so the modes' screens find it by type.
 class Shell {
 public:
     // Puts the modes' pages on the router; the composition root supplies it,

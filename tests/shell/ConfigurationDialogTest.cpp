@@ -21,6 +21,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTest>
 
@@ -392,6 +394,44 @@ TEST_F(ConfigurationDialogTest, TheHeaderButtonOpensTheDialogOverThePageAndEscap
 
     pressKey(shown, Qt::Key_Escape);
     EXPECT_EQ(shell->router().depth(), 1);
+}
+
+// Scrolling the rows with the wheel passes over the drop-downs without
+// changing them; a drop-down clicked into focus takes the wheel.
+TEST_F(ConfigurationDialogTest, TheWheelScrollsTheRowsAndTurnsADropDownOnlyOnceClickedIntoFocus)
+{
+    startShell();
+    auto *header = home->findChild<HeaderUsbBluetooth *>();
+    ASSERT_NE(header, nullptr);
+    click(header->configurationButton());
+    auto *shown = qobject_cast<ConfigurationDialog *>(shell->router().top());
+    ASSERT_NE(shown, nullptr);
+    // Rebuilt with each new value: found again each time.
+    auto autoDim = [shown] { return shown->findChild<QComboBox *>("ConfigurationAutoDim"); };
+    QScrollBar *rows = shown->findChild<QScrollArea *>("ConfigurationRows")->verticalScrollBar();
+    ASSERT_GT(rows->maximum(), 0) << "the rows do not scroll at this size";
+    ASSERT_TRUE(autoDim() && autoDim()->isEnabled());
+    ASSERT_TRUE(wheelIntoView(autoDim()));
+    const QString before = shown->data().autoDim;
+    const QString shownBefore = autoDim()->currentText();
+    const int at = rows->value();
+    wheel(autoDim(), centreOf(autoDim()), at < rows->maximum() ? -120 : 120);
+    EXPECT_EQ(shown->data().autoDim, before);
+    EXPECT_EQ(autoDim()->currentText(), shownBefore);
+    EXPECT_NE(rows->value(), at) << "the wheel over the drop-down did not scroll the rows";
+    EXPECT_FALSE(autoDim()->hasFocus());
+
+    // A click focuses it and opens its list; a second click closes the list.
+    ASSERT_TRUE(wheelIntoView(autoDim()));
+    click(autoDim());
+    ASSERT_TRUE(autoDim()->view()->isVisible());
+    click(autoDim());
+    ASSERT_FALSE(autoDim()->view()->isVisible());
+    ASSERT_TRUE(autoDim()->hasFocus());
+    const bool last = autoDim()->currentIndex() == autoDim()->count() - 1;
+    wheel(autoDim(), centreOf(autoDim()), last ? 120 : -120);
+    EXPECT_NE(shown->data().autoDim, before);
+    EXPECT_NE(autoDim()->currentText(), shownBefore);
 }
 
 } // namespace

@@ -6,6 +6,10 @@
 // opened twice). A click that opens a layer (a dialog, a menu, a popup) makes
 // a new state whose own controls are walked the same way; each trial starts
 // from a fresh window, so nothing one click opened is left for the next.
+//
+// The wheel walk goes over the same pages and layers: a wheel notch over a
+// value control (a drop-down, a spin box, a slider) that no click has focused
+// leaves its value alone and scrolls the page or dialog that holds it.
 
 #include "datalogging/screens/ScreensFixture.h"
 
@@ -21,7 +25,9 @@
 #include "support/UserInput.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QCryptographicHash>
@@ -101,12 +107,40 @@ bool isControl(QWidget *w)
     if (qobject_cast<QScrollBar *>(w))
         return false;
     if (qobject_cast<QAbstractButton *>(w) || qobject_cast<A11yFocusable *>(w) || qobject_cast<QComboBox *>(w) ||
-        qobject_cast<QAbstractSlider *>(w) || qobject_cast<QTabBar *>(w))
+        qobject_cast<QAbstractSlider *>(w) || qobject_cast<QAbstractSpinBox *>(w) || qobject_cast<QTabBar *>(w))
         return true;
     for (const char *kind : {"brenlow::ChartPlot", "brenlow::ArtCanvas", "brenlow::ComposerGrid"})
         if (w->inherits(kind))
             return true;
     return w->testAttribute(Qt::WA_SetCursor) && w->cursor().shape() == Qt::PointingHandCursor;
+}
+
+// A control that holds a value the wheel could turn.
+bool isValueControl(const QWidget *w)
+{
+    return !qobject_cast<const QScrollBar *>(w) &&
+           (qobject_cast<const QComboBox *>(w) || qobject_cast<const QAbstractSpinBox *>(w) ||
+            qobject_cast<const QAbstractSlider *>(w));
+}
+
+QString valueOf(const QWidget *w)
+{
+    if (auto *combo = qobject_cast<const QComboBox *>(w))
+        return QStringLiteral("%1 \"%2\"").arg(combo->currentIndex()).arg(combo->currentText());
+    if (auto *spin = qobject_cast<const QAbstractSpinBox *>(w))
+        return spin->text();
+    if (auto *slider = qobject_cast<const QAbstractSlider *>(w))
+        return QString::number(slider->value());
+    return {};
+}
+
+// The scroll area whose contents hold w (not a list inside the control).
+QAbstractScrollArea *scrollAreaOf(QWidget *w)
+{
+    for (QWidget *up = w->parentWidget(); up && !up->isWindow(); up = up->parentWidget())
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(up); area && area->viewport()->isAncestorOf(w))
+            return area;
+    return nullptr;
 }
 
 // The direct child of the window that holds w: its layer (a page, a dialog, a
@@ -188,6 +222,38 @@ protected:
         // A rate and a count: the set-up's choices are sent to the device.
         device->setOnlineRate(CommonFunctions::getRate("02"));
         device->setOnlineSamples(100);
+    }
+
+    // The pages of the tour, each with the state its picture shows.
+    std::vector<Page> tourPages()
+    {
+        auto *sensing = &SensingController::to();
+        return {
+            {"home", "/"},
+            {"science", "/ScienceNavigationView"},
+            {"engineering", "/EngineeringNavigationView"},
+            {"art-section", "/ArtNavigationView"},
+            {"sensing-gauges", "/Sensing", [sensing] {
+                 sensing->setActiveDisplay("Gauges");
+                 sensing->setNumbersOfGaugesToDisplay(4);
+             }},
+            {"sensing-bars", "/Sensing", [sensing] { sensing->setActiveDisplay("Bars"); }},
+            {"sensing-pictographs", "/Sensing", [sensing] { sensing->setActiveDisplay("Pictographs"); }},
+            {"datalogging", "/DataLoggingView"},
+            // A click on the plot places a marker, or a note.
+            {"datalogging-markers", "/DataLoggingView", [this] { dataLogging->setMarkActive(true); }},
+            {"datalogging-notes", "/DataLoggingView", [this] { dataLogging->setNoteActive(true); }},
+            {"datalogging-bars", "/DataLoggingView", [this] { dataLogging->setActiveFunction(QStringLiteral("Bars")); }},
+            {"datalogging-bar-notes", "/DataLoggingView", [this] {
+                 dataLogging->setActiveFunction(QStringLiteral("Bars"));
+                 dataLogging->setBarNoteActive(true);
+             }},
+            {"datalogging-table", "/DataLoggingView", [this] { dataLogging->setActiveFunction(QStringLiteral("Table")); }},
+            {"control", "/Control"},
+            {"coding", "/CodingView"},
+            {"art", "/Art"},
+            {"composer", "/ComposerView"},
+        };
     }
 
     // The window shows the page, then each click of the path has opened its
@@ -343,7 +409,9 @@ protected:
                 s.dialogs.append(nameOf(w));
         }
         s.written = usb.written.size();
-        s.pixels = pixels(s.layers, root.get());
+        // The wheel walk clicks only to find the layers.
+        if (!wheelWalk)
+            s.pixels = pixels(s.layers, root.get());
         return s;
     }
 
@@ -351,12 +419,15 @@ protected:
     // next, to the given depth.
     void walk(const Page &page, const QList<int> &path, int depthLeft)
     {
+        if (wheelWalk)
+            wheelAll(page, path);
         if (!reach(page, path))
             return;
         const QList<QWidget *> first = controls();
         QStringList names;
         for (QWidget *w : first)
-            names << nameOf(w);
+            if (!wheelWalk || !isValueControl(w)) // a value control opens no layer with controls
+                names << nameOf(w);
         for (int i = 0; i < names.size(); ++i) {
             const QString where = QStringLiteral("%1/%2").arg(QString::fromLatin1(page.name), state(path));
             if (!reach(page, path))
@@ -379,7 +450,7 @@ protected:
             const QString fault = trial(control, QString::fromLatin1(page.name));
             if (qEnvironmentVariableIsSet("EVERY_CONTROL_LOG"))
                 std::cout << "tried " << where.toStdString() << " " << id.toStdString() << "\n";
-            if (fault.isEmpty()) {
+            if (fault.isEmpty() || wheelWalk) {
                 // What the click opened is walked next, once: the same dialog
                 // opened from another page is not walked again.
                 const QString opened = lastOpened.join(',');
@@ -400,6 +471,100 @@ protected:
             ++faulty;
             ADD_FAILURE() << where.toStdString() << " " << id.toStdString() << ": " << fault.toStdString();
         }
+    }
+
+    // The value controls of the state, those scrolled out of view included.
+    QList<QWidget *> valueControls() const
+    {
+        QList<QWidget *> candidates;
+        for (QWidget *w : scope) {
+            candidates.append(w);
+            candidates.append(w->findChildren<QWidget *>());
+        }
+        if (scope.isEmpty())
+            candidates = root->findChildren<QWidget *>();
+        QList<QWidget *> found;
+        for (QWidget *w : candidates)
+            if (isValueControl(w) && w->isVisible() && w->isEnabled() && w->width() >= 4 && w->height() >= 4 &&
+                (w->visibleRegion().contains(centreOf(w)) || scrollAreaOf(w)))
+                found.append(w);
+        return found;
+    }
+
+    // A control on its state's own layer, not under another one.
+    static bool reachable(QWidget *w)
+    {
+        QWidget *hit = widgetAt(w, centreOf(w));
+        return hit && (hit == w || w->isAncestorOf(hit) || (layerOf(hit) == layerOf(w) && !inDialog(hit)));
+    }
+
+    // Every value control of one state, each from a fresh window.
+    void wheelAll(const Page &page, const QList<int> &path)
+    {
+        if (!reach(page, path))
+            return;
+        QStringList names;
+        for (QWidget *w : valueControls())
+            names << nameOf(w);
+        for (int i = 0; i < names.size(); ++i) {
+            if (!reach(page, path))
+                return;
+            const qsizetype occurrence = names.mid(0, i).count(names[i]);
+            QWidget *control = nullptr;
+            qsizetype seen = 0;
+            for (QWidget *w : valueControls())
+                if (nameOf(w) == names[i] && seen++ == occurrence)
+                    control = w;
+            if (!control) {
+                ++skipped;
+                continue;
+            }
+            const QString where = QStringLiteral("%1/%2 %3").arg(QString::fromLatin1(page.name), state(path), names[i]);
+            if (const QString fault = wheelTrial(control); !fault.isEmpty())
+                ADD_FAILURE() << where.toStdString() << ": " << fault.toStdString();
+        }
+    }
+
+    // One notch over a control that no click has focused; the fault found, or empty.
+    QString wheelTrial(QWidget *control)
+    {
+        if (!control->visibleRegion().contains(centreOf(control)) && !wheelIntoView(control))
+            return QStringLiteral("cannot be scrolled into view");
+        settle();
+        if (!reachable(control))
+            return {};
+        ++wheeled;
+        if (control->hasFocus())
+            return QStringLiteral("holds the focus before any click");
+        QPointer<QWidget> guard(control);
+        const QString value = valueOf(control);
+        QAbstractScrollArea *area = scrollAreaOf(control);
+        QPointer<QScrollBar> bar = area ? area->verticalScrollBar() : nullptr;
+        const int from = bar ? bar->value() : 0;
+        const bool down = bar && from < bar->maximum();
+        const bool up = bar && from > bar->minimum();
+        const qsizetype written = usb.written.size();
+        moveTo(control, centreOf(control));
+        // One notch the way the page can scroll, then one back: a value at
+        // either end of its range could still move one way.
+        const int first = down || !up ? -120 : 120;
+        for (const int delta : {first, -first}) {
+            if (!guard->visibleRegion().contains(centreOf(guard)))
+                break; // scrolled out from under the pointer
+            wheel(guard, centreOf(guard), delta);
+            settle();
+            if (!guard)
+                return QStringLiteral("the wheel replaced the control (a new value), it was %1").arg(value);
+            if (valueOf(guard) != value)
+                return QStringLiteral("the wheel changed the value from %1 to %2").arg(value, valueOf(guard));
+            if (usb.written.size() != written)
+                return QStringLiteral("the wheel sent %1").arg(usb.written.mid(written).join(u' '));
+            if (delta == first && (down || up) && bar && bar->value() == from)
+                return QStringLiteral("the wheel did not scroll the page");
+            if (guard->hasFocus())
+                return QStringLiteral("the wheel gave the control the focus");
+        }
+        return {};
     }
 
     static QString state(const QList<int> &path)
@@ -481,6 +646,8 @@ protected:
     QStringList lastOpened;
     QSet<QString> explored;
     Snapshot before;
+    bool wheelWalk = false;
+    int wheeled = 0;
     int tried = 0;
     int faulty = 0;
     int known = 0;
@@ -489,33 +656,7 @@ protected:
 
 TEST_F(EveryControl, EveryControlOfEveryPageAnswersOneClickOnce)
 {
-    auto *sensing = &SensingController::to();
-    const std::vector<Page> pages = {
-        {"home", "/"},
-        {"science", "/ScienceNavigationView"},
-        {"engineering", "/EngineeringNavigationView"},
-        {"art-section", "/ArtNavigationView"},
-        {"sensing-gauges", "/Sensing", [sensing] {
-             sensing->setActiveDisplay("Gauges");
-             sensing->setNumbersOfGaugesToDisplay(4);
-         }},
-        {"sensing-bars", "/Sensing", [sensing] { sensing->setActiveDisplay("Bars"); }},
-        {"sensing-pictographs", "/Sensing", [sensing] { sensing->setActiveDisplay("Pictographs"); }},
-        {"datalogging", "/DataLoggingView"},
-        // A click on the plot places a marker, or a note.
-        {"datalogging-markers", "/DataLoggingView", [this] { dataLogging->setMarkActive(true); }},
-        {"datalogging-notes", "/DataLoggingView", [this] { dataLogging->setNoteActive(true); }},
-        {"datalogging-bars", "/DataLoggingView", [this] { dataLogging->setActiveFunction(QStringLiteral("Bars")); }},
-        {"datalogging-bar-notes", "/DataLoggingView", [this] {
-             dataLogging->setActiveFunction(QStringLiteral("Bars"));
-             dataLogging->setBarNoteActive(true);
-         }},
-        {"datalogging-table", "/DataLoggingView", [this] { dataLogging->setActiveFunction(QStringLiteral("Table")); }},
-        {"control", "/Control"},
-        {"coding", "/CodingView"},
-        {"art", "/Art"},
-        {"composer", "/ComposerView"},
-    };
+    const std::vector<Page> pages = tourPages();
     for (const Page &page : pages) {
         SCOPED_TRACE(page.name);
         pending = {{&page, {}, 1}};
@@ -529,6 +670,25 @@ TEST_F(EveryControl, EveryControlOfEveryPageAnswersOneClickOnce)
     RecordProperty("controls_tried", tried);
     RecordProperty("controls_faulty", faulty);
     EXPECT_GT(tried, 150);
+}
+
+TEST_F(EveryControl, EveryValueControlOfEveryPageLeavesAnUnfocusedWheelToThePage)
+{
+    wheelWalk = true;
+    const std::vector<Page> pages = tourPages();
+    for (const Page &page : pages) {
+        SCOPED_TRACE(page.name);
+        pending = {{&page, {}, 1}};
+        while (!pending.isEmpty()) {
+            const Pending next = pending.takeFirst();
+            walk(*next.page, next.path, next.depthLeft);
+        }
+    }
+    std::cout << "value controls wheeled: " << wheeled << ", gone before their turn: " << skipped << "\n";
+    RecordProperty("controls_wheeled", wheeled);
+    // The set-up's rate and samples, the configuration's drop-downs and
+    // sliders, the art and composer sliders at least.
+    EXPECT_GT(wheeled, 10);
 }
 
 // The recording set-up's rate list at the smallest window: inside it, and its

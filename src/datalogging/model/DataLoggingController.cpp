@@ -1,5 +1,6 @@
 #include "DataLoggingController.h"
 #include "SamplesMode.h"
+#include "ZoomPanBehavior.h"
 
 #include "core/Registry.h"
 #include "core/Scheduler.h"
@@ -296,10 +297,14 @@ void DataLoggingController::addSeriesControllers(std::shared_ptr<SeriesControlle
 void DataLoggingController::setActiveFunction(const QString &kind)
 {
     // Every change of display kind returns both charts to the automatic time
-    // unit and the unzoomed span.
+    // unit and the unzoomed span: the spans that the axes' intervals read and
+    // the charts' zoom windows go together (the charts take the reset at
+    // their next build), so no axis is spaced for a span it no longer shows.
     setForceSamplesMode(QString());
     setRangeSplineAfterZoom(0);
     setRangeBarAfterZoom(0);
+    ZoomPanBehavior::line().reset();
+    ZoomPanBehavior::bar().reset();
     if (m_activeFunction != QLatin1String("Bars") && kind == QLatin1String("Bars")) {
         setIsAfterBarDownload();
         isBarViewEntered = true;

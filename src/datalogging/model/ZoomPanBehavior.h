@@ -3,7 +3,8 @@
 namespace brenlow {
 
 // A chart's zoom and pan settings. The charts apply them; starting a recording
-// resets both (zoom back to the full range), which bumps `generation`.
+// and every change of display kind reset both (zoom back to the full range),
+// which bumps `generation`.
 struct ZoomPanBehavior {
     enum class Mode { XY, X };
     Mode zoomMode = Mode::XY;

@@ -11,6 +11,7 @@
 #include "datalogging/table/SamplesTableModel.h"
 #include "device/DeviceSensorTables.h"
 #include "protocol/CommonFunctions.h"
+#include "shell/widgets/CustomPointedPopup2.h"
 #include "shell/widgets/IconButtonWidget.h"
 #include "support/UserInput.h"
 
@@ -279,6 +280,50 @@ TEST_F(Columns, WheelAndPinchZoomTheTimeAxisOnlyAndOneFingerPans)
     settle();
     EXPECT_GT(c.zoomWindow().first, from);
     EXPECT_NEAR(visible(), 0.5, 1e-6);
+}
+
+// Every change of view shows the column chart's whole span again, the zoom
+// window and the labels' spacing together.
+TEST_F(Columns, AChangeOfViewShowsTheWholeSpanAgain)
+{
+    auto &box = barsPage({30}, 700);
+    auto axis = [&] {
+        QCustomPlot *plot = chart(box).plot();
+        plot->replot();
+        return qMakePair(plot->xAxis->range(), plot->xAxis->tickVectorLabels());
+    };
+    const auto whole = axis();
+    ASSERT_GT(whole.second.size(), 3);
+
+    QCustomPlot *plot = chart(box).plot();
+    const QPoint at = plot->axisRect()->rect().center();
+    for (int notch = 0; notch < 6; ++notch)
+        wheel(plot, at, 120);
+    settle();
+    ASSERT_LT(chart(box).zoomWindow().second - chart(box).zoomWindow().first, 0.5);
+    ASSERT_GT(dataLogging->rangeBarAfterZoom(), 0);
+
+    // Line, then Bars again, through the toolbar's view list.
+    for (const char *view : {"DisplayLine", "DisplayBars"}) {
+        SCOPED_TRACE(view);
+        QWidget *button = page->toolbar()->findChild<QWidget *>(QStringLiteral("ToolbarView"));
+        ASSERT_TRUE(assertHitOwner(button));
+        click(button);
+        ASSERT_TRUE(page->toolbar()->displayPopup() && page->toolbar()->displayPopup()->isShown());
+        click(page->toolbar()->displayPopup()->layer()->findChild<QWidget *>(QLatin1String(view)));
+        settle();
+    }
+    // Entering "Bars" starts with one empty panel.
+    if (chart(box).showsEmptyPanel())
+        settle();
+    ASSERT_EQ(page->views()->currentWidget(), &box);
+    ASSERT_FALSE(chart(box).showsEmptyPanel());
+    EXPECT_EQ(chart(box).zoomWindow(), qMakePair(0.0, 1.0));
+    EXPECT_EQ(dataLogging->rangeBarAfterZoom(), 0);
+    const auto shown = axis();
+    EXPECT_DOUBLE_EQ(shown.first.lower, whole.first.lower);
+    EXPECT_DOUBLE_EQ(shown.first.upper, whole.first.upper);
+    EXPECT_EQ(shown.second.join(u' ').toStdString(), whole.second.join(u' ').toStdString());
 }
 
 TEST_F(Columns, SplitTableOnTheLeftAndResets)
