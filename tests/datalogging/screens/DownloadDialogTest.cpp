@@ -141,6 +141,8 @@ TEST_F(Download, ClearLastWaitsDownloadingShowsProgressAndGreekIsWider)
     auto *greek = qobject_cast<DownloadDialog *>(page->downloadDialog());
     ASSERT_NE(greek, nullptr);
     EXPECT_EQ(greek->clearLastButton()->width(), 264);
+    // The start's clock time is headed "hour", not the charts' elapsed "time".
+    EXPECT_EQ(greek->grid()->horizontalHeaderItem(2)->text(), QStringLiteral("Ώρα"));
 }
 
 } // namespace
