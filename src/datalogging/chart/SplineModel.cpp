@@ -439,8 +439,8 @@ QString SplineModel::markerLabelText(const CropData &marker) const
 {
     const qint64 activeId = dl().getActiveLoggingData().id;
     const int decimals = activeId == 0 ? 0 : int(Helpers::getPrecisionNumBySensorId(activeId));
-    return QString::number(marker.y, 'f', std::max(0, decimals)) + u' ' + UnitText::shown(marker.unit) + QStringLiteral(" | ")
-           + xAxisDisplayText(marker.sampleNumber);
+    return QString::number(marker.y, 'f', std::max(0, decimals)) + u' ' + UnitText::shown(marker.unit)
+           + QStringLiteral(" | ") + xAxisDisplayText(marker.sampleNumber);
 }
 
 QString SplineModel::markerAccessibleName(const CropData &marker) const

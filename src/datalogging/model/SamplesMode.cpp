@@ -17,7 +17,8 @@ QString SamplesMode::localizedUnitLabel(const QString &unit)
 
 QString SamplesMode::localizedTimeAxisTitle(const QString &unit)
 {
-    return UnitText::nameWithUnit(translate(QStringLiteral("Time")), localizedUnitLabel(unit), UnitText::Brackets::Square);
+    return UnitText::nameWithUnit(translate(QStringLiteral("Time")), localizedUnitLabel(unit),
+                                  UnitText::Brackets::Square);
 }
 
 } // namespace brenlow

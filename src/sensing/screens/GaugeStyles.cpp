@@ -406,7 +406,8 @@ void CircleColorGauge::paintEvent(QPaintEvent *)
     const QFont valueFont = pixelFont(this, 32, QFont::Bold);
     const QFont unitFont = pixelFont(this, 13, QFont::Bold);
     const QString value = GaugeValues::valueText(m_inputs.sensorId, m_inputs.value);
-    const QString unit = m_inputs.unit.isEmpty() ? QString() : QLatin1Char(' ') + UnitText::shown(m_inputs.unit, layoutDirection());
+    const QString unit =
+        m_inputs.unit.isEmpty() ? QString() : QLatin1Char(' ') + UnitText::shown(m_inputs.unit, layoutDirection());
     const QFontMetricsF fv(valueFont);
     const QFontMetricsF fu(unitFont);
     const double w = fv.horizontalAdvance(value) + fu.horizontalAdvance(unit);
