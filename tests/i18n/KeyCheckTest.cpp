@@ -231,7 +231,8 @@ TEST(LanguageFiles, ShortKeysTakeTheSenseTheirScreensMean)
     // One English word can mean two things; these texts once took the other
     // sense. "Time" titles the elapsed-time axis and the toggle period (the
     // start's clock time has "Time_of_day"); "from" counts "2 of 3" read
-    // thumbnails; "Play" also runs programs and rules; "Gauges" are dials.
+    // thumbnails; "Play" also runs programs and rules; "Gauges" are dials;
+    // "Upload" must not read as "Download", nor the rule's "Tone" as its "Sound".
     struct WrongSense {
         const char *key;
         const char *code;
@@ -244,7 +245,7 @@ TEST(LanguageFiles, ShortKeysTakeTheSenseTheirScreensMean)
         {"from", "fr", {"de"}},       {"from", "it", {"da"}},           {"from", "ro", {"de la", "de"}},
         {"from", "da", {"fra"}},      {"from", "sv", {"från"}},         {"from", "vi", {"từ"}},
         {"Play", "ru", {"Играть"}},   {"Play", "uk", {"Грати"}},        {"Play", "lt", {"Groti"}},
-        {"Gauges", "he", {"מדים"}},
+        {"Gauges", "he", {"מדים"}},   {"Upload", "uk", {"Завантажити"}}, {"Tone", "th", {"เสียง"}},
     };
     for (const WrongSense &c : cases) {
         const QString text = texts(QString::fromLatin1(c.code)).value(QString::fromLatin1(c.key));
