@@ -8,6 +8,8 @@
 #include "datalogging/table/DataSource.h"
 #include "device/DeviceSensorTables.h"
 #include "protocol/Sensors.h"
+#include "settings/Translations.h"
+#include "settings/UnitText.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -183,6 +185,21 @@ TEST_F(WorkbookTest, TimeHeaderAndTimeValuesFollowTheRate)
     EXPECT_EQ(books[1]["rows"][1], OJson::parse("[4, 12]"));
     for (size_t i = 0; i < rates.size(); ++i)
         EXPECT_DOUBLE_EQ(books[i + 2]["rows"][1][0].get<double>(), std::get<2>(rates[i])) << std::get<0>(rates[i]).toStdString();
+}
+
+TEST_F(WorkbookTest, RightToLeftHeadersReachTheSheetWithoutTheScreensIsolates)
+{
+    // The table isolates its units for Hebrew; the sheet gets plain headers,
+    // as in every other language.
+    landing->setLanguage(QStringLiteral("he"));
+    device->setOnlineSensorsIdList({30});
+    device->setOnlineRate(rate("02", 1));
+    device->replaceOnlineDataList({row(0, {21.0}), row(1, {22.0})});
+    EXPECT_TRUE(DataSource::getColumnTimeName(1).contains(UnitText::kFirstStrongIsolate));
+    const auto content = ExperimentWorkbook::ofHeldExperiment();
+    EXPECT_EQ(content.timeHeader, translate("Time") + " (s)");
+    ASSERT_EQ(content.headers.size(), 1);
+    EXPECT_EQ(content.headers[0], Sensors::getSensorDisplayName(30) + " [" + Helpers::getSensorUnitBySensorId_coefficient(30) + "]");
 }
 
 TEST_F(WorkbookTest, UnusableSheetNameAndUnwritablePathAreHandled)

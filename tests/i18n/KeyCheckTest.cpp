@@ -14,6 +14,7 @@
 #include "support/TestPaths.h"
 
 #include <QDir>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -223,4 +224,42 @@ TEST_F(KeyCheck, OutputAndConditionNamesStayApartInEveryLanguage)
             }
         }
     }
+}
+
+TEST(LanguageFiles, ShortKeysTakeTheSenseTheirScreensMean)
+{
+    // One English word can mean two things; these texts once took the other
+    // sense. "Time" titles the elapsed-time axis and the toggle period (the
+    // start's clock time has "Time_of_day"); "from" counts "2 of 3" read
+    // thumbnails; "Play" also runs programs and rules; "Gauges" are dials;
+    // "Upload" must not read as "Download", nor the rule's "Tone" as its "Sound".
+    struct WrongSense {
+        const char *key;
+        const char *code;
+        QStringList words;
+    };
+    const QList<WrongSense> cases = {
+        {"Time", "el", {"Ώρα"}},      {"Time", "fr", {"Heure"}},        {"Time", "es", {"Hora"}},
+        {"Time", "it", {"Ora"}},      {"Time", "pt", {"Hora"}},         {"Time", "ro", {"Ora"}},
+        {"Time", "he", {"שעה"}},      {"Time", "bg", {"Час"}},          {"Time", "vi", {"Giờ"}},
+        {"from", "fr", {"de"}},       {"from", "it", {"da"}},           {"from", "ro", {"de la", "de"}},
+        {"from", "da", {"fra"}},      {"from", "sv", {"från"}},         {"from", "vi", {"từ"}},
+        {"Play", "ru", {"Играть"}},   {"Play", "uk", {"Грати"}},        {"Play", "lt", {"Groti"}},
+        {"Gauges", "he", {"מדים"}},   {"Upload", "uk", {"Завантажити"}}, {"Tone", "th", {"เสียง"}},
+    };
+    for (const WrongSense &c : cases) {
+        const QString text = texts(QString::fromLatin1(c.code)).value(QString::fromLatin1(c.key));
+        ASSERT_FALSE(text.isEmpty()) << c.code << ": " << c.key;
+        for (const QString &word : c.words) {
+            const QRegularExpression whole(QStringLiteral("(^|\\W)") + QRegularExpression::escape(word)
+                                               + QStringLiteral("($|\\W)"),
+                                           QRegularExpression::CaseInsensitiveOption
+                                               | QRegularExpression::UseUnicodePropertiesOption);
+            EXPECT_FALSE(whole.match(text).hasMatch())
+                << c.code << ": " << c.key << " = " << text.toStdString() << " reads as " << word.toStdString();
+        }
+    }
+    // The clock-time header keeps the clock word.
+    EXPECT_EQ(texts(QStringLiteral("fr")).value(QStringLiteral("Time_of_day")), QStringLiteral("Heure"));
+    EXPECT_EQ(texts(QStringLiteral("en")).value(QStringLiteral("Time_of_day")), QStringLiteral("Time"));
 }

@@ -71,6 +71,48 @@ TEST_F(PdfTest, WithoutADocumentOnlyTheAppBarShows)
     EXPECT_EQ(shell->router().top(), home);
 }
 
+// The columns that hold the title's black text, in the app bar's coordinates.
+std::pair<int, int> inkColumns(QLabel *title)
+{
+    const QImage image = title->grab().toImage();
+    int left = image.width();
+    int right = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 80) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    return {title->x() + left, title->x() + right};
+}
+
+// Under Hebrew the app bar is mirrored: the back button at the right edge and
+// the file name just before it, where a right-to-left reader starts.
+TEST_F(PdfTest, TheTitleFollowsTheBackButtonInEitherDirection)
+{
+    PdfController::to().setPdfPath(writePdf(temp.filePath("Lesson 1.pdf")));
+    for (const char *code : {"he", "en"}) {
+        landing->setLanguage(code);
+        auto *page = qobject_cast<PdfView *>(shell->router().push("/Pdf"));
+        ASSERT_NE(page, nullptr);
+        QCoreApplication::processEvents();
+        auto *back = page->findChild<QWidget *>("PdfBackButton");
+        ASSERT_NE(back, nullptr);
+        const auto [left, right] = inkColumns(page->title());
+        ASSERT_LT(left, right) << code;
+        if (QString(code) == "he") {
+            EXPECT_GT(back->x(), page->width() / 2) << code;
+            EXPECT_LT(right, back->x()) << code;
+            EXPECT_GT(right, back->x() - 40) << code;
+        } else {
+            EXPECT_LT(back->x(), page->width() / 2) << code;
+            EXPECT_GT(left, back->geometry().right()) << code;
+            EXPECT_LT(left, back->geometry().right() + 40) << code;
+        }
+        shell->router().pop();
+    }
+}
+
 // A teacher on a projector enlarges the page with the buttons or Ctrl+wheel,
 // goes back to the page's width, and steps through the pages.
 TEST_F(PdfTest, ZoomsAndStepsThroughThePages)

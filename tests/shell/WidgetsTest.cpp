@@ -277,10 +277,14 @@ TEST(Dropdowns, RightToLeftValueStartsAfterTheSuffix)
         const QLabel *suffix = field->findChild<QLabel *>(QStringLiteral("DropdownSuffix"));
         ASSERT_NE(suffix, nullptr);
         EXPECT_LE(suffix->geometry().right(), valueLeft(*field));
+        // The 20 of room at the field's end edge is mirrored with it.
+        EXPECT_EQ(suffix->geometry().left(), 20);
     }
     turned.setLayoutDirection(Qt::LeftToRight);
     QCoreApplication::processEvents();
     EXPECT_LT(valueLeft(turned), 40);
+    const QLabel *suffix = turned.findChild<QLabel *>(QStringLiteral("DropdownSuffix"));
+    EXPECT_EQ(turned.width() - 1 - suffix->geometry().right(), 20);
 }
 
 } // namespace

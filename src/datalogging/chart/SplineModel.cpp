@@ -9,6 +9,7 @@
 #include "device/DeviceSensorTables.h"
 #include "protocol/Sensors.h"
 #include "settings/Translations.h"
+#include "settings/UnitText.h"
 
 #include <QDateTime>
 
@@ -304,7 +305,7 @@ QString SplineModel::valueAxisTitle() const
     const LoggingData active = dl().getActiveLoggingData();
     if (active.id == 0)
         return translate(QStringLiteral("YAxis"));
-    return Sensors::getSensorDisplayName(active.id) + QStringLiteral(" [") + active.unit + u']';
+    return UnitText::nameWithUnit(Sensors::getSensorDisplayName(active.id), active.unit, UnitText::Brackets::Square);
 }
 
 int SplineModel::valueAxisDecimals() const
@@ -438,8 +439,8 @@ QString SplineModel::markerLabelText(const CropData &marker) const
 {
     const qint64 activeId = dl().getActiveLoggingData().id;
     const int decimals = activeId == 0 ? 0 : int(Helpers::getPrecisionNumBySensorId(activeId));
-    return QString::number(marker.y, 'f', std::max(0, decimals)) + u' ' + marker.unit + QStringLiteral(" | ")
-           + xAxisDisplayText(marker.sampleNumber);
+    return QString::number(marker.y, 'f', std::max(0, decimals)) + u' ' + UnitText::shown(marker.unit)
+           + QStringLiteral(" | ") + xAxisDisplayText(marker.sampleNumber);
 }
 
 QString SplineModel::markerAccessibleName(const CropData &marker) const
@@ -447,7 +448,7 @@ QString SplineModel::markerAccessibleName(const CropData &marker) const
     const qint64 activeId = dl().getActiveLoggingData().id;
     const int decimals = activeId == 0 ? 0 : int(Helpers::getPrecisionNumBySensorId(activeId));
     return translate(QStringLiteral("marker")) + u' ' + QString::number(marker.y, 'f', std::max(0, decimals)) + u' '
-           + marker.unit;
+           + UnitText::shown(marker.unit);
 }
 
 // ---- touch and drag ------------------------------------------------------------

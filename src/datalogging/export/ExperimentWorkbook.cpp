@@ -4,6 +4,7 @@
 #include "device/DeviceController.h"
 #include "device/DeviceSensorTables.h"
 #include "settings/Translations.h"
+#include "settings/UnitText.h"
 
 #include <QDir>
 #include <QLoggingCategory>
@@ -166,7 +167,9 @@ ExperimentWorkbook::Content ExperimentWorkbook::ofHeldExperiment()
     Content content;
     content.sheetName = translate(QStringLiteral("Experiment"));
     content.rows = device.onlineData();
-    content.timeHeader = DataSource::getColumnTimeName(content.rows.size());
+    // The table's header as shown, less the marks that keep its unit's order on
+    // screen: the sheet's headers stay plain text in every language.
+    content.timeHeader = UnitText::plain(DataSource::getColumnTimeName(content.rows.size()));
     for (const qint64 id : device.onlineSensorsId())
         content.headers.append(columnHeader(id));
     content.timeText = [](double x) { return DataSource::getColumnTimeValueExcel(x); };

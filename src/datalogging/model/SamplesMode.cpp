@@ -2,6 +2,7 @@
 
 #include "settings/Translations.h"
 #include "settings/UnitLabelResolver.h"
+#include "settings/UnitText.h"
 
 namespace brenlow {
 
@@ -16,7 +17,8 @@ QString SamplesMode::localizedUnitLabel(const QString &unit)
 
 QString SamplesMode::localizedTimeAxisTitle(const QString &unit)
 {
-    return translate(QStringLiteral("Time")) + QStringLiteral(" [") + localizedUnitLabel(unit) + QLatin1Char(']');
+    return UnitText::nameWithUnit(translate(QStringLiteral("Time")), localizedUnitLabel(unit),
+                                  UnitText::Brackets::Square);
 }
 
 } // namespace brenlow

@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include "ChartPlot.h"
+#include "settings/UnitText.h"
 
 #include <cmath>
 
@@ -195,8 +196,8 @@ QString BarChart::yTitle(const LoggingData &barActive)
 {
     if (barActive.id == 0)
         return translate(QStringLiteral("YAxis"));
-    return DeviceController::idCoefficient_getDisplayName(barActive.id) + QStringLiteral(" [") + barActive.unit
-           + QLatin1Char(']');
+    return UnitText::nameWithUnit(DeviceController::idCoefficient_getDisplayName(barActive.id), barActive.unit,
+                                  UnitText::Brackets::Square);
 }
 
 QString BarChart::identity(const LoggingData &entry, qint64 barActiveId)
@@ -211,7 +212,7 @@ QString BarChart::identity(const LoggingData &entry, qint64 barActiveId)
 QString BarChart::valueLabel(double value, qint64 barActiveId, const QString &unit)
 {
     const qint64 precision = std::clamp<qint64>(Helpers::getPrecisionNumBySensorId(barActiveId), 0, 10);
-    return QString::number(value, 'f', int(precision)) + QLatin1Char(' ') + unit;
+    return QString::number(value, 'f', int(precision)) + QLatin1Char(' ') + UnitText::shown(unit);
 }
 
 double BarChart::yTapWidth(double min, double max)

@@ -9,6 +9,7 @@
 #include "protocol/SensorTables.h"
 #include "settings/LandingController.h"
 #include "shell/widgets/Glyph.h"
+#include "settings/UnitText.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -211,8 +212,8 @@ void BarChartBox::_showSubToolbar()
     const auto &device = DeviceController::to();
     if (!device.onlineSensorsId().isEmpty()) {
         const LoggingData entry = DataLoggingController::to().getBarActiveLoggingData();
-        const QString text =
-            DeviceController::idCoefficient_getDisplayName(entry.id) + QStringLiteral(" (") + entry.unit + QLatin1Char(')');
+        const QString text = UnitText::nameWithUnit(DeviceController::idCoefficient_getDisplayName(entry.id), entry.unit,
+                                                    UnitText::Brackets::Round);
         auto *button = new SensorButton(entry.id, text, QColor(entry.barColor), m_subToolbar);
         connect(button, &QAbstractButton::clicked, this, [this, button] { getCustomBarDisplaySensorPopup(button); });
         m_subToolbar->leading()->addWidget(button);

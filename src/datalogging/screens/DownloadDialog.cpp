@@ -31,6 +31,14 @@ namespace {
 const QStringList kColumns = {QStringLiteral("index"), QStringLiteral("Date"), QStringLiteral("Time"),
                               QStringLiteral("Rate"), QStringLiteral("Samples"), QStringLiteral("Sensors")};
 const int kColumnWidths[] = {30, 150, 100, 135, 125};
+
+// The translation key of a column's header. The "Time" column holds the clock
+// time the experiment started at, so its header takes the time-of-day word; the
+// plain "Time" key is the elapsed time that titles the charts' time axis.
+QString headerKey(const QString &column)
+{
+    return column == QLatin1String("Time") ? QStringLiteral("Time_of_day") : column;
+}
 constexpr int kSensorsColumn = 5;
 constexpr int kRowHeight = 44;
 constexpr int kIconSize = 28;
@@ -137,7 +145,7 @@ DownloadDialog::DownloadDialog(QWidget *parent) : QWidget(parent)
     m_grid->setObjectName(QStringLiteral("DownloadGrid"));
     QStringList headers;
     for (const QString &key : kColumns)
-        headers.append(key == QLatin1String("index") ? QString() : translate(key));
+        headers.append(key == QLatin1String("index") ? QString() : translate(headerKey(key)));
     m_grid->setHorizontalHeaderLabels(headers);
     m_grid->verticalHeader()->hide();
     m_grid->verticalHeader()->setDefaultSectionSize(kRowHeight);

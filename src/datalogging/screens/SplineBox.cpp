@@ -8,6 +8,7 @@
 #include "protocol/SensorTables.h"
 #include "settings/Translations.h"
 #include "shell/widgets/Glyph.h"
+#include "settings/UnitText.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -133,7 +134,8 @@ void SplineBox::refresh()
     if (!shown)
         return;
     const LoggingData active = dataLogging.getActiveLoggingData();
-    const QString text = DeviceController::idCoefficient_getDisplayName(active.id) + QStringLiteral(" (") + active.unit + u')';
+    const QString text = UnitText::nameWithUnit(DeviceController::idCoefficient_getDisplayName(active.id), active.unit,
+                                                UnitText::Brackets::Round);
     if (m_graphSettingsText->text() != text) {
         m_graphSettingsText->setText(text);
         m_graphSettingsText->setAccessibleName(text);

@@ -8,6 +8,7 @@
 #include "protocol/Sensors.h"
 #include "settings/Translations.h"
 #include "settings/UnitHelpers.h"
+#include "settings/UnitText.h"
 
 #include <QRegularExpression>
 
@@ -136,7 +137,7 @@ QString DataSource::sensorHeader(qint64 id)
         name = Sensors::getSensorDisplayName(DeviceController::idCoefficient_getRealId(id)) + QStringLiteral(" (")
                + QString::number(DeviceController::idCoefficient_getCoefficient(id) - 10000) + QLatin1Char(')');
     }
-    return name + QStringLiteral(" (") + Helpers::getSensorUnitBySensorId_coefficient(id) + QLatin1Char(')');
+    return UnitText::nameWithUnit(name, Helpers::getSensorUnitBySensorId_coefficient(id), UnitText::Brackets::Round);
 }
 
 std::optional<double> DataSource::parseEditText(const QString &text)

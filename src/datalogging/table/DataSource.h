@@ -29,13 +29,15 @@ public:
     // place of the column's id among the joined ids of the run (-1 for others).
     static std::optional<QString> sensorCellText(const OnlineData &sample, qint64 id, int joinedIndex);
 
-    // "Sample" at the manual rate, else the time title with round brackets.
+    // "Sample" at the manual rate, else the time title with round brackets, as
+    // shown (its unit isolated under a right-to-left language).
     static QString getColumnTimeName(qint64 n);
     // The time text of sample x in a table of n + 1 rows.
     static QString getColumnTimeValue(qint64 n, double x);
     // The time text of sample x in seconds, whatever the unit.
     static QString getColumnTimeValueExcel(double x);
-    // The header of a sensor column: display name (joined: " (n)") and " (unit)".
+    // The header of a sensor column as shown: display name (joined: " (n)") and
+    // " (unit)", the unit isolated under a right-to-left language.
     static QString sensorHeader(qint64 id);
 
     // Reads an edited text: a floating-point number (sign, decimal point,

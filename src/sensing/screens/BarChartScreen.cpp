@@ -18,6 +18,7 @@
 #include "shell/widgets/CustomPointedPopup2.h"
 #include "shell/widgets/Glyph.h"
 #include "shell/widgets/IconButtonWidget.h"
+#include "settings/UnitText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -148,7 +149,7 @@ void SensingBarChart::setData(qint64 sensorId, const QString &unit, const QList<
 
 QString SensingBarChart::axisTitle() const
 {
-    return Sensors::getSensorDisplayName(m_sensorId) + QStringLiteral(" [") + m_unit + QLatin1Char(']');
+    return UnitText::nameWithUnit(Sensors::getSensorDisplayName(m_sensorId), m_unit, UnitText::Brackets::Square);
 }
 
 QList<double> SensingBarChart::valueLabels() const
@@ -375,8 +376,8 @@ SensingBarChartBox::~SensingBarChartBox()
 
 QString SensingBarChartBox::chooserText() const
 {
-    return Sensors::getSensorDisplayName(m_barChart.id) + QStringLiteral(" (") + m_sensorData.unit.value_or(QString()) +
-           QLatin1Char(')');
+    return UnitText::nameWithUnit(Sensors::getSensorDisplayName(m_barChart.id), m_sensorData.unit.value_or(QString()),
+                                  UnitText::Brackets::Round);
 }
 
 void SensingBarChartBox::setValues(const BarChartDisplay &barChart, const SensorData &sensorData, double min,

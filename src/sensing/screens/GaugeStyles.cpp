@@ -1,6 +1,7 @@
 #include "GaugeStyles.h"
 
 #include "protocol/SensorTables.h"
+#include "settings/UnitText.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -360,7 +361,7 @@ void DigitalGauge::paintEvent(QPaintEvent *)
     const QFontMetricsF fb(big);
     const QFontMetricsF fs(small);
     const QString value = valueText();
-    const QString unit = unitText();
+    const QString unit = UnitText::shown(unitText(), layoutDirection());
     const double gap = unit.isEmpty() ? 0 : 6;
     const double total = fb.horizontalAdvance(value) + gap + fs.horizontalAdvance(unit);
     const double x = (width() - total) / 2;
@@ -405,7 +406,8 @@ void CircleColorGauge::paintEvent(QPaintEvent *)
     const QFont valueFont = pixelFont(this, 32, QFont::Bold);
     const QFont unitFont = pixelFont(this, 13, QFont::Bold);
     const QString value = GaugeValues::valueText(m_inputs.sensorId, m_inputs.value);
-    const QString unit = m_inputs.unit.isEmpty() ? QString() : QLatin1Char(' ') + m_inputs.unit;
+    const QString unit =
+        m_inputs.unit.isEmpty() ? QString() : QLatin1Char(' ') + UnitText::shown(m_inputs.unit, layoutDirection());
     const QFontMetricsF fv(valueFont);
     const QFontMetricsF fu(unitFont);
     const double w = fv.horizontalAdvance(value) + fu.horizontalAdvance(unit);

@@ -1,5 +1,7 @@
 #include "GaugeValues.h"
 
+#include "settings/UnitText.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -16,7 +18,7 @@ QString valueText(qint64 sensorId, double value)
 QString valueWithUnit(qint64 sensorId, double value, const QString &unit)
 {
     const QString text = valueText(sensorId, value);
-    return unit.isEmpty() ? text : text + QLatin1Char(' ') + unit;
+    return unit.isEmpty() ? text : text + QLatin1Char(' ') + UnitText::shown(unit);
 }
 
 double roundToTenth(double value) { return std::round(value * 10) / 10; }

@@ -60,6 +60,7 @@ PdfView::PdfView(std::function<void()> onBack, QWidget *parent) : Page(parent)
     m_title->setStyleSheet(QStringLiteral("color: black; font-size: 20px; font-weight: 500;"));
     row->addSpacing(16);
     row->addWidget(m_title, 1);
+    alignTitle();
     column->addWidget(bar);
 
     if (!path) {
@@ -94,6 +95,24 @@ PdfView::PdfView(std::function<void()> onBack, QWidget *parent) : Page(parent)
     connect(m_document, &QPdfDocument::statusChanged, this, &PdfView::showStatus);
     m_document->load(*path);
     showStatus();
+}
+
+void PdfView::changeEvent(QEvent *event)
+{
+    Page::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        alignTitle();
+}
+
+void PdfView::alignTitle()
+{
+    // The title follows the back button at the bar's start. A label aligns by
+    // its text's own direction, and a file name in Latin letters would keep to
+    // the left under a right-to-left page: the page's direction decides here.
+    if (!m_title)
+        return;
+    const Qt::Alignment start = isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft;
+    m_title->setAlignment(Qt::AlignAbsolute | start | Qt::AlignVCenter);
 }
 
 PdfView::~PdfView()

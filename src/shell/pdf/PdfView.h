@@ -53,13 +53,15 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void buildTools(QWidget *bar);
     void showStatus();
     void refreshPage();
+    void alignTitle();
 
-    QLabel *m_title;
+    QLabel *m_title = nullptr;
     QPdfView *m_viewer = nullptr;
     QPdfDocument *m_document = nullptr;
     QWidget *m_tools = nullptr;

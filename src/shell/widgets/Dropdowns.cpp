@@ -93,7 +93,6 @@ DropdownControl::DropdownControl(QVariant value, const QString &hint, const QVar
     const QString shown = value.toString();
     if (!options.sufix.isEmpty() && shown != QLatin1String("On") && shown != QLatin1String("Off")) {
         auto *layout = new QHBoxLayout(this);
-        layout->setContentsMargins(0, 0, 20, 0);
         layout->addStretch();
         m_suffix = new QLabel(options.sufix, this);
         m_suffix->setObjectName(QStringLiteral("DropdownSuffix"));
@@ -119,6 +118,10 @@ void DropdownControl::updatePadding()
 {
     if (!m_suffix)
         return;
+    // The suffix keeps 20 from the field's end edge; a layout's margins are
+    // physical, so they are mirrored by hand.
+    constexpr int kSuffixEndGap = 20;
+    layout()->setContentsMargins(isRightToLeft() ? kSuffixEndGap : 0, 0, isRightToLeft() ? 0 : kSuffixEndGap, 0);
     QMargins padding = m_padding;
     // The suffix stands at the left edge right to left, where the value is drawn too.
     if (isRightToLeft())

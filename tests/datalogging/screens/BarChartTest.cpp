@@ -11,6 +11,7 @@
 #include "datalogging/table/SamplesTableModel.h"
 #include "device/DeviceSensorTables.h"
 #include "protocol/CommonFunctions.h"
+#include "settings/UnitText.h"
 #include "shell/widgets/CustomPointedPopup2.h"
 #include "shell/widgets/IconButtonWidget.h"
 #include "support/UserInput.h"
@@ -104,6 +105,24 @@ TEST_F(Columns, OneColumnPerSampleAndALiveSampleAddsOne)
     dataLogging->setMarkBarActive(false);
     settle();
     EXPECT_FALSE(c.valueLabelsShown());
+}
+
+// Under Hebrew every text that joins a name and a unit isolates the unit, so
+// that "°C" does not turn into "C°" beside the right-to-left name.
+TEST_F(Columns, HebrewTitlesAndButtonsIsolateTheUnit)
+{
+    landing->setLanguage(QStringLiteral("he"));
+    auto &box = barsPage();
+    BarChart &c = chart(box);
+    const QString unit = dataLogging->getBarActiveLoggingData().unit;
+    ASSERT_EQ(unit, "°C");
+    const QString isolated = QString(UnitText::kFirstStrongIsolate) + unit + UnitText::kPopDirectionalIsolate;
+    const QString name = Sensors::getSensorDisplayName(30);
+    EXPECT_EQ(c.plot()->yAxis->label(), name + " [" + isolated + "]");
+    ASSERT_NE(box.displaySensorButton(), nullptr);
+    EXPECT_EQ(box.displaySensorButton()->text(), name + " (" + isolated + ")");
+    EXPECT_TRUE(BarChart::valueLabel(21.5, 30, unit).endsWith(" " + isolated));
+    EXPECT_EQ(c.plot()->xAxis->label(), translate("Time") + " [" + UnitText::shown("s") + "]");
 }
 
 TEST_F(Columns, BehindTheLineChartTheViewWaitsUntilShown)

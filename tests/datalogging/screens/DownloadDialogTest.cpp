@@ -141,6 +141,17 @@ TEST_F(Download, ClearLastWaitsDownloadingShowsProgressAndGreekIsWider)
     auto *greek = qobject_cast<DownloadDialog *>(page->downloadDialog());
     ASSERT_NE(greek, nullptr);
     EXPECT_EQ(greek->clearLastButton()->width(), 264);
+
+    // Opened in Greek, the start's clock time is headed "hour", not with the
+    // elapsed "time" of the charts.
+    dataLogging->setShowDownloadModal(false);
+    settle();
+    dataLogging->setShowDownloadModal(true);
+    settle();
+    auto *reopened = qobject_cast<DownloadDialog *>(page->downloadDialog());
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->grid()->horizontalHeaderItem(1)->text(), QStringLiteral("Ημερομηνία"));
+    EXPECT_EQ(reopened->grid()->horizontalHeaderItem(2)->text(), QStringLiteral("Ώρα"));
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "datalogging/screens/RecordingSubToolbar.h"
 #include "datalogging/table/SamplesTableModel.h"
 #include "protocol/CommonFunctions.h"
+#include "protocol/Sensors.h"
+#include "settings/UnitText.h"
 #include "shell/widgets/IconButtonWidget.h"
 #include "support/UserInput.h"
 
@@ -66,6 +68,25 @@ TEST_F(TableViewTest, DoubleClickEditsAValueWhileIdle)
         settle();
         EXPECT_EQ(*device->onlineData()[2].data[0].value, c.stored.value_or(before)) << c.typed;
     }
+}
+
+TEST_F(TableViewTest, HebrewHeadersIsolateTheirUnits)
+{
+    landing->setLanguage(QStringLiteral("he"));
+    baseData({30});
+    device->setOnlineRate(CommonFunctions::getRate(QStringLiteral("02")));
+    samples(3);
+    dataLogging->setActiveFunction(QStringLiteral("Table"));
+    openPage();
+    auto *box = page->findChild<GridBox *>(QStringLiteral("GridBox"));
+    ASSERT_TRUE(box);
+    const auto isolated = [](const QString &unit) {
+        return QString(UnitText::kFirstStrongIsolate) + unit + UnitText::kPopDirectionalIsolate;
+    };
+    QAbstractItemModel *model = box->table()->model();
+    EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), translate("Time") + " (" + isolated("s") + ")");
+    EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(),
+              Sensors::getSensorDisplayName(30) + " (" + isolated("°C") + ")");
 }
 
 TEST_F(TableViewTest, NoEditFieldWhileRecordingOrRunningRules)

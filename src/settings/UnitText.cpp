@@ -1,0 +1,30 @@
+#include "UnitText.h"
+
+#include "LanguageHelpers.h"
+
+namespace brenlow::UnitText {
+
+QString shown(const QString &unit, Qt::LayoutDirection direction)
+{
+    if (unit.isEmpty() || direction != Qt::RightToLeft)
+        return unit;
+    return kFirstStrongIsolate + unit + kPopDirectionalIsolate;
+}
+
+QString shown(const QString &unit) { return shown(unit, Helpers::getTextDirection()); }
+
+QString nameWithUnit(const QString &name, const QString &unit, Brackets brackets)
+{
+    const bool round = brackets == Brackets::Round;
+    return name + (round ? QStringLiteral(" (") : QStringLiteral(" [")) + shown(unit)
+           + (round ? QLatin1Char(')') : QLatin1Char(']'));
+}
+
+QString plain(QString text)
+{
+    text.remove(kFirstStrongIsolate);
+    text.remove(kPopDirectionalIsolate);
+    return text;
+}
+
+} // namespace brenlow::UnitText

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <Qt>
+
+namespace brenlow::UnitText {
+
+// Unit labels beside translated texts on screen. Under a right-to-left
+// language the bidi algorithm resolves a label's leading neutral ("°" of "°C",
+// "%" of "%RH") to the paragraph's direction and shows "C°"; a first-strong
+// isolate (U+2068 … U+2069) keeps the label's own order, whatever sits around
+// it. Left-to-right languages get the label unchanged.
+//
+// For screens only: what goes into a file (experiment, spreadsheet) keeps the
+// plain label, so files read the same in every language (see plain()).
+
+inline constexpr QChar kFirstStrongIsolate{0x2068};
+inline constexpr QChar kPopDirectionalIsolate{0x2069};
+
+// The label as shown under the given direction; empty stays empty.
+QString shown(const QString &unit, Qt::LayoutDirection direction);
+// The same under the direction of the language in force.
+QString shown(const QString &unit);
+
+enum class Brackets { Round, Square };
+
+// name + " (" + shown(unit) + ")" (or " [" … "]"), under the language in force.
+// The brackets stand even for an empty unit, as the screens always show them.
+QString nameWithUnit(const QString &name, const QString &unit, Brackets brackets);
+
+// A shown text with the isolates taken out: what a file gets of it.
+QString plain(QString text);
+
+} // namespace brenlow::UnitText
