@@ -7,7 +7,7 @@
 #include "datalogging/screens/DataLoggingPage.h"
 #include "datalogging/screens/DataLoggingToolbar.h"
 #include "datalogging/screens/DownloadDialog.h"
-#include "datalogging/screens/RecordButtons.h"
+#include "datalogging/screens/RecordingSubToolbar.h"
 #include "datalogging/screens/SplineBox.h"
 #include "datalogging/screens/SplineChart.h"
 #include "shell/widgets/IconButtonWidget.h"
@@ -88,8 +88,9 @@ TEST_F(DataLoggingPageSim, RunAtOneHundredSamplesASecondIsDrawnLiveUntilItEnds)
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(waitUntil([&] { return !page->isShowingSpinner(); }));
     // The run by the set-up dialog: two sensors, 100 a second, 1000 samples.
-    auto *buttons = page->findChild<RecordButtons *>();
-    ASSERT_NE(buttons, nullptr);
+    auto *lineBox = page->findChild<SplineBox *>();
+    ASSERT_NE(lineBox, nullptr);
+    RecordingSubToolbar *buttons = lineBox->subToolbar();
     ASSERT_TRUE(waitUntil([&] { return buttons->setupButton()->isVisible() && buttons->setupButton()->isEnabled(); }));
     click(buttons->setupButton());
     SetupModal *dialog = openedSetup(page);
@@ -103,14 +104,14 @@ TEST_F(DataLoggingPageSim, RunAtOneHundredSamplesASecondIsDrawnLiveUntilItEnds)
     ASSERT_NE(box, nullptr);
     SplineChart *chart = box->chart();
     ASSERT_TRUE(waitUntil([&] {
-        QWidget *record = box->recordButtons()->recordButton();
-        return record->isVisible() && record->isEnabled();
+        QWidget *record = box->subToolbar()->recordButton();
+        return record && record->isVisible() && record->isEnabled();
     }));
     const double maximumBefore = dataLogging->lineChartMaximumX();
 
-    click(box->recordButtons()->recordButton());
+    click(box->subToolbar()->recordButton());
     ASSERT_TRUE(waitUntil([&] { return device->mainMode() == QLatin1String("01"); }));
-    ASSERT_TRUE(waitUntil([&] { return box->recordButtons()->stopButton()->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return box->subToolbar()->stopButton() && box->subToolbar()->stopButton()->isVisible(); }));
     // Drawn while it records, then the run ends by itself.
     ASSERT_TRUE(waitUntil([&] { return chart->model().data().size() > 100; }));
     EXPECT_EQ(device->mainMode(), "01");
@@ -118,7 +119,7 @@ TEST_F(DataLoggingPageSim, RunAtOneHundredSamplesASecondIsDrawnLiveUntilItEnds)
         << "rows: " << device->onlineData().size();
     ASSERT_TRUE(waitUntil([&] { return chart->model().data().size() == 1000; }));
     EXPECT_GT(dataLogging->lineChartMaximumX(), maximumBefore);
-    EXPECT_TRUE(box->recordButtons()->recordButton()->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return box->subToolbar()->recordButton() && box->subToolbar()->recordButton()->isVisible(); }));
     EXPECT_GT(chart->activeGraphPoints(), 0);
 
     // Two markers by clicks on the plot open crop and regression.

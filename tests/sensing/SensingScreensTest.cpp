@@ -19,6 +19,8 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QtMath>
 #include <QTest>
 
 using namespace brenlow;
@@ -359,6 +361,61 @@ TEST_F(SensingScreens, SettingsDialogOffersTheDevicesSensorsAndAppliesToEverySlo
     EXPECT_EQ(sensing->data().gauges[2].min, 0);
     EXPECT_EQ(sensing->data().gauges[2].max, 10000);
     EXPECT_EQ(shell->router().top()->objectName(), "SensingPage");
+}
+
+TEST_F(SensingScreens, TheSettingsDialogsChoicesAreRoundButtons)
+{
+    connectSensors({{54, 100}, {21, 40}, {51, 20}, {30, 1}, {64, 1}});
+    auto *gauges = screenOf<GaugesScreen>(openPage());
+    GaugeDisplayWidget *card = gauges->cards()[1];
+    click(card);
+    settle();
+    ASSERT_NE(card->dialog(), nullptr);
+    // Five sensors (two rows) and the four styles.
+    const QList<IconButtonWidget *> choices = card->dialog()->findChildren<IconButtonWidget *>(
+        QRegularExpression(QStringLiteral("^Dialog(Sensor|Style)")));
+    ASSERT_EQ(choices.size(), 9);
+    for (IconButtonWidget *choice : choices) {
+        SCOPED_TRACE(choice->objectName().toStdString());
+        EXPECT_EQ(choice->size(), QSize(80, 80));
+        // Its outline is a circle: grey at the same distance from the centre all round.
+        const QImage image = choice->grab().toImage();
+        const QPointF centre = QRectF(image.rect()).center();
+        for (int degrees = 0; degrees < 360; degrees += 45) {
+            const double angle = qDegreesToRadians(double(degrees));
+            const QPointF on = centre + 39.0 * QPointF(std::cos(angle), std::sin(angle));
+            const QPoint at(int(std::floor(on.x())), int(std::floor(on.y())));
+            const QColor pixel = image.pixelColor(at);
+            EXPECT_LT(qGray(pixel.rgb()), 235) << degrees << " degrees";
+            EXPECT_GT(pixel.alpha(), 0) << degrees << " degrees";
+        }
+    }
+}
+
+TEST_F(SensingScreens, APictographRowsMenuShowsThreeVerticalDots)
+{
+    noDevice();
+    SensingPage *page = openPage();
+    click(page->toolbar()->displayButton());
+    settle();
+    QWidget *entry = shownNamed(QStringLiteral("DisplayMenuPictographs"));
+    ASSERT_NE(entry, nullptr);
+    click(entry);
+    auto *screen = screenOf<PictographScreen>(page);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_FALSE(screen->rows().isEmpty());
+    QWidget *row = screen->rows().first();
+    QWidget *menu = row->findChild<QWidget *>(QStringLiteral("PictographRowMenu"));
+    ASSERT_NE(menu, nullptr);
+    // The white dots as drawn on the row's tile.
+    const QImage image = row->grab(menu->geometry()).toImage();
+    QRect dots;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) > 245)
+                dots |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(dots.isEmpty());
+    EXPECT_GT(dots.height(), 3 * dots.width()) << dots.width() << "x" << dots.height();
 }
 
 // ---- bar chart ----

@@ -291,7 +291,7 @@ void openViewStepDialog(DataLoggingPage *page, const QString &what)
         if (auto *chart = page->findChild<BarChart *>())
             chart->setZoomWindow(0, 0.06);
     if (what == QLatin1String("setup"))
-        clickNamed(page, QStringLiteral("SetupButton"));
+        clickNamed(page, QStringLiteral("SubToolbarSetup"));
     else if (what == QLatin1String("legend") || what == QLatin1String("legend-colours"))
         clickNamed(page, QStringLiteral("GraphSettingsButton"));
     if (what != QLatin1String("legend-colours"))

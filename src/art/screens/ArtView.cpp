@@ -191,7 +191,7 @@ void ArtView::buildHeader(QWidget *rowWidget)
     headerLayout->addStretch(1);
 
     m_home = new IconButtonWidget(QColor(QStringLiteral("#565380")), Qt::white, [this] { goBack(); }, kButtonSize,
-                                  headerIconOptions(QStringLiteral("assets/svg/General/home.svg"), QString()), rowWidget);
+                                  headerHomeOptions(QString()), rowWidget);
     m_home->setObjectName(QStringLiteral("ArtHome"));
     m_home->setToolTip(QString());
     m_home->setAccessibleName(translate(QStringLiteral("Home")));

@@ -76,8 +76,7 @@ CodingHeaderBar::CodingHeaderBar(Actions actions, QWidget *parent) : QWidget(par
     outer->addStretch(1);
 
     m_home = new IconButtonWidget(QColor(QStringLiteral("#565380")), Qt::white, [this] { m_actions.home(); },
-                                  kButtonSize, headerIconOptions(QStringLiteral("assets/svg/General/home.svg"),
-                                                           QStringLiteral("Home")),
+                                  kButtonSize, headerHomeOptions(QStringLiteral("Home")),
                                   this);
     m_home->setObjectName(QStringLiteral("CodingHome"));
     m_files = new IconButtonWidget(QColor(QStringLiteral("#D679B3")), Qt::white, [this] { m_actions.files(); },

@@ -72,7 +72,7 @@ ComposerView::ComposerView(QWidget *parent)
     headerLayout->addStretch(1);
 
     m_home = new IconButtonWidget(QColor(QStringLiteral("#565380")), Qt::white, [this] { goBack(); }, kButtonSize,
-                                  headerIconOptions(QStringLiteral("assets/svg/General/home.svg"), QString()), m_headerRow);
+                                  headerHomeOptions(QString()), m_headerRow);
     m_home->setObjectName(QStringLiteral("ComposerHome"));
     // No tooltip on Home; assistive technology still gets its name.
     m_home->setToolTip(QString());

@@ -102,7 +102,7 @@ ControlPage::ControlPage(QWidget *parent)
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(10);
     m_home = new IconButtonWidget(QColor(QStringLiteral("#565380")), Qt::white, [this] { goBack(); }, kButtonSize,
-                                  headerIconOptions(QStringLiteral("assets/svg/General/home.svg"), QString()), m_headerRow);
+                                  headerHomeOptions(QString()), m_headerRow);
     m_home->setObjectName(QStringLiteral("ControlHome"));
     m_home->setToolTip(QString());
     m_home->setAccessibleName(translate(QStringLiteral("Home")));

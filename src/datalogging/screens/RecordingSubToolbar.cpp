@@ -39,6 +39,7 @@ RecordingSubToolbar::Actions RecordingSubToolbar::actions()
     QChar setup = u'-', record = u'-';
     if (!recording && !noDevice) {
         setup = pythonMode() ? u'm' : u's';
+        a.setupSends = !pythonMode();
         a.setup = pythonMode() ? std::function<void()>(showStopMsg) : [] { general("setup"); };
     }
     a.recordShown = !recording;
@@ -48,6 +49,7 @@ RecordingSubToolbar::Actions RecordingSubToolbar::actions()
             a.record = showStopMsg;
         } else {
             record = u'r';
+            a.recordSends = true;
             a.record = [] { general("start"); };
         }
     }
@@ -72,6 +74,16 @@ RecordingSubToolbar::RecordingSubToolbar(QWidget *parent) : QWidget(parent)
     m_buttons->setSpacing(5);
     row->addLayout(m_buttons);
     row->addStretch(1);
+
+    // The views rebuild it too; the buttons are remade only when they differ.
+    auto request = [this] { m_rebuildSoon.request(); };
+    auto &device = DeviceController::to();
+    connect(&device, &DeviceController::changed, this, request);
+    connect(&device, &DeviceController::mainModeChanged, this, request);
+    connect(&device, &DeviceController::connectionChanged, this, request);
+    connect(&device, &DeviceController::onlineSensorsIdChanged, this, request);
+    if (auto *coding = Registry::find<CodingController>())
+        connect(coding, &CodingController::changed, this, request);
     rebuild();
 }
 
@@ -88,11 +100,20 @@ void RecordingSubToolbar::rebuild()
     for (IconButtonWidget *button : {m_setup, m_record, m_stop})
         delete button;
     m_setup = m_record = m_stop = nullptr;
+    auto beforeCommand = [this](std::function<void()> action, bool sends) -> std::function<void()> {
+        if (!action || !sends)
+            return action;
+        return [this, action = std::move(action)] {
+            if (m_beforeCommand)
+                m_beforeCommand();
+            action();
+        };
+    };
     auto make = [this](const char *name, const char *label, const char *icon, const char *colour,
                        std::function<void()> action) {
         IconButtonWidget::Options options;
         options.imgPath = QString::fromLatin1(icon);
-        options.iconWidth = options.iconHeight = 30;
+        options.iconWidth = options.iconHeight = kIconSize;
         options.tooltip = translate(QString::fromLatin1(label));
         auto *button = new IconButtonWidget(QColor(QString::fromLatin1(colour)), Qt::black, std::move(action),
                                             kButtonSize, options, this);
@@ -100,9 +121,11 @@ void RecordingSubToolbar::rebuild()
         m_buttons->addWidget(button);
         return button;
     };
-    m_setup = make("SubToolbarSetup", "Setup", "assets/svg/DataLogging/general/setup.svg", "#E7A900", a.setup);
+    m_setup = make("SubToolbarSetup", "Setup", "assets/svg/DataLogging/general/setup.svg", "#E7A900",
+                   beforeCommand(a.setup, a.setupSends));
     if (a.recordShown)
-        m_record = make("SubToolbarRecord", "Record", "assets/svg/General/play.svg", "#0a6d4e", a.record);
+        m_record = make("SubToolbarRecord", "Record", "assets/svg/General/play.svg", "#0a6d4e",
+                        beforeCommand(a.record, a.recordSends));
     if (a.stopShown)
         m_stop = make("SubToolbarStop", "Stop", "assets/svg/General/stop.svg", "#DD2121", a.stop);
 }

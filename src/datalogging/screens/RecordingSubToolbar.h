@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/widgets/CoalescedCall.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -10,20 +12,24 @@ namespace brenlow {
 
 class IconButtonWidget;
 
-// The set-up, record and stop buttons under the column chart and the table:
-// one row 50 high, left to right in every language. A button without an
-// action is shown disabled. Rebuilt from the device and coding state.
+// The set-up, record and stop buttons under the line chart, the column chart
+// and the table, one look for all three: one row 50 high, left to right in
+// every language, buttons 60 across with their icons at 30. A button without
+// an action is shown disabled. Rebuilt from the device and coding state.
 class RecordingSubToolbar : public QWidget {
     Q_OBJECT
 public:
     static constexpr double kButtonSize = 60;
+    static constexpr double kIconSize = 30;
 
     explicit RecordingSubToolbar(QWidget *parent = nullptr);
 
     // What each button does now (empty: disabled); shown says whether it is there.
     struct Actions {
         std::function<void()> setup;
+        bool setupSends = false; // sends its command (else only the stop-first message)
         std::function<void()> record;
+        bool recordSends = false;
         bool recordShown = true;
         std::function<void()> stop;
         bool stopShown = false;
@@ -40,6 +46,11 @@ public:
 
     void rebuild();
 
+    // Runs before the set-up and record buttons send their command (not when
+    // they only show the stop-first message): the line chart ends prediction
+    // editing there.
+    void setBeforeCommand(std::function<void()> before) { m_beforeCommand = std::move(before); }
+
 private:
     QHBoxLayout *m_leading = nullptr;
     QHBoxLayout *m_buttons = nullptr;
@@ -47,6 +58,8 @@ private:
     IconButtonWidget *m_record = nullptr;
     IconButtonWidget *m_stop = nullptr;
     QString m_shape; // of the buttons shown, with their texts' language
+    std::function<void()> m_beforeCommand;
+    CoalescedCall m_rebuildSoon{this, [this] { rebuild(); }};
 };
 
 } // namespace brenlow

@@ -1,6 +1,6 @@
 #include "SplineBox.h"
 
-#include "RecordButtons.h"
+#include "RecordingSubToolbar.h"
 #include "SplineChart.h"
 
 #include "datalogging/model/DataLoggingController.h"
@@ -80,14 +80,12 @@ SplineBox::SplineBox(QWidget *parent) : QWidget(parent)
     row->addWidget(m_chart, 2);
     column->addWidget(area, 1);
 
-    auto *bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("SplineSubToolbar"));
-    bar->setLayoutDirection(Qt::LeftToRight);
-    bar->setFixedHeight(60);
-    auto *tools = new QHBoxLayout(bar);
-    tools->setContentsMargins(0, 0, 0, 0);
-    tools->setSpacing(0);
-    m_graphSettings = new GraphSettingsButton(bar);
+    // The sub-toolbar shared with the column chart and the table, the
+    // graph-settings button before its Set-up, Record and Stop buttons.
+    m_subToolbar = new RecordingSubToolbar(this);
+    m_subToolbar->setObjectName(QStringLiteral("SplineSubToolbar"));
+    m_subToolbar->setBeforeCommand([] { DataLoggingController::to().setPredictionEditActiveToFalse(); });
+    m_graphSettings = new GraphSettingsButton(m_subToolbar);
     m_graphSettings->setObjectName(QStringLiteral("GraphSettingsButton"));
     m_graphSettings->setToolTip(translate(QStringLiteral("Graph_settings")));
     m_graphSettings->setAccessibleName(translate(QStringLiteral("Graph_settings")));
@@ -100,18 +98,15 @@ SplineBox::SplineBox(QWidget *parent) : QWidget(parent)
     m_graphSettingsIcon->setFixedSize(36, 36);
     m_graphSettingsText = new QLabel(m_graphSettings);
     QFont font;
-    font.setPointSize(16);
+    font.setPixelSize(16);
     m_graphSettingsText->setFont(font);
     inner->addWidget(m_graphSettingsIcon);
     inner->addWidget(m_graphSettingsText);
-    tools->addWidget(m_graphSettings, 0, Qt::AlignVCenter);
-    m_graphSettingsGap = new QWidget(bar);
+    m_subToolbar->leading()->addWidget(m_graphSettings, 0, Qt::AlignVCenter);
+    m_graphSettingsGap = new QWidget(m_subToolbar);
     m_graphSettingsGap->setFixedWidth(10);
-    tools->addWidget(m_graphSettingsGap);
-    m_buttons = new RecordButtons(bar);
-    tools->addWidget(m_buttons);
-    tools->addStretch(1);
-    column->addWidget(bar);
+    m_subToolbar->leading()->addWidget(m_graphSettingsGap);
+    column->addWidget(m_subToolbar);
 
     auto &dataLogging = DataLoggingController::to();
     auto &device = DeviceController::to();

@@ -10,7 +10,7 @@ class QLabel;
 
 namespace brenlow {
 
-class RecordButtons;
+class RecordingSubToolbar;
 class SplineChart;
 
 // The "Line" view: the live summary strip (empty: live text is off), the chart
@@ -26,7 +26,7 @@ public:
     static void setTableFactory(TableFactory factory);
 
     SplineChart *chart() const { return m_chart; }
-    RecordButtons *recordButtons() const { return m_buttons; }
+    RecordingSubToolbar *subToolbar() const { return m_subToolbar; }
     QWidget *graphSettingsButton() const { return m_graphSettings; }
 
 private:
@@ -41,7 +41,7 @@ private:
     QWidget *m_graphSettingsGap = nullptr;
     QLabel *m_graphSettingsText = nullptr;
     QLabel *m_graphSettingsIcon = nullptr;
-    RecordButtons *m_buttons = nullptr;
+    RecordingSubToolbar *m_subToolbar = nullptr;
 };
 
 } // namespace brenlow

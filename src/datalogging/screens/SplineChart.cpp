@@ -70,12 +70,12 @@ const LoggingData *findSeries(const QList<LoggingData> &list, qint64 id)
 void styleAxis(QCPAxis *axis, const QColor &grid, double gridWidth)
 {
     QFont label;
-    label.setPointSize(15);
+    label.setPixelSize(15);
     label.setBold(true);
     axis->setLabelFont(label);
     axis->setLabelColor(Qt::black);
     QFont ticks;
-    ticks.setPointSize(14);
+    ticks.setPixelSize(14);
     axis->setTickLabelFont(ticks);
     axis->setTickLabelColor(Qt::black);
     axis->setBasePen(QPen(Qt::black, 2));
@@ -162,7 +162,7 @@ SplineChart::SplineChart(QWidget *parent)
     m_title->setObjectName(QStringLiteral("SplineTitleBar"));
     m_title->setAlignment(Qt::AlignCenter);
     QFont titleFont;
-    titleFont.setPointSize(18);
+    titleFont.setPixelSize(18);
     titleFont.setBold(true);
     m_title->setFont(titleFont);
     m_title->setStyleSheet(QStringLiteral("color: black; background: transparent;"));

@@ -48,7 +48,7 @@ public:
         setCursor(Qt::OpenHandCursor);
         m_strip = new Pictograph(1, 10, level, Helpers::getIconPictographBySensorId(id), 80, this);
         m_menu = new IconButtonWidget(Qt::transparent, Qt::white, std::move(onMenu), 44,
-                                      {.icon = Glyph::MoreDots, .iconWidth = 30,
+                                      {.icon = Glyph::MoreVertical, .iconWidth = 30,
                                        .tooltip = translate(QStringLiteral("Configuration"))},
                                       this);
         m_menu->setObjectName(QStringLiteral("PictographRowMenu"));

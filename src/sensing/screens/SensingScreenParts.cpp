@@ -212,10 +212,10 @@ QWidget *sensingChoiceGrid(int count, const std::function<QWidget *(int)> &make,
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(10);
     for (int i = 0; i < count; ++i) {
-        QWidget *cell = make(i);
+        // The row takes the height; the round button keeps its own size.
         if (rowHeight > 0)
-            cell->setFixedHeight(rowHeight);
-        grid->addWidget(cell, i / 4, i % 4, Qt::AlignCenter);
+            grid->setRowMinimumHeight(i / 4, rowHeight);
+        grid->addWidget(make(i), i / 4, i % 4, Qt::AlignCenter);
     }
     for (int c = 0; c < 4; ++c)
         grid->setColumnStretch(c, 1);

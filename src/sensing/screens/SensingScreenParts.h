@@ -120,7 +120,8 @@ IconButtonWidget *sensingChoiceButton(const QString &icon, const QString &toolti
 QLabel *sensingDialogTitle(const QString &key, QWidget *parent);
 
 // A grid of a dialog's choices, four to a row, 10 apart, the columns sharing
-// the width; with a row height each choice is that high.
+// the width; with a row height each row is that high, its choices centred
+// in it at their own size.
 QWidget *sensingChoiceGrid(int count, const std::function<QWidget *(int)> &make, QWidget *parent, int rowHeight = 0);
 
 // The dialog's wide action button at the foot of its column.

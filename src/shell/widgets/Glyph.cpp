@@ -17,7 +17,7 @@ QString glyphAssetPath(Glyph glyph)
     case Glyph::DropDownArrow: return QStringLiteral("assets/svg/General/dropdown.svg");
     case Glyph::Play: return QStringLiteral("assets/svg/General/play.svg");
     case Glyph::Stop: return QStringLiteral("assets/svg/General/stop.svg");
-    case Glyph::MoreDots: return QStringLiteral("assets/svg/General/dots.svg");
+    case Glyph::MoreVertical: return QStringLiteral("assets/svg/General/more_vert.svg");
     }
     return {};
 }
@@ -31,7 +31,7 @@ QString glyphDescription(Glyph glyph)
     case Glyph::DropDownArrow: return QStringLiteral("Arrow drop down");
     case Glyph::Play: return QStringLiteral("Play arrow");
     case Glyph::Stop: return QStringLiteral("Stop");
-    case Glyph::MoreDots: return QStringLiteral("More");
+    case Glyph::MoreVertical: return QStringLiteral("More");
     }
     return {};
 }

@@ -8,7 +8,7 @@ namespace brenlow {
 
 // Our own icon glyphs (SVG assets under assets/svg/General), each with the text
 // that describes it to assistive technology.
-enum class Glyph { Close, Back, Chevron, DropDownArrow, Play, Stop, MoreDots };
+enum class Glyph { Close, Back, Chevron, DropDownArrow, Play, Stop, MoreVertical };
 
 QString glyphAssetPath(Glyph glyph);
 QString glyphDescription(Glyph glyph);

@@ -28,6 +28,13 @@ IconButtonOptions headerIconOptions(const QString &path, const QString &tooltipK
     return o;
 }
 
+IconButtonOptions headerHomeOptions(const QString &tooltipKey)
+{
+    IconButtonOptions o = headerIconOptions(QStringLiteral("assets/svg/General/home.svg"), tooltipKey);
+    o.tintSvg = true;
+    return o;
+}
+
 IconButtonWidget::IconButtonWidget(QColor backgroundColor, QColor iconColor, std::function<void()> onPressed,
                                    double size, Options options, QWidget *parent)
     : QAbstractButton(parent), m_background(backgroundColor), m_iconColor(iconColor),
@@ -93,7 +100,7 @@ void IconButtonWidget::paintEvent(QPaintEvent *)
         if (m_options.imgPath.endsWith(QLatin1String(".svg"))) {
             const QSizeF s(m_options.iconWidth.value_or(60) * m_options.iconScale,
                            m_options.iconHeight.value_or(60) * m_options.iconScale);
-            const QPixmap pm = renderSvg(m_options.imgPath, s, QColor(), dpr);
+            const QPixmap pm = renderSvg(m_options.imgPath, s, m_options.tintSvg ? m_iconColor : QColor(), dpr);
             p.drawPixmap(QRectF(centre - QPointF(s.width() / 2, s.height() / 2), s), pm, pm.rect());
         } else {
             QImage image(AssetBundle::path(m_options.imgPath));

@@ -24,11 +24,17 @@ struct IconButtonOptions {
     // When set, the tooltip is this key's text and follows each language change.
     QString tooltipKey = {};
     QString txt = {};
+    // An SVG image drawn in the button's icon colour instead of its own
+    // colours (a dark asset shown light on a dark button).
+    bool tintSvg = false;
 };
 
 // A page header's image button: a 34 × 34 asset, scaled, with the translated
 // tooltip of `tooltipKey` (none for an empty key).
 IconButtonOptions headerIconOptions(const QString &path, const QString &tooltipKey, double scale = 1);
+// A page header's Home button: the home asset as above, drawn in the button's
+// icon colour.
+IconButtonOptions headerHomeOptions(const QString &tooltipKey);
 
 // The square and round tool button of every screen: a glyph, an image asset or
 // a short text on a filled circle (a rounded rectangle for text). Without an

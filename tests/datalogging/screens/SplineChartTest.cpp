@@ -2,7 +2,10 @@
 
 #include "ScreensFixture.h"
 
-#include "datalogging/screens/RecordButtons.h"
+#include "datalogging/screens/BarChart.h"
+#include "datalogging/screens/BarChartBox.h"
+#include "datalogging/screens/GridBox.h"
+#include "datalogging/screens/RecordingSubToolbar.h"
 #include "datalogging/screens/SplineAnnotationWidgets.h"
 #include "datalogging/screens/SplineBox.h"
 #include "datalogging/screens/SplineChart.h"
@@ -12,6 +15,7 @@
 #include "support/UserInput.h"
 
 #include <QBuffer>
+#include <QFontInfo>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -75,15 +79,17 @@ protected:
 TEST_F(SplineChartTest, SubToolbarFollowsTheMainModeAndTheTapZoneOnlyActsWhenIdle)
 {
     auto &b = box();
-    RecordButtons *buttons = b.recordButtons();
+    RecordingSubToolbar *buttons = b.subToolbar();
+    ASSERT_NE(buttons->recordButton(), nullptr);
     EXPECT_TRUE(buttons->recordButton()->isVisible());
-    EXPECT_FALSE(buttons->stopButton()->isVisible());
+    EXPECT_EQ(buttons->stopButton(), nullptr);
     EXPECT_TRUE(buttons->setupButton()->isEnabled());
     EXPECT_TRUE(b.graphSettingsButton()->isVisible());
 
     device->setMainMode(QStringLiteral("01"));
     settle();
-    EXPECT_FALSE(buttons->recordButton()->isVisible());
+    EXPECT_EQ(buttons->recordButton(), nullptr);
+    ASSERT_NE(buttons->stopButton(), nullptr);
     EXPECT_TRUE(buttons->stopButton()->isVisible());
     EXPECT_FALSE(buttons->setupButton()->isEnabled());
 
@@ -110,6 +116,97 @@ TEST_F(SplineChartTest, SubToolbarFollowsTheMainModeAndTheTapZoneOnlyActsWhenIdl
     click(chart().titleBar());
     EXPECT_TRUE(dataLogging->showTitleModal());
     EXPECT_EQ(chart().titleBar()->accessibleName(), dataLogging->loggingChartTitle());
+}
+
+// The box of a button's dark icon pixels, in its grab.
+QRect iconBox(QWidget *button)
+{
+    const QImage image = button->grab().toImage();
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 40)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+int pixels(const QFont &font) { return QFontInfo(font).pixelSize(); }
+
+TEST_F(SplineChartTest, TheThreeViewsShareOneSubToolbarAndTheirTextSizes)
+{
+    samples(5);
+    box();
+    settle();
+    // Each view chosen from the view menu, as a user does.
+    auto show = [&](const char *view) {
+        click(visibleNamed(page.get(), QStringLiteral("ToolbarView")).value(0));
+        settle();
+        click(visibleNamed(nullptr, QStringLiteral("Display") + QLatin1String(view)).value(0));
+        settle();
+        settle();
+    };
+    struct Look {
+        QSize setup, record, setupIcon, recordIcon;
+    };
+    auto look = [&](QWidget *view) {
+        const QList<RecordingSubToolbar *> bars = view->findChildren<RecordingSubToolbar *>();
+        RecordingSubToolbar *bar = nullptr;
+        for (RecordingSubToolbar *b : bars)
+            if (b->isVisible())
+                bar = b;
+        EXPECT_NE(bar, nullptr);
+        if (!bar || !bar->recordButton())
+            return Look{};
+        return Look{bar->setupButton()->size(), bar->recordButton()->size(), iconBox(bar->setupButton()).size(),
+                    iconBox(bar->recordButton()).size()};
+    };
+
+    const Look line = look(&box());
+    EXPECT_EQ(line.setup, QSize(60, 60));
+    EXPECT_EQ(line.record, QSize(60, 60));
+    EXPECT_FALSE(line.recordIcon.isEmpty());
+    QCustomPlot *linePlot = chart().plot();
+    const int lineTicks = pixels(linePlot->yAxis->tickLabelFont());
+    const int lineTitle = pixels(linePlot->yAxis->labelFont());
+    const int chartTitle = pixels(chart().titleBar()->font());
+    QLabel *sensorText = nullptr;
+    for (QLabel *label : box().graphSettingsButton()->findChildren<QLabel *>())
+        if (!label->text().isEmpty())
+            sensorText = label;
+    ASSERT_NE(sensorText, nullptr);
+    const int lineSensor = pixels(sensorText->font());
+
+    show("Bars");
+    auto *bars = page->findChild<BarChartBox *>(QStringLiteral("BarChartBox"));
+    ASSERT_EQ(page->views()->currentWidget(), bars);
+    const Look columns = look(bars);
+    QCustomPlot *barPlot = bars->getBarWidget()->plot();
+    ASSERT_NE(bars->displaySensorButton(), nullptr);
+
+    show("Table");
+    auto *table = page->findChild<GridBox *>(QStringLiteral("GridBox"));
+    ASSERT_EQ(page->views()->currentWidget(), table);
+    const Look samplesTable = look(table);
+
+    for (const Look &other : {columns, samplesTable}) {
+        EXPECT_EQ(other.setup, line.setup);
+        EXPECT_EQ(other.record, line.record);
+        EXPECT_EQ(other.setupIcon, line.setupIcon);
+        EXPECT_EQ(other.recordIcon, line.recordIcon);
+    }
+    // The line chart's texts in the pixel sizes of the column chart's.
+    EXPECT_EQ(lineTicks, pixels(barPlot->yAxis->tickLabelFont()));
+    EXPECT_EQ(lineTitle, pixels(barPlot->yAxis->labelFont()));
+    EXPECT_EQ(lineSensor, pixels(bars->displaySensorButton()->font()));
+    EXPECT_EQ(chartTitle, 18);
+
+    // Back on the line chart, Set-up ends prediction editing before it runs.
+    show("Line");
+    dataLogging->setPredictionEditActive();
+    settle();
+    click(box().subToolbar()->setupButton());
+    settle();
+    EXPECT_FALSE(dataLogging->predictionEditActive());
 }
 
 TEST_F(SplineChartTest, LiveSamplesAreAppendedWithoutRefillingTheGraphs)
