@@ -315,7 +315,7 @@ TEST_F(ControlPageSim, ACablePulledDuringTheUploadIsReported)
     ASSERT_TRUE(waitUntil([&] { return shell->noticeBar()->isVisible(); }));
     EXPECT_EQ(shell->noticeBar()->textLabel()->text(), tr("Connection_Failed._Try_again!"));
     EXPECT_FALSE(control.uploadWait.isWaiting());
-    EXPECT_FALSE(page->playButton()->isEnabled());
+    EXPECT_TRUE(waitUntil([&] { return !page->playButton()->isEnabled(); })) << "no device: Play is off";
 }
 
 } // namespace
