@@ -5,6 +5,7 @@
 #include "core/Registry.h"
 #include "device/UnitConversion.h"
 #include "device/hooks/ControlHooks.h"
+#include "settings/Translations.h"
 #include "settings/UnitHelpers.h"
 
 #include <QLoggingCategory>
@@ -48,9 +49,14 @@ public:
 
     void linkLost() override
     {
+        // An upload waiting for its echo ends with the link, and the user is
+        // told, as when the device stops answering: Play did not start the rule.
+        const bool uploading = m_control.uploadWait.isWaiting();
         m_control.uploadWait.cancel();
         m_control.pendingConditionsEcho.clear();
         m_control.pendingOutputsEcho.clear();
+        if (uploading)
+            m_control.showMsg(QStringLiteral("Error"), translate(QStringLiteral("Connection_Failed._Try_again!")));
     }
 
     void convertUnits(const UnitConversion &c) override

@@ -279,4 +279,43 @@ TEST_F(ControlPageSim, PlayAndStopFollowTheDeviceAndAStopFromANoticeFreesTheUplo
     EXPECT_NE(control.notice().kind, Notice::Kind::StopFirst);
 }
 
+// The cable pulled while Play waits for the device's echo: the upload ends and
+// the notice says so, in the page's language.
+TEST_F(ControlPageSim, ACablePulledDuringTheUploadIsReported)
+{
+    ControlPage *page = openControlPage();
+    ASSERT_NE(page, nullptr);
+    auto &control = ControlController::to();
+    control.setIfItems({IfObject{1, 54, QStringLiteral(">"), std::nullopt, QStringLiteral("300"), std::nullopt}});
+    ThenObject row = control.thenItems().first();
+    row.chosenOutput = tr("Contact_left");
+    row.chosenCondition = tr("Close");
+    control.editThenItem(row);
+    ASSERT_TRUE(showsRunning(page, false));
+    QStringList notes;
+    QObject::connect(&control, &ControlController::messageRequested,
+                     [&](const QString &title, const QString &text) { notes.append(title + ": " + text); });
+
+    ok("silent on");
+    test::click(page->playButton());
+    ASSERT_TRUE(waitUntil([&] { return count("66") >= 1; }));
+    simulator->unplug();
+    // Until the application finds the port gone the user may press Play again;
+    // each press starts a new wait, so the link's end, not the device's
+    // silence, ends the upload.
+    while (!device->deviceId().isEmpty()) {
+        if (waitUntil([&] { return device->deviceId().isEmpty(); }, 1000))
+            break;
+        if (page->playButton()->isEnabled())
+            test::click(page->playButton());
+    }
+    const QString expected = "Error: " + tr("Connection_Failed._Try_again!");
+    ASSERT_TRUE(waitUntil([&] { return notes.contains(expected); })) << notes.join(", ").toStdString();
+    EXPECT_EQ(notes, QStringList{expected}) << "the device's silence ended nothing";
+    ASSERT_TRUE(waitUntil([&] { return shell->noticeBar()->isVisible(); }));
+    EXPECT_EQ(shell->noticeBar()->textLabel()->text(), tr("Connection_Failed._Try_again!"));
+    EXPECT_FALSE(control.uploadWait.isWaiting());
+    EXPECT_TRUE(waitUntil([&] { return !page->playButton()->isEnabled(); })) << "no device: Play is off";
+}
+
 } // namespace

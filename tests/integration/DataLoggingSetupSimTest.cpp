@@ -7,8 +7,10 @@
 #include "datalogging/screens/DataLoggingToolbar.h"
 #include "datalogging/screens/Dropdown.h"
 #include "datalogging/screens/GridBox.h"
+#include "datalogging/screens/RecordButtons.h"
 #include "datalogging/screens/RecordingSubToolbar.h"
 #include "datalogging/screens/SetupModal.h"
+#include "datalogging/screens/SplineBox.h"
 #include "datalogging/table/SamplesTableModel.h"
 #include "device/DeviceController.h"
 #include "device/DeviceSensorTables.h"
@@ -103,6 +105,63 @@ TEST_F(DataLoggingSetupSim, ChoicesReachTheDeviceAndRecordingFillsTheTable)
         if (auto *stop = table->subToolbar()->stopButton(); stop && stop->isVisible())
             click(stop);
     }
+    ASSERT_TRUE(waitUntil([&] { return device->mainMode() == "00"; }));
+}
+
+// A device that records the microphone, which the dialog offers no tile for.
+class MicrophoneSetupSim : public DataLoggingSetupSim {
+protected:
+    QStringList simulatorOptions() const override { return {"--sensors", "30,33,54"}; }
+};
+
+// The device's own set-up records every sensor. The teacher's first choice
+// in the dialog (10000 samples at 100 a second) sends the sensors the dialog
+// shows, so the recording holds the columns that can be seen and chosen.
+TEST_F(MicrophoneSetupSim, TheFirstChoiceLeavesASensorWithoutATileOutOfTheRecording)
+{
+    ok(QStringLiteral("fast on"));
+    ASSERT_TRUE(connectByUsb());
+    auto *page = qobject_cast<DataLoggingPage *>(
+        openByTiles(QStringLiteral("SCIENCE"), QStringLiteral("DATALOGGING"), QStringLiteral("/DataLoggingView")));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !page->isShowingSpinner(); }));
+    ASSERT_TRUE(waitUntil([&] { return device->onlineSensorsId() == QList<qint64>{30, 33, 54}; }))
+        << "the device reports a run of every sensor";
+    auto *box = page->findChild<SplineBox *>();
+    ASSERT_NE(box, nullptr);
+    QWidget *setup = box->recordButtons()->setupButton();
+    ASSERT_TRUE(waitUntil([&] { return setup->isVisible() && setup->isEnabled(); }));
+    click(setup);
+    SetupModal *dialog = openedSetup(page);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return dialog->findChild<QWidget *>(QStringLiteral("SetupTile54")) != nullptr; }));
+    EXPECT_EQ(dialog->findChild<QWidget *>(QStringLiteral("SetupTile33")), nullptr);
+    ASSERT_NO_FATAL_FAILURE(chooseRun(dialog, CommonFunctions::getRate(QStringLiteral("05")).str, QStringLiteral("10000")));
+
+    const QString wanted = QStringLiteral("mask=0005 rate=05 samples=03");
+    QString state;
+    ASSERT_TRUE(waitUntil([&] {
+        state = simulator->command(QStringLiteral("state")).toLower();
+        return state.contains(wanted);
+    })) << state.toStdString() << " wanted " << wanted.toStdString();
+    ASSERT_NO_FATAL_FAILURE(applySetup(page, dialog));
+    ASSERT_TRUE(waitUntil([&] { return device->onlineSensorsId() == QList<qint64>{30, 54}; }));
+
+    // The samples carry the two sensors shown, no more.
+    QWidget *record = box->recordButtons()->recordButton();
+    ASSERT_TRUE(waitUntil([&] { return record->isVisible() && record->isEnabled(); }));
+    click(record);
+    ASSERT_TRUE(waitUntil([&] { return device->onlineData().size() >= 5; }));
+    for (const OnlineData &row : device->onlineData().mid(0, 5)) {
+        QList<qint64> ids;
+        for (qsizetype k = 0; k < row.data.size(); ++k)
+            ids.append(row.data.at(k).ID.value_or(-1));
+        EXPECT_EQ(ids, (QList<qint64>{30, 54})) << row.sampleNumber;
+    }
+    QWidget *stop = box->recordButtons()->stopButton();
+    ASSERT_TRUE(waitUntil([&] { return (stop->isVisible() && stop->isEnabled()) || device->mainMode() == "00"; }));
+    if (device->mainMode() == "01")
+        click(stop);
     ASSERT_TRUE(waitUntil([&] { return device->mainMode() == "00"; }));
 }
 

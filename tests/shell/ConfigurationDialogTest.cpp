@@ -17,6 +17,7 @@
 #include "support/UserInput.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -432,6 +433,39 @@ TEST_F(ConfigurationDialogTest, TheWheelScrollsTheRowsAndTurnsADropDownOnlyOnceC
     wheel(autoDim(), centreOf(autoDim()), last ? 120 : -120);
     EXPECT_NE(shown->data().autoDim, before);
     EXPECT_NE(autoDim()->currentText(), shownBefore);
+}
+
+// The language list, opened by a click: a framed card under its field and no
+// wider, its rows scrolling with a visible bar, and no row shown cut.
+TEST_F(ConfigurationDialogTest, TheLanguageListOpensFramedUnderItsFieldWithWholeRows)
+{
+    open();
+    QApplication::processEvents();
+    auto *dropdown = child<QComboBox>("ConfigurationLanguage");
+    ASSERT_TRUE(dropdown);
+    click(dropdown);
+    ASSERT_TRUE(dropdown->view()->isVisible());
+    QAbstractItemView *view = dropdown->view();
+    QWidget *menu = view->window();
+    const QRect field(dropdown->mapToGlobal(QPoint(0, 0)), dropdown->size());
+    const QRect placed = menu->geometry();
+    EXPECT_GE(placed.top(), field.bottom()) << "under its field";
+    EXPECT_GE(placed.left(), field.left());
+    EXPECT_LE(placed.right(), field.right()) << "no wider than its field";
+
+    const QImage card = menu->grab().toImage();
+    const int middle = card.height() / 2;
+    EXPECT_LT(card.pixelColor(0, middle).lightness(), 220) << "an outline on its start side";
+    EXPECT_LT(card.pixelColor(card.width() - 1, middle).lightness(), 220) << "an outline on its end side";
+
+    ASSERT_GT(dropdown->count() * view->sizeHintForRow(0), view->viewport()->height()) << "the list scrolls";
+    EXPECT_TRUE(view->verticalScrollBar()->isVisible());
+    const QRect viewport = view->viewport()->rect();
+    for (const int y : {1, viewport.height() - 1}) {
+        const QModelIndex row = view->indexAt(QPoint(viewport.width() / 2, y));
+        ASSERT_TRUE(row.isValid()) << y;
+        EXPECT_TRUE(viewport.contains(view->visualRect(row))) << "row " << row.row() << " is shown cut";
+    }
 }
 
 } // namespace

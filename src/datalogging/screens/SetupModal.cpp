@@ -115,6 +115,25 @@ QList<QList<qint64>> SetupBox::tileRows(const QList<qint64> &sensorsId)
     return rows;
 }
 
+QList<qint64> SetupBox::choosableRun(const QList<qint64> &run, const QList<qint64> &sensorsId)
+{
+    QList<qint64> shown;
+    for (const QList<qint64> &row : tileRows(sensorsId))
+        shown += row;
+    QList<qint64> kept;
+    for (qint64 id : run)
+        if (shown.contains(id))
+            kept.append(id);
+    return kept;
+}
+
+void SetupBox::sendSetup()
+{
+    auto &device = DeviceController::to();
+    device.setOnlineSensorsIdList(choosableRun(device.onlineSensorsId(), device.sensorsId()));
+    DataLoggingController::to().callSetupCommand();
+}
+
 SetupBox::SetupBox(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("SetupBox"));
@@ -263,7 +282,7 @@ void SetupBox::_onCheckBoxChanged(qint64 id, bool add)
         device.addOnlineSensorsId(id);
     else
         device.removeOnlineSensorsId(id);
-    DataLoggingController::to().callSetupCommand();
+    sendSetup();
 }
 
 void SetupBox::_selectedSamplingRate(const QString &label)
@@ -271,7 +290,7 @@ void SetupBox::_selectedSamplingRate(const QString &label)
     for (const Rate &rate : Helpers::getRateList())
         if (rate.str == label) {
             DeviceController::to().setOnlineRate(rate);
-            DataLoggingController::to().callSetupCommand();
+            sendSetup();
             return;
         }
 }
@@ -283,7 +302,7 @@ void SetupBox::_selectedNumberOfSamples(const QString &text)
     if (!ok)
         return;
     DeviceController::to().setOnlineSamples(count);
-    DataLoggingController::to().callSetupCommand();
+    sendSetup();
 }
 
 SetupModal::SetupModal(QWidget *parent)

@@ -30,6 +30,12 @@ public:
     // The rows of tiles: a paired id shares its row with the id after it; a
     // paired id in the last place fills its row alone.
     static QList<QList<qint64>> tileRows(const QList<qint64> &sensorsId);
+    // The run as the dialog sends it: the ids of `run` that have a tile among
+    // the device's sensors, in their order. A sensor without a tile (the
+    // device's own set-up may record every sensor, the microphone among them)
+    // cannot be seen or switched off here, so it leaves the run with the
+    // user's first choice.
+    static QList<qint64> choosableRun(const QList<qint64> &run, const QList<qint64> &sensorsId);
 
     void _showSensorsData();
     void _onCheckBoxChanged(qint64 id, bool add);
@@ -43,6 +49,8 @@ public:
 private:
     void rebuild();
     void rebuildDropdowns();
+    // Sends the run, rate and samples of the device store (choosableRun first).
+    static void sendSetup();
 
     QWidget *m_tiles = nullptr;
     QVBoxLayout *m_tileRows = nullptr;

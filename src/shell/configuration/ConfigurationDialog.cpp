@@ -23,6 +23,7 @@
 #include "settings/Translations.h"
 #include "settings/UnitLabelResolver.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -180,6 +181,9 @@ void ConfigurationDialog::build()
     // The field takes the row's width, however long the longest name.
     m_language->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_language->setMinimumContentsLength(8);
+    // The row leaves the field narrower than a drop-down's usual menu: the
+    // language names fit, so the menu sits under its field, as wide as it.
+    m_language->view()->setMinimumWidth(0);
     m_language->setAccessibleName(translate(QStringLiteral("Language")));
     addRow("Language", QStringLiteral("Language"), m_language, false);
 

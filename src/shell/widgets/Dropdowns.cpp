@@ -24,8 +24,19 @@ QString fieldStyle(const QColor &fill, const QMargins &padding)
                "QComboBox:disabled { color: #616161; }"
                "QComboBox::drop-down { width: 0px; border: none; }"
                "QComboBox::down-arrow { image: none; width: 0px; }"
-               "QComboBox QAbstractItemView { background: white; border-radius: 14px; font-size: 18px;"
-               " font-weight: 500; color: black; selection-background-color: #eeefef; selection-color: black; }")
+               // The menu: a white card with a thin grey outline, so that it stands
+               // out from a white dialog, and a thin scroll bar when its rows scroll.
+               "QComboBox QAbstractItemView { background: white; border: 1px solid #BDBDBD; border-radius: 14px;"
+               " padding: 6px 0px; font-size: 18px; font-weight: 500; color: black;"
+               " selection-background-color: #eeefef; selection-color: black; }"
+               "QComboBox QAbstractItemView QScrollBar:vertical { width: 8px; background: transparent;"
+               " margin: 8px 2px; }"
+               "QComboBox QAbstractItemView QScrollBar::handle:vertical { background: #C4C4C4; border-radius: 2px;"
+               " min-height: 30px; }"
+               "QComboBox QAbstractItemView QScrollBar::add-line:vertical,"
+               " QComboBox QAbstractItemView QScrollBar::sub-line:vertical { height: 0px; }"
+               "QComboBox QAbstractItemView QScrollBar::add-page:vertical,"
+               " QComboBox QAbstractItemView QScrollBar::sub-page:vertical { background: none; }")
         .arg(fill.name())
         .arg(padding.top())
         .arg(padding.right())
@@ -43,9 +54,11 @@ void placeMenuInWindow(QComboBox *combo, int maxListHeight)
     if (!menu || menu == top || !menu->isVisible())
         return;
     // The rows, and what the view draws around its rows (frame, padding).
-    int listHeight = std::max(0, view->height() - view->viewport()->height());
+    const int viewChrome = std::max(0, view->height() - view->viewport()->height());
+    int rowsHeight = 0;
     for (int row = 0; row < combo->count(); ++row)
-        listHeight += view->sizeHintForRow(row);
+        rowsHeight += view->sizeHintForRow(row);
+    const int listHeight = viewChrome + rowsHeight;
     // What the menu adds around its list (its own frame and margins).
     const int chrome = std::max(0, menu->height() - view->height());
     const int wanted = std::min(listHeight, maxListHeight) + chrome;
@@ -55,15 +68,16 @@ void placeMenuInWindow(QComboBox *combo, int maxListHeight)
     const QRect field(combo->mapToGlobal(QPoint(0, 0)), combo->size());
     const int below = area.bottom() - field.bottom() - gap;
     const int above = field.top() - area.top() - gap;
-    int height = 0;
-    int y = 0;
-    if (wanted <= below || below >= above) {
-        height = std::min(wanted, below);
-        y = field.bottom() + 1 + gap;
-    } else {
-        height = std::min(wanted, above);
-        y = field.top() - gap - height;
+    const bool downwards = wanted <= below || below >= above;
+    int height = std::min(wanted, downwards ? below : above);
+    // A list that scrolls shows whole rows: the last one shown is not cut.
+    if (const int room = height - chrome - viewChrome; room < rowsHeight) {
+        int shown = 0;
+        for (int row = 0; row < combo->count() && shown + view->sizeHintForRow(row) <= room; ++row)
+            shown += view->sizeHintForRow(row);
+        height = shown + viewChrome + chrome;
     }
+    const int y = downwards ? field.bottom() + 1 + gap : field.top() - gap - height;
     const int width = std::min(std::max(menu->width(), combo->width()), area.width());
     int x = combo->isRightToLeft() ? field.right() + 1 - width : field.left();
     x = std::clamp(x, area.left(), area.right() + 1 - width);
@@ -135,6 +149,8 @@ void DropdownControl::showPopup()
 {
     m_menuOpen = true;
     QComboBox::showPopup();
+    // A list taller than its menu scrolls, and shows that it does.
+    view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     placeMenuInWindow(this, m_menuMaxHeight);
 }
 
@@ -185,6 +201,7 @@ void DropdownGeneralConvert::showPopup()
     if (!isEnabled())
         return;
     QComboBox::showPopup();
+    view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     placeMenuInWindow(this, INT_MAX);
 }
 

@@ -15,7 +15,8 @@ namespace brenlow {
 // Places an open drop-down's menu inside the drop-down's window: below the
 // field when the list fits there (or when there is more room below than
 // above), else above it; never taller than the list itself, nor than
-// maxListHeight or the room on its side (a longer list scrolls). Call right
+// maxListHeight or the room on its side (a longer list scrolls, showing whole
+// rows only, so that its last shown row is not cut). Call right
 // after QComboBox::showPopup. Drop-downs set "combobox-popup: 0", so the menu is
 // a plain list (no scroll arrows, the current entry not laid over the field).
 void placeMenuInWindow(QComboBox *combo, int maxListHeight);
