@@ -7,19 +7,25 @@
 #include "datalogging/screens/DataLoggingPage.h"
 #include "datalogging/screens/DataLoggingToolbar.h"
 #include "datalogging/screens/DownloadDialog.h"
+#include "datalogging/screens/GridBox.h"
 #include "datalogging/screens/RecordButtons.h"
 #include "datalogging/screens/SplineBox.h"
 #include "datalogging/screens/SplineChart.h"
 #include "shell/widgets/IconButtonWidget.h"
 #include "device/DeviceController.h"
 #include "device/usb/UsbConnection.h"
+#include "settings/Locations.h"
+#include "settings/files/FileAccess.h"
 #include "shell/Router.h"
 #include "support/SimulatorScreensFixture.h"
 #include "support/UserInput.h"
 #include "SetupSteps.h"
 #include "protocol/CommonFunctions.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
@@ -31,12 +37,110 @@ using namespace brenlow::test;
 
 namespace {
 
+// The file dialogs as the user answers them: the save dialog takes the name it
+// suggests in the folder it offers, the open dialog picks `path`.
+class FileDialogs : public FilePicker {
+public:
+    std::optional<PickedFile> pickFile(const QString &, const QString &, const QStringList &) override
+    {
+        return path.isEmpty() ? std::nullopt : std::optional<PickedFile>(PickedFile{path});
+    }
+    std::optional<QString> saveFile(const QString &, const QString &folder, const QString &name, const QStringList &) override
+    {
+        saved = QDir(folder).filePath(name);
+        return saved;
+    }
+    QString path;
+    QString saved;
+};
+
 class DataLoggingPageSim : public SimulatorScreensFixture {
 protected:
+    void configure(CompositionParts &parts) override
+    {
+        SimulatorScreensFixture::configure(parts);
+        parts.shellServices = [this] {
+            Registry::put<Locations>(std::make_unique<TempLocations>(temp.path()));
+            dialogs = &static_cast<FileDialogs &>(Registry::put<FilePicker>(std::make_unique<FileDialogs>()));
+        };
+    }
     void composed() override { dataLogging = &Registry::get<DataLoggingController>(); }
     QStringList simulatorOptions() const override { return {"--sensors", "30,51,54"}; }
 
+    // Files > `item` by clicks, once the item can be used.
+    void chooseFilesItem(DataLoggingPage *page, const QString &item)
+    {
+        click(page->toolbar()->button(QStringLiteral("ToolbarFiles")));
+        QWidget *entry = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            entry = page->toolbar()->menuItem(item);
+            return entry && entry->isVisible() && entry->isEnabled();
+        })) << item.toStdString();
+        click(entry);
+    }
+
+    // Files > Download, the list's first experiment, Download: true once its rows are in.
+    bool downloadFirst(DataLoggingPage *page, qsizetype rows)
+    {
+        chooseFilesItem(page, QStringLiteral("FilesDownload"));
+        DownloadDialog *dialog = nullptr;
+        if (!waitUntil([&] {
+                dialog = qobject_cast<DownloadDialog *>(page->downloadDialog());
+                return dialog && !dialog->isShowingSpinner() && dialog->grid()->rowCount() > 0;
+            }))
+            return false;
+        QTableWidget *grid = dialog->grid();
+        click(grid->viewport(), grid->visualItemRect(grid->item(0, 2)).center());
+        click(dialog->downloadButton());
+        return waitUntil([&] { return !page->downloadDialog() && device->onlineData().size() == rows; });
+    }
+
+    // Each column's values, by column id.
+    QList<std::pair<qint64, QList<std::optional<double>>>> valuesByColumn() const
+    {
+        QList<std::pair<qint64, QList<std::optional<double>>>> out;
+        const QList<qint64> &columns = device->onlineSensorsId();
+        for (qsizetype k = 0; k < columns.size(); ++k) {
+            QList<std::optional<double>> values;
+            for (const OnlineData &row : device->onlineData())
+                values.append(k < row.data.size() ? row.data.value(k) : std::nullopt);
+            out.append({columns[k], values});
+        }
+        return out;
+    }
+
+    // The table's headers and cells as they read.
+    static QStringList tableText(DataLoggingPage *page)
+    {
+        QAbstractItemModel *model = page->findChild<GridBox *>()->table()->model();
+        QStringList out;
+        for (int c = 0; c < model->columnCount(); ++c)
+            out.append(model->headerData(c, Qt::Horizontal).toString());
+        for (int r = 0; r < model->rowCount(); ++r)
+            for (int c = 0; c < model->columnCount(); ++c)
+                out.append(model->index(r, c).data().toString());
+        return out;
+    }
+
+    // The curves the chart draws: each visible graph's name and points.
+    static QList<std::pair<QString, QList<QPointF>>> curves(DataLoggingPage *page)
+    {
+        QCustomPlot *plot = page->findChild<SplineBox *>()->chart()->plot();
+        QList<std::pair<QString, QList<QPointF>>> out;
+        for (int g = 0; g < plot->graphCount(); ++g) {
+            QCPGraph *graph = plot->graph(g);
+            if (!graph->visible())
+                continue;
+            QList<QPointF> points;
+            for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd(); ++it)
+                points.append({it->key, it->value});
+            out.append({graph->name(), points});
+        }
+        return out;
+    }
+
     DataLoggingController *dataLogging = nullptr;
+    FileDialogs *dialogs = nullptr;
 };
 
 TEST_F(DataLoggingPageSim, StoredExperimentIsListedSelectedAndDownloadedFromThePage)
@@ -139,6 +243,49 @@ TEST_F(DataLoggingPageSim, RunAtOneHundredSamplesASecondIsDrawnLiveUntilItEnds)
     }
     ASSERT_TRUE(waitUntil([&] { return shown("ToolbarCrop") != nullptr; }));
     EXPECT_NE(shown("ToolbarRegression"), nullptr);
+}
+
+TEST_F(DataLoggingPageSim, AnUnplugLeavesADownloadedExperimentWholeToViewSaveAndReopen)
+{
+    ok(QStringLiteral("store 30,54 02 120 2024-03-05T13:07:09"));
+    ASSERT_TRUE(connectByUsb());
+    auto *page = qobject_cast<DataLoggingPage *>(
+        openByTiles(QStringLiteral("SCIENCE"), QStringLiteral("DATALOGGING"), QStringLiteral("/DataLoggingView")));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !page->isShowingSpinner() && page->toolbar()->isVisible(); }));
+    ASSERT_TRUE(downloadFirst(page, 120)) << "rows: " << device->onlineData().size();
+    ASSERT_EQ(device->onlineSensorsId(), (QList<qint64>{30, 54}));
+    const auto values = valuesByColumn();
+    ASSERT_TRUE(waitUntil([&] { return !curves(page).isEmpty() && tableText(page).size() > 2; }));
+    const auto drawn = curves(page);
+    const QStringList table = tableText(page);
+
+    // The cable goes: the sensing screen's placeholders come, the experiment stays.
+    simulator->unplug();
+    ASSERT_TRUE(waitUntil([&] { return device->deviceId().isEmpty() && device->sensorsData().size() == 12; }));
+    // The page's rebuilds run on the next turns of the event loop.
+    for (int turn = 0; turn < 3; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(device->onlineSensorsId(), (QList<qint64>{30, 54}));
+    EXPECT_EQ(valuesByColumn(), values);
+    EXPECT_EQ(tableText(page), table);
+    EXPECT_EQ(curves(page), drawn);
+
+    // Files > Save, then Files > Open of that file: the same values under the same sensors.
+    ASSERT_NO_FATAL_FAILURE(chooseFilesItem(page, QStringLiteral("FilesLocalSave")));
+    ASSERT_TRUE(waitUntil([&] { return !dialogs->saved.isEmpty() && QFile::exists(dialogs->saved); }));
+    dialogs->path = dialogs->saved;
+    ASSERT_NO_FATAL_FAILURE(chooseFilesItem(page, QStringLiteral("FilesLocalOpen")));
+    // Opening puts the file's catalogue (the device's three sensors) in the placeholders' place.
+    ASSERT_TRUE(waitUntil([&] { return device->sensorsData().size() == 3; }))
+        << "catalogue entries: " << device->sensorsData().size();
+    EXPECT_EQ(device->onlineSensorsId(), (QList<qint64>{30, 54}));
+    const auto reopened = valuesByColumn();
+    ASSERT_EQ(reopened.size(), values.size());
+    for (qsizetype k = 0; k < values.size(); ++k) {
+        EXPECT_EQ(reopened[k].first, values[k].first) << "column " << k;
+        EXPECT_EQ(reopened[k].second, values[k].second) << "column " << k;
+    }
 }
 
 } // namespace
