@@ -164,6 +164,9 @@ QByteArray sampleOfFirstAndThird(int sampleNumber, int first, int third)
 TEST_F(UsbConnectionTest, AnUnplugLeavesTheRecordedExperimentAsItWas)
 {
     connectReady(); // sensors 30, 51, 84
+    // The base-data poll finds both lists and lays out the series, then stops.
+    scheduler->advance(500);
+    ASSERT_FALSE(dataLogging->isBaseDataPollRunning());
     device->setOnlineSensorsIdBySensValue(QStringLiteral("0005"));
     for (int n = 0; n < 3; ++n)
         port->feed(sampleOfFirstAndThird(n, 200 + n, 1000 + n));

@@ -67,10 +67,22 @@ protected:
     void composed() override { dataLogging = &Registry::get<DataLoggingController>(); }
     QStringList simulatorOptions() const override { return {"--sensors", "30,51,54"}; }
 
+    // A click on the toolbar's button, once shown: the toolbar lays itself out
+    // again as the state changes.
+    void clickToolbar(DataLoggingPage *page, const QString &name)
+    {
+        QWidget *button = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            button = page->toolbar()->button(name);
+            return button && button->isVisible();
+        })) << name.toStdString();
+        click(button);
+    }
+
     // Files > `item` by clicks, once the item can be used.
     void chooseFilesItem(DataLoggingPage *page, const QString &item)
     {
-        click(page->toolbar()->button(QStringLiteral("ToolbarFiles")));
+        ASSERT_NO_FATAL_FAILURE(clickToolbar(page, QStringLiteral("ToolbarFiles")));
         QWidget *entry = nullptr;
         ASSERT_TRUE(waitUntil([&] {
             entry = page->toolbar()->menuItem(item);
@@ -83,6 +95,8 @@ protected:
     bool downloadFirst(DataLoggingPage *page, qsizetype rows)
     {
         chooseFilesItem(page, QStringLiteral("FilesDownload"));
+        if (HasFatalFailure())
+            return false;
         DownloadDialog *dialog = nullptr;
         if (!waitUntil([&] {
                 dialog = qobject_cast<DownloadDialog *>(page->downloadDialog());
@@ -93,6 +107,20 @@ protected:
         click(grid->viewport(), grid->visualItemRect(grid->item(0, 2)).center());
         click(dialog->downloadButton());
         return waitUntil([&] { return !page->downloadDialog() && device->onlineData().size() == rows; });
+    }
+
+    // The display popup's `view` (Line, Bars, Table) by clicks, until the page shows it.
+    void showView(DataLoggingPage *page, const QString &view)
+    {
+        ASSERT_NO_FATAL_FAILURE(clickToolbar(page, QStringLiteral("ToolbarView")));
+        QWidget *entry = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            const QList<QWidget *> shown = visibleNamed(nullptr, QStringLiteral("Display") + view);
+            entry = shown.isEmpty() ? nullptr : shown.first();
+            return entry != nullptr;
+        })) << view.toStdString();
+        click(entry);
+        ASSERT_TRUE(waitUntil([&] { return dataLogging->activeFunction() == view; })) << view.toStdString();
     }
 
     // Each column's values, by column id.
@@ -256,8 +284,13 @@ TEST_F(DataLoggingPageSim, AnUnplugLeavesADownloadedExperimentWholeToViewSaveAnd
     ASSERT_TRUE(downloadFirst(page, 120)) << "rows: " << device->onlineData().size();
     ASSERT_EQ(device->onlineSensorsId(), (QList<qint64>{30, 54}));
     const auto values = valuesByColumn();
-    ASSERT_TRUE(waitUntil([&] { return !curves(page).isEmpty() && tableText(page).size() > 2; }));
+    // What the chart draws and the table shows of it.
+    ASSERT_EQ(dataLogging->activeFunction(), "Line");
+    ASSERT_TRUE(waitUntil([&] { return !curves(page).isEmpty(); }));
     const auto drawn = curves(page);
+    ASSERT_NO_FATAL_FAILURE(showView(page, QStringLiteral("Table")));
+    // The time column, one column a sensor, and their 120 rows.
+    ASSERT_TRUE(waitUntil([&] { return tableText(page).size() == 3 + 120 * 3; })) << tableText(page).size();
     const QStringList table = tableText(page);
 
     // The cable goes: the sensing screen's placeholders come, the experiment stays.
@@ -269,7 +302,9 @@ TEST_F(DataLoggingPageSim, AnUnplugLeavesADownloadedExperimentWholeToViewSaveAnd
     EXPECT_EQ(device->onlineSensorsId(), (QList<qint64>{30, 54}));
     EXPECT_EQ(valuesByColumn(), values);
     EXPECT_EQ(tableText(page), table);
-    EXPECT_EQ(curves(page), drawn);
+    ASSERT_NO_FATAL_FAILURE(showView(page, QStringLiteral("Line")));
+    // Drawn again once the chart is shown: the same curves as before.
+    EXPECT_TRUE(waitUntil([&] { return curves(page) == drawn; })) << "curves: " << curves(page).size();
 
     // Files > Save, then Files > Open of that file: the same values under the same sensors.
     ASSERT_NO_FATAL_FAILURE(chooseFilesItem(page, QStringLiteral("FilesLocalSave")));
