@@ -22,6 +22,8 @@
 #include "SetupSteps.h"
 #include "protocol/CommonFunctions.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QPushButton>
@@ -310,14 +312,16 @@ TEST_F(DataLoggingPageSim, AnUnplugLeavesADownloadedExperimentWholeToViewSaveAnd
     ASSERT_NO_FATAL_FAILURE(chooseFilesItem(page, QStringLiteral("FilesLocalSave")));
     ASSERT_TRUE(waitUntil([&] { return !dialogs->saved.isEmpty() && QFile::exists(dialogs->saved); }));
     dialogs->path = dialogs->saved;
+    int rowsRead = 0;
+    const auto reading = QObject::connect(device, &DeviceController::onlineDataChanged, [&] { ++rowsRead; });
     ASSERT_NO_FATAL_FAILURE(chooseFilesItem(page, QStringLiteral("FilesLocalOpen")));
-    // Opening puts the file's catalogue (the device's three sensors) in the placeholders' place.
-    ASSERT_TRUE(waitUntil([&] { return device->sensorsData().size() == 3; }))
-        << "catalogue entries: " << device->sensorsData().size();
+    ASSERT_TRUE(waitUntil([&] { return rowsRead > 0; }));
+    QObject::disconnect(reading);
+    EXPECT_EQ(device->sensorsData().size(), 3) << "the file's catalogue: the device's three sensors";
     EXPECT_EQ(device->onlineSensorsId(), (QList<qint64>{30, 54}));
     const auto reopened = valuesByColumn();
-    ASSERT_EQ(reopened.size(), values.size());
-    for (qsizetype k = 0; k < values.size(); ++k) {
+    EXPECT_EQ(reopened.size(), values.size());
+    for (qsizetype k = 0; k < std::min(values.size(), reopened.size()); ++k) {
         EXPECT_EQ(reopened[k].first, values[k].first) << "column " << k;
         EXPECT_EQ(reopened[k].second, values[k].second) << "column " << k;
     }
