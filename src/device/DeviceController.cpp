@@ -111,6 +111,7 @@ void DeviceController::resetConnectionFields()
 
 void DeviceController::clearDevice()
 {
+    m_keptSensorsData.reset();
     m_onlineSensorsId.clear();
     m_onlineRate = Rate();
     m_onlineSamples = 0;
@@ -223,10 +224,29 @@ void DeviceController::setSensorsId(const QList<qint64> &ids)
         return;
     m_onlineSensorsId = kept;
     m_sensorsId = kept;
+    // The device's sensors are the recorded columns now, and its catalogue theirs.
+    m_keptSensorsData.reset();
     if (idsMoved)
         emit sensorsIdChanged();
     if (onlineMoved)
         emit onlineSensorsIdChanged();
+    emit changed();
+}
+
+void DeviceController::setPlaceholderSensorsId(const QList<qint64> &ids)
+{
+    // The experiment on screen was read with the catalogue about to give way to
+    // the placeholders' entries: saving it and reading rows for it need that one.
+    if (!m_keptSensorsData && (!m_onlineSensorsId.isEmpty() || !m_onlineData.isEmpty()))
+        m_keptSensorsData = m_sensorsData;
+    QList<qint64> kept;
+    for (qint64 id : ids)
+        if (id >= 1)
+            kept.append(id);
+    if (m_sensorsId == kept)
+        return;
+    m_sensorsId = kept;
+    emit sensorsIdChanged();
     emit changed();
 }
 
@@ -252,9 +272,11 @@ void DeviceController::replaceSensorsData(const QList<SensorData> &entries)
     emit sensorsDataChanged();
 }
 
-void DeviceController::changeSensorsDataTempUnitBySettings(bool isC)
+namespace {
+
+void switchTemperatureUnit(QList<SensorData> &catalogue, bool isC)
 {
-    for (auto &entry : m_sensorsData) {
+    for (auto &entry : catalogue) {
         const qint64 id = entry.ID.value_or(-1);
         if (id != 13 && id != 19 && id != 51 && id != 30 && id != 12 && id != 18)
             continue;
@@ -264,12 +286,11 @@ void DeviceController::changeSensorsDataTempUnitBySettings(bool isC)
         entry.min = -40;
         entry.refreshLocalizedUnitLabels();
     }
-    Helpers::refreshLocalizedUnitCaches();
 }
 
-void DeviceController::changeSensorsDataDistanceUnitBySettings(bool isCm)
+void switchDistanceUnit(QList<SensorData> &catalogue, bool isCm)
 {
-    for (auto &entry : m_sensorsData) {
+    for (auto &entry : catalogue) {
         const qint64 id = entry.ID.value_or(-1);
         if (id == 25 || id == 84) {
             entry.unitKey = isCm ? UnitKey::centimeter : UnitKey::inch;
@@ -281,6 +302,23 @@ void DeviceController::changeSensorsDataDistanceUnitBySettings(bool isCm)
             entry.refreshLocalizedUnitLabels();
         }
     }
+}
+
+} // namespace
+
+void DeviceController::changeSensorsDataTempUnitBySettings(bool isC)
+{
+    switchTemperatureUnit(m_sensorsData, isC);
+    if (m_keptSensorsData)
+        switchTemperatureUnit(*m_keptSensorsData, isC);
+    Helpers::refreshLocalizedUnitCaches();
+}
+
+void DeviceController::changeSensorsDataDistanceUnitBySettings(bool isCm)
+{
+    switchDistanceUnit(m_sensorsData, isCm);
+    if (m_keptSensorsData)
+        switchDistanceUnit(*m_keptSensorsData, isCm);
     Helpers::refreshLocalizedUnitCaches();
 }
 
@@ -389,6 +427,7 @@ void DeviceController::resetCoefficientOnlineSensorsId()
 
 void DeviceController::clearOnline()
 {
+    m_keptSensorsData.reset();
     m_onlineSensorsCode.clear();
     m_onlineSensorsId.clear();
     m_onlineData.clear();

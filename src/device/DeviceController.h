@@ -62,6 +62,12 @@ public:
     const QList<qint64> &sensorsId() const { return m_sensorsId; }
     const QList<SensorData> &sensorsData() const { return m_sensorsData; }
     QList<SensorData> &sensorsDataRef() { return m_sensorsData; }
+    // The catalogue of the experiment on screen: what its file is written with
+    // and its rows are read against. It is `sensorsData` but while placeholder
+    // sensors stand in for a device: then it is the list they took the place of.
+    const QList<SensorData> &onlineSensorsData() const { return m_keptSensorsData ? *m_keptSensorsData : m_sensorsData; }
+    // That kept list, when there is one (unit and language changes relabel it too).
+    QList<SensorData> *keptSensorsDataRef() { return m_keptSensorsData ? &*m_keptSensorsData : nullptr; }
     const QList<OnlineData> &onlineData() const { return m_onlineData; }
     QList<OnlineData> &onlineDataRef() { return m_onlineData; }
     const QList<qint64> &onlineSensorsId() const { return m_onlineSensorsId; }
@@ -81,8 +87,9 @@ public:
     int tryResponseCounterPython() const { return m_tryResponseCounterPython; }
     Scheduler::TimerId responseTimer() const { return m_responseTimer; }
 
-    // Connected: both sensor lists are filled.
-    bool isReady() const { return !m_sensorsId.isEmpty() && !m_sensorsData.isEmpty(); }
+    // Connected, and both sensor lists are filled (placeholder sensors without
+    // a device do not count).
+    bool isReady() const { return !m_deviceId.isEmpty() && !m_sensorsId.isEmpty() && !m_sensorsData.isEmpty(); }
 
     // Connection.
     void setDevice(const QString &deviceId, const QString &deviceName, const QString &connectionType);
@@ -103,6 +110,11 @@ public:
 
     // Sensors.
     void setSensorsId(const QList<qint64> &ids);
+    // Sensors that stand in for a device while none is connected: they replace
+    // the device's sensor ids only, never the columns of the experiment on screen,
+    // whose catalogue is kept aside (onlineSensorsData) before `sensorsData` is
+    // rebuilt for them.
+    void setPlaceholderSensorsId(const QList<qint64> &ids);
     void resetSensorsData();
     void appendSensorData(const SensorData &entry);
     void changeSensorsDataTempUnitBySettings(bool isC);
@@ -175,6 +187,10 @@ public:
     // A sample row read against the current catalogue and column ids (prediction
     // rows, joined rows). Throws FormatError.
     OnlineData onlineDataFromJson(const nlohmann::ordered_json &map) const;
+    // Whether the experiment on screen can be written as a file that reads back
+    // the same: its rows fit its columns (DeviceFile::rowsFitColumns) and every
+    // column has a catalogue entry while there are rows.
+    bool experimentIsConsistent() const;
 
     // Tells the observers of the whole controller.
     void update() { emit changed(); }
@@ -206,6 +222,8 @@ private:
     DeviceStatus m_deviceStatus;
     QList<qint64> m_sensorsId;
     QList<SensorData> m_sensorsData;
+    // The experiment's catalogue while placeholders fill m_sensorsData.
+    std::optional<QList<SensorData>> m_keptSensorsData;
     QList<OnlineData> m_onlineData;
     QList<qint64> m_onlineSensorsId;
     QString m_onlineSensorsCode;

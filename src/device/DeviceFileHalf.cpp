@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -144,6 +145,21 @@ OnlineData DeviceFile::readSampleRow(const OJson &map, const QList<SensorData> &
     return RowReader(catalogue, columns, fileRow).read(map);
 }
 
+bool DeviceFile::rowsFitColumns(const QList<OnlineData> &rows, const QList<qint64> &columns)
+{
+    bool reachesLast = rows.isEmpty();
+    for (const OnlineData &row : rows) {
+        const qsizetype n = row.data.size();
+        if (n > columns.size())
+            return false;
+        for (qsizetype k = 0; k < n; ++k)
+            if (row.data.id(k) != columns[k])
+                return false;
+        reachesLast = reachesLast || n == columns.size();
+    }
+    return reachesLast;
+}
+
 void DeviceFile::appendRowJson(QByteArray &out, const OnlineData &row)
 {
     // Only digits, signs, points, exponents, commas and nulls: nothing to escape.
@@ -184,7 +200,7 @@ std::optional<JsonObject> DeviceController::getDataToFile(Json::WriteError *erro
     }
     rows += ']';
     QStringList entries;
-    for (const auto &entry : m_sensorsData) {
+    for (const auto &entry : onlineSensorsData()) {
         auto text = Json::encode(entry.toJson(), error);
         if (!text)
             return std::nullopt;
@@ -210,7 +226,22 @@ std::optional<JsonObject> DeviceController::getDataToFile(Json::WriteError *erro
 
 OnlineData DeviceController::onlineDataFromJson(const OJson &map) const
 {
-    return DeviceFile::readSampleRow(map, m_sensorsData, m_onlineSensorsId, false);
+    return DeviceFile::readSampleRow(map, onlineSensorsData(), m_onlineSensorsId, false);
+}
+
+bool DeviceController::experimentIsConsistent() const
+{
+    if (!DeviceFile::rowsFitColumns(m_onlineData, m_onlineSensorsId))
+        return false;
+    if (m_onlineData.isEmpty())
+        return true;
+    // Rows reach every column: each needs the entry its values are read back with.
+    const QList<SensorData> &catalogue = onlineSensorsData();
+    return std::all_of(m_onlineSensorsId.begin(), m_onlineSensorsId.end(), [&](qint64 column) {
+        const qint64 real = idCoefficient_getRealId(column);
+        return std::any_of(catalogue.begin(), catalogue.end(),
+                           [&](const SensorData &entry) { return entry.ID == column || entry.ID == real; });
+    });
 }
 
 DeviceFileHalf DeviceController::readFileHalf(const OJson &half, const DeviceFile::PlainRows *plainRows)
@@ -232,6 +263,8 @@ DeviceFileHalf DeviceController::readFileHalf(const OJson &half, const DeviceFil
         for (const auto &row : rows)
             staged.onlineData.append(reader.read(row));
     }
+    if (!DeviceFile::rowsFitColumns(staged.onlineData, staged.onlineSensorsId))
+        throw FormatError(QStringLiteral("the sample rows do not match the column ids"));
     staged.onlineRate = readRate(half);
     return staged;
 }
@@ -244,6 +277,7 @@ void DeviceController::commitFileHalf(DeviceFileHalf staged)
     }
     m_onlineSensorsId = std::move(staged.onlineSensorsId);
     emit onlineSensorsIdChanged();
+    m_keptSensorsData.reset();
     m_sensorsData = std::move(staged.sensorsData);
     emit sensorsDataChanged();
     m_onlineData = std::move(staged.onlineData);
@@ -299,7 +333,7 @@ JoinedColumns DeviceController::readJoinedColumns(const OJson &deviceHalf) const
     }
     const OJson &rows = array(deviceHalf, "onlineData");
     join.rows.reserve(qsizetype(rows.size()));
-    DeviceFile::RowReader reader(m_sensorsData, m_onlineSensorsId, false);
+    DeviceFile::RowReader reader(onlineSensorsData(), m_onlineSensorsId, false);
     for (const auto &row : rows) {
         OnlineData read = reader.read(row);
         for (qsizetype k = 0; k < read.data.size(); ++k) {

@@ -73,6 +73,13 @@ private:
     std::vector<std::optional<double>> m_values; // reused from row to row
 };
 
+// Whether sample rows belong to these column ids: value k of a row is a reading
+// of column k, no row runs past the last column, and, when there are rows, some
+// row reaches it. A row may end early (a sample cut short), but columns that no
+// row reaches name sensors the samples never had: read against them, every
+// value would stand under another sensor.
+bool rowsFitColumns(const QList<OnlineData> &rows, const QList<qint64> &columns);
+
 // The compact JSON of a sample row, as OnlineData::toJson encodes it.
 void appendRowJson(QByteArray &out, const OnlineData &row);
 

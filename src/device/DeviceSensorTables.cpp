@@ -19,6 +19,19 @@ const SensorData *deviceEntry(qint64 id)
             return &entry;
     return nullptr;
 }
+
+// The entry in the catalogue of the experiment on screen, which stays that
+// experiment's while placeholder sensors stand in for a device.
+const SensorData *experimentEntry(qint64 id)
+{
+    auto *device = Registry::find<DeviceController>();
+    if (!device)
+        return nullptr;
+    for (const auto &entry : device->onlineSensorsData())
+        if (entry.ID == id)
+            return &entry;
+    return nullptr;
+}
 } // namespace
 
 int getSensorIndex(qint64 id)
@@ -41,13 +54,13 @@ SensorData getSensorDataSensing(qint64 id)
 
 qint64 getPrecisionNumBySensorId(qint64 id)
 {
-    const SensorData *entry = deviceEntry(id);
+    const SensorData *entry = experimentEntry(id);
     return entry ? entry->precision.value_or(0) : 0;
 }
 
 QString getSensorUnitBySensorId(qint64 id)
 {
-    const SensorData *entry = deviceEntry(id);
+    const SensorData *entry = experimentEntry(id);
     return entry ? entry->unit.value_or(QString()) : QString();
 }
 

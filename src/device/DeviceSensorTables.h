@@ -13,6 +13,7 @@ namespace brenlow::Helpers {
 int getSensorIndex(qint64 id);
 // The device's entry, or a fresh catalogue entry (not added to the list).
 SensorData getSensorDataSensing(qint64 id);
+// Lookups in the catalogue of the experiment on screen (onlineSensorsData).
 qint64 getPrecisionNumBySensorId(qint64 id);
 QString getSensorUnitBySensorId(qint64 id);
 // For a joined column id, the unit of its real sensor.

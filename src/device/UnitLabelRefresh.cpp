@@ -42,11 +42,16 @@ void refreshLocalizedUnitCaches()
     auto *device = Registry::find<DeviceController>();
     if (!device)
         return;
-    for (auto &entry : device->sensorsDataRef()) {
-        if (entry.ID)
-            entry.name = Sensors::getSensorDisplayName(*entry.ID);
-        entry.refreshLocalizedUnitLabels();
-    }
+    auto relabelCatalogue = [](QList<SensorData> &catalogue) {
+        for (auto &entry : catalogue) {
+            if (entry.ID)
+                entry.name = Sensors::getSensorDisplayName(*entry.ID);
+            entry.refreshLocalizedUnitLabels();
+        }
+    };
+    relabelCatalogue(device->sensorsDataRef());
+    if (QList<SensorData> *kept = device->keptSensorsDataRef())
+        relabelCatalogue(*kept);
     emit device->sensorsDataChanged();
 
     // The readings of one column are alike but for their values: each distinct

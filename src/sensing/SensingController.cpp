@@ -268,7 +268,9 @@ void SensingView::setDefault()
     DeviceController &device = DeviceController::to();
     if (!device.deviceId().isEmpty() || !device.sensorsId().isEmpty())
         return;
-    device.setSensorsId({54, 82, 83, 51, 23, 84, 21, 33, 33, 30, 85, 24});
+    // Not the sensor-id reply's setter: that one makes the ids the recorded
+    // columns, which belong to the experiment still on the data-logging page.
+    device.setPlaceholderSensorsId({54, 82, 83, 51, 23, 84, 21, 33, 33, 30, 85, 24});
     Talvane::sensorValuesTalvane();
 }
 

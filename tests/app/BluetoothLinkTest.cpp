@@ -6,6 +6,7 @@
 #include "core/Hex.h"
 #include "device/SendPath.h"
 #include "device/ble/LowEnergyProvider.h"
+#include "protocol/Sensors.h"
 
 #include <QSet>
 
@@ -24,6 +25,16 @@ TEST_F(BluetoothLink, DisconnectingTheConnectedDeviceClearsItsState)
     coding->setIsPythonMode(true);
     coding->setIsInsertedCode(true);
     parser->pushBuffer("2e69");
+    // A recorded sample of every sensor, on screen when the link goes.
+    const QList<qint64> columns = device->onlineSensorsId();
+    ASSERT_FALSE(columns.isEmpty());
+    OnlineData row;
+    for (qint64 id : columns) {
+        SensorData value = Sensors::getSensorData(id);
+        value.value = 1.5;
+        row.data.append(value);
+    }
+    device->addOnlineData(row);
 
     link->disconnect(central->deviceAddress());
     EXPECT_EQ(device->deviceId(), "");
@@ -32,6 +43,9 @@ TEST_F(BluetoothLink, DisconnectingTheConnectedDeviceClearsItsState)
     EXPECT_FALSE(coding->isInsertedCode());
     EXPECT_TRUE(parser->receiveBuffer().isEmpty());
     EXPECT_EQ(device->sensorsId(), kPlaceholderSensors);
+    EXPECT_FALSE(device->isReady()) << "placeholders are no device";
+    EXPECT_EQ(device->onlineSensorsId(), columns) << "the experiment on screen keeps its columns";
+    EXPECT_EQ(device->onlineData(), QList<OnlineData>{row});
     EXPECT_FALSE(link->writeValue(frame(Command::GET_STATUS))) << "writes fail until the next connection";
     EXPECT_FALSE(central->isConnected(central->deviceAddress()));
 }

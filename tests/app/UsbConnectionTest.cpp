@@ -5,6 +5,7 @@
 #include "device/usb/UsbConnectionFixture.h"
 
 #include "app/Composition.h"
+#include "datalogging/file/ExperimentFile.h"
 #include "datalogging/model/DataLoggingController.h"
 #include "settings/Translations.h"
 #include "support/QtPrinters.h"
@@ -147,6 +148,46 @@ TEST_F(UsbConnectionTest, DisconnectWithNothingOpenStillClearsTheConnection)
     EXPECT_EQ(parser->receiveBuffer(), "");
     EXPECT_FALSE(dataLogging->showDownloadModal());
     EXPECT_EQ(device->sensorsId(), kPlaceholderSensors);
+}
+
+// A recording sample (0x84) of the sensors at positions 0 and 2 of the device's
+// list, two bytes each.
+QByteArray sampleOfFirstAndThird(int sampleNumber, int first, int third)
+{
+    const auto hex4 = [](int v) { return QString::number(v, 16).rightJustified(4, QLatin1Char('0')); };
+    const QString body = QStringLiteral("0005") + hex4(sampleNumber) + hex4(first) + hex4(third);
+    // LEN counts the whole frame: header, opcode, LEN, body and checksum.
+    const int length = 5 + int(body.size() / 2);
+    return reply(QStringLiteral("84"), QString::number(length, 16).rightJustified(2, QLatin1Char('0')) + body);
+}
+
+TEST_F(UsbConnectionTest, AnUnplugLeavesTheRecordedExperimentAsItWas)
+{
+    connectReady(); // sensors 30, 51, 84
+    // The base-data poll finds both lists and lays out the series, then stops.
+    scheduler->advance(500);
+    ASSERT_FALSE(dataLogging->isBaseDataPollRunning());
+    device->setOnlineSensorsIdBySensValue(QStringLiteral("0005"));
+    for (int n = 0; n < 3; ++n)
+        port->feed(sampleOfFirstAndThird(n, 200 + n, 1000 + n));
+    scheduler->advance(UsbConnection::kReadPollMs);
+    ASSERT_EQ(device->onlineData().size(), 3);
+    const QList<qint64> columns = device->onlineSensorsId();
+    ASSERT_EQ(columns, (QList<qint64>{30, 84}));
+    const QList<OnlineData> rows = device->onlineData();
+    const ExperimentFile file(*device, *dataLogging);
+    const auto before = file.text();
+    ASSERT_TRUE(before.has_value());
+
+    port->unplug();
+    scheduler->advance(UsbConnection::kUnplugCheckMs);
+    ASSERT_EQ(device->deviceId(), "");
+
+    EXPECT_EQ(device->sensorsId(), kPlaceholderSensors) << "the sensing screen has its placeholders";
+    EXPECT_FALSE(device->isReady()) << "placeholders are no device";
+    EXPECT_EQ(device->onlineSensorsId(), columns);
+    EXPECT_EQ(device->onlineData(), rows);
+    EXPECT_EQ(file.text(), before) << "the file written after the unplug is the one from before";
 }
 
 // A port that opens but cannot be configured is closed again rather than left

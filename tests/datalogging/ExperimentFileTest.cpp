@@ -192,6 +192,13 @@ TEST_F(ExperimentFileTest, ABadFileChangesNothingAndSaysWhy)
         {"more values than columns", edited([](OJson &j) { j["deviceController"]["onlineData"][1]["data"] = "[1.0,2.0,3.0,4.0,5.0]"; })},
         {"prediction wider than the columns", edited([](OJson &j) { j["dataLoggingController"]["predictionData"][0]["data"] = "[1.0,2.0,3.0,4.0,5.0]"; })},
         {"column without catalogue entry", edited([](OJson &j) { j["deviceController"]["onlineSensorsId"][1] = 99; })},
+        {"columns that no row reaches", edited([](OJson &j) {
+             j["deviceController"]["onlineSensorsId"] = OJson::array({30, 21, 1000130, 1000121, 54, 82});
+         })},
+        {"rows narrower than their columns", edited([](OJson &j) {
+             for (auto &row : j["deviceController"]["onlineData"])
+                 row["data"] = "[1.0,2.0]";
+         })},
         {"catalogue id a text", edited([](OJson &j) { j["deviceController"]["sensorsData"][0]["ID"] = "30"; })},
         {"deep nesting", QStringLiteral("{\"dataLoggingController\":") + QString::fromStdString(deep) + QStringLiteral(",\"deviceController\":{}}")},
         {"huge value", edited([](OJson &j) { j["deviceController"]["onlineData"][0]["data"] = "[1e400,1.0,1.0,1.0]"; })},
@@ -267,6 +274,52 @@ TEST_F(ExperimentFileTest, SavingRefusesValuesWithoutJsonFormAndWritesNoFile)
     // A pipe in a file's place is refused unread (opening it would block).
     ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     EXPECT_FALSE(file->openFile(path).ok);
+    EXPECT_EQ(save(), saved);
+    QFile::remove(path);
+}
+
+// Written, such an experiment would read back with its values under other
+// sensors: it is not written at all, and the user is told why.
+TEST_F(ExperimentFileTest, SavingRefusesRowsThatDoNotMatchTheSensorsAndWritesNoFile)
+{
+    const QString path = QDir::temp().filePath(QStringLiteral("brenlow-mismatch-%1.json").arg(QCoreApplication::applicationPid()));
+    const QList<qint64> placeholders{54, 82, 83, 51, 23, 84, 21, 33, 33, 30, 85, 24};
+    const struct {
+        const char *what;
+        std::function<void()> spoil;
+    } cases[] = {
+        {"placeholder sensors over a two-sensor run", [&] {
+             device->setOnlineSensorsIdList(placeholders);
+             QList<SensorData> catalogue;
+             for (qint64 id : placeholders)
+                 catalogue.append(reading(id, std::nullopt));
+             device->replaceSensorsData(catalogue);
+         }},
+        {"columns in another order", [&] { device->setOnlineSensorsIdList({54, 30}); }},
+        {"rows wider than the columns", [&] { device->setOnlineSensorsIdList({30}); }},
+        {"a column without catalogue entry", [&] { device->replaceSensorsData({reading(30, std::nullopt)}); }},
+    };
+    for (const auto &c : cases) {
+        record({30, 54}, 3);
+        c.spoil();
+        QFile::remove(path);
+        const ExperimentFile::Result result = file->save(path);
+        EXPECT_FALSE(result.ok) << c.what;
+        EXPECT_TRUE(result.refused) << c.what;
+        EXPECT_EQ(result.message, "The experiment cannot be saved: its sensors do not match its recorded values") << c.what;
+        EXPECT_FALSE(QFile::exists(path)) << c.what;
+    }
+
+    // A sample cut short still has its values under the right sensors.
+    record({30, 54}, 3);
+    OnlineData shortRow;
+    shortRow.sampleNumber = 3;
+    shortRow.data = {reading(30, 4.5)};
+    device->addOnlineData(shortRow);
+    ASSERT_TRUE(file->save(path).ok);
+    const QString saved = save();
+    device->clearDevice();
+    ASSERT_TRUE(file->openFile(path).ok);
     EXPECT_EQ(save(), saved);
     QFile::remove(path);
 }

@@ -7,19 +7,27 @@
 #include "datalogging/screens/DataLoggingPage.h"
 #include "datalogging/screens/DataLoggingToolbar.h"
 #include "datalogging/screens/DownloadDialog.h"
+#include "datalogging/screens/GridBox.h"
 #include "datalogging/screens/RecordingSubToolbar.h"
 #include "datalogging/screens/SplineBox.h"
 #include "datalogging/screens/SplineChart.h"
 #include "shell/widgets/IconButtonWidget.h"
 #include "device/DeviceController.h"
 #include "device/usb/UsbConnection.h"
+#include "settings/Locations.h"
+#include "settings/files/FileAccess.h"
 #include "shell/Router.h"
 #include "support/SimulatorScreensFixture.h"
 #include "support/UserInput.h"
 #include "SetupSteps.h"
 #include "protocol/CommonFunctions.h"
 
+#include <algorithm>
+
+#include <QCoreApplication>
+#include <QFile>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
@@ -31,12 +39,138 @@ using namespace brenlow::test;
 
 namespace {
 
+// The file dialogs as the user answers them: the save dialog takes the name it
+// suggests in the folder it offers, the open dialog picks `path`.
+class FileDialogs : public FilePicker {
+public:
+    std::optional<PickedFile> pickFile(const QString &, const QString &, const QStringList &) override
+    {
+        return path.isEmpty() ? std::nullopt : std::optional<PickedFile>(PickedFile{path});
+    }
+    std::optional<QString> saveFile(const QString &, const QString &folder, const QString &name, const QStringList &) override
+    {
+        saved = QDir(folder).filePath(name);
+        return saved;
+    }
+    QString path;
+    QString saved;
+};
+
 class DataLoggingPageSim : public SimulatorScreensFixture {
 protected:
+    void configure(CompositionParts &parts) override
+    {
+        SimulatorScreensFixture::configure(parts);
+        parts.shellServices = [this] {
+            Registry::put<Locations>(std::make_unique<TempLocations>(temp.path()));
+            dialogs = &static_cast<FileDialogs &>(Registry::put<FilePicker>(std::make_unique<FileDialogs>()));
+        };
+    }
     void composed() override { dataLogging = &Registry::get<DataLoggingController>(); }
     QStringList simulatorOptions() const override { return {"--sensors", "30,51,54"}; }
 
+    // A click on the toolbar's button, once shown: the toolbar lays itself out
+    // again as the state changes.
+    void clickToolbar(DataLoggingPage *page, const QString &name)
+    {
+        QWidget *button = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            button = page->toolbar()->button(name);
+            return button && button->isVisible();
+        })) << name.toStdString();
+        click(button);
+    }
+
+    // Files > `item` by clicks, once the item can be used.
+    void chooseFilesItem(DataLoggingPage *page, const QString &item)
+    {
+        ASSERT_NO_FATAL_FAILURE(clickToolbar(page, QStringLiteral("ToolbarFiles")));
+        QWidget *entry = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            entry = page->toolbar()->menuItem(item);
+            return entry && entry->isVisible() && entry->isEnabled();
+        })) << item.toStdString();
+        click(entry);
+    }
+
+    // Files > Download, the list's first experiment, Download: true once its rows are in.
+    bool downloadFirst(DataLoggingPage *page, qsizetype rows)
+    {
+        chooseFilesItem(page, QStringLiteral("FilesDownload"));
+        if (HasFatalFailure())
+            return false;
+        DownloadDialog *dialog = nullptr;
+        if (!waitUntil([&] {
+                dialog = qobject_cast<DownloadDialog *>(page->downloadDialog());
+                return dialog && !dialog->isShowingSpinner() && dialog->grid()->rowCount() > 0;
+            }))
+            return false;
+        QTableWidget *grid = dialog->grid();
+        click(grid->viewport(), grid->visualItemRect(grid->item(0, 2)).center());
+        click(dialog->downloadButton());
+        return waitUntil([&] { return !page->downloadDialog() && device->onlineData().size() == rows; });
+    }
+
+    // The display popup's `view` (Line, Bars, Table) by clicks, until the page shows it.
+    void showView(DataLoggingPage *page, const QString &view)
+    {
+        ASSERT_NO_FATAL_FAILURE(clickToolbar(page, QStringLiteral("ToolbarView")));
+        QWidget *entry = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            const QList<QWidget *> shown = visibleNamed(nullptr, QStringLiteral("Display") + view);
+            entry = shown.isEmpty() ? nullptr : shown.first();
+            return entry != nullptr;
+        })) << view.toStdString();
+        click(entry);
+        ASSERT_TRUE(waitUntil([&] { return dataLogging->activeFunction() == view; })) << view.toStdString();
+    }
+
+    // Each column's values, by column id.
+    QList<std::pair<qint64, QList<std::optional<double>>>> valuesByColumn() const
+    {
+        QList<std::pair<qint64, QList<std::optional<double>>>> out;
+        const QList<qint64> &columns = device->onlineSensorsId();
+        for (qsizetype k = 0; k < columns.size(); ++k) {
+            QList<std::optional<double>> values;
+            for (const OnlineData &row : device->onlineData())
+                values.append(k < row.data.size() ? row.data.value(k) : std::nullopt);
+            out.append({columns[k], values});
+        }
+        return out;
+    }
+
+    // The table's headers and cells as they read.
+    static QStringList tableText(DataLoggingPage *page)
+    {
+        QAbstractItemModel *model = page->findChild<GridBox *>()->table()->model();
+        QStringList out;
+        for (int c = 0; c < model->columnCount(); ++c)
+            out.append(model->headerData(c, Qt::Horizontal).toString());
+        for (int r = 0; r < model->rowCount(); ++r)
+            for (int c = 0; c < model->columnCount(); ++c)
+                out.append(model->index(r, c).data().toString());
+        return out;
+    }
+
+    // The curves the chart draws: each visible graph's name and points.
+    static QList<std::pair<QString, QList<QPointF>>> curves(DataLoggingPage *page)
+    {
+        QCustomPlot *plot = page->findChild<SplineBox *>()->chart()->plot();
+        QList<std::pair<QString, QList<QPointF>>> out;
+        for (int g = 0; g < plot->graphCount(); ++g) {
+            QCPGraph *graph = plot->graph(g);
+            if (!graph->visible())
+                continue;
+            QList<QPointF> points;
+            for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd(); ++it)
+                points.append({it->key, it->value});
+            out.append({graph->name(), points});
+        }
+        return out;
+    }
+
     DataLoggingController *dataLogging = nullptr;
+    FileDialogs *dialogs = nullptr;
 };
 
 TEST_F(DataLoggingPageSim, StoredExperimentIsListedSelectedAndDownloadedFromThePage)
@@ -140,6 +274,58 @@ TEST_F(DataLoggingPageSim, RunAtOneHundredSamplesASecondIsDrawnLiveUntilItEnds)
     }
     ASSERT_TRUE(waitUntil([&] { return shown("ToolbarCrop") != nullptr; }));
     EXPECT_NE(shown("ToolbarRegression"), nullptr);
+}
+
+TEST_F(DataLoggingPageSim, AnUnplugLeavesADownloadedExperimentWholeToViewSaveAndReopen)
+{
+    ok(QStringLiteral("store 30,54 02 120 2024-03-05T13:07:09"));
+    ASSERT_TRUE(connectByUsb());
+    auto *page = qobject_cast<DataLoggingPage *>(
+        openByTiles(QStringLiteral("SCIENCE"), QStringLiteral("DATALOGGING"), QStringLiteral("/DataLoggingView")));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !page->isShowingSpinner() && page->toolbar()->isVisible(); }));
+    ASSERT_TRUE(downloadFirst(page, 120)) << "rows: " << device->onlineData().size();
+    ASSERT_EQ(device->onlineSensorsId(), (QList<qint64>{30, 54}));
+    const auto values = valuesByColumn();
+    // What the chart draws and the table shows of it.
+    ASSERT_EQ(dataLogging->activeFunction(), "Line");
+    ASSERT_TRUE(waitUntil([&] { return !curves(page).isEmpty(); }));
+    const auto drawn = curves(page);
+    ASSERT_NO_FATAL_FAILURE(showView(page, QStringLiteral("Table")));
+    // The time column, one column a sensor, and their 120 rows.
+    ASSERT_TRUE(waitUntil([&] { return tableText(page).size() == 3 + 120 * 3; })) << tableText(page).size();
+    const QStringList table = tableText(page);
+
+    // The cable goes: the sensing screen's placeholders come, the experiment stays.
+    simulator->unplug();
+    ASSERT_TRUE(waitUntil([&] { return device->deviceId().isEmpty() && device->sensorsData().size() == 12; }));
+    // The page's rebuilds run on the next turns of the event loop.
+    for (int turn = 0; turn < 3; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(device->onlineSensorsId(), (QList<qint64>{30, 54}));
+    EXPECT_EQ(valuesByColumn(), values);
+    EXPECT_EQ(tableText(page), table);
+    ASSERT_NO_FATAL_FAILURE(showView(page, QStringLiteral("Line")));
+    // Drawn again once the chart is shown: the same curves as before.
+    EXPECT_TRUE(waitUntil([&] { return curves(page) == drawn; })) << "curves: " << curves(page).size();
+
+    // Files > Save, then Files > Open of that file: the same values under the same sensors.
+    ASSERT_NO_FATAL_FAILURE(chooseFilesItem(page, QStringLiteral("FilesLocalSave")));
+    ASSERT_TRUE(waitUntil([&] { return !dialogs->saved.isEmpty() && QFile::exists(dialogs->saved); }));
+    dialogs->path = dialogs->saved;
+    int rowsRead = 0;
+    const auto reading = QObject::connect(device, &DeviceController::onlineDataChanged, [&] { ++rowsRead; });
+    ASSERT_NO_FATAL_FAILURE(chooseFilesItem(page, QStringLiteral("FilesLocalOpen")));
+    ASSERT_TRUE(waitUntil([&] { return rowsRead > 0; }));
+    QObject::disconnect(reading);
+    EXPECT_EQ(device->sensorsData().size(), 3) << "the file's catalogue: the device's three sensors";
+    EXPECT_EQ(device->onlineSensorsId(), (QList<qint64>{30, 54}));
+    const auto reopened = valuesByColumn();
+    EXPECT_EQ(reopened.size(), values.size());
+    for (qsizetype k = 0; k < std::min(values.size(), reopened.size()); ++k) {
+        EXPECT_EQ(reopened[k].first, values[k].first) << "column " << k;
+        EXPECT_EQ(reopened[k].second, values[k].second) << "column " << k;
+    }
 }
 
 } // namespace

@@ -228,7 +228,7 @@ void DataLoggingController::commitFileHalf(DataLoggingFileHalf staged)
 void DataLoggingController::getDataFromFile(const OJson &half)
 {
     const auto &device = DeviceController::to();
-    commitFileHalf(readFileHalf(half, device.sensorsData(), device.onlineSensorsId()));
+    commitFileHalf(readFileHalf(half, device.onlineSensorsData(), device.onlineSensorsId()));
 }
 
 JoinedAnnotations DataLoggingController::readJoinedAnnotations(const OJson &half, const QHash<qint64, qint64> &joinedIds)

@@ -7,6 +7,7 @@
 #include "device/DeviceController.h"
 #include "device/DeviceFileHalf.h"
 #include "settings/FormatError.h"
+#include "settings/Translations.h"
 
 #include <QLoggingCategory>
 
@@ -153,6 +154,13 @@ ExperimentFile::Result ExperimentFile::add(const QByteArray &utf8) const
 
 ExperimentFile::Result ExperimentFile::save(const QString &path) const
 {
+    // Read back, such a file would show every value under another sensor.
+    if (!m_device.experimentIsConsistent()) {
+        qCWarning(lcExperimentFile) << "experiment not saved: its rows do not match its sensors";
+        Result result = Result::failure(translate(QStringLiteral("Experiment_sensors_do_not_match_values")));
+        result.refused = true;
+        return result;
+    }
     QString error;
     const auto content = utf8(&error);
     if (!content)

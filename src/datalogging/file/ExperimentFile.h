@@ -22,8 +22,9 @@ public:
         // Why not: a format error, a write failure, or the text to show when a
         // second experiment does not fit the open one.
         QString message;
-        // The second experiment was refused by the conformity checks: message
-        // is the text to show as it is.
+        // Refused for what the data is, not for a fault: a second experiment that
+        // does not fit the open one, or an experiment whose rows do not match its
+        // sensors. The message is the text to show as it is.
         bool refused = false;
         static Result failure(QString message) { return Result{false, std::move(message)}; }
     };
@@ -41,7 +42,8 @@ public:
     // Joins a second experiment as extra columns after the conformity checks.
     Result add(const QByteArray &utf8) const;
 
-    // The same on files: saving replaces the file atomically and reports a failed write.
+    // The same on files: saving replaces the file atomically and reports a failed
+    // write; an experiment whose rows do not match its sensors is not written.
     Result save(const QString &path) const;
     Result openFile(const QString &path) const;
     Result addFile(const QString &path) const;

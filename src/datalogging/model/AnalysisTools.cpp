@@ -341,7 +341,7 @@ QList<qint64> colourableSensorIds(const DeviceController &device)
 {
     static const QList<qint64> colourable = {12, 13, 18, 19, 20, 21, 23, 24, 25, 27, 30, 33, 51, 54, 64, 82, 83, 84};
     QList<qint64> out;
-    for (const SensorData &sensor : device.sensorsData()) {
+    for (const SensorData &sensor : device.onlineSensorsData()) {
         if (!sensor.ID || !colourable.contains(*sensor.ID))
             continue;
         for (qint64 id : device.onlineSensorsId())

@@ -72,7 +72,9 @@ void save(const std::optional<QString> &folder)
     if (!path->endsWith(QStringLiteral(".json")))
         path->append(QStringLiteral(".json"));
     const auto result = experimentFile().save(*path);
-    if (!result.ok) {
+    if (result.refused) {
+        DataLoggingController::to().showMsg(result.message, kFailureMessageWidth);
+    } else if (!result.ok) {
         qCWarning(lcToolbarActions).noquote() << "experiment not saved:" << *path << result.message;
         showFailure(QStringLiteral("Experiment_not_saved"));
     }

@@ -265,6 +265,15 @@ TEST_F(Actions, FailedSaveIsReportedAndCancelStaysSilent)
     ToolbarActions::switchFunction(QStringLiteral("saveFileShare"), nullptr);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0].first, "The experiment could not be saved");
+
+    // Rows whose values belong to other sensors than the columns: why, and no file.
+    samples(2);
+    device->setOnlineSensorsIdList({54, 30});
+    scripted->saveName = QStringLiteral("swapped.json");
+    ToolbarActions::switchFunction(QStringLiteral("saveFileShare"), nullptr);
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages[1].first, "The experiment cannot be saved: its sensors do not match its recorded values");
+    EXPECT_FALSE(QFile::exists(locations->downloadsDir + "/swapped.json"));
 }
 
 TEST_F(Actions, OpenFallsBackToEnglishAndRunsTheAfterOpenSteps)
