@@ -7,7 +7,6 @@
 #include "datalogging/screens/DataLoggingToolbar.h"
 #include "datalogging/screens/Dropdown.h"
 #include "datalogging/screens/GridBox.h"
-#include "datalogging/screens/RecordButtons.h"
 #include "datalogging/screens/RecordingSubToolbar.h"
 #include "datalogging/screens/SetupModal.h"
 #include "datalogging/screens/SplineBox.h"
@@ -129,8 +128,12 @@ TEST_F(MicrophoneSetupSim, TheFirstChoiceLeavesASensorWithoutATileOutOfTheRecord
         << "the device reports a run of every sensor";
     auto *box = page->findChild<SplineBox *>();
     ASSERT_NE(box, nullptr);
-    QWidget *setup = box->recordButtons()->setupButton();
-    ASSERT_TRUE(waitUntil([&] { return setup->isVisible() && setup->isEnabled(); }));
+    // The toolbar remakes its buttons as the device's state changes: each is looked up when used.
+    QWidget *setup = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        setup = box->subToolbar()->setupButton();
+        return setup && setup->isVisible() && setup->isEnabled();
+    }));
     click(setup);
     SetupModal *dialog = openedSetup(page);
     ASSERT_NE(dialog, nullptr);
@@ -148,8 +151,11 @@ TEST_F(MicrophoneSetupSim, TheFirstChoiceLeavesASensorWithoutATileOutOfTheRecord
     ASSERT_TRUE(waitUntil([&] { return device->onlineSensorsId() == QList<qint64>{30, 54}; }));
 
     // The samples carry the two sensors shown, no more.
-    QWidget *record = box->recordButtons()->recordButton();
-    ASSERT_TRUE(waitUntil([&] { return record->isVisible() && record->isEnabled(); }));
+    QWidget *record = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        record = box->subToolbar()->recordButton();
+        return record && record->isVisible() && record->isEnabled();
+    }));
     click(record);
     ASSERT_TRUE(waitUntil([&] { return device->onlineData().size() >= 5; }));
     for (const OnlineData &row : device->onlineData().mid(0, 5)) {
@@ -158,8 +164,11 @@ TEST_F(MicrophoneSetupSim, TheFirstChoiceLeavesASensorWithoutATileOutOfTheRecord
             ids.append(row.data.at(k).ID.value_or(-1));
         EXPECT_EQ(ids, (QList<qint64>{30, 54})) << row.sampleNumber;
     }
-    QWidget *stop = box->recordButtons()->stopButton();
-    ASSERT_TRUE(waitUntil([&] { return (stop->isVisible() && stop->isEnabled()) || device->mainMode() == "00"; }));
+    QWidget *stop = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        stop = box->subToolbar()->stopButton();
+        return (stop && stop->isVisible() && stop->isEnabled()) || device->mainMode() == "00";
+    }));
     if (device->mainMode() == "01")
         click(stop);
     ASSERT_TRUE(waitUntil([&] { return device->mainMode() == "00"; }));
