@@ -121,6 +121,7 @@ void DeviceController::clearDevice()
 
 void DeviceController::clearForNewConnection()
 {
+    m_requestQueue.clear();
     resetConnectionFields();
     m_sensorsId.clear();
     m_sensorsData.clear();
@@ -536,6 +537,8 @@ void DeviceController::setNeedGetResponse(bool need)
     if (m_needGetResponse == need)
         return;
     m_needGetResponse = need;
+    if (!need)
+        m_requestQueue.waitEnded();
     emit responseStateChanged();
 }
 
