@@ -42,9 +42,11 @@ int usedSlotsBelow(const QString &map, const QString &slot)
 }
 
 // The end of an upload, completed or refused: the thumbnail joins the list when
-// the list was complete, and the status and the new map are asked for. The
-// status that paced the upload still holds its acknowledgement, which keeps
-// Upload off until a fresh status replaces it.
+// the list was complete, and the status and the new map are asked for, the map
+// once the status has been answered, so that a lost map reply is asked for
+// again (the next upload takes its slot from that map). The status that paced
+// the upload still holds its acknowledgement, which keeps Upload off until a
+// fresh status replaces it.
 void endUpload(const QString &slot, int usedBefore, const std::optional<ArtFrame> &thumbnail)
 {
     auto *art = Registry::find<ArtController>();
@@ -53,9 +55,9 @@ void endUpload(const QString &slot, int usedBefore, const std::optional<ArtFrame
     if (thumbnail && art->downloadFramesCount() == usedBefore)
         art->insertDownloadFrame(usedSlotsBelow(DeviceController::to().infoAnimationsMemory(), slot), *thumbnail);
     art->setIsOnUpload(false);
-    Helpers::writeValue(Command::frame(Command::GET_STATUS));
-    Helpers::writeValue(Command::frame(Command::INFO_ANIMATIONS_MEMORY),
-                        ArtDeviceTransfer::kMemoryMapAfterUploadResponseTimerMs);
+    Helpers::writeValuesInTurn({{Command::frame(Command::GET_STATUS), Helpers::kDefaultResponseTimerMs},
+                                {Command::frame(Command::INFO_ANIMATIONS_MEMORY),
+                                 ArtDeviceTransfer::kMemoryMapAfterUploadResponseTimerMs}});
 }
 
 } // namespace
@@ -120,10 +122,12 @@ void ArtDeviceTransfer::requestStatusAndMemoryIfNeeded()
     if (m_lastRequestTime && now - *m_lastRequestTime < kRequestIntervalMs)
         return;
     m_lastRequestTime = now;
+    QList<RequestQueue::Request> requests;
     if (statusMissing)
-        Helpers::writeValue(Command::frame(Command::GET_STATUS));
+        requests.append({Command::frame(Command::GET_STATUS), Helpers::kDefaultResponseTimerMs});
     if (mapMissing)
-        Helpers::writeValue(Command::frame(Command::INFO_ANIMATIONS_MEMORY));
+        requests.append({Command::frame(Command::INFO_ANIMATIONS_MEMORY), Helpers::kDefaultResponseTimerMs});
+    Helpers::writeValuesInTurn(requests);
 }
 
 void ArtDeviceTransfer::openDownloadArtModal()

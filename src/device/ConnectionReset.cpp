@@ -23,6 +23,7 @@ void resetForNewConnection()
 void endTransfersAtLinkLoss()
 {
     if (auto *device = Registry::find<DeviceController>()) {
+        device->requestQueue().clear();
         device->stopResponseTimer();
         device->setNeedGetResponse(false);
         device->setTryResponseCounter(0);

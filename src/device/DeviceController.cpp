@@ -122,6 +122,7 @@ void DeviceController::clearDevice()
 
 void DeviceController::clearForNewConnection()
 {
+    m_requestQueue.clear();
     resetConnectionFields();
     m_sensorsId.clear();
     m_sensorsData.clear();
@@ -575,6 +576,8 @@ void DeviceController::setNeedGetResponse(bool need)
     if (m_needGetResponse == need)
         return;
     m_needGetResponse = need;
+    if (!need)
+        m_requestQueue.waitEnded();
     emit responseStateChanged();
 }
 

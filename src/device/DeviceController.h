@@ -9,6 +9,7 @@
 
 #include "core/Json.h"
 #include "DeviceFileHalf.h"
+#include "RequestQueue.h"
 
 #include <QList>
 #include <QObject>
@@ -159,6 +160,8 @@ public:
     void setTryResponseCounterPython(int count);
     void startResponseTimer(const QString &text, int durationTimer = 400);
     void stopResponseTimer();
+    // The requests sent one after another (Helpers::writeValuesInTurn).
+    RequestQueue &requestQueue() { return m_requestQueue; }
 
     // ---- the "deviceController" half of experiment files ----
     // The half to write: prepared arrays and the rate as raw JSON, the two unit
@@ -241,6 +244,7 @@ private:
     int m_tryResponseCounter = 0;
     int m_tryResponseCounterPython = 0;
     Scheduler::TimerId m_responseTimer = Scheduler::kNoTimer;
+    RequestQueue m_requestQueue{*this};
 };
 
 namespace Helpers {

@@ -69,6 +69,12 @@ bool writeValue(const QString &text, int durationTimer, bool isAscii, bool respo
     return written;
 }
 
+bool writeValuesInTurn(const QList<RequestQueue::Request> &requests)
+{
+    auto *device = Registry::find<DeviceController>();
+    return device && device->requestQueue().send(requests);
+}
+
 bool isNewFirmwareVersion()
 {
     auto *device = Registry::find<DeviceController>();

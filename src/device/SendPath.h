@@ -1,6 +1,9 @@
 #pragma once
 
+#include "RequestQueue.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -15,6 +18,12 @@ inline constexpr int kDefaultResponseTimerMs = 400;
 // the text is not whole hex bytes (with isAscii false).
 bool writeValue(const QString &text, int durationTimer = kDefaultResponseTimerMs, bool isAscii = false,
                 bool responseTimerActive = true);
+
+// Sends several requests one at a time, each through writeValue with its
+// response timer: the next goes out once the wait for the one before has ended,
+// answered or given up, so each keeps its own resends. For a request the
+// application adds after another; false when the first could not be sent.
+bool writeValuesInTurn(const QList<RequestQueue::Request> &requests);
 
 // Writes straight to the link of the current connection, without any timer (the
 // resends of the response timer, the USB handshake).

@@ -90,7 +90,7 @@ TEST_F(ThumbnailDialog, OpeningWithEveryThumbnailReadSendsNothing)
 TEST_F(ThumbnailDialog, NoMapOrAnEmptyMemoryKeepsTheDialogClosed)
 {
     transfer.openDownloadArtModal();
-    EXPECT_EQ(takeSent(), QStringList({frameOf(Command::GET_STATUS), frameOf(Command::INFO_ANIMATIONS_MEMORY)}));
+    EXPECT_EQ(takeSent(), QStringList({frameOf(Command::GET_STATUS)})) << "the map once the status is answered";
     device->setInfoAnimationsMemory(mapWithUsed({}));
     transfer.openDownloadArtModal();
     EXPECT_EQ(messages,

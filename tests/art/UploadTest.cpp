@@ -61,21 +61,21 @@ TEST_F(Upload, WithoutAMapAsksForStatusAndMapAtMostEveryTwoSeconds)
 {
     transfer.sendAnimationToDevice();
     EXPECT_EQ(messages, QStringList({"Reading device animation memory, try again."}));
-    EXPECT_EQ(takeSent(), QStringList({frameOf(Command::GET_STATUS), frameOf(Command::INFO_ANIMATIONS_MEMORY)}));
+    EXPECT_EQ(takeSent(), QStringList({frameOf(Command::GET_STATUS)})) << "the map once the status is answered";
 
     scheduler->advance(1999);
     takeSent(); // the response timer's resends
-    device->stopResponseTimer();
     transfer.requestStatusAndMemoryIfNeeded();
     EXPECT_TRUE(takeSent().isEmpty());
-    scheduler->advance(1);
-    transfer.requestStatusAndMemoryIfNeeded();
-    EXPECT_EQ(takeSent().size(), 2);
-    device->stopResponseTimer();
+
+    // The status comes, then the map is asked for; its reply is lost.
+    pushStatus("00", "00");
+    scheduler->runDue();
+    EXPECT_EQ(takeSent(), QStringList({frameOf(Command::INFO_ANIMATIONS_MEMORY)}));
+    scheduler->advance(2400);
+    takeSent(); // the map's resends
 
     // Once the status has come, only the map is missing.
-    pushStatus("00", "00");
-    scheduler->advance(2000);
     transfer.requestStatusAndMemoryIfNeeded();
     EXPECT_EQ(takeSent(), QStringList({frameOf(Command::INFO_ANIMATIONS_MEMORY)}));
 
@@ -133,7 +133,11 @@ TEST_F(Upload, StatusRepliesPaceThePacketsAndTheEndAddsTheThumbnailInSlotOrder)
     EXPECT_TRUE(MyApp::to().eventUploadAnimationHandler.isEmpty());
     EXPECT_EQ(art->downloadFramesList(),
               FramesList({frameWithCorner("#000001"), frame, frameWithCorner("#000002")}));
-    EXPECT_EQ(link.written, QStringList({frameOf(Command::GET_STATUS), frameOf(Command::INFO_ANIMATIONS_MEMORY)}));
+    EXPECT_EQ(link.written, QStringList({frameOf(Command::GET_STATUS)})) << "the map once the status is answered";
+    link.written.clear();
+    pushStatus("00", "01");
+    scheduler->runDue();
+    EXPECT_EQ(link.written, QStringList({frameOf(Command::INFO_ANIMATIONS_MEMORY)}));
     EXPECT_TRUE(resentAfter(500));
 }
 
@@ -149,7 +153,7 @@ TEST_F(Upload, ARefusedPacketEndsTheUploadAndAnIncompleteThumbnailListIsLeftAlon
     EXPECT_FALSE(art->isOnUpload());
     EXPECT_TRUE(art->uploadRefused());
     EXPECT_EQ(art->downloadFramesCount(), 1);
-    EXPECT_EQ(link.written, QStringList({frameOf(Command::GET_STATUS), frameOf(Command::INFO_ANIMATIONS_MEMORY)}));
+    EXPECT_EQ(link.written, QStringList({frameOf(Command::GET_STATUS)}));
 
     // The next upload starts afresh.
     transfer.sendAnimationToDevice();

@@ -197,6 +197,16 @@ TEST(DeviceSimulator, OneShotFaultsHitOnlyTheNextReplies)
     rig.host(Command::GET_STATUS);
     EXPECT_EQ(rig.take(), good) << "every one-shot fault is used up";
     EXPECT_EQ(rig.device.replyPath().repliesGiven(), 7);
+
+    // Narrowed to one opcode: other replies pass whole and keep the count.
+    ASSERT_EQ(rig.control.execute("only 82"), "ok");
+    ASSERT_EQ(rig.control.execute("corrupt"), "ok");
+    rig.host(Command::GET_STATUS);
+    EXPECT_EQ(rig.take(), good);
+    rig.host(Command::GET_ALL_SENSORS_ID);
+    EXPECT_FALSE(verifiedReply(rig.take(), "82"));
+    rig.host(Command::GET_ALL_SENSORS_ID);
+    EXPECT_TRUE(verifiedReply(rig.take(), "82"));
 }
 
 TEST(DeviceSimulator, SplitRepliesKeepTheirOrderAcrossTime)
@@ -246,7 +256,7 @@ TEST(ControlCommands, RefusesWhatItCannotDo)
     for (const char *command : {"", "fly", "drop -1", "drop x", "split maybe", "silent", "set", "set type a",
                                 "set firmware 1.06", "set serial 123", "set serial 1023070001", "set sensors 0",
                                 "set sensors 300", "set mask 12345", "set nothing 1", "raw 0 0000", "raw 30 zz",
-                                "count 1", "set sensors 1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18"})
+                                "count 1", "only", "only 1", "only zz 1", "set sensors 1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18"})
         EXPECT_TRUE(rig.control.execute(QString::fromLatin1(command)).startsWith("error ")) << '"' << command << '"';
     const QString state = rig.control.execute("state");
     EXPECT_TRUE(state.startsWith("ok event=00 type=a3 firmware=0106")) << state.toStdString();

@@ -237,4 +237,38 @@ TEST_F(ArtPageSim, TwoUploadsInARow)
     EXPECT_FALSE(art->uploadRefused());
 }
 
+TEST_F(ArtPageSim, ACorruptedMapReplyAfterAnUploadIsAskedForAgain)
+{
+    auto *landing = qobject_cast<LandingView *>(shell->router().top());
+    ASSERT_NE(landing, nullptr);
+    test::click(landing->header()->usbButton());
+    ASSERT_TRUE(waitUntil([&] { return device->isReady() && !usb->isConnecting(); }));
+    test::click(tile(landing, QStringLiteral("ART")));
+    ASSERT_TRUE(waitUntil([&] { return shell->router().currentRoute() == "/ArtNavigationView"; }));
+    test::click(tile(shell->router().top(), QStringLiteral("ANIMATOR")));
+    ASSERT_TRUE(waitUntil([&] { return shell->router().currentRoute() == "/Art"; }));
+    auto *page = qobject_cast<ArtView *>(shell->router().top());
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return page->uploadButton()->isEnabled(); }));
+    ASSERT_EQ(device->infoAnimationsMemory().left(2), "00");
+
+    // The next memory-map reply, the one after the upload, arrives corrupted.
+    ok(QStringLiteral("only 70"));
+    ok(QStringLiteral("corrupt 1"));
+    const int mapRequests = count("70");
+    test::click(page->uploadButton());
+    ASSERT_TRUE(waitUntil([&] { return !art->isOnUpload(); }));
+    EXPECT_FALSE(art->uploadRefused());
+    ASSERT_TRUE(waitUntil([&] { return device->infoAnimationsMemory().left(2) == "01"; }))
+        << "the map still shows the slot free: " << device->infoAnimationsMemory().toStdString();
+    EXPECT_GE(count("70"), mapRequests + 2) << "the map request and its resend";
+
+    // The next upload takes the next slot: the first animation stays on the device.
+    ASSERT_TRUE(waitUntil([&] { return page->uploadButton()->isEnabled(); }));
+    test::click(page->uploadButton());
+    ASSERT_TRUE(waitUntil([&] { return !art->isOnUpload() && device->infoAnimationsMemory().left(4) == "0101"; }))
+        << device->infoAnimationsMemory().toStdString();
+    EXPECT_TRUE(simulator->command(QStringLiteral("anim map")).startsWith("ok 0101"));
+}
+
 } // namespace

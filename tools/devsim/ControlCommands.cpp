@@ -104,6 +104,17 @@ QString ControlCommands::execute(const QString &line)
         faults.silent = *on;
         return ok();
     }
+    if (command == QLatin1String("only")) {
+        if (words.size() == 2 && words[1] == QLatin1String("all")) {
+            faults.onlyOpcode = -1;
+            return ok();
+        }
+        const auto opcode = words.size() == 2 ? Hex::decode(words[1]) : std::nullopt;
+        if (!opcode || opcode->size() != 1)
+            return error(QStringLiteral("only takes an opcode as two hex digits, or all"));
+        faults.onlyOpcode = quint8(opcode->at(0));
+        return ok();
+    }
     if (command == QLatin1String("clear")) {
         faults.clear();
         return ok();

@@ -36,6 +36,11 @@ void FaultInjector::send(const QByteArray &frame)
     ++m_replies;
     if (m_switches.silent)
         return;
+    const bool counted = m_switches.onlyOpcode < 0 || (frame.size() > 2 && quint8(frame[2]) == m_switches.onlyOpcode);
+    if (!counted) {
+        output(frame);
+        return;
+    }
     if (m_switches.drop > 0) {
         --m_switches.drop;
         return;

@@ -16,6 +16,9 @@ struct FaultSwitches {
     int corrupt = 0;  // the checksum byte is wrong
     int truncate = 0; // only the first half of the frame is sent
     int garbage = 0;  // 1 to 16 stray bytes go out before the frame
+    // The counted faults above take only replies with this opcode; the others
+    // go out whole and leave the counts alone. -1: every reply.
+    int onlyOpcode = -1;
     bool silent = false; // nothing is sent at all
     bool split = false;  // frames go out in chunks of 1 to 8 bytes...
     int splitGapMs = 5;  // ...this far apart

@@ -1,0 +1,78 @@
+#include "RequestQueue.h"
+
+#include "DeviceController.h"
+#include "SendPath.h"
+
+#include "core/Registry.h"
+
+#include <QLoggingCategory>
+
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcRequestQueue, "brenlow.device.queue")
+
+namespace brenlow {
+
+RequestQueue::~RequestQueue() { clear(); }
+
+bool RequestQueue::send(const QList<Request> &requests)
+{
+    if (requests.isEmpty())
+        return true;
+    const bool waiting = !m_pending.isEmpty();
+    for (const Request &request : requests) {
+        const bool queued = std::any_of(m_pending.cbegin(), m_pending.cend(),
+                                        [&](const Request &p) { return p.text == request.text; });
+        if (!queued)
+            m_pending.append(request);
+    }
+    if (waiting)
+        return true;
+    return writeFirst();
+}
+
+void RequestQueue::waitEnded()
+{
+    if (m_pending.isEmpty() || m_turn != Scheduler::kNoTimer)
+        return;
+    auto *scheduler = Registry::find<Scheduler>();
+    if (!scheduler)
+        return;
+    m_turn = scheduler->after(0, [this] {
+        m_turn = Scheduler::kNoTimer;
+        sendNext();
+    });
+}
+
+void RequestQueue::clear()
+{
+    m_pending.clear();
+    if (m_turn == Scheduler::kNoTimer)
+        return;
+    if (auto *scheduler = Registry::find<Scheduler>())
+        scheduler->cancel(m_turn);
+    m_turn = Scheduler::kNoTimer;
+}
+
+void RequestQueue::sendNext()
+{
+    // A handler of the reply asked for something itself: that wait ends first.
+    if (m_pending.isEmpty() || m_device.needGetResponse())
+        return;
+    writeFirst();
+}
+
+bool RequestQueue::writeFirst()
+{
+    const Request next = m_pending.takeFirst();
+    Helpers::writeValue(next.text, next.durationTimer);
+    if (m_device.needGetResponse())
+        return true;
+    // Not sent: no wait was armed, so nothing would ever send the rest.
+    if (!m_pending.isEmpty())
+        qCInfo(lcRequestQueue) << m_pending.size() << "queued requests dropped";
+    m_pending.clear();
+    return false;
+}
+
+} // namespace brenlow
