@@ -127,6 +127,14 @@ inline void codingBothAfterRestart(QWidget *widget)
         0, language);
 }
 
+// The page as it opens, once its block page is ready.
+inline void codingReady(QWidget *widget)
+{
+    codingReset();
+    if (auto *page = qobject_cast<CodingView *>(widget))
+        whenBlocksReady(page, [](CodingView *) {});
+}
+
 inline void codingBlockly(QWidget *page) { codingBlocks(page); }
 
 inline void codingPython(QWidget *page)

@@ -118,6 +118,10 @@ private:
             return;
         while (m_router.depth() > 1)
             m_router.pop();
+        // The pages that left go now, as they have gone by the time a user
+        // opens the next one (a coding page still there would end the block
+        // editor that the next coding page has taken over).
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Registry::get<ControlController>().closeNotice();
         // Menus and popups of the step before close, as a click beside them would close them.
         for (auto *popup : m_window->findChildren<CustomPointedPopup2 *>())
