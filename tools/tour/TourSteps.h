@@ -4,6 +4,7 @@
 #include "ArtTour.h"
 #include "CodingTour.h"
 #include "PdfTour.h"
+#include "ServiceTour.h"
 
 #include <QString>
 
@@ -140,6 +141,11 @@ inline std::vector<TourStep> tourSteps()
         {"datalogging-download-progress", "datalogging:download-progress", "en", {}, 50},
         {"datalogging-line-crop", "datalogging:line-crop"},
         {"datalogging-line-smoothing", "datalogging:line-smoothing"},
+        // A mode page with nothing connected: Upload and Download are off.
+        {"art-no-device", "unplugged:/Art", "en", artAnimation},
+        {"device-list-refused", "dialog:device-list-refused"},
+        {"coding-running", "/CodingView", "en", codingRunning, 1500},
+        {"serial-number-flashed", "/SerialNumber", "en", serialNumberFlashed},
     };
     steps.insert(steps.end(), more.begin(), more.end());
     return steps;
