@@ -188,7 +188,10 @@ inline void codingRunning(QWidget *page)
                 && waitFor("the upload done",
                            [&coding] { return coding.isInsertedCode() && coding.uploadPercent() == -1; }, 30000)
                 && waitFor("Play offered", enabled("CodingPlay")) && clickNamed(guard, QStringLiteral("CodingPlay")))
-                waitFor("the program running", [&coding] { return coding.isRunning(); });
+                waitFor("the program running", [&coding] { return coding.isRunning(); })
+                    // Its readings fill the terminal past the pasted program.
+                    && waitFor("the program's readings",
+                               [&coding] { return coding.terminalStatus() == QLatin1String("Running code"); });
             --preparing();
         });
     });

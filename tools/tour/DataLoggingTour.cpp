@@ -102,7 +102,6 @@ bool storeExperimentsInTheDevice()
     const auto state = ask("state");
     if (!state)
         return false;
-    std::fprintf(stderr, "tour-debug: %s; app lists %d\n", qPrintable(*state), int(DeviceController::to().experimentsInfo().size()));
     if (state->contains(QLatin1String(" experiments=3 ")))
         return true;
     for (const char *line : {"store 30,54 02 1000 2024-03-04T10:07:09", "store 51 00 12 2024-03-05T11:07:09",

@@ -185,9 +185,24 @@ bool openNoteByClick(DataLoggingPage *page, SplineChart *chart, qint64 id, int i
                       [&] { return dl.noteAnnotations().size() > before && dl.showLineNoteModal().isShow; });
 }
 
+// The rows of the live pictures: they stand for a recording, so the device
+// shows as recording ("01") until they stop.
+QPointer<QTimer> &liveFeed()
+{
+    static QPointer<QTimer> feed;
+    return feed;
+}
+
 void freshDataLogging()
 {
     auto &dl = DataLoggingController::to();
+    // A recording that a live picture stood for ends with it.
+    if (QTimer *feed = liveFeed()) {
+        feed->stop();
+        delete feed;
+    }
+    if (DeviceController::to().mainMode() == QLatin1String("01"))
+        DeviceController::to().setMainMode(QStringLiteral("00"));
     dl.setPredictionEditActiveToFalse();
     dl.resetPredictionData();
     dl.setMarkActive(false);
@@ -217,10 +232,6 @@ bool showLineChartStep(Router &router, const QString &what)
     auto *page = qobject_cast<DataLoggingPage *>(reach(router, QStringLiteral("/DataLoggingView")));
     if (!page)
         return false;
-    // The live step's rows stop with it.
-    static QPointer<QTimer> liveFeed;
-    if (liveFeed)
-        liveFeed->stop();
     auto &device = DeviceController::to();
     auto &dl = DataLoggingController::to();
     QList<qint64> ids = device.onlineSensorsId().isEmpty() ? device.sensorsId() : device.onlineSensorsId();
@@ -243,7 +254,7 @@ bool showLineChartStep(Router &router, const QString &what)
         device.setMainMode(QStringLiteral("01"));
         // 25 samples a second arrive in bursts, as the device sends them.
         auto *feed = new QTimer(page);
-        liveFeed = feed;
+        liveFeed() = feed;
         auto next = std::make_shared<int>(0);
         QObject::connect(feed, &QTimer::timeout, page, [ids, next, feed] {
             for (int k = 0; k < 12; ++k)

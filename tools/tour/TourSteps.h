@@ -144,7 +144,7 @@ inline std::vector<TourStep> tourSteps()
         // A mode page with nothing connected: Upload and Download are off.
         {"art-no-device", "unplugged:/Art", "en", artAnimation},
         {"device-list-refused", "dialog:device-list-refused"},
-        {"coding-running", "/CodingView", "en", codingRunning, 1500},
+        {"coding-running", "/CodingView", "en", codingRunning},
         {"serial-number-flashed", "/SerialNumber", "en", serialNumberFlashed},
     };
     steps.insert(steps.end(), more.begin(), more.end());
