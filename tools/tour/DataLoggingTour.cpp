@@ -305,7 +305,7 @@ void openViewStepDialog(DataLoggingPage *page, const QString &what)
     // The first columns close up, so that their labels and notes read well.
     if (what == QLatin1String("bars-notes"))
         if (auto *chart = page->findChild<BarChart *>())
-            chart->setZoomWindow(0, 0.06);
+            chart->setZoomWindow(0, 0.25);
     if (what == QLatin1String("setup"))
         clickNamed(page, QStringLiteral("SetupButton"));
     else if (what == QLatin1String("legend") || what == QLatin1String("legend-colours"))
