@@ -31,7 +31,7 @@ bool ShellTour::show(const QString &what, std::function<void()> ready, std::func
 {
     if (what.startsWith(QLatin1String("device-list")))
         return showDeviceList(what == QLatin1String("device-list-connected") ? ListEnd::Connected
-                              : what == QLatin1String("device-list-refused") ? ListEnd::Refused
+                              : what == QLatin1String("device-list-failed") ? ListEnd::Failed
                                                                                : ListEnd::Scanning,
                               std::move(ready), std::move(failed));
     if (!what.startsWith(QLatin1String("configuration")))
@@ -113,7 +113,7 @@ bool ShellTour::showDeviceList(ListEnd end, std::function<void()> ready, std::fu
             QTimer::singleShot(500, this, ready);
             return;
         }
-        if (end == ListEnd::Refused) {
+        if (end == ListEnd::Failed) {
             // The device takes the link but never answers: once the handshake
             // gives up, the list says that the connection failed.
             QTimer::singleShot(300, this, [central, bar, ready, failed] {

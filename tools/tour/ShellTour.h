@@ -16,8 +16,8 @@ namespace brenlow::tour {
 
 // The shell's dialogs in the tour ("dialog:<what>" steps), opened as their
 // header buttons open them: the Configuration dialog with and without a
-// device, and the Bluetooth device list searching, connected and after a
-// device refused the connection.
+// device, and the Bluetooth device list searching, connected and after a connection
+// that failed (a device that never answers).
 class ShellTour : public QObject {
 public:
     // central: the tests' Bluetooth central when the tour has one (the device
@@ -36,7 +36,7 @@ public:
     bool unplug();
 
 private:
-    enum class ListEnd { Scanning, Connected, Refused };
+    enum class ListEnd { Scanning, Connected, Failed };
     bool showDeviceList(ListEnd end, std::function<void()> ready, std::function<void()> failed);
     void waitForBluetooth(int tries, std::function<void()> ready);
     HeaderUsbBluetooth *header() const;

@@ -143,7 +143,7 @@ inline std::vector<TourStep> tourSteps()
         {"datalogging-line-smoothing", "datalogging:line-smoothing"},
         // A mode page with nothing connected: Upload and Download are off.
         {"art-no-device", "unplugged:/Art", "en", artAnimation},
-        {"device-list-refused", "dialog:device-list-refused"},
+        {"device-list-failed", "dialog:device-list-failed"},
         {"coding-running", "/CodingView", "en", codingRunning},
         {"serial-number-flashed", "/SerialNumber", "en", serialNumberFlashed},
     };
