@@ -107,7 +107,7 @@ inline void codingBlocks(QWidget *widget, std::function<void(CodingView *)> then
 // The program in both layouts on a block page of the language in force, as
 // the application shows it after a restart in that language (it keeps the
 // page of its first visit until then).
-inline void codingBothAfterRestart(QWidget *widget)
+inline void codingAfterRestart(QWidget *widget, std::function<void(CodingView *)> then)
 {
     codingReset();
     auto *page = qobject_cast<CodingView *>(widget);
@@ -118,13 +118,26 @@ inline void codingBothAfterRestart(QWidget *widget)
     BlockEditor::ensure().loadPage(language);
     whenBlocksReady(
         page,
-        [](CodingView *view) {
+        [then](CodingView *view) {
             if (const auto argument = CodingPage::workspaceArgument(kCodingWorkspace))
                 view->loadWorkspace(*argument);
             BlockEditor::ensure().evaluate(kLayOutBlocks);
-            switchLayoutTo(view, CodeModes::BOTH);
+            then(view);
         },
         0, language);
+}
+
+inline void codingBothAfterRestart(QWidget *widget)
+{
+    codingAfterRestart(widget, [](CodingView *view) { switchLayoutTo(view, CodeModes::BOTH); });
+}
+
+// The page as it opens, once its block page is ready.
+inline void codingReady(QWidget *widget)
+{
+    codingReset();
+    if (auto *page = qobject_cast<CodingView *>(widget))
+        whenBlocksReady(page, [](CodingView *) {});
 }
 
 inline void codingBlockly(QWidget *page) { codingBlocks(page); }
@@ -153,6 +166,35 @@ inline void codingMenu(QWidget *page)
 inline void codingUpload(QWidget *page)
 {
     codingBlocks(page, [](CodingView *) { CodingController::to().setUploadPercent(40); });
+}
+
+// The program sent by Upload and started by Play: the device runs it and
+// prints as it goes (on the block page of the language in force).
+inline void codingRunning(QWidget *page)
+{
+    codingAfterRestart(page, [](CodingView *view) {
+        ++preparing();
+        QPointer<CodingView> guard(view);
+        // The generated program arrives with the first fetch.
+        QTimer::singleShot(2600, view, [guard] {
+            auto &coding = CodingController::to();
+            auto enabled = [guard](const char *name) {
+                return [guard, name] {
+                    const QWidget *button = guard ? guard->findChild<QWidget *>(QLatin1String(name)) : nullptr;
+                    return button && button->isEnabled();
+                };
+            };
+            if (waitFor("Upload offered", enabled("CodingUpload")) && clickNamed(guard, QStringLiteral("CodingUpload"))
+                && waitFor("the upload done",
+                           [&coding] { return coding.isInsertedCode() && coding.uploadPercent() == -1; }, 30000)
+                && waitFor("Play offered", enabled("CodingPlay")) && clickNamed(guard, QStringLiteral("CodingPlay")))
+                waitFor("the program running", [&coding] { return coding.isRunning(); })
+                    // Its readings fill the terminal past the pasted program.
+                    && waitFor("the program's readings",
+                               [&coding] { return coding.terminalStatus() == QLatin1String("Running code"); });
+            --preparing();
+        });
+    });
 }
 
 inline void codingTraceback(QWidget *page)

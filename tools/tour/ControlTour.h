@@ -163,15 +163,71 @@ inline void controlColorDialog(QWidget *p)
     });
 }
 
-inline void controlNotice(QWidget *, const QString &title, const QString &text)
+// Presses the page's buttons in turn as a user does, each once the notice
+// that the one before brought is up; the picture waits for the last notice.
+inline void pressForNotices(QWidget *p, QList<std::pair<QString, QString>> pressesAndNotices)
 {
-    fullRule(true);
-    ControlController::to().showMsg(title, text);
+    ++preparing();
+    later(p, [pressesAndNotices](ControlPage *cp) {
+        auto &device = DeviceController::to();
+        auto running = [&device] { return device.mainMode() == QLatin1String("02"); };
+        // A rule still running from an earlier picture is stopped first.
+        if (running() && waitFor("the Stop button", [cp] {
+                const QWidget *stop = cp->findChild<QWidget *>(QStringLiteral("ControlStop"));
+                return stop && stop->isEnabled();
+            }) && clickNamed(cp, QStringLiteral("ControlStop")))
+            waitFor("the rule stopped", [&] { return !running(); });
+        ControlController::to().closeNotice();
+        for (const auto &[button, notice] : pressesAndNotices) {
+            // Stop is offered once the device's status says that the rule runs.
+            if (button == QLatin1String("ControlStop") && !waitFor("the rule running", [&] {
+                    const QWidget *stop = cp->findChild<QWidget *>(QStringLiteral("ControlStop"));
+                    return running() && stop && stop->isEnabled();
+                }))
+                break;
+            if (!clickNamed(cp, button)
+                || !waitFor("the device's notice", [notice] { return ControlController::to().notice().text == notice; }))
+                break;
+        }
+        --preparing();
+    });
 }
 
-inline void controlStarted(QWidget *p) { controlNotice(p, QStringLiteral("Note"), QStringLiteral("Started")); }
-inline void controlStopped(QWidget *p) { controlNotice(p, QStringLiteral("Note"), QStringLiteral("Stopped")); }
-inline void controlError(QWidget *p) { controlNotice(p, QStringLiteral("Error"), QStringLiteral("Fill all data")); }
+// A rule that the device takes: the light between two bounds runs an
+// animation and plays a note.
+inline void playableRule()
+{
+    auto &control = ControlController::to();
+    emptyRule();
+    IfObject first = control.ifItems().first();
+    first.chosenSensor = 54;
+    control.editIfItem(first, true);
+    first.chosenCondition = QStringLiteral("> / <");
+    first.valueA = QStringLiteral("100");
+    first.valueB = QStringLiteral("500");
+    control.editIfItem(first);
+    thenRow(0, "Display", "Animation_speed", "3", "2", "5");
+    thenRow(1, "Sound", "Note", "13", "50");
+}
+
+// Play sends the rule; the device's echoes lead to its start and its answer to the notice.
+inline void controlStarted(QWidget *p)
+{
+    playableRule();
+    pressForNotices(p, {{QStringLiteral("ControlPlay"), QStringLiteral("Started")}});
+}
+inline void controlStopped(QWidget *p)
+{
+    playableRule();
+    pressForNotices(p, {{QStringLiteral("ControlPlay"), QStringLiteral("Started")},
+                        {QStringLiteral("ControlStop"), QStringLiteral("Stopped")}});
+}
+// Play with an if row that has no bounds: nothing is sent.
+inline void controlError(QWidget *p)
+{
+    emptyRule();
+    pressForNotices(p, {{QStringLiteral("ControlPlay"), QStringLiteral("Fill all data")}});
+}
 
 inline void controlBusy(QWidget *)
 {

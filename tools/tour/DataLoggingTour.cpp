@@ -15,14 +15,18 @@
 #include "datalogging/screens/SplineChart.h"
 #include "datalogging/screens/DataLoggingToolbar.h"
 #include "device/DeviceController.h"
+#include "device/replies/Talvane.h"
 #include "protocol/Sensors.h"
 #include "shell/Router.h"
 
 #include <QLocalSocket>
 #include <QPointer>
+#include <QTableWidget>
 #include <QTimer>
 
 #include <cmath>
+#include <optional>
+#include <utility>
 #include <cstdio>
 
 #include <qcustomplot.h>
@@ -31,19 +35,20 @@ namespace brenlow::tour {
 
 namespace {
 
-// One minute of a warming sample at one sample a second, with two markers.
+// One minute of a warming sample at one sample a second, with two markers,
+// always over the sensors the device first reported.
 void fixtureExperiment()
 {
     auto &device = DeviceController::to();
     auto &dataLogging = DataLoggingController::to();
-    if (!device.onlineData().isEmpty())
-        return;
-    QList<qint64> ids = device.onlineSensorsId();
+    static QList<qint64> ids;
     if (ids.isEmpty())
-        ids = device.sensorsId();
+        ids = device.onlineSensorsId().isEmpty() ? device.sensorsId() : device.onlineSensorsId();
     if (ids.isEmpty())
         return;
     device.setOnlineSensorsIdList(ids);
+    dataLogging.setDefaultLoggingDataArray();
+    dataLogging.setDefaultActiveLoggingData();
     Rate rate;
     rate.value = 1;
     rate.str = QStringLiteral("1 s");
@@ -83,19 +88,34 @@ bool storeExperimentsInTheDevice()
         std::fprintf(stderr, "tour: no control socket of the simulator (BRENLOW_DEVSIM_CONTROL)\n");
         return false;
     }
-    const char *lines[] = {"store 30,54 02 1000 2024-03-04T10:07:09", "store 51 00 12 2024-03-05T11:07:09",
-                           "store 30,21,82 02 3000 2024-03-06T12:07:09"};
-    for (const char *line : lines) {
-        control.write(QByteArray(line) + '\n');
+    auto ask = [&control](const QByteArray &line) -> std::optional<QString> {
+        control.write(line + '\n');
         control.waitForBytesWritten(5000);
         while (!control.canReadLine())
             if (!control.waitForReadyRead(5000)) {
-                std::fprintf(stderr, "tour: the simulator did not answer \"%s\"\n", line);
-                return false;
+                std::fprintf(stderr, "tour: the simulator did not answer \"%s\"\n", line.constData());
+                return std::nullopt;
             }
-        control.readLine();
-    }
+        return QString::fromUtf8(control.readLine()).trimmed();
+    };
+    // Stored once: a memory that holds them already (from an earlier picture) is left as it is.
+    const auto state = ask("state");
+    if (!state)
+        return false;
+    if (state->contains(QLatin1String(" experiments=3 ")))
+        return true;
+    for (const char *line : {"store 30,54 02 1000 2024-03-04T10:07:09", "store 51 00 12 2024-03-05T11:07:09",
+                             "store 30,21,82 02 3000 2024-03-06T12:07:09"})
+        if (!ask(line))
+            return false;
     return true;
+}
+
+// Set while a picture's download may still be running.
+bool &downloadStarted()
+{
+    static bool started = false;
+    return started;
 }
 
 // The line chart of the page once it has laid out its plot.
@@ -243,8 +263,6 @@ bool showToolStep(DataLoggingPage *page, const QString &what)
 // the display kind to show, and what to open once the page has laid out.
 QString viewOfStep(const QString &what)
 {
-    if (what == QLatin1String("line-split"))
-        return QStringLiteral("Line");
     if (what == QLatin1String("bars-notes"))
         return QStringLiteral("Bars");
     return QString();
@@ -254,8 +272,6 @@ void prepareViewStep(const QString &what)
 {
     auto &dataLogging = DataLoggingController::to();
     const auto &device = DeviceController::to();
-    if (what == QLatin1String("line-split") && !dataLogging.splitLineActive())
-        dataLogging.setSplitLineActive();
     if (what == QLatin1String("bars-notes") && !device.onlineSensorsId().isEmpty()) {
         // A sensor whose columns are not amber like the value labels.
         qint64 id = device.onlineSensorsId().first();
@@ -289,7 +305,7 @@ void openViewStepDialog(DataLoggingPage *page, const QString &what)
     // The first columns close up, so that their labels and notes read well.
     if (what == QLatin1String("bars-notes"))
         if (auto *chart = page->findChild<BarChart *>())
-            chart->setZoomWindow(0, 0.06);
+            chart->setZoomWindow(0, 0.25);
     if (what == QLatin1String("setup"))
         clickNamed(page, QStringLiteral("SubToolbarSetup"));
     else if (what == QLatin1String("legend") || what == QLatin1String("legend-colours"))
@@ -308,14 +324,18 @@ void openViewStepDialog(DataLoggingPage *page, const QString &what)
 
 bool showDataLoggingStep(Router &router, const QString &what)
 {
+    // A download of an earlier picture ends before the next one starts.
+    if (std::exchange(downloadStarted(), false)
+        && !waitFor("the earlier download finished", [] { return Talvane::downloadComplete(); }, 60000))
+        return false;
     if (what.startsWith(QLatin1String("line-")))
         return showLineChartStep(router, what.mid(5));
     auto *page = qobject_cast<DataLoggingPage *>(reach(router, QStringLiteral("/DataLoggingView")));
     if (!page)
         return false;
     auto &dataLogging = DataLoggingController::to();
-    // A dialog of an earlier step is not shown again (closing one closes them all).
-    dataLogging.setShowSetupModal(false);
+    // Each picture starts from the fixture on a fresh chart.
+    freshDataLogging();
     fixtureExperiment();
     dataLogging.setLoggingChartTitle(QStringLiteral("Warming water"));
     const bool view = what == QLatin1String("Line") || what == QLatin1String("Bars") || what == QLatin1String("Table");
@@ -332,12 +352,31 @@ bool showDataLoggingStep(Router &router, const QString &what)
         return clickNamed(page->toolbar(), QStringLiteral("ToolbarFiles"));
     if (what == QLatin1String("display"))
         return clickNamed(page->toolbar(), QStringLiteral("ToolbarView"));
-    if (what == QLatin1String("download")) {
+    if (what.startsWith(QLatin1String("download"))) {
         if (!storeExperimentsInTheDevice() || !clickNamed(page->toolbar(), QStringLiteral("ToolbarFiles"))
-            || !clickNamed(nullptr, QStringLiteral("FilesDownload")))
+            || !clickNamed(nullptr, QStringLiteral("FilesDownload"))
+            || !waitFor("the device's experiments listed",
+                        [] { return DeviceController::to().experimentsInfo().size() == 3; }, 10000))
             return false;
-        return waitFor("the device's experiments listed", [] { return DeviceController::to().experimentsInfo().size() == 3; },
-                       10000);
+        if (what == QLatin1String("download"))
+            return true;
+        // The longest run (the third row) chosen by a click on its row.
+        QTableWidget *grid = nullptr;
+        if (!waitFor("the list of experiments", [&grid] {
+                grid = qobject_cast<QTableWidget *>(test::visibleNamed(nullptr, QStringLiteral("DownloadGrid")).value(0));
+                return grid && grid->rowCount() == 3;
+            }))
+            return false;
+        const QRect cell = grid->visualRect(grid->model()->index(2, 2));
+        if (!clickAt(grid->viewport(), cell.center())
+            || !waitFor("the row chosen", [] { return DataLoggingController::to().downloadGridIndex() == 2; }))
+            return false;
+        if (what == QLatin1String("download-chosen"))
+            return true;
+        // Its download under way: the button counts the per cent.
+        downloadStarted() = true;
+        return clickNamed(nullptr, QStringLiteral("DownloadButton"))
+               && waitFor("the download under way", [] { return DeviceController::to().downloadPercentage() >= 5; });
     }
     if (!view && viewOfStep(what).isEmpty() && !QStringList{"setup", "legend", "legend-colours"}.contains(what))
         return showToolStep(page, what);

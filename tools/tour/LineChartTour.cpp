@@ -30,13 +30,20 @@ namespace {
 
 double warming(qint64 id, int i) { return std::round((21 + 0.05 * i + 1.5 * std::sin(i / 40.0) + id % 7) * 100) / 100; }
 
-OnlineData row(const QList<qint64> &ids, int i)
+// The same run read by a jittery probe: a fixed pattern of noise on top.
+double jittery(qint64 id, int i)
+{
+    const double noise = 0.9 * std::sin(i * 2.3) * std::cos(i * 0.77) + 0.4 * std::sin(i * 5.1);
+    return std::round((warming(id, i) + noise) * 100) / 100;
+}
+
+OnlineData row(const QList<qint64> &ids, int i, bool noisy = false)
 {
     OnlineData r;
     r.sampleNumber = i;
     for (qint64 id : ids) {
         SensorData reading = Sensors::getSensorData(id);
-        reading.value = warming(id, i);
+        reading.value = noisy ? jittery(id, i) : warming(id, i);
         r.data.append(reading);
     }
     return r;
@@ -178,6 +185,43 @@ bool openNoteByClick(DataLoggingPage *page, SplineChart *chart, qint64 id, int i
                       [&] { return dl.noteAnnotations().size() > before && dl.showLineNoteModal().isShow; });
 }
 
+// The rows of the live pictures: they stand for a recording, so the device
+// shows as recording ("01") until they stop.
+QPointer<QTimer> &liveFeed()
+{
+    static QPointer<QTimer> feed;
+    return feed;
+}
+
+void freshDataLogging()
+{
+    auto &dl = DataLoggingController::to();
+    // A recording that a live picture stood for ends with it.
+    if (QTimer *feed = liveFeed()) {
+        feed->stop();
+        delete feed;
+    }
+    if (DeviceController::to().mainMode() == QLatin1String("01"))
+        DeviceController::to().setMainMode(QStringLiteral("00"));
+    dl.setPredictionEditActiveToFalse();
+    dl.resetPredictionData();
+    dl.setMarkActive(false);
+    dl.setNoteActive(false);
+    dl.setMarkBarActive(false);
+    dl.setBarNoteActive(false);
+    if (dl.splitLineActive())
+        dl.setSplitLineActive();
+    if (dl.splitBarActive())
+        dl.setSplitBarActive();
+    dl.setShowSetupModal(false);
+    dl.resetAllModals();
+    dl.clearExp();
+    dl.setDefaultLoggingDataArray();
+    dl.setDefaultActiveLoggingData();
+    dl.setForceSamplesMode(QString());
+    dl.setSmoothSize(3);
+}
+
 void installPicturePicker() { Registry::put<FilePicker>(std::make_unique<PicturePicker>()); }
 
 // The page is reached by clicks; the recorded rows stand for a run. The
@@ -188,40 +232,29 @@ bool showLineChartStep(Router &router, const QString &what)
     auto *page = qobject_cast<DataLoggingPage *>(reach(router, QStringLiteral("/DataLoggingView")));
     if (!page)
         return false;
-    // The live step's rows stop with it.
-    static QPointer<QTimer> liveFeed;
-    if (liveFeed)
-        liveFeed->stop();
     auto &device = DeviceController::to();
     auto &dl = DataLoggingController::to();
     QList<qint64> ids = device.onlineSensorsId().isEmpty() ? device.sensorsId() : device.onlineSensorsId();
     if (ids.isEmpty())
         return false;
     ids = ids.mid(0, 2);
-    device.resetOnlineData();
-    dl.clearExp();
     // Each picture starts from a clean chart with its tools off.
-    dl.resetMarkAnnotations();
-    dl.resetStayMarkAnnotations();
-    dl.resetNoteAnnotations();
-    dl.resetRegressionList();
-    dl.setMarkActive(false);
-    dl.setNoteActive(false);
+    freshDataLogging();
     device.setOnlineSensorsIdList(ids);
+    dl.setDefaultLoggingDataArray();
     dl.setDefaultActiveLoggingData();
     dl.setActiveFunction(QStringLiteral("Line"));
-    dl.setForceSamplesMode(QString());
     QPointer<DataLoggingPage> guard(page);
     auto chart = [guard]() -> SplineChart * { return guard ? guard->findChild<SplineChart *>() : nullptr; };
 
-    if (what == QLatin1String("live")) {
+    if (what == QLatin1String("live") || what == QLatin1String("table-live")) {
         dl.setLoggingChartTitle(QStringLiteral("Warming water (recording)"));
         setRate("04", 0.04);
         device.setOnlineSamples(1000);
         device.setMainMode(QStringLiteral("01"));
         // 25 samples a second arrive in bursts, as the device sends them.
         auto *feed = new QTimer(page);
-        liveFeed = feed;
+        liveFeed() = feed;
         auto next = std::make_shared<int>(0);
         QObject::connect(feed, &QTimer::timeout, page, [ids, next, feed] {
             for (int k = 0; k < 12; ++k)
@@ -232,6 +265,13 @@ bool showLineChartStep(Router &router, const QString &what)
             }
         });
         feed->start(40);
+        // The table while it fills: chosen in the toolbar's display menu.
+        if (what == QLatin1String("table-live"))
+            return clickNamed(page->toolbar(), QStringLiteral("ToolbarView"))
+                   && clickNamed(nullptr, QStringLiteral("DisplayTable"))
+                   && waitFor("the table shown", [] {
+                          return !test::visibleNamed(nullptr, QStringLiteral("SamplesTable")).isEmpty();
+                      });
         return true;
     }
 
@@ -272,8 +312,9 @@ bool showLineChartStep(Router &router, const QString &what)
     }
 
     const int count = what == QLatin1String("zoomed") ? 600 : 240;
+    const bool noisy = what == QLatin1String("smoothing");
     for (int i = 0; i < count; ++i)
-        device.addOnlineData(row(ids, i));
+        device.addOnlineData(row(ids, i, noisy));
     if (!laidOut(count))
         return false;
     const qint64 id = ids.first();
@@ -329,6 +370,30 @@ bool showLineChartStep(Router &router, const QString &what)
                && waitFor("the note closed", [&dl] {
                       return !dl.noteAnnotations().isEmpty() && !dl.noteAnnotations().last().isEnabled;
                   });
+    }
+    if (what == QLatin1String("split")) {
+        // The toolbar's table button: the samples' table beside the chart.
+        return clickNamed(page->toolbar(), QStringLiteral("ToolbarTable"))
+               && waitFor("the table beside the chart", [] {
+                      return !test::visibleNamed(nullptr, QStringLiteral("LineSideGridBox")).isEmpty();
+                  });
+    }
+    if (what == QLatin1String("crop")) {
+        // Two markers, then the crop tool: the chart keeps the run between them.
+        return clickMarkers(page, shown, id, {60, 170}) && clickNamed(page->toolbar(), QStringLiteral("ToolbarCrop"))
+               && waitFor("the crop", [&dl] { return dl.isCroped(); });
+    }
+    if (what == QLatin1String("smoothing")) {
+        // The averaging dialog, its window widened to 7 samples, confirmed.
+        auto smoothed = [&device, id] {
+            const qsizetype column = device.onlineSensorsId().indexOf(id);
+            return column >= 0 && device.onlineData().size() > 100
+                   && device.onlineData()[100].data[column].value.value_or(0) != jittery(id, 100);
+        };
+        return clickNamed(page->toolbar(), QStringLiteral("ToolbarAverage"))
+               && clickNamed(nullptr, QStringLiteral("Up")) && clickNamed(nullptr, QStringLiteral("Up"))
+               && waitFor("the window of 7", [&dl] { return dl.smoothSize() == 7; })
+               && clickNamed(nullptr, QStringLiteral("AverageConfirm")) && waitFor("the smoothing", smoothed);
     }
     if (what == QLatin1String("regression")) {
         if (!clickMarkers(page, shown, id, {40, 200}) || !clickNamed(page->toolbar(), QStringLiteral("ToolbarRegression")))

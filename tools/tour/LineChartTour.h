@@ -11,10 +11,16 @@ class SplineChart;
 
 namespace brenlow::tour {
 
+// The data-logging state of a fresh start before each picture: no run, no
+// annotations, prediction or split view, every tool off and the series'
+// default colours and ranges (a range or a tool of one picture would
+// otherwise show in the next).
+void freshDataLogging();
+
 // The line chart's steps ("datalogging:line-<what>"): a live run ("live"), a
 // zoomed experiment with two markers and a locked marker ("zoomed"), notes,
-// one with a picture ("notes"), a regression label ("regression") and a
-// prediction ("prediction").
+// one with a picture ("notes"), a regression label ("regression"), a
+// prediction ("prediction") and the table beside the chart ("split").
 bool showLineChartStep(Router &router, const QString &what);
 
 // Where a user clicks on the plot for recorded sample i of series `id`: its

@@ -24,6 +24,9 @@ namespace sensingtour {
 // user chooses them: the toolbar's display menu, then the count buttons.
 inline void show(const QString &kind, int gauges = 4)
 {
+    // Each picture starts from the gauges, bars and ranges of a fresh start.
+    if (SensingController::to().sensingDataInitialized)
+        SensingController::to().initData();
     if (SensingController::to().activeDisplay() != kind) {
         clickNamed(nullptr, QStringLiteral("SensingDisplayButton"));
         clickNamed(nullptr, QStringLiteral("DisplayMenu") + kind);
@@ -120,6 +123,30 @@ inline void appendSensingTourSteps(std::vector<TourStep> &steps)
                      600});
     steps.push_back({"sensing-gauges-arabic", "/Sensing", "ar", [](QWidget *) { show("Gauges", 4); }, 1200});
     steps.push_back({"sensing-gauges-3-arabic", "/Sensing", "ar", [](QWidget *) { showThreeWithBar(); }, 1200});
+}
+
+// The gauges page with two gauges and with a digital gauge.
+inline void appendSensingStateSteps(std::vector<TourStep> &steps)
+{
+    using namespace sensingtour;
+    steps.push_back({"sensing-gauges-2", "/Sensing", "en", [](QWidget *) { show("Gauges", 2); }, 1200});
+    // The first gauge turned digital in its dialog.
+    steps.push_back({"sensing-gauge-digital", "/Sensing", "en",
+                     [](QWidget *page) {
+                         show("Gauges", 4);
+                         ++preparing();
+                         withScreen<GaugesScreen>(page, [](GaugesScreen *screen) {
+                             if (clickNamed(screen, QStringLiteral("GaugeCard0")))
+                                 clickNamed(nullptr, QStringLiteral("DialogStyleDigitalGauge"))
+                                     && clickNamed(nullptr, QStringLiteral("ApplySettings"));
+                             waitFor("the digital gauge", [] {
+                                 return SensingController::to().data().gauges.value(0).type
+                                        == QLatin1String("DigitalGauge");
+                             });
+                             --preparing();
+                         });
+                     },
+                     1200});
 }
 
 } // namespace brenlow::tour

@@ -30,7 +30,10 @@ HeaderUsbBluetooth *ShellTour::header() const
 bool ShellTour::show(const QString &what, std::function<void()> ready, std::function<void()> failed)
 {
     if (what.startsWith(QLatin1String("device-list")))
-        return showDeviceList(what == QLatin1String("device-list-connected"), std::move(ready), std::move(failed));
+        return showDeviceList(what == QLatin1String("device-list-connected") ? ListEnd::Connected
+                              : what == QLatin1String("device-list-failed") ? ListEnd::Failed
+                                                                               : ListEnd::Scanning,
+                              std::move(ready), std::move(failed));
     if (!what.startsWith(QLatin1String("configuration")))
         return false;
     const bool unplugged = what == QLatin1String("configuration-no-device");
@@ -38,10 +41,7 @@ bool ShellTour::show(const QString &what, std::function<void()> ready, std::func
     if (!bar)
         return false;
     if (unplugged) {
-        // Disconnected by the header's USB button, as a user does.
-        m_reconnectUsb = true;
-        if (!clickNamed(bar, QStringLiteral("HeaderUsbButton"))
-            || !waitFor("the USB disconnection", [] { return DeviceController::to().deviceId().isEmpty(); }))
+        if (!unplug())
             return false;
         bar = header();
         if (!bar)
@@ -62,6 +62,16 @@ bool ShellTour::show(const QString &what, std::function<void()> ready, std::func
     return true;
 }
 
+bool ShellTour::unplug()
+{
+    auto *bar = header();
+    if (!bar)
+        return false;
+    m_reconnectUsb = true;
+    return clickNamed(bar, QStringLiteral("HeaderUsbButton"))
+           && waitFor("the USB disconnection", [] { return DeviceController::to().deviceId().isEmpty(); });
+}
+
 bool ShellTour::restore(std::function<void()> then)
 {
     if (m_popupHeader && m_popupHeader->popup())
@@ -77,7 +87,7 @@ bool ShellTour::restore(std::function<void()> then)
     return true;
 }
 
-bool ShellTour::showDeviceList(bool connected, std::function<void()> ready, std::function<void()> failed)
+bool ShellTour::showDeviceList(ListEnd end, std::function<void()> ready, std::function<void()> failed)
 {
 #ifdef BRENLOW_TOUR_FAKE_CENTRAL
     auto *central = static_cast<test::FakeBleCentral *>(m_central);
@@ -88,7 +98,7 @@ bool ShellTour::showDeviceList(bool connected, std::function<void()> ready, std:
     m_reconnectUsb = true;
     m_popupHeader = bar;
     // The bar rebuilds its buttons after the disconnect; press the new one.
-    QTimer::singleShot(300, this, [this, central, bar, connected, ready, failed] {
+    QTimer::singleShot(300, this, [this, central, bar, end, ready, failed] {
         if (bar)
             clickNamed(bar, QStringLiteral("HeaderBluetoothButton"));
         if (!bar || !bar->popup()) {
@@ -99,8 +109,27 @@ bool ShellTour::showDeviceList(bool connected, std::function<void()> ready, std:
         central->advertise({central->deviceAddress(), QStringLiteral("Velmora 12"), -52, {}});
         central->advertise({QStringLiteral("C4:4F:33:12:AB:07"), QStringLiteral("Talvane 7"), -64, {}});
         central->advertise({QStringLiteral("C4:4F:33:12:AB:03"), QStringLiteral("Fennick 3"), -71, {}});
-        if (!connected) {
+        if (end == ListEnd::Scanning) {
             QTimer::singleShot(500, this, ready);
+            return;
+        }
+        if (end == ListEnd::Failed) {
+            // The device takes the link but never answers: once the handshake
+            // gives up, the list says that the connection failed.
+            QTimer::singleShot(300, this, [central, bar, ready, failed] {
+                auto *list = bar && bar->popup() ? bar->popup()->layer()->findChild<DeviceListModal *>() : nullptr;
+                central->sim().faults().silent = true;
+                const bool shown = list && clickNamed(list, QStringLiteral("DeviceRow_Velmora 12"))
+                                   && waitFor("the connection's failure in the list", [] {
+                                          return !test::visibleNamed(nullptr, QStringLiteral("DeviceListFailure")).isEmpty();
+                                      });
+                central->sim().faults().silent = false;
+                if (!shown) {
+                    failed();
+                    return;
+                }
+                QTimer::singleShot(300, ready);
+            });
             return;
         }
         QTimer::singleShot(300, this, [this, central, bar, ready] {
@@ -112,7 +141,7 @@ bool ShellTour::showDeviceList(bool connected, std::function<void()> ready, std:
     });
     return true;
 #else
-    (void)connected;
+    (void)end;
     (void)ready;
     (void)failed;
     return false;

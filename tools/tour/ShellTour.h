@@ -16,7 +16,8 @@ namespace brenlow::tour {
 
 // The shell's dialogs in the tour ("dialog:<what>" steps), opened as their
 // header buttons open them: the Configuration dialog with and without a
-// device, and the Bluetooth device list searching and connected.
+// device, and the Bluetooth device list searching, connected and after a connection
+// that failed (a device that never answers).
 class ShellTour : public QObject {
 public:
     // central: the tests' Bluetooth central when the tour has one (the device
@@ -30,9 +31,13 @@ public:
     // device in again after a step that unplugged it. True when then() will be
     // called once the device is back.
     bool restore(std::function<void()> then);
+    // Disconnects the USB device by the header's button, as a user does (the
+    // next step plugs it in again); false when that fails.
+    bool unplug();
 
 private:
-    bool showDeviceList(bool connected, std::function<void()> ready, std::function<void()> failed);
+    enum class ListEnd { Scanning, Connected, Failed };
+    bool showDeviceList(ListEnd end, std::function<void()> ready, std::function<void()> failed);
     void waitForBluetooth(int tries, std::function<void()> ready);
     HeaderUsbBluetooth *header() const;
 

@@ -13,6 +13,7 @@
 #include "TourInput.h"
 
 #include "app/Composition.h"
+#include "coding/CodingController.h"
 #include "control/ControlController.h"
 #include "core/QtScheduler.h"
 #include "core/Registry.h"
@@ -116,8 +117,18 @@ private:
         // A dialog step that unplugged the device plugs it in again first.
         if (m_shell && m_shell->restore([this] { waitForDevice(0); }))
             return;
+        // A program that a picture started on the device is stopped by the page's Stop.
+        if (auto &coding = Registry::get<CodingController>(); coding.isRunning()) {
+            if (!tour::clickNamed(m_router.top(), QStringLiteral("CodingStop"))
+                || !tour::waitFor("the program stopped", [&coding] { return !coding.isRunning(); }))
+                ++m_failures;
+        }
         while (m_router.depth() > 1)
             m_router.pop();
+        // The pages that left go now, as they have gone by the time a user
+        // opens the next one (a coding page still there would end the block
+        // editor that the next coding page has taken over).
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Registry::get<ControlController>().closeNotice();
         // Menus and popups of the step before close, as a click beside them would close them.
         for (auto *popup : m_window->findChildren<CustomPointedPopup2 *>())
@@ -151,7 +162,14 @@ private:
                 return;
             shown = false;
         } else if (step.route != QLatin1String("/")) {
-            QWidget *page = tour::reach(m_router, step.route);
+            // "unplugged:<route>": the page with the device disconnected first.
+            QString route = step.route;
+            if (route.startsWith(QLatin1String("unplugged:"))) {
+                route = route.section(QLatin1Char(':'), 1);
+                if (!m_shell || !m_shell->unplug())
+                    ++m_failures;
+            }
+            QWidget *page = tour::reach(m_router, route);
             shown = page != nullptr;
             if (page && step.prepare)
                 step.prepare(page);

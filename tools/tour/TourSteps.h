@@ -4,6 +4,7 @@
 #include "ArtTour.h"
 #include "CodingTour.h"
 #include "PdfTour.h"
+#include "ServiceTour.h"
 
 #include <QString>
 
@@ -34,6 +35,8 @@ void appendSensingTourSteps(std::vector<TourStep> &steps);
 void appendControlTourSteps(std::vector<TourStep> &steps);
 // The translated pages (LanguageTourSteps.h).
 void appendLanguageTourSteps(std::vector<TourStep> &steps);
+// More gauge layouts (SensingTourSteps.h).
+void appendSensingStateSteps(std::vector<TourStep> &steps);
 
 inline std::vector<TourStep> tourSteps()
 {
@@ -49,7 +52,7 @@ inline std::vector<TourStep> tourSteps()
         {"composer", "/ComposerView"},
         // The coding page's first opening of the run: the loader while the block page loads.
         {"coding-loader", "/CodingView", "en", {}, 150},
-        {"coding", "/CodingView"},
+        {"coding", "/CodingView", "en", codingReady},
         {"management-command", "/ManagementCommand"},
         {"serial-number", "/SerialNumber"},
         {"pdf", "/Pdf"},
@@ -130,6 +133,21 @@ inline std::vector<TourStep> tourSteps()
     appendSensingTourSteps(steps);
     appendControlTourSteps(steps);
     appendLanguageTourSteps(steps);
+    // States a teacher meets that the pictures above leave out.
+    appendSensingStateSteps(steps);
+    const std::vector<TourStep> more = {
+        {"datalogging-table-live", "datalogging:line-table-live", "en", {}, 700},
+        {"datalogging-download-chosen", "datalogging:download-chosen"},
+        {"datalogging-download-progress", "datalogging:download-progress", "en", {}, 50},
+        {"datalogging-line-crop", "datalogging:line-crop"},
+        {"datalogging-line-smoothing", "datalogging:line-smoothing"},
+        // A mode page with nothing connected: Upload and Download are off.
+        {"art-no-device", "unplugged:/Art", "en", artAnimation},
+        {"device-list-failed", "dialog:device-list-failed"},
+        {"coding-running", "/CodingView", "en", codingRunning},
+        {"serial-number-flashed", "/SerialNumber", "en", serialNumberFlashed},
+    };
+    steps.insert(steps.end(), more.begin(), more.end());
     return steps;
 }
 
