@@ -35,6 +35,8 @@ public:
     // Lays the plot out for its axes as they stand (a replot does this first),
     // so the plot area's size is known before the graphs are reduced to it.
     void layOut() { updateLayout(); }
+    // A queued replot (rpQueuedReplot) has not run yet.
+    bool replotQueued() const { return mReplotQueued; }
 
 signals:
     // A pinch has begun: a press that came before it was no tap.

@@ -229,6 +229,11 @@ void SplineChart::replotNow()
     replotIfSized(m_plot, QCustomPlot::rpImmediateRefresh);
 }
 
+bool SplineChart::hasPendingPaint() const
+{
+    return m_build.pending() || m_replotTimer.isActive() || static_cast<const ChartPlot *>(m_plot)->replotQueued();
+}
+
 void SplineChart::requestReplot()
 {
     // However fast samples arrive, the plot repaints at most once a frame.
