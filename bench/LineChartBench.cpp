@@ -16,6 +16,16 @@
 // middle, as a wheel does) and the repaint that shows it. The goal is at most
 // 16 ms at 1,000,000 samples.
 //
+// BM_LineChartWheelNotch/N: the same chart in its own top-level window; each
+// iteration is one notch of the mouse wheel over the plot's centre (in, in,
+// out, out), delivered through the window system as a mouse delivers it. The
+// timed region runs from handing the event to the window system until the plot
+// shows the final picture for the new span: the chart has built for the zoom,
+// no build or repaint is pending (the chart's frame timer and the plot's
+// queued replot included, waited for as the user waits for them), and the plot
+// has been painted after its last replot. The goal is at most 16 ms at
+// 1,000,000 samples. The counters: replots and paints of the plot a notch.
+//
 // The counter peak_rss_MB is the process' peak resident size after the case
 // (the goal for 1,000,000 samples of four sensors is at most 400 MB).
 //
@@ -43,7 +53,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <qcustomplot.h>
 
@@ -225,6 +238,80 @@ void BM_LineChartZoomStep(benchmark::State &state)
     state.counters["peak_rss_MB"] = bench::peakResidentMB();
 }
 
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    using QObject::QObject;
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+void BM_LineChartWheelNotch(benchmark::State &state)
+{
+    bench::startApplication("line_chart_bench");
+    Registry registry;
+    bench::NullLink link;
+    bench::registerScreensCore(&link);
+    auto &device = Registry::get<DeviceController>();
+    auto &dataLogging = Registry::get<DataLoggingController>();
+    connectSensors(device);
+    storeRows(device, dataLogging, state.range(0));
+    SplineChart chart; // a top-level window of its own
+    settle(chart);
+    QCoreApplication::processEvents();
+    QCustomPlot *plot = chart.plot();
+    QWindow *window = chart.windowHandle();
+    if (!window) {
+        state.SkipWithError("the chart has no window");
+        return;
+    }
+
+    PaintCounter painted;
+    plot->installEventFilter(&painted);
+    int builds = 0, replots = 0, paintsAtReplot = 0;
+    bool replotSinceBuild = true;
+    QObject::connect(&chart, &SplineChart::built, [&] {
+        ++builds;
+        replotSinceBuild = false;
+    });
+    QObject::connect(plot, &QCustomPlot::beforeReplot, [&] {
+        ++replots;
+        replotSinceBuild = true;
+        paintsAtReplot = painted.paints;
+    });
+
+    const QPoint centre = plot->mapTo(&chart, plot->axisRect()->rect().center());
+    const QPointF global = window->mapToGlobal(QPointF(centre));
+    const int deltas[] = {120, 120, -120, -120};
+    int step = 0;
+    const int replots0 = replots, paints0 = painted.paints;
+    for (auto _ : state) {
+        const int buildsBefore = builds;
+        QWindowSystemInterface::handleWheelEvent(window, QPointF(centre), global, QPoint(),
+                                                 QPoint(0, deltas[step++ % 4]), Qt::NoModifier);
+        QWindowSystemInterface::flushWindowSystemEvents();
+        for (;;) {
+            const bool settled = builds > buildsBefore && replotSinceBuild && painted.paints > paintsAtReplot
+                                 && !chart.hasPendingPaint();
+            if (settled)
+                break;
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+    }
+    state.counters["replots"] = double(replots - replots0) / double(state.iterations());
+    state.counters["paints"] = double(painted.paints - paints0) / double(state.iterations());
+    state.counters["zoom"] = chart.zoomFactorX();
+    state.counters["points"] = double(chart.activeGraphPoints());
+    state.counters["peak_rss_MB"] = bench::peakResidentMB();
+}
+
 // The eleven sensors of the robotics device, two bytes a reading each.
 const QList<qint64> kAllSensors = {30, 51, 54, 21, 33, 82, 83, 84, 85, 23, 24};
 
@@ -306,5 +393,6 @@ void BM_LiveRecordingBusy(benchmark::State &state)
 BENCHMARK(BM_LineChartAppendRepaint)->Arg(10000)->Arg(100000)->Arg(1000000)->MinTime(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LineChartFirstPicture)->Arg(1000000)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LineChartZoomStep)->Arg(1000000)->MinTime(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LineChartWheelNotch)->Arg(1000000)->MinTime(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LiveRecordingBusy)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -1,6 +1,7 @@
 #include "ChartPlot.h"
 
 #include <QNativeGestureEvent>
+#include <QWheelEvent>
 #include <QTouchEvent>
 
 #include <cmath>
@@ -68,6 +69,21 @@ bool ChartPlot::event(QEvent *event)
     default:
         return QCustomPlot::event(event);
     }
+}
+
+void ChartPlot::wheelEvent(QWheelEvent *event)
+{
+    if (!m_wheelReplotDeferred) {
+        QCustomPlot::wheelEvent(event);
+        return;
+    }
+    // The layerable under the pointer zooms as QCustomPlot has it zoom; its
+    // immediate replot finds a replot under way and returns.
+    const bool replotting = mReplotting;
+    mReplotting = true;
+    QCustomPlot::wheelEvent(event);
+    mReplotting = replotting;
+    emit wheelZoomed();
 }
 
 bool ChartPlot::isPassThrough(const QWidget *hit) const

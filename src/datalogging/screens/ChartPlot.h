@@ -35,16 +35,26 @@ public:
     // Lays the plot out for its axes as they stand (a replot does this first),
     // so the plot area's size is known before the graphs are reduced to it.
     void layOut() { updateLayout(); }
+    // A queued replot (rpQueuedReplot) has not run yet.
+    bool replotQueued() const { return mReplotQueued; }
+    // The wheel's zoom is applied without the repaint that QCustomPlot makes at
+    // once (with the graphs as they were for the old span): the owner, told by
+    // wheelZoomed, rebuilds for the new span and repaints once.
+    void setWheelReplotDeferred(bool deferred) { m_wheelReplotDeferred = deferred; }
 
 signals:
     // A pinch has begun: a press that came before it was no tap.
     void pinchStarted();
     // A pinch has ended; the axes show where it left them.
     void pinchEnded();
+    // A wheel turn has been applied to the axes and not yet repainted
+    // (only with setWheelReplotDeferred).
+    void wheelZoomed();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
     bool event(QEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     friend class GestureRouter;
@@ -61,6 +71,7 @@ private:
 
     QSet<const QWidget *> m_passThrough;
     bool m_pinching = false;
+    bool m_wheelReplotDeferred = false;
     bool m_touchMouse = false; // one finger acting as the left button
     QPointF m_touchAt;
     int m_pinchIds[2] = {-1, -1};

@@ -126,13 +126,17 @@ SplineChart::SplineChart(QWidget *parent)
     m_plot->installEventFilter(this);
     connect(m_plot, &QCustomPlot::afterReplot, this, &SplineChart::placeAnnotations);
     connect(m_plot, &QCustomPlot::mouseRelease, this, [this](QMouseEvent *) { zoomEnded(); });
-    connect(m_plot, &QCustomPlot::mouseWheel, this, [this](QWheelEvent *) {
-        // The plot applies the wheel's zoom after this signal.
-        QPointer<SplineChart> self(this);
-        QTimer::singleShot(0, this, [self] {
-            if (self)
-                self->zoomEnded();
-        });
+    // A wheel notch is shown once, at once: the graphs rebuilt for the new span
+    // and then one replot (not the plot's replot of the old graphs, nor a wait
+    // for the next frame, which only paces a recording's samples). The build is
+    // asked for first, so that it runs before the queued replot.
+    plot->setWheelReplotDeferred(true);
+    connect(plot, &ChartPlot::wheelZoomed, this, [this] {
+        m_build.request();
+        zoomEnded();
+        m_replotTimer.stop();
+        m_lastReplot.start();
+        replotIfSized(m_plot, QCustomPlot::rpQueuedReplot);
     });
     connect(plot, &ChartPlot::pinchStarted, this, [this] { ++m_pressGeneration; });
     connect(plot, &ChartPlot::pinchEnded, this, &SplineChart::zoomEnded);
@@ -229,10 +233,16 @@ void SplineChart::replotNow()
     replotIfSized(m_plot, QCustomPlot::rpImmediateRefresh);
 }
 
+bool SplineChart::hasPendingPaint() const
+{
+    return m_build.pending() || m_replotTimer.isActive() || static_cast<const ChartPlot *>(m_plot)->replotQueued();
+}
+
 void SplineChart::requestReplot()
 {
-    // However fast samples arrive, the plot repaints at most once a frame.
-    if (m_replotTimer.isActive())
+    // However fast samples arrive, the plot repaints at most once a frame. A
+    // queued replot still to come shows this change too.
+    if (m_replotTimer.isActive() || static_cast<ChartPlot *>(m_plot)->replotQueued())
         return;
     const qint64 since = m_lastReplot.isValid() ? m_lastReplot.elapsed() : kFrameMs;
     m_replotTimer.start(int(std::max<qint64>(0, kFrameMs - since)));

@@ -67,6 +67,8 @@ public:
     void buildNow();
     // Repaints now (a pending frame is dropped).
     void replotNow();
+    // A build or a replot is still to come (the picture shown is not the last).
+    bool hasPendingPaint() const;
     // Where a press at a position of the chart lands, 400 ms later.
     void press(QPointF position);
     // The plot area's left edge in the chart.

@@ -26,6 +26,9 @@ public:
         });
     }
 
+    // Asked for and not run yet.
+    bool pending() const { return m_pending; }
+
 private:
     QObject *m_context;
     std::function<void()> m_call;

@@ -416,6 +416,41 @@ TEST_F(SplineChartTest, WheelAndShiftRectangleZoomOverThePlotAndRightClickResets
     EXPECT_TRUE(dataLogging->markAnnotations().isEmpty());
 }
 
+TEST_F(SplineChartTest, OneWheelNotchRepaintsTheNewSpanOnceWithoutWaitingForAFrame)
+{
+    samples(700);
+    auto &c = chart();
+    int builds = 0;
+    QList<int> buildsAtReplot; // builds since the notch, at each replot after it
+    QObject::connect(&c, &SplineChart::built, &c, [&builds] { ++builds; });
+    QObject::connect(c.plot(), &QCustomPlot::beforeReplot, &c, [&] { buildsAtReplot.append(builds); });
+    // Until the chart asks for no other build (the time axis grows to the
+    // samples a step a build; a first zoom gives the time axis its unit).
+    auto quiet = [&] {
+        for (int seen = -1; seen != builds;) {
+            seen = builds;
+            settle();
+        }
+        c.replotNow();
+    };
+    const QPoint at = plotCentre();
+    quiet();
+    wheel(c.plot(), at, 120);
+    quiet();
+    builds = 0;
+    buildsAtReplot.clear();
+    const double width = xRange().size();
+
+    wheel(c.plot(), at, 120);
+    settle();
+    // One replot, of the graphs built for the new span, and nothing left to
+    // come: no picture of the old graphs at the new scale, no frame to wait for.
+    EXPECT_NEAR(xRange().size(), 0.85 * width, 1e-6 * width);
+    EXPECT_EQ(builds, 1);
+    EXPECT_EQ(buildsAtReplot, QList<int>{1});
+    EXPECT_FALSE(c.hasPendingPaint());
+}
+
 TEST_F(SplineChartTest, PinchZoomsAboutTheGestureWithinTheDeepestZoom)
 {
     samples(700);
