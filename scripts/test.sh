@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the whole
-# suite in the normal build, then the libraries without screens and the host
-# (velmora, its test application libraries and their tests) again under
-# AddressSanitizer and UndefinedBehaviorSanitizer with leak detection; beside
-# them the screenshot tour, the host's Windows layer cross-built with its
-# resources, and fixed-length fuzzing runs of the reply stream and of the file
-# readers.
+# suite in the normal build, then again under AddressSanitizer and
+# UndefinedBehaviorSanitizer with leak detection (the screens and the
+# simulator tests included, so every click, wheel and unplug a test performs
+# runs under them); beside them the screenshot tour, the host's Windows layer
+# cross-built with its resources, and fixed-length fuzzing runs of the reply
+# stream, the file readers and the line chart's pixel filler.
 # Every build here treats compiler warnings as errors (run.sh never does).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -68,6 +68,7 @@ fuzz_runs() {
   echo "reply_stream_fuzzer corpus -runs=6000 -max_len=8192"
   echo "experiment_file_fuzzer file-corpus -runs=4000 -max_len=16384"
   echo "gif_file_fuzzer gif-corpus -runs=4000 -max_len=16384 -rss_limit_mb=4096"
+  echo "stroke_fill_fuzzer stroke-corpus -runs=3000 -max_len=4096"
   for reader in control composer settings python workspace; do
     echo "${reader}_file_fuzzer $reader-corpus -runs=1000 -max_len=131072"
   done
@@ -89,13 +90,17 @@ fuzz() {
 
 sanitizer_build() {
   cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
-    -DBRENLOW_WERROR=ON -DBRENLOW_WITH_UI=OFF -DBRENLOW_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+    -DBRENLOW_WERROR=ON -DBRENLOW_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
   cmake --build "$root/build-asan" -j "$jobs"
 }
 
+# Leaks of the system's libraries that the program cannot free are listed,
+# each with its reason, in tests/support/leak-suppressions.txt.
 sanitizer_tests() {
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" --timeout 900
+    LSAN_OPTIONS="suppressions=$root/tests/support/leak-suppressions.txt:print_suppressions=0" \
+    ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" --timeout 900 "$@"
+  echo "under the sanitizers: $(ctest --test-dir "$root/build-asan" -N -L ui | grep -c 'Test *#') screen test processes, $(ctest --test-dir "$root/build-asan" -N -L integration | grep -c 'Test *#') simulator and link test processes"
 }
 
 stage "build" build
@@ -125,7 +130,7 @@ fuzz_pid=$!
 failed=0
 {
   stage "tests" tests &&
-  stage "sanitizer build (libraries without screens, and the host)" sanitizer_build &&
+  stage "sanitizer build (everything but the benchmarks)" sanitizer_build &&
   stage "tests under the sanitizers" sanitizer_tests
 } || failed=1
 wait "$tour_pid" || failed=1

@@ -21,6 +21,7 @@ namespace {
 constexpr double kStep = 0.5;
 constexpr double kSlabWidth = 16;
 constexpr qsizetype kOverlap = 2; // samples: one pixel
+constexpr double kFar = 1e12; // pixels
 
 // Where a slab starts: the pieces are cut at these x, whatever the outline's left.
 double slabStart(double x) { return std::floor((x - 0.5) / kSlabWidth) * kSlabWidth + 0.5; }
@@ -50,12 +51,15 @@ bool envelopeOf(const QPointF *points, qsizetype count, double r, double left, d
     top.assign(samples, INFINITY);
     bottom.assign(samples, -INFINITY);
     // Sample indices, bounded before they become integers: a point far
-    // beyond the span may lie past any integer.
+    // beyond the span may lie past any integer; an undefined place (a
+    // segment too long for the numbers) covers no sample.
     auto first = [&](double x) {
-        return qsizetype(std::clamp(std::ceil((x - x0) / kStep), 0.0, double(samples)));
+        const double k = std::ceil((x - x0) / kStep);
+        return std::isnan(k) ? samples : qsizetype(std::clamp(k, 0.0, double(samples)));
     };
     auto last = [&](double x) {
-        return qsizetype(std::clamp(std::floor((x - x0) / kStep), -1.0, double(samples - 1)));
+        const double k = std::floor((x - x0) / kStep);
+        return std::isnan(k) ? qsizetype(-1) : qsizetype(std::clamp(k, -1.0, double(samples - 1)));
     };
 
     // A round pen covers the disc round every point and the rectangle along
@@ -382,12 +386,15 @@ void fillEnvelope(const Envelope &env, const QTransform &toPixels, ColumnCoverag
             previous = k;
             continue;
         }
-        const double x0 = (env.x0 + previous * kStep) * sx + dx, x1 = (env.x0 + k * kStep) * sx + dx;
-        const double t0 = env.top[size_t(previous)] * sy + dy, t1 = env.top[size_t(k)] * sy + dy;
-        const double b0 = env.bottom[size_t(previous)] * sy + dy, b1 = env.bottom[size_t(k)] * sy + dy;
+        // Corners a million million pixels away or farther are taken at
+        // that distance: the picture within the clip moves by far less than
+        // a shade, and the arithmetic below stays within the numbers.
+        const auto near = [](double v) { return std::clamp(v, -kFar, kFar); };
+        const double x0 = near((env.x0 + previous * kStep) * sx + dx), x1 = near((env.x0 + k * kStep) * sx + dx);
+        const double t0 = near(env.top[size_t(previous)] * sy + dy), t1 = near(env.top[size_t(k)] * sy + dy);
+        const double b0 = near(env.bottom[size_t(previous)] * sy + dy), b1 = near(env.bottom[size_t(k)] * sy + dy);
         previous = k;
-        if (!(x1 <= clip.left() || x0 >= clip.right() + 1) && std::isfinite(x0) && std::isfinite(x1)
-            && std::isfinite(t0) && std::isfinite(t1) && std::isfinite(b0) && std::isfinite(b1)) {
+        if (!(x1 <= clip.left() || x0 >= clip.right() + 1) && x0 < x1 && std::isfinite(t0 + t1 + b0 + b1)) {
             // Only the columns of the clip, cut at their edges, the edges'
             // heights taken along.
             const auto at = [&](double x, double from, double to) { return from + (to - from) * ((x - x0) / (x1 - x0)); };
