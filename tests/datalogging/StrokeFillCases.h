@@ -24,11 +24,18 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <array>
 #include <functional>
 #include <limits>
 #include <random>
 
 namespace brenlow::test {
+
+// How far a channel of the filler's pixel may lie from Qt's: Qt's filler
+// places the outline's corners on a sub-pixel grid of its own, so where long,
+// slightly slanted edges cross a pixel its share is off by up to 5 of 255
+// (the filler's share there matches a 200 × 200 point sample of the outline).
+constexpr int kShadeTolerance = 6;
 
 struct StrokeFillCase {
     QSize size;
@@ -99,6 +106,21 @@ inline StrokeFillCase strokeFillCase(const std::function<quint32()> &next)
 {
     const auto pick = [&](quint32 n) { return int(next() % n); };
     const auto unit = [&] { return double(next() % 1000001) / 1000000.0; }; // 0..1
+    // Every number is drawn in its own statement: the order in which one
+    // expression evaluates its calls is the compiler's, and the test and the
+    // fuzz target are built by different compilers.
+    const auto draws = [&](int count, quint32 n) {
+        std::array<int, 4> out{};
+        for (int i = 0; i < count; ++i)
+            out[size_t(i)] = pick(n);
+        return out;
+    };
+    const auto reals = [&](int count) {
+        std::array<double, 4> out{};
+        for (int i = 0; i < count; ++i)
+            out[size_t(i)] = unit();
+        return out;
+    };
     StrokeFillCase c;
 
     static const QSize sizes[] = {{1, 1}, {1, 37}, {37, 1}, {5, 5}, {64, 48}, {200, 120}, {320, 200}, {160, 300}};
@@ -106,15 +128,21 @@ inline StrokeFillCase strokeFillCase(const std::function<quint32()> &next)
     const int w = c.size.width(), h = c.size.height();
 
     switch (pick(5)) {
-    case 0: // inside
-        c.clip = QRect(pick(w), pick(h), 1 + pick(w), 1 + pick(h)) & QRect(0, 0, w, h);
+    case 0: { // inside
+        const int x = pick(w), y = pick(h), cw = 1 + pick(w), ch = 1 + pick(h);
+        c.clip = QRect(x, y, cw, ch) & QRect(0, 0, w, h);
         break;
-    case 1: // hanging over the picture's edges
-        c.clip = QRect(-pick(40), -pick(40), w + pick(80), h + pick(80));
+    }
+    case 1: { // hanging over the picture's edges
+        const auto d = draws(4, 40);
+        c.clip = QRect(-d[0], -d[1], w + 2 * d[2], h + 2 * d[3]);
         break;
-    case 2: // beside the picture
-        c.clip = QRect(w + pick(20), pick(h), 10, 10);
+    }
+    case 2: { // beside the picture
+        const int x = w + pick(20), y = pick(h);
+        c.clip = QRect(x, y, 10, 10);
         break;
+    }
     default:
         c.clip = QRect(0, 0, w, h);
     }
@@ -123,9 +151,20 @@ inline StrokeFillCase strokeFillCase(const std::function<quint32()> &next)
     case 0: c.toPixels = QTransform(); break;
     case 1: c.toPixels = QTransform::fromTranslate(0.5, 0.5); break;
     case 2: c.toPixels = QTransform(2, 0, 0, 1.5, 0.75, -3); break;
-    case 3: c.toPixels = QTransform(100, 0, 0, 100, -100 * (unit() * 7), -100 * (unit() * 3)); break;
-    case 4: c.toPixels = QTransform(0.25, 0, 0, 0.3, unit() * 10, unit() * 10); break;
-    default: c.toPixels = QTransform(1 + unit(), 0, 0, 1 + unit(), unit() * 4 - 2, unit() * 4 - 2);
+    case 3: {
+        const auto r = reals(2);
+        c.toPixels = QTransform(100, 0, 0, 100, -100 * (r[0] * 7), -100 * (r[1] * 3));
+        break;
+    }
+    case 4: {
+        const auto r = reals(2);
+        c.toPixels = QTransform(0.25, 0, 0, 0.3, r[0] * 10, r[1] * 10);
+        break;
+    }
+    default: {
+        const auto r = reals(4);
+        c.toPixels = QTransform(1 + r[0], 0, 0, 1 + r[1], r[2] * 4 - 2, r[3] * 4 - 2);
+    }
     }
     static const double halves[] = {0.5, 1, 1.5, 3};
     // The pen is in the line's units: a hundredfold zoom draws a wide band.
@@ -134,7 +173,9 @@ inline StrokeFillCase strokeFillCase(const std::function<quint32()> &next)
 
     // The line in pixels: where it starts and ends across the picture.
     const double xs[] = {-3.0 * w - 10, -0.5 * w - 5, 0.25 * w, w * 0.5, w * 1.0 + 2, 3.0 * w + 10};
-    double x0 = xs[pick(4)] + unit() * 3, x1 = xs[2 + pick(4)] + unit() * 3;
+    const int from = pick(4), to = 2 + pick(4);
+    const auto jitter = reals(2);
+    double x0 = xs[from] + jitter[0] * 3, x1 = xs[to] + jitter[1] * 3;
     if (x1 < x0)
         std::swap(x0, x1);
     const int count = 2 + pick(pick(8) == 0 ? 600 : 120);

@@ -37,7 +37,7 @@ TEST(StrokeFill, EveryGeneratedLineFillsAsQtFillsItsOutline)
                     continue;
                 }
                 for (const int shift : {0, 8, 16, 24})
-                    ASSERT_LE(std::abs(int((got >> shift) & 0xff) - int((want >> shift) & 0xff)), 4)
+                    ASSERT_LE(std::abs(int((got >> shift) & 0xff) - int((want >> shift) & 0xff)), kShadeTolerance)
                         << "at " << x << "," << y;
                 drawn += got != background.pixel(x, y);
             }

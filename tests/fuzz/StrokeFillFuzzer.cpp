@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (int x = area.left(); x <= area.right(); ++x) {
             const QRgb got = filled.pixel(x, y), want = expected.pixel(x, y);
             for (const int shift : {0, 8, 16, 24})
-                if (std::abs(int((got >> shift) & 0xff) - int((want >> shift) & 0xff)) > 4) {
+                if (std::abs(int((got >> shift) & 0xff) - int((want >> shift) & 0xff)) > kShadeTolerance) {
                     std::fprintf(stderr, "pixel %d,%d is %08x, Qt's fill %08x: %s\n", x, y, got, want,
                                  qPrintable(c.describe()));
                     std::abort();

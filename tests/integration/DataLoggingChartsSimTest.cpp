@@ -57,7 +57,11 @@ protected:
     // The view chosen from the toolbar's view popup, as a user does.
     void chooseView(DataLoggingPage *page, const QString &view)
     {
-        click(page->toolbar()->button(QStringLiteral("ToolbarView")));
+        // The toolbar remakes its buttons when the device's state changes (a
+        // pulled cable): the shown one is clicked.
+        QWidget *button = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (button = visibleNamed(page, QStringLiteral("ToolbarView")).value(0)); }));
+        click(button);
         QWidget *entry = nullptr;
         ASSERT_TRUE(waitUntil([&] { return (entry = visibleNamed(nullptr, QStringLiteral("Display") + view).value(0)); }))
             << view.toStdString();
