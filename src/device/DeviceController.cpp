@@ -384,7 +384,9 @@ void DeviceController::removeOnlineSensorsId(qint64 id)
 
 void DeviceController::setOnlineSensorsIdList(const QList<qint64> &ids)
 {
-    if (m_onlineSensorsId == ids)
+    // Element by element: the list's own comparison hands an empty list's
+    // null data to memcmp.
+    if (std::equal(m_onlineSensorsId.cbegin(), m_onlineSensorsId.cend(), ids.cbegin(), ids.cend()))
         return;
     m_onlineSensorsId = ids;
     emit onlineSensorsIdChanged();

@@ -315,6 +315,10 @@ TEST_F(DataLoggingPageSim, AnUnplugLeavesADownloadedExperimentWholeToViewSaveAnd
     dialogs->path = dialogs->saved;
     int rowsRead = 0;
     const auto reading = QObject::connect(device, &DeviceController::onlineDataChanged, [&] { ++rowsRead; });
+    // A moment after an open the page starts its charts afresh: the test ends after that step.
+    bool chartsRenewed = false;
+    const auto renewing = QObject::connect(dataLogging, &DataLoggingController::changed,
+                                           [&] { chartsRenewed = chartsRenewed || dataLogging->isSplineNeedReset(); });
     ASSERT_NO_FATAL_FAILURE(chooseFilesItem(page, QStringLiteral("FilesLocalOpen")));
     ASSERT_TRUE(waitUntil([&] { return rowsRead > 0; }));
     QObject::disconnect(reading);
@@ -326,6 +330,8 @@ TEST_F(DataLoggingPageSim, AnUnplugLeavesADownloadedExperimentWholeToViewSaveAnd
         EXPECT_EQ(reopened[k].first, values[k].first) << "column " << k;
         EXPECT_EQ(reopened[k].second, values[k].second) << "column " << k;
     }
+    EXPECT_TRUE(waitUntil([&] { return chartsRenewed; }));
+    QObject::disconnect(renewing);
 }
 
 } // namespace
