@@ -54,21 +54,6 @@ protected:
         return nullptr;
     }
 
-    // The view chosen from the toolbar's view popup, as a user does.
-    void chooseView(DataLoggingPage *page, const QString &view)
-    {
-        // The toolbar remakes its buttons when the device's state changes (a
-        // pulled cable): the shown one is clicked.
-        QWidget *button = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (button = visibleNamed(page, QStringLiteral("ToolbarView")).value(0)); }));
-        click(button);
-        QWidget *entry = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (entry = visibleNamed(nullptr, QStringLiteral("Display") + view).value(0)); }))
-            << view.toStdString();
-        click(entry);
-        ASSERT_TRUE(waitUntil([&] { return dataLogging->activeFunction() == view; })) << view.toStdString();
-    }
-
     // Sensors 30 and 54 at 100 a second, `samples` of them, by the set-up dialog.
     void setUpRun(DataLoggingPage *page, const QString &samples)
     {

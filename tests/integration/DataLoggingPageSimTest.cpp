@@ -111,20 +111,6 @@ protected:
         return waitUntil([&] { return !page->downloadDialog() && device->onlineData().size() == rows; });
     }
 
-    // The display popup's `view` (Line, Bars, Table) by clicks, until the page shows it.
-    void showView(DataLoggingPage *page, const QString &view)
-    {
-        ASSERT_NO_FATAL_FAILURE(clickToolbar(page, QStringLiteral("ToolbarView")));
-        QWidget *entry = nullptr;
-        ASSERT_TRUE(waitUntil([&] {
-            const QList<QWidget *> shown = visibleNamed(nullptr, QStringLiteral("Display") + view);
-            entry = shown.isEmpty() ? nullptr : shown.first();
-            return entry != nullptr;
-        })) << view.toStdString();
-        click(entry);
-        ASSERT_TRUE(waitUntil([&] { return dataLogging->activeFunction() == view; })) << view.toStdString();
-    }
-
     // Each column's values, by column id.
     QList<std::pair<qint64, QList<std::optional<double>>>> valuesByColumn() const
     {
@@ -291,7 +277,7 @@ TEST_F(DataLoggingPageSim, AnUnplugLeavesADownloadedExperimentWholeToViewSaveAnd
     ASSERT_EQ(dataLogging->activeFunction(), "Line");
     ASSERT_TRUE(waitUntil([&] { return !curves(page).isEmpty(); }));
     const auto drawn = curves(page);
-    ASSERT_NO_FATAL_FAILURE(showView(page, QStringLiteral("Table")));
+    ASSERT_NO_FATAL_FAILURE(chooseView(page, QStringLiteral("Table")));
     // The time column, one column a sensor, and their 120 rows.
     ASSERT_TRUE(waitUntil([&] { return tableText(page).size() == 3 + 120 * 3; })) << tableText(page).size();
     const QStringList table = tableText(page);
@@ -305,7 +291,7 @@ TEST_F(DataLoggingPageSim, AnUnplugLeavesADownloadedExperimentWholeToViewSaveAnd
     EXPECT_EQ(device->onlineSensorsId(), (QList<qint64>{30, 54}));
     EXPECT_EQ(valuesByColumn(), values);
     EXPECT_EQ(tableText(page), table);
-    ASSERT_NO_FATAL_FAILURE(showView(page, QStringLiteral("Line")));
+    ASSERT_NO_FATAL_FAILURE(chooseView(page, QStringLiteral("Line")));
     // Drawn again once the chart is shown: the same curves as before.
     EXPECT_TRUE(waitUntil([&] { return curves(page) == drawn; })) << "curves: " << curves(page).size();
 

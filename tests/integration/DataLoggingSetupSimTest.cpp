@@ -48,14 +48,7 @@ TEST_F(DataLoggingSetupSim, ChoicesReachTheDeviceAndRecordingFillsTheTable)
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(waitUntil([&] { return !page->isShowingSpinner() && page->toolbar()->isVisible(); }));
     // The table from the toolbar's view popup.
-    click(page->toolbar()->button(QStringLiteral("ToolbarView")));
-    QWidget *tableEntry = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        tableEntry = visibleNamed(nullptr, QStringLiteral("DisplayTable")).value(0);
-        return tableEntry != nullptr;
-    }));
-    click(tableEntry);
-    ASSERT_TRUE(waitUntil([&] { return dataLogging->activeFunction() == "Table"; }));
+    ASSERT_NO_FATAL_FAILURE(chooseView(page, QStringLiteral("Table")));
     GridBox *table = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (table = page->findChild<GridBox *>(QStringLiteral("GridBox"))); }));
     ASSERT_TRUE(waitUntil([&] {

@@ -4,6 +4,7 @@
 // one click at a time, then the rate and the number of samples from their
 // drop-downs. Every request that follows is the application's own.
 
+#include "datalogging/model/DataLoggingController.h"
 #include "datalogging/screens/DataLoggingPage.h"
 #include "datalogging/screens/Dropdown.h"
 #include "datalogging/screens/SetupModal.h"
@@ -61,6 +62,21 @@ inline void applySetup(DataLoggingPage *page, SetupModal *dialog)
 {
     click(dialog->findChild<QPushButton *>(QStringLiteral("SetupApply")));
     ASSERT_TRUE(waitUntil([&] { return !page->setupDialog(); }));
+}
+
+// The display popup's `view` (Line, Bars, Table) by clicks, until the page
+// shows it. The toolbar remakes its buttons when the device's state changes (a
+// pulled cable): the one shown is clicked.
+inline void chooseView(DataLoggingPage *page, const QString &view)
+{
+    QWidget *button = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (button = visibleNamed(page, QStringLiteral("ToolbarView")).value(0)); }));
+    click(button);
+    QWidget *entry = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (entry = visibleNamed(nullptr, QStringLiteral("Display") + view).value(0)); }))
+        << view.toStdString();
+    click(entry);
+    ASSERT_TRUE(waitUntil([&] { return DataLoggingController::to().activeFunction() == view; })) << view.toStdString();
 }
 
 } // namespace brenlow::test

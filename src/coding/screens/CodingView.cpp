@@ -195,8 +195,11 @@ CodingView::~CodingView()
     if (m_coding.codingPage() == this)
         m_coding.setCodingPage(nullptr);
     // The web view is handed back; the block editor ends it once the page's
-    // last answers (the workspace asked for on leaving) are in.
-    if (m_blockView) {
+    // last answers (the workspace asked for on leaving) are in. A coding page
+    // opened before this one went (a left page is deleted a turn later) may
+    // have taken the view already: the editor is that page's then, and stays.
+    const bool holdsEditor = !m_blockView || isAncestorOf(m_blockView);
+    if (m_blockView && holdsEditor) {
         m_blockView->hide();
         m_blockView->setParent(nullptr);
         // Only a page that has left its window: one still inside is going
@@ -204,7 +207,7 @@ CodingView::~CodingView()
         if (!parentWidget())
             endTextureComposition(m_blockWindow);
     }
-    if (m_blocks)
+    if (m_blocks && holdsEditor)
         m_blocks->release();
 }
 

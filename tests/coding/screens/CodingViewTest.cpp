@@ -145,6 +145,25 @@ TEST_F(CodingPageTest, KeepsTheWorkspaceWhenLeftOutsidePythonAndReloadsItAfter25
     EXPECT_EQ(blocks->releases, 4);
 }
 
+// A left page is deleted a turn after it leaves: a visit that starts in
+// between takes the block editor over, and the old page's end leaves it alone.
+TEST_F(CodingPageTest, AVisitStartedBeforeTheLeftPageIsDeletedKeepsTheEditor)
+{
+    open();
+    shell->router().maybePop();
+    auto *page = qobject_cast<CodingView *>(shell->router().push(QStringLiteral("/CodingView")));
+    ASSERT_NE(page, nullptr);
+    scheduler->advance(0); // the new page's set-up takes the editor's view
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settle();
+    EXPECT_EQ(blocks->releases, 0);
+    QWidget *view = page->findChild<QWidget *>(QStringLiteral("FakeBlockView"));
+    ASSERT_NE(view, nullptr) << "the new visit's editor was ended by the page that left";
+    EXPECT_FALSE(view->isHidden());
+    leave();
+    EXPECT_EQ(blocks->releases, 1);
+}
+
 TEST_F(CodingPageTest, LeavingInPythonWithNothingKeptKeepsTheBlocksBehindTheEditor)
 {
     CodingView *page = open();
