@@ -213,12 +213,23 @@ void DeviceController::setMainMode(const QString &mode)
 
 // ---- sensors ----------------------------------------------------------------
 
-void DeviceController::setSensorsId(const QList<qint64> &ids)
+namespace {
+
+// The ids that name a sensor (0 and below stand for none).
+QList<qint64> sensorIdsOnly(const QList<qint64> &ids)
 {
     QList<qint64> kept;
     for (qint64 id : ids)
         if (id >= 1)
             kept.append(id);
+    return kept;
+}
+
+} // namespace
+
+void DeviceController::setSensorsId(const QList<qint64> &ids)
+{
+    const QList<qint64> kept = sensorIdsOnly(ids);
     const bool idsMoved = m_sensorsId != kept;
     const bool onlineMoved = m_onlineSensorsId != kept;
     if (!idsMoved && !onlineMoved)
@@ -240,10 +251,7 @@ void DeviceController::setPlaceholderSensorsId(const QList<qint64> &ids)
     // the placeholders' entries: saving it and reading rows for it need that one.
     if (!m_keptSensorsData && (!m_onlineSensorsId.isEmpty() || !m_onlineData.isEmpty()))
         m_keptSensorsData = m_sensorsData;
-    QList<qint64> kept;
-    for (qint64 id : ids)
-        if (id >= 1)
-            kept.append(id);
+    const QList<qint64> kept = sensorIdsOnly(ids);
     if (m_sensorsId == kept)
         return;
     m_sensorsId = kept;
