@@ -55,7 +55,7 @@ tour() {
 fuzz_build() {
   CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
     -DBRENLOW_WERROR=ON -DBRENLOW_WITH_UI=OFF -DBRENLOW_FUZZ=ON -DBRENLOW_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$root/build-fuzz" -j "$jobs"
+  nice -n 10 cmake --build "$root/build-fuzz" -j "$jobs"
 }
 
 # The fuzz runs (fixed seeds and run counts) are single-threaded, so they run
@@ -91,7 +91,7 @@ fuzz() {
 sanitizer_build() {
   cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
     -DBRENLOW_WERROR=ON -DBRENLOW_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
-  cmake --build "$root/build-asan" -j "$jobs"
+  nice -n 10 cmake --build "$root/build-asan" -j "$jobs"
 }
 
 # Leaks of the system's libraries that the program cannot free are listed,
@@ -112,9 +112,12 @@ sanitizer_tests() {
 
 stage "build" build
 
-# After the build, three lanes run side by side, so that one lane's waits (the
-# tests' device time-outs, the tour's single process, a lone long fuzz run)
-# leave the cores to the others. The tour lane's and the fuzz lane's output
+# After the build, four lanes run side by side, so that one lane's waits (the
+# tests' device time-outs, the tour's application, a lone long fuzz run) leave
+# the cores to the others: the tests, then the tests under the sanitizers once
+# their tree is built; that tree's build; the tour and the Windows layer; the
+# fuzz build and its runs. The builds beside the tests run at a lower priority
+# (in their functions above), so that the tests' timing keeps the cores it needs. The other lanes' output
 # follows the tests'.
 lane() {
   local log=$1
@@ -129,17 +132,21 @@ fuzz_lane() {
   stage "fuzz build" fuzz_build
   stage "fuzzing the reply stream and the file readers" fuzz
 }
-echo "== the screenshot tour, the Windows layer and the fuzz runs go beside the tests; their output follows"
+echo "== the sanitizer build, the screenshot tour, the Windows layer and the fuzz runs go beside the tests; their output follows"
+lane "$work/sanitizer-build.log" stage "sanitizer build (everything but the benchmarks)" sanitizer_build &
+sanitizer_build_pid=$!
 lane "$work/tour-lane.log" tour_lane &
 tour_pid=$!
 lane "$work/fuzz-lane.log" fuzz_lane &
 fuzz_pid=$!
 failed=0
-{
-  stage "tests" tests &&
-  stage "sanitizer build (everything but the benchmarks)" sanitizer_build &&
-  stage "tests under the sanitizers" sanitizer_tests
-} || failed=1
+stage "tests" tests || failed=1
+if wait "$sanitizer_build_pid"; then
+  stage "tests under the sanitizers" sanitizer_tests || failed=1
+else
+  cat "$work/sanitizer-build.log"
+  failed=1
+fi
 wait "$tour_pid" || failed=1
 cat "$work/tour-lane.log"
 wait "$fuzz_pid" || failed=1

@@ -27,9 +27,27 @@ out="$build/tour"
 rm -rf "$out"
 mkdir -p "$out"
 harness="$root/tests/support/virtual-serial.sh"
-"$root/tests/support/with-xvfb.sh" \
-  "$harness" run --shim "$build/tests/support/libbrenlow_vserial_shim.so" -- \
-  "$harness" with-simulator --devsim "$build/tools/devsim/devsim" -- \
-  "$build/tools/tour/brenlow_tour" "$build/data" "$out"
+# The tour walks in two parts side by side, each in an application, X server,
+# virtual port and simulator of its own; each part starts from a fresh
+# application, as every step does. The parts meet after the first sensing bar
+# picture, where each takes about half the time.
+parts=("1 87" "87 100000")
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+pids=()
+for i in "${!parts[@]}"; do
+  # shellcheck disable=SC2086 # the part's two step numbers
+  "$root/tests/support/with-xvfb.sh" \
+    "$harness" run --shim "$build/tests/support/libbrenlow_vserial_shim.so" -- \
+    "$harness" with-simulator --devsim "$build/tools/devsim/devsim" -- \
+    "$build/tools/tour/brenlow_tour" "$build/data" "$out" ${parts[$i]} >"$logs/$i" 2>&1 &
+  pids+=($!)
+done
+status=0
+for i in "${!parts[@]}"; do
+  wait "${pids[$i]}" || { echo "tour: the part from step ${parts[$i]%% *} failed" >&2; status=1; }
+  cat "$logs/$i"
+done
 count=$(find "$out" -name '*.png' | wc -l)
 echo "tour: $count pictures in $out"
+exit "$status"

@@ -174,10 +174,17 @@ TEST_F(DeviceList, AFailureShowsItsTextUntilTheListCloses)
     open();
     device->setConnectionMsgFailed("Connection failed. Try again!");
     settle();
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
     auto *failure = list->findChild<QLabel *>("DeviceListFailure");
     ASSERT_NE(failure, nullptr);
     EXPECT_EQ(failure->text(), "Connection failed. Try again!");
-    EXPECT_TRUE(list->findChild<QWidget *>("WaveIndicator"));
+    auto *wave = list->findChild<QWidget *>("WaveIndicator");
+    ASSERT_TRUE(wave);
+    // The whole line of text, descenders included, above the dots.
+    EXPECT_GE(failure->height(), failure->sizeHint().height());
+    EXPECT_GE(failure->width(), failure->sizeHint().width());
+    EXPECT_LT(failure->geometry().bottom(), wave->geometry().top());
 
     list.reset();
     EXPECT_FALSE(central->isDiscovering());

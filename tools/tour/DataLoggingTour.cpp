@@ -324,9 +324,13 @@ void openViewStepDialog(DataLoggingPage *page, const QString &what)
 
 bool showDataLoggingStep(Router &router, const QString &what)
 {
-    // A download of an earlier picture ends before the next one starts.
+    // A download of an earlier picture ends before the next one starts: its
+    // last packet, then its rows and the closing of its dialog.
     if (std::exchange(downloadStarted(), false)
-        && !waitFor("the earlier download finished", [] { return Talvane::downloadComplete(); }, 60000))
+        && !waitFor("the earlier download finished", [] {
+               return Talvane::downloadComplete() && DeviceController::to().downloadPercentage() == 0
+                      && !DataLoggingController::to().showDownloadModal();
+           }, 60000))
         return false;
     if (what.startsWith(QLatin1String("line-")))
         return showLineChartStep(router, what.mid(5));

@@ -1,7 +1,9 @@
 // The screenshot tour: the application with its real USB link, connected to
 // the device simulator, walks every step and saves one PNG per settled page to
 // the folder given on the command line. Any step that cannot be shown fails the
-// run (exit code 1).
+// run (exit code 1). With FIRST and END it walks only the steps from FIRST
+// (counted from 1, as the pictures are) up to END, exclusive, so that parts of
+// the tour run side by side, each with a simulator of its own.
 
 #include "TourSteps.h"
 #include "SensingTourSteps.h"
@@ -44,6 +46,7 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <limits>
 
 using namespace brenlow;
 
@@ -80,8 +83,9 @@ QString sampleLessonPlan(const QString &folder)
 
 class Tour : public QObject {
 public:
-    Tour(QWidget *window, Router &router, QString outDir)
-        : m_window(window), m_router(router), m_outDir(std::move(outDir)), m_steps(tour::tourSteps())
+    Tour(QWidget *window, Router &router, QString outDir, std::size_t first, std::size_t end)
+        : m_window(window), m_router(router), m_outDir(std::move(outDir)), m_steps(tour::tourSteps()),
+          m_index(std::min(first, m_steps.size())), m_end(std::min(end, m_steps.size()))
     {
     }
 
@@ -139,7 +143,7 @@ private:
             layer->hide();
         while (QWidget *popup = QApplication::activePopupWidget())
             popup->close();
-        if (m_index >= m_steps.size()) {
+        if (m_index >= m_end) {
             QApplication::exit(m_failures ? 1 : 0);
             return;
         }
@@ -211,6 +215,7 @@ private:
     QString m_outDir;
     std::vector<tour::TourStep> m_steps;
     std::size_t m_index = 0;
+    std::size_t m_end = 0;
     int m_failures = 0;
 };
 
@@ -223,8 +228,17 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral(BRENLOW_VERSION_TEXT));
     const QStringList args = app.arguments();
-    if (args.size() < 3) {
-        std::fprintf(stderr, "usage: tour DATA_DIR OUT_DIR\n");
+    std::size_t first = 1;
+    std::size_t end = std::numeric_limits<std::size_t>::max();
+    bool numbers = true;
+    if (args.size() == 5) {
+        first = args[3].toULongLong(&numbers);
+        bool endNumber = false;
+        end = args[4].toULongLong(&endNumber);
+        numbers = numbers && endNumber && first >= 1 && end > first;
+    }
+    if ((args.size() != 3 && args.size() != 5) || !numbers) {
+        std::fprintf(stderr, "usage: tour DATA_DIR OUT_DIR [FIRST END]\n");
         return 2;
     }
     QDir().mkpath(args[2]);
@@ -269,7 +283,7 @@ int main(int argc, char **argv)
     PdfController::to().setPdfPath(sampleLessonPlan(plans));
 
     UsbConnection::to().connect();
-    Tour tour(&window, shell.router(), args[2]);
+    Tour tour(&window, shell.router(), args[2], first - 1, end - 1);
     tour::ShellTour shellTour(shell.router(), bleCentral);
     tour.setShellTour(&shellTour);
     tour.start();

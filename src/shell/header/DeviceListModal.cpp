@@ -151,7 +151,9 @@ DeviceListModal::DeviceListModal(QWidget *parent) : QWidget(parent)
     column->setSpacing(0);
     m_status = new QWidget(this);
     m_status->setFixedHeight(45);
-    new QVBoxLayout(m_status);
+    auto *statusLayout = new QVBoxLayout(m_status);
+    m_statusMargins = statusLayout->contentsMargins();
+    m_statusSpacing = statusLayout->spacing();
     column->addWidget(m_status);
     auto *divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
@@ -245,6 +247,12 @@ void DeviceListModal::rebuild()
         delete item;
     }
     const QString kind = statusKind();
+    // The status line is 45 high: a failure's line of text and the dots under
+    // it fill it, so they go without the layout's margins.
+    const bool failureShown = kind != QLatin1String("connected") && kind != QLatin1String("connecting")
+                              && !statusText().isEmpty();
+    statusLayout->setContentsMargins(failureShown ? QMargins() : m_statusMargins);
+    statusLayout->setSpacing(failureShown ? 0 : m_statusSpacing);
     if (kind == QLatin1String("connected")) {
         auto *label = new QLabel(statusText(), m_status);
         label->setObjectName(QStringLiteral("DeviceListStatus"));

@@ -41,6 +41,8 @@ private:
     QVBoxLayout *m_list = nullptr;
     QScrollArea *m_scroll = nullptr;
     QWidget *m_status = nullptr;
+    QMargins m_statusMargins;
+    int m_statusSpacing = 0;
     CoalescedCall m_rebuild{this, [this] { rebuild(); }};
 };
 
