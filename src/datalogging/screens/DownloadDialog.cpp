@@ -4,6 +4,7 @@
 #include "datalogging/actions/DownloadModal.h"
 #include "datalogging/model/DataLoggingController.h"
 #include "device/DeviceController.h"
+#include "protocol/CommonFunctions.h"
 #include "protocol/SensorTables.h"
 #include "settings/LandingController.h"
 #include "settings/LanguageHelpers.h"
@@ -276,7 +277,9 @@ void DownloadDialog::fillGrid()
     m_grid->setRowCount(int(list.size()));
     for (int i = 0; i < list.size(); ++i) {
         const auto &entry = list[i];
-        const QStringList cells = {QString::number(i), entry.date, entry.dateTime, entry.rateData.str,
+        // The rate's text in the language in force, whatever the language of the reply's arrival.
+        const QStringList cells = {QString::number(i), entry.date, entry.dateTime,
+                                   CommonFunctions::getRate(entry.rateData.code).str,
                                    QString::number(entry.samples), QString()};
         for (int c = 0; c < cells.size(); ++c)
             m_grid->setItem(i, c, new QTableWidgetItem(cells[c]));

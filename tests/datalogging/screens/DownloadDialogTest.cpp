@@ -1,5 +1,6 @@
 // The download dialog offscreen: listing, ready, removing, downloading.
 
+#include "protocol/CommonFunctions.h"
 #include "ScreensFixture.h"
 
 #include "datalogging/screens/DownloadDialog.h"
@@ -29,7 +30,8 @@ protected:
         ExperimentInformation info;
         info.date = QStringLiteral("05 Mar 2024");
         info.dateTime = QStringLiteral("13:07:0%1").arg(i);
-        info.rateData.str = QStringLiteral("1 s");
+        // As the information reply gives it: the rate's text in the language of its arrival.
+        info.rateData = CommonFunctions::getRate(QStringLiteral("02"));
         info.samples = 100 * (i + 1);
         info.expNum = i + 1;
         info.expNumHex = QStringLiteral("0%1").arg(i + 1);
@@ -152,6 +154,8 @@ TEST_F(Download, ClearLastWaitsDownloadingShowsProgressAndGreekIsWider)
     ASSERT_NE(reopened, nullptr);
     EXPECT_EQ(reopened->grid()->horizontalHeaderItem(1)->text(), QStringLiteral("Ημερομηνία"));
     EXPECT_EQ(reopened->grid()->horizontalHeaderItem(2)->text(), QStringLiteral("Ώρα"));
+    // The rates listed in English before are shown in Greek too.
+    EXPECT_EQ(reopened->grid()->item(0, 3)->text(), QStringLiteral("1/s"));
 }
 
 } // namespace
