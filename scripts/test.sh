@@ -97,16 +97,14 @@ sanitizer_build() {
 # Leaks of the system's libraries that the program cannot free are listed,
 # each with its reason, in tests/support/leak-suppressions.txt. The cases that
 # run the web engine (the block page, the application library's editor
-# process, the coding page against the simulator) stay out of this lane: the
-# engine is not built for the sanitizers, runs many times slower under their
-# runtime and reports its own faults; the normal lane runs them.
-web_cases='^(BlockPage\.|Share/BlockPageLanguages\.|AppLibrary\.|CodingPageSim\.)'
+# process, the coding page against the simulator) are not built in this tree
+# (tests/integration/CMakeLists.txt); the normal lane runs them.
 sanitizer_tests() {
   local status=0
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     LSAN_OPTIONS="suppressions=$root/tests/support/leak-suppressions.txt:print_suppressions=0" \
-    ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" --timeout 900 -E "$web_cases" || status=$?
-  echo "under the sanitizers: $(ctest --test-dir "$root/build-asan" -N -L ui -E "$web_cases" | grep -c 'Test *#') screen test processes and $(ctest --test-dir "$root/build-asan" -N -L integration -E "$web_cases" | grep -c 'Test *#') simulator, link and file system test processes"
+    ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" --timeout 900 || status=$?
+  echo "under the sanitizers: $(ctest --test-dir "$root/build-asan" -N -L ui | grep -c 'Test *#') screen test processes and $(ctest --test-dir "$root/build-asan" -N -L integration | grep -c 'Test *#') simulator, link and file system test processes"
   return "$status"
 }
 
