@@ -35,7 +35,6 @@
 #include <QScrollBar>
 #include <QTabBar>
 
-#include <algorithm>
 #include <iostream>
 
 namespace brenlow::test {
@@ -69,7 +68,6 @@ const QHash<QString, const char *> &quietControls()
         {"DialogSensor30", "already the card's sensor"},
         {"GaugeCount4", "already four gauges"},
         {"ThenDelete", "the only row stays: its rule is emptied, and it was empty"},
-        {"IfDelete", "the only row stays: its condition is emptied, and at the start it is empty"},
         {"ComposerVolumeSlider", "the click lands on the current value"},
         {"FilesShareSave", "the file dialog is cancelled in the test"},
         {"ArtChooseSound", "the file dialog is cancelled in the test"},
@@ -656,61 +654,42 @@ protected:
     int skipped = 0;
 };
 
-// The pages walked, one case each, so that the walks spread over the suite's
-// processes. A dialog that several pages open is walked from the first of them
-// that a process walks (each process remembers what it has walked).
-const char *const kPageNames[] = {
-    "home", "science", "engineering", "art-section", "sensing-gauges", "sensing-bars", "sensing-pictographs",
-    "datalogging", "datalogging-markers", "datalogging-notes", "datalogging-bars", "datalogging-bar-notes",
-    "datalogging-table", "control", "coding", "art", "composer",
-};
-
-class EveryControlOfThePage : public EveryControl, public testing::WithParamInterface<const char *> {
-protected:
-    // Walks the page and every layer its clicks open; the page's name is the case's.
-    void walkThePage(bool wheel)
-    {
-        wheelWalk = wheel;
-        static QSet<QString> exploredByClicks;
-        static QSet<QString> exploredByWheels;
-        QSet<QString> &walked = wheel ? exploredByWheels : exploredByClicks;
-        explored = walked;
-        const std::vector<Page> pages = tourPages();
-        ASSERT_EQ(pages.size(), std::size(kPageNames)) << "every page of the tour has its case";
-        const auto page = std::find_if(pages.begin(), pages.end(),
-                                       [](const Page &p) { return QLatin1String(p.name) == QLatin1String(GetParam()); });
-        ASSERT_NE(page, pages.end());
-        pending = {{&*page, {}, 1}};
+TEST_F(EveryControl, EveryControlOfEveryPageAnswersOneClickOnce)
+{
+    const std::vector<Page> pages = tourPages();
+    for (const Page &page : pages) {
+        SCOPED_TRACE(page.name);
+        pending = {{&page, {}, 1}};
         while (!pending.isEmpty()) {
             const Pending next = pending.takeFirst();
             walk(*next.page, next.path, next.depthLeft);
         }
-        walked = explored;
     }
-};
-
-TEST_P(EveryControlOfThePage, AnswersOneClickOnce)
-{
-    walkThePage(false);
     std::cout << "controls tried: " << tried << ", faulty: " << faulty << ", known faults: " << known
               << ", gone before their turn: " << skipped << "\n";
     RecordProperty("controls_tried", tried);
     RecordProperty("controls_faulty", faulty);
-    EXPECT_GT(tried, 0);
+    EXPECT_GT(tried, 150);
 }
 
-TEST_P(EveryControlOfThePage, LeavesAnUnfocusedWheelToThePage)
+TEST_F(EveryControl, EveryValueControlOfEveryPageLeavesAnUnfocusedWheelToThePage)
 {
-    walkThePage(true);
+    wheelWalk = true;
+    const std::vector<Page> pages = tourPages();
+    for (const Page &page : pages) {
+        SCOPED_TRACE(page.name);
+        pending = {{&page, {}, 1}};
+        while (!pending.isEmpty()) {
+            const Pending next = pending.takeFirst();
+            walk(*next.page, next.path, next.depthLeft);
+        }
+    }
     std::cout << "value controls wheeled: " << wheeled << ", gone before their turn: " << skipped << "\n";
     RecordProperty("controls_wheeled", wheeled);
+    // The set-up's rate and samples, the configuration's drop-downs and
+    // sliders, the art and composer sliders at least.
+    EXPECT_GT(wheeled, 10);
 }
-
-INSTANTIATE_TEST_SUITE_P(EachPage, EveryControlOfThePage, testing::ValuesIn(kPageNames),
-                         [](const testing::TestParamInfo<const char *> &info) {
-                             QString name = QString::fromLatin1(info.param);
-                             return name.replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
-                         });
 
 // The recording set-up's rate list at the smallest window: inside it, and its
 // last rate reached with the wheel and chosen with a click.
