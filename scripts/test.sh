@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the whole
-# suite in the normal build, then again under AddressSanitizer and
-# UndefinedBehaviorSanitizer with leak detection (the screens and the
-# simulator tests included, so every click, wheel and unplug a test performs
-# runs under them); beside them the screenshot tour, the host's Windows layer
-# cross-built with its resources, and fixed-length fuzzing runs of the reply
-# stream, the file readers and the line chart's pixel filler.
+# suite under AddressSanitizer and UndefinedBehaviorSanitizer with leak
+# detection (the screens and the simulator tests included, so every click,
+# wheel and unplug a test performs runs under them), and in the normal build
+# the unit executables again and the cases that run the web engine; beside
+# them the screenshot tour of the normal build against the simulator, the
+# host's Windows layer cross-built with its resources, and fixed-length
+# fuzzing runs of the reply stream, the file readers and the line chart's
+# pixel filler.
 # Every build here treats compiler warnings as errors (run.sh never does).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -40,8 +42,18 @@ build() {
   cmake --build "$root/build" -j "$jobs"
 }
 
+# The normal tree runs the unit executables and the cases that run the web
+# engine (which its sanitizer twin does not build); the screen tests and the
+# tests against the simulator run under the sanitizers, where every click,
+# wheel and unplug is checked too (the tour drives the normal tree's screens
+# against the simulator).
+web_cases='^(BlockPage\.|Share/BlockPageLanguages\.|AppLibrary\.|CodingPageSim\.)'
 tests() {
-  ctest --test-dir "$root/build" --output-on-failure -j "$jobs" --timeout 600
+  local status=0
+  ctest --test-dir "$root/build" --output-on-failure -j "$jobs" --timeout 600 -R "$web_cases" || status=$?
+  ctest --test-dir "$root/build" --output-on-failure -j "$jobs" --timeout 600 -L unit || status=$?
+  echo "in the normal tree: $(ctest --test-dir "$root/build" -N -R "$web_cases" | grep -c 'Test *#') web engine cases and $(ctest --test-dir "$root/build" -N -L unit | grep -c 'Test *#') unit executables"
+  return "$status"
 }
 
 tour() {
@@ -85,13 +97,13 @@ fuzz_one() {
 export -f fuzz_one
 export root work
 fuzz() {
-  fuzz_runs | xargs -P "$jobs" -L 1 bash -c 'fuzz_one "$@"' fuzz_one
+  fuzz_runs | nice -n 10 xargs -P "$jobs" -L 1 bash -c 'fuzz_one "$@"' fuzz_one
 }
 
 sanitizer_build() {
   cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
     -DBRENLOW_WERROR=ON -DBRENLOW_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
-  nice -n 10 cmake --build "$root/build-asan" -j "$jobs"
+  cmake --build "$root/build-asan" -j "$jobs"
 }
 
 # Leaks of the system's libraries that the program cannot free are listed,
@@ -112,15 +124,18 @@ stage "build" build
 
 # After the build, four lanes run side by side, so that one lane's waits (the
 # tests' device time-outs, the tour's application, a lone long fuzz run) leave
-# the cores to the others: the tests, then the tests under the sanitizers once
-# their tree is built; that tree's build; the tour and the Windows layer; the
-# fuzz build and its runs. The builds beside the tests run at a lower priority
-# (in their functions above), so that the tests' timing keeps the cores it needs. The other lanes' output
-# follows the tests'.
+# the cores to the others: the normal tree's tests; the sanitizer build and its
+# tests, the longest lane; the tour and the Windows layer; the fuzz build and
+# its runs, at a lower priority (in their functions above), as they have the
+# most time to spare. The other lanes' output follows the tests'.
 lane() {
   local log=$1
   shift
   "$@" >"$log" 2>&1
+}
+sanitizer_lane() {
+  stage "sanitizer build (everything but the benchmarks and the web engine's cases)" sanitizer_build &&
+    stage "tests under the sanitizers" sanitizer_tests
 }
 tour_lane() {
   stage "screenshot tour" tour
@@ -130,21 +145,17 @@ fuzz_lane() {
   stage "fuzz build" fuzz_build
   stage "fuzzing the reply stream and the file readers" fuzz
 }
-echo "== the sanitizer build, the screenshot tour, the Windows layer and the fuzz runs go beside the tests; their output follows"
-lane "$work/sanitizer-build.log" stage "sanitizer build (everything but the benchmarks)" sanitizer_build &
-sanitizer_build_pid=$!
+echo "== the sanitizer build and its tests, the screenshot tour, the Windows layer and the fuzz runs go beside the tests; their output follows"
+lane "$work/sanitizer-lane.log" sanitizer_lane &
+sanitizer_pid=$!
 lane "$work/tour-lane.log" tour_lane &
 tour_pid=$!
 lane "$work/fuzz-lane.log" fuzz_lane &
 fuzz_pid=$!
 failed=0
 stage "tests" tests || failed=1
-if wait "$sanitizer_build_pid"; then
-  stage "tests under the sanitizers" sanitizer_tests || failed=1
-else
-  cat "$work/sanitizer-build.log"
-  failed=1
-fi
+wait "$sanitizer_pid" || failed=1
+cat "$work/sanitizer-lane.log"
 wait "$tour_pid" || failed=1
 cat "$work/tour-lane.log"
 wait "$fuzz_pid" || failed=1
