@@ -72,27 +72,32 @@ fuzz_build() {
 
 # The fuzz runs (fixed seeds and run counts) are single-threaded, so they run
 # side by side, at most one per core; a failed run shows the end of its log.
+# The two longest targets run as two halves with their own seeds, so that no
+# single run is left to end the script alone.
 # Every reply-stream input runs on a fresh application (its own registry), so
 # a run costs a start-up; the other file readers run on one application core
 # each, so their runs are cheap, and their longest input lets the deep-nesting
 # seeds through.
 fuzz_runs() {
-  echo "reply_stream_fuzzer corpus -runs=6000 -max_len=8192"
-  echo "experiment_file_fuzzer file-corpus -runs=4000 -max_len=16384"
-  echo "gif_file_fuzzer gif-corpus -runs=4000 -max_len=16384 -rss_limit_mb=4096"
-  echo "stroke_fill_fuzzer stroke-corpus -runs=3000 -max_len=4096"
+  for seed in 1 2; do
+    echo "reply_stream_fuzzer $seed corpus -runs=3000 -max_len=8192"
+    echo "stroke_fill_fuzzer $seed stroke-corpus -runs=1500 -max_len=4096"
+  done
+  echo "experiment_file_fuzzer 1 file-corpus -runs=4000 -max_len=16384"
+  echo "gif_file_fuzzer 1 gif-corpus -runs=4000 -max_len=16384 -rss_limit_mb=4096"
   for reader in control composer settings python workspace; do
-    echo "${reader}_file_fuzzer $reader-corpus -runs=1000 -max_len=131072"
+    echo "${reader}_file_fuzzer 1 $reader-corpus -runs=1000 -max_len=131072"
   done
 }
 fuzz_one() {
-  local target=$1 corpus=$2
-  shift 2
-  mkdir -p "$work/$target"
-  QT_LOGGING_RULES='brenlow.*=false' "$root/build-fuzz/tests/fuzz/$target" -seed=1 -timeout=10 "$@" \
-    "$work/$target" "$root/tests/fuzz/$corpus" >"$work/$target.log" 2>&1 ||
-    { echo "$target failed:"; tail -n 60 "$work/$target.log"; return 1; }
-  echo "$target: $(grep -E '^Done [0-9]+ runs' "$work/$target.log")"
+  local target=$1 seed=$2 corpus=$3
+  shift 3
+  local name="$target-$seed"
+  mkdir -p "$work/$name"
+  QT_LOGGING_RULES='brenlow.*=false' "$root/build-fuzz/tests/fuzz/$target" -seed="$seed" -timeout=10 "$@" \
+    "$work/$name" "$root/tests/fuzz/$corpus" >"$work/$name.log" 2>&1 ||
+    { echo "$target (seed $seed) failed:"; tail -n 60 "$work/$name.log"; return 1; }
+  echo "$target (seed $seed): $(grep -E '^Done [0-9]+ runs' "$work/$name.log")"
 }
 export -f fuzz_one
 export root work
