@@ -246,13 +246,9 @@ void DeviceListModal::rebuild()
             item->widget()->deleteLater();
         delete item;
     }
+    statusLayout->setContentsMargins(m_statusMargins);
+    statusLayout->setSpacing(m_statusSpacing);
     const QString kind = statusKind();
-    // The status line is 45 high: a failure's line of text and the dots under
-    // it fill it, so they go without the layout's margins.
-    const bool failureShown = kind != QLatin1String("connected") && kind != QLatin1String("connecting")
-                              && !statusText().isEmpty();
-    statusLayout->setContentsMargins(failureShown ? QMargins() : m_statusMargins);
-    statusLayout->setSpacing(failureShown ? 0 : m_statusSpacing);
     if (kind == QLatin1String("connected")) {
         auto *label = new QLabel(statusText(), m_status);
         label->setObjectName(QStringLiteral("DeviceListStatus"));
@@ -265,6 +261,10 @@ void DeviceListModal::rebuild()
         statusLayout->addWidget(loader, 0, Qt::AlignBottom | Qt::AlignHCenter);
     } else {
         if (const QString failed = statusText(); !failed.isEmpty()) {
+            // The status line is 45 high: a failure's line of text and the
+            // dots under it fill it, so they go without the layout's margins.
+            statusLayout->setContentsMargins(QMargins());
+            statusLayout->setSpacing(0);
             auto *label = new QLabel(failed, m_status);
             label->setObjectName(QStringLiteral("DeviceListFailure"));
             label->setStyleSheet(QStringLiteral("font-size: 13px; color: #C62828;"));
