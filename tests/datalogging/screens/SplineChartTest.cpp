@@ -625,18 +625,26 @@ TEST_F(SplineChartTest, LiveSamplesRedrawOnlyTheirColumnsAndShowWhatAFreshPictur
     settle();
     c.replotNow();
     int partial = 0; // repaints that kept the picture
+    // The columns that the repaints of the latest samples redrew: the chart's
+    // own frame repaint (its pacing follows the wall clock) may come before
+    // the test's, which then has nothing left to draw.
+    int drawn = 0;
+    const auto counting = QObject::connect(c.plot(), &QCustomPlot::afterReplot,
+                                           [&] { drawn = std::max(drawn, c.lastRedrawnColumns()); });
     for (int i = kRows; i < kRows + 600; i += 3) {
+        drawn = 0;
         for (int k = i; k < i + 3; ++k) {
             device->addOnlineData(row(k));
             scheduler->advance(10);
         }
         settle();
         c.replotNow();
-        partial += c.lastRedrawnColumns() < 64;
+        partial += drawn < 64;
     }
+    QObject::disconnect(counting);
     EXPECT_GT(partial, 100);
-    EXPECT_GT(c.lastRedrawnColumns(), 0);
-    EXPECT_LT(c.lastRedrawnColumns(), 64);
+    EXPECT_GT(drawn, 0);
+    EXPECT_LT(drawn, 64);
 
     const QImage live = c.plot()->grab().toImage();
     QImage fresh(live.size(), QImage::Format_ARGB32_Premultiplied);
