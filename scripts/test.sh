@@ -3,7 +3,7 @@
 # suite under AddressSanitizer and UndefinedBehaviorSanitizer with leak
 # detection (the screens and the simulator tests included, so every click,
 # wheel and unplug a test performs runs under them), and in the normal build
-# the unit executables again and the cases that run the web engine; beside
+# the unit tests again and the cases that run the web engine; beside
 # them the screenshot tour of the normal build against the simulator, the
 # host's Windows layer cross-built with its resources, and fixed-length
 # fuzzing runs of the reply stream, the file readers and the line chart's
@@ -42,7 +42,7 @@ build() {
   cmake --build "$root/build" -j "$jobs"
 }
 
-# The normal tree runs the unit executables and the cases that run the web
+# The normal tree runs the unit tests and the cases that run the web
 # engine (which its sanitizer twin does not build); the screen tests and the
 # tests against the simulator run under the sanitizers, where every click,
 # wheel and unplug is checked too (the tour drives the normal tree's screens
@@ -52,7 +52,7 @@ tests() {
   local status=0
   ctest --test-dir "$root/build" --output-on-failure -j "$jobs" --timeout 600 -R "$web_cases" || status=$?
   ctest --test-dir "$root/build" --output-on-failure -j "$jobs" --timeout 600 -L unit || status=$?
-  echo "in the normal tree: $(ctest --test-dir "$root/build" -N -R "$web_cases" | grep -c 'Test *#') web engine cases and $(ctest --test-dir "$root/build" -N -L unit | grep -c 'Test *#') unit executables"
+  echo "in the normal tree: $(ctest --test-dir "$root/build" -N -R "$web_cases" | grep -c 'Test *#') web engine cases and $(ctest --test-dir "$root/build" -N -L unit | grep -c 'Test *#') unit tests"
   return "$status"
 }
 
