@@ -18,12 +18,17 @@ goes to moc unchanged.
 import hashlib
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
 import time
 
 FORMAT = "1"
+# Outputs of at most this many header and option sets are kept (an output and
+# its list of about a thousand files take about 70 kB); the least recently used
+# go first.
+MOST_KEPT = 2000
 ROOT_MARK = "@ROOT@/"
 
 
@@ -93,9 +98,13 @@ def main():
     def expand(s):
         return s.replace(ROOT_MARK, base)
 
-    st = os.stat(moc)
+    try:
+        st = os.stat(moc)
+        header_hash = file_hash(header)
+    except OSError:
+        os.execv(moc, [moc] + args)  # moc says what is missing
     key = hashlib.blake2b(digest_size=20)
-    for part in [FORMAT, moc, str(st.st_size), str(st.st_mtime_ns), file_hash(header)] + [rel(a) for a in args]:
+    for part in [FORMAT, moc, str(st.st_size), str(st.st_mtime_ns), header_hash] + [rel(a) for a in args]:
         key.update(part.encode() + b"\0")
     entries = os.path.join(cache_dir, key.hexdigest())
 
@@ -110,13 +119,21 @@ def main():
         return hashes[path]
 
     # A kept output whose every input still reads the same is moc's output.
-    for name in sorted(os.listdir(entries)) if os.path.isdir(entries) else []:
+    try:
+        names = sorted(os.listdir(entries))
+    except OSError:
+        names = []
+    for name in names:
         try:
             with open(os.path.join(entries, name), encoding="utf-8") as f:
                 entry = json.load(f)
         except (OSError, ValueError):
             continue
         if all(digest(expand(p)) == d for p, d in entry["deps"]):
+            try:
+                os.utime(entries)  # recently used: trimmed last
+            except OSError:
+                pass
             write_atomically(output, entry["output"])
             write_atomically(dep_file, expand(entry["dep_file"]))
             sys.stderr.write(entry["stderr"])
@@ -149,13 +166,28 @@ def main():
     if any(d is None for _, d in digests):
         return 0  # a listed file that cannot be read: keep nothing
     entry = json.dumps({"deps": digests, "output": text, "dep_file": rel(dep_text), "stderr": stderr})
-    os.makedirs(entries, exist_ok=True)
     name = hashlib.blake2b(entry.encode(), digest_size=16).hexdigest() + ".json"
     try:
+        os.makedirs(entries, exist_ok=True)
         write_atomically(os.path.join(entries, name), entry)
+        trim(cache_dir)
     except OSError:
         pass  # a cache that cannot be written only costs the next build time
     return 0
+
+
+def trim(cache_dir):
+    keys = os.listdir(cache_dir)
+    if len(keys) <= MOST_KEPT:
+        return
+    used = []
+    for k in keys:
+        try:
+            used.append((os.stat(os.path.join(cache_dir, k)).st_mtime_ns, k))
+        except OSError:
+            pass
+    for _, k in sorted(used)[: len(used) - MOST_KEPT * 3 // 4]:
+        shutil.rmtree(os.path.join(cache_dir, k), ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -105,6 +105,26 @@ class MocCache(unittest.TestCase):
         self.assertIn(f"{other}/src/Signals.h", cached[1])
         self.assertNotIn(self.root, cached[1])
 
+    def test_a_full_cache_drops_the_least_recently_used_outputs(self):
+        self.through_cache(self.root)
+        used = os.path.join(self.cache, os.listdir(self.cache)[0])
+        for n in range(2000):
+            os.makedirs(os.path.join(self.cache, f"old{n:04}"))
+            os.utime(os.path.join(self.cache, f"old{n:04}"), ns=(n, n))
+        os.utime(used, ns=(0, 0))
+        self.through_cache(self.root)  # a hit: recently used now
+        self.assertEqual(self.moc_runs(), 1)
+
+        # Another header: a new output, and the cache is trimmed.
+        with open(os.path.join(self.root, "src", "Counter.h"), "a") as f:
+            f.write("// and one more line\n")
+        self.through_cache(self.root)
+        kept = set(os.listdir(self.cache))
+        self.assertEqual(len(kept), 1500)
+        self.assertIn(os.path.basename(used), kept)
+        self.assertNotIn("old0000", kept)
+        self.assertIn("old1999", kept)
+
     def test_other_calls_and_failures_reach_moc_unchanged(self):
         output = os.path.join(self.root, "build", "gen", "moc_Counter.cpp")
         plain = [a for a in self.args(self.root, output) if a != "--output-dep-file"]
