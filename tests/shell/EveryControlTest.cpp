@@ -68,6 +68,7 @@ const QHash<QString, const char *> &quietControls()
         {"DialogSensor30", "already the card's sensor"},
         {"GaugeCount4", "already four gauges"},
         {"ThenDelete", "the only row stays: its rule is emptied, and it was empty"},
+        {"IfDelete", "the only row stays: its condition is emptied, and it was empty"},
         {"ComposerVolumeSlider", "the click lands on the current value"},
         {"FilesShareSave", "the file dialog is cancelled in the test"},
         {"ArtChooseSound", "the file dialog is cancelled in the test"},
