@@ -1,4 +1,4 @@
-# brenlow_test(NAME name SOURCES ... LIBS ... [LABELS ...] [COST n] [SHARDS n])
+# brenlow_test(NAME name SOURCES ... LIBS ... [LABELS ...] [COST n] [SHARDS n] [ALONE case...])
 # One test executable per library or layer. Tests labelled integration (each
 # case starts a simulator, a virtual port or a file system of its own and waits
 # on its time-outs) become one CTest test per GoogleTest case. The others run
@@ -7,8 +7,10 @@
 # their cases.
 # COST: ctest's order on a tree that has no timings yet (a fresh clone), so
 # that the long tests start first.
+# ALONE: cases (GoogleTest names) that would take most of their shard's time:
+# each runs in a process of its own, started before the shards, which skip it.
 function(brenlow_test)
-  cmake_parse_arguments(T "" "NAME;COST;SHARDS" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;COST;SHARDS" "SOURCES;LIBS;LABELS;ALONE" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} brenlow_test_paths GTest::gmock brenlow_test_main)
   target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
@@ -36,13 +38,23 @@ function(brenlow_test)
   if(NOT T_SHARDS)
     set(T_SHARDS 1)
   endif()
+  set(others "")
+  if(T_ALONE)
+    math(EXPR alone_cost "${T_COST} * 2 + 1")
+    foreach(case IN LISTS T_ALONE)
+      add_test(NAME ${T_NAME}.${case} COMMAND ${T_NAME} --gtest_filter=${case})
+      set_tests_properties(${T_NAME}.${case} PROPERTIES LABELS "${T_LABELS}" COST ${alone_cost})
+    endforeach()
+    list(JOIN T_ALONE ":" alone)
+    set(others --gtest_filter=-${alone})
+  endif()
   math(EXPR last "${T_SHARDS} - 1")
   foreach(shard RANGE ${last})
     set(test_name ${T_NAME})
     if(T_SHARDS GREATER 1)
       set(test_name "${T_NAME}.shard${shard}")
     endif()
-    add_test(NAME ${test_name} COMMAND ${T_NAME})
+    add_test(NAME ${test_name} COMMAND ${T_NAME} ${others})
     set_tests_properties(${test_name} PROPERTIES LABELS "${T_LABELS}" COST ${T_COST}
       ENVIRONMENT "GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${shard}")
   endforeach()
@@ -90,11 +102,11 @@ function(brenlow_test_part)
   set_property(GLOBAL APPEND PROPERTY BRENLOW_TEST_LIBS_${T_GROUP} ${T_LIBS})
 endfunction()
 
-# brenlow_grouped_test_executable(NAME name GROUP group LABELS ... [COST n] [SHARDS n])
+# brenlow_grouped_test_executable(NAME name GROUP group LABELS ... [COST n] [SHARDS n] [ALONE case...])
 # The test executable of every brenlow_test_part of GROUP, with the union of
 # their libraries. Called once, after every test folder.
 function(brenlow_grouped_test_executable)
-  cmake_parse_arguments(G "" "NAME;GROUP;COST;SHARDS" "LABELS" ${ARGN})
+  cmake_parse_arguments(G "" "NAME;GROUP;COST;SHARDS" "LABELS;ALONE" ${ARGN})
   get_property(parts GLOBAL PROPERTY BRENLOW_TEST_PARTS_${G_GROUP})
   if(NOT parts)
     return()
@@ -105,7 +117,8 @@ function(brenlow_grouped_test_executable)
   foreach(part IN LISTS parts)
     list(APPEND objects $<TARGET_OBJECTS:${part}>)
   endforeach()
-  brenlow_test(NAME ${G_NAME} SOURCES ${objects} LIBS ${libs} LABELS ${G_LABELS} COST ${G_COST} SHARDS ${G_SHARDS})
+  brenlow_test(NAME ${G_NAME} SOURCES ${objects} LIBS ${libs} LABELS ${G_LABELS} COST ${G_COST} SHARDS ${G_SHARDS}
+    ALONE ${G_ALONE})
   add_dependencies(${G_NAME} ${parts})
 endfunction()
 
