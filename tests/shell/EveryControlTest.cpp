@@ -30,7 +30,6 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
-#include <QCryptographicHash>
 #include <QImage>
 #include <QScrollBar>
 #include <QTabBar>
@@ -197,17 +196,28 @@ Layers openLayers(QWidget *window)
     return layers;
 }
 
+// Each picture is drawn into one kept image (a new window-sized picture before
+// and after every click cost the sanitizers' allocator a mapping each) and
+// summed with Qt's hash, several times faster than a cryptographic one.
 QByteArray pixels(const Layers &layers, QWidget *window)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    const QImage image = window->grab().toImage();
-    hash.addData(QByteArrayView(reinterpret_cast<const char *>(image.constBits()), image.sizeInBytes()));
+    QByteArray sums;
+    static QImage canvas;
+    const auto add = [&sums](QWidget *w) {
+        const QSize size = w->size() * w->devicePixelRatio();
+        if (canvas.size() != size)
+            canvas = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        canvas.setDevicePixelRatio(w->devicePixelRatio());
+        canvas.fill(Qt::transparent);
+        w->render(&canvas);
+        const size_t sum = qHashBits(canvas.constBits(), size_t(canvas.sizeInBytes()));
+        sums.append(reinterpret_cast<const char *>(&sum), sizeof sum);
+    };
+    add(window);
     for (QWidget *w : layers.widgets)
-        if (w->isWindow()) {
-            const QImage popup = w->grab().toImage();
-            hash.addData(QByteArrayView(reinterpret_cast<const char *>(popup.constBits()), popup.sizeInBytes()));
-        }
-    return hash.result();
+        if (w->isWindow())
+            add(w);
+    return sums;
 }
 
 class EveryControl : public ScreensFixture {
