@@ -645,6 +645,20 @@ protected:
         return {};
     }
 
+    // Walks every page of the tour and, one level deep, what its clicks open.
+    void walkEveryPage()
+    {
+        const std::vector<Page> pages = tourPages();
+        for (const Page &page : pages) {
+            SCOPED_TRACE(page.name);
+            pending = {{&page, {}, 1}};
+            while (!pending.isEmpty()) {
+                const Pending next = pending.takeFirst();
+                walk(*next.page, next.path, next.depthLeft);
+            }
+        }
+    }
+
     struct Pending {
         const Page *page;
         QList<int> path;
@@ -667,15 +681,7 @@ protected:
 
 TEST_F(EveryControl, EveryControlOfEveryPageAnswersOneClickOnce)
 {
-    const std::vector<Page> pages = tourPages();
-    for (const Page &page : pages) {
-        SCOPED_TRACE(page.name);
-        pending = {{&page, {}, 1}};
-        while (!pending.isEmpty()) {
-            const Pending next = pending.takeFirst();
-            walk(*next.page, next.path, next.depthLeft);
-        }
-    }
+    walkEveryPage();
     std::cout << "controls tried: " << tried << ", faulty: " << faulty << ", known faults: " << known
               << ", gone before their turn: " << skipped << "\n";
     RecordProperty("controls_tried", tried);
@@ -686,15 +692,7 @@ TEST_F(EveryControl, EveryControlOfEveryPageAnswersOneClickOnce)
 TEST_F(EveryControl, EveryValueControlOfEveryPageLeavesAnUnfocusedWheelToThePage)
 {
     wheelWalk = true;
-    const std::vector<Page> pages = tourPages();
-    for (const Page &page : pages) {
-        SCOPED_TRACE(page.name);
-        pending = {{&page, {}, 1}};
-        while (!pending.isEmpty()) {
-            const Pending next = pending.takeFirst();
-            walk(*next.page, next.path, next.depthLeft);
-        }
-    }
+    walkEveryPage();
     std::cout << "value controls wheeled: " << wheeled << ", gone before their turn: " << skipped << "\n";
     RecordProperty("controls_wheeled", wheeled);
     // The set-up's rate and samples, the configuration's drop-downs and
