@@ -38,8 +38,9 @@ void ControlController::closeNotice()
 
 void ControlController::showMsg(const QString &title, const QString &text)
 {
+    const bool failure = title == QLatin1String("Error");
     showNotice({Notice::Kind::Message, title, text, Notice::kMessageMaxWidth, Notice::kTopMargin,
-                Notice::kMessageDurationMs});
+                failure ? Notice::kFailureDurationMs : Notice::kMessageDurationMs});
     emit messageRequested(title, text);
 }
 

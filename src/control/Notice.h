@@ -24,6 +24,9 @@ struct Notice {
     static constexpr double kMessageMaxWidth = 250;
     static constexpr int kTopMargin = 10;
     static constexpr int kRestartDurationMs = 3000;
+    // A failure ("Error") stays as long as the longest timed notice, long enough
+    // to be read; Escape closes it sooner.
+    static constexpr int kFailureDurationMs = kRestartDurationMs;
     static constexpr double kWidthPerCharacter = 9.8;
     // Room for the stop and close buttons, and the margins of the restart text.
     static constexpr double kStopFirstExtraWidth = 145;

@@ -10,6 +10,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace brenlow {
 
 SensingController::SensingController(QObject *parent) : QObject(parent) {}
@@ -30,10 +32,15 @@ void SensingController::initData()
                 gauge(84, "LinearGauge", 25)};
     d.barChart = BarChartDisplay{84, Helpers::getColorById(84), -1, Helpers::getDefaultSoftwareMinBySensorId(25),
                                  Helpers::getDefaultSoftwareMaxBySensorId(25), {}};
-    d.pictographRanges = {{51, 0, 50},  {30, -10, 50}, {54, 0, 1000}, {20, 0, 1000}, {24, 0, 200}, {33, 70, 100},
-                          {21, 20, 100}, {27, 0, 5},   {64, 0, 5},    {83, 0, 5},    {82, 0, 5},   {84, 0, 450}};
+    d.pictographRanges = defaultPictographRanges();
     m_data = d;
     emit dataChanged();
+}
+
+QList<PictographRange> SensingController::defaultPictographRanges()
+{
+    return {{51, 0, 50},   {30, -10, 50}, {54, 0, 1000}, {20, 0, 1000}, {24, 0, 200}, {33, 70, 100},
+            {21, 20, 100}, {27, 0, 5},   {64, 0, 5},    {83, 0, 5},    {82, 0, 5},   {84, 0, 450}};
 }
 
 void SensingController::startTimer(int seconds)
@@ -147,18 +154,54 @@ void SensingController::setBarChartMax(double max)
     emitIfChanged(before);
 }
 
+QList<int> SensingController::defaultShowOrder(const QList<SensorData> &sensors)
+{
+    auto positionOf = [&sensors](qint64 id) {
+        for (int p = 0; p < sensors.size(); ++p)
+            if (sensors[p].ID == id)
+                return p;
+        return -1;
+    };
+    const int light = positionOf(54), sound = positionOf(21), temperature = positionOf(30);
+    // In the placeholder list these are the positions 0, 6 and 9.
+    if (light >= 0 && sound >= 0 && temperature >= 0)
+        return {light, sound, temperature};
+    // A sensor without a range would show an empty strip.
+    const QList<PictographRange> ranges = defaultPictographRanges();
+    QList<int> positions;
+    for (int p = 0; p < sensors.size(); ++p)
+        if (std::any_of(ranges.begin(), ranges.end(), [&](const PictographRange &r) { return sensors[p].ID == r.id; }))
+            positions.append(p);
+    return positions;
+}
+
 void SensingController::initItemsOrder()
 {
-    if (!m_itemsOrder.isEmpty())
+    DeviceController &device = DeviceController::to();
+    if (!m_itemsOrder.isEmpty()) {
+        followSensors();
         return;
-    const DeviceController &device = DeviceController::to();
+    }
     const int n = int(device.sensorsData().size());
     for (int i = 0; i < n; ++i)
         m_itemsOrder.append(i);
-    m_itemsShowOrder = m_itemsOrder;
-    const auto &ids = device.sensorsId();
-    if (ids.contains(54) && ids.contains(21) && ids.contains(30))
-        m_itemsShowOrder = {0, 6, 9};
+    m_itemsShowOrder = defaultShowOrder(device.sensorsData());
+    m_defaultRows = true;
+    connect(&device, &DeviceController::sensorsDataChanged, this, &SensingController::followSensors,
+            Qt::UniqueConnection);
+    emit itemsOrderChanged();
+}
+
+void SensingController::followSensors()
+{
+    const auto *device = Registry::find<DeviceController>();
+    // An empty list is a device still reporting its sensors: the rows wait for it.
+    if (!m_defaultRows || !device || device->sensorsData().isEmpty())
+        return;
+    const QList<int> rows = defaultShowOrder(device->sensorsData());
+    if (rows == m_itemsShowOrder)
+        return;
+    m_itemsShowOrder = rows;
     emit itemsOrderChanged();
 }
 
@@ -170,12 +213,14 @@ void SensingController::emitIfChanged(const SensingData &before)
 
 void SensingController::addItemsShowOrder(int position)
 {
+    m_defaultRows = false;
     m_itemsShowOrder.append(position);
     emit itemsOrderChanged();
 }
 
 void SensingController::removeItemsShowOrder(int position)
 {
+    m_defaultRows = false;
     if (m_itemsShowOrder.removeOne(position))
         emit itemsOrderChanged();
 }
@@ -184,6 +229,7 @@ void SensingController::setItemsShowOrder(int from, int to)
 {
     if (from < 0 || from >= m_itemsShowOrder.size())
         return;
+    m_defaultRows = false;
     const QList<int> before = m_itemsShowOrder;
     const int item = m_itemsShowOrder.takeAt(from);
     m_itemsShowOrder.insert(std::clamp<qsizetype>(to, 0, m_itemsShowOrder.size()), item);

@@ -77,7 +77,15 @@ public:
     void setPictographRange(qint64 id, double min, double max);
     void setBarChartMin(double min);
     void setBarChartMax(double max);
+    // Fills itemsOrder and the default rows once; see defaultShowOrder.
     void initItemsOrder();
+    // The default rows for the sensor list in force: the positions of light
+    // (54), sound (21) and ambient temperature (30) when all three are there,
+    // otherwise every sensor that has a pictograph range. Until the user adds,
+    // removes or moves a row, the rows follow a new sensor list.
+    static QList<int> defaultShowOrder(const QList<SensorData> &sensors);
+    // The ranges initData starts from, one per sensor that has pictographs.
+    static QList<PictographRange> defaultPictographRanges();
     void addItemsShowOrder(int position);
     void removeItemsShowOrder(int position);
     void setItemsShowOrder(int from, int to);
@@ -100,11 +108,15 @@ private:
     QCoro::Task<> tick();
     // Tells the observers of data when an operation changed it.
     void emitIfChanged(const SensingData &before);
+    // The default rows for a new, non-empty sensor list, while the user has not changed them.
+    void followSensors();
 
     Scheduler::TimerId m_timer = Scheduler::kNoTimer;
     QString m_activeDisplay = QStringLiteral("Gauges");
     QList<int> m_itemsOrder;
     QList<int> m_itemsShowOrder;
+    // The rows are still the defaults: no add, remove or move since initItemsOrder.
+    bool m_defaultRows = false;
     int m_numbersOfGaugesToDisplay = 4;
     SensingData m_data;
 };

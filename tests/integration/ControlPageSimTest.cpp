@@ -28,6 +28,7 @@
 #include "support/SimulatorScreensFixture.h"
 #include "support/UserInput.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
@@ -313,7 +314,12 @@ TEST_F(ControlPageSim, ACablePulledDuringTheUploadIsReported)
     ASSERT_TRUE(waitUntil([&] { return notes.contains(expected); })) << notes.join(", ").toStdString();
     EXPECT_EQ(notes, QStringList{expected}) << "the device's silence ended nothing";
     ASSERT_TRUE(waitUntil([&] { return shell->noticeBar()->isVisible(); }));
+    QElapsedTimer shown;
+    shown.start();
     EXPECT_EQ(shell->noticeBar()->textLabel()->text(), tr("Connection_Failed._Try_again!"));
+    // Up long enough to be read: as long as the longest timed notice (3 s).
+    EXPECT_TRUE(waitUntil([&] { return !shell->noticeBar()->isVisible(); }, 20'000));
+    EXPECT_GE(shown.elapsed(), 2500) << "the failure went by before it could be read";
     EXPECT_FALSE(control.uploadWait.isWaiting());
     EXPECT_TRUE(waitUntil([&] { return !page->playButton()->isEnabled(); })) << "no device: Play is off";
 }

@@ -14,6 +14,7 @@
 #include "sensing/SensingController.h"
 #include "shell/ShellFixture.h"
 #include "shell/widgets/IconButtonWidget.h"
+#include "support/Pictures.h"
 #include "support/UserInput.h"
 
 #include <QAbstractButton>
@@ -220,6 +221,22 @@ TEST_F(SensingScreens, DisplayMenuWidthsFollowTheLanguageAndAnEntrySwitchesThePa
     click(entries[0]); // Bars
     EXPECT_FALSE(page->toolbar()->popup() && page->toolbar()->popup()->isShown());
     EXPECT_NE(screenOf<BarChartScreen>(page), nullptr);
+}
+
+// The display menu opens below its button and leaves the button in sight.
+TEST_F(SensingScreens, DisplayMenuOpensBelowItsButton)
+{
+    connectSensors({{54, 300}});
+    SensingPage *page = openPage();
+    QWidget *button = page->toolbar()->displayButton();
+    ASSERT_EQ(button->accessibleName(), "Gauges");
+    const QImage before = windowPicture(page);
+    click(button);
+    settle();
+    ASSERT_TRUE(page->toolbar()->popup() && page->toolbar()->popup()->isShown());
+    const QImage open = windowPicture(page);
+    EXPECT_EQ(differingPixels(before, open, placeInWindow(button), 8), 0) << "the button is covered";
+    EXPECT_GE(page->toolbar()->popup()->panelRect().top(), placeInWindow(button).bottom());
 }
 
 // ---- gauges ----
@@ -569,6 +586,57 @@ TEST_F(SensingScreens, PictographRowsAddEditRemoveAndReorder)
     screen->swipeRow(0);
     settle();
     EXPECT_EQ(sensing->itemsShowOrder(), (QList<int>{0, 3}));
+}
+
+// The default rows are sensors that have pictographs, whatever order the
+// device lists its sensors in: light, sound and ambient temperature when it has
+// all three, otherwise every sensor with a pictograph range. They follow a new
+// sensor list until the user changes them.
+TEST_F(SensingScreens, DefaultPictographRowsNeverShowAnEmptyStrip)
+{
+    const auto shownRows = [&](SensingPage *page) {
+        settle();
+        QStringList names;
+        auto *screen = screenOf<PictographScreen>(page);
+        if (!screen)
+            return QStringList{QStringLiteral("no pictographs page")};
+        for (QWidget *row : screen->rows()) {
+            auto *strip = row->findChild<QWidget *>(QStringLiteral("Pictograph"));
+            names.append(row->accessibleName() + (strip && strip->isVisible() ? "" : " (empty strip)"));
+        }
+        return names;
+    };
+    const QStringList lightSoundTemperature{Sensors::getSensorDisplayName(54), Sensors::getSensorDisplayName(21),
+                                            Sensors::getSensorDisplayName(30)};
+
+    // The page first seen without a device, then a device that lists its
+    // sensors in another order than the placeholders (pulse where they have
+    // ambient temperature).
+    noDevice();
+    SensingPage *page = openPage();
+    click(page->toolbar()->displayButton());
+    settle();
+    QWidget *entry = shownNamed(QStringLiteral("DisplayMenuPictographs"));
+    ASSERT_NE(entry, nullptr);
+    click(entry);
+    EXPECT_EQ(shownRows(page), lightSoundTemperature);
+    connectSensors({{30, 20}, {51, 20}, {54, 300}, {21, 40}, {33, 50}, {82, 1}, {83, 1}, {84, 30}, {85, 1}, {23, 0},
+                    {24, 60}});
+    EXPECT_EQ(shownRows(page), lightSoundTemperature);
+
+    // Without sound: the sensors that have pictographs, pulse and speed left out.
+    connectSensors({{23, 0}, {51, 20}, {85, 1}, {84, 30}});
+    EXPECT_EQ(shownRows(page), (QStringList{Sensors::getSensorDisplayName(51), Sensors::getSensorDisplayName(84)}));
+
+    // Rows the user changed stay as they are.
+    auto *screen = screenOf<PictographScreen>(page);
+    click(screen->rows()[0]->findChild<QWidget *>("PictographRowMenu"));
+    ASSERT_TRUE(screen->rowMenu() && screen->rowMenu()->isShown());
+    click(screen->rowMenu()->layer()->findChild<QAbstractButton *>("PictographMenuRemove"));
+    settle();
+    ASSERT_EQ(sensing->itemsShowOrder(), (QList<int>{3}));
+    connectSensors({{54, 300}, {21, 40}, {30, 20}});
+    EXPECT_EQ(sensing->itemsShowOrder(), (QList<int>{3}));
 }
 
 TEST_F(SensingScreens, RowsAreReorderedByDraggingAndRemovedBySwiping)

@@ -30,6 +30,14 @@ TEST_F(NoticeTest, NotesEndOnTheSchedulerAndTheStopFirstNoticeStaysUntilClosed)
     scheduler->advance(1);
     EXPECT_FALSE(control->notice().isShown());
 
+    // A failure stays as long as the restart notice, the longest timed one.
+    control->showMsg("Error", "Fill all data");
+    EXPECT_EQ(control->notice().durationMs, 3000);
+    scheduler->advance(2999);
+    EXPECT_TRUE(control->notice().isShown());
+    scheduler->advance(1);
+    EXPECT_FALSE(control->notice().isShown());
+
     control->showPythonConnectMsg();
     const QString restart = control->notice().text;
     EXPECT_EQ(control->notice().maxWidth, 9.8 * restart.size() + 10);

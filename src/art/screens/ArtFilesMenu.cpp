@@ -11,10 +11,11 @@ namespace brenlow {
 
 namespace {
 
+// In the usual place of the modes' Files menus: right of the button, its
+// pointer under it, below the row of page actions, none of which it covers.
 FilesMenuLook look()
 {
     FilesMenuLook look;
-    look.offset = QPointF(120, -35);
     look.height = 415;
     look.blanksBeforeHeading = true;
     look.fullWidthEntries = true;

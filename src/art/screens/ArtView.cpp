@@ -502,8 +502,7 @@ void ArtView::rebuild()
     m_strip->refresh();
 
     if (m_art.isShowDownloadArtModal() && !m_modal) {
-        const QPixmap backdrop = width() > 0 && height() > 0 ? grab() : QPixmap();
-        m_modal = new DownloadArtModal(m_art, backdrop, this);
+        m_modal = new DownloadArtModal(m_art, {m_headerRow, m_body}, this);
         m_modal->setGeometry(rect());
         m_modal->show();
         m_modal->raise();

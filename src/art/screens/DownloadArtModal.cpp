@@ -9,6 +9,7 @@
 #include "shell/widgets/Glyph.h"
 #include "shell/widgets/IconButtonWidget.h"
 
+#include <QGraphicsBlurEffect>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,12 +19,21 @@
 
 namespace brenlow {
 
-DownloadArtModal::DownloadArtModal(ArtController &art, const QPixmap &backdrop, QWidget *page)
+namespace {
+constexpr double kBackdropBlur = 5;
+} // namespace
+
+DownloadArtModal::DownloadArtModal(ArtController &art, const QList<QWidget *> &behind, QWidget *page)
     : QWidget(page), m_art(art)
 {
     setObjectName(QStringLiteral("DownloadArtModal"));
     setProperty("brenlowOverlay", true);
-    setBackdrop(backdrop);
+    for (QWidget *part : behind) {
+        auto *blur = new QGraphicsBlurEffect(part);
+        blur->setBlurRadius(kBackdropBlur);
+        part->setGraphicsEffect(blur);
+        m_behind.append(part);
+    }
 
     m_panel = new QWidget(this);
     m_panel->setObjectName(QStringLiteral("DownloadArtPanel"));
@@ -62,17 +72,15 @@ DownloadArtModal::DownloadArtModal(ArtController &art, const QPixmap &backdrop, 
     column->addWidget(m_box, 1);
 }
 
-QSizeF DownloadArtModal::panelSize(double w, double h) { return {std::min(0.85 * w, 550.0), std::min(0.9 * h, 630.0)}; }
-
-void DownloadArtModal::setBackdrop(const QPixmap &shot)
+DownloadArtModal::~DownloadArtModal()
 {
-    if (shot.isNull())
-        return;
-    // A cheap blur: the page shrunk and drawn back smoothly.
-    const QSize small = (shot.size() / 6).expandedTo(QSize(1, 1));
-    m_backdrop = shot.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                     .scaled(shot.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // The parts that outlive the dialog show sharp again.
+    for (const QPointer<QWidget> &part : m_behind)
+        if (part)
+            part->setGraphicsEffect(nullptr);
 }
+
+QSizeF DownloadArtModal::panelSize(double w, double h) { return {std::min(0.85 * w, 550.0), std::min(0.9 * h, 630.0)}; }
 
 void DownloadArtModal::resizeEvent(QResizeEvent *event)
 {
@@ -88,8 +96,6 @@ void DownloadArtModal::resizeEvent(QResizeEvent *event)
 void DownloadArtModal::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    if (!m_backdrop.isNull())
-        p.drawPixmap(rect(), m_backdrop);
     p.fillRect(rect(), QColor(0, 0, 0, 110));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QPixmap>
+#include <QList>
+#include <QPointer>
 #include <QWidget>
 
 namespace brenlow {
@@ -9,14 +10,16 @@ class ArtController;
 class DownloadArtBox;
 
 // The dialog of the device's animations over the whole art screen: the screen
-// behind blurred and darkened, and a centred panel (the smaller of 0.85 × the
+// behind, live, blurred and darkened, and a centred panel (the smaller of 0.85 × the
 // width and 550, of 0.9 × the height and 630) with the title, a close button and
 // the DownloadArtBox.
 class DownloadArtModal : public QWidget {
     Q_OBJECT
 public:
-    // backdrop: the page as it looked before the dialog (blurred and darkened here).
-    DownloadArtModal(ArtController &art, const QPixmap &backdrop, QWidget *page);
+    // behind: the page's parts under the dialog; they are drawn blurred while it
+    // is open, as they are at each moment, and sharp again once it goes.
+    DownloadArtModal(ArtController &art, const QList<QWidget *> &behind, QWidget *page);
+    ~DownloadArtModal() override;
 
     static QSizeF panelSize(double screenWidth, double screenHeight);
     DownloadArtBox *box() const { return m_box; }
@@ -29,13 +32,11 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
-    void setBackdrop(const QPixmap &shot);
-
     ArtController &m_art;
     QWidget *m_panel = nullptr;
     QWidget *m_close = nullptr;
     DownloadArtBox *m_box = nullptr;
-    QPixmap m_backdrop;
+    QList<QPointer<QWidget>> m_behind;
 };
 
 } // namespace brenlow

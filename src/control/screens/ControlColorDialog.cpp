@@ -16,6 +16,8 @@ ControlColorDialog::ControlColorDialog(const QColor &start, std::function<void(c
     : Page(parent), m_onColorChanged(std::move(onColorChanged))
 {
     setObjectName(QStringLiteral("ControlColorDialog"));
+    // The page below stays visible through the dimmed backdrop.
+    setStyleSheet(QStringLiteral("#ControlColorDialog { background: transparent; }"));
     setFocusPolicy(Qt::StrongFocus);
     m_panel = new QWidget(this);
     m_panel->setObjectName(QStringLiteral("ControlColorDialogPanel"));

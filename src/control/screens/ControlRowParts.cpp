@@ -14,6 +14,9 @@
 #include <QPointer>
 #include <QStandardItemModel>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
+
+#include <algorithm>
 
 namespace brenlow {
 
@@ -133,6 +136,8 @@ ControlValueField::ControlValueField(const QString &hint, const QString &prefix,
     row->addWidget(m_prefix);
     row->addWidget(m_edit, 1);
     row->addWidget(m_suffix);
+    // Wide enough for the whole hint in the language in force, never cut short.
+    setFixedWidth(std::max(width, widthForHint(hint)));
     connect(m_edit, &QLineEdit::textEdited, this, [this](const QString &edited) {
         const QString kept = m_editRule ? m_editRule(m_kept, edited) : edited;
         if (kept != edited)
@@ -147,6 +152,34 @@ ControlValueField::~ControlValueField()
     m_focusRule = nullptr;
     m_store = nullptr;
     m_edit->removeEventFilter(this);
+}
+
+int ControlValueField::widthForHint(const QString &hint) const
+{
+    // What the field needs around its text: its margins, the prefix and suffix
+    // with the spacing before them, and what the line edit keeps around its
+    // text (its frame and padding as its style draws them, its text margins and
+    // the 2 pixels the toolkit keeps on each side).
+    const auto *row = static_cast<const QHBoxLayout *>(layout());
+    int around = row->contentsMargins().left() + row->contentsMargins().right();
+    for (const QLabel *label : {m_prefix, m_suffix}) {
+        if (label->text().isEmpty())
+            continue;
+        label->ensurePolished();
+        around += label->fontMetrics().horizontalAdvance(label->text()) + row->spacing();
+    }
+    m_edit->ensurePolished();
+    QStyleOptionFrame frame;
+    frame.initFrom(m_edit);
+    frame.rect = QRect(0, 0, 200, height());
+    frame.lineWidth = m_edit->hasFrame() ? m_edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, m_edit) : 0;
+    frame.midLineWidth = 0;
+    frame.state |= QStyle::State_Sunken;
+    const QRect contents = m_edit->style()->subElementRect(QStyle::SE_LineEditContents, &frame, m_edit);
+    const QMargins text = m_edit->textMargins();
+    around += frame.rect.width() - contents.width() + text.left() + text.right() + 2 * 2;
+    // A text exactly as wide as its room is still cut short.
+    return around + m_edit->fontMetrics().horizontalAdvance(hint) + 2;
 }
 
 QString ControlValueField::text() const { return m_edit->text(); }

@@ -65,6 +65,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The field's width that shows the whole hint beside the prefix and suffix.
+    int widthForHint(const QString &hint) const;
+
     QLineEdit *m_edit;
     QLabel *m_prefix;
     QLabel *m_suffix;

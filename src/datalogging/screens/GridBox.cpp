@@ -17,7 +17,9 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace brenlow {
 
@@ -154,11 +156,31 @@ private:
     mutable QHash<QString, std::shared_ptr<QTextLayout>> m_layouts;
 };
 
-// Column headers: black, 16 px, one line cut with an ellipsis at its end,
-// centred, over a rule 1.5 wide.
+// Column headers: black, centred, over a rule 1.5 wide. A text shows whole:
+// at 16 px on one line or two, else in a smaller size, never cut with an
+// ellipsis (which would hide the unit).
 class SamplesHeader : public QHeaderView {
 public:
+    static constexpr int kTextSize = 16;
+    static constexpr int kSmallestTextSize = 8;
+
     explicit SamplesHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+    // The largest size from kTextSize down at which the text fits the box on
+    // at most two lines broken between words; the smallest size, with lines
+    // broken anywhere, when none does.
+    static std::pair<int, int> fitting(QFont font, const QString &text, const QRect &box)
+    {
+        const int flags = Qt::AlignCenter | Qt::TextWordWrap;
+        for (int size = kTextSize; size >= kSmallestTextSize; --size) {
+            font.setPixelSize(size);
+            const QFontMetrics metrics(font);
+            const QRect needed = metrics.boundingRect(box, flags, text);
+            if (needed.width() <= box.width() && needed.height() <= std::min(box.height(), 2 * metrics.lineSpacing()))
+                return {size, flags};
+        }
+        return {kSmallestTextSize, Qt::AlignCenter | Qt::TextWrapAnywhere};
+    }
 
 protected:
     void paintSection(QPainter *p, const QRect &rect, int logicalIndex) const override
@@ -168,13 +190,14 @@ protected:
         p->setRenderHint(QPainter::Antialiasing);
         p->setPen(QPen(QColor(QStringLiteral("#569FA8")), 1.5));
         p->drawLine(QPointF(rect.left(), rect.bottom() - 0.5), QPointF(rect.right() + 1, rect.bottom() - 0.5));
-        QFont f = font();
-        f.setPixelSize(16);
-        p->setFont(f);
-        p->setPen(Qt::black);
         const QRect box = rect.adjusted(6, 0, -6, -2);
         const QString text = model() ? model()->headerData(logicalIndex, Qt::Horizontal).toString() : QString();
-        p->drawText(box, Qt::AlignCenter, QFontMetrics(f).elidedText(text, Qt::ElideRight, box.width()));
+        QFont f = font();
+        const auto [size, flags] = fitting(f, text, box);
+        f.setPixelSize(size);
+        p->setFont(f);
+        p->setPen(Qt::black);
+        p->drawText(box, flags, text);
         p->restore();
     }
 };
@@ -206,7 +229,7 @@ GridBox::GridBox(QWidget *parent) : QWidget(parent)
     auto *header = m_table->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Stretch);
     header->setDefaultAlignment(Qt::AlignCenter);
-    header->setTextElideMode(Qt::ElideRight);
+    header->setTextElideMode(Qt::ElideNone);
     header->setSectionsClickable(false);
     header->setHighlightSections(false);
     header->setFixedHeight(48);

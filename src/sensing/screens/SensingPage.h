@@ -37,7 +37,8 @@ public:
     static constexpr double kPopupHeight = 145;
     static constexpr double kPopupElevation = 15;
     static constexpr int kPopupColumns = 2;
-    static inline const QPointF kPopupOffset{50, -30};
+    // The menu opens below the display button, never over it.
+    static inline const QPointF kPopupOffset{50, 0};
     static inline const QColor kCurrentEntry{QStringLiteral("#0a6d4e")};
 
     explicit SensingToolbar(double height, QWidget *parent = nullptr);

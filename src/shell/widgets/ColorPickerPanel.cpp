@@ -17,6 +17,9 @@ namespace brenlow {
 namespace {
 constexpr int kHueHeight = 24;
 constexpr int kThumb = 18;
+// The colour field stands this far inside the area, so that the thumb, its
+// ring included, shows whole at the field's edges and corners.
+constexpr double kFieldInset = kThumb / 2.0 + 2;
 
 double clamp01(double x)
 {
@@ -45,11 +48,19 @@ public:
         setAccessibleName(QStringLiteral("Colour area"));
     }
 
+private:
+    // The saturation-value field: saturation 0 to 1 left to right, value 1 to 0 top to bottom.
+    QRectF field() const
+    {
+        const QRectF r = QRectF(rect()).adjusted(kFieldInset, kFieldInset, -kFieldInset, -kFieldInset);
+        return r.isValid() ? r : QRectF(rect());
+    }
+
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        const QRectF r = rect();
+        const QRectF r = field();
         p.fillRect(r, QColor::fromHsvF(float(m_panel->m_h), 1.f, 1.f));
         QLinearGradient white(r.topLeft(), r.topRight());
         white.setColorAt(0, Qt::white);
@@ -59,7 +70,7 @@ protected:
         black.setColorAt(0, QColor(0, 0, 0, 0));
         black.setColorAt(1, Qt::black);
         p.fillRect(r, black);
-        const QPointF at(m_panel->m_s * (width() - 1), (1 - m_panel->m_v) * (height() - 1));
+        const QPointF at(r.left() + m_panel->m_s * r.width(), r.top() + (1 - m_panel->m_v) * r.height());
         paintThumb(p, at, m_panel->m_color);
         if (hasFocus()) {
             p.setPen(QPen(palette().highlight().color(), 2));
@@ -90,8 +101,9 @@ protected:
 private:
     void pick(QPointF pos)
     {
-        const double w = std::max(1, width() - 1), h = std::max(1, height() - 1);
-        m_panel->pickFromArea(clamp01(pos.x() / w), clamp01(1 - pos.y() / h));
+        const QRectF r = field();
+        m_panel->pickFromArea(clamp01((pos.x() - r.left()) / std::max(1.0, r.width())),
+                              clamp01(1 - (pos.y() - r.top()) / std::max(1.0, r.height())));
     }
     ColorPickerPanel *m_panel;
 };

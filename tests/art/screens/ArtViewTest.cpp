@@ -26,6 +26,7 @@
 #include "shell/widgets/IconButtonWidget.h"
 #include "shell/widgets/MessageBar.h"
 #include "shell/widgets/SliderArtWidget.h"
+#include "support/Pictures.h"
 #include "support/UserInput.h"
 #include "composer/ComposerFiles.h"
 
@@ -601,6 +602,60 @@ TEST_F(ArtPage, FilesMenuClosesOnItsBroadcastOnly)
     EXPECT_EQ(others, 1);
     MyApp::to().eventHandler.raise();
     EXPECT_EQ(others, 2);
+}
+
+// The menu opens below the row of page actions: it covers none of them, and
+// its pointer stays out of the Files icon.
+TEST_F(ArtPage, FilesMenuOpensBelowThePageActions)
+{
+    ArtView *page = open();
+    const QImage before = windowPicture(page);
+    click(page->filesButton());
+    settle();
+    ASSERT_TRUE(page->filesMenu()->isOpen());
+    const QImage open = windowPicture(page);
+    for (const char *name : {"ArtHome", "ArtFiles", "ArtClear", "ArtUpload", "ArtDownload", "ArtUndo", "ArtRedo"}) {
+        auto *button = page->findChild<QWidget *>(QLatin1String(name));
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_EQ(differingPixels(before, open, placeInWindow(button), 8), 0) << name << " is covered";
+    }
+    EXPECT_GT(differingPixels(before, open, page->filesMenu()->popup()->panelRect().toRect(), 8), 0);
+}
+
+// Behind the dialog of the device's animations is the page as it is, blurred
+// and darkened: here the editor, back once the first reading was stopped, not
+// the empty page that stood there while the dialog opened.
+TEST_F(ArtPage, TheDownloadDialogShowsThePageBehindItAsItIs)
+{
+    ArtView *page = open();
+    connectDevice(mapWith({{0, "01"}, {2, "01"}, {5, "01"}}));
+    click(page->downloadButton());
+    settle();
+    DownloadArtModal *modal = page->downloadModal();
+    ASSERT_NE(modal, nullptr);
+    ASSERT_TRUE(art->isDownloadMode());
+    click(modal->box()->stopButton());
+    settle();
+    ASSERT_FALSE(art->isDownloadMode());
+    const QImage withDialog = windowPicture(page);
+    // The panel with its shadow.
+    const QRect panel = placeInWindow(modal->panel()).adjusted(-40, -40, 40, 40);
+    click(modal->closeButton());
+    settle();
+    ASSERT_EQ(page->downloadModal(), nullptr);
+    const QImage behind = veiled(windowPicture(page), 110);
+    // Blurred, the parts beside the panel keep their mean colour.
+    for (const char *name : {"ArtLeftColumn", "ArtPaletteScroll"}) {
+        auto *part = page->findChild<QWidget *>(QLatin1String(name));
+        ASSERT_NE(part, nullptr) << name;
+        QRect r = placeInWindow(part).adjusted(8, 8, -8, -8);
+        if (r.center().x() < panel.center().x())
+            r.setRight(std::min(r.right(), panel.left()));
+        else
+            r.setLeft(std::max(r.left(), panel.right()));
+        ASSERT_GT(r.width(), 50) << name;
+        EXPECT_LT(meanDistance(meanColour(withDialog, r), meanColour(behind, r)), 3.0) << name;
+    }
 }
 
 TEST_F(ArtPage, ChooseSoundStopsThePlaybackBeforeTheMelodyIsRead)

@@ -16,6 +16,9 @@
 #include "shell/widgets/IconButtonWidget.h"
 #include "shell/widgets/NoticeBar.h"
 #include "shell/landing/LandingView.h"
+#include "support/Pictures.h"
+#include "support/QtPrinters.h"
+#include "support/TextRecorder.h"
 #include "support/UserInput.h"
 
 #include <QAbstractButton>
@@ -380,6 +383,81 @@ TEST_F(ControlScreen, ColourDialogStoresEveryMove)
     EXPECT_EQ(qobject_cast<ControlPage *>(shell->router().top()), page);
     EXPECT_EQ(thenRow(page, 0)->colorButton()->fillColor(),
               QColor("#" + values[0] + values[1] + values[2]));
+}
+
+// Over the page the colour dialog only darkens it, as the art page's does, and
+// the thumb of a colour at the area's corner shows whole.
+TEST_F(ControlScreen, ColourDialogDimsThePageAndShowsItsWholeThumb)
+{
+    ControlPage *page = open();
+    thenRule(0, "Display", "Off");
+    ThenObject r = control->thenItems()[0];
+    r.chosenCondition = tr("Color");
+    control->editThenItem(r);
+    settle();
+    ASSERT_NE(thenRow(page, 0)->colorButton(), nullptr);
+    const QImage before = windowPicture(page);
+    click(thenRow(page, 0)->colorButton());
+    settle();
+    auto *dialog = qobject_cast<ControlColorDialog *>(shell->router().top());
+    ASSERT_NE(dialog, nullptr);
+
+    const QImage open = windowPicture(page);
+    const QImage dimmed = veiled(before, 100);
+    const QRect panel = placeInWindow(dialog->panel());
+    int outside = 0, differing = 0;
+    for (const QRect &band : {QRect(0, 0, open.width(), panel.top()), QRect(0, 0, panel.left(), open.height()),
+                              QRect(panel.right() + 1, 0, open.width(), open.height())}) {
+        outside += band.intersected(open.rect()).width() * band.intersected(open.rect()).height();
+        differing += differingPixels(open, dimmed, band, 3);
+    }
+    ASSERT_GT(outside, 0);
+    EXPECT_LT(differing, outside / 100) << "the page is hidden behind the dialog";
+
+    // A full colour: the thumb at the area's top right corner, its white ring whole.
+    QWidget *area = dialog->picker()->area();
+    drag(area, {QPoint(area->width() / 2, area->height() / 2), QPoint(area->width() - 1, 0)});
+    settle();
+    EXPECT_EQ(dialog->picker()->color().toHsv().saturation(), 255);
+    EXPECT_EQ(dialog->picker()->color().toHsv().value(), 255);
+    const QImage picture = area->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QRect ring;
+    for (int y = 0; y < 40; ++y)
+        for (int x = picture.width() - 40; x < picture.width(); ++x) {
+            const QRgb p = picture.pixel(x, y);
+            if (qRed(p) > 235 && qGreen(p) > 235 && qBlue(p) > 235)
+                ring |= QRect(x, y, 1, 1);
+        }
+    EXPECT_GE(ring.width(), 18) << "the thumb is cut by the area's edge";
+    EXPECT_GE(ring.height(), 18) << "the thumb is cut by the area's edge";
+    EXPECT_LT(ring.right(), picture.width() - 1);
+    EXPECT_GT(ring.top(), 0);
+}
+
+// A number field shows its whole hint, never cut short with an ellipsis.
+TEST_F(ControlScreen, NumberFieldsShowTheirWholeHint)
+{
+    ControlPage *page = open();
+    thenRule(0, "Sound", "Note");
+    control->addThenItem();
+    settle();
+    thenRule(1, "Sound", "Sound_sweep");
+    control->addThenItem();
+    settle();
+    thenRule(2, "Servo_left", "Angle_sweep");
+    const struct {
+        int row, field;
+        const char *hint;
+    } cases[] = {{0, 2, "Volume"}, {1, 1, "Volume"}, {2, 1, "Min"}, {2, 2, "Max"}};
+    for (const auto &c : cases) {
+        ControlValueField *field = thenRow(page, c.row)->valueField(c.field);
+        ASSERT_NE(field, nullptr) << c.hint;
+        ASSERT_TRUE(field->text().isEmpty());
+        QStringList drawn;
+        for (const auto &run : TextRecorder::textsOf(field->edit()))
+            drawn.append(run.text);
+        EXPECT_EQ(drawn.join(""), tr(c.hint)) << c.row << " " << c.field;
+    }
 }
 
 TEST_F(ControlScreen, UnitChangeRedrawsTheBounds)

@@ -10,9 +10,12 @@
 #include "protocol/Sensors.h"
 #include "settings/UnitText.h"
 #include "shell/widgets/IconButtonWidget.h"
+#include "support/TextRecorder.h"
 #include "support/UserInput.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -87,6 +90,33 @@ TEST_F(TableViewTest, HebrewHeadersIsolateTheirUnits)
     EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), translate("Time") + " (" + isolated("s") + ")");
     EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(),
               Sensors::getSensorDisplayName(30) + " (" + isolated("°C") + ")");
+}
+
+// In narrow columns a header still shows its whole text, its unit included:
+// on two lines or smaller, never cut short with an ellipsis.
+TEST_F(TableViewTest, NarrowColumnsShowTheirWholeHeaders)
+{
+    baseData({30, 51, 54, 21, 84, 83, 82, 64, 33, 20});
+    device->setOnlineRate(CommonFunctions::getRate(QStringLiteral("02")));
+    samples(3);
+    dataLogging->setActiveFunction(QStringLiteral("Table"));
+    openPage();
+    auto *box = page->findChild<GridBox *>(QStringLiteral("GridBox"));
+    ASSERT_TRUE(box);
+    QHeaderView *header = box->table()->horizontalHeader();
+    QAbstractItemModel *model = box->table()->model();
+    const auto runs = TextRecorder::textsOf(header);
+    const QRegularExpression blanks(QStringLiteral("[\\s\\x{2066}-\\x{2069}]")); // blanks and direction isolates
+    ASSERT_GE(model->columnCount(), 11);
+    for (int c = 0; c < model->columnCount(); ++c) {
+        const int left = header->sectionViewportPosition(c);
+        QString drawn;
+        for (const auto &run : runs)
+            if (run.at.x() >= left && run.at.x() < left + header->sectionSize(c))
+                drawn += run.text;
+        const QString text = model->headerData(c, Qt::Horizontal).toString();
+        EXPECT_EQ(drawn.remove(blanks), QString(text).remove(blanks)) << "column " << c;
+    }
 }
 
 TEST_F(TableViewTest, NoEditFieldWhileRecordingOrRunningRules)
