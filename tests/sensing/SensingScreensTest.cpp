@@ -15,6 +15,7 @@
 #include "shell/ShellFixture.h"
 #include "shell/widgets/IconButtonWidget.h"
 #include "support/Pictures.h"
+#include "support/QtPrinters.h"
 #include "support/UserInput.h"
 
 #include <QAbstractButton>

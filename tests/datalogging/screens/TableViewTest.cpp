@@ -10,6 +10,7 @@
 #include "protocol/Sensors.h"
 #include "settings/UnitText.h"
 #include "shell/widgets/IconButtonWidget.h"
+#include "support/QtPrinters.h"
 #include "support/TextRecorder.h"
 #include "support/UserInput.h"
 
