@@ -1,10 +1,11 @@
 #pragma once
 
-// The composer page's states for the tour, each set straight on the
-// controller (the playback and the upload are shown without sound or device
-// traffic).
+// The composer page's states for the tour: the melody set straight on the
+// controller, the playback shown without sound, the upload sent by the page's
+// button.
 
 #include "TourInput.h"
+#include "TourSimulator.h"
 
 #include "composer/ComposerController.h"
 #include "composer/screens/ComposerView.h"
@@ -12,10 +13,25 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <utility>
+
 namespace brenlow::tour {
+
+// Set while the simulator holds back its answers to an upload of a picture.
+inline bool &composerAnswersHeld()
+{
+    static bool held = false;
+    return held;
+}
 
 inline void composerReset(ComposerController &composer)
 {
+    // An upload of the picture before ends first (the device answers a resend),
+    // and the device answers at once again.
+    if (composer.isOnUpload())
+        waitFor("the earlier upload ended", [&composer] { return !composer.isOnUpload(); });
+    if (std::exchange(composerAnswersHeld(), false) && askSimulator("drop 0"))
+        askSimulator("only all");
     // Only the shown playhead is undone: no loop runs in the tour.
     composer.setTimerInAction(false);
     composer.setTimerIndexFocus(0);
@@ -57,12 +73,17 @@ inline void composerMenu(QWidget *page)
     QTimer::singleShot(100, page, [page] { clickNamed(page, QStringLiteral("ComposerMenu")); });
 }
 
+// The melody sent by the page's Upload; the device is slow to answer (its
+// first three status replies are lost), so the picture shows the upload
+// waiting for the device, as it does for a moment after every Upload.
 inline void composerUpload(QWidget *page)
 {
     composerMelody(page);
     auto &composer = ComposerController::to();
-    composer.setPresentUpload(0);
-    composer.setIsOnUpload(true);
+    composerAnswersHeld() = true;
+    if (askSimulator("only 83") && askSimulator("drop 3"))
+        clickNamed(page, QStringLiteral("ComposerUpload"))
+            && waitFor("the upload under way", [&composer] { return composer.isOnUpload(); });
 }
 
 inline void composerSecondPage(QWidget *page)
