@@ -260,8 +260,9 @@ void prepareViewStep(const QString &what)
     }
 }
 
-// Eight notches of the wheel at the column chart's left end: about the first
-// quarter of the run shows.
+// Eight notches of the wheel at the column chart's left end, then a drag to
+// the right that brings the first column to the axis: about the first quarter
+// of the run shows.
 bool zoomColumnsIn(DataLoggingPage *page)
 {
     BarChart *chart = nullptr;
@@ -271,6 +272,20 @@ bool zoomColumnsIn(DataLoggingPage *page)
         }))
         return false;
     QCustomPlot *plot = chart->plot();
+    // At rest first: the axes keep their place over a few turns (the value
+    // labels and notes of the first build move them).
+    QRect lastArea;
+    QCPRange lastRange;
+    int still = 0;
+    if (!waitFor("the column chart at rest", [&] {
+            const QRect area = plot->axisRect()->rect();
+            const QCPRange range = plot->xAxis->range();
+            still = area == lastArea && range == lastRange ? still + 1 : 0;
+            lastArea = area;
+            lastRange = range;
+            return still >= 6;
+        }))
+        return false;
     const QRect area = plot->axisRect()->rect();
     const QPoint at(area.left() + 2, area.center().y());
     for (int notch = 0; notch < 8; ++notch) {
@@ -279,9 +294,15 @@ bool zoomColumnsIn(DataLoggingPage *page)
         test::wheel(plot, at, 120);
         QCoreApplication::processEvents();
     }
+    // Above the columns, where no column or note takes the press.
+    const int y = area.top() + area.height() / 10;
+    const QPoint from(area.left() + area.width() / 5, y);
+    if (!test::assertHitOwner(plot, from))
+        return false;
+    test::drag(plot, {from, QPoint(area.left() + area.width() / 2, y), QPoint(area.left() + area.width() * 9 / 10, y)});
     return waitFor("the columns zoomed in", [chart] {
-        const auto [from, to] = chart->zoomWindow();
-        return to - from < 0.4;
+        const auto [first, last] = chart->zoomWindow();
+        return first == 0 && last < 0.4;
     });
 }
 
