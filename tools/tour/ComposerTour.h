@@ -10,28 +10,31 @@
 #include "composer/ComposerController.h"
 #include "composer/screens/ComposerView.h"
 
+#include <QApplication>
 #include <QTimer>
 #include <QWidget>
 
-#include <utility>
-
 namespace brenlow::tour {
 
-// Set while the simulator holds back its answers to an upload of a picture.
-inline bool &composerAnswersHeld()
+// Once the upload of the picture has ended (the device answers a resend, or
+// the link goes), the device answers at once again.
+inline void answerAgainAfterUpload()
 {
-    static bool held = false;
-    return held;
+    QTimer::singleShot(100, qApp, [] {
+        if (ComposerController::to().isOnUpload()) {
+            answerAgainAfterUpload();
+            return;
+        }
+        if (askSimulator("drop 0"))
+            askSimulator("only all");
+    });
 }
 
 inline void composerReset(ComposerController &composer)
 {
-    // An upload of the picture before ends first (the device answers a resend),
-    // and the device answers at once again.
+    // An upload of the picture before ends first.
     if (composer.isOnUpload())
         waitFor("the earlier upload ended", [&composer] { return !composer.isOnUpload(); });
-    if (std::exchange(composerAnswersHeld(), false) && askSimulator("drop 0"))
-        askSimulator("only all");
     // Only the shown playhead is undone: no loop runs in the tour.
     composer.setTimerInAction(false);
     composer.setTimerIndexFocus(0);
@@ -75,15 +78,19 @@ inline void composerMenu(QWidget *page)
 
 // The melody sent by the page's Upload; the device is slow to answer (its
 // first three status replies are lost), so the picture shows the upload
-// waiting for the device, as it does for a moment after every Upload.
+// waiting for the device, as it does for a moment after every Upload. (The
+// device's answer leaves its acknowledgement in the last status, which keeps
+// the art page's Upload off until the next status: the step comes where the
+// link is renewed after it.)
 inline void composerUpload(QWidget *page)
 {
     composerMelody(page);
     auto &composer = ComposerController::to();
-    composerAnswersHeld() = true;
-    if (askSimulator("only 83") && askSimulator("drop 3"))
-        clickNamed(page, QStringLiteral("ComposerUpload"))
-            && waitFor("the upload under way", [&composer] { return composer.isOnUpload(); });
+    if (!askSimulator("only 83") || !askSimulator("drop 3"))
+        return;
+    if (clickNamed(page, QStringLiteral("ComposerUpload")))
+        waitFor("the upload under way", [&composer] { return composer.isOnUpload(); });
+    answerAgainAfterUpload();
 }
 
 inline void composerSecondPage(QWidget *page)

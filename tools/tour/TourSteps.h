@@ -85,7 +85,6 @@ inline std::vector<TourStep> tourSteps()
         {"composer-second-page", "/ComposerView", "en", composerSecondPage},
         {"composer-playing", "/ComposerView", "en", composerPlaying},
         {"composer-files-menu", "/ComposerView", "en", composerMenu},
-        {"composer-upload", "/ComposerView", "en", composerUpload},
         {"composer-arabic", "/ComposerView", "ar", composerMelody},
         // The data-logging tools' dialogs and the statistics popup.
         {"datalogging-average", "datalogging:average"},
@@ -138,6 +137,8 @@ inline std::vector<TourStep> tourSteps()
         {"datalogging-download-progress", "datalogging:download-progress", "en", {}, 50},
         {"datalogging-line-crop", "datalogging:line-crop"},
         {"datalogging-line-smoothing", "datalogging:line-smoothing"},
+        // Before the unplug of the next picture, which renews the link (see composerUpload).
+        {"composer-upload", "/ComposerView", "en", composerUpload},
         // A mode page with nothing connected: Upload and Download are off.
         {"art-no-device", "unplugged:/Art", "en", artAnimation},
         {"device-list-failed", "dialog:device-list-failed"},
