@@ -6,7 +6,6 @@
 #include "TourSimulator.h"
 
 #include "device/DeviceController.h"
-#include "device/usb/UsbConnection.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -18,8 +17,8 @@ namespace brenlow::tour {
 // The number of a board that has not been numbered yet.
 inline const QString kUnnumberedBoard = QStringLiteral("2000000000");
 
-// The serial-number page after a Flash: a board not numbered yet is plugged
-// in, the number after the last one logged is loaded ("Load last") and sent by
+// The serial-number page after a Flash: a board not numbered yet is connected
+// in place of the last one, the number after the last one logged is loaded ("Load last") and sent by
 // "Flash"; once the device reports it the page logs it and offers the next
 // one, and "Read" shows the board's new number.
 inline void serialNumberFlashed(QWidget *page)
@@ -28,16 +27,17 @@ inline void serialNumberFlashed(QWidget *page)
     QPointer<QWidget> guard(page);
     QTimer::singleShot(100, page, [guard] {
         auto &device = DeviceController::to();
-        // The board in hand is swapped for one that has no number yet.
-        if (askSimulator("set serial " + kUnnumberedBoard.toLatin1())) {
-            UsbConnection::to().disconnect();
-            UsbConnection::to().connect();
-        }
         auto *fresh = guard ? guard->findChild<QLineEdit *>(QStringLiteral("NewSn")) : nullptr;
         QString sent;
-        if (fresh && waitFor("the unnumbered board connected", [&device] {
-                return device.snNumber() == kUnnumberedBoard && device.isReady() && !device.isConnecting();
-            })
+        // The board in hand is swapped for one that has no number yet: the
+        // header's USB button lets the link go, and takes it up again.
+        if (fresh && askSimulator("set serial " + kUnnumberedBoard.toLatin1())
+            && clickNamed(guard, QStringLiteral("HeaderUsbButton"))
+            && waitFor("the USB link gone", [&device] { return device.deviceId().isEmpty(); })
+            && clickNamed(guard, QStringLiteral("HeaderUsbButton"))
+            && waitFor("the unnumbered board connected", [&device] {
+                   return device.snNumber() == kUnnumberedBoard && device.isReady() && !device.isConnecting();
+               })
             && clickNamed(guard, QStringLiteral("Read")) && clickNamed(guard, QStringLiteral("LoadLast"))
             && waitFor("the next number loaded", [&] { return fresh->text().size() == 10; })) {
             sent = fresh->text();
