@@ -20,10 +20,25 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <optional>
+#include <utility>
+
 namespace brenlow::tour {
+
+// The animation map the device reported, while the download pictures show
+// four stored animations in its place.
+inline std::optional<QString> &artDeviceMemoryMap()
+{
+    static std::optional<QString> map;
+    return map;
+}
 
 inline void artReset(ArtController &art)
 {
+    // The device's own map again after the download pictures (its Download
+    // button follows the map).
+    if (auto &map = artDeviceMemoryMap())
+        DeviceController::to().setInfoAnimationsMemory(*std::exchange(map, std::nullopt));
     if (art.timerInAction())
         art.stopTimer();
     art.setIsOnUpload(false);
@@ -156,6 +171,8 @@ inline void artUpload(QWidget *page)
 // Four animations stored in the device's memory.
 inline void artStoredAnimations()
 {
+    if (!artDeviceMemoryMap())
+        artDeviceMemoryMap() = DeviceController::to().infoAnimationsMemory();
     DeviceController::to().setInfoAnimationsMemory(QStringLiteral("01010101") + QString(52, QLatin1Char('0')));
 }
 

@@ -84,6 +84,9 @@ inline void switchLayoutTo(CodingView *view, CodeModes mode)
 inline void codingReset()
 {
     auto &coding = CodingController::to();
+    // An upload of the picture before ends first.
+    if (coding.uploadPercent() != -1)
+        waitFor("the earlier upload done", [&coding] { return coding.uploadPercent() == -1; }, 30000);
     coding.setUploadPercent(-1);
     coding.clearTerminal();
 }
@@ -163,9 +166,28 @@ inline void codingMenu(QWidget *page)
     });
 }
 
+// The program sent by the page's Upload, pictured on its way: the device's
+// shell is in Python's paste mode and takes the program's lines (the per cent
+// shown is the upload's own, a little different in each run).
 inline void codingUpload(QWidget *page)
 {
-    codingBlocks(page, [](CodingView *) { CodingController::to().setUploadPercent(40); });
+    codingBlocks(page, [](CodingView *view) {
+        ++preparing();
+        QPointer<CodingView> guard(view);
+        // The generated program arrives with the first fetch.
+        QTimer::singleShot(2600, view, [guard] {
+            auto &coding = CodingController::to();
+            const auto enabled = [guard] {
+                const QWidget *button = guard ? guard->findChild<QWidget *>(QStringLiteral("CodingUpload")) : nullptr;
+                return button && button->isEnabled();
+            };
+            if (waitFor("Upload offered", enabled) && clickNamed(guard, QStringLiteral("CodingUpload")))
+                waitFor("the program's lines on their way", [&coding] {
+                    return coding.uploadPercent() > 0 && coding.terminalStatus() == QLatin1String("===");
+                });
+            --preparing();
+        });
+    });
 }
 
 // The program sent by Upload and started by Play: the device runs it and

@@ -1,21 +1,40 @@
 #pragma once
 
-// The composer page's states for the tour, each set straight on the
-// controller (the playback and the upload are shown without sound or device
-// traffic).
+// The composer page's states for the tour: the melody set straight on the
+// controller, the playback shown without sound, the upload sent by the page's
+// button.
 
 #include "TourInput.h"
+#include "TourSimulator.h"
 
 #include "composer/ComposerController.h"
 #include "composer/screens/ComposerView.h"
 
+#include <QApplication>
 #include <QTimer>
 #include <QWidget>
 
 namespace brenlow::tour {
 
+// Once the upload of the picture has ended (the device answers a resend, or
+// the link goes), the device answers at once again.
+inline void answerAgainAfterUpload()
+{
+    QTimer::singleShot(100, qApp, [] {
+        if (ComposerController::to().isOnUpload()) {
+            answerAgainAfterUpload();
+            return;
+        }
+        if (askSimulator("drop 0"))
+            askSimulator("only all");
+    });
+}
+
 inline void composerReset(ComposerController &composer)
 {
+    // An upload of the picture before ends first.
+    if (composer.isOnUpload())
+        waitFor("the earlier upload ended", [&composer] { return !composer.isOnUpload(); });
     // Only the shown playhead is undone: no loop runs in the tour.
     composer.setTimerInAction(false);
     composer.setTimerIndexFocus(0);
@@ -57,12 +76,21 @@ inline void composerMenu(QWidget *page)
     QTimer::singleShot(100, page, [page] { clickNamed(page, QStringLiteral("ComposerMenu")); });
 }
 
+// The melody sent by the page's Upload; the device is slow to answer (its
+// first three status replies are lost), so the picture shows the upload
+// waiting for the device, as it does for a moment after every Upload. (The
+// device's answer leaves its acknowledgement in the last status, which keeps
+// the art page's Upload off until the next status: the step comes where the
+// link is renewed after it.)
 inline void composerUpload(QWidget *page)
 {
     composerMelody(page);
     auto &composer = ComposerController::to();
-    composer.setPresentUpload(0);
-    composer.setIsOnUpload(true);
+    if (!askSimulator("only 83") || !askSimulator("drop 3"))
+        return;
+    if (clickNamed(page, QStringLiteral("ComposerUpload")))
+        waitFor("the upload under way", [&composer] { return composer.isOnUpload(); });
+    answerAgainAfterUpload();
 }
 
 inline void composerSecondPage(QWidget *page)

@@ -1,5 +1,6 @@
 #include "DataLoggingTour.h"
 #include "TourInput.h"
+#include "TourSimulator.h"
 #include "LineChartTour.h"
 
 #include "core/Registry.h"
@@ -7,8 +8,6 @@
 #include "datalogging/screens/DataLoggingPage.h"
 #include "datalogging/screens/DataLoggingToolbar.h"
 #include "datalogging/model/AnalysisTools.h"
-#include "datalogging/screens/ColorModals.h"
-#include "datalogging/screens/MarkerModals.h"
 #include "datalogging/screens/StatisticsPopup.h"
 #include "datalogging/screens/BarChart.h"
 #include "datalogging/screens/LegendModal.h"
@@ -19,7 +18,6 @@
 #include "protocol/Sensors.h"
 #include "shell/Router.h"
 
-#include <QLocalSocket>
 #include <QPointer>
 #include <QTableWidget>
 #include <QTimer>
@@ -36,24 +34,19 @@ namespace brenlow::tour {
 namespace {
 
 // One minute of a warming sample at one sample a second, with two markers,
-// always over the sensors the device first reported.
+// always over the sensors the device reports (an experiment that an earlier
+// picture downloaded has other columns).
 void fixtureExperiment()
 {
     auto &device = DeviceController::to();
     auto &dataLogging = DataLoggingController::to();
-    static QList<qint64> ids;
-    if (ids.isEmpty())
-        ids = device.onlineSensorsId().isEmpty() ? device.sensorsId() : device.onlineSensorsId();
+    const QList<qint64> ids = device.sensorsId();
     if (ids.isEmpty())
         return;
     device.setOnlineSensorsIdList(ids);
     dataLogging.setDefaultLoggingDataArray();
     dataLogging.setDefaultActiveLoggingData();
-    Rate rate;
-    rate.value = 1;
-    rate.str = QStringLiteral("1 s");
-    rate.code = QStringLiteral("02");
-    device.setOnlineRate(rate);
+    setRecordingRate(QStringLiteral("02"));
     for (int i = 0; i < 60; ++i) {
         OnlineData row;
         row.sampleNumber = i;
@@ -81,32 +74,15 @@ void fixtureExperiment()
 // socket, so the download dialog lists what the device answers.
 bool storeExperimentsInTheDevice()
 {
-    const QString path = qEnvironmentVariable("BRENLOW_DEVSIM_CONTROL");
-    QLocalSocket control;
-    control.connectToServer(path);
-    if (path.isEmpty() || !control.waitForConnected(5000)) {
-        std::fprintf(stderr, "tour: no control socket of the simulator (BRENLOW_DEVSIM_CONTROL)\n");
-        return false;
-    }
-    auto ask = [&control](const QByteArray &line) -> std::optional<QString> {
-        control.write(line + '\n');
-        control.waitForBytesWritten(5000);
-        while (!control.canReadLine())
-            if (!control.waitForReadyRead(5000)) {
-                std::fprintf(stderr, "tour: the simulator did not answer \"%s\"\n", line.constData());
-                return std::nullopt;
-            }
-        return QString::fromUtf8(control.readLine()).trimmed();
-    };
     // Stored once: a memory that holds them already (from an earlier picture) is left as it is.
-    const auto state = ask("state");
+    const auto state = askSimulator("state");
     if (!state)
         return false;
     if (state->contains(QLatin1String(" experiments=3 ")))
         return true;
     for (const char *line : {"store 30,54 02 1000 2024-03-04T10:07:09", "store 51 00 12 2024-03-05T11:07:09",
                              "store 30,21,82 02 3000 2024-03-06T12:07:09"})
-        if (!ask(line))
+        if (!askSimulator(line))
             return false;
     return true;
 }
@@ -168,15 +144,8 @@ bool showToolStep(DataLoggingPage *page, const QString &what)
     // The dialogs of an earlier step have gone from the page.
     waitFor("the earlier dialogs closed",
             [] { return test::visibleNamed(nullptr, QStringLiteral("DataLoggingDialogColumn")).isEmpty(); });
-    auto overlay = [page](QWidget *dialog) {
-        // Dialogs that no control opens: placed where the page's dialogs stand.
-        dialog->adjustSize();
-        dialog->move((page->width() - dialog->width()) / 2, (page->height() - dialog->height()) / 2);
-        dialog->show();
-        dialog->raise();
-    };
     const qint64 id = d.getActiveLoggingData().id;
-    const bool barsView = QStringList{"barnote", "rangebar", "markerbar", "barcolor"}.contains(what);
+    const bool barsView = QStringList{"barnote", "rangebar"}.contains(what);
     SplineChart *chart = barsView ? nullptr : laidOutChart(page);
     if (!barsView && !chart)
         return false;
@@ -241,22 +210,13 @@ bool showToolStep(DataLoggingPage *page, const QString &what)
         }
         return clickAt(locked, *at);
     }
-    if (what == QLatin1String("markerbar")) {
-        overlay(new MarkerBarModal(page));
-    } else if (what == QLatin1String("rangeline")) {
+    if (what == QLatin1String("rangeline"))
         return clickNamed(chart, QStringLiteral("SplineValueAxisZone"));
-    } else if (what == QLatin1String("rangebar")) {
+    if (what == QLatin1String("rangebar"))
         return clickNamed(page, QStringLiteral("BarChartYAxisArea"));
-    } else if (what == QLatin1String("linecolor")) {
-        overlay(new LineColorModal(page));
-    } else if (what == QLatin1String("barcolor")) {
-        overlay(new BarColorModal(page));
-    } else if (what == QLatin1String("statistics")) {
+    if (what == QLatin1String("statistics"))
         return clickNamed(page->toolbar(), QStringLiteral("ToolbarStatistics"));
-    } else {
-        return false;
-    }
-    return true;
+    return false;
 }
 
 // The steps of the table, the column chart and the set-up and legend dialogs:
@@ -300,24 +260,72 @@ void prepareViewStep(const QString &what)
     }
 }
 
-void openViewStepDialog(DataLoggingPage *page, const QString &what)
+// Eight notches of the wheel at the column chart's left end, then a drag to
+// the right that brings the first column to the axis: about the first quarter
+// of the run shows.
+bool zoomColumnsIn(DataLoggingPage *page)
 {
-    // The first columns close up, so that their labels and notes read well.
+    BarChart *chart = nullptr;
+    if (!waitFor("the column chart laid out", [&] {
+            chart = page->findChild<BarChart *>();
+            return chart && chart->isVisible() && chart->plot() && chart->plot()->axisRect()->width() > 100;
+        }))
+        return false;
+    QCustomPlot *plot = chart->plot();
+    // At rest first: the axes keep their place over a few turns (the value
+    // labels and notes of the first build move them).
+    QRect lastArea;
+    QCPRange lastRange;
+    int still = 0;
+    if (!waitFor("the column chart at rest", [&] {
+            const QRect area = plot->axisRect()->rect();
+            const QCPRange range = plot->xAxis->range();
+            still = area == lastArea && range == lastRange ? still + 1 : 0;
+            lastArea = area;
+            lastRange = range;
+            return still >= 6;
+        }))
+        return false;
+    const QRect area = plot->axisRect()->rect();
+    const QPoint at(area.left() + 2, area.center().y());
+    for (int notch = 0; notch < 8; ++notch) {
+        if (!test::assertHitOwner(plot, at))
+            return false;
+        test::wheel(plot, at, 120);
+        QCoreApplication::processEvents();
+    }
+    // Above the columns, where no column or note takes the press.
+    const int y = area.top() + area.height() / 10;
+    const QPoint from(area.left() + area.width() / 5, y);
+    if (!test::assertHitOwner(plot, from))
+        return false;
+    test::drag(plot, {from, QPoint(area.left() + area.width() / 2, y), QPoint(area.left() + area.width() * 9 / 10, y)});
+    return waitFor("the columns zoomed in", [chart] {
+        const auto [first, last] = chart->zoomWindow();
+        return first == 0 && last < 0.4;
+    });
+}
+
+bool openViewStepDialog(DataLoggingPage *page, const QString &what)
+{
+    // The first columns close up, so that their labels and notes read well:
+    // wheel notches at the axis' left end, as a user zooms in there.
     if (what == QLatin1String("bars-notes"))
-        if (auto *chart = page->findChild<BarChart *>())
-            chart->setZoomWindow(0, 0.25);
+        return zoomColumnsIn(page);
     if (what == QLatin1String("setup"))
-        clickNamed(page, QStringLiteral("SubToolbarSetup"));
-    else if (what == QLatin1String("legend") || what == QLatin1String("legend-colours"))
-        clickNamed(page, QStringLiteral("GraphSettingsButton"));
+        return clickNamed(page, QStringLiteral("SubToolbarSetup"));
+    if (what == QLatin1String("legend"))
+        return clickNamed(page, QStringLiteral("GraphSettingsButton"));
     if (what != QLatin1String("legend-colours"))
-        return;
+        return true;
+    if (!clickNamed(page, QStringLiteral("GraphSettingsButton")))
+        return false;
     const QList<qint64> ids = LegendBox::rowIds();
     if (!waitFor("the legend", [page] { return page->findChild<LegendBox *>() != nullptr; }) || ids.isEmpty())
-        return;
+        return false;
     // A row in the middle of the list, so that the popup shows whole.
     const qint64 id = ids.size() > 2 ? ids[2] : ids.first();
-    clickNamed(page->findChild<LegendBox *>(), QStringLiteral("LegendColor%1").arg(id));
+    return clickNamed(page->findChild<LegendBox *>(), QStringLiteral("LegendColor%1").arg(id));
 }
 
 } // namespace
@@ -344,7 +352,7 @@ bool showDataLoggingStep(Router &router, const QString &what)
     dataLogging.setLoggingChartTitle(QStringLiteral("Warming water"));
     const bool view = what == QLatin1String("Line") || what == QLatin1String("Bars") || what == QLatin1String("Table");
     // The column chart's dialogs stand over the column view.
-    const bool barsTool = QStringList{"barnote", "rangebar", "markerbar", "barcolor"}.contains(what);
+    const bool barsTool = QStringList{"barnote", "rangebar"}.contains(what);
     dataLogging.setActiveFunction(view ? what : barsTool ? QStringLiteral("Bars") : QStringLiteral("Line"));
     if (const QString kind = viewOfStep(what); !kind.isEmpty())
         dataLogging.setActiveFunction(kind);
@@ -384,8 +392,7 @@ bool showDataLoggingStep(Router &router, const QString &what)
     }
     if (!view && viewOfStep(what).isEmpty() && !QStringList{"setup", "legend", "legend-colours"}.contains(what))
         return showToolStep(page, what);
-    openViewStepDialog(page, what);
-    return true;
+    return openViewStepDialog(page, what);
 }
 
 } // namespace brenlow::tour

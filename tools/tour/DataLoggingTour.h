@@ -13,8 +13,7 @@ namespace brenlow::tour {
 // ("files"), its display popup ("display") or its download dialog
 // ("download"), or one of the analysis tools' dialogs ("average",
 // "regression", "title", "note", "barnote", "marker", "staymarker",
-// "markerbar", "rangeline", "rangebar", "linecolor", "barcolor") or the
-// statistics popup ("statistics"). False when the page cannot be shown.
+// "rangeline", "rangebar") or the statistics popup ("statistics"). False when the page cannot be shown.
 bool showDataLoggingStep(Router &router, const QString &what);
 
 } // namespace brenlow::tour

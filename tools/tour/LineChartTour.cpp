@@ -6,6 +6,7 @@
 #include "datalogging/screens/DataLoggingToolbar.h"
 #include "datalogging/screens/SplineChart.h"
 #include "device/DeviceController.h"
+#include "device/DeviceSensorTables.h"
 #include "protocol/Sensors.h"
 #include "settings/files/FileAccess.h"
 #include "core/Registry.h"
@@ -47,15 +48,6 @@ OnlineData row(const QList<qint64> &ids, int i, bool noisy = false)
         r.data.append(reading);
     }
     return r;
-}
-
-void setRate(const char *code, double seconds)
-{
-    Rate rate;
-    rate.value = seconds;
-    rate.str = QString::fromLatin1(code);
-    rate.code = QString::fromLatin1(code);
-    DeviceController::to().setOnlineRate(rate);
 }
 
 QByteArray picture()
@@ -222,6 +214,15 @@ void freshDataLogging()
     dl.setSmoothSize(3);
 }
 
+void setRecordingRate(const QString &code)
+{
+    for (const Rate &rate : Helpers::getRateList())
+        if (rate.code == code) {
+            DeviceController::to().setOnlineRate(rate);
+            return;
+        }
+}
+
 void installPicturePicker() { Registry::put<FilePicker>(std::make_unique<PicturePicker>()); }
 
 // The page is reached by clicks; the recorded rows stand for a run. The
@@ -234,10 +235,11 @@ bool showLineChartStep(Router &router, const QString &what)
         return false;
     auto &device = DeviceController::to();
     auto &dl = DataLoggingController::to();
-    QList<qint64> ids = device.onlineSensorsId().isEmpty() ? device.sensorsId() : device.onlineSensorsId();
+    // The first two sensors the device reports, whatever columns an earlier
+    // picture's download left.
+    const QList<qint64> ids = device.sensorsId().mid(0, 2);
     if (ids.isEmpty())
         return false;
-    ids = ids.mid(0, 2);
     // Each picture starts from a clean chart with its tools off.
     freshDataLogging();
     device.setOnlineSensorsIdList(ids);
@@ -249,7 +251,7 @@ bool showLineChartStep(Router &router, const QString &what)
 
     if (what == QLatin1String("live") || what == QLatin1String("table-live")) {
         dl.setLoggingChartTitle(QStringLiteral("Warming water (recording)"));
-        setRate("04", 0.04);
+        setRecordingRate(QStringLiteral("04"));
         device.setOnlineSamples(1000);
         device.setMainMode(QStringLiteral("01"));
         // 25 samples a second arrive in bursts, as the device sends them.
@@ -277,7 +279,7 @@ bool showLineChartStep(Router &router, const QString &what)
 
     dl.setLoggingChartTitle(QStringLiteral("Warming water"));
     device.setMainMode(QStringLiteral("00"));
-    setRate("02", 1);
+    setRecordingRate(QStringLiteral("02"));
     QPointer<SplineChart> shown;
     auto laidOut = [&](int rows) {
         return waitFor("the line chart laid out", [&] {
@@ -340,33 +342,33 @@ bool showLineChartStep(Router &router, const QString &what)
     if (what == QLatin1String("notes")) {
         if (!clickNote(page, shown, id, 60, QStringLiteral("Heater switched on"), false)
             || !clickNote(page, shown, id, 170, QStringLiteral("Bubbles"), true)
-            || !clickNote(page, shown, id, 220, QStringLiteral("Heater switched on"), false))
+            || !clickNote(page, shown, id, 220, QStringLiteral("Heater switched off"), false))
             return false;
         if (!clickNamed(page->toolbar(), QStringLiteral("ToolbarAnnotation"))
             || !waitFor("the annotation tool off", [&dl] { return !dl.noteActive(); }))
             return false;
-        // The last note closed again by its icon on the line.
-        // The icon on top where two lie over each other.
+        // The last note closed again by its icon on the line, once the chart
+        // has laid its notes out after the last dialog (the icon on top where
+        // two lie over each other).
         const int x = pointOf(shown, id, 220).x();
         QWidget *icon = nullptr;
         std::optional<QPoint> at;
-        int nearest = 40; // px: the icon sits on the line at its sample
-        for (QWidget *w : test::visibleNamed(shown, QStringLiteral("NoteIcon"))) {
-            const int off = std::abs(w->mapTo(shown->plot(), test::centreOf(w)).x() - x);
-            if (off >= nearest)
-                continue;
-            if (const auto shownAt = uncoveredPoint(w)) {
-                icon = w;
-                at = shownAt;
-                nearest = off;
+        const bool inSight = waitFor("the last note's icon in sight", [&] {
+            icon = nullptr;
+            int nearest = 40; // px: the icon sits on the line at its sample
+            for (QWidget *w : test::visibleNamed(shown, QStringLiteral("NoteIcon"))) {
+                const int off = std::abs(w->mapTo(shown->plot(), test::centreOf(w)).x() - x);
+                if (off >= nearest)
+                    continue;
+                if (const auto shownAt = uncoveredPoint(w)) {
+                    icon = w;
+                    at = shownAt;
+                    nearest = off;
+                }
             }
-        }
-        if (!icon) {
-            // Another note's bubble lies over it: the picture shows the last note open.
-            std::fprintf(stderr, "tour: the last note's icon is covered; its bubble stays open\n");
-            return true;
-        }
-        return clickAt(icon, *at)
+            return icon != nullptr;
+        });
+        return inSight && clickAt(icon, *at)
                && waitFor("the note closed", [&dl] {
                       return !dl.noteAnnotations().isEmpty() && !dl.noteAnnotations().last().isEnabled;
                   });

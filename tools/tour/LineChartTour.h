@@ -31,6 +31,10 @@ QPoint plotPointOfSample(SplineChart *chart, qint64 id, int i);
 // the new note's dialog is open.
 bool openNoteByClick(DataLoggingPage *page, SplineChart *chart, qint64 id, int i);
 
+// The recording rate of `code` as the device's list of rates holds it (value
+// and label), as the set-up dialog's choice sets it.
+void setRecordingRate(const QString &code);
+
 // The tour's stand-in for the system's file dialog: a picture chooser that
 // answers with the photograph of the notes' picture (and nothing for other files).
 void installPicturePicker();

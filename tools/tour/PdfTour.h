@@ -2,21 +2,48 @@
 
 // The lesson-plan page's states for the tour.
 
+#include "TourInput.h"
+
 #include "shell/pdf/PdfView.h"
 #include "shell/widgets/IconButtonWidget.h"
 
+#include <QImage>
+#include <QPdfView>
 #include <QWidget>
 
 namespace brenlow::tour {
 
-// Two steps of the zoom-in button, as a teacher enlarges the page for a projector.
+// Whether the viewer shows some of the page's writing: the page is drawn in
+// the background after a zoom, blank until then.
+inline bool pdfTextShown(QPdfView *viewer)
+{
+    const QImage shown = viewer->viewport()->grab().toImage();
+    int dark = 0;
+    for (int y = 0; y < shown.height(); y += 2)
+        for (int x = 0; x < shown.width(); x += 2)
+            if (qGray(shown.pixel(x, y)) < 100)
+                ++dark;
+    return dark > 40;
+}
+
+// Two clicks on the zoom-in button, as a teacher enlarges the page for a
+// projector; the picture waits until the enlarged page is drawn.
 inline void pdfZoomed(QWidget *page)
 {
     auto *view = qobject_cast<PdfView *>(page);
     if (!view || !view->zoomInButton())
         return;
-    view->zoomInButton()->click();
-    view->zoomInButton()->click();
+    IconButtonWidget *zoomIn = view->zoomInButton();
+    for (int i = 0; i < 2; ++i) {
+        const double before = view->effectiveZoom();
+        if (!waitFor("the zoom-in button offered", [zoomIn] { return zoomIn->isEnabled(); })
+            || !clickNamed(view, QStringLiteral("PdfZoomIn"))
+            || !waitFor("the page zoomed in", [view, before] {
+                   return view->effectiveZoom() > before * 1.1;
+               }))
+            return;
+    }
+    waitFor("the zoomed page drawn", [view] { return pdfTextShown(view->viewer()); });
 }
 
 } // namespace brenlow::tour

@@ -197,6 +197,11 @@ private:
         const tour::TourStep &step = m_steps[m_index];
         const QString file = QDir(m_outDir).filePath(
             QStringLiteral("%1-%2.png").arg(m_index + 1, 2, 10, QLatin1Char('0')).arg(step.name));
+        // A page that rebuilt its rows on this turn of the event loop lays
+        // them out before it paints, as on the screen: the picture waits for
+        // the layout too.
+        for (int pass = 0; pass < 4; ++pass)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const QPixmap picture = step.grabScreen && m_window->screen() ? m_window->screen()->grabWindow(0)
                                                                       : m_window->grab();
         if (!picture.save(file)) {

@@ -85,7 +85,6 @@ inline std::vector<TourStep> tourSteps()
         {"composer-second-page", "/ComposerView", "en", composerSecondPage},
         {"composer-playing", "/ComposerView", "en", composerPlaying},
         {"composer-files-menu", "/ComposerView", "en", composerMenu},
-        {"composer-upload", "/ComposerView", "en", composerUpload},
         {"composer-arabic", "/ComposerView", "ar", composerMelody},
         // The data-logging tools' dialogs and the statistics popup.
         {"datalogging-average", "datalogging:average"},
@@ -95,11 +94,8 @@ inline std::vector<TourStep> tourSteps()
         {"datalogging-barnote", "datalogging:barnote"},
         {"datalogging-marker", "datalogging:marker"},
         {"datalogging-staymarker", "datalogging:staymarker"},
-        {"datalogging-markerbar", "datalogging:markerbar"},
         {"datalogging-rangeline", "datalogging:rangeline"},
         {"datalogging-rangebar", "datalogging:rangebar"},
-        {"datalogging-linecolor", "datalogging:linecolor"},
-        {"datalogging-barcolor", "datalogging:barcolor"},
         {"datalogging-statistics", "datalogging:statistics"},
         {"datalogging-note-arabic", "datalogging:note", "ar"},
         {"art-animation", "/Art", "en", artAnimation},
@@ -126,7 +122,7 @@ inline std::vector<TourStep> tourSteps()
         {"coding-python", "/CodingView", "en", codingPython, 3500},
         {"coding-both", "/CodingView", "en", codingBoth, 3500},
         {"coding-files-menu", "/CodingView", "en", codingMenu, 3500},
-        {"coding-upload", "/CodingView", "en", codingUpload, 3500},
+        {"coding-upload", "/CodingView", "en", codingUpload, 30},
         {"coding-traceback", "/CodingView", "en", codingTraceback, 3500},
         {"coding-both-arabic", "/CodingView", "ar", codingBoth, 3500},
     };
@@ -141,6 +137,8 @@ inline std::vector<TourStep> tourSteps()
         {"datalogging-download-progress", "datalogging:download-progress", "en", {}, 50},
         {"datalogging-line-crop", "datalogging:line-crop"},
         {"datalogging-line-smoothing", "datalogging:line-smoothing"},
+        // Before the unplug of the next picture, which renews the link (see composerUpload).
+        {"composer-upload", "/ComposerView", "en", composerUpload},
         // A mode page with nothing connected: Upload and Download are off.
         {"art-no-device", "unplugged:/Art", "en", artAnimation},
         {"device-list-failed", "dialog:device-list-failed"},
