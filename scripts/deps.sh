@@ -20,6 +20,7 @@ PACKAGES=(
   libxlsxwriter-dev python3-openpyxl
   qt6-httpserver-dev qt6-webengine-dev libqscintilla2-qt6-dev
   fonts-noto-core
+  qt6-translations-l10n
 )
 
 missing=()

@@ -15,6 +15,7 @@
 #include "device/replies/ResponseParser.h"
 #include "protocol/Strings.h"
 #include "settings/LandingController.h"
+#include "settings/ToolkitTranslations.h"
 #include "settings/Translations.h"
 #include "settings/files/AssetBundle.h"
 
@@ -69,6 +70,8 @@ Scheduler &composeCore(CompositionParts parts, const ModeSlots &modes)
     // The translations, started in the system's language when it is supported.
     auto &translations = Registry::create<Translations>(assetsDir + QStringLiteral("/i18n"));
     translations.setLanguage(startLanguage(parts.systemLocale, MyApp::supportedLocales));
+    // Qt's own texts (file dialogs, standard buttons) follow the same language.
+    Registry::create<ToolkitTranslations>(translations);
     Registry::create<Navigation>();
 
     Registry::create<ResponseParser>();

@@ -2,6 +2,7 @@
 
 #include "Rate.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 
@@ -9,8 +10,14 @@ namespace brenlow {
 
 // One experiment stored in the device, as its information reply describes it.
 struct ExperimentInformation {
-    // Local start date "dd MMM yyyy"; empty when the device gave no date.
+    // The format of `date`.
+    static constexpr const char *dateFormat = "dd MMM yyyy";
+
+    // Local start date "dd MMM yyyy", the month named in the language of the
+    // reply's arrival; empty when the device gave no date.
     QString date;
+    // The same date, for showing it in a later language; null without a date.
+    QDate startDate;
     // Local start time, 24-hour with seconds; without a date, the hour, minute
     // and second as sent, joined by ":".
     QString dateTime;

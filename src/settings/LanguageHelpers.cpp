@@ -8,6 +8,9 @@
 #include "core/MyApp.h"
 #include "core/Registry.h"
 
+#include <QDate>
+#include <QLocale>
+
 namespace brenlow::Helpers {
 
 namespace {
@@ -50,6 +53,18 @@ Qt::LayoutDirection getTextDirection() { return AppDirection::fromLocale(languag
 Qt::Alignment getCrossAxisAlignment()
 {
     return isRtlLanguage(languageInForce()) ? Qt::AlignTrailing : Qt::AlignLeading;
+}
+
+QString formatDate(const QDate &date, const QString &format)
+{
+    if (!date.isValid())
+        return QString();
+    QString text = QLocale(getLanguageCodeByLanguage(languageInForce())).toString(date, format);
+    // Some locales write their own digits (Arabic's U+0660 to U+0669).
+    for (QChar &c : text)
+        if (const int digit = c.digitValue(); digit >= 0 && c.unicode() > 0x7f)
+            c = QChar(u'0' + digit);
+    return text;
 }
 
 void changeLanguage(const QString &code)

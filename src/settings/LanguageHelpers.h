@@ -3,6 +3,8 @@
 #include <QString>
 #include <Qt>
 
+class QDate;
+
 namespace brenlow::Helpers {
 
 // A display name or a code of the 22 languages → its code ("Deutsch" and "de"
@@ -20,6 +22,11 @@ Qt::LayoutDirection getTextDirection();
 // The column alignment of dialog contents: the trailing edge for "he" and "ar",
 // the leading edge otherwise.
 Qt::Alignment getCrossAxisAlignment();
+
+// The date in a QLocale date format ("dd MMM yyyy"), with the month's and the
+// day's names in LandingController's language; the numbers keep the digits 0
+// to 9, as every other number on screen. Empty for an invalid date.
+QString formatDate(const QDate &date, const QString &format);
 
 // Switches the translations to the code (one of the 22); the registered
 // Translations then announces the change, after which the root view takes the

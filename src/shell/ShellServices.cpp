@@ -1,5 +1,7 @@
 #include "ShellServices.h"
 
+#include "DialogFilePicker.h"
+
 #include "core/Registry.h"
 #include "settings/Locations.h"
 #include "settings/PdfController.h"
@@ -12,7 +14,6 @@
 #include "widgets/ScriptFonts.h"
 
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QPalette>
 #include <QUrl>
@@ -21,35 +22,6 @@
 namespace brenlow {
 
 namespace {
-
-QString filterFor(const QStringList &extensions)
-{
-    QStringList patterns;
-    for (const QString &e : extensions)
-        patterns.append(QStringLiteral("*.") + e);
-    return patterns.isEmpty() ? QString() : QStringLiteral("(%1)").arg(patterns.join(QLatin1Char(' ')));
-}
-
-class DialogFilePicker final : public FilePicker {
-public:
-    std::optional<PickedFile> pickFile(const QString &title, const QString &folder,
-                                       const QStringList &extensions) override
-    {
-        const QString path = QFileDialog::getOpenFileName(nullptr, title, folder, filterFor(extensions));
-        if (path.isEmpty())
-            return std::nullopt;
-        return PickedFile{path};
-    }
-    std::optional<QString> saveFile(const QString &title, const QString &folder, const QString &fileName,
-                                    const QStringList &extensions) override
-    {
-        const QString path =
-            QFileDialog::getSaveFileName(nullptr, title, QDir(folder).filePath(fileName), filterFor(extensions));
-        if (path.isEmpty())
-            return std::nullopt;
-        return path;
-    }
-};
 
 class DesktopOpenWithSystem final : public OpenWithSystem {
 public:

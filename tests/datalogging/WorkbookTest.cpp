@@ -197,7 +197,7 @@ TEST_F(WorkbookTest, RightToLeftHeadersReachTheSheetWithoutTheScreensIsolates)
     device->replaceOnlineDataList({row(0, {21.0}), row(1, {22.0})});
     EXPECT_TRUE(DataSource::getColumnTimeName(1).contains(UnitText::kFirstStrongIsolate));
     const auto content = ExperimentWorkbook::ofHeldExperiment();
-    EXPECT_EQ(content.timeHeader, translate("Time") + " (s)");
+    EXPECT_EQ(content.timeHeader, translate("Time") + " (שנ')");
     ASSERT_EQ(content.headers.size(), 1);
     EXPECT_EQ(content.headers[0], Sensors::getSensorDisplayName(30) + " [" + Helpers::getSensorUnitBySensorId_coefficient(30) + "]");
 }

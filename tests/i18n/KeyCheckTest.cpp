@@ -168,10 +168,13 @@ TEST_F(KeyCheck, FixedTextsStayAsTheyAre)
     const QHash<QString, QString> english = texts(QStringLiteral("en"));
     // Unit symbols and the product name read the same in every language, but
     // for the units whose Cyrillic labels the catalogue knows: the languages
-    // written in Cyrillic show those.
+    // written in Cyrillic show those. The units of time are each language's
+    // own words (every screen writes its seconds and minutes with them).
+    const QList<UnitKey> timeUnits = {UnitKey::second, UnitKey::millisecond, UnitKey::minute, UnitKey::hour};
     QStringList same = {QStringLiteral("BrenLow")};
     for (UnitKey unit : UnitCatalog::all())
-        same.append(UnitCatalog::translationKey(unit));
+        if (!timeUnits.contains(unit))
+            same.append(UnitCatalog::translationKey(unit));
     const QHash<QString, QString> cyrillic = {
         {UnitCatalog::translationKey(UnitKey::metersPerSecondSquared), QStringLiteral("м/с²")},
         {UnitCatalog::translationKey(UnitKey::newton), QStringLiteral("Н")},

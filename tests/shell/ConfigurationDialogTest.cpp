@@ -151,6 +151,34 @@ TEST_F(ConfigurationDialogTest, ClosingAppliesNothing)
     EXPECT_EQ(dialog->data(), DialogData::fromController(*landing));
 }
 
+// The minutes of auto-off and the seconds of the bar display rate are written
+// in the language, with the word the art and composer pages use for seconds.
+TEST_F(ConfigurationDialogTest, TimeUnitsOfTheDropDownsReadInTheLanguage)
+{
+    struct Case {
+        const char *code, *minute, *second;
+    };
+    for (const Case &c : {Case{"ar", "دقيقة", "ث"}, Case{"th", "นาที", "วินาที"}, Case{"uk", "хв", "с"}}) {
+        SCOPED_TRACE(c.code);
+        landing->setLanguage(c.code);
+        open();
+        QApplication::processEvents();
+        const QString tenMinutes = QStringLiteral("10 ") + QString::fromUtf8(c.minute);
+        auto *autoOff = child<QComboBox>("ConfigurationAutoOff");
+        ASSERT_TRUE(wheelIntoView(autoOff));
+        ASSERT_TRUE(chooseItem(autoOff, tenMinutes));
+        const QString threeSeconds = QStringLiteral("3 ") + QString::fromUtf8(c.second);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        auto *barRate = child<QComboBox>("ConfigurationBarDisplayRate");
+        ASSERT_TRUE(wheelIntoView(barRate));
+        ASSERT_TRUE(chooseItem(barRate, threeSeconds));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(child<QComboBox>("ConfigurationAutoOff")->currentText(), tenMinutes);
+        EXPECT_EQ(child<QComboBox>("ConfigurationBarDisplayRate")->currentText(), threeSeconds);
+        dialog.reset();
+    }
+}
+
 // At the smallest window each list opens inside it with no blank block, and
 // its last entry is reached with the wheel and chosen with a click.
 TEST_F(ConfigurationDialogTest, EveryDropDownOpensInsideTheWindowAndReachesItsLastEntry)

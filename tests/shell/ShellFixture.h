@@ -55,20 +55,28 @@ public:
     QList<int> opened;
 };
 
+// Answers the open dialog with `answer` and cancels the save dialog; with
+// `real` set, the real dialogs show instead.
 class FakePicker : public FilePicker {
 public:
     std::optional<PickedFile> pickFile(const QString &title, const QString &folder,
                                        const QStringList &extensions) override
     {
         asked.append({title, folder, extensions.join(',')});
+        if (real)
+            return real->pickFile(title, folder, extensions);
         return answer ? std::optional<PickedFile>(PickedFile{*answer}) : std::nullopt;
     }
-    std::optional<QString> saveFile(const QString &, const QString &, const QString &, const QStringList &) override
+    std::optional<QString> saveFile(const QString &title, const QString &folder, const QString &fileName,
+                                    const QStringList &extensions) override
     {
+        if (real)
+            return real->saveFile(title, folder, fileName, extensions);
         return std::nullopt;
     }
     std::optional<QString> answer;
     QList<QStringList> asked;
+    FilePicker *real = nullptr;
 };
 
 class FakeAnnouncer : public Announcer {

@@ -23,6 +23,7 @@
 #include "settings/LandingController.h"
 #include "settings/LanguageHelpers.h"
 #include "settings/Translations.h"
+#include "settings/UnitLabelResolver.h"
 #include "shell/Router.h"
 #include "shell/header/HeaderUsbBluetooth.h"
 #include "shell/widgets/ActivitySpinner.h"
@@ -415,7 +416,7 @@ QString ArtView::lengthText(double fps, int frames)
 QString ArtView::frameRateLabel(double fps, int frames)
 {
     return QString::number(int(std::trunc(fps))) + QLatin1Char(' ') + translate(QStringLiteral("Fps")) +
-           QStringLiteral("    ") + lengthText(fps, frames) + QLatin1Char(' ') + translate(QStringLiteral("Sec"));
+           QStringLiteral("    ") + lengthText(fps, frames) + QLatin1Char(' ') + UnitLabelResolver::label(UnitKey::second);
 }
 
 DownloadArtModal *ArtView::downloadModal() const { return m_modal.data(); }

@@ -4,6 +4,7 @@
 
 #include "composer/ComposerController.h"
 #include "settings/Translations.h"
+#include "settings/UnitLabelResolver.h"
 #include "shell/widgets/IconButtonWidget.h"
 #include "shell/widgets/SliderArtWidget.h"
 
@@ -93,7 +94,7 @@ QString ComposerFooter::durationText(const ComposerController &composer)
     QString number = QString::number(composer.composerRate(), 'g', 15);
     if (!number.contains(QLatin1Char('.')) && !number.contains(QLatin1Char('e')))
         number += QStringLiteral(".0");
-    return number + QLatin1Char(' ') + translate(QStringLiteral("Sec"));
+    return number + QLatin1Char(' ') + UnitLabelResolver::label(UnitKey::second);
 }
 
 bool ComposerFooter::canGoBack() const { return !m_composer.timerInAction() && m_composer.startIndex() > 0; }

@@ -277,8 +277,13 @@ void DownloadDialog::fillGrid()
     m_grid->setRowCount(int(list.size()));
     for (int i = 0; i < list.size(); ++i) {
         const auto &entry = list[i];
-        // The rate's text in the language in force, whatever the language of the reply's arrival.
-        const QStringList cells = {QString::number(i), entry.date, entry.dateTime,
+        // The month's name and the rate's text in the language in force, whatever
+        // the language of the reply's arrival.
+        const QString date = entry.startDate.isValid()
+                                 ? Helpers::formatDate(entry.startDate,
+                                                       QString::fromLatin1(ExperimentInformation::dateFormat))
+                                 : entry.date;
+        const QStringList cells = {QString::number(i), date, entry.dateTime,
                                    CommonFunctions::getRate(entry.rateData.code).str,
                                    QString::number(entry.samples), QString()};
         for (int c = 0; c < cells.size(); ++c)

@@ -15,10 +15,10 @@
 #include "device/hooks/DataLoggingHooks.h"
 #include "device/DeviceController.h"
 #include "device/SendPath.h"
+#include "settings/LanguageHelpers.h"
 #include "settings/Translations.h"
 
 #include <QDateTime>
-#include <QLocale>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcDownload, "brenlow.protocol.download")
@@ -180,7 +180,8 @@ void Talvane::downloadInformation(const QString &payload)
                         payload.mid(16, 2) == QLatin1String("00");
     const QDateTime local = noDate ? QDateTime() : startTime(payload, 12, 10);
     if (local.isValid()) {
-        info.date = QLocale().toString(local.date(), QStringLiteral("dd MMM yyyy"));
+        info.startDate = local.date();
+        info.date = Helpers::formatDate(info.startDate, QString::fromLatin1(ExperimentInformation::dateFormat));
         info.dateTime = local.time().toString(QStringLiteral("HH:mm:ss"));
     } else {
         info.dateTime = payload.mid(18, 2) + QLatin1Char(':') + payload.mid(20, 2) + QLatin1Char(':') + payload.mid(22, 2);

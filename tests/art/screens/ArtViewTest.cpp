@@ -531,14 +531,14 @@ TEST_F(ArtPage, FrameRateLabelToolRulesAndHome)
     const Case cases[] = {{4, 10, "2.5"}, {3, 1, "0.33"}, {1, 12, "12.0"}, {12.5, 150, "12.5"}, {0.5, 3, "3.0"}};
     for (const Case &c : cases)
         EXPECT_EQ(ArtView::lengthText(c.fps, c.frames), c.length) << c.fps;
-    EXPECT_EQ(ArtView::frameRateLabel(12.5, 24), "12 Fps    2.0 Sec");
+    EXPECT_EQ(ArtView::frameRateLabel(12.5, 24), "12 Fps    2.0 s");
 
     ArtView *page = open();
-    EXPECT_EQ(page->frameRateText()->text(), "5 Fps    0.2 Sec");
+    EXPECT_EQ(page->frameRateText()->text(), "5 Fps    0.2 s");
     // The label follows the slider as it moves.
     page->frameRateSlider()->setValue(page->frameRateSlider()->value() + 3);
     EXPECT_EQ(art->timerTime(), 8);
-    EXPECT_EQ(page->frameRateText()->text(), "8 Fps    0.13 Sec");
+    EXPECT_EQ(page->frameRateText()->text(), "8 Fps    0.13 s");
 
     // Select, a selection, then Move: both rings stay; the pen drops them.
     click(page->toolButton("selected"));

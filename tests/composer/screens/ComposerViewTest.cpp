@@ -141,7 +141,7 @@ TEST_F(ComposerPage, StartPageShowsLabelsPlainCellsAndNothingToPage)
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(shell->router().currentRoute(), "/ComposerView");
     EXPECT_EQ(page->footer()->countText()->text(), "0 notes");
-    EXPECT_EQ(page->footer()->durationText()->text(), "0.0 Sec");
+    EXPECT_EQ(page->footer()->durationText()->text(), "0.0 s");
     EXPECT_FALSE(page->footer()->previousButton()->isEnabled());
     EXPECT_FALSE(page->footer()->nextButton()->isEnabled());
 

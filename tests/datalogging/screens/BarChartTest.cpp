@@ -122,7 +122,7 @@ TEST_F(Columns, HebrewTitlesAndButtonsIsolateTheUnit)
     ASSERT_NE(box.displaySensorButton(), nullptr);
     EXPECT_EQ(box.displaySensorButton()->text(), name + " (" + isolated + ")");
     EXPECT_TRUE(BarChart::valueLabel(21.5, 30, unit).endsWith(" " + isolated));
-    EXPECT_EQ(c.plot()->xAxis->label(), translate("Time") + " [" + UnitText::shown("s") + "]");
+    EXPECT_EQ(c.plot()->xAxis->label(), translate("Time") + " [" + UnitText::shown("שנ'") + "]");
 }
 
 TEST_F(Columns, BehindTheLineChartTheViewWaitsUntilShown)

@@ -3,6 +3,7 @@
 #include "protocol/CommonFunctions.h"
 #include "ScreensFixture.h"
 
+#include "datalogging/screens/DataLoggingToolbar.h"
 #include "datalogging/screens/DownloadDialog.h"
 #include "shell/widgets/ActivitySpinner.h"
 #include "support/UserInput.h"
@@ -156,6 +157,48 @@ TEST_F(Download, ClearLastWaitsDownloadingShowsProgressAndGreekIsWider)
     EXPECT_EQ(reopened->grid()->horizontalHeaderItem(2)->text(), QStringLiteral("Ώρα"));
     // The rates listed in English before are shown in Greek too.
     EXPECT_EQ(reopened->grid()->item(0, 3)->text(), QStringLiteral("1/s"));
+}
+
+// The list's dates keep their format and name the month in the language in
+// force: the one of the list's arrival, and the one chosen after it.
+TEST_F(Download, TheListsDatesNameTheMonthInTheLanguage)
+{
+    landing->setLanguage(QStringLiteral("ar"));
+    baseData();
+    DeviceStatus status;
+    status.experimentsCount = 1;
+    device->setDeviceStatus(status);
+    auto &p = openPage();
+    click(p.toolbar()->button(QStringLiteral("ToolbarFiles")));
+    settle();
+    click(p.toolbar()->menuItem(QStringLiteral("FilesDownload")));
+    scheduler->advance(50);
+    settle();
+    auto *dialog = qobject_cast<DownloadDialog *>(p.downloadDialog());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(takeWritten().contains(withCs("471445"))) << "the list is asked for";
+
+    // Experiment 1, sensors 30 and 54, one a second, 300 samples, started
+    // 05-03-2024 13:07:09 UTC.
+    parser->pushBuffer(withCs("2e6955" "01" "0003" "02" "012c" "050324" "130709" "0000"));
+    settle();
+    ASSERT_FALSE(dialog->isShowingSpinner());
+    const QString local = QDateTime(QDate(2024, 3, 5), QTime(13, 7, 9), Qt::UTC).toLocalTime().toString("HH:mm:ss");
+    EXPECT_EQ(dialog->grid()->item(0, 1)->text(), QStringLiteral("05 مارس 2024"));
+    EXPECT_EQ(dialog->grid()->item(0, 2)->text(), local);
+
+    click(dialog->closeButton()->findChild<QAbstractButton *>());
+    settle();
+    landing->setLanguage(QStringLiteral("ru"));
+    click(p.toolbar()->button(QStringLiteral("ToolbarFiles")));
+    settle();
+    click(p.toolbar()->menuItem(QStringLiteral("FilesDownload")));
+    scheduler->advance(50);
+    settle();
+    auto *russian = qobject_cast<DownloadDialog *>(p.downloadDialog());
+    ASSERT_NE(russian, nullptr);
+    ASSERT_FALSE(russian->isShowingSpinner());
+    EXPECT_EQ(russian->grid()->item(0, 1)->text(), QStringLiteral("05 мар. 2024"));
 }
 
 } // namespace

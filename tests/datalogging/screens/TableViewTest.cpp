@@ -88,7 +88,7 @@ TEST_F(TableViewTest, HebrewHeadersIsolateTheirUnits)
         return QString(UnitText::kFirstStrongIsolate) + unit + UnitText::kPopDirectionalIsolate;
     };
     QAbstractItemModel *model = box->table()->model();
-    EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), translate("Time") + " (" + isolated("s") + ")");
+    EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), translate("Time") + " (" + isolated("שנ'") + ")");
     EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(),
               Sensors::getSensorDisplayName(30) + " (" + isolated("°C") + ")");
 }

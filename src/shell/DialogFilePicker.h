@@ -1,0 +1,20 @@
+#pragma once
+
+#include "settings/files/FileAccess.h"
+
+namespace brenlow {
+
+// The file dialogs of the desktop: the platform's own where the platform has
+// one, else Qt's. Qt's texts in them follow the language through
+// ToolkitTranslations; in a language that Qt has no texts for, the dialog's
+// labels (look in, file name, file type) and its two buttons take the
+// application's texts instead.
+class DialogFilePicker final : public FilePicker {
+public:
+    std::optional<PickedFile> pickFile(const QString &title, const QString &folder,
+                                       const QStringList &extensions) override;
+    std::optional<QString> saveFile(const QString &title, const QString &folder, const QString &fileName,
+                                    const QStringList &extensions) override;
+};
+
+} // namespace brenlow

@@ -1,0 +1,117 @@
+// The save and open dialogs in the language in force: Qt's own texts where Qt
+// has the language, the application's texts for the dialog's labels and
+// buttons where it has not. Reached from the composer's Files menu.
+
+#include "ShellFixture.h"
+
+#include "composer/screens/ComposerFilesMenu.h"
+#include "composer/screens/ComposerView.h"
+#include "shell/DialogFilePicker.h"
+#include "shell/widgets/IconButtonWidget.h"
+#include "support/UserInput.h"
+
+#include <QAbstractButton>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+namespace brenlow::test {
+namespace {
+
+// What the dialog shows in its labels and buttons.
+struct Shown {
+    QString lookIn, fileName, fileType, accept, reject;
+    bool operator==(const Shown &) const = default;
+};
+
+void PrintTo(const Shown &s, std::ostream *os)
+{
+    *os << '{' << s.lookIn.toStdString() << " | " << s.fileName.toStdString() << " | " << s.fileType.toStdString()
+        << " | " << s.accept.toStdString() << " | " << s.reject.toStdString() << '}';
+}
+
+class FileDialogTest : public ShellFixture {
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        picker->real = &dialogs;
+        locations->downloadsDir = temp.filePath("Downloads");
+        QDir().mkpath(locations->downloadsDir);
+        startShell();
+        page = qobject_cast<ComposerView *>(shell->router().push(QStringLiteral("/ComposerView")));
+        ASSERT_NE(page, nullptr);
+        QCoreApplication::processEvents();
+    }
+
+    // Clicks the Files menu's entry; reads the dialog that opens and closes it
+    // with a click on its cancel button. None when no dialog showed.
+    std::optional<Shown> showDialog(const char *entry)
+    {
+        std::optional<Shown> shown;
+        QTimer watch;
+        int turns = 0;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible()) {
+                if (++turns > 10000)
+                    watch.stop();
+                return;
+            }
+            watch.stop();
+            auto label = [dialog](const char *name) {
+                auto *l = dialog->findChild<QLabel *>(QLatin1String(name));
+                return l ? l->text() : QStringLiteral("(none)");
+            };
+            auto *box = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+            QAbstractButton *cancel = box ? box->button(QDialogButtonBox::Cancel) : nullptr;
+            QString accept;
+            for (QAbstractButton *b : box ? box->buttons() : QList<QAbstractButton *>())
+                if (b != cancel)
+                    accept = b->text();
+            shown = Shown{label("lookInLabel"), label("fileNameLabel"), label("fileTypeLabel"), accept,
+                          cancel ? cancel->text() : QString()};
+            if (cancel)
+                click(cancel);
+            else
+                dialog->reject();
+        });
+        watch.start(0);
+        click(page->menuButton());
+        QAbstractButton *item = page->filesMenu()->button(QLatin1String(entry));
+        EXPECT_NE(item, nullptr) << entry;
+        if (item)
+            click(item);
+        watch.stop();
+        return shown;
+    }
+
+    DialogFilePicker dialogs;
+    ComposerView *page = nullptr;
+};
+
+TEST_F(FileDialogTest, LabelsAndButtonsFollowTheLanguage)
+{
+    // Greek: Qt has no texts for it; the dialog's own words come from the
+    // application's texts.
+    landing->setLanguage("el");
+    EXPECT_EQ(showDialog("ComposerMenuShareSave"),
+              (Shown{"Αναζήτηση σε:", "Όνομα αρχείου:", "Τύπος αρχείων:", "Αποθήκευση", "Άκυρο"}));
+    EXPECT_EQ(showDialog("ComposerMenuShareOpen"),
+              (Shown{"Αναζήτηση σε:", "Όνομα αρχείου:", "Τύπος αρχείων:", "Άνοιγμα", "Άκυρο"}));
+
+    // German: Qt's own German texts.
+    landing->setLanguage("de");
+    EXPECT_EQ(showDialog("ComposerMenuLocalSave"),
+              (Shown{"Suchen in:", "Datei&name:", "Dateien des Typs:", "S&peichern", "Abbrechen"}));
+
+    // Back to English: Qt's English again.
+    landing->setLanguage("en");
+    EXPECT_EQ(showDialog("ComposerMenuLocalOpen"),
+              (Shown{"Look in:", "File &name:", "Files of type:", "&Open", "Cancel"}));
+}
+
+} // namespace
+} // namespace brenlow::test
