@@ -16,13 +16,18 @@ QString shown(const QString &unit) { return shown(unit, Helpers::getTextDirectio
 QString nameWithUnit(const QString &name, const QString &unit, Brackets brackets)
 {
     const bool round = brackets == Brackets::Round;
-    return name + (round ? QStringLiteral(" (") : QStringLiteral(" [")) + shown(unit)
-           + (round ? QLatin1Char(')') : QLatin1Char(']'));
+    const Qt::LayoutDirection direction = Helpers::getTextDirection();
+    const QString text = name + (round ? QStringLiteral(" (") : QStringLiteral(" [")) + shown(unit, direction)
+                         + (round ? QLatin1Char(')') : QLatin1Char(']'));
+    if (direction != Qt::RightToLeft)
+        return text;
+    return kRightToLeftIsolate + text + kPopDirectionalIsolate;
 }
 
 QString plain(QString text)
 {
     text.remove(kFirstStrongIsolate);
+    text.remove(kRightToLeftIsolate);
     text.remove(kPopDirectionalIsolate);
     return text;
 }

@@ -15,6 +15,7 @@ namespace brenlow::UnitText {
 // plain label, so files read the same in every language (see plain()).
 
 inline constexpr QChar kFirstStrongIsolate{0x2068};
+inline constexpr QChar kRightToLeftIsolate{0x2067};
 inline constexpr QChar kPopDirectionalIsolate{0x2069};
 
 // The label as shown under the given direction; empty stays empty.
@@ -26,6 +27,10 @@ enum class Brackets { Round, Square };
 
 // name + " (" + shown(unit) + ")" (or " [" … "]"), under the language in force.
 // The brackets stand even for an empty unit, as the screens always show them.
+// Every screen that joins a name and its unit takes the text from here. Under a
+// right-to-left language the whole text is a right-to-left isolate (U+2067 …
+// U+2069): it reads name first, unit after it, even where it is drawn in a
+// left-to-right paragraph (a header or a chart laid out left to right).
 QString nameWithUnit(const QString &name, const QString &unit, Brackets brackets);
 
 // A shown text with the isolates taken out: what a file gets of it.

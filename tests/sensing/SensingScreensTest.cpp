@@ -841,4 +841,33 @@ TEST_F(SensingScreens, ArabicMirrorsTheGridButKeepsTheCardsRowAndToolbarLeftToRi
     }
 }
 
+// Right to left each gauge stands where it stands left to right, mirrored: as
+// far from the card's end edge as it is from the start edge in English.
+TEST_F(SensingScreens, RightToLeftEachGaugeStandsAtItsMirroredPlace)
+{
+    noDevice();
+    auto places = [this](const char *code) {
+        landing->setLanguage(code);
+        SensingPage *page = openPage();
+        auto *gauges = screenOf<GaugesScreen>(page);
+        QList<std::pair<int, int>> gaps; // from the card's left edge and from its right edge
+        for (GaugeDisplayWidget *card : gauges->cards()) {
+            const QRect g = card->gauge()->geometry();
+            gaps.append({g.left(), card->width() - 1 - g.right()});
+        }
+        shell->router().pop();
+        settle();
+        return gaps;
+    };
+    const auto ltr = places("en");
+    const auto rtl = places("he");
+    ASSERT_EQ(ltr.size(), 4);
+    ASSERT_EQ(rtl.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(rtl[i].second, ltr[i].first, 1);
+        EXPECT_NEAR(rtl[i].first, ltr[i].second, 1);
+    }
+}
+
 } // namespace

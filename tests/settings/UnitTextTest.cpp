@@ -80,7 +80,8 @@ TEST_F(UnitTextLanguage, NamesWithUnitsFollowTheLanguageAndFilesGetThemPlain)
     for (const char *code : {"he", "ar"}) {
         landing->setLanguage(code);
         const QString shown = UnitText::nameWithUnit(kHebrewName, "°C", UnitText::Brackets::Square);
-        EXPECT_EQ(shown, kHebrewName + " [" + UnitText::kFirstStrongIsolate + "°C" + UnitText::kPopDirectionalIsolate + "]")
+        EXPECT_EQ(shown, UnitText::kRightToLeftIsolate + kHebrewName + " [" + UnitText::kFirstStrongIsolate + "°C"
+                             + UnitText::kPopDirectionalIsolate + "]" + UnitText::kPopDirectionalIsolate)
             << code;
         EXPECT_EQ(UnitText::plain(shown), kHebrewName + " [°C]") << code;
     }

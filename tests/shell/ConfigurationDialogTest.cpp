@@ -14,6 +14,7 @@
 
 #include "support/MenuChecks.h"
 #include "support/QtPrinters.h"
+#include "support/InkChecks.h"
 #include "support/UserInput.h"
 
 #include <QAbstractButton>
@@ -494,6 +495,40 @@ TEST_F(ConfigurationDialogTest, TheLanguageListOpensFramedUnderItsFieldWithWhole
         ASSERT_TRUE(row.isValid()) << y;
         EXPECT_TRUE(viewport.contains(view->visualRect(row))) << "row " << row.row() << " is shown cut";
     }
+}
+
+// Under Hebrew every field's value stands at its right (start) edge, the
+// Language field's as the others', and the language list opened by a click
+// shows its names at the right too.
+TEST_F(ConfigurationDialogTest, UnderHebrewTheFieldsAndTheLanguageListStartAtTheRight)
+{
+    landing->setLanguage("he");
+    open();
+    QApplication::processEvents();
+    // The gap between the value's ink and the field's right and left edges.
+    auto gaps = [](QWidget *field) {
+        const QImage image = field->grab().toImage();
+        // Inside the rounded ends and the border.
+        const QRect ink = inkBox(image, QRect(24, image.height() / 4, image.width() - 48, image.height() / 2));
+        return std::pair{image.width() - 1 - ink.right(), ink.left()};
+    };
+    auto *language = child<QComboBox>("ConfigurationLanguage");
+    auto *autoOff = child<QComboBox>("ConfigurationAutoOff");
+    ASSERT_TRUE(language && autoOff);
+    const auto [languageEnd, languageStart] = gaps(language);
+    const auto [autoOffEnd, autoOffStart] = gaps(autoOff);
+    EXPECT_LT(languageEnd, languageStart);
+    EXPECT_LT(autoOffEnd, autoOffStart);
+    EXPECT_NEAR(languageEnd, autoOffEnd, 2);
+
+    click(language);
+    QAbstractItemView *view = language->view();
+    ASSERT_TRUE(view->isVisible());
+    const QImage rows = view->viewport()->grab().toImage();
+    const QRect first = view->visualRect(view->currentIndex());
+    const QRect ink = inkBox(rows, first);
+    ASSERT_FALSE(ink.isNull());
+    EXPECT_LT(first.right() - ink.right(), ink.left() - first.left());
 }
 
 } // namespace

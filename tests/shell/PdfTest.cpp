@@ -7,6 +7,7 @@
 #include "settings/files/FileRepository.h"
 #include "shell/widgets/IconButtonWidget.h"
 #include "support/TestPaths.h"
+#include "support/InkChecks.h"
 #include "support/UserInput.h"
 
 #include <QAbstractButton>
@@ -109,6 +110,32 @@ TEST_F(PdfTest, TheTitleFollowsTheBackButtonInEitherDirection)
             EXPECT_GT(left, back->geometry().right()) << code;
             EXPECT_LT(left, back->geometry().right() + 40) << code;
         }
+        shell->router().pop();
+    }
+}
+
+// The page arrows point outwards in either direction: under Hebrew the next
+// page is the arrow at the left, pointing left, and a click there turns to it.
+TEST_F(PdfTest, ThePageArrowsPointTheWayTheyTurnInEitherDirection)
+{
+    PdfController::to().setPdfPath(writePdf(temp.filePath("Lesson 1.pdf")));
+    for (const char *code : {"he", "ar", "en"}) {
+        SCOPED_TRACE(code);
+        landing->setLanguage(code);
+        auto *page = qobject_cast<PdfView *>(shell->router().push("/Pdf"));
+        ASSERT_NE(page, nullptr);
+        QCoreApplication::processEvents();
+        const bool rtl = QString(code) != "en";
+        QWidget *next = page->nextButton();
+        QWidget *previous = page->previousButton();
+        EXPECT_EQ(next->x() < previous->x(), rtl);
+        const int forward = rtl ? -1 : 1;
+        EXPECT_EQ(pointing(next->grab().toImage()), forward);
+        EXPECT_EQ(pointing(previous->grab().toImage()), -forward);
+        click(next);
+        EXPECT_EQ(page->viewer()->pageNavigator()->currentPage(), 1);
+        click(previous);
+        EXPECT_EQ(page->viewer()->pageNavigator()->currentPage(), 0);
         shell->router().pop();
     }
 }

@@ -212,14 +212,7 @@ bool ControlValueField::eventFilter(QObject *watched, QEvent *event)
 
 // ---- ControlIconDropdown ----------------------------------------------------------
 
-QPixmap controlIcon(const QString &path, QSize size, bool mirrored, qreal dpr)
-{
-    QPixmap pixmap = renderSvg(path, size, QColor(), dpr);
-    if (mirrored)
-        pixmap = pixmap.transformed(QTransform().scale(-1, 1));
-    pixmap.setDevicePixelRatio(dpr);
-    return pixmap;
-}
+QPixmap controlIcon(const QString &path, QSize size, qreal dpr) { return renderSvg(path, size, QColor(), dpr); }
 
 ControlIconDropdown::ControlIconDropdown(const QString &focusLabel, QVariant selected, const QString &selectedIcon,
                                          const QString &hint, const QList<Entry> &entries, int menuWidth,
@@ -234,7 +227,8 @@ ControlIconDropdown::ControlIconDropdown(const QString &focusLabel, QVariant sel
     setCursor(Qt::PointingHandCursor);
     setIconSize(QSize(30, 30));
     for (const Entry &e : entries)
-        addItem(QIcon(controlIcon(e.icon, QSize(30, 30), false, 2)), QStringLiteral("  ") + e.name, e.id);
+        addItem(QIcon(controlIcon(e.icon, QSize(30, 30), 2)), QStringLiteral("  ") + e.name, e.id);
+    alignItemsToStart(this);
     const int index = findData(m_selected);
     setCurrentIndex(index);
     if (m_selected.isValid()) {
@@ -269,6 +263,7 @@ QList<QVariant> ControlIconDropdown::offered() const
 void ControlIconDropdown::showPopup()
 {
     m_menuOpen = true;
+    keepRowsWhereAligned(this);
     QComboBox::showPopup();
     placeMenuInWindow(this, kMenuMaxHeight);
 }
@@ -295,8 +290,7 @@ void ControlIconDropdown::paintEvent(QPaintEvent *)
     p.setBrush(Qt::white);
     p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
     if (m_selected.isValid()) {
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
-        const QPixmap icon = controlIcon(m_selectedIcon, QSize(38, 38), rtl, devicePixelRatioF());
+        const QPixmap icon = controlIcon(m_selectedIcon, QSize(38, 38), devicePixelRatioF());
         const QSizeF s = icon.deviceIndependentSize();
         p.drawPixmap(QPointF(box.center().x() - s.width() / 2, box.center().y() - s.height() / 2), icon);
         return;

@@ -125,7 +125,8 @@ QWidget *controlChooserStrip(const QString &fill, const QList<QWidget *> &button
 CustomPointedPopup2 *openControlPopup(QWidget *content, QWidget *anchor, const QColor &background, int columns,
                                       double height, QObject *owner);
 
-// An icon mirrored for right-to-left languages.
-QPixmap controlIcon(const QString &path, QSize size, bool mirrored, qreal dpr);
+// A sensor's or an output's icon. It is a picture of the thing, and some hold
+// letters ("R", "L", "AV"): it is never mirrored, whatever the language.
+QPixmap controlIcon(const QString &path, QSize size, qreal dpr);
 
 } // namespace brenlow

@@ -9,6 +9,7 @@
 #include "device/SendPath.h"
 #include "protocol/SenderParser.h"
 #include "settings/LandingController.h"
+#include "settings/LanguageHelpers.h"
 #include "settings/Translations.h"
 #include "shell/Router.h"
 #include "shell/widgets/CustomPointedPopup2.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPainter>
+#include <QStyle>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
@@ -139,15 +141,18 @@ protected:
             p.fillPath(bg, QColor(QStringLiteral("#eeefef")));
         }
         p.setOpacity(isEnabled() ? 1.0 : 0.4);
-        int x = 10;
+        // Icon and text from the start edge, as the section headings above them.
+        const int iconSpace = m_icon.isEmpty() ? 0 : 24 + 12;
         if (!m_icon.isEmpty()) {
             const QPixmap pm = renderSvg(m_icon, QSizeF(24, 24), m_color, devicePixelRatioF());
-            p.drawPixmap(QRectF(x, (height() - 24) / 2.0, 24, 24), pm, pm.rect());
-            x += 24 + 12;
+            const QRect icon = QStyle::visualRect(layoutDirection(), rect(), QRect(10, (height() - 24) / 2, 24, 24));
+            p.drawPixmap(QRectF(icon), pm, pm.rect());
         }
         p.setPen(m_color);
         p.setFont(font());
-        p.drawText(QRect(x, 0, width() - x - 6, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+        const QRect textBox = QStyle::visualRect(layoutDirection(), rect(), rect().adjusted(10 + iconSpace, 0, -6, 0));
+        p.drawText(textBox, Qt::AlignVCenter | Qt::AlignAbsolute | (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft),
+                   text());
     }
     void enterEvent(QEnterEvent *) override { update(); }
     void leaveEvent(QEvent *) override { update(); }
@@ -474,6 +479,7 @@ QWidget *DataLoggingToolbar::displayPopupContent()
 {
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("DisplayPopup"));
+    content->setLayoutDirection(Helpers::getTextDirection());
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
@@ -498,6 +504,7 @@ QWidget *DataLoggingToolbar::filesMenuContent()
 {
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("FilesMenu"));
+    content->setLayoutDirection(Helpers::getTextDirection());
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

@@ -52,27 +52,28 @@ Dropdown::Dropdown(const QStringList &items, const QString &hint, const std::opt
     setFixedSize(kWidth, kHeight);
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(hint);
+    // The arrow stands at the field's end edge, the value starts at the other.
+    const bool rtl = Helpers::getTextDirection() == Qt::RightToLeft;
     setStyleSheet(QStringLiteral(
         "QComboBox { combobox-popup: 0; background: white; border: 1.2px solid black; border-radius: 30px;"
-        " padding: 0 44px 0 22px; font-size: 18px; font-weight: bold; color: black; }"
+        " padding: 0 %1px 0 %2px; font-size: 18px; font-weight: bold; color: black; }"
         "QComboBox[placeholder=\"true\"] { color: #9E9E9E; }"
         "QComboBox::drop-down { width: 0px; border: none; }"
         "QComboBox::down-arrow { image: none; width: 0px; }"
         "QComboBox QAbstractItemView { background: white; border-radius: 14px; padding: 6px; font-size: 18px;"
         " font-weight: bold; color: black; selection-background-color: #eeefef; selection-color: black; outline: 0; }"
-        "QComboBox QAbstractItemView::item { min-height: 44px; padding: 0 12px; }"));
+        "QComboBox QAbstractItemView::item { min-height: 44px; padding: 0 12px; }")
+                      .arg(rtl ? 22 : 44)
+                      .arg(rtl ? 44 : 22));
     setPlaceholderText(hint);
     addItems(items);
-    const Qt::Alignment alignment =
-        (Helpers::getTextDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
-    for (int i = 0; i < count(); ++i)
-        setItemData(i, QVariant::fromValue(alignment), Qt::TextAlignmentRole);
+    alignItemsToStart(this);
     setCurrentIndex(selectedValue ? int(items.indexOf(*selectedValue)) : -1);
     setProperty("placeholder", currentIndex() < 0);
     auto *arrow = new QLabel(this);
     arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
     arrow->setPixmap(renderSvg(glyphAssetPath(Glyph::DropDownArrow), QSizeF(30, 30), Qt::black, devicePixelRatioF()));
-    arrow->setGeometry(kWidth - 44, (kHeight - 30) / 2, 30, 30);
+    arrow->setGeometry(rtl ? 14 : kWidth - 44, (kHeight - 30) / 2, 30, 30);
     connect(this, qOverload<int>(&QComboBox::activated), this, [this, onChanged = std::move(onChanged)](int index) {
         setProperty("placeholder", false);
         style()->unpolish(this);
@@ -88,6 +89,7 @@ int Dropdown::escapeHandlerCount() { return g_escapeHandlers; }
 
 void Dropdown::showPopup()
 {
+    keepRowsWhereAligned(this);
     QComboBox::showPopup();
     placeMenuInWindow(this, kMenuMaxHeight);
     handleMenuStateChange(true);

@@ -141,13 +141,14 @@ void GaugeDisplayWidget::placeChildren()
     // The icon at the bottom left whatever the language.
     m_icon->move(0, int(h - 70));
     // The gauge between the icon and an empty box, moved 70 toward the start,
-    // then by the style's own nudge toward the end.
-    const Qt::LayoutDirection dir = layoutDirection();
-    double shift = AppDirection::offset(dir, -70, 0).x();
+    // then by the style's own nudge toward the end. Worked out left to right;
+    // right to left the gauge stands where that place is mirrored, as far from
+    // the card's end edge as it stands from the start edge left to right.
+    double shift = -70;
     if (auto *linear = qobject_cast<LinearGauge *>(m_gauge))
-        shift += AppDirection::offset(dir, linear->endShift(), 0).x();
+        shift += linear->endShift();
     else if (qobject_cast<CircleColorGauge *>(m_gauge))
-        shift += AppDirection::offset(dir, 70, 0).x();
+        shift += 70;
     QSizeF size = m_gauge->sizeHint();
     if (m_gauge->minimumWidth() == m_gauge->maximumWidth())
         size.setWidth(m_gauge->width());
@@ -159,7 +160,9 @@ void GaugeDisplayWidget::placeChildren()
         size.setWidth(std::max(260.0, w - 140));
     const double centre = 70 + (w - 70 - size.width()) / 2 + size.width() / 2 + shift;
     // The nudges never push the gauge off its card (narrow cards, right-to-left).
-    const double left = std::clamp(centre - size.width() / 2, 0.0, std::max(0.0, w - size.width()));
+    double left = std::clamp(centre - size.width() / 2, 0.0, std::max(0.0, w - size.width()));
+    if (AppDirection::isRtl(layoutDirection()))
+        left = w - size.width() - left;
     m_gauge->setGeometry(QRectF(left, (h - size.height()) / 2, size.width(), size.height()).toRect());
 }
 

@@ -132,23 +132,25 @@ void PdfView::buildTools(QWidget *tools)
     row->setContentsMargins(16, 0, 16, 0);
     row->setSpacing(8);
     auto button = [tools, row](const char *name, const QString &text, const QString &tooltipKey,
-                               std::function<void()> action) {
-        auto *b = new IconButtonWidget(kToolFill, Qt::black, std::move(action), kToolSize,
-                                       {.textFontSize = 20, .tooltipKey = tooltipKey, .txt = text}, tools);
+                               std::function<void()> action, bool arrow = false) {
+        auto *b = new IconButtonWidget(
+            kToolFill, Qt::black, std::move(action), kToolSize,
+            {.textFontSize = 20, .tooltipKey = tooltipKey, .txt = text, .txtIsDirectionGlyph = arrow}, tools);
         b->setObjectName(QLatin1String(name));
         b->setAccessibleName(translate(tooltipKey));
         row->addWidget(b, 0, Qt::AlignVCenter);
         return b;
     };
     row->addStretch(1);
-    m_previous = button("PdfPreviousPage", QStringLiteral("‹"), QStringLiteral("Previous_page"), [this] { stepPage(-1); });
+    m_previous = button("PdfPreviousPage", QStringLiteral("‹"), QStringLiteral("Previous_page"), [this] { stepPage(-1); },
+                        true);
     m_pageLabel = new QLabel(tools);
     m_pageLabel->setObjectName(QStringLiteral("PdfPageLabel"));
     m_pageLabel->setMinimumWidth(80);
     m_pageLabel->setAlignment(Qt::AlignCenter);
     m_pageLabel->setStyleSheet(QStringLiteral("color: black; font-size: 16px;"));
     row->addWidget(m_pageLabel);
-    m_next = button("PdfNextPage", QStringLiteral("›"), QStringLiteral("Next_page"), [this] { stepPage(1); });
+    m_next = button("PdfNextPage", QStringLiteral("›"), QStringLiteral("Next_page"), [this] { stepPage(1); }, true);
     row->addSpacing(24);
     m_zoomOut = button("PdfZoomOut", QStringLiteral("−"), QStringLiteral("Zoom_out"), [this] { zoomBy(1 / kZoomStep); });
     m_zoomIn = button("PdfZoomIn", QStringLiteral("+"), QStringLiteral("Zoom_in"), [this] { zoomBy(kZoomStep); });

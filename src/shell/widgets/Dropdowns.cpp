@@ -15,8 +15,14 @@ namespace brenlow {
 
 namespace {
 
-QString fieldStyle(const QColor &fill, const QMargins &padding)
+// padding is by the language's edges: left is the start side, right the end
+// side, and the value keeps 20 more from the start edge. A style sheet's
+// padding is physical: right to left, the sides swap here.
+QString fieldStyle(const QColor &fill, const QMargins &padding, Qt::LayoutDirection direction)
 {
+    const bool rtl = direction == Qt::RightToLeft;
+    const int start = 20 + padding.left();
+    const int end = padding.right();
     return QStringLiteral(
                "QComboBox { combobox-popup: 0; background: %1; border: 2px solid black; border-radius: 30px; min-height: 56px;"
                " padding: %2px %3px %4px %5px; font-size: 18px; font-weight: 500; color: black; }"
@@ -39,12 +45,25 @@ QString fieldStyle(const QColor &fill, const QMargins &padding)
                " QComboBox QAbstractItemView QScrollBar::sub-page:vertical { background: none; }")
         .arg(fill.name())
         .arg(padding.top())
-        .arg(padding.right())
+        .arg(rtl ? start : end)
         .arg(padding.bottom())
-        .arg(20 + padding.left());
+        .arg(rtl ? end : start);
 }
 
 } // namespace
+
+void alignItemsToStart(QComboBox *combo)
+{
+    const Qt::Alignment start =
+        (Helpers::getTextDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+    for (int i = 0; i < combo->count(); ++i)
+        combo->setItemData(i, QVariant::fromValue(start), Qt::TextAlignmentRole);
+}
+
+void keepRowsWhereAligned(QComboBox *combo)
+{
+    combo->view()->setLayoutDirection(Qt::LeftToRight);
+}
 
 void placeMenuInWindow(QComboBox *combo, int maxListHeight)
 {
@@ -95,10 +114,11 @@ DropdownControl::DropdownControl(QVariant value, const QString &hint, const QVar
     if (!m_fill.isValid())
         m_fill = Qt::white;
     m_padding = options.contentPadding;
-    setStyleSheet(fieldStyle(m_fill, m_padding));
+    setStyleSheet(fieldStyle(m_fill, m_padding, Helpers::getTextDirection()));
     setPlaceholderText(hint);
     for (const QVariant &item : items)
         addItem(item.toString(), item);
+    alignItemsToStart(this);
     setCurrentIndex(value.isValid() ? items.indexOf(value) : -1);
     if (options.dropdownWidth)
         setFixedWidth(*options.dropdownWidth);
@@ -113,8 +133,8 @@ DropdownControl::DropdownControl(QVariant value, const QString &hint, const QVar
         m_suffix->setStyleSheet(QStringLiteral("color: black; font-size: 18px; font-weight: 500;"));
         m_suffix->setAttribute(Qt::WA_TransparentForMouseEvents);
         layout->addWidget(m_suffix);
-        updatePadding();
     }
+    updatePadding();
     connect(this, qOverload<int>(&QComboBox::activated), this, [this, onChanged](int index) {
         if (index >= 0 && index < m_items.size() && onChanged)
             onChanged(m_items.at(index));
@@ -130,17 +150,17 @@ void DropdownControl::changeEvent(QEvent *event)
 
 void DropdownControl::updatePadding()
 {
-    if (!m_suffix)
-        return;
-    // The suffix keeps 20 from the field's end edge; a layout's margins are
-    // physical, so they are mirrored by hand.
-    constexpr int kSuffixEndGap = 20;
-    layout()->setContentsMargins(isRightToLeft() ? kSuffixEndGap : 0, 0, isRightToLeft() ? 0 : kSuffixEndGap, 0);
     QMargins padding = m_padding;
-    // The suffix stands at the left edge right to left, where the value is drawn too.
-    if (isRightToLeft())
-        padding.setLeft(padding.left() + m_suffix->sizeHint().width() + 8);
-    setStyleSheet(fieldStyle(m_fill, padding));
+    if (m_suffix) {
+        // The suffix keeps 20 from the field's end edge; a layout's margins are
+        // physical, so they are mirrored by hand.
+        constexpr int kSuffixEndGap = 20;
+        layout()->setContentsMargins(isRightToLeft() ? kSuffixEndGap : 0, 0, isRightToLeft() ? 0 : kSuffixEndGap, 0);
+        // Right to left the value keeps clear of the suffix at the end edge.
+        if (isRightToLeft())
+            padding.setRight(padding.right() + kSuffixEndGap + m_suffix->sizeHint().width() + 8);
+    }
+    setStyleSheet(fieldStyle(m_fill, padding, layoutDirection()));
 }
 
 QString DropdownControl::shownSuffix() const { return m_suffix ? m_suffix->text() : QString(); }
@@ -148,6 +168,7 @@ QString DropdownControl::shownSuffix() const { return m_suffix ? m_suffix->text(
 void DropdownControl::showPopup()
 {
     m_menuOpen = true;
+    keepRowsWhereAligned(this);
     QComboBox::showPopup();
     // A list taller than its menu scrolls, and shows that it does.
     view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -166,14 +187,11 @@ DropdownGeneralConvert::DropdownGeneralConvert(QMargins contentPadding, const QS
     : QComboBox(parent)
 {
     setObjectName(QStringLiteral("DropdownGeneralConvert"));
-    setStyleSheet(fieldStyle(Qt::white, contentPadding));
+    setStyleSheet(fieldStyle(Qt::white, contentPadding, Helpers::getTextDirection()));
     setFixedWidth(300);
     setPlaceholderText(hint);
     addItems(items);
-    const bool rtl = Helpers::getTextDirection() == Qt::RightToLeft;
-    for (int i = 0; i < count(); ++i)
-        setItemData(i, QVariant::fromValue(Qt::Alignment(rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter),
-                    Qt::TextAlignmentRole);
+    alignItemsToStart(this);
     const int selected = indexFor(value, count());
     setCurrentIndex(selected);
     setEnabled(enabled);
@@ -200,6 +218,7 @@ void DropdownGeneralConvert::showPopup()
 {
     if (!isEnabled())
         return;
+    keepRowsWhereAligned(this);
     QComboBox::showPopup();
     view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     placeMenuInWindow(this, INT_MAX);

@@ -21,6 +21,15 @@ namespace brenlow {
 // a plain list (no scroll arrows, the current entry not laid over the field).
 void placeMenuInWindow(QComboBox *combo, int maxListHeight);
 
+// Drop-downs align to the start edge of the language in force: the value in
+// the field and the entries of the open list (right under Hebrew and Arabic).
+// Call once the items are added.
+void alignItemsToStart(QComboBox *combo);
+// The rows' alignments are physical (the field's style sheet reads them so):
+// the open list lays its rows out left to right, so that a row aligned right
+// stays at the right. Call right before QComboBox::showPopup.
+void keepRowsWhereAligned(QComboBox *combo);
+
 // Every member has an initialiser, so callers name only what they set.
 struct DropdownControlOptions {
     QMargins contentPadding = {};

@@ -3,6 +3,7 @@
 #include "core/MyApp.h"
 #include "core/Registry.h"
 #include "device/DeviceController.h"
+#include "settings/LanguageHelpers.h"
 #include "settings/Translations.h"
 #include "shell/widgets/CustomPointedPopup2.h"
 #include "shell/widgets/Glyph.h"
@@ -13,6 +14,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QVBoxLayout>
 
 namespace brenlow {
@@ -39,9 +42,42 @@ QWidget *heading(const FilesMenuLook &look, const QString &key, QWidget *parent)
     return row;
 }
 
+// An entry that fills the menu's width: its icon and text from the start edge
+// (the style sheet's "text-align" mirrors the icon but not the text).
+class FullWidthEntry : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter p(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.text.clear();
+        option.icon = QIcon();
+        p.drawControl(QStyle::CE_PushButton, option);
+        constexpr int kPadding = 14;
+        constexpr int kGap = 8;
+        int start = kPadding;
+        if (!icon().isNull()) {
+            const QRect box = QStyle::visualRect(layoutDirection(), rect(),
+                                                 QRect(start, (height() - iconSize().height()) / 2, iconSize().width(),
+                                                       iconSize().height()));
+            icon().paint(&p, box, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+            start += iconSize().width() + kGap;
+        }
+        const QRect textBox = QStyle::visualRect(layoutDirection(), rect(), rect().adjusted(start, 0, -kPadding, 0));
+        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+        p.drawText(textBox, Qt::AlignVCenter | Qt::AlignAbsolute | (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft),
+                   text());
+    }
+};
+
 QPushButton *entryButton(const FilesMenuLook &look, const FilesMenuEntry &entry, QWidget *parent)
 {
-    auto *button = new QPushButton(translate(entry.textKey), parent);
+    auto *button = look.fullWidthEntries ? new FullWidthEntry(translate(entry.textKey), parent)
+                                         : new QPushButton(translate(entry.textKey), parent);
     button->setObjectName(entry.objectName);
     button->setAccessibleName(entry.accessibleName.isEmpty() ? translate(entry.textKey) : entry.accessibleName);
     button->setCursor(Qt::PointingHandCursor);
@@ -139,6 +175,9 @@ QWidget *FilesMenuPopup::buildContent(const QString &contentName, const std::vec
 {
     auto *content = new QWidget;
     content->setObjectName(contentName);
+    // Headings and entries start at the start edge of the language in force,
+    // also where the menu's button stands in a row laid out left to right.
+    content->setLayoutDirection(Helpers::getTextDirection());
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(6, 6, 6, 6);
     column->setSpacing(4);

@@ -59,7 +59,7 @@ struct FilesMenuLook {
     // The heading's text stands behind three blanks, close to its icon.
     bool blanksBeforeHeading = false;
     QString lineColor = QStringLiteral("#f4dec7");
-    // Lone entries fill the width, their text on the left.
+    // Lone entries fill the width, their text at the start edge.
     bool fullWidthEntries = false;
     // Escape closes the open menu.
     bool escapeCloses = false;

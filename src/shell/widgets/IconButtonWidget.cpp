@@ -134,7 +134,15 @@ void IconButtonWidget::paintEvent(QPaintEvent *)
             font.setPixelSize(std::max(1, int(m_options.textFontSize * inner.width() / width)));
         p.setFont(font);
         p.setPen(Qt::black);
-        p.drawText(inner, Qt::AlignCenter | Qt::TextSingleLine, m_options.txt);
+        QString text = m_options.txt;
+        if (m_options.txtIsDirectionGlyph) {
+            // The glyph is chosen here; the text layout must not mirror it again.
+            if (layoutDirection() == Qt::RightToLeft)
+                for (QChar &c : text)
+                    c = c.mirroredChar();
+            p.setLayoutDirection(Qt::LeftToRight);
+        }
+        p.drawText(inner, Qt::AlignCenter | Qt::TextSingleLine, text);
     }
 }
 

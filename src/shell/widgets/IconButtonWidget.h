@@ -24,6 +24,9 @@ struct IconButtonOptions {
     // When set, the tooltip is this key's text and follows each language change.
     QString tooltipKey = {};
     QString txt = {};
+    // txt is a direction glyph ("‹", "›"): under right to left it shows its
+    // mirror image, pointing the other way.
+    bool txtIsDirectionGlyph = false;
     // An SVG image drawn in the button's icon colour instead of its own
     // colours (a dark asset shown light on a dark button).
     bool tintSvg = false;

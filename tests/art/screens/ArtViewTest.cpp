@@ -26,6 +26,7 @@
 #include "shell/widgets/IconButtonWidget.h"
 #include "shell/widgets/MessageBar.h"
 #include "shell/widgets/SliderArtWidget.h"
+#include "support/InkChecks.h"
 #include "support/Pictures.h"
 #include "support/UserInput.h"
 #include "composer/ComposerFiles.h"
@@ -775,4 +776,33 @@ TEST_F(ArtPage, ArabicKeepsThePageLeftToRight)
     EXPECT_EQ(page->downloadModal()->box()->clearAllButton()->width(), 19 * clearAll.size());
     art->setIsShowDownloadArtModal(false);
     landing->setLanguage(QStringLiteral("en"));
+}
+
+// Under Hebrew the Files menu's lone entries start at its right edge, under
+// the headings: icon first, then the text.
+TEST_F(ArtPage, UnderHebrewTheFilesMenusEntriesStartAtTheRight)
+{
+    ArtView *page = open();
+    landing->setLanguage("he");
+    settle();
+    click(page->filesButton());
+    settle();
+    ArtFilesMenu *menu = page->filesMenu();
+    ASSERT_TRUE(menu->isOpen());
+    for (const char *name : {"ArtMenuExport", "ArtMenuImport", "ArtMenuLessonPlans"}) {
+        SCOPED_TRACE(name);
+        QAbstractButton *entry = menu->button(QString::fromLatin1(name));
+        ASSERT_NE(entry, nullptr);
+        const QImage image = entry->grab().toImage();
+        const QRect ink = inkBox(image);
+        ASSERT_FALSE(ink.isNull());
+        EXPECT_LT(image.width() - 1 - ink.right(), ink.left());
+        // The icon (24 wide) at the start edge, the text at its left.
+        const QRect icon = inkBox(image, QRect(ink.right() - 23, 0, 24, image.height()));
+        const QRect text = inkBox(image, QRect(0, 0, ink.right() - 30, image.height()));
+        EXPECT_FALSE(icon.isNull());
+        EXPECT_FALSE(text.isNull());
+        EXPECT_GT(text.right(), image.width() / 2);
+    }
+    landing->setLanguage("en");
 }

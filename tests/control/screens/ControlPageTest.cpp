@@ -16,6 +16,9 @@
 #include "shell/widgets/IconButtonWidget.h"
 #include "shell/widgets/NoticeBar.h"
 #include "shell/landing/LandingView.h"
+#include "settings/ControlRuleIcons.h"
+#include "shell/widgets/Glyph.h"
+#include "support/InkChecks.h"
 #include "support/Pictures.h"
 #include "support/QtPrinters.h"
 #include "support/TextRecorder.h"
@@ -24,6 +27,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -572,4 +576,43 @@ TEST_F(ControlScreen, SectionBackClosesANoticeFirst)
     click(section->backButton());
     settle();
     EXPECT_EQ(shell->router().currentRoute(), "/");
+}
+
+// An output's icon holds letters ("R", "L", "AV"): under Arabic and Hebrew the
+// chosen output shows its icon as it is, never mirrored.
+TEST_F(ControlScreen, RightToLeftShowsTheChosenOutputsIconUnmirrored)
+{
+    ControlPage *page = open();
+    const char *outputs[] = {"Voltage_right", "Servo_left", "Contact_right"};
+    for (const char *code : {"ar", "he"}) {
+        landing->setLanguage(code);
+        control->resetThenItems();
+        settle();
+        for (int row = 0; row < 3; ++row) {
+            SCOPED_TRACE(std::string(code) + " " + outputs[row]);
+            if (row > 0) {
+                control->addThenItem();
+                settle();
+            }
+            ASSERT_TRUE(chooseItem(thenRow(page, row)->outputDropdown(), QStringLiteral("  ") + tr(outputs[row])));
+            settle();
+            QWidget *field = thenRow(page, row)->outputDropdown();
+            ASSERT_EQ(field->layoutDirection(), Qt::RightToLeft);
+            const QImage shown = field->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+            // The icon stands at the field's centre, 38 × 38.
+            const QRect square(int(field->width() / 2.0 - 19), int(field->height() / 2.0 - 19), 38, 38);
+            QImage icon(38, 38, QImage::Format_ARGB32);
+            icon.fill(Qt::white);
+            {
+                QPainter p(&icon);
+                p.drawPixmap(0, 0, renderSvg(Helpers::getThenIconStrByName(tr(outputs[row])), QSizeF(38, 38)));
+            }
+            const QImage region = shown.copy(square);
+            const double asIs = maskDifference(inkMask(region), inkMask(icon));
+            const double mirrored = maskDifference(inkMask(region), inkMask(icon.mirrored(true, false)));
+            EXPECT_LT(asIs, mirrored);
+        }
+    }
+    landing->setLanguage("en");
+    settle();
 }

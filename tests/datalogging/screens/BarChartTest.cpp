@@ -118,11 +118,15 @@ TEST_F(Columns, HebrewTitlesAndButtonsIsolateTheUnit)
     ASSERT_EQ(unit, "°C");
     const QString isolated = QString(UnitText::kFirstStrongIsolate) + unit + UnitText::kPopDirectionalIsolate;
     const QString name = Sensors::getSensorDisplayName(30);
-    EXPECT_EQ(c.plot()->yAxis->label(), name + " [" + isolated + "]");
+    // The whole "name (unit)" is a right-to-left isolate too (UnitText::nameWithUnit).
+    const auto whole = [](const QString &text) {
+        return UnitText::kRightToLeftIsolate + text + UnitText::kPopDirectionalIsolate;
+    };
+    EXPECT_EQ(c.plot()->yAxis->label(), whole(name + " [" + isolated + "]"));
     ASSERT_NE(box.displaySensorButton(), nullptr);
-    EXPECT_EQ(box.displaySensorButton()->text(), name + " (" + isolated + ")");
+    EXPECT_EQ(box.displaySensorButton()->text(), whole(name + " (" + isolated + ")"));
     EXPECT_TRUE(BarChart::valueLabel(21.5, 30, unit).endsWith(" " + isolated));
-    EXPECT_EQ(c.plot()->xAxis->label(), translate("Time") + " [" + UnitText::shown("שנ'") + "]");
+    EXPECT_EQ(c.plot()->xAxis->label(), whole(translate("Time") + " [" + UnitText::shown("שנ'") + "]"));
 }
 
 TEST_F(Columns, BehindTheLineChartTheViewWaitsUntilShown)

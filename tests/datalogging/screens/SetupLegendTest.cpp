@@ -9,7 +9,10 @@
 #include "protocol/CommonFunctions.h"
 #include "shell/widgets/A11y.h"
 #include "shell/widgets/IconButtonWidget.h"
+#include "support/InkChecks.h"
 #include "support/UserInput.h"
+#include <QAbstractItemView>
+#include <QLabel>
 
 #include <QPushButton>
 #include <QTest>
@@ -253,6 +256,40 @@ TEST_F(Dialogs, LegendJoinedRowAndColourPopup)
     settle();
     EXPECT_TRUE(box.colorPopupContent()->findChild<IconButtonWidget *>(QStringLiteral("SwatchE7A900"))
                     ->property("marked").toBool());
+}
+
+// Under Hebrew a set-up drop-down has its arrow at the left (end) edge and its
+// value at the right; the list opened by a click shows its entries at the right.
+TEST_F(Dialogs, UnderHebrewTheSetupDropDownStartsAtTheRightWithItsArrowAtTheLeft)
+{
+    landing->setLanguage(QStringLiteral("he"));
+    auto &dialog = openSetup({21, 54, 30}, {54});
+    Dropdown *rate = dialog.box()->rateDropdown();
+    ASSERT_TRUE(rate && rate->currentIndex() >= 0);
+    const QImage field = rate->grab().toImage();
+    // Inside the rounded ends and the border.
+    const QRect inside(12, field.height() / 4, field.width() - 24, field.height() / 2);
+    const QRect ink = inkBox(field, inside);
+    // The arrow is the leftmost ink, the value the rightmost, near the edge.
+    auto *arrow = rate->findChild<QLabel *>();
+    ASSERT_TRUE(arrow);
+    EXPECT_LT(arrow->geometry().center().x(), field.width() / 2);
+    EXPECT_GE(ink.left(), arrow->x());
+    const int afterArrow = arrow->geometry().right() + 1;
+    const QRect value = inkBox(field, QRect(afterArrow, field.height() / 4, field.width() - 12 - afterArrow,
+                                            field.height() / 2));
+    ASSERT_FALSE(value.isNull());
+    EXPECT_LE(field.width() - 1 - value.right(), 30);
+
+    click(rate);
+    QAbstractItemView *view = rate->view();
+    ASSERT_TRUE(view->isVisible());
+    const QImage rows = view->viewport()->grab().toImage();
+    const QRect first = view->visualRect(view->currentIndex());
+    const QRect entry = inkBox(rows, first);
+    ASSERT_FALSE(entry.isNull());
+    EXPECT_LT(first.right() - entry.right(), entry.left() - first.left());
+    click(rate);
 }
 
 } // namespace

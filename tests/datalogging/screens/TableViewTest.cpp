@@ -3,6 +3,7 @@
 
 #include "ScreensFixture.h"
 
+#include "datalogging/screens/BarChartBox.h"
 #include "datalogging/screens/GridBox.h"
 #include "datalogging/screens/RecordingSubToolbar.h"
 #include "datalogging/table/SamplesTableModel.h"
@@ -10,6 +11,7 @@
 #include "protocol/Sensors.h"
 #include "settings/UnitText.h"
 #include "shell/widgets/IconButtonWidget.h"
+#include "support/InkChecks.h"
 #include "support/QtPrinters.h"
 #include "support/TextRecorder.h"
 #include "support/UserInput.h"
@@ -84,13 +86,49 @@ TEST_F(TableViewTest, HebrewHeadersIsolateTheirUnits)
     openPage();
     auto *box = page->findChild<GridBox *>(QStringLiteral("GridBox"));
     ASSERT_TRUE(box);
-    const auto isolated = [](const QString &unit) {
-        return QString(UnitText::kFirstStrongIsolate) + unit + UnitText::kPopDirectionalIsolate;
+    const auto shown = [](const QString &name, const QString &unit) {
+        return UnitText::kRightToLeftIsolate + name + " (" + UnitText::kFirstStrongIsolate + unit
+               + UnitText::kPopDirectionalIsolate + ")" + UnitText::kPopDirectionalIsolate;
     };
     QAbstractItemModel *model = box->table()->model();
-    EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), translate("Time") + " (" + isolated("שנ'") + ")");
-    EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(),
-              Sensors::getSensorDisplayName(30) + " (" + isolated("°C") + ")");
+    EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), shown(translate("Time"), "שנ'"));
+    EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), shown(Sensors::getSensorDisplayName(30), "°C"));
+}
+
+// Under Hebrew every "name (unit)" reads name first, its unit after it, where
+// the screen draws it: the table's headers and the column view's sensor button
+// (both in rows laid out left to right) as the line view's button.
+TEST_F(TableViewTest, HebrewNamesAndUnitsReadNameFirstOnEveryView)
+{
+    landing->setLanguage(QStringLiteral("he"));
+    baseData({30});
+    device->setOnlineRate(CommonFunctions::getRate(QStringLiteral("02")));
+    samples(3);
+    dataLogging->setActiveFunction(QStringLiteral("Table"));
+    openPage();
+    auto *box = page->findChild<GridBox *>(QStringLiteral("GridBox"));
+    ASSERT_TRUE(box);
+    QHeaderView *header = box->table()->horizontalHeader();
+    const QImage headers = header->viewport()->grab().toImage();
+    QFont headerFont = header->font();
+    headerFont.setPixelSize(16);
+    for (int column = 0; column < 2; ++column) {
+        SCOPED_TRACE(column);
+        const QString text = box->model()->headerData(column, Qt::Horizontal).toString();
+        const QRect section(header->sectionViewportPosition(column), 0, header->sectionSize(column), header->height() - 4);
+        EXPECT_TRUE(readsRightToLeft(headers, section.adjusted(6, 0, -6, 0), text, headerFont));
+    }
+
+    dataLogging->setActiveFunction(QStringLiteral("Bars"));
+    settle();
+    auto *bars = page->findChild<BarChartBox *>(QStringLiteral("BarChartBox"));
+    ASSERT_TRUE(bars);
+    QAbstractButton *button = bars->displaySensorButton();
+    ASSERT_TRUE(button && button->isVisible());
+    const QImage shown = button->grab().toImage();
+    // The text beside the sensor's circle.
+    EXPECT_TRUE(readsRightToLeft(shown, QRect(55, 8, button->width() - 60, button->height() - 16), button->text(),
+                                 button->font()));
 }
 
 // In narrow columns a header still shows its whole text, its unit included:

@@ -4,6 +4,7 @@
 
 #include "control/ControlController.h"
 #include "datalogging/screens/DataLoggingToolbar.h"
+#include "support/InkChecks.h"
 #include "support/UserInput.h"
 
 #include <QTest>
@@ -230,6 +231,24 @@ TEST_F(Toolbar, SomeButtonsEndPredictionFirst)
     click(t.button("ToolbarTable"));
     EXPECT_TRUE(dataLogging->predictionEditActive());
     EXPECT_TRUE(dataLogging->splitBarActive());
+}
+
+// Under Hebrew the Files menu's headings and items all start at its right edge.
+TEST_F(Toolbar, UnderHebrewTheFilesMenuStartsEveryLineAtTheRight)
+{
+    landing->setLanguage(QStringLiteral("he"));
+    auto &t = make();
+    click(t.button("ToolbarFiles"));
+    for (const char *name : {"FilesShareSave", "FilesLocalOpen", "FilesExcel", "FilesLessonPlans"}) {
+        SCOPED_TRACE(name);
+        QWidget *row = item(name);
+        ASSERT_NE(row, nullptr);
+        const QImage image = row->grab().toImage();
+        const QRect ink = inkBox(image);
+        ASSERT_FALSE(ink.isNull());
+        EXPECT_LT(image.width() - 1 - ink.right(), ink.left());
+        EXPECT_LE(image.width() - 1 - ink.right(), 16);
+    }
 }
 
 } // namespace
