@@ -131,7 +131,8 @@ fuzz_one() {
   shift 3
   local name="$target-$seed"
   mkdir -p "$work/$name"
-  QT_LOGGING_RULES='brenlow.*=false' "$root/build-fuzz/tests/fuzz/$target" -seed="$seed" -timeout=10 "$@" \
+  QT_LOGGING_RULES='brenlow.*=false' UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    "$root/build-fuzz/tests/fuzz/$target" -seed="$seed" -timeout=10 "$@" \
     "$work/$name" "$root/tests/fuzz/$corpus" >"$work/$name.log" 2>&1 ||
     { echo "$target (seed $seed) failed:"; tail -n 60 "$work/$name.log"; return 1; }
   echo "$target (seed $seed): $(grep -E '^Done [0-9]+ runs' "$work/$name.log")"
