@@ -37,6 +37,41 @@ stage() {
 stage deps "$root/scripts/deps.sh"
 source "$root/scripts/env.sh"
 
+# The simulator, serial link and full file system tests need root and a mount
+# namespace of their own (tests/support/virtual-serial.sh, full-disk.sh);
+# without them they skip themselves, and ctest counts a skip as a pass. Where
+# both are here, a lane in which one of them skipped fails.
+if [ "$(id -u)" -eq 0 ] && unshare --mount --propagation private true 2>/dev/null; then
+  simulators_run=1
+else
+  simulators_run=0
+fi
+# skipped_cases LOG: every case that GoogleTest skipped in a ctest run (LOG is
+# its Testing/Temporary/LastTest.log, which holds each test's whole output),
+# one a line with the first line of the reason it gave.
+skipped_cases() {
+  awk '
+    /^\[ RUN      \] / { reason = ""; want = 0; next }
+    /: Skipped$/ { want = 1; next }
+    want && NF { reason = $0; want = 0; next }
+    /^\[  SKIPPED \] [^ ]+ \([0-9]+ ms\)$/ { print $4 ": " reason; reason = ""; want = 0 }
+  ' "$1" | sort -u
+}
+# skips LANE TREE: after a ctest run in TREE, says how many cases it skipped and
+# why; fails when one skipped for want of root or a mount namespace (the reason
+# each such test gives) although both are here.
+skips() {
+  local lane=$1 log="$2/Testing/Temporary/LastTest.log" skipped
+  [ -f "$log" ] || { echo "$lane: no test log in $2" >&2; return 1; }
+  skipped=$(skipped_cases "$log")
+  echo "$lane: $(grep -c . <<<"$skipped" || true) cases skipped"
+  [ -z "$skipped" ] || sed 's/^/  /' <<<"$skipped"
+  if [ "$simulators_run" -eq 1 ] && grep -q 'mount namespace' <<<"$skipped"; then
+    echo "$lane: cases that need root and a mount namespace skipped, although both are here" >&2
+    return 1
+  fi
+}
+
 build() {
   cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DBRENLOW_WERROR=ON -DBRENLOW_BENCH=ON >/dev/null
   cmake --build "$root/build" -j "$jobs"
@@ -51,7 +86,9 @@ web_cases='^(BlockPage\.|Share/BlockPageLanguages\.|AppLibrary\.|CodingPageSim\.
 tests() {
   local status=0
   ctest --test-dir "$root/build" --output-on-failure -j "$jobs" --timeout 600 -R "$web_cases" || status=$?
+  skips "the web engine cases" "$root/build" || status=1
   ctest --test-dir "$root/build" --output-on-failure -j "$jobs" --timeout 600 -L unit || status=$?
+  skips "the unit tests" "$root/build" || status=1
   echo "in the normal tree: $(ctest --test-dir "$root/build" -N -R "$web_cases" | grep -c 'Test *#') web engine cases and $(ctest --test-dir "$root/build" -N -L unit | grep -c 'Test *#') unit tests"
   return "$status"
 }
@@ -94,7 +131,8 @@ fuzz_one() {
   shift 3
   local name="$target-$seed"
   mkdir -p "$work/$name"
-  QT_LOGGING_RULES='brenlow.*=false' "$root/build-fuzz/tests/fuzz/$target" -seed="$seed" -timeout=10 "$@" \
+  QT_LOGGING_RULES='brenlow.*=false' UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    "$root/build-fuzz/tests/fuzz/$target" -seed="$seed" -timeout=10 "$@" \
     "$work/$name" "$root/tests/fuzz/$corpus" >"$work/$name.log" 2>&1 ||
     { echo "$target (seed $seed) failed:"; tail -n 60 "$work/$name.log"; return 1; }
   echo "$target (seed $seed): $(grep -E '^Done [0-9]+ runs' "$work/$name.log")"
@@ -121,6 +159,7 @@ sanitizer_tests() {
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     LSAN_OPTIONS="suppressions=$root/tests/support/leak-suppressions.txt:print_suppressions=0" \
     ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" --timeout 900 || status=$?
+  skips "under the sanitizers" "$root/build-asan" || status=1
   echo "under the sanitizers: $(ctest --test-dir "$root/build-asan" -N -L ui | grep -c 'Test *#') screen test processes and $(ctest --test-dir "$root/build-asan" -N -L integration | grep -c 'Test *#') simulator, link and file system test processes"
   return "$status"
 }

@@ -9,7 +9,7 @@ namespace brenlow {
 
 ComposerController::ComposerController(QObject *parent) : QObject(parent) {}
 
-ComposerController::~ComposerController() = default;
+ComposerController::~ComposerController() { endPausedLoops(); }
 
 ComposerController &ComposerController::to() { return Registry::get<ComposerController>(); }
 

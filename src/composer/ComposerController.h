@@ -12,8 +12,11 @@
 #include <QObject>
 #include <QString>
 
+#include <coroutine>
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace brenlow {
 
@@ -129,6 +132,10 @@ signals:
 
 private:
     QCoro::Task<> timerOnAction(std::uint64_t run);
+    // The pause for a note's length. The controller holds every paused loop,
+    // so that one it outlives ends when it goes instead of staying paused.
+    class NotePause;
+    void endPausedLoops();
     // One pass of a tap; false when it changed nothing. Sets *again to the
     // position at which the tap starts over, if it does.
     bool applyTap(int position, int tone, int *again);
@@ -152,6 +159,9 @@ private:
     int m_previousTapTone = -1;
     // Counts the starts; a loop whose start is no longer the latest ends.
     std::uint64_t m_playRun = 0;
+    // The loops paused for a note's length, each with the timer that resumes it
+    // (an earlier start's loop may still be running out its note).
+    std::vector<std::pair<std::uint64_t, std::coroutine_handle<>>> m_notePauses;
     // The melody's total length when the playback started.
     int m_playTotalLength = 0;
     std::unique_ptr<MelodyOutput> m_melodyOutput;

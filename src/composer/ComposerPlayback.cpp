@@ -20,6 +20,40 @@ int itemMs(int length) { return int(length / 16.0 * 1000); }
 
 } // namespace
 
+class ComposerController::NotePause {
+public:
+    NotePause(ComposerController &composer, int ms) : m_composer(composer), m_ms(ms) {}
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        QPointer<ComposerController> guard(&m_composer);
+        const Scheduler::TimerId timer = Registry::get<Scheduler>().after(m_ms, [guard, handle] {
+            if (!guard)
+                return;
+            std::erase_if(guard->m_notePauses, [handle](const auto &pause) { return pause.second == handle; });
+            handle.resume();
+        });
+        m_composer.m_notePauses.emplace_back(timer, handle);
+    }
+    void await_resume() const noexcept {}
+
+private:
+    ComposerController &m_composer;
+    int m_ms;
+};
+
+void ComposerController::endPausedLoops()
+{
+    // No loop is the latest any more: each one resumed ends at once.
+    ++m_playRun;
+    auto *scheduler = Registry::find<Scheduler>();
+    for (const auto &[timer, handle] : std::exchange(m_notePauses, {})) {
+        if (scheduler)
+            scheduler->cancel(timer);
+        handle.resume();
+    }
+}
+
 void ComposerController::setTimerInAction(bool on)
 {
     m_timerInAction = on;
@@ -59,7 +93,6 @@ void ComposerController::startTimer()
 QCoro::Task<> ComposerController::timerOnAction(std::uint64_t run)
 {
     QPointer<ComposerController> self(this);
-    Scheduler &scheduler = Registry::get<Scheduler>();
     int position = 0;
     qsizetype index = 0;
     while (m_timerInAction && m_playRun == run && !m_tonsList.isEmpty()) {
@@ -92,9 +125,9 @@ QCoro::Task<> ComposerController::timerOnAction(std::uint64_t run)
         const int note = ComposerNotes::midiNote(item.tone);
         if (item.tone != 0)
             melodyOutput().noteOnCommand(note, velocityOf(m_volume));
-        co_await scheduler.delay(itemMs(item.length));
+        co_await NotePause(*this, itemMs(item.length));
         if (!self || m_playRun != run)
-            co_return; // the stop silenced the note, and a newer start plays on
+            co_return; // the stop silenced the note, and a newer start plays on (or the controller went)
         if (item.tone != 0)
             melodyOutput().noteOffCommand(note, velocityOf(m_volume));
 

@@ -19,7 +19,9 @@ bool RequestQueue::send(const QList<Request> &requests)
 {
     if (requests.isEmpty())
         return true;
-    const bool waiting = !m_pending.isEmpty();
+    // The request being awaited waits too: written now, this one would take
+    // its resends away.
+    const bool waiting = !m_pending.isEmpty() || m_device.needGetResponse();
     for (const Request &request : requests) {
         const bool queued = std::any_of(m_pending.cbegin(), m_pending.cend(),
                                         [&](const Request &p) { return p.text == request.text; });

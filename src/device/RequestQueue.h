@@ -29,7 +29,7 @@ public:
     RequestQueue &operator=(const RequestQueue &) = delete;
 
     // The first request goes out now unless earlier queued ones still wait
-    // their turn; the others follow in order. A request already waiting its
+    // their turn or a reply is still awaited; the others follow in order. A request already waiting its
     // turn is not queued twice. False when nothing could be sent
     // (no device, not hex): the rest is then dropped.
     bool send(const QList<Request> &requests);

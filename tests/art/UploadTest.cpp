@@ -63,10 +63,19 @@ TEST_F(Upload, WithoutAMapAsksForStatusAndMapAtMostEveryTwoSeconds)
     EXPECT_EQ(messages, QStringList({"Reading device animation memory, try again."}));
     EXPECT_EQ(takeSent(), QStringList({frameOf(Command::GET_STATUS)})) << "the map once the status is answered";
 
+    // Replies of another kind end each wait and bring neither.
+    const QString timeReply = reply("6d", QString(12, '0'));
+    parser->pushBuffer(timeReply);
+    scheduler->runDue();
+    EXPECT_EQ(takeSent(), QStringList({frameOf(Command::INFO_ANIMATIONS_MEMORY)}));
+    parser->pushBuffer(timeReply);
     scheduler->advance(1999);
-    takeSent(); // the response timer's resends
-    transfer.requestStatusAndMemoryIfNeeded();
     EXPECT_TRUE(takeSent().isEmpty());
+    transfer.requestStatusAndMemoryIfNeeded();
+    EXPECT_TRUE(takeSent().isEmpty()) << "not again within two seconds";
+    scheduler->advance(1);
+    transfer.requestStatusAndMemoryIfNeeded();
+    EXPECT_EQ(takeSent(), QStringList({frameOf(Command::GET_STATUS)})) << "asked again, the map after it";
 
     // The status comes, then the map is asked for; its reply is lost.
     pushStatus("00", "00");

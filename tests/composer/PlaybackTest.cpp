@@ -104,6 +104,21 @@ TEST_F(Playback, AQuickStopAndStartLeaveOneLoop)
     EXPECT_EQ(timed.filter(" 80 ").size(), 4) << timed.join('|').toStdString();
 }
 
+TEST_F(Playback, AControllerThatGoesMidNoteEndsItsLoops)
+{
+    const std::size_t idle = scheduler->pendingCount();
+    {
+        ComposerController going;
+        going.replaceState({{6, 4}}, 0, 0.0, ComposerController::kDefaultMusicRate, ComposerController::kDefaultVolume);
+        going.startTimer();
+        scheduler->advance(100);
+        going.startTimer(); // a second loop while the first runs out its note
+        EXPECT_EQ(scheduler->pendingCount(), idle + 2);
+    }
+    // Nothing is left to resume them: their frames went with the controller.
+    EXPECT_EQ(scheduler->pendingCount(), idle);
+}
+
 TEST_F(Playback, NotesGoToARealOutputOtherwiseToTheSynthesiser)
 {
     struct Route {

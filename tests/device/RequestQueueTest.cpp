@@ -45,6 +45,24 @@ TEST_F(RequestsInTurn, TheSecondGoesAfterTheFirstIsAnsweredAndEachKeepsItsResend
     EXPECT_FALSE(device->needGetResponse());
 }
 
+TEST_F(RequestsInTurn, ARequestSentWhileTheLastIsAwaitedWaitsForItsReply)
+{
+    ASSERT_TRUE(Helpers::writeValuesInTurn({{first, 400}}));
+    ASSERT_TRUE(Helpers::writeValuesInTurn({{second, kSecondPeriodMs}}));
+    EXPECT_EQ(usb.frames, QStringList{first}) << "the second waits while the first is awaited";
+
+    // The first's reply is lost: it is still asked again.
+    scheduler->advance(800);
+    EXPECT_EQ(usb.frames, QStringList(3, first));
+
+    usb.frames.clear();
+    answer();
+    scheduler->runDue();
+    EXPECT_EQ(usb.frames, QStringList{second});
+    scheduler->advance(kSecondPeriodMs);
+    EXPECT_EQ(usb.frames, QStringList(2, second)) << "with resends of its own";
+}
+
 TEST_F(RequestsInTurn, TheSecondStillGoesWhenTheFirstGivesUp)
 {
     ASSERT_TRUE(sendBoth());
