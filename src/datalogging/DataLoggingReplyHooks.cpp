@@ -66,6 +66,10 @@ public:
     {
         m_d.resetAllModals();
         m_d.resetLineChartMaximumX();
+        // An experiment on screen is the user's: a cable changes nothing of it,
+        // its markers, notes and regressions included, nor where it came from.
+        if (!DeviceController::to().onlineData().isEmpty())
+            return;
         m_d.resetBarNoteAnnotations();
         m_d.resetNoteAnnotations();
         m_d.resetRegressionList();

@@ -125,6 +125,10 @@ void DeviceController::clearForNewConnection()
     m_requestQueue.clear();
     resetConnectionFields();
     m_sensorsId.clear();
+    // The experiment on screen keeps the catalogue it was read with; the new
+    // device's comes with its sensor ids.
+    if (!m_keptSensorsData && !m_onlineData.isEmpty())
+        m_keptSensorsData = m_sensorsData;
     m_sensorsData.clear();
     m_experimentsInfo.clear();
     m_mainMode = QStringLiteral("00");
@@ -245,10 +249,10 @@ void DeviceController::setSensorsId(const QList<qint64> &ids)
     emit changed();
 }
 
-void DeviceController::setPlaceholderSensorsId(const QList<qint64> &ids)
+void DeviceController::setDeviceSensorsId(const QList<qint64> &ids)
 {
     // The experiment on screen was read with the catalogue about to give way to
-    // the placeholders' entries: saving it and reading rows for it need that one.
+    // the new sensors' entries: saving it and reading rows for it need that one.
     if (!m_keptSensorsData && (!m_onlineSensorsId.isEmpty() || !m_onlineData.isEmpty()))
         m_keptSensorsData = m_sensorsData;
     const QList<qint64> kept = sensorIdsOnly(ids);
@@ -425,6 +429,8 @@ void DeviceController::cropOnlineData(double from, double to)
 void DeviceController::resetOnlineData()
 {
     m_onlineData.clear();
+    // The next rows are read with the device's catalogue.
+    m_keptSensorsData.reset();
     resetCoefficientOnlineSensorsId();
     withDataLogging([](DataLoggingHooks &d) { d.samplesCleared(); });
     emit onlineDataChanged();

@@ -64,8 +64,11 @@ public:
     const QList<SensorData> &sensorsData() const { return m_sensorsData; }
     QList<SensorData> &sensorsDataRef() { return m_sensorsData; }
     // The catalogue of the experiment on screen: what its file is written with
-    // and its rows are read against. It is `sensorsData` but while placeholder
-    // sensors stand in for a device: then it is the list they took the place of.
+    // and its rows are read against. It is `sensorsData` until other sensors
+    // take the device's place under an experiment with rows (placeholder
+    // sensors, a new connection): then it is the list as it was, kept until
+    // the experiment is replaced (its rows emptied, a file opened, a recording
+    // set up from the device's sensors).
     const QList<SensorData> &onlineSensorsData() const { return m_keptSensorsData ? *m_keptSensorsData : m_sensorsData; }
     // That kept list, when there is one (unit and language changes relabel it too).
     QList<SensorData> *keptSensorsDataRef() { return m_keptSensorsData ? &*m_keptSensorsData : nullptr; }
@@ -109,13 +112,13 @@ public:
     void setStopExperimentMsg(const QString &message);
     void setMainMode(const QString &mode);
 
-    // Sensors.
+    // Sensors. The device's ids, which become the recorded columns too.
     void setSensorsId(const QList<qint64> &ids);
-    // Sensors that stand in for a device while none is connected: they replace
-    // the device's sensor ids only, never the columns of the experiment on screen,
-    // whose catalogue is kept aside (onlineSensorsData) before `sensorsData` is
-    // rebuilt for them.
-    void setPlaceholderSensorsId(const QList<qint64> &ids);
+    // The device's ids only, never the columns of the experiment on screen, whose
+    // catalogue is kept aside (onlineSensorsData) before `sensorsData` is rebuilt
+    // for them: sensors that stand in for a device while none is connected, and
+    // a device's sensors while an experiment with rows is on screen.
+    void setDeviceSensorsId(const QList<qint64> &ids);
     void resetSensorsData();
     void appendSensorData(const SensorData &entry);
     void changeSensorsDataTempUnitBySettings(bool isC);

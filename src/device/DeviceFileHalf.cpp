@@ -145,9 +145,9 @@ OnlineData DeviceFile::readSampleRow(const OJson &map, const QList<SensorData> &
     return RowReader(catalogue, columns, fileRow).read(map);
 }
 
-bool DeviceFile::rowsFitColumns(const QList<OnlineData> &rows, const QList<qint64> &columns)
+bool DeviceFile::rowsFitColumns(const QList<OnlineData> &rows, const QList<qint64> &columns, RowEnds ends)
 {
-    bool reachesLast = rows.isEmpty();
+    bool reachesLast = rows.isEmpty() || ends == RowEnds::Padded;
     for (const OnlineData &row : rows) {
         const qsizetype n = row.data.size();
         if (n > columns.size())
@@ -160,17 +160,17 @@ bool DeviceFile::rowsFitColumns(const QList<OnlineData> &rows, const QList<qint6
     return reachesLast;
 }
 
-void DeviceFile::appendRowJson(QByteArray &out, const OnlineData &row)
+void DeviceFile::appendRowJson(QByteArray &out, const OnlineData &row, qsizetype columns)
 {
     // Only digits, signs, points, exponents, commas and nulls: nothing to escape.
     char buf[Json::kDoubleChars];
     out += R"({"sampleNumber":")";
     out.append(buf, std::to_chars(buf, buf + sizeof buf, row.sampleNumber).ptr - buf);
     out += R"(","data":"[)";
-    for (qsizetype k = 0; k < row.data.size(); ++k) {
+    for (qsizetype k = 0; k < std::max(row.data.size(), columns); ++k) {
         if (k > 0)
             out += ',';
-        const std::optional<double> value = row.data.value(k);
+        const std::optional<double> value = k < row.data.size() ? row.data.value(k) : std::nullopt;
         const std::size_t n = value ? Json::formatDouble(*value, buf) : 0;
         if (n > 0)
             out.append(buf, qsizetype(n));
@@ -196,7 +196,7 @@ std::optional<JsonObject> DeviceController::getDataToFile(Json::WriteError *erro
                 return refuse(QStringLiteral("a sample value that is not finite has no JSON form"));
         if (i > 0)
             rows += ", ";
-        DeviceFile::appendRowJson(rows, row);
+        DeviceFile::appendRowJson(rows, row, m_onlineSensorsId.size());
     }
     rows += ']';
     QStringList entries;
@@ -231,7 +231,8 @@ OnlineData DeviceController::onlineDataFromJson(const OJson &map) const
 
 bool DeviceController::experimentIsConsistent() const
 {
-    if (!DeviceFile::rowsFitColumns(m_onlineData, m_onlineSensorsId))
+    // Written, every row reaches the last column (getDataToFile).
+    if (!DeviceFile::rowsFitColumns(m_onlineData, m_onlineSensorsId, DeviceFile::RowEnds::Padded))
         return false;
     if (m_onlineData.isEmpty())
         return true;
@@ -331,11 +332,29 @@ JoinedColumns DeviceController::readJoinedColumns(const OJson &deviceHalf) const
         join.joinedIds.insert(real, joined);
         join.newColumns.append(joined);
     }
+    // The rows this experiment keeps, and the second one's rows as its own file
+    // lays them out (under the base columns), keep the rule a save and an open
+    // keep; then so do the joined rows.
     const OJson &rows = array(deviceHalf, "onlineData");
+    const qsizetype kept = std::min(m_onlineData.size(), qsizetype(rows.size()));
+    if (!DeviceFile::rowsFitColumns(m_onlineData.mid(0, kept), m_onlineSensorsId, DeviceFile::RowEnds::Padded))
+        throw FormatError(QStringLiteral("the sample rows do not match the column ids"));
     join.rows.reserve(qsizetype(rows.size()));
-    DeviceFile::RowReader reader(onlineSensorsData(), m_onlineSensorsId, false);
-    for (const auto &row : rows) {
-        OnlineData read = reader.read(row);
+    DeviceFile::RowReader reader(onlineSensorsData(), base, false);
+    for (const auto &row : rows)
+        join.rows.append(reader.read(row));
+    if (!DeviceFile::rowsFitColumns(join.rows, base))
+        throw FormatError(QStringLiteral("the joined sample rows do not match the column ids"));
+    // A row of this experiment cut short has empty readings up to its last
+    // column, so that the joined values stand under the joined columns.
+    for (qint64 column : m_onlineSensorsId) {
+        SensorData entry = templateFor(onlineSensorsData(), column);
+        entry.ID = column;
+        entry.name = idCoefficient_getDisplayName(column);
+        entry.value.reset();
+        join.blanks.append(std::move(entry));
+    }
+    for (OnlineData &read : join.rows) {
         for (qsizetype k = 0; k < read.data.size(); ++k) {
             SensorData value = read.data.at(k);
             const qint64 real = value.ID.value_or(0);
@@ -343,7 +362,6 @@ JoinedColumns DeviceController::readJoinedColumns(const OJson &deviceHalf) const
             value.name = idCoefficient_getDisplayName(*value.ID);
             read.data.set(k, value);
         }
-        join.rows.append(std::move(read));
     }
     return join;
 }
@@ -352,11 +370,15 @@ void DeviceController::commitJoinedColumns(JoinedColumns join)
 {
     if (join.newColumns.isEmpty())
         return;
-    m_onlineSensorsId.append(join.newColumns);
     if (join.rows.size() < m_onlineData.size())
         m_onlineData.resize(join.rows.size());
-    for (qsizetype i = 0; i < m_onlineData.size(); ++i)
-        m_onlineData[i].data.append(join.rows[i].data);
+    for (qsizetype i = 0; i < m_onlineData.size(); ++i) {
+        SampleReadings &data = m_onlineData[i].data;
+        for (qsizetype k = data.size(); k < m_onlineSensorsId.size(); ++k)
+            data.append(join.blanks[k]);
+        data.append(join.rows[i].data);
+    }
+    m_onlineSensorsId.append(join.newColumns);
     emit onlineDataChanged();
     emit onlineSensorsIdChanged();
 }

@@ -37,6 +37,8 @@ struct JoinedColumns {
     // In base-id order.
     QList<qint64> newColumns;
     QList<OnlineData> rows;
+    // An empty reading of each current column, for the rows cut short.
+    QList<SensorData> blanks;
 };
 
 namespace DeviceFile {
@@ -73,15 +75,24 @@ private:
     std::vector<std::optional<double>> m_values; // reused from row to row
 };
 
-// Whether sample rows belong to these column ids: value k of a row is a reading
-// of column k, no row runs past the last column, and, when there are rows, some
-// row reaches it. A row may end early (a sample cut short), but columns that no
-// row reaches name sensors the samples never had: read against them, every
-// value would stand under another sensor.
-bool rowsFitColumns(const QList<OnlineData> &rows, const QList<qint64> &columns);
+// How the rows end where rowsFitColumns looks at them: as they stand (a file's,
+// a joined file's), or as a file is written from them, each filled with empty
+// readings up to the last column (the experiment on screen).
+enum class RowEnds { AsTheyStand, Padded };
 
-// The compact JSON of a sample row, as OnlineData::toJson encodes it.
-void appendRowJson(QByteArray &out, const OnlineData &row);
+// The one rule for sample rows and their column ids, kept by a save, an open and
+// a join alike: value k of a row is a reading of column k, no row runs past the
+// last column, and, when there are rows, some row reaches it. A row may end
+// early (a sample cut short), but in a file columns that no row reaches name
+// sensors the samples never had: read against them, every value would stand
+// under another sensor. A save writes every row out to the last column, so a
+// run whose last sensor never had a reading is written and read back whole.
+bool rowsFitColumns(const QList<OnlineData> &rows, const QList<qint64> &columns,
+                    RowEnds ends = RowEnds::AsTheyStand);
+
+// The compact JSON of a sample row, as OnlineData::toJson encodes it, with
+// empty readings (nulls) after its own up to `columns` values.
+void appendRowJson(QByteArray &out, const OnlineData &row, qsizetype columns = 0);
 
 // A sample row: "sampleNumber" a decimal text, "data" a text holding a list of
 // numbers or nulls, at most one per column. Each value is a copy of the first

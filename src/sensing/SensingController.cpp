@@ -316,7 +316,7 @@ void SensingView::setDefault()
         return;
     // Not the sensor-id reply's setter: that one makes the ids the recorded
     // columns, which belong to the experiment still on the data-logging page.
-    device.setPlaceholderSensorsId({54, 82, 83, 51, 23, 84, 21, 33, 33, 30, 85, 24});
+    device.setDeviceSensorsId({54, 82, 83, 51, 23, 84, 21, 33, 33, 30, 85, 24});
     Talvane::sensorValuesTalvane();
 }
 

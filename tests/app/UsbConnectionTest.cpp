@@ -190,6 +190,59 @@ TEST_F(UsbConnectionTest, AnUnplugLeavesTheRecordedExperimentAsItWas)
     EXPECT_EQ(file.text(), before) << "the file written after the unplug is the one from before";
 }
 
+// The cable back in after a run of two of the device's three sensors, and the
+// device now with a fourth sensor and another set-up: the live screens have
+// the device's sensors, the experiment keeps its columns, rows, catalogue,
+// markers and notes, and writes the same file.
+TEST_F(UsbConnectionTest, AReplugLeavesTheRecordedExperimentAndItsAnnotationsAsTheyWere)
+{
+    connectReady(); // sensors 30, 51, 84
+    scheduler->advance(500);
+    device->setOnlineSensorsIdBySensValue(QStringLiteral("0005"));
+    for (int n = 0; n < 3; ++n)
+        port->feed(sampleOfFirstAndThird(n, 200 + n, 1000 + n));
+    scheduler->advance(UsbConnection::kReadPollMs);
+    ASSERT_EQ(device->onlineData().size(), 3);
+    const QList<qint64> columns = device->onlineSensorsId();
+    ASSERT_EQ(columns, (QList<qint64>{30, 84}));
+    const QList<OnlineData> rows = device->onlineData();
+    dataLogging->addMarkAnnotations(CropData(1, 1, 1, 200, QStringLiteral("°C"), 1, 30));
+    dataLogging->AddNoteAnnotations(NoteData{1.0, 1.0, 1.0, QStringLiteral("peak"), 9, 84, true, true, false, std::nullopt, std::nullopt});
+    const ExperimentFile file(*device, *dataLogging);
+    const auto before = file.text();
+    ASSERT_TRUE(before.has_value());
+
+    port->unplug();
+    scheduler->advance(UsbConnection::kUnplugCheckMs);
+    ASSERT_EQ(device->deviceId(), "");
+    port->setPorts({{QStringLiteral("/dev/ttyUSB0"), QStringLiteral("USB to UART Bridge")}});
+    usb->connect();
+    port->feed(idsReply({30, 51, 84, 21}));
+    StatusFields status;
+    status.sensorsMask = QStringLiteral("000f");
+    status.rateCode = QStringLiteral("02");
+    port->feed(Hex::decode(status.frame()).value());
+    scheduler->advance(UsbConnection::kSensorIdRetryMs + UsbConnection::kStatusWaitMs + UsbConnection::kSettleMs + 500);
+    ASSERT_TRUE(device->isReady());
+    ASSERT_FALSE(device->deviceStatus() == DeviceStatus()) << "the status reply was read";
+
+    EXPECT_EQ(device->sensorsId(), (QList<qint64>{30, 51, 84, 21})) << "the live screens have the device's sensors";
+    EXPECT_EQ(device->sensorsData().size(), 4);
+    EXPECT_EQ(device->onlineSensorsId(), columns);
+    EXPECT_EQ(device->onlineData(), rows);
+    EXPECT_EQ(dataLogging->markAnnotations().size(), 1);
+    EXPECT_EQ(dataLogging->noteAnnotations().size(), 1);
+    EXPECT_TRUE(device->experimentIsConsistent());
+    EXPECT_EQ(file.text(), before) << "the file written after the re-plug is the one from before";
+
+    // A new run is the device's again: its set-up names the columns.
+    dataLogging->clearExp();
+    port->feed(Hex::decode(status.frame()).value());
+    scheduler->advance(UsbConnection::kReadPollMs);
+    EXPECT_EQ(device->onlineSensorsId(), (QList<qint64>{30, 51, 84, 21}));
+    EXPECT_EQ(device->onlineSensorsData().size(), 4);
+}
+
 // A port that opens but cannot be configured is closed again rather than left
 // open with nothing reading it; the next connect can open it.
 

@@ -5,6 +5,7 @@
 #include "protocol/CommonFunctions.h"
 #include "protocol/Sensors.h"
 #include "settings/FormatError.h"
+#include "support/Replies.h"
 
 #include <nlohmann/json.hpp>
 
@@ -367,6 +368,109 @@ TEST_F(ExperimentFileTest, JoiningTwiceAddsNumberedColumnsAndTheirAnnotations)
     ASSERT_TRUE(open(joined).ok);
     EXPECT_EQ(device->onlineData()[0].data[5].ID, 1000221);
     EXPECT_EQ(save(), joined);
+}
+
+// A join keeps the rule a save and an open keep: the second experiment's rows
+// stand under its own columns, a row of this one cut short is filled up to its
+// last column before the joined values, and a file whose rows break the rule
+// is not joined at all.
+TEST_F(ExperimentFileTest, AJoinKeepsRowsUnderTheirColumnsOrChangesNothing)
+{
+    record({30, 21}, 6, 100);
+    const QString other = save();
+    const OJson good = OJson::parse(other.toStdString());
+    auto withRows = [&](const char *values) {
+        OJson j = good;
+        for (auto &row : j["deviceController"]["onlineData"])
+            row["data"] = values;
+        return QString::fromStdString(j.dump());
+    };
+    record({30, 21}, 6);
+    ASSERT_TRUE(file->add(other.toUtf8()).ok);
+    const QString once = save();
+    const struct {
+        const char *what;
+        QString text;
+    } refused[] = {
+        {"rows wider than their columns", withRows("[1.0,2.0,3.0,4.0]")},
+        {"columns that no row reaches", withRows("[1.0]")},
+    };
+    for (const auto &c : refused) {
+        ASSERT_FALSE(open(c.text).ok) << c.what << ": an open refuses it too";
+        device->clearDevice();
+        ASSERT_TRUE(open(once).ok);
+        const ExperimentFile::Result result = file->add(c.text.toUtf8());
+        EXPECT_FALSE(result.ok) << c.what;
+        EXPECT_FALSE(result.message.isEmpty()) << c.what;
+        EXPECT_EQ(device->onlineSensorsId(), (QList<qint64>{30, 21, 1000130, 1000121})) << c.what;
+        EXPECT_EQ(save(), once) << c.what;
+    }
+
+    // A sample of this experiment cut short after its first value.
+    record({30, 21}, 6);
+    QList<OnlineData> rows = device->onlineData();
+    rows[2].data = {reading(30, 7.5)};
+    device->replaceOnlineDataList(rows);
+    ASSERT_TRUE(file->add(other.toUtf8()).ok);
+    const SampleReadings &row = device->onlineData()[2].data;
+    ASSERT_EQ(row.size(), 4);
+    EXPECT_EQ(row[1].ID, 21);
+    EXPECT_EQ(row[1].value, std::nullopt);
+    EXPECT_EQ(row[2].ID, 1000130);
+    EXPECT_EQ(row[2].value, 102.3);
+    EXPECT_EQ(row[3].ID, 1000121);
+    const QString path = QDir::temp().filePath(QStringLiteral("brenlow-joined-%1.json").arg(QCoreApplication::applicationPid()));
+    const ExperimentFile::Result saved = file->save(path);
+    ASSERT_TRUE(saved.ok) << saved.message.toStdString();
+    const QString joined = save();
+    device->clearDevice();
+    ASSERT_TRUE(file->openFile(path).ok);
+    EXPECT_EQ(save(), joined);
+    QFile::remove(path);
+}
+
+// A run's samples carry their own sensor bits: a device that never reads the
+// last sensor of the run sends rows that end before the last column. Such a
+// run is the application's own, so it is saved, and it opens as it was.
+TEST_F(ExperimentFileTest, ARunWhoseLastSensorNeverHasAReadingSavesAndOpens)
+{
+    const auto hex4 = [](int v) { return QString::number(v, 16).rightJustified(4, QLatin1Char('0')); };
+    parser->pushBuffer(sensorIdsReply({30, 21, 54}));
+    StatusFields status;
+    status.sensorsMask = QStringLiteral("0007");
+    status.mainMode = QStringLiteral("01");
+    parser->pushBuffer(status.frame());
+    scheduler->advance(10);
+    ASSERT_EQ(device->mainMode(), "01");
+    ASSERT_EQ(device->onlineSensorsId(), (QList<qint64>{30, 21, 54}));
+    for (int n = 0; n < 4; ++n) {
+        // Sensor bits 0003: the first two of the three.
+        const QString body = QStringLiteral("0003") + hex4(n) + hex4(200 + n) + hex4(300 + n);
+        parser->pushBuffer(replyFrame(0x84, QString::number(body.size() / 2 + 5, 16).rightJustified(2, QLatin1Char('0')) + body));
+    }
+    status.mainMode = QStringLiteral("00");
+    parser->pushBuffer(status.frame());
+    scheduler->advance(10);
+    ASSERT_EQ(device->onlineData().size(), 4);
+    ASSERT_EQ(device->onlineData()[0].data.size(), 2);
+
+    const QList<OnlineData> recorded = device->onlineData();
+    const QString path = QDir::temp().filePath(QStringLiteral("brenlow-last-unread-%1.json").arg(QCoreApplication::applicationPid()));
+    const ExperimentFile::Result result = file->save(path);
+    ASSERT_TRUE(result.ok) << result.message.toStdString();
+    device->clearDevice();
+    const ExperimentFile::Result opened = file->openFile(path);
+    ASSERT_TRUE(opened.ok) << opened.message.toStdString();
+    EXPECT_EQ(device->onlineSensorsId(), (QList<qint64>{30, 21, 54}));
+    ASSERT_EQ(device->onlineData().size(), recorded.size());
+    for (qsizetype i = 0; i < recorded.size(); ++i) {
+        const SampleReadings &row = device->onlineData()[i].data;
+        ASSERT_EQ(row.size(), 3) << "row " << i;
+        EXPECT_EQ(row.value(0), recorded[i].data.value(0)) << "row " << i;
+        EXPECT_EQ(row.value(1), recorded[i].data.value(1)) << "row " << i;
+        EXPECT_EQ(row.value(2), std::nullopt) << "row " << i << ": the sensor never read";
+    }
+    QFile::remove(path);
 }
 
 TEST_F(ExperimentFileTest, OpeningNotifiesEachListOnce)

@@ -155,8 +155,153 @@ protected:
         return out;
     }
 
+    // Files > Save by clicks: the path written, or "" with the message the page showed.
+    QString saveByMenu(DataLoggingPage *page, QString *shown)
+    {
+        dialogs->saved.clear();
+        QString message;
+        const auto listening = QObject::connect(dataLogging, &DataLoggingController::messageRequested,
+                                                [&](const QString &text, double) { message = text; });
+        chooseFilesItem(page, QStringLiteral("FilesLocalSave"));
+        const bool written = waitUntil([&] {
+            return (!dialogs->saved.isEmpty() && QFile::exists(dialogs->saved)) || !message.isEmpty();
+        });
+        QObject::disconnect(listening);
+        if (shown)
+            *shown = message;
+        return written && message.isEmpty() ? dialogs->saved : QString();
+    }
+
+    // Files > Open of `path` by clicks: true once its rows are in.
+    bool openByMenu(DataLoggingPage *page, const QString &path)
+    {
+        dialogs->path = path;
+        int rowsRead = 0;
+        const auto reading = QObject::connect(device, &DeviceController::onlineDataChanged, [&] { ++rowsRead; });
+        chooseFilesItem(page, QStringLiteral("FilesLocalOpen"));
+        const bool read = waitUntil([&] { return rowsRead > 0; });
+        QObject::disconnect(reading);
+        // The page renews its charts a moment after an open.
+        for (int turn = 0; turn < 3; ++turn)
+            QCoreApplication::processEvents();
+        return read;
+    }
+
+    // The cable goes: the port disappears and the application sees it gone.
+    bool pullCable()
+    {
+        simulator->unplug();
+        return waitUntil([&] { return device->deviceId().isEmpty() && !usb->isConnecting(); });
+    }
+
+    // The same device back in, as the cable powers it up again: its sensors,
+    // its recording set-up back to the one it starts with, on the port the
+    // system gives it; then the page's USB button. True once the device is
+    // ready and the page has its base data again.
+    bool plugBack(DataLoggingPage *page)
+    {
+        simulator = std::make_unique<SimulatedDevice>(simulatorOptions());
+        if (!simulator->start())
+            return false;
+        if (!waitUntil([&] { return page->header() && page->header()->usbButton() && page->header()->usbButton()->isVisible(); }))
+            return false;
+        click(page->header()->usbButton());
+        if (!waitUntil([&] {
+                return device->isReady() && !usb->isConnecting() && !device->snNumber().isEmpty() &&
+                       !dataLogging->isBaseDataPollRunning();
+            }))
+            return false;
+        for (int turn = 0; turn < 3; ++turn)
+            QCoreApplication::processEvents();
+        return true;
+    }
+
+    // Two markers by clicks on the line chart.
+    void markTwice(DataLoggingPage *page)
+    {
+        auto *box = page->findChild<SplineBox *>();
+        ASSERT_NE(box, nullptr);
+        ASSERT_NO_FATAL_FAILURE(clickToolbar(page, QStringLiteral("ToolbarMarkers")));
+        ASSERT_TRUE(waitUntil([&] { return dataLogging->markActive(); }));
+        const QRect area = box->chart()->plot()->axisRect()->rect();
+        for (const int share : {1, 2}) {
+            const QPoint at(area.left() + area.width() * share / 3, area.center().y());
+            assertHitOwner(box->chart()->plot(), at);
+            click(box->chart()->plot(), at);
+            ASSERT_TRUE(waitUntil([&] { return dataLogging->markAnnotations().size() == share; }));
+        }
+    }
+
     DataLoggingController *dataLogging = nullptr;
     FileDialogs *dialogs = nullptr;
+};
+
+// A device with more sensors than its experiments record.
+class DataLoggingReplugSim : public DataLoggingPageSim {
+protected:
+    QStringList simulatorOptions() const override { return {"--sensors", "30,51,54,21,33,82"}; }
+
+    // What the page shows of the experiment and what it is made of.
+    struct Shown {
+        QList<qint64> columns;
+        QList<std::pair<qint64, QList<std::optional<double>>>> values;
+        QList<std::pair<QString, QList<QPointF>>> curves;
+        QStringList table;
+        QList<CropData> markers;
+    };
+
+    // The line chart's curves and the table, each by the view switch.
+    void look(DataLoggingPage *page, Shown &out)
+    {
+        out.columns = device->onlineSensorsId();
+        out.values = valuesByColumn();
+        out.markers = dataLogging->markAnnotations();
+        ASSERT_NO_FATAL_FAILURE(chooseView(page, QStringLiteral("Line")));
+        waitUntil([&] { return !curves(page).isEmpty(); });
+        // Drawn on the next turns once the chart is shown.
+        const auto settled = [&] {
+            const auto now = curves(page);
+            QCoreApplication::processEvents();
+            return !now.isEmpty() && curves(page) == now;
+        };
+        waitUntil(settled);
+        out.curves = curves(page);
+        ASSERT_NO_FATAL_FAILURE(chooseView(page, QStringLiteral("Table")));
+        const qsizetype cells = (1 + out.columns.size()) * (1 + device->onlineData().size());
+        waitUntil([&] { return tableText(page).size() == cells; });
+        out.table = tableText(page);
+        ASSERT_NO_FATAL_FAILURE(chooseView(page, QStringLiteral("Line")));
+    }
+
+    void expectSame(const Shown &now, const Shown &before, const char *when)
+    {
+        EXPECT_EQ(now.columns, before.columns) << when;
+        EXPECT_EQ(now.values.size(), before.values.size()) << when;
+        for (qsizetype k = 0; k < std::min(now.values.size(), before.values.size()); ++k) {
+            EXPECT_EQ(now.values[k].first, before.values[k].first) << when << ": column " << k;
+            EXPECT_EQ(now.values[k].second, before.values[k].second) << when << ": column " << k;
+        }
+        QStringList names, namesBefore;
+        for (const auto &curve : now.curves)
+            names.append(curve.first);
+        for (const auto &curve : before.curves)
+            namesBefore.append(curve.first);
+        EXPECT_EQ(names, namesBefore) << when << ": the chart's legend";
+        EXPECT_TRUE(now.curves == before.curves) << when << ": the chart's curves";
+        EXPECT_EQ(now.table.mid(0, 1 + now.columns.size()), before.table.mid(0, 1 + before.columns.size()))
+            << when << ": the table's headers";
+        EXPECT_TRUE(now.table == before.table) << when << ": the table's cells";
+        EXPECT_EQ(now.markers, before.markers) << when;
+    }
+
+    DataLoggingPage *openPage()
+    {
+        auto *page = qobject_cast<DataLoggingPage *>(
+            openByTiles(QStringLiteral("SCIENCE"), QStringLiteral("DATALOGGING"), QStringLiteral("/DataLoggingView")));
+        if (page && !waitUntil([&] { return !page->isShowingSpinner() && page->toolbar()->isVisible(); }))
+            return nullptr;
+        return page;
+    }
 };
 
 TEST_F(DataLoggingPageSim, StoredExperimentIsListedSelectedAndDownloadedFromThePage)
@@ -318,6 +463,91 @@ TEST_F(DataLoggingPageSim, AnUnplugLeavesADownloadedExperimentWholeToViewSaveAnd
     }
     EXPECT_TRUE(waitUntil([&] { return chartsRenewed; }));
     QObject::disconnect(renewing);
+}
+
+// Downloaded, marked, the cable pulled and the same device plugged back: the
+// experiment is the one downloaded, its columns, rows and markers, on the chart
+// and in the table, and it is saved and read back as it was.
+TEST_F(DataLoggingReplugSim, ADownloadedExperimentStaysWholeThroughAReplugToSaveAndReopen)
+{
+    ok(QStringLiteral("store 30,54,21,82 02 600 2024-03-05T13:07:09"));
+    ASSERT_TRUE(connectByUsb());
+    DataLoggingPage *page = openPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(downloadFirst(page, 600)) << "rows: " << device->onlineData().size();
+    ASSERT_EQ(device->onlineSensorsId(), (QList<qint64>{30, 54, 21, 82}));
+    ASSERT_NO_FATAL_FAILURE(markTwice(page));
+    Shown before;
+    ASSERT_NO_FATAL_FAILURE(look(page, before));
+    ASSERT_EQ(before.table.size(), 5 * 601);
+
+    ASSERT_TRUE(pullCable());
+    ASSERT_TRUE(plugBack(page));
+    EXPECT_EQ(device->sensorsId(), (QList<qint64>{30, 51, 54, 21, 33, 82})) << "the live screens have the device";
+    Shown after;
+    ASSERT_NO_FATAL_FAILURE(look(page, after));
+    expectSame(after, before, "plugged back");
+
+    QString shown;
+    const QString path = saveByMenu(page, &shown);
+    ASSERT_FALSE(path.isEmpty()) << "Save refused: " << shown.toStdString();
+    ASSERT_TRUE(openByMenu(page, path));
+    Shown reopened;
+    ASSERT_NO_FATAL_FAILURE(look(page, reopened));
+    expectSame(reopened, before, "reopened");
+}
+
+// A live run of two of the device's six sensors, saved; the cable pulled and
+// the same device plugged back; then the saved file opened with no device, and
+// a device plugged in: each time the run is as it was recorded, and saved.
+TEST_F(DataLoggingReplugSim, ARecordedSubsetAndAnOpenedFileStayWholeThroughAReplug)
+{
+    ASSERT_TRUE(connectByUsb());
+    DataLoggingPage *page = openPage();
+    ASSERT_NE(page, nullptr);
+    auto *box = page->findChild<SplineBox *>();
+    ASSERT_NE(box, nullptr);
+    RecordingSubToolbar *buttons = box->subToolbar();
+    ASSERT_TRUE(waitUntil([&] { return buttons->setupButton()->isVisible() && buttons->setupButton()->isEnabled(); }));
+    click(buttons->setupButton());
+    SetupModal *dialog = openedSetup(page);
+    ASSERT_NE(dialog, nullptr);
+    for (const qint64 id : device->sensorsId())
+        ASSERT_NO_FATAL_FAILURE(setTile(dialog, id, id == 54 || id == 21));
+    ASSERT_NO_FATAL_FAILURE(chooseRun(dialog, CommonFunctions::getRate(QStringLiteral("05")).str, QStringLiteral("100")));
+    ASSERT_NO_FATAL_FAILURE(applySetup(page, dialog));
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget *record = box->subToolbar()->recordButton();
+        return record && record->isVisible() && record->isEnabled();
+    }));
+    click(box->subToolbar()->recordButton());
+    ASSERT_TRUE(waitUntil([&] { return device->mainMode() == QLatin1String("01"); }));
+    ASSERT_TRUE(waitUntil([&] { return device->mainMode() == QLatin1String("00") && device->onlineData().size() == 100; }))
+        << "rows: " << device->onlineData().size();
+    ASSERT_EQ(device->onlineSensorsId(), (QList<qint64>{54, 21}));
+    Shown before;
+    ASSERT_NO_FATAL_FAILURE(look(page, before));
+    QString shown;
+    const QString path = saveByMenu(page, &shown);
+    ASSERT_FALSE(path.isEmpty()) << "Save refused: " << shown.toStdString();
+
+    ASSERT_TRUE(pullCable());
+    ASSERT_TRUE(plugBack(page));
+    Shown after;
+    ASSERT_NO_FATAL_FAILURE(look(page, after));
+    expectSame(after, before, "plugged back after the run");
+    EXPECT_FALSE(saveByMenu(page, &shown).isEmpty()) << "Save refused: " << shown.toStdString();
+
+    ASSERT_TRUE(pullCable());
+    ASSERT_TRUE(openByMenu(page, path));
+    Shown opened;
+    ASSERT_NO_FATAL_FAILURE(look(page, opened));
+    expectSame(opened, before, "opened with no device");
+    ASSERT_TRUE(plugBack(page));
+    Shown plugged;
+    ASSERT_NO_FATAL_FAILURE(look(page, plugged));
+    expectSame(plugged, before, "a device plugged in after the open");
+    EXPECT_FALSE(saveByMenu(page, &shown).isEmpty()) << "Save refused: " << shown.toStdString();
 }
 
 } // namespace

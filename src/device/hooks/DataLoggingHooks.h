@@ -44,7 +44,8 @@ public:
     virtual void sampleEdited() = 0;
 
     // ---- the connection ----
-    // A new connection over either link: the presentation starts afresh.
+    // A new connection over either link: the dialogs close and the live chart
+    // starts afresh; an experiment with rows keeps its annotations and origin.
     virtual void newConnection() = 0;
     // The USB connection ended: the dialogs close.
     virtual void connectionEnded() = 0;

@@ -259,15 +259,24 @@ QCoro::Task<> Talvane::talvaneStatus(QString payload)
     status.firmwareVersion = firmware;
 
     if (!dataLogging || !dataLogging->isOnDownloading()) {
-        if (!dataLogging || !dataLogging->isAfterDownload()) {
+        // The device's set-up is the experiment's (its columns, rate and
+        // number of samples) while that is still to be recorded or is being
+        // recorded; a recorded, downloaded or opened one keeps its own, so a
+        // status after a new connection, or from another device, changes
+        // nothing of it.
+        const bool recorded = !device.onlineData().isEmpty() && status.mainMode != QLatin1String("01");
+        const bool setUpIsTheExperiments = (!dataLogging || !dataLogging->isAfterDownload()) && !recorded;
+        if (setUpIsTheExperiments) {
             device.setOnlineSensorsIdBySensValue(status.sensorsMask);
             if (dataLogging)
                 dataLogging->setDefaultActiveLoggingData();
         }
         if (status.mainMode == QLatin1String("01") && dataLogging)
             dataLogging->setActiveFirstOnlineId();
-        device.setOnlineRate(CommonFunctions::getRate(status.rateCode));
-        device.setOnlineSamples(CommonFunctions::samplesCodeToNum(status.samplesCode));
+        if (setUpIsTheExperiments) {
+            device.setOnlineRate(CommonFunctions::getRate(status.rateCode));
+            device.setOnlineSamples(CommonFunctions::samplesCodeToNum(status.samplesCode));
+        }
     }
 
     device.setDevType(CommonFunctions::versionCodeToString(status.devTypeCode));
@@ -297,7 +306,13 @@ void Talvane::getAllSensorsId(const QString &payload)
         if (ok)
             ids.append(id);
     }
-    DeviceController::to().setSensorsId(ids);
+    // The device's sensors are the columns of an experiment still to be
+    // recorded; one with rows (recorded, downloaded, opened) keeps its own.
+    DeviceController &device = DeviceController::to();
+    if (device.onlineData().isEmpty())
+        device.setSensorsId(ids);
+    else
+        device.setDeviceSensorsId(ids);
 }
 
 void Talvane::sensorValuesTalvane()
