@@ -8,12 +8,16 @@
 #include "datalogging/chart/SplineModel.h"
 #include "datalogging/chart/StrokeOutline.h"
 #include "datalogging/chart/TimeAxisRules.h"
+#include "datalogging/chart/ViewSpan.h"
 #include "datalogging/model/SeriesController.h"
 #include "protocol/Rate.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <cmath>
+#include <limits>
 
 namespace brenlow::test {
 namespace {
@@ -308,6 +312,33 @@ TEST_F(SplineLogicTest, ColumnChartAxisRules)
     EXPECT_EQ(TimeAxis::secondsPerSampleForZoom("05", false, 300), 0.01);
     EXPECT_EQ(TimeAxis::secondsPerSampleForZoom("zz", true, 300), 1);
     EXPECT_EQ(TimeAxis::secondsPerSampleForZoom("zz", false, 300), 300);
+}
+
+TEST(ViewSpanRule, AViewStaysWithinTheWholeSpan)
+{
+    const ViewSpan whole{-10, 90};
+    const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char *what;
+        ViewSpan wanted, whole, held;
+    } cases[] = {
+        {"inside", {10, 30}, whole, {10, 30}},
+        {"wider than the whole", {-40, 120}, whole, whole},
+        {"a rounding error short of the whole", {-9.99999999995, 89.9999999999}, whole, whole},
+        {"past the start", {-30, 10}, whole, {-10, 30}},
+        {"past the end", {80, 100}, whole, {70, 90}},
+        {"narrower than the deepest zoom, about its centre", {40, 40.2}, whole, {39.6, 40.6}},
+        {"the deepest zoom at the end", {89.9, 90}, whole, {89, 90}},
+        {"not a number", {nan, 30}, whole, whole},
+        {"endless", {0, inf}, whole, whole},
+        {"an empty whole leaves the view", {1, 2}, {5, 5}, {1, 2}},
+        {"an endless whole leaves the view", {1, 2}, {0, inf}, {1, 2}},
+    };
+    for (const auto &c : cases) {
+        const ViewSpan held = ViewSpan::within(c.wanted, c.whole, 0.01);
+        EXPECT_NEAR(held.lower, c.held.lower, 1e-9) << c.what;
+        EXPECT_NEAR(held.upper, c.held.upper, 1e-9) << c.what;
+    }
 }
 
 TEST_F(SplineLogicTest, VisibleRangeMovesTheMarkersMinima)
