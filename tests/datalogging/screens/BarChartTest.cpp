@@ -437,8 +437,9 @@ TEST_F(Columns, ManyColumnsShowWholeWithTheirLabelsOverThem)
     }
 
     const QColor barPanel = c.grab().toImage().pixelColor(c.width() - 4, c.height() / 2);
-    EXPECT_EQ(barPanel.name(), linePanel.name()) << "the panel";
-    EXPECT_EQ(c.plot()->xAxis->grid()->pen().color().name(), lineTimeGrid.color().name()) << "the time axis' grid";
+    EXPECT_EQ(barPanel.name().toStdString(), linePanel.name().toStdString()) << "the panel";
+    EXPECT_EQ(c.plot()->xAxis->grid()->pen().color().name().toStdString(), lineTimeGrid.color().name().toStdString())
+        << "the time axis' grid";
     EXPECT_EQ(c.plot()->xAxis->grid()->pen().widthF(), lineTimeGrid.widthF());
 }
 
