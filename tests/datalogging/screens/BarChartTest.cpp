@@ -375,48 +375,71 @@ TEST_F(Columns, ZoomingOutStopsAtTheWholeTimeAxis)
     EXPECT_NEAR(plot->xAxis->range().upper, whole.upper, 1e-6 * whole.size());
 }
 
-// Sixty columns (a minute at one sample a second) with their value labels,
-// reached as a user reaches them: the view list, then the Markers tool. Every
-// column shows whole; each label stands at its own column's value end, whole,
-// or is left out; the panel and the grid are the line chart's.
-TEST_F(Columns, ManyColumnsShowWholeWithTheirLabelsOverThem)
-{
-    baseData({30});
-    device->setOnlineRate(CommonFunctions::getRate(QStringLiteral("02")));
-    for (int i = 0; i < 60; ++i) {
-        OnlineData row;
-        row.sampleNumber = i;
-        SensorData reading = device->sensorsData().first();
-        reading.value = 20 + 30 * std::sin(i / 7.0) * std::sin(i / 7.0);
-        row.data.append(reading);
-        device->addOnlineData(row);
+// Sixty columns (a minute at one sample a second), reached as a user reaches
+// them: the line chart first, then "Bars" from the view list and, for the value
+// labels, the Markers tool.
+class SixtyColumns : public Columns {
+protected:
+    BarChart *showByHand(bool markers)
+    {
+        baseData({30});
+        device->setOnlineRate(CommonFunctions::getRate(QStringLiteral("02")));
+        for (int i = 0; i < 60; ++i) {
+            OnlineData row;
+            row.sampleNumber = i;
+            SensorData reading = device->sensorsData().first();
+            reading.value = 20 + 30 * std::sin(i / 7.0) * std::sin(i / 7.0);
+            row.data.append(reading);
+            device->addOnlineData(row);
+        }
+        dataLogging->setBarActiveLoggingDataById(30);
+        openPage();
+        auto *line = page->findChild<SplineChart *>();
+        EXPECT_TRUE(line && line->isVisible());
+        if (!line)
+            return nullptr;
+        linePanel = line->grab().toImage().pixelColor(line->width() - 4, line->height() / 2);
+        lineTimeGrid = line->plot()->xAxis->grid()->pen();
+
+        chooseView("DisplayBars");
+        auto *box = page->findChild<BarChartBox *>(QStringLiteral("BarChartBox"));
+        EXPECT_TRUE(box && box->isVisible());
+        if (!box || !box->getBarWidget()->bars())
+            return nullptr;
+        BarChart *c = box->getBarWidget();
+        EXPECT_EQ(c->bars()->dataCount(), 60);
+        if (markers) {
+            click(page->toolbar()->findChild<QWidget *>(QStringLiteral("ToolbarMarkers")));
+            settle();
+            EXPECT_TRUE(dataLogging->markBarActive());
+        }
+        c->plot()->replot();
+        area = QRectF(c->plot()->axisRect()->rect()).translated(c->plot()->pos());
+        return c;
     }
-    dataLogging->setBarActiveLoggingDataById(30);
-    openPage();
-    auto *line = page->findChild<SplineChart *>();
-    ASSERT_TRUE(line && line->isVisible());
-    const QColor linePanel = line->grab().toImage().pixelColor(line->width() - 4, line->height() / 2);
-    const QPen lineTimeGrid = line->plot()->xAxis->grid()->pen();
 
-    ASSERT_NO_FATAL_FAILURE(chooseView("DisplayBars"));
-    auto *box = page->findChild<BarChartBox *>(QStringLiteral("BarChartBox"));
-    ASSERT_TRUE(box && box->isVisible());
-    BarChart &c = chart(*box);
-    ASSERT_TRUE(c.bars());
-    ASSERT_EQ(c.bars()->dataCount(), 60);
-    click(page->toolbar()->findChild<QWidget *>(QStringLiteral("ToolbarMarkers")));
-    settle();
-    ASSERT_TRUE(dataLogging->markBarActive());
-    c.plot()->replot();
+    QColor linePanel;
+    QPen lineTimeGrid;
+    QRectF area; // the plot area, in the chart's coordinates
+};
 
-    const QRectF area = QRectF(c.plot()->axisRect()->rect()).translated(c.plot()->pos());
+TEST_F(SixtyColumns, TheFirstAndLastColumnsShowWhole)
+{
+    BarChart *c = showByHand(false);
+    ASSERT_TRUE(c);
     for (int i : {0, 1, 58, 59}) {
-        const QRectF column = c.columnRect(i);
+        const QRectF column = c->columnRect(i);
         EXPECT_GE(column.left(), area.left()) << "column " << i << " is cut at the plot's left edge";
         EXPECT_LE(column.right(), area.right()) << "column " << i << " is cut at the plot's right edge";
     }
+}
 
-    const QList<QRectF> labels = c.valueLabelRects();
+// Each label stands at its own column's value end, whole, or is left out.
+TEST_F(SixtyColumns, EachValueLabelStandsOverItsOwnColumnOrIsLeftOut)
+{
+    BarChart *c = showByHand(true);
+    ASSERT_TRUE(c);
+    const QList<QRectF> labels = c->valueLabelRects();
     EXPECT_GE(labels.size(), 8) << "labels where they fit";
     for (qsizetype k = 0; k < labels.size(); ++k) {
         const QRectF label = labels[k];
@@ -425,22 +448,28 @@ TEST_F(Columns, ManyColumnsShowWholeWithTheirLabelsOverThem)
         // Over its own column: centred on one, at its value end.
         int own = -1;
         for (int i = 0; i < 60; ++i)
-            if (std::abs(c.columnRect(i).center().x() - label.center().x()) < 0.5)
+            if (std::abs(c->columnRect(i).center().x() - label.center().x()) < 0.5)
                 own = i;
         ASSERT_GE(own, 0) << "stands over no column";
-        const QRectF column = c.columnRect(own);
+        const QRectF column = c->columnRect(own);
         EXPECT_TRUE(std::abs(label.top() - (column.top() + 6)) < 0.5 || std::abs(label.bottom() - (column.top() - 6)) < 0.5)
             << "column " << own << " ends at " << column.top() << ", its label spans " << label.top() << " to "
             << label.bottom();
         for (qsizetype j = 0; j < k; ++j)
             EXPECT_FALSE(labels[j].intersects(label)) << "covers another label";
     }
+}
 
-    const QColor barPanel = c.grab().toImage().pixelColor(c.width() - 4, c.height() / 2);
+// The column chart looks like the line chart: the same panel and time grid.
+TEST_F(SixtyColumns, ThePanelAndTheTimeGridAreTheLineCharts)
+{
+    BarChart *c = showByHand(false);
+    ASSERT_TRUE(c);
+    const QColor barPanel = c->grab().toImage().pixelColor(c->width() - 4, c->height() / 2);
     EXPECT_EQ(barPanel.name().toStdString(), linePanel.name().toStdString()) << "the panel";
-    EXPECT_EQ(c.plot()->xAxis->grid()->pen().color().name().toStdString(), lineTimeGrid.color().name().toStdString())
+    EXPECT_EQ(c->plot()->xAxis->grid()->pen().color().name().toStdString(), lineTimeGrid.color().name().toStdString())
         << "the time axis' grid";
-    EXPECT_EQ(c.plot()->xAxis->grid()->pen().widthF(), lineTimeGrid.widthF());
+    EXPECT_EQ(c->plot()->xAxis->grid()->pen().widthF(), lineTimeGrid.widthF());
 }
 
 // Every change of view shows the column chart's whole span again, the zoom
