@@ -2,6 +2,7 @@
 #include "support/QtPrinters.h"
 
 #include "core/Helpers.h"
+#include "datalogging/chart/ColumnLabels.h"
 #include "datalogging/chart/ColumnTimeAxis.h"
 #include "datalogging/chart/PixelColumns.h"
 #include "datalogging/chart/SplineInterpolation.h"
@@ -339,6 +340,31 @@ TEST(ViewSpanRule, AViewStaysWithinTheWholeSpan)
         EXPECT_NEAR(held.lower, c.held.lower, 1e-9) << c.what;
         EXPECT_NEAR(held.upper, c.held.upper, 1e-9) << c.what;
     }
+}
+
+TEST(ColumnLabelsRule, EachLabelAtItsOwnColumnsValueEndOrLeftOut)
+{
+    const QRectF area(0, 0, 200, 100);
+    const QSizeF label(30, 10);
+    using C = ColumnLabels::Column;
+    const struct {
+        const char *what;
+        QList<C> columns;
+        QList<QRectF> placed;
+    } cases[] = {
+        {"tall, up: inside below the top", {C{{40, 20, 10, 80}, label, true}}, {{30, 26, 30, 10}}},
+        {"short, up: just above the top", {C{{40, 90, 10, 10}, label, true}}, {{30, 74, 30, 10}}},
+        {"tall, down: inside above the bottom", {C{{40, 0, 10, 70}, label, false}}, {{30, 54, 30, 10}}},
+        {"short, down: just below the bottom", {C{{40, 0, 10, 5}, label, false}}, {{30, 11, 30, 10}}},
+        {"past the top: at the plot's edge", {C{{40, -50, 10, 150}, label, true}}, {{30, 6, 30, 10}}},
+        {"past the left edge: left out", {C{{5, 20, 10, 80}, label, true}}, {QRectF()}},
+        {"no room above a short column at the top: left out", {C{{40, 2, 10, 4}, label, true}}, {QRectF()}},
+        {"covering the label before it: left out, the next one shown",
+         {C{{40, 20, 10, 80}, label, true}, C{{55, 20, 10, 80}, label, true}, C{{75, 20, 10, 80}, label, true}},
+         {{30, 26, 30, 10}, QRectF(), {65, 26, 30, 10}}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ColumnLabels::place(c.columns, area, 6), c.placed) << c.what;
 }
 
 TEST_F(SplineLogicTest, VisibleRangeMovesTheMarkersMinima)
