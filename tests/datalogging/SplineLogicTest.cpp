@@ -2,18 +2,23 @@
 #include "support/QtPrinters.h"
 
 #include "core/Helpers.h"
+#include "datalogging/chart/ColumnLabels.h"
 #include "datalogging/chart/ColumnTimeAxis.h"
 #include "datalogging/chart/PixelColumns.h"
 #include "datalogging/chart/SplineInterpolation.h"
 #include "datalogging/chart/SplineModel.h"
 #include "datalogging/chart/StrokeOutline.h"
 #include "datalogging/chart/TimeAxisRules.h"
+#include "datalogging/chart/ViewSpan.h"
 #include "datalogging/model/SeriesController.h"
 #include "protocol/Rate.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <cmath>
+#include <limits>
 
 namespace brenlow::test {
 namespace {
@@ -308,6 +313,58 @@ TEST_F(SplineLogicTest, ColumnChartAxisRules)
     EXPECT_EQ(TimeAxis::secondsPerSampleForZoom("05", false, 300), 0.01);
     EXPECT_EQ(TimeAxis::secondsPerSampleForZoom("zz", true, 300), 1);
     EXPECT_EQ(TimeAxis::secondsPerSampleForZoom("zz", false, 300), 300);
+}
+
+TEST(ViewSpanRule, AViewStaysWithinTheWholeSpan)
+{
+    const ViewSpan whole{-10, 90};
+    const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char *what;
+        ViewSpan wanted, whole, held;
+    } cases[] = {
+        {"inside", {10, 30}, whole, {10, 30}},
+        {"wider than the whole", {-40, 120}, whole, whole},
+        {"a rounding error short of the whole", {-9.99999999995, 89.9999999999}, whole, whole},
+        {"past the start", {-30, 10}, whole, {-10, 30}},
+        {"past the end", {80, 100}, whole, {70, 90}},
+        {"narrower than the deepest zoom, about its centre", {40, 40.2}, whole, {39.6, 40.6}},
+        {"the deepest zoom at the end", {89.9, 90}, whole, {89, 90}},
+        {"not a number", {nan, 30}, whole, whole},
+        {"endless", {0, inf}, whole, whole},
+        {"an empty whole leaves the view", {1, 2}, {5, 5}, {1, 2}},
+        {"an endless whole leaves the view", {1, 2}, {0, inf}, {1, 2}},
+    };
+    for (const auto &c : cases) {
+        const ViewSpan held = ViewSpan::within(c.wanted, c.whole, 0.01);
+        EXPECT_NEAR(held.lower, c.held.lower, 1e-9) << c.what;
+        EXPECT_NEAR(held.upper, c.held.upper, 1e-9) << c.what;
+    }
+}
+
+TEST(ColumnLabelsRule, EachLabelAtItsOwnColumnsValueEndOrLeftOut)
+{
+    const QRectF area(0, 0, 200, 100);
+    const QSizeF label(30, 10);
+    using C = ColumnLabels::Column;
+    const struct {
+        const char *what;
+        QList<C> columns;
+        QList<QRectF> placed;
+    } cases[] = {
+        {"tall, up: inside below the top", {C{{40, 20, 10, 80}, label, true}}, {{30, 26, 30, 10}}},
+        {"short, up: just above the top", {C{{40, 90, 10, 10}, label, true}}, {{30, 74, 30, 10}}},
+        {"tall, down: inside above the bottom", {C{{40, 0, 10, 70}, label, false}}, {{30, 54, 30, 10}}},
+        {"short, down: just below the bottom", {C{{40, 0, 10, 5}, label, false}}, {{30, 11, 30, 10}}},
+        {"past the top: at the plot's edge", {C{{40, -50, 10, 150}, label, true}}, {{30, 6, 30, 10}}},
+        {"past the left edge: left out", {C{{5, 20, 10, 80}, label, true}}, {QRectF()}},
+        {"no room above a short column at the top: left out", {C{{40, 2, 10, 4}, label, true}}, {QRectF()}},
+        {"covering the label before it: left out, the next one shown",
+         {C{{40, 20, 10, 80}, label, true}, C{{55, 20, 10, 80}, label, true}, C{{75, 20, 10, 80}, label, true}},
+         {{30, 26, 30, 10}, QRectF(), {65, 26, 30, 10}}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ColumnLabels::place(c.columns, area, 6), c.placed) << c.what;
 }
 
 TEST_F(SplineLogicTest, VisibleRangeMovesTheMarkersMinima)

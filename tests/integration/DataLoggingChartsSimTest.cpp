@@ -1,8 +1,9 @@
 // The data-logging charts under a user's hands while and after the device
 // records at 100 samples a second: wheel notches and a Shift-rectangle zoom
-// over the line and the column chart, and the cable pulled during a recording
-// in each view, then every view shown in turn. The recorded rows stay whole
-// throughout (the sanitizer tree runs the same cases).
+// over the line and the column chart (zooming out stops at the whole span),
+// and the cable pulled during a recording in each view, then every view shown
+// in turn. The recorded rows stay whole throughout (the sanitizer tree runs
+// the same cases).
 
 #include "core/Registry.h"
 #include "datalogging/model/DataLoggingController.h"
@@ -21,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <qcustomplot.h>
+
+#include <functional>
 
 using namespace brenlow;
 using namespace brenlow::test;
@@ -93,6 +96,39 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // From the whole view (a right click resets the zoom), five wheel notches
+    // out, then ten in at one point and ten out at another: each time the
+    // view is the whole span again, on both axes.
+    template <typename Chart>
+    void expectWheelStopsAtTheWhole(Chart *chart, std::function<bool()> unzoomed)
+    {
+        QCustomPlot *plot = chart->plot();
+        const QRect area = plot->axisRect()->rect();
+        click(plot, area.center(), Qt::RightButton);
+        ASSERT_TRUE(waitUntil(unzoomed));
+        QCoreApplication::processEvents();
+        const QCPRange wholeX = plot->xAxis->range(), wholeY = plot->yAxis->range();
+        auto notches = [&](QPoint at, int count, int delta) {
+            for (int i = 0; i < count; ++i) {
+                wheel(plot, at, delta);
+                QCoreApplication::processEvents();
+            }
+        };
+        auto expectWhole = [&](const char *after) {
+            EXPECT_NEAR(plot->xAxis->range().lower, wholeX.lower, 1e-6 * wholeX.size()) << after;
+            EXPECT_NEAR(plot->xAxis->range().upper, wholeX.upper, 1e-6 * wholeX.size()) << after;
+            EXPECT_NEAR(plot->yAxis->range().lower, wholeY.lower, 1e-6 * wholeY.size()) << after;
+            EXPECT_NEAR(plot->yAxis->range().upper, wholeY.upper, 1e-6 * wholeY.size()) << after;
+        };
+        const QPoint left = area.topLeft() + QPoint(area.width() / 5, area.height() * 3 / 4);
+        const QPoint right = area.topLeft() + QPoint(area.width() * 4 / 5, area.height() / 4);
+        notches(right, 5, -120);
+        expectWhole("five notches out");
+        notches(left, 10, 120);
+        notches(right, 10, -120);
+        expectWhole("ten notches in at one point and ten out at another");
+    }
+
     DataLoggingController *dataLogging = nullptr;
 };
 
@@ -112,6 +148,11 @@ TEST_F(DataLoggingChartsSim, WheelAndRectangleZoomOverBothChartsKeepTheRecording
     ASSERT_TRUE(waitUntil([&] { return device->mainMode() == QLatin1String("00") && device->onlineData().size() == 1000; }, 30000))
         << "rows: " << device->onlineData().size();
     zoomByHand(line->plot());
+    ASSERT_TRUE(waitUntil([&] { return line->model().data().size() == 1000; }));
+    {
+        SCOPED_TRACE("the line chart");
+        expectWheelStopsAtTheWhole(line, [&] { return line->zoomFactorX() == 1; });
+    }
 
     ASSERT_NO_FATAL_FAILURE(chooseView(page, QStringLiteral("Bars")));
     BarChart *bars = nullptr;
@@ -119,6 +160,10 @@ TEST_F(DataLoggingChartsSim, WheelAndRectangleZoomOverBothChartsKeepTheRecording
         return (bars = page->findChild<BarChart *>()) && bars->isVisible() && bars->plot() && bars->plot()->isVisible();
     }));
     zoomByHand(bars->plot());
+    {
+        SCOPED_TRACE("the column chart");
+        expectWheelStopsAtTheWhole(bars, [&] { return bars->zoomWindow() == qMakePair(0.0, 1.0); });
+    }
 
     ASSERT_NO_FATAL_FAILURE(chooseView(page, QStringLiteral("Line")));
     line = page->findChild<SplineChart *>();

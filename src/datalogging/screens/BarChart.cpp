@@ -4,6 +4,7 @@
 
 #include "core/Registry.h"
 #include "core/Scheduler.h"
+#include "datalogging/chart/ColumnLabels.h"
 #include "datalogging/chart/ColumnTimeAxis.h"
 #include "datalogging/chart/TimeAxisRules.h"
 #include "datalogging/model/DataLoggingController.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "ChartPlot.h"
@@ -34,7 +36,12 @@ constexpr double kColumnShare = 0.7;
 constexpr double kRadius = 50;
 constexpr int kTitleStrip = 60;
 constexpr double kMinZoomWindow = 0.01;
+constexpr double kLabelInset = 6;
 const QColor kLabelColour(QStringLiteral("#E7A900"));
+// The panel and the time axis' grid as the line chart has them.
+const QColor kPanel(QStringLiteral("#F3F3F3"));
+const QColor kTimeGrid(QStringLiteral("#e9dada"));
+const QColor kValueGrid(QStringLiteral("#569FA8"));
 
 double roundHalfAway(double v, int decimals)
 {
@@ -129,12 +136,15 @@ public:
     bool labels = false;
     qint64 barActiveId = 0;
     QString unit;
+    // The value labels of the last drawing, in the plot's coordinates.
+    QList<QRectF> shownLabels;
 
     QRectF columnRect(double key, double value) const { return getBarRect(key, value).normalized(); }
 
 protected:
     void draw(QCPPainter *painter) override
     {
+        shownLabels.clear();
         if (!mKeyAxis || !mValueAxis)
             return;
         QCPBarsDataContainer::const_iterator begin, end;
@@ -153,30 +163,26 @@ protected:
         f.setBold(true);
         painter->setFont(f);
         const QFontMetricsF fm(f);
-        QList<QRectF> placed;
+        QList<ColumnLabels::Column> columns;
+        QStringList texts;
         for (auto it = begin; it != end; ++it) {
-            const QRectF column = columnRect(it->key, it->value);
-            const QString text = BarChart::valueLabel(it->value, barActiveId, unit);
-            const QSizeF size(fm.horizontalAdvance(text) + 20, fm.height() + 10);
-            const bool top = it->value >= 0;
-            QRectF label(column.center().x() - size.width() / 2, top ? column.top() + 6 : column.bottom() - 6 - size.height(),
-                         size.width(), size.height());
-            // Overlapping labels move away from the value end.
-            for (int guard = 0; guard < 50; ++guard) {
-                const bool overlaps = std::any_of(placed.begin(), placed.end(), [&](const QRectF &r) {
-                    return r.intersects(label);
-                });
-                if (!overlaps)
-                    break;
-                label.translate(0, top ? size.height() + 2 : -(size.height() + 2));
-            }
-            placed.append(label);
+            texts.append(BarChart::valueLabel(it->value, barActiveId, unit));
+            columns.append({columnRect(it->key, it->value),
+                            QSizeF(fm.horizontalAdvance(texts.last()) + 20, fm.height() + 10), it->value >= 0});
+        }
+        // Each label over its own column, or none where it cannot show whole.
+        const QList<QRectF> placed = ColumnLabels::place(columns, QRectF(mKeyAxis->axisRect()->rect()), kLabelInset);
+        for (qsizetype i = 0; i < placed.size(); ++i) {
+            const QRectF &label = placed[i];
+            if (label.isEmpty())
+                continue;
+            shownLabels.append(label);
             painter->setPen(Qt::NoPen);
             painter->setBrush(kLabelColour);
-            const double r = std::min(20.0, size.height() / 2);
+            const double r = std::min(20.0, label.height() / 2);
             painter->drawRoundedRect(label, r, r);
             painter->setPen(Qt::black);
-            painter->drawText(label, Qt::AlignCenter, text);
+            painter->drawText(label, Qt::AlignCenter, texts[i]);
         }
     }
 };
@@ -268,23 +274,38 @@ QCPBars *BarChart::bars() const { return m_bars; }
 
 bool BarChart::valueLabelsShown() const { return m_bars && m_bars->labels; }
 
+QList<QRectF> BarChart::valueLabelRects() const
+{
+    QList<QRectF> rects;
+    if (m_bars)
+        for (const QRectF &r : std::as_const(m_bars->shownLabels))
+            rects.append(r.translated(m_plot->pos()));
+    return rects;
+}
+
 void BarChart::makePlot()
 {
     auto *plot = new ChartPlot(this);
     m_plot = plot;
     m_plot->setObjectName(QStringLiteral("BarChartPlot"));
     m_plot->setAccessibleName(translate(QStringLiteral("Bars")));
-    m_plot->setBackground(Qt::white);
+    // The panel painted by the chart shows through the plot, as on the line chart.
+    m_plot->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    m_plot->setAttribute(Qt::WA_NoSystemBackground, false);
+    m_plot->setBackground(Qt::NoBrush);
+    m_plot->axisRect()->setBackground(Qt::NoBrush);
     m_plot->setInteractions(QCP::iRangeZoom | QCP::iRangeDrag);
     m_plot->axisRect()->setRangeZoom(Qt::Horizontal);
     m_plot->axisRect()->setRangeDrag(Qt::Horizontal);
+    // The zoom rectangle (Shift and a drag) zooms the time axis only too.
+    m_plot->axisRect()->setRangeZoomAxes(m_plot->xAxis, nullptr);
     m_plot->axisRect()->setAutoMargins(QCP::msLeft | QCP::msBottom | QCP::msRight);
     m_plot->axisRect()->setMargins(QMargins(0, kTitleStrip, 20, 0));
     m_plot->legend->setVisible(false);
     for (QCPAxis *axis : {m_plot->xAxis, m_plot->yAxis}) {
         axis->setBasePen(QPen(Qt::black, 2));
-        axis->setTickPen(QPen(Qt::black, 1));
-        axis->setSubTickPen(Qt::NoPen);
+        axis->setTickLength(0, 0);
+        axis->setSubTickLength(0, 0);
         QFont labels = font();
         labels.setPixelSize(14);
         labels.setWeight(QFont::Medium);
@@ -299,36 +320,25 @@ void BarChart::makePlot()
         axis->setTicker(ticker);
     }
     m_plot->xAxis->setObjectName(QString::fromLatin1(TimeAxis::kAxisName));
-    m_plot->xAxis->grid()->setPen(QPen(QColor(QStringLiteral("#E8E8E8")), 1));
-    m_plot->yAxis->grid()->setPen(QPen(QColor(QStringLiteral("#569FA8")), 1));
-    m_plot->yAxis->grid()->setZeroLinePen(QPen(QColor(QStringLiteral("#569FA8")), 1));
+    // The time axis' grid as on the line chart; its line at 0 stands apart
+    // from the value axis (the columns have room on both sides), so it is drawn.
+    m_plot->xAxis->grid()->setPen(QPen(kTimeGrid, 1.5));
+    m_plot->xAxis->grid()->setZeroLinePen(QPen(kTimeGrid, 1.5));
+    m_plot->xAxis->grid()->setSubGridVisible(false);
+    m_plot->yAxis->grid()->setPen(QPen(kValueGrid, 1));
+    m_plot->yAxis->grid()->setZeroLinePen(QPen(kValueGrid, 1));
 
-    connect(m_plot->xAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this, [this](const QCPRange &range) {
+    // The plot holds the time axis within the whole span (keepViewWithin): the
+    // zoom window is read from what it shows.
+    connect(m_plot->xAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this, [this] {
         if (m_applyingRange)
             return;
         const double span = m_fullMax - m_fullMin;
         if (span <= 0)
             return;
-        double from = (range.lower - m_fullMin) / span;
-        double to = (range.upper - m_fullMin) / span;
-        // Within the whole axis, and no closer than the maximum zoom level.
-        if (to - from < kMinZoomWindow)
-            to = from + kMinZoomWindow;
-        if (to - from > 1) {
-            from = 0;
-            to = 1;
-        }
-        if (from < 0) {
-            to -= from;
-            from = 0;
-        }
-        if (to > 1) {
-            from -= to - 1;
-            to = 1;
-        }
-        m_zoomFrom = std::max(0.0, from);
-        m_zoomTo = std::min(1.0, to);
-        applyXRange();
+        const QCPRange range = m_plot->xAxis->range();
+        m_zoomFrom = std::clamp((range.lower - m_fullMin) / span, 0.0, 1.0);
+        m_zoomTo = std::clamp((range.upper - m_fullMin) / span, m_zoomFrom, 1.0);
     });
     connect(m_plot, &QCustomPlot::mouseWheel, this, [this] { zoomEnded(); });
     connect(plot, &ChartPlot::pinchEnded, this, &BarChart::zoomEnded);
@@ -336,10 +346,20 @@ void BarChart::makePlot()
         if (e->button() == Qt::LeftButton)
             zoomEnded();
     });
-    connect(m_plot, &QCustomPlot::mousePress, this, [](QMouseEvent *e) {
+    connect(m_plot, &QCustomPlot::mousePress, this, [this](QMouseEvent *e) {
         // A secondary click resets the zoom on the next build.
         if (e->button() == Qt::RightButton)
             DataLoggingController::to().setResetBarZoomNeed(true);
+        // With Shift held a drag draws the zoom rectangle; without, it pans.
+        m_plot->setSelectionRectMode(e->modifiers() & Qt::ShiftModifier ? QCP::srmZoom : QCP::srmNone);
+    });
+    connect(m_plot->selectionRect(), &QCPSelectionRect::accepted, this, [this](const QRect &, QMouseEvent *) {
+        // The zoom ends once the plot has applied the rectangle.
+        QPointer<BarChart> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self)
+                self->zoomEnded();
+        });
     });
     connect(m_plot, &QCustomPlot::plottableClick, this,
             [this](QCPAbstractPlottable *plottable, int index, QMouseEvent *) {
@@ -466,12 +486,13 @@ void BarChart::build()
         }
         m_identity = identity;
     }
+    // The time between two samples on the axis: one column's slot.
+    double slot = ColumnTimeAxis::normalizedX(count, 1) - ColumnTimeAxis::normalizedX(count, 0);
+    if (!(slot > 0) || !std::isfinite(slot))
+        slot = 1;
     if (m_bars) {
         m_bars->setName(entry->name);
         m_bars->setBrush(QColor(entry->barColor));
-        double slot = ColumnTimeAxis::normalizedX(count, 1) - ColumnTimeAxis::normalizedX(count, 0);
-        if (!(slot > 0) || !std::isfinite(slot))
-            slot = 1;
         m_bars->setWidth(kColumnShare * slot);
         m_bars->labels = d.markBarActive();
         m_bars->barActiveId = active.id;
@@ -492,8 +513,20 @@ void BarChart::build()
     // Time axis.
     m_fullMin = ColumnTimeAxis::minimum();
     m_fullMax = ColumnTimeAxis::maximum(count, lastX);
-    if (!(m_fullMax > m_fullMin))
+    if (m_bars && !m_bars->data()->isEmpty()) {
+        // Half a slot of room beyond the first and the last column, so that
+        // both show whole at the plot's edges.
+        m_fullMin = std::min(m_fullMin, m_bars->data()->constBegin()->key - slot / 2);
+        m_fullMax = std::max(m_fullMax, (m_bars->data()->constEnd() - 1)->key + slot / 2);
+    }
+    if (!(m_fullMax > m_fullMin) || !std::isfinite(m_fullMax - m_fullMin)) {
+        m_fullMin = ColumnTimeAxis::minimum();
         m_fullMax = m_fullMin + 1;
+    }
+    // The zoom window stays as it is: applyXRange shows it over the new span.
+    m_applyingRange = true;
+    static_cast<ChartPlot *>(m_plot)->keepViewWithin(m_plot->xAxis, {m_fullMin, m_fullMax}, kMinZoomWindow);
+    m_applyingRange = false;
     auto xTicker = m_plot->xAxis->ticker().staticCast<QCPAxisTickerFixed>();
     xTicker->setTickStep(ColumnTimeAxis::interval(count, lastX));
     m_plot->xAxis->setNumberPrecision(ColumnTimeAxis::decimals());
@@ -656,12 +689,12 @@ void BarChart::resizeEvent(QResizeEvent *)
 
 void BarChart::paintEvent(QPaintEvent *)
 {
+    // The line chart's panel: a grey rounded surface without a frame.
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath panel;
-    panel.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
-    p.fillPath(panel, Qt::white);
-    p.strokePath(panel, QPen(QColor(QStringLiteral("#e4e4e4")), 1));
+    p.setPen(Qt::NoPen);
+    p.setBrush(kPanel);
+    p.drawRoundedRect(rect(), 20, 20);
 }
 
 } // namespace brenlow

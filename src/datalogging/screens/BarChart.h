@@ -53,6 +53,8 @@ public:
     QWidget *titleStrip() const { return m_titleStrip; }
     QWidget *yAxisTapArea() const { return m_yTap; }
     bool valueLabelsShown() const;
+    // Where the last drawing put the value labels, in this widget's coordinates.
+    QList<QRectF> valueLabelRects() const;
     // The column's rectangle in widget coordinates (empty when out of range).
     QRectF columnRect(int index) const;
     // Resets the zoom to the whole axis (the component's own reset: no forced unit).

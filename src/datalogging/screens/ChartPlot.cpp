@@ -45,6 +45,30 @@ ChartPlot::ChartPlot(QWidget *parent) : QCustomPlot(parent)
         return r;
     }();
     (void)router;
+    // Connected before any owner's handler, so that every handler of a range
+    // change reads the range as held.
+    for (QCPAxis *axis : {xAxis, yAxis})
+        connect(axis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this, [this, axis] { holdWithin(axis); });
+}
+
+void ChartPlot::keepViewWithin(QCPAxis *axis, ViewSpan whole, double minShare)
+{
+    m_limits.insert(axis, {whole, minShare});
+    holdWithin(axis);
+}
+
+void ChartPlot::holdWithin(QCPAxis *axis)
+{
+    const auto limit = m_limits.constFind(axis);
+    if (m_holding || limit == m_limits.constEnd())
+        return;
+    const QCPRange shown = axis->range();
+    const ViewSpan held = ViewSpan::within({shown.lower, shown.upper}, limit->whole, limit->minShare);
+    // Setting the range it already has changes nothing and signals nothing;
+    // the change it signals otherwise is already held.
+    m_holding = true;
+    axis->setRange(held.lower, held.upper);
+    m_holding = false;
 }
 
 void ChartPlot::resizeEvent(QResizeEvent *event)

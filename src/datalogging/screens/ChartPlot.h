@@ -1,7 +1,10 @@
 #pragma once
 
+#include "datalogging/chart/ViewSpan.h"
+
 #include <qcustomplot.h>
 
+#include <QHash>
 #include <QResizeEvent>
 #include <QSet>
 
@@ -24,6 +27,10 @@ namespace brenlow {
 // its parent as a press does (and lands on the window itself where the window
 // system cannot place it): one application-wide filter hands a zoom gesture
 // over a plot, whatever widget received it, to that plot.
+//
+// The view never leaves the data: an axis given its whole span with
+// keepViewWithin is held inside it (ViewSpan) whatever changes its range, the
+// wheel, a pinch, the zoom rectangle or a drag.
 class ChartPlot : public QCustomPlot {
     Q_OBJECT
 public:
@@ -35,6 +42,9 @@ public:
     // Lays the plot out for its axes as they stand (a replot does this first),
     // so the plot area's size is known before the graphs are reduced to it.
     void layOut() { updateLayout(); }
+    // Holds what `axis` (the plot's xAxis or yAxis) shows within `whole`, no
+    // narrower than `minShare` of it; the range it shows now is brought in at once.
+    void keepViewWithin(QCPAxis *axis, ViewSpan whole, double minShare);
     // A queued replot (rpQueuedReplot) has not run yet.
     bool replotQueued() const { return mReplotQueued; }
     // The wheel's zoom is applied without the repaint that QCustomPlot makes at
@@ -68,6 +78,14 @@ private:
     void panBy(QPointF delta);
     void sendMouse(QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons);
     bool isPassThrough(const QWidget *hit) const;
+    void holdWithin(QCPAxis *axis);
+
+    struct Limit {
+        ViewSpan whole;
+        double minShare = 0;
+    };
+    QHash<const QCPAxis *, Limit> m_limits;
+    bool m_holding = false;
 
     QSet<const QWidget *> m_passThrough;
     bool m_pinching = false;

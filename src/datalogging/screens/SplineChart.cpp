@@ -787,6 +787,12 @@ void SplineChart::applyAxes()
     m_fullYHi = hi + pad;
     if (!(m_fullYHi > m_fullYLo))
         m_fullYHi = m_fullYLo + 1;
+
+    // However the user zooms or pans, the view stays within the whole span.
+    auto *plot = static_cast<ChartPlot *>(m_plot);
+    const double least = ZoomPanBehavior::line().maximumZoomLevel;
+    plot->keepViewWithin(x, {m_fullXLo, m_fullXHi}, least);
+    plot->keepViewWithin(y, {m_fullYLo, m_fullYHi}, least);
 }
 
 void SplineChart::applyZoom()
@@ -810,19 +816,12 @@ void SplineChart::zoomEnded()
 {
     if (!m_alive)
         return;
-    const double minimum = ZoomPanBehavior::line().maximumZoomLevel;
-    auto read = [minimum](QCPAxis *axis, double lo, double hi, Zoom &zoom) {
+    // The plot holds each axis within its whole span and the deepest zoom.
+    auto read = [](QCPAxis *axis, double lo, double hi, Zoom &zoom) {
         const double width = hi - lo;
-        QCPRange range = axis->range();
-        double factor = range.size() / width;
-        if (factor < minimum) {
-            factor = minimum;
-            const double centre = range.center();
-            range = QCPRange(centre - factor * width / 2, centre + factor * width / 2);
-            axis->setRange(range);
-        }
+        const QCPRange range = axis->range();
         const Zoom before = zoom;
-        zoom.factor = factor;
+        zoom.factor = range.size() / width;
         zoom.position = (range.lower - lo) / width;
         return std::pair{before.factor != zoom.factor, before.position != zoom.position};
     };

@@ -8,6 +8,7 @@
 #include "datalogging/screens/GridBox.h"
 #include "datalogging/screens/DataLoggingToolbar.h"
 #include "datalogging/screens/RecordingSubToolbar.h"
+#include "datalogging/screens/SplineChart.h"
 #include "datalogging/table/SamplesTableModel.h"
 #include "device/DeviceSensorTables.h"
 #include "protocol/CommonFunctions.h"
@@ -21,6 +22,8 @@
 #include <QTest>
 
 #include <qcustomplot.h>
+
+#include <cmath>
 
 namespace brenlow::test {
 namespace {
@@ -76,6 +79,18 @@ protected:
         return *box;
     }
     BarChart &chart(BarChartBox &box) { return *box.getBarWidget(); }
+
+    // Another view through the toolbar's view list ("DisplayLine", "DisplayBars").
+    void chooseView(const char *name)
+    {
+        QWidget *button = page->toolbar()->findChild<QWidget *>(QStringLiteral("ToolbarView"));
+        ASSERT_TRUE(assertHitOwner(button));
+        click(button);
+        ASSERT_TRUE(page->toolbar()->displayPopup() && page->toolbar()->displayPopup()->isShown());
+        click(page->toolbar()->displayPopup()->layer()->findChild<QWidget *>(QLatin1String(name)));
+        settle();
+        settle(); // entering "Bars" starts with one empty panel
+    }
 };
 
 TEST_F(Columns, OneColumnPerSampleAndALiveSampleAddsOne)
@@ -303,6 +318,162 @@ TEST_F(Columns, WheelAndPinchZoomTheTimeAxisOnlyAndOneFingerPans)
     settle();
     EXPECT_GT(c.zoomWindow().first, from);
     EXPECT_NEAR(visible(), 0.5, 1e-6);
+}
+
+// However the wheel, a pinch or the rectangle zooms out, the view stops at the
+// whole time axis and comes back to it; the value axis stays as it is.
+TEST_F(Columns, ZoomingOutStopsAtTheWholeTimeAxis)
+{
+    auto &box = barsPage({30}, 700);
+    BarChart &c = chart(box);
+    QCustomPlot *plot = c.plot();
+    const QRect area = plot->axisRect()->rect();
+    const QPoint left = area.topLeft() + QPoint(area.width() / 5, area.height() / 2);
+    const QPoint right = area.topLeft() + QPoint(area.width() * 4 / 5, area.height() / 3);
+    const QCPRange whole = plot->xAxis->range(), values = plot->yAxis->range();
+    auto notches = [&](QPoint at, int count, int delta) {
+        for (int i = 0; i < count; ++i)
+            wheel(plot, at, delta);
+        settle();
+    };
+    const struct {
+        const char *how;
+        std::function<void()> zoom;
+    } ways[] = {
+        {"five notches out", [&] { notches(right, 5, -120); }},
+        {"ten in at one point, ten out at another", [&] {
+             notches(left, 10, 120);
+             notches(right, 10, -120);
+         }},
+        {"a pinch in and farther out", [&] {
+             touchpadPinch(plot, left, {0.5});
+             touchpadPinch(plot, right, {-0.5, -0.5});
+         }},
+        {"a rectangle, then ten notches out", [&] {
+             drag(plot, {area.center(), area.center() + QPoint(30, 20), area.center() + QPoint(area.width() / 4, 40)},
+                  Qt::LeftButton, Qt::ShiftModifier);
+             settle();
+             EXPECT_NEAR(c.zoomWindow().second - c.zoomWindow().first, 0.25, 0.01) << "the rectangle zooms";
+             EXPECT_EQ(plot->yAxis->range(), values) << "the rectangle zooms the time axis only";
+             notches(left, 10, -120);
+         }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.how);
+        way.zoom();
+        EXPECT_NEAR(plot->xAxis->range().lower, whole.lower, 1e-6 * whole.size());
+        EXPECT_NEAR(plot->xAxis->range().upper, whole.upper, 1e-6 * whole.size());
+        EXPECT_EQ(plot->yAxis->range(), values);
+        EXPECT_EQ(c.zoomWindow(), qMakePair(0.0, 1.0));
+        // A drag over the whole view has nowhere to go.
+        drag(plot, {area.center(), area.center() + QPoint(60, 0), area.center() + QPoint(120, 0)});
+        settle();
+        EXPECT_NEAR(plot->xAxis->range().lower, whole.lower, 1e-6 * whole.size());
+    }
+
+    // A rectangle drawn past the plot's edge shows no time beyond the last sample.
+    drag(plot, {area.center(), area.bottomRight() + QPoint(8, 3), area.bottomRight() + QPoint(15, 5)}, Qt::LeftButton,
+         Qt::ShiftModifier);
+    settle();
+    EXPECT_LT(plot->xAxis->range().size(), whole.size());
+    EXPECT_NEAR(plot->xAxis->range().upper, whole.upper, 1e-6 * whole.size());
+}
+
+// Sixty columns (a minute at one sample a second), reached as a user reaches
+// them: the line chart first, then "Bars" from the view list and, for the value
+// labels, the Markers tool.
+class SixtyColumns : public Columns {
+protected:
+    BarChart *showByHand(bool markers)
+    {
+        baseData({30});
+        device->setOnlineRate(CommonFunctions::getRate(QStringLiteral("02")));
+        for (int i = 0; i < 60; ++i) {
+            OnlineData row;
+            row.sampleNumber = i;
+            SensorData reading = device->sensorsData().first();
+            reading.value = 20 + 30 * std::sin(i / 7.0) * std::sin(i / 7.0);
+            row.data.append(reading);
+            device->addOnlineData(row);
+        }
+        dataLogging->setBarActiveLoggingDataById(30);
+        openPage();
+        auto *line = page->findChild<SplineChart *>();
+        EXPECT_TRUE(line && line->isVisible());
+        if (!line)
+            return nullptr;
+        linePanel = line->grab().toImage().pixelColor(line->width() - 4, line->height() / 2);
+        lineTimeGrid = line->plot()->xAxis->grid()->pen();
+
+        chooseView("DisplayBars");
+        auto *box = page->findChild<BarChartBox *>(QStringLiteral("BarChartBox"));
+        EXPECT_TRUE(box && box->isVisible());
+        if (!box || !box->getBarWidget()->bars())
+            return nullptr;
+        BarChart *c = box->getBarWidget();
+        EXPECT_EQ(c->bars()->dataCount(), 60);
+        if (markers) {
+            click(page->toolbar()->findChild<QWidget *>(QStringLiteral("ToolbarMarkers")));
+            settle();
+            EXPECT_TRUE(dataLogging->markBarActive());
+        }
+        c->plot()->replot();
+        area = QRectF(c->plot()->axisRect()->rect()).translated(c->plot()->pos());
+        return c;
+    }
+
+    QColor linePanel;
+    QPen lineTimeGrid;
+    QRectF area; // the plot area, in the chart's coordinates
+};
+
+TEST_F(SixtyColumns, TheFirstAndLastColumnsShowWhole)
+{
+    BarChart *c = showByHand(false);
+    ASSERT_TRUE(c);
+    for (int i : {0, 1, 58, 59}) {
+        const QRectF column = c->columnRect(i);
+        EXPECT_GE(column.left(), area.left()) << "column " << i << " is cut at the plot's left edge";
+        EXPECT_LE(column.right(), area.right()) << "column " << i << " is cut at the plot's right edge";
+    }
+}
+
+// Each label stands at its own column's value end, whole, or is left out.
+TEST_F(SixtyColumns, EachValueLabelStandsOverItsOwnColumnOrIsLeftOut)
+{
+    BarChart *c = showByHand(true);
+    ASSERT_TRUE(c);
+    const QList<QRectF> labels = c->valueLabelRects();
+    EXPECT_GE(labels.size(), 8) << "labels where they fit";
+    for (qsizetype k = 0; k < labels.size(); ++k) {
+        const QRectF label = labels[k];
+        SCOPED_TRACE(QStringLiteral("label at %1,%2").arg(label.x()).arg(label.y()).toStdString());
+        EXPECT_TRUE(area.contains(label)) << "clipped by the plot area";
+        // Over its own column: centred on one, at its value end.
+        int own = -1;
+        for (int i = 0; i < 60; ++i)
+            if (std::abs(c->columnRect(i).center().x() - label.center().x()) < 0.5)
+                own = i;
+        ASSERT_GE(own, 0) << "stands over no column";
+        const QRectF column = c->columnRect(own);
+        EXPECT_TRUE(std::abs(label.top() - (column.top() + 6)) < 0.5 || std::abs(label.bottom() - (column.top() - 6)) < 0.5)
+            << "column " << own << " ends at " << column.top() << ", its label spans " << label.top() << " to "
+            << label.bottom();
+        for (qsizetype j = 0; j < k; ++j)
+            EXPECT_FALSE(labels[j].intersects(label)) << "covers another label";
+    }
+}
+
+// The column chart looks like the line chart: the same panel and time grid.
+TEST_F(SixtyColumns, ThePanelAndTheTimeGridAreTheLineCharts)
+{
+    BarChart *c = showByHand(false);
+    ASSERT_TRUE(c);
+    const QColor barPanel = c->grab().toImage().pixelColor(c->width() - 4, c->height() / 2);
+    EXPECT_EQ(barPanel.name().toStdString(), linePanel.name().toStdString()) << "the panel";
+    EXPECT_EQ(c->plot()->xAxis->grid()->pen().color().name().toStdString(), lineTimeGrid.color().name().toStdString())
+        << "the time axis' grid";
+    EXPECT_EQ(c->plot()->xAxis->grid()->pen().widthF(), lineTimeGrid.widthF());
 }
 
 // Every change of view shows the column chart's whole span again, the zoom

@@ -416,6 +416,77 @@ TEST_F(SplineChartTest, WheelAndShiftRectangleZoomOverThePlotAndRightClickResets
     EXPECT_TRUE(dataLogging->markAnnotations().isEmpty());
 }
 
+// Zooming out by the wheel, a pinch or the rectangle stops at the whole
+// experiment on both axes, and wherever it is done it comes back to it.
+TEST_F(SplineChartTest, ZoomingOutStopsAtTheWholeExperimentOnBothAxes)
+{
+    samples(700);
+    auto &c = chart();
+    settle();
+    QCustomPlot *plot = c.plot();
+    const QRect area = plot->axisRect()->rect();
+    const QPoint left = area.topLeft() + QPoint(area.width() / 5, area.height() * 3 / 4);
+    const QPoint right = area.topLeft() + QPoint(area.width() * 4 / 5, area.height() / 4);
+    const QCPRange wholeX = xRange(), wholeY = yRange();
+    auto notches = [&](QPoint at, int count, int delta) {
+        for (int i = 0; i < count; ++i)
+            wheel(plot, at, delta);
+        settle();
+    };
+    auto expectWhole = [&] {
+        EXPECT_NEAR(xRange().lower, wholeX.lower, 1e-6 * wholeX.size()) << "time from";
+        EXPECT_NEAR(xRange().upper, wholeX.upper, 1e-6 * wholeX.size()) << "time to";
+        EXPECT_NEAR(yRange().lower, wholeY.lower, 1e-6 * wholeY.size()) << "values from";
+        EXPECT_NEAR(yRange().upper, wholeY.upper, 1e-6 * wholeY.size()) << "values to";
+        EXPECT_NEAR(c.zoomFactorX(), 1, 1e-6);
+    };
+    const struct {
+        const char *how;
+        std::function<void()> zoom;
+    } ways[] = {
+        {"five notches out", [&] { notches(right, 5, -120); }},
+        {"ten in at one point, ten out at another", [&] {
+             notches(left, 10, 120);
+             notches(right, 10, -120);
+         }},
+        {"a pinch in and farther out", [&] {
+             touchpadPinch(plot, left, {0.5});
+             settle();
+             touchpadPinch(plot, right, {-0.5, -0.5});
+             settle();
+         }},
+        {"two fingers in and farther out", [&] {
+             touchPinch(plot, {{left - QPoint(40, 0), left + QPoint(40, 0)}, {left - QPoint(80, 0), left + QPoint(80, 0)}});
+             touchPinch(plot, {{right - QPoint(80, 0), right + QPoint(80, 0)}, {right - QPoint(10, 0), right + QPoint(10, 0)}});
+             settle();
+         }},
+        {"a rectangle, then ten notches out", [&] {
+             drag(plot, {area.center(), area.center() + QPoint(30, 20), area.center() + QPoint(area.width() / 4, area.height() / 4)},
+                  Qt::LeftButton, Qt::ShiftModifier);
+             settle();
+             EXPECT_NEAR(c.zoomFactorX(), 0.25, 0.01) << "the rectangle zooms";
+             notches(left, 10, -120);
+         }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.how);
+        way.zoom();
+        expectWhole();
+        // A drag over the whole view has nowhere to go.
+        drag(plot, {area.center(), area.center() + QPoint(60, 40), area.center() + QPoint(120, 80)});
+        settle();
+        expectWhole();
+    }
+
+    // A rectangle drawn past the plot's corner shows nothing beyond the data.
+    drag(plot, {area.center(), area.bottomRight() + QPoint(8, 4), area.bottomRight() + QPoint(15, 8)}, Qt::LeftButton,
+         Qt::ShiftModifier);
+    settle();
+    EXPECT_LT(c.zoomFactorX(), 1);
+    EXPECT_LE(xRange().upper, wholeX.upper + 1e-6 * wholeX.size());
+    EXPECT_GE(yRange().lower, wholeY.lower - 1e-6 * wholeY.size());
+}
+
 TEST_F(SplineChartTest, OneWheelNotchRepaintsTheNewSpanOnceWithoutWaitingForAFrame)
 {
     samples(700);
