@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QLoggingCategory>
@@ -46,8 +47,14 @@ void ToolkitTranslations::follow(const QString &code)
     }
     m_hasLanguage = true;
     m_translator = std::move(translator);
-    if (QCoreApplication::instance())
-        QCoreApplication::installTranslator(m_translator.get());
+    if (!QCoreApplication::instance())
+        return;
+    // A right-to-left catalogue would turn the whole application right to left
+    // while its direction is left to Qt; the screens set their own direction
+    // from the language, so the application's stays as it is.
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        QGuiApplication::setLayoutDirection(QGuiApplication::layoutDirection());
+    QCoreApplication::installTranslator(m_translator.get());
 }
 
 } // namespace brenlow

@@ -112,12 +112,12 @@ TEST_F(TableViewTest, HebrewNamesAndUnitsReadNameFirstOnEveryView)
     const QImage headers = header->viewport()->grab().toImage();
     QFont headerFont = header->font();
     headerFont.setPixelSize(16);
-    for (int column = 0; column < 2; ++column) {
-        SCOPED_TRACE(column);
-        const QString text = box->model()->headerData(column, Qt::Horizontal).toString();
-        const QRect section(header->sectionViewportPosition(column), 0, header->sectionSize(column), header->height() - 4);
-        EXPECT_TRUE(readsRightToLeft(headers, section.adjusted(6, 0, -6, 0), text, headerFont));
-    }
+    // The sensor's column: a Hebrew name and a Latin unit. (The time column's
+    // name and unit are both Hebrew words, which read alike either way.)
+    const int column = 1;
+    const QString text = box->model()->headerData(column, Qt::Horizontal).toString();
+    const QRect section(header->sectionViewportPosition(column), 0, header->sectionSize(column), header->height() - 4);
+    EXPECT_TRUE(readsRightToLeft(headers, section.adjusted(6, 0, -6, 0), text, headerFont));
 
     dataLogging->setActiveFunction(QStringLiteral("Bars"));
     settle();
