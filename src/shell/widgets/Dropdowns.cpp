@@ -10,6 +10,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QStyleOptionComboBox>
 
 namespace brenlow {
 
@@ -52,10 +53,25 @@ QString fieldStyle(const QColor &fill, const QMargins &padding, Qt::LayoutDirect
 
 } // namespace
 
+namespace {
+
+Qt::Alignment startAlignment()
+{
+    return (Helpers::getTextDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+}
+
+// The hint, shown while nothing is chosen, stands where a chosen value would.
+void alignHintToStart(const QComboBox *combo, QStyleOptionComboBox *option)
+{
+    if (combo->currentIndex() < 0)
+        option->textAlignment = startAlignment();
+}
+
+} // namespace
+
 void alignItemsToStart(QComboBox *combo)
 {
-    const Qt::Alignment start =
-        (Helpers::getTextDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+    const Qt::Alignment start = startAlignment();
     for (int i = 0; i < combo->count(); ++i)
         combo->setItemData(i, QVariant::fromValue(start), Qt::TextAlignmentRole);
 }
@@ -141,6 +157,12 @@ DropdownControl::DropdownControl(QVariant value, const QString &hint, const QVar
     });
 }
 
+void DropdownControl::initStyleOption(QStyleOptionComboBox *option) const
+{
+    QComboBox::initStyleOption(option);
+    alignHintToStart(this, option);
+}
+
 void DropdownControl::changeEvent(QEvent *event)
 {
     QComboBox::changeEvent(event);
@@ -212,6 +234,12 @@ int DropdownGeneralConvert::indexFor(const QString &code, int count)
     bool ok = false;
     const int index = code.toInt(&ok, 2);
     return ok && index >= 0 && index < count ? index : -1;
+}
+
+void DropdownGeneralConvert::initStyleOption(QStyleOptionComboBox *option) const
+{
+    QComboBox::initStyleOption(option);
+    alignHintToStart(this, option);
 }
 
 void DropdownGeneralConvert::showPopup()

@@ -59,6 +59,7 @@ public:
     void hidePopup() override;
 
 protected:
+    void initStyleOption(QStyleOptionComboBox *option) const override;
     void changeEvent(QEvent *event) override;
 
 private:
@@ -87,6 +88,9 @@ public:
     static int indexFor(const QString &code, int count);
 
     void showPopup() override;
+
+protected:
+    void initStyleOption(QStyleOptionComboBox *option) const override;
 };
 
 } // namespace brenlow

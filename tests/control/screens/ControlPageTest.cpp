@@ -616,3 +616,37 @@ TEST_F(ControlScreen, RightToLeftShowsTheChosenOutputsIconUnmirrored)
     landing->setLanguage("en");
     settle();
 }
+
+// Right to left a condition's hint and its chosen value read from the field's
+// right edge, as the page's other drop-downs do: on a page opened in the
+// language and after a switch to another.
+TEST_F(ControlScreen, RightToLeftAConditionsHintAndValueStartAtTheRightOfItsField)
+{
+    landing->setLanguage("ar");
+    ControlPage *page = open();
+    for (const char *code : {"ar", "he"}) {
+        SCOPED_TRACE(code);
+        landing->setLanguage(code);
+        control->resetThenItems();
+        settle();
+        ASSERT_TRUE(chooseItem(thenRow(page, 0)->outputDropdown(), QStringLiteral("  ") + tr("Voltage_right")));
+        settle();
+        // The gaps between the shown text's ink and the field's right and left edges.
+        auto gaps = [](QWidget *field) {
+            const QImage shown = field->grab().toImage();
+            // Inside the rounded ends and the border.
+            const QRect ink = inkBox(shown, QRect(24, shown.height() / 4, shown.width() - 48, shown.height() / 2));
+            return std::pair{shown.width() - 1 - ink.right(), ink.isNull() ? -1 : ink.left()};
+        };
+        QComboBox *condition = thenRow(page, 0)->conditionDropdown();
+        ASSERT_TRUE(condition && condition->count() > 0);
+        const auto [hintStart, hintEnd] = gaps(condition);
+        EXPECT_LT(hintStart, hintEnd) << "the hint stands at the left";
+        ASSERT_TRUE(chooseItem(condition, condition->itemText(0)));
+        settle();
+        const auto [valueStart, valueEnd] = gaps(thenRow(page, 0)->conditionDropdown());
+        EXPECT_LT(valueStart, valueEnd) << "the value stands at the left";
+    }
+    landing->setLanguage("en");
+    settle();
+}
