@@ -8,6 +8,7 @@
 #include "settings/ControlRuleIcons.h"
 #include "settings/Translations.h"
 #include "settings/UnitHelpers.h"
+#include "settings/UnitLabelResolver.h"
 
 #include <QRegularExpression>
 
@@ -203,7 +204,8 @@ QList<ValueEditor> editorsFor(const QString &condition)
     if (condition == OutputSoundTypes::SOUND_SWEEP())
         return {number(1, "Volume", 0, 100, 3, QStringLiteral("%"))};
     if (condition == Output5VOutputsTypes::TOGGLE())
-        return {number(1, "Time", 50, 5000, 4, QStringLiteral("ms")), choice(EditorKind::Direction, 2)};
+        return {number(1, "Time", 50, 5000, 4, UnitLabelResolver::label(UnitKey::millisecond)),
+                choice(EditorKind::Direction, 2)};
     if (condition == OutputServoTypes::ANGLE())
         return {number(1, "Angle", -90, 90, 4, degrees)};
     if (condition == OutputServoTypes::ANGLE_SWEEP())

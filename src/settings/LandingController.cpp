@@ -154,10 +154,9 @@ namespace {
 
 QStringList counted(std::initializer_list<int> counts, UnitKey unit)
 {
-    const QString label = UnitLabelResolver::label(unit);
     QStringList options;
     for (int n : counts)
-        options.append(QString::number(n) + QLatin1Char(' ') + label);
+        options.append(QString::number(n) + QLatin1Char(' ') + UnitLabelResolver::labelAfter(unit, n));
     return options;
 }
 

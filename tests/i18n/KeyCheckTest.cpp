@@ -245,6 +245,7 @@ TEST(LanguageFiles, ShortKeysTakeTheSenseTheirScreensMean)
         {"Time", "el", {"Ώρα"}},      {"Time", "fr", {"Heure"}},        {"Time", "es", {"Hora"}},
         {"Time", "it", {"Ora"}},      {"Time", "pt", {"Hora"}},         {"Time", "ro", {"Ora"}},
         {"Time", "he", {"שעה"}},      {"Time", "bg", {"Час"}},          {"Time", "vi", {"Giờ"}},
+        {"Time", "ar", {"الوقت"}},
         {"from", "fr", {"de"}},       {"from", "it", {"da"}},           {"from", "ro", {"de la", "de"}},
         {"from", "da", {"fra"}},      {"from", "sv", {"från"}},         {"from", "vi", {"từ"}},
         {"Play", "ru", {"Играть"}},   {"Play", "uk", {"Грати"}},        {"Play", "lt", {"Groti"}},

@@ -152,29 +152,39 @@ TEST_F(ConfigurationDialogTest, ClosingAppliesNothing)
     EXPECT_EQ(dialog->data(), DialogData::fromController(*landing));
 }
 
-// The minutes of auto-off and the seconds of the bar display rate are written
-// in the language, with the word the art and composer pages use for seconds.
+// The minutes of auto-off and auto-dim and the seconds of the bar display
+// rate are written in the language, with the word the art and composer pages
+// use for seconds, in the form the language gives each count: Arabic writes 3,
+// 5 and 10 minutes in the plural, 1 and 30 minutes with the singular.
 TEST_F(ConfigurationDialogTest, TimeUnitsOfTheDropDownsReadInTheLanguage)
 {
     struct Case {
-        const char *code, *minute, *second;
+        const char *code, *fewMinutes, *otherMinutes, *second;
     };
-    for (const Case &c : {Case{"ar", "دقيقة", "ث"}, Case{"th", "นาที", "วินาที"}, Case{"uk", "хв", "с"}}) {
+    for (const Case &c : {Case{"ar", "دقائق", "دقيقة", "ث"}, Case{"th", "นาที", "นาที", "วินาที"},
+                          Case{"uk", "хв", "хв", "с"}, Case{"ru", "мин", "мин", "с"}, Case{"he", "דק'", "דק'", "שנ'"}}) {
         SCOPED_TRACE(c.code);
         landing->setLanguage(c.code);
         open();
         QApplication::processEvents();
-        const QString tenMinutes = QStringLiteral("10 ") + QString::fromUtf8(c.minute);
+        const auto minutes = [&c](int count, bool few) {
+            return QString::number(count) + QLatin1Char(' ') + QString::fromUtf8(few ? c.fewMinutes : c.otherMinutes);
+        };
         auto *autoOff = child<QComboBox>("ConfigurationAutoOff");
+        EXPECT_EQ(autoOff->itemText(1), minutes(3, true));
+        EXPECT_EQ(autoOff->itemText(3), minutes(30, false));
+        auto *autoDim = child<QComboBox>("ConfigurationAutoDim");
+        EXPECT_EQ(autoDim->itemText(1), minutes(1, false));
+        EXPECT_EQ(autoDim->itemText(2), minutes(5, true));
         ASSERT_TRUE(wheelIntoView(autoOff));
-        ASSERT_TRUE(chooseItem(autoOff, tenMinutes));
+        ASSERT_TRUE(chooseItem(autoOff, minutes(10, true)));
         const QString threeSeconds = QStringLiteral("3 ") + QString::fromUtf8(c.second);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         auto *barRate = child<QComboBox>("ConfigurationBarDisplayRate");
         ASSERT_TRUE(wheelIntoView(barRate));
         ASSERT_TRUE(chooseItem(barRate, threeSeconds));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(child<QComboBox>("ConfigurationAutoOff")->currentText(), tenMinutes);
+        EXPECT_EQ(child<QComboBox>("ConfigurationAutoOff")->currentText(), minutes(10, true));
         EXPECT_EQ(child<QComboBox>("ConfigurationBarDisplayRate")->currentText(), threeSeconds);
         dialog.reset();
     }

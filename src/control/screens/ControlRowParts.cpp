@@ -111,7 +111,8 @@ int ControlRowLayout::arrange(const QRect &rect, bool apply) const
 
 ControlValueField::ControlValueField(const QString &hint, const QString &prefix, const QString &suffix, int maxLength,
                                      int width, EditRule edit, FocusRule focus, Store store, QWidget *parent)
-    : QWidget(parent), m_editRule(std::move(edit)), m_focusRule(std::move(focus)), m_store(std::move(store))
+    : QWidget(parent), m_hint(hint), m_width(width), m_editRule(std::move(edit)), m_focusRule(std::move(focus)),
+      m_store(std::move(store))
 {
     setObjectName(QStringLiteral("ControlValueField"));
     setAttribute(Qt::WA_StyledBackground);
@@ -123,6 +124,9 @@ ControlValueField::ControlValueField(const QString &hint, const QString &prefix,
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(18, 0, 18, 0);
     row->setSpacing(2);
+    m_signBefore = new QLabel(this);
+    m_signBefore->setObjectName(QStringLiteral("ControlValueSignBefore"));
+    m_signBefore->hide();
     m_prefix = new QLabel(prefix, this);
     m_prefix->setVisible(!prefix.isEmpty());
     m_edit = new QLineEdit(this);
@@ -133,9 +137,14 @@ ControlValueField::ControlValueField(const QString &hint, const QString &prefix,
     m_suffix = new QLabel(suffix, this);
     m_suffix->setObjectName(QStringLiteral("ControlValueSuffix"));
     m_suffix->setVisible(!suffix.isEmpty());
+    m_signAfter = new QLabel(this);
+    m_signAfter->setObjectName(QStringLiteral("ControlValueSignAfter"));
+    m_signAfter->hide();
+    row->addWidget(m_signBefore);
     row->addWidget(m_prefix);
     row->addWidget(m_edit, 1);
     row->addWidget(m_suffix);
+    row->addWidget(m_signAfter);
     // Wide enough for the whole hint in the language in force, never cut short.
     setFixedWidth(std::max(width, widthForHint(hint)));
     connect(m_edit, &QLineEdit::textEdited, this, [this](const QString &edited) {
@@ -162,11 +171,12 @@ int ControlValueField::widthForHint(const QString &hint) const
     // the 2 pixels the toolkit keeps on each side).
     const auto *row = static_cast<const QHBoxLayout *>(layout());
     int around = row->contentsMargins().left() + row->contentsMargins().right();
-    for (const QLabel *label : {m_prefix, m_suffix}) {
-        if (label->text().isEmpty())
+    for (const QLabel *label : {m_signBefore, m_prefix, m_suffix, m_signAfter}) {
+        if (label->isHidden() || label->text().isEmpty())
             continue;
         label->ensurePolished();
-        around += label->fontMetrics().horizontalAdvance(label->text()) + row->spacing();
+        around += label->fontMetrics().horizontalAdvance(label->text()) + label->contentsMargins().left()
+                  + label->contentsMargins().right() + row->spacing();
     }
     m_edit->ensurePolished();
     QStyleOptionFrame frame;
@@ -191,9 +201,45 @@ void ControlValueField::setText(const QString &text)
         m_edit->setText(text);
 }
 
-QString ControlValueField::suffix() const { return m_suffix->text(); }
+QString ControlValueField::suffix() const
+{
+    return m_after.isEmpty() ? m_suffix->text() : m_suffix->text() + QLatin1Char(' ') + m_after;
+}
 
-QString ControlValueField::prefix() const { return m_prefix->text(); }
+QString ControlValueField::prefix() const
+{
+    return m_before.isEmpty() ? m_prefix->text() : m_before + QLatin1Char(' ') + m_prefix->text();
+}
+
+void ControlValueField::setSigns(const QString &before, const QString &after)
+{
+    m_before = before;
+    m_after = after;
+    showSign(m_signBefore, before);
+    showSign(m_signAfter, after);
+    setFixedWidth(std::max(m_width, widthForHint(m_hint)));
+}
+
+void ControlValueField::showSign(QLabel *label, const QString &sign)
+{
+    // The glyph is chosen here, as the row reads: the label draws it as it is
+    // (left to right), never mirrored a second time by the text layout. A
+    // margin on its inner side keeps it a blank apart from the number or unit.
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    QString shown = sign;
+    if (rtl)
+        for (QChar &c : shown)
+            c = c.mirroredChar();
+    label->setLayoutDirection(Qt::LeftToRight);
+    label->setText(shown);
+    const bool before = label == m_signBefore;
+    const int blank = label->fontMetrics().horizontalAdvance(QLatin1Char(' '));
+    // Its inner side: towards the number, the right of a sign before it left
+    // to right, its left right to left.
+    const bool innerIsRight = before != rtl;
+    label->setContentsMargins(innerIsRight ? 0 : blank, 0, innerIsRight ? blank : 0, 0);
+    label->setVisible(!sign.isEmpty());
+}
 
 bool ControlValueField::eventFilter(QObject *watched, QEvent *event)
 {

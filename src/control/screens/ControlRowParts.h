@@ -58,8 +58,17 @@ public:
     QLineEdit *edit() const { return m_edit; }
     QString text() const;
     void setText(const QString &text);
+    // What reads after and before the number, in reading order: the suffix
+    // then the sign after it ("lx <"), the sign before it then the prefix ("> ").
     QString suffix() const;
     QString prefix() const;
+
+    // Comparison signs read before and after the number ("> 100 lx",
+    // "500 lx <"); empty for none. A sign is a direction glyph: it stands at
+    // the field's outer end, past the prefix or the unit (so the number stays
+    // beside its unit), and turns with the field right to left, so the bound
+    // reads from the start edge what the device is told.
+    void setSigns(const QString &before, const QString &after);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -67,10 +76,17 @@ protected:
 private:
     // The field's width that shows the whole hint beside the prefix and suffix.
     int widthForHint(const QString &hint) const;
+    void showSign(QLabel *label, const QString &sign);
 
     QLineEdit *m_edit;
+    QLabel *m_signBefore;
     QLabel *m_prefix;
     QLabel *m_suffix;
+    QLabel *m_signAfter;
+    QString m_before;
+    QString m_after;
+    QString m_hint;
+    int m_width;
     EditRule m_editRule;
     FocusRule m_focusRule;
     Store m_store;

@@ -33,6 +33,19 @@ QString operatorName(const QString &op)
         return QStringLiteral("Between");
     return op;
 }
+
+// A comparison sign is a direction glyph: it turns with its row. Right to
+// left the row starts with the sensor at the right, so ">" is drawn as the
+// "<" picture (its mirror image) and "sensor > 25" still reads greater-than
+// from either side; the device is told the stored operator all the same. The
+// range sign is symmetric, and the rising and falling pictures are curves over
+// time, drawn as the charts draw time (left to right) in every language.
+QString shownOperatorIcon(const QString &op, Qt::LayoutDirection direction)
+{
+    if (direction == Qt::RightToLeft && (op == QLatin1String(">") || op == QLatin1String("<")))
+        return Helpers::getConditionsIconByName(op == QLatin1String(">") ? QStringLiteral("<") : QStringLiteral(">"));
+    return Helpers::getConditionsIconByName(op);
+}
 } // namespace
 
 IfWidget::IfWidget(ControlController &control, const IfObject &row, QWidget *parent)
@@ -147,8 +160,8 @@ void IfWidget::build()
     if (m_row.chosenSensor && !m_row.chosenCondition) {
         QList<QWidget *> buttons;
         for (const QString &op : ControlFields::operators()) {
-            auto *b = controlRoundButton(Helpers::getConditionsIconByName(op), Helpers::getConditionsIconScaleByName(op),
-                                         Qt::white, Qt::transparent, [this, op] { chooseOperator(op); }, 50,
+            auto *b = controlRoundButton(shownOperatorIcon(op, layoutDirection()),
+                                         Helpers::getConditionsIconScaleByName(op), Qt::white, Qt::transparent, [this, op] { chooseOperator(op); }, 50,
                                          operatorName(op), nullptr);
             m_chooserButtons.append(b);
             buttons.append(b);
@@ -157,7 +170,7 @@ void IfWidget::build()
     }
     if (m_row.chosenCondition) {
         const QString op = *m_row.chosenCondition;
-        m_operatorButton = controlRoundButton(Helpers::getConditionsIconByName(op),
+        m_operatorButton = controlRoundButton(shownOperatorIcon(op, layoutDirection()),
                                               Helpers::getConditionsIconScaleByName(op), kPanelPink, Qt::transparent,
                                               [this] { openOperatorPopup(); }, 60, operatorName(op), rowWidget);
         m_operatorButton->setObjectName(QStringLiteral("IfOperator"));
@@ -174,7 +187,7 @@ void IfWidget::build()
         };
         const int width = 150 + 10 * int(unit.size());
         m_fieldA = new ControlValueField(
-            translate(QStringLiteral("Val")), between ? QStringLiteral("> ") : QString(), unit,
+            translate(QStringLiteral("Val")), QString(), unit,
             ControlFields::ifMaxLength(sensor), width, edit,
             [this, sensor, op](const QString &text, bool gained) {
                 return ControlFields::ifBoundFocus(sensor, op, 0, text, m_fieldB ? m_fieldB->text() : QString(),
@@ -182,12 +195,14 @@ void IfWidget::build()
             },
             [this](const QString &text) { storeBound(0, text); }, rowWidget);
         m_fieldA->setObjectName(QStringLiteral("IfBoundA"));
+        if (between)
+            m_fieldA->setSigns(QStringLiteral(">"), QString());
         m_fieldA->setText(m_textA);
         connect(m_fieldA->edit(), &QLineEdit::textChanged, this, [this](const QString &t) { m_textA = t; });
         row->addWidget(m_fieldA);
         if (between) {
             m_fieldB = new ControlValueField(
-                translate(QStringLiteral("Val")), QString(), unit + QStringLiteral(" <"),
+                translate(QStringLiteral("Val")), QString(), unit,
                 ControlFields::ifMaxLength(sensor), width + 20, edit,
                 [this, sensor, op](const QString &text, bool gained) {
                     return ControlFields::ifBoundFocus(sensor, op, 1, text, m_fieldA ? m_fieldA->text() : QString(),
@@ -195,6 +210,7 @@ void IfWidget::build()
                 },
                 [this](const QString &text) { storeBound(1, text); }, rowWidget);
             m_fieldB->setObjectName(QStringLiteral("IfBoundB"));
+            m_fieldB->setSigns(QString(), QStringLiteral("<"));
             m_fieldB->setText(m_textB);
             connect(m_fieldB->edit(), &QLineEdit::textChanged, this, [this](const QString &t) { m_textB = t; });
             row->addWidget(m_fieldB);
@@ -265,8 +281,8 @@ void IfWidget::openOperatorPopup()
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(5);
     for (const QString &op : ControlFields::operators()) {
-        auto *b = controlRoundButton(Helpers::getConditionsIconByName(op), Helpers::getConditionsIconScaleByName(op),
-                                     Qt::white, op == m_row.chosenCondition ? kChosen : kOther,
+        auto *b = controlRoundButton(shownOperatorIcon(op, layoutDirection()),
+                                     Helpers::getConditionsIconScaleByName(op), Qt::white, op == m_row.chosenCondition ? kChosen : kOther,
                                      [this, op] { chooseOperator(op); }, 50, operatorName(op), content);
         line->addWidget(b);
     }

@@ -8,6 +8,7 @@
 #include "settings/ControlRuleIcons.h"
 #include "settings/LandingController.h"
 #include "settings/Translations.h"
+#include "settings/UnitLabelResolver.h"
 #include "shell/widgets/CustomPointedPopup2.h"
 #include "shell/widgets/Dropdowns.h"
 #include "shell/widgets/IconButtonWidget.h"
@@ -180,7 +181,8 @@ void ThenWidget::build()
                 DropdownControlOptions o;
                 o.fillColor = kPurple;
                 o.dropdownMaxHeight = 250;
-                o.sufix = QStringLiteral("ms");
+                // The language's own word for milliseconds, as on every page.
+                o.sufix = UnitLabelResolver::label(UnitKey::millisecond);
                 m_duration = new DropdownControl(
                     at >= 0 ? items.at(at) : QVariant(), translate(QStringLiteral("Duration")), items,
                     [this, index](const QVariant &shown) {

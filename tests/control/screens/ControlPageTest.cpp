@@ -2,6 +2,7 @@
 #include "shell/ShellFixture.h"
 
 #include "control/ControlFieldRules.h"
+#include "control/ControlView.h"
 #include "control/OutputTypes.h"
 #include "protocol/Sensors.h"
 #include "settings/UnitHelpers.h"
@@ -649,4 +650,179 @@ TEST_F(ControlScreen, RightToLeftAConditionsHintAndValueStartAtTheRightOfItsFiel
     }
     landing->setLanguage("en");
     settle();
+}
+
+namespace {
+
+// The ink of a field's text band split into runs of columns with at least
+// `gap` blank columns between them (a sign, a number, a unit), left to right.
+QList<QRect> inkRuns(const QImage &image, QRect band, int gap = 5)
+{
+    const QRgb background = image.pixel(band.topLeft());
+    QList<QRect> runs;
+    int blank = gap;
+    for (int x = band.left(); x <= band.right(); ++x) {
+        bool ink = false;
+        for (int y = band.top(); y <= band.bottom() && !ink; ++y)
+            ink = isInk(image.pixel(x, y), background);
+        if (!ink) {
+            ++blank;
+            continue;
+        }
+        if (blank >= gap || runs.isEmpty())
+            runs.append(QRect(x, band.top(), 1, band.height()));
+        else
+            runs.last().setRight(x);
+        blank = 0;
+    }
+    return runs;
+}
+
+// Which comparison sign a bound field draws at one end, its left (atLeft) or
+// its right: +1 for ">", -1 for "<", 0 when the ink there is no sign (a unit
+// or a number). The ink is matched with the two signs drawn in the field's font.
+int signAtEnd(ControlValueField *field, bool atLeft)
+{
+    const QImage shown = field->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    // Inside the rounded border: the text's band.
+    const QRect band(20, shown.height() / 4, shown.width() - 40, shown.height() / 2);
+    const QList<QRect> runs = inkRuns(shown, band);
+    if (runs.size() < 3)
+        return 0; // a sign, a number and a unit
+    const QImage end = inkMask(shown, atLeft ? runs.first() : runs.last());
+    const QFont font = field->findChild<QLabel *>(QStringLiteral("ControlValueSuffix"))->font();
+    auto drawn = [&](const QString &sign) { return inkMask(drawnText(sign, font, QSize(40, 40), Qt::LeftToRight)); };
+    const QImage greaterSign = drawn(QStringLiteral(">"));
+    // A unit or a number is wider or taller than a sign.
+    if (std::abs(end.width() - greaterSign.width()) > 3 || std::abs(end.height() - greaterSign.height()) > 3)
+        return 0;
+    const double greater = maskDifference(end, greaterSign);
+    const double less = maskDifference(end, drawn(QStringLiteral("<")));
+    if (std::min(greater, less) > 0.4)
+        return 0;
+    return greater < less ? 1 : -1;
+}
+
+} // namespace
+
+// A comparison sign turns with its row: built by clicks in Hebrew and in
+// Arabic, the rule's signs point the other way than in English, so the rule
+// reads from the right what it reads in English from the left, each bound's
+// sign stands at its field's outer end (its number beside its unit), and the
+// device is sent the same frame in every language.
+TEST_F(ControlScreen, ComparisonSignsTurnWithTheRowAndTheDeviceGetsTheSameRule)
+{
+    ControlPage *page = open();
+    device->setDevice("device", "Velmora", "USB");
+    device->setMainMode("00");
+    // Play, and the frame of the if rows it sends first.
+    auto played = [&] {
+        takeWritten(usb);
+        click(page->playButton());
+        const QStringList written = takeWritten(usb);
+        scheduler->advance(ControlView::kEchoTimeoutMs + 1000);
+        settle();
+        return written.value(0);
+    };
+    QStringList english;
+    for (const char *code : {"en", "he", "ar"}) {
+        SCOPED_TRACE(code);
+        const bool rtl = std::string(code) != "en";
+        landing->setLanguage(code);
+        control->resetIfItems();
+        control->resetThenItems();
+        settle();
+        QStringList frames;
+        ASSERT_TRUE(chooseItem(thenRow(page, 0)->outputDropdown(), QStringLiteral("  ") + tr("Voltage_right")));
+        settle();
+        DropdownControl *condition = thenRow(page, 0)->conditionDropdown();
+        ASSERT_TRUE(chooseItem(condition, condition->itemText(condition->findText(tr("On")))));
+        settle();
+        ControlIconDropdown *sensors = ifRow(page, 0)->sensorDropdown();
+        ASSERT_TRUE(chooseItem(sensors, sensors->itemText(sensors->findData(QVariant(qint64(54))))));
+        settle();
+        ASSERT_EQ(ifRow(page, 0)->chooserButtons().size(), 5);
+        click(ifRow(page, 0)->chooserButtons()[0]); // ">"
+        settle();
+        ASSERT_EQ(control->ifItems()[0].chosenCondition, ">");
+        typeAndLeave(ifRow(page, 0)->boundFields().value(0), "25");
+
+        // The chosen operator's button: "sensor > 25" from the start edge.
+        IconButtonWidget *sign = ifRow(page, 0)->operatorButton();
+        ASSERT_NE(sign, nullptr);
+        ASSERT_EQ(sign->layoutDirection(), rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        const QImage drawn = sign->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QPoint centre = drawn.rect().center();
+        EXPECT_EQ(pointing(drawn, QRect(centre - QPoint(18, 18), QSize(36, 36))), rtl ? -1 : 1)
+            << "the sign of \">\" on its button";
+        frames.append(played());
+
+        // "> / <" chosen in the operator's popup: two bounds.
+        click(sign);
+        settle();
+        ASSERT_NE(ifRow(page, 0)->openPopup(), nullptr);
+        auto *between = ifRow(page, 0)->openPopup()->layer()->findChild<IconButtonWidget *>(QStringLiteral("Between"));
+        ASSERT_NE(between, nullptr);
+        click(between);
+        settle();
+        ASSERT_EQ(ifRow(page, 0)->boundFields().size(), 2);
+        typeAndLeave(ifRow(page, 0)->boundFields()[0], "100");
+        typeAndLeave(ifRow(page, 0)->boundFields()[1], "500");
+        ASSERT_EQ(control->ifItems()[0].valueA, "100");
+        ASSERT_EQ(control->ifItems()[0].valueB, "500");
+        // "> 100 lx" and "500 lx <" from the start edge: the first sign at the
+        // start end of its field, the second at the far end, both turned.
+        EXPECT_EQ(signAtEnd(ifRow(page, 0)->boundFields()[0], !rtl), rtl ? -1 : 1) << "the first bound's sign";
+        EXPECT_EQ(signAtEnd(ifRow(page, 0)->boundFields()[1], rtl), rtl ? 1 : -1) << "the second bound's sign";
+        frames.append(played());
+
+        if (english.isEmpty())
+            english = frames;
+        EXPECT_EQ(frames, english) << "the rules sent to the device";
+    }
+    ASSERT_EQ(english.size(), 2);
+    EXPECT_TRUE(english[0].contains(QStringLiteral("a136"))) << english[0].toStdString();
+    EXPECT_TRUE(english[1].contains(QStringLiteral("a336"))) << english[1].toStdString();
+    landing->setLanguage("en");
+    settle();
+}
+
+// Milliseconds read on the control page as on every page: in the language's
+// own word, in the sound's duration and the toggle's period alike (outputs
+// chosen by clicks; the Sound and Toggle conditions only a file brings in).
+TEST_F(ControlScreen, MillisecondsReadInTheLanguage)
+{
+    ControlPage *page = open();
+    struct Case {
+        const char *code, *millisecond;
+    };
+    for (const Case &c : {Case{"ar", "مللي ث"}, Case{"th", "มิลลิวินาที"}, Case{"en", "ms"}}) {
+        SCOPED_TRACE(c.code);
+        landing->setLanguage(c.code);
+        control->resetThenItems();
+        settle();
+        ASSERT_TRUE(chooseItem(thenRow(page, 0)->outputDropdown(), QStringLiteral("  ") + tr("Sound")));
+        settle();
+        // The Sound condition comes only from a file.
+        ThenObject sound = control->thenItems()[0];
+        sound.chosenCondition = tr("Sound");
+        control->editThenItem(sound);
+        settle();
+        DropdownControl *duration = thenRow(page, 0)->durationChoice();
+        ASSERT_NE(duration, nullptr);
+        ASSERT_TRUE(chooseItem(duration, duration->itemText(6))); // "2500"
+        settle();
+        EXPECT_EQ(thenRow(page, 0)->durationChoice()->shownSuffix(), QString::fromUtf8(c.millisecond));
+
+        click(page->thenAddButton());
+        settle();
+        ASSERT_TRUE(chooseItem(thenRow(page, 1)->outputDropdown(), QStringLiteral("  ") + tr("Voltage_right")));
+        settle();
+        ThenObject toggle = control->thenItems()[1];
+        toggle.chosenCondition = tr("Toggle");
+        control->editThenItem(toggle);
+        settle();
+        ASSERT_NE(thenRow(page, 1)->valueField(1), nullptr);
+        EXPECT_EQ(thenRow(page, 1)->valueField(1)->suffix(), QString::fromUtf8(c.millisecond));
+    }
 }

@@ -4,12 +4,15 @@
 #include "ScreensFixture.h"
 
 #include "datalogging/screens/BarChartBox.h"
+#include "datalogging/screens/DataLoggingToolbar.h"
+#include "datalogging/screens/DownloadDialog.h"
 #include "datalogging/screens/GridBox.h"
 #include "datalogging/screens/RecordingSubToolbar.h"
 #include "datalogging/table/SamplesTableModel.h"
 #include "protocol/CommonFunctions.h"
 #include "protocol/Sensors.h"
 #include "settings/UnitText.h"
+#include "shell/widgets/CustomPointedPopup2.h"
 #include "shell/widgets/IconButtonWidget.h"
 #include "support/InkChecks.h"
 #include "support/QtPrinters.h"
@@ -21,6 +24,7 @@
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
+#include <QTableWidget>
 #include <QTableView>
 #include <QTest>
 
@@ -129,6 +133,43 @@ TEST_F(TableViewTest, HebrewNamesAndUnitsReadNameFirstOnEveryView)
     // The text beside the sensor's circle.
     EXPECT_TRUE(readsRightToLeft(shown, QRect(55, 8, button->width() - 60, button->height() - 16), button->text(),
                                  button->font()));
+}
+
+// In Arabic the table's time column is headed with the word of elapsed time,
+// not with the clock time that heads the start column of the download list.
+TEST_F(TableViewTest, ArabicElapsedTimeReadsApartFromClockTime)
+{
+    landing->setLanguage(QStringLiteral("ar"));
+    baseData({54});
+    device->setOnlineRate(CommonFunctions::getRate(QStringLiteral("02")));
+    samples(3);
+    DeviceStatus status;
+    status.experimentsCount = 1;
+    device->setDeviceStatus(status);
+    openPage();
+    QWidget *views = page->toolbar()->findChild<QWidget *>(QStringLiteral("ToolbarView"));
+    ASSERT_TRUE(assertHitOwner(views));
+    click(views);
+    ASSERT_TRUE(page->toolbar()->displayPopup() && page->toolbar()->displayPopup()->isShown());
+    click(page->toolbar()->displayPopup()->layer()->findChild<QWidget *>(QStringLiteral("DisplayTable")));
+    settle();
+    auto *box = page->findChild<GridBox *>(QStringLiteral("GridBox"));
+    ASSERT_TRUE(box && box->isVisible());
+    const QString elapsed = box->table()->model()->headerData(0, Qt::Horizontal).toString();
+    EXPECT_TRUE(elapsed.contains(QStringLiteral("الزمن"))) << elapsed.toStdString();
+    EXPECT_FALSE(elapsed.contains(QStringLiteral("الوقت"))) << elapsed.toStdString();
+
+    click(page->toolbar()->button(QStringLiteral("ToolbarFiles")));
+    settle();
+    click(page->toolbar()->menuItem(QStringLiteral("FilesDownload")));
+    scheduler->advance(50);
+    settle();
+    auto *list = qobject_cast<DownloadDialog *>(page->downloadDialog());
+    ASSERT_NE(list, nullptr);
+    parser->pushBuffer(withCs("2e6955" "01" "0003" "02" "012c" "050324" "130709" "0000"));
+    settle();
+    ASSERT_FALSE(list->isShowingSpinner());
+    EXPECT_EQ(list->grid()->horizontalHeaderItem(2)->text(), QStringLiteral("الوقت"));
 }
 
 // In narrow columns a header still shows its whole text, its unit included:
