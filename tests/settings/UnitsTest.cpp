@@ -50,6 +50,24 @@ TEST(UnitLabels, TranslationWhenThereIsOneElseTheFixedLabel)
     EXPECT_EQ(UnitLabelResolver::label(UnitKey::inchesPerSecond), "inch/s") << "no text in any language";
 }
 
+// Arabic writes 3 to 10 of a count (and 103 to 110, ...) in the plural, any
+// other count with the word of the plain label; other languages keep theirs.
+TEST(UnitLabels, AfterACountArabicMinutesTakeTheFormOfTheCount)
+{
+    Registry registry;
+    auto &t = Registry::create<Translations>(sourceI18nDir());
+    ASSERT_TRUE(t.setLanguage("ar"));
+    const QString one = QStringLiteral("دقيقة");
+    const QString few = QStringLiteral("دقائق");
+    const QList<std::pair<qint64, QString>> cases = {{1, one}, {3, few}, {5, few}, {10, few},
+                                                     {11, one}, {30, one}, {103, few}, {111, one}};
+    for (const auto &[count, word] : cases)
+        EXPECT_EQ(UnitLabelResolver::labelAfter(UnitKey::minute, count), word) << count;
+    EXPECT_EQ(UnitLabelResolver::labelAfter(UnitKey::second, 5), UnitLabelResolver::label(UnitKey::second));
+    ASSERT_TRUE(t.setLanguage("ru"));
+    EXPECT_EQ(UnitLabelResolver::labelAfter(UnitKey::minute, 5), QStringLiteral("мин"));
+}
+
 TEST(UnitLabels, ShippedEnglishLabelsAreTheFixedLabels)
 {
     Registry registry;
