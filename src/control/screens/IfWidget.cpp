@@ -161,8 +161,8 @@ void IfWidget::build()
         QList<QWidget *> buttons;
         for (const QString &op : ControlFields::operators()) {
             auto *b = controlRoundButton(shownOperatorIcon(op, layoutDirection()),
-                                         Helpers::getConditionsIconScaleByName(op), Qt::white, Qt::transparent, [this, op] { chooseOperator(op); }, 50,
-                                         operatorName(op), nullptr);
+                                         Helpers::getConditionsIconScaleByName(op), Qt::white, Qt::transparent,
+                                         [this, op] { chooseOperator(op); }, 50, operatorName(op), nullptr);
             m_chooserButtons.append(b);
             buttons.append(b);
         }
@@ -282,8 +282,9 @@ void IfWidget::openOperatorPopup()
     line->setSpacing(5);
     for (const QString &op : ControlFields::operators()) {
         auto *b = controlRoundButton(shownOperatorIcon(op, layoutDirection()),
-                                     Helpers::getConditionsIconScaleByName(op), Qt::white, op == m_row.chosenCondition ? kChosen : kOther,
-                                     [this, op] { chooseOperator(op); }, 50, operatorName(op), content);
+                                     Helpers::getConditionsIconScaleByName(op), Qt::white,
+                                     op == m_row.chosenCondition ? kChosen : kOther, [this, op] { chooseOperator(op); },
+                                     50, operatorName(op), content);
         line->addWidget(b);
     }
     m_popup = openControlPopup(content, m_operatorButton, Qt::white, 4, 70, this);
