@@ -263,7 +263,9 @@ TEST_F(DataLoggingTest, StartClearsTheToolsAndShowsColumnsAtTheManualRate)
     dataLogging->addMarkAnnotations(CropData(1, 1, 1, 1, QString(), 0, 54));
     dataLogging->setLoggingChartTitle(QStringLiteral("kept"));
     DataLoggingView::generalFunctions(QStringLiteral("start"));
-    EXPECT_EQ(takeWritten(), QStringList{withCs("471422")});
+    scheduler->advance(10);
+    // The set-up the dialog shows goes first, the start once that is answered.
+    EXPECT_EQ(takeWritten(), (QStringList{withCs("471411000000010000000000000000000000"), withCs("471422")}));
     EXPECT_EQ(dataLogging->activeFunction(), "Bars");
     EXPECT_FALSE(dataLogging->markActive());
     EXPECT_FALSE(dataLogging->barNoteActive());
