@@ -18,6 +18,7 @@
 #include "settings/files/FileAccess.h"
 #include "shell/Router.h"
 #include "support/SimulatorScreensFixture.h"
+#include "support/QtPrinters.h"
 #include "support/UserInput.h"
 #include "SetupSteps.h"
 #include "protocol/CommonFunctions.h"
