@@ -9,7 +9,6 @@
 #include "core/Scheduler.h"
 #include "device/DeviceController.h"
 #include "device/SendPath.h"
-#include "protocol/CommonFunctions.h"
 #include "protocol/SenderParser.h"
 
 #include <QLoggingCategory>

@@ -2,10 +2,8 @@
 
 #include "device/DeviceController.h"
 #include "device/DeviceSensorTables.h"
-#include "device/SendPath.h"
 #include "protocol/CommonFunctions.h"
 #include "protocol/SenderParser.h"
-#include "protocol/SensorTables.h"
 
 #include <algorithm>
 
