@@ -21,7 +21,7 @@ public:
     static constexpr int kMenuMaxHeight = 400;
 
     static constexpr int kFontPx = 18;
-    // The smallest size a hint takes to fit the field.
+    // A long hint is drawn smaller to fit the field, never below this size.
     static constexpr int kHintMinFontPx = 11;
 
     // `texts` shown (in the language in force), each standing for the value at
