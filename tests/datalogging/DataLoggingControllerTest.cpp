@@ -2,6 +2,7 @@
 #include "support/QtPrinters.h"
 
 #include "datalogging/actions/DataLoggingView.h"
+#include "datalogging/model/RecordingSetup.h"
 #include "protocol/CommonFunctions.h"
 #include "protocol/Sensors.h"
 
@@ -263,7 +264,9 @@ TEST_F(DataLoggingTest, StartClearsTheToolsAndShowsColumnsAtTheManualRate)
     dataLogging->addMarkAnnotations(CropData(1, 1, 1, 1, QString(), 0, 54));
     dataLogging->setLoggingChartTitle(QStringLiteral("kept"));
     DataLoggingView::generalFunctions(QStringLiteral("start"));
-    EXPECT_EQ(takeWritten(), QStringList{withCs("471422")});
+    scheduler->advance(10);
+    // The set-up the dialog shows goes first, the start once that is answered.
+    EXPECT_EQ(takeWritten(), (QStringList{withCs("471411000000010000000000000000000000"), withCs("471422")}));
     EXPECT_EQ(dataLogging->activeFunction(), "Bars");
     EXPECT_FALSE(dataLogging->markActive());
     EXPECT_FALSE(dataLogging->barNoteActive());
@@ -274,6 +277,33 @@ TEST_F(DataLoggingTest, StartClearsTheToolsAndShowsColumnsAtTheManualRate)
     EXPECT_EQ(takeWritten(), QStringList{withCs("471433")});
     DataLoggingView::generalFunctions(QStringLiteral("setup"));
     EXPECT_TRUE(dataLogging->showSetupModal());
+}
+
+// Record sends the set-up the dialog shows: the experiment's columns that have
+// a tile (not the microphone, 33), its rate, and the device's own number of
+// samples where the experiment gives none (an opened file carries none).
+TEST_F(DataLoggingTest, RecordSendsTheShownSetUpWithTheDevicesOwnPartsWhereTheExperimentGivesNone)
+{
+    recording({30, 33, 54}, {54, 33}, QStringLiteral("05"));
+    ASSERT_EQ(device->onlineSamples(), 0);
+    DeviceStatus status;
+    status.rateCode = QStringLiteral("02");
+    status.samplesCode = QStringLiteral("02");
+    device->setDeviceStatus(status);
+    const RecordingSetup::Setup shown = RecordingSetup::shown();
+    EXPECT_EQ(shown.run, QList<qint64>{54});
+    EXPECT_EQ(shown.rate.code, "05");
+    EXPECT_EQ(shown.samples, 1000);
+
+    DataLoggingView::generalFunctions(QStringLiteral("start"));
+    scheduler->advance(10);
+    EXPECT_EQ(takeWritten(), (QStringList{withCs("471411000000040502000000000000000000"), withCs("471422")}));
+    EXPECT_EQ(device->onlineSensorsId(), QList<qint64>{54});
+    EXPECT_EQ(device->onlineSamples(), 1000);
+
+    // Without a rate of its own the experiment shows, and records at, the device's.
+    device->setOnlineRate(Rate());
+    EXPECT_EQ(RecordingSetup::shown().rate.code, "02");
 }
 
 TEST_F(DataLoggingTest, LineChartXRangeGrowsByTheStepsOfTheRate)

@@ -30,6 +30,9 @@
 #include "control/screens/ThenWidget.h"
 #include "datalogging/screens/DataLoggingPage.h"
 #include "datalogging/screens/DataLoggingToolbar.h"
+#include "datalogging/screens/Dropdown.h"
+#include "datalogging/screens/SetupModal.h"
+#include "protocol/CommonFunctions.h"
 #include "protocol/Sensors.h"
 #include "sensing/SensingController.h"
 #include "sensing/screens/GaugesScreen.h"
@@ -46,6 +49,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRawFont>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 
 namespace brenlow::test {
@@ -113,6 +118,23 @@ protected:
         dialog->show();
         settle();
         return dialog;
+    }
+
+    // The language chosen by its name in the Configuration dialog, then Apply.
+    void chooseLanguage(const char *name)
+    {
+        auto dialog = openConfiguration();
+        auto *language = dialog->findChild<QComboBox *>(QStringLiteral("ConfigurationLanguage"));
+        ASSERT_NE(language, nullptr);
+        ASSERT_TRUE(wheelIntoView(language));
+        ASSERT_TRUE(chooseItem(language, QString::fromUtf8(name)));
+        settle();
+        QWidget *apply = dialog->findChild<QWidget *>(QStringLiteral("ConfigurationApply"));
+        ASSERT_NE(apply, nullptr);
+        ASSERT_TRUE(wheelIntoView(apply));
+        click(apply);
+        scheduler->advance(1000);
+        settle();
     }
 
     SensingPage *openGauges()
@@ -274,18 +296,7 @@ TEST_F(LanguagePages, SwitchingInTheConfigurationDialogChangesEveryTextAtOnce)
     };
     for (const Expected &step : steps) {
         SCOPED_TRACE(step.code);
-        auto dialog = openConfiguration();
-        auto *language = dialog->findChild<QComboBox *>(QStringLiteral("ConfigurationLanguage"));
-        ASSERT_NE(language, nullptr);
-        ASSERT_TRUE(wheelIntoView(language));
-        ASSERT_TRUE(chooseItem(language, QString::fromUtf8(step.name)));
-        settle();
-        QWidget *apply = dialog->findChild<QWidget *>(QStringLiteral("ConfigurationApply"));
-        ASSERT_NE(apply, nullptr);
-        ASSERT_TRUE(wheelIntoView(apply));
-        click(apply);
-        scheduler->advance(1000);
-        settle();
+        ASSERT_NO_FATAL_FAILURE(chooseLanguage(step.name));
         EXPECT_EQ(landing->language(), step.code);
         // The direction of the pages under the root view (mirrored in Arabic).
         EXPECT_EQ(root->layoutDirection(), rtl(step.code) ? Qt::RightToLeft : Qt::LeftToRight);
@@ -316,6 +327,54 @@ TEST_F(LanguagePages, SwitchingInTheConfigurationDialogChangesEveryTextAtOnce)
     }
     sensingPage.reset();
     loggingPage.reset();
+}
+
+// The rate of a downloaded experiment, named in Arabic when it arrived, is
+// still the set-up's chosen rate once Russian is in force: the field names it
+// in Russian. With no rate known, the field's hint is shown whole.
+TEST_F(LanguagePages, TheSetUpRateKeepsItsChoiceThroughALanguageSwitchAndItsHintIsWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(chooseLanguage("العربية"));
+    // The experiment as a download leaves it.
+    device->setOnlineRate(CommonFunctions::getRate(QStringLiteral("05")));
+    device->setOnlineSamples(1000);
+    OnlineData row;
+    for (qint64 id : device->onlineSensorsId()) {
+        SensorData value = Sensors::getSensorData(id);
+        value.value = 1;
+        row.data.append(value);
+    }
+    device->addOnlineData(row);
+    dataLogging->setIsAfterDownload(true);
+    ASSERT_NO_FATAL_FAILURE(chooseLanguage("Русский"));
+    ASSERT_EQ(landing->language(), "ru");
+
+    DataLoggingPage *page = openDataLogging();
+    ASSERT_NE(page, nullptr);
+    QWidget *setup = visibleNamed(page, QStringLiteral("SubToolbarSetup")).value(0);
+    ASSERT_NE(setup, nullptr);
+    click(setup);
+    settle();
+    auto *dialog = qobject_cast<SetupModal *>(page->setupDialog());
+    ASSERT_NE(dialog, nullptr);
+    Dropdown *rate = dialog->box()->rateDropdown();
+    ASSERT_NE(rate, nullptr);
+    EXPECT_EQ(rate->currentText(), CommonFunctions::getRate(QStringLiteral("05")).str);
+    EXPECT_EQ(rate->currentText(), QString::fromUtf8("100/с"));
+    EXPECT_EQ(dialog->box()->samplesDropdown()->currentText(), "1000");
+    expectFits(dialog, QStringLiteral("the set-up dialog"));
+
+    // No rate known: the hint, in the room the field gives its text.
+    device->setOnlineRate(Rate());
+    settle();
+    rate = dialog->box()->rateDropdown();
+    ASSERT_EQ(rate->currentIndex(), -1);
+    ASSERT_EQ(rate->placeholderText(), QString::fromUtf8("Выберите частоту"));
+    QStyleOptionComboBox option;
+    option.initFrom(rate);
+    const int room = rate->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, rate).width();
+    EXPECT_LE(QFontMetrics(rate->font()).horizontalAdvance(rate->placeholderText()), room - 2)
+        << "font " << rate->font().pixelSize() << " px";
 }
 
 // The language files' own texts, read apart from the running translations.

@@ -18,6 +18,7 @@
 #include "settings/files/FileAccess.h"
 #include "shell/Router.h"
 #include "support/SimulatorScreensFixture.h"
+#include "support/QtPrinters.h"
 #include "support/UserInput.h"
 #include "SetupSteps.h"
 #include "protocol/CommonFunctions.h"
@@ -551,3 +552,144 @@ TEST_F(DataLoggingReplugSim, ARecordedSubsetAndAnOpenedFileStayWholeThroughARepl
 }
 
 } // namespace
+
+namespace {
+
+// What the set-up dialog shows: the tiles drawn outlined (in the run), the
+// rate's and the samples' fields ("" for a hint).
+struct ShownSetup {
+    QList<qint64> run;
+    QString rate;
+    QString samples;
+};
+
+bool drawnInRun(QWidget *tile)
+{
+    // A tile in the run is outlined in the accent colour, 2 px wide.
+    const QImage image = tile->grab().toImage();
+    const QColor edge = image.pixelColor(image.width() / 2, int(image.devicePixelRatio()));
+    return qAbs(edge.red() - 0x56) < 24 && qAbs(edge.green() - 0x9F) < 24 && qAbs(edge.blue() - 0xA8) < 24;
+}
+
+ShownSetup shownSetup(SetupModal *dialog)
+{
+    ShownSetup shown;
+    for (const qint64 id : DeviceController::to().sensorsId())
+        if (auto *tile = dialog->findChild<QWidget *>(QStringLiteral("SetupTile%1").arg(id)); tile && drawnInRun(tile))
+            shown.run.append(id);
+    Dropdown *rate = dialog->box()->rateDropdown();
+    Dropdown *samples = dialog->box()->samplesDropdown();
+    shown.rate = rate->currentIndex() < 0 ? QString() : rate->currentText();
+    shown.samples = samples->currentIndex() < 0 ? QString() : samples->currentText();
+    return shown;
+}
+
+// The set-up dialog opened by its button: it shows `run` at `rate`, 10
+// samples; applied as it stands, then Record: the run holds exactly what it
+// showed.
+void recordAsShown(DataLoggingPage *page, const QList<qint64> &run, const QString &rate, const char *when)
+{
+    SCOPED_TRACE(when);
+    auto *device = &DeviceController::to();
+    // The chart's sub-toolbar button, looked up when used: the page renews its
+    // charts and the toolbar its buttons as the state changes.
+    const auto clickWhenReady = [&](bool setup) {
+        QWidget *w = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            auto *box = page->findChild<SplineBox *>();
+            w = !box ? nullptr : setup ? static_cast<QWidget *>(box->subToolbar()->setupButton())
+                                       : static_cast<QWidget *>(box->subToolbar()->recordButton());
+            return w && w->isVisible() && w->isEnabled();
+        }));
+        click(w);
+    };
+    ASSERT_NO_FATAL_FAILURE(clickWhenReady(true));
+    SetupModal *dialog = openedSetup(page);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return dialog->findChild<QWidget *>(QStringLiteral("SetupTile54")) != nullptr; }));
+    QCoreApplication::processEvents();
+    const ShownSetup shown = shownSetup(dialog);
+    EXPECT_EQ(shown.run, run) << "the kept experiment's sensors";
+    EXPECT_EQ(shown.rate, rate);
+    EXPECT_EQ(shown.samples, QStringLiteral("10"));
+    ASSERT_NO_FATAL_FAILURE(applySetup(page, dialog));
+
+    // The run has ended once the device's idle status follows its recording one
+    // (a fast run may pass between two looks at the mode).
+    bool started = false, ended = false;
+    const auto watching = QObject::connect(device, &DeviceController::mainModeChanged, [&] {
+        if (device->mainMode() == QLatin1String("01"))
+            started = true;
+        else if (started)
+            ended = true;
+    });
+    ASSERT_NO_FATAL_FAILURE(clickWhenReady(false));
+    const bool whole = waitUntil([&] { return ended; });
+    QObject::disconnect(watching);
+    ASSERT_TRUE(whole) << "rows: " << device->onlineData().size();
+    EXPECT_EQ(device->onlineSensorsId(), shown.run);
+    EXPECT_EQ(device->onlineRate().str, shown.rate);
+    EXPECT_EQ(QString::number(device->onlineData().size()), shown.samples);
+    for (const OnlineData &row : device->onlineData()) {
+        QList<qint64> ids;
+        for (const SensorData &value : row.data)
+            ids.append(value.ID.value_or(-1));
+        EXPECT_EQ(ids, shown.run) << "sample " << row.sampleNumber;
+    }
+}
+
+} // namespace
+
+// Light and sound (54, 21) at 100 a second, 10 samples, recorded; the cable
+// pulled and the device plugged back with its own set-up (every sensor, the
+// microphone among them, at 1 a second). The set-up dialog, opened and applied
+// as it stands, shows what Record then records: those sensors, that rate and
+// that many samples. The same once that run is saved and opened again.
+TEST_F(DataLoggingReplugSim, AfterAReplugRecordRecordsTheSetUpTheDialogShows)
+{
+    ok(QStringLiteral("fast on"));
+    ASSERT_TRUE(connectByUsb());
+    DataLoggingPage *page = openPage();
+    ASSERT_NE(page, nullptr);
+    auto *box = page->findChild<SplineBox *>();
+    ASSERT_NE(box, nullptr);
+    const auto clickWhenReady = [&](auto button) {
+        QWidget *w = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            w = button();
+            return w && w->isVisible() && w->isEnabled();
+        }));
+        click(w);
+    };
+    ASSERT_NO_FATAL_FAILURE(clickWhenReady([&] { return box->subToolbar()->setupButton(); }));
+    SetupModal *dialog = openedSetup(page);
+    ASSERT_NE(dialog, nullptr);
+    for (const qint64 id : device->sensorsId())
+        ASSERT_NO_FATAL_FAILURE(setTile(dialog, id, id == 54 || id == 21));
+    const QString hundred = CommonFunctions::getRate(QStringLiteral("05")).str;
+    ASSERT_NO_FATAL_FAILURE(chooseRun(dialog, hundred, QStringLiteral("10")));
+    ASSERT_NO_FATAL_FAILURE(applySetup(page, dialog));
+    ASSERT_NO_FATAL_FAILURE(clickWhenReady([&] { return box->subToolbar()->recordButton(); }));
+    ASSERT_TRUE(waitUntil([&] { return device->mainMode() == QLatin1String("00") && device->onlineData().size() == 10; }))
+        << "rows: " << device->onlineData().size();
+    ASSERT_EQ(device->onlineSensorsId(), (QList<qint64>{54, 21}));
+
+    ASSERT_TRUE(pullCable());
+    ASSERT_TRUE(plugBack(page));
+    ok(QStringLiteral("fast on"));
+    ASSERT_TRUE(simulator->command(QStringLiteral("state")).contains(QStringLiteral("mask=all")));
+
+    ASSERT_NO_FATAL_FAILURE(recordAsShown(page, {54, 21}, hundred, "after a re-plug"));
+
+    // The run saved, the cable pulled, the file opened with no device, and the
+    // device plugged back with its own set-up once more.
+    QString refused;
+    const QString path = saveByMenu(page, &refused);
+    ASSERT_FALSE(path.isEmpty()) << "Save refused: " << refused.toStdString();
+    ASSERT_TRUE(pullCable());
+    ASSERT_TRUE(openByMenu(page, path));
+    ASSERT_TRUE(plugBack(page));
+    ok(QStringLiteral("fast on"));
+    ASSERT_TRUE(simulator->command(QStringLiteral("state")).contains(QStringLiteral("mask=all")));
+    ASSERT_NO_FATAL_FAILURE(recordAsShown(page, {54, 21}, hundred, "after an open"));
+}

@@ -1,6 +1,7 @@
 #include "DataLoggingView.h"
 
 #include "datalogging/model/DataLoggingController.h"
+#include "datalogging/model/RecordingSetup.h"
 #include "datalogging/model/ZoomPanBehavior.h"
 #include "device/DeviceController.h"
 #include "device/SendPath.h"
@@ -19,6 +20,9 @@ QCoro::Task<> DataLoggingView::generalFunctions(QString action)
         dataLogging.setShowSetupModal(true);
     } else if (action == QLatin1String("start")) {
         auto &device = DeviceController::to();
+        // What the set-up dialog shows is what is recorded (RecordingSetup):
+        // taken before the reset below, which drops joined columns.
+        const RecordingSetup::Setup setup = RecordingSetup::shown();
         device.resetOnlineData();
         dataLogging.resetLineChartMaximumX();
         dataLogging.resetMarkAnnotations();
@@ -35,9 +39,17 @@ QCoro::Task<> DataLoggingView::generalFunctions(QString action)
         dataLogging.setMarkBarAnnotation(CropData());
         ZoomPanBehavior::line().reset();
         ZoomPanBehavior::bar().reset();
+        RecordingSetup::adopt(setup);
+        QList<RequestQueue::Request> requests;
+        if (const auto frame = RecordingSetup::frame(setup)) {
+            qCInfo(lcRecording).noquote() << "Recording set-up: " + *frame;
+            requests.append({*frame, Helpers::kDefaultResponseTimerMs});
+        }
         const QString start = Command::frame(Command::START_LOGGING);
         qCInfo(lcRecording).noquote() << "Start login Started: " + start;
-        Helpers::writeValue(start);
+        // The start goes out once the set-up is answered.
+        requests.append({start, Helpers::kDefaultResponseTimerMs});
+        Helpers::writeValuesInTurn(requests);
         // Manual sampling is shown as columns, one a sample.
         if (device.onlineRate().code == QLatin1String("00"))
             dataLogging.setActiveFunction(QStringLiteral("Bars"));

@@ -11,8 +11,8 @@ namespace brenlow {
 class DataLoggingView {
 public:
     // "setup" opens the set-up dialog; "start" clears the experiment and the
-    // tools and sends START_LOGGING (a manual-rate run then shows the column
-    // chart); "stop" sends STOP_LOGGING; anything else does nothing.
+    // tools, sends the set-up the dialog shows (RecordingSetup) and then
+    // START_LOGGING (a manual-rate run then shows the column chart); "stop" sends STOP_LOGGING; anything else does nothing.
     static QCoro::Task<> generalFunctions(QString action);
     // Sends STOP_LOGGING with the response timer.
     static void stop();

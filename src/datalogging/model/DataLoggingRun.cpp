@@ -2,13 +2,13 @@
 // experiment resets, the automatic y ranges of live samples and the x ranges.
 
 #include "DataLoggingController.h"
+#include "RecordingSetup.h"
 
 #include "device/DeviceSensorTables.h"
 #include "core/Registry.h"
 #include "core/Scheduler.h"
 #include "device/DeviceController.h"
 #include "device/SendPath.h"
-#include "protocol/CommonFunctions.h"
 #include "protocol/SenderParser.h"
 
 #include <QLoggingCategory>
@@ -147,18 +147,10 @@ QCoro::Task<> DataLoggingController::baseDataTick()
 QCoro::Task<> DataLoggingController::callSetupCommand()
 {
     auto &device = DeviceController::to();
-    const QString rateCode = device.onlineRate().code;
-    // The frame has one rate byte: without a known rate there is no set-up to send.
-    if (rateCode.size() == 2 && !DeviceController::isNotHex(rateCode)) {
-        const auto frame = SenderParser::withChecksum(
-            Command::prefix(Command::SETUP_RECORDING) + Helpers::getSensValueBySensorsID(device.onlineSensorsId()) +
-            rateCode.toLower() + CommonFunctions::samplesNumToCode(device.onlineSamples()) +
-            QStringLiteral("000000000000000000"));
-        if (frame)
-            Helpers::writeValue(*frame);
-    } else {
+    if (const auto frame = RecordingSetup::frame({device.onlineSensorsId(), device.onlineRate(), device.onlineSamples()}))
+        Helpers::writeValue(*frame);
+    else
         qCWarning(lcDataLogging) << "recording set-up not sent: no rate code";
-    }
     device.resetOnlineData();
     resetPredictionData();
     setDefaultActiveLoggingData();

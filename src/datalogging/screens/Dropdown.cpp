@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 namespace brenlow {
 
@@ -44,32 +46,63 @@ private:
 
 } // namespace
 
+QString Dropdown::styleSheetFor(bool rtl, int hintPx)
+{
+    // The arrow stands at the field's end edge, the value starts at the other.
+    return QStringLiteral(
+               "QComboBox { combobox-popup: 0; background: white; border: 1.2px solid black; border-radius: 30px;"
+               " padding: 0 %1px 0 %2px; font-size: %3px; font-weight: bold; color: black; }"
+               "QComboBox[placeholder=\"true\"] { color: #9E9E9E; font-size: %4px; }"
+               "QComboBox::drop-down { width: 0px; border: none; }"
+               "QComboBox::down-arrow { image: none; width: 0px; }"
+               "QComboBox QAbstractItemView { background: white; border-radius: 14px; padding: 6px; font-size: %3px;"
+               " font-weight: bold; color: black; selection-background-color: #eeefef; selection-color: black; outline: 0; }"
+               "QComboBox QAbstractItemView::item { min-height: 44px; padding: 0 12px; }")
+        .arg(rtl ? 22 : 44)
+        .arg(rtl ? 44 : 22)
+        .arg(kFontPx)
+        .arg(hintPx);
+}
+
 Dropdown::Dropdown(const QStringList &items, const QString &hint, const std::optional<QString> &selectedValue,
                    std::function<void(const QString &)> onChanged, QWidget *parent)
+    : Dropdown(items, items, hint, selectedValue, std::move(onChanged), parent)
+{
+}
+
+Dropdown::Dropdown(const QStringList &texts, const QStringList &values, const QString &hint,
+                   const std::optional<QString> &selectedValue, std::function<void(const QString &)> onChanged,
+                   QWidget *parent)
     : QComboBox(parent)
 {
     setObjectName(QStringLiteral("Dropdown"));
     setFixedSize(kWidth, kHeight);
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(hint);
-    // The arrow stands at the field's end edge, the value starts at the other.
     const bool rtl = Helpers::getTextDirection() == Qt::RightToLeft;
-    setStyleSheet(QStringLiteral(
-        "QComboBox { combobox-popup: 0; background: white; border: 1.2px solid black; border-radius: 30px;"
-        " padding: 0 %1px 0 %2px; font-size: 18px; font-weight: bold; color: black; }"
-        "QComboBox[placeholder=\"true\"] { color: #9E9E9E; }"
-        "QComboBox::drop-down { width: 0px; border: none; }"
-        "QComboBox::down-arrow { image: none; width: 0px; }"
-        "QComboBox QAbstractItemView { background: white; border-radius: 14px; padding: 6px; font-size: 18px;"
-        " font-weight: bold; color: black; selection-background-color: #eeefef; selection-color: black; outline: 0; }"
-        "QComboBox QAbstractItemView::item { min-height: 44px; padding: 0 12px; }")
-                      .arg(rtl ? 22 : 44)
-                      .arg(rtl ? 44 : 22));
+    setStyleSheet(styleSheetFor(rtl, kFontPx));
     setPlaceholderText(hint);
-    addItems(items);
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        addItem(texts[i], values.value(i, texts[i]));
     alignItemsToStart(this);
-    setCurrentIndex(selectedValue ? int(items.indexOf(*selectedValue)) : -1);
+    setCurrentIndex(selectedValue ? findData(*selectedValue) : -1);
     setProperty("placeholder", currentIndex() < 0);
+    // The hint is never cut: a long one (as some languages word it) is drawn
+    // smaller, in the room the padding leaves.
+    ensurePolished();
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    const int room = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this).width();
+    int hintPx = kFontPx;
+    for (; hintPx > kHintMinFontPx; --hintPx) {
+        QFont f = font();
+        f.setPixelSize(hintPx);
+        f.setBold(true);
+        if (QFontMetrics(f).horizontalAdvance(hint) <= room - 4) // the label keeps a pixel or two aside
+            break;
+    }
+    if (hintPx != kFontPx)
+        setStyleSheet(styleSheetFor(rtl, hintPx));
     auto *arrow = new QLabel(this);
     arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
     arrow->setPixmap(renderSvg(glyphAssetPath(Glyph::DropDownArrow), QSizeF(30, 30), Qt::black, devicePixelRatioF()));
@@ -79,7 +112,7 @@ Dropdown::Dropdown(const QStringList &items, const QString &hint, const std::opt
         style()->unpolish(this);
         style()->polish(this);
         if (index >= 0 && onChanged)
-            onChanged(itemText(index));
+            onChanged(itemData(index).toString());
     });
 }
 

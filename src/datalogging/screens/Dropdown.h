@@ -20,7 +20,18 @@ public:
     static constexpr int kHeight = 60;
     static constexpr int kMenuMaxHeight = 400;
 
-    // selectedValue none (or a text not among the items) shows the hint.
+    static constexpr int kFontPx = 18;
+    // A long hint is drawn smaller to fit the field, never below this size.
+    static constexpr int kHintMinFontPx = 11;
+
+    // `texts` shown (in the language in force), each standing for the value at
+    // its place in `values`, by which the choice is kept and reported.
+    // selectedValue none (or a value not among them) shows the hint, at the
+    // largest size up to the values' at which it fits the field.
+    Dropdown(const QStringList &texts, const QStringList &values, const QString &hint,
+             const std::optional<QString> &selectedValue, std::function<void(const QString &value)> onChanged,
+             QWidget *parent = nullptr);
+    // Items whose value is their text.
     Dropdown(const QStringList &items, const QString &hint, const std::optional<QString> &selectedValue,
              std::function<void(const QString &)> onChanged, QWidget *parent = nullptr);
     ~Dropdown() override;
@@ -34,6 +45,7 @@ public:
     void hidePopup() override;
 
 private:
+    static QString styleSheetFor(bool rtl, int hintPx);
     void handleMenuStateChange(bool isOpen);
     void removeEscapeHandler();
 

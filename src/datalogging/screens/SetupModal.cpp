@@ -4,6 +4,7 @@
 #include "ModalFrame.h"
 
 #include "datalogging/model/DataLoggingController.h"
+#include "datalogging/model/RecordingSetup.h"
 #include "device/DeviceController.h"
 #include "device/DeviceSensorTables.h"
 #include "protocol/SensorTables.h"
@@ -77,60 +78,9 @@ QLabel *boldLabel(const QString &text, QWidget *parent)
 
 } // namespace
 
-QList<qint64> SetupBox::tileOrder(const QList<qint64> &sensorsId)
-{
-    QList<qint64> order = sensorsId;
-    for (auto [a, b] : {std::pair{4, 9}, {10, 11}, {6, 11}})
-        if (b < order.size())
-            order.swapItemsAt(a, b);
-    return order;
-}
-
-bool SetupBox::hasTile(qint64 id)
-{
-    static const QList<qint64> ids = {20, 24, 54, 85, 30, 12, 18, 13, 19, 51, 21, 23, 25, 27, 64, 82, 83, 84};
-    return ids.contains(id);
-}
-
-bool SetupBox::isPaired(qint64 id) { return id == 82 || id == 51 || id == 84 || id == 23; }
-
-QList<QList<qint64>> SetupBox::tileRows(const QList<qint64> &sensorsId)
-{
-    const QList<qint64> order = tileOrder(sensorsId);
-    QList<QList<qint64>> rows;
-    for (qsizetype i = 0; i < order.size();) {
-        const qint64 id = order[i];
-        if (!hasTile(id)) {
-            ++i;
-            continue;
-        }
-        if (isPaired(id) && i + 1 < order.size()) {
-            rows.append(QList<qint64>{id, order[i + 1]});
-            i += 2;
-        } else {
-            rows.append(QList<qint64>{id});
-            ++i;
-        }
-    }
-    return rows;
-}
-
-QList<qint64> SetupBox::choosableRun(const QList<qint64> &run, const QList<qint64> &sensorsId)
-{
-    QList<qint64> shown;
-    for (const QList<qint64> &row : tileRows(sensorsId))
-        shown += row;
-    QList<qint64> kept;
-    for (qint64 id : run)
-        if (shown.contains(id))
-            kept.append(id);
-    return kept;
-}
-
 void SetupBox::sendSetup()
 {
-    auto &device = DeviceController::to();
-    device.setOnlineSensorsIdList(choosableRun(device.onlineSensorsId(), device.sensorsId()));
+    RecordingSetup::adopt(RecordingSetup::shown());
     DataLoggingController::to().callSetupCommand();
 }
 
@@ -199,6 +149,8 @@ SetupBox::SetupBox(QWidget *parent) : QWidget(parent)
     connect(&device, &DeviceController::sensorsIdChanged, this, request);
     connect(&device, &DeviceController::sensorsDataChanged, this, request);
     connect(&device, &DeviceController::onlineSensorsIdChanged, this, request);
+    // A part of the set-up the experiment does not give is the device's own.
+    connect(&device, &DeviceController::deviceStatusChanged, this, request);
     rebuild();
 }
 
@@ -221,14 +173,15 @@ void SetupBox::_showSensorsData()
         delete item;
     }
     const auto &device = DeviceController::to();
+    const QList<qint64> run = RecordingSetup::shown().run;
     const bool rtl = Helpers::getTextDirection() == Qt::RightToLeft;
-    for (const QList<qint64> &ids : tileRows(device.sensorsId())) {
+    for (const QList<qint64> &ids : RecordingSetup::tileRows(device.sensorsId())) {
         auto *row = new QHBoxLayout;
         row->setSpacing(10);
         // 20 px at the row's end side.
         row->setContentsMargins(rtl ? 20 : 0, 0, rtl ? 0 : 20, 10);
         for (qint64 id : ids) {
-            const bool inRun = device.onlineSensorsId().contains(id);
+            const bool inRun = run.contains(id);
             auto *tile = new SensorTile(id, inRun, m_tiles);
             auto *well = new A11yInkWell(Sensors::getSensorDisplayName(id), tile, [this, id] {
                 _onCheckBoxChanged(id, !DeviceController::to().onlineSensorsId().contains(id));
@@ -243,21 +196,26 @@ void SetupBox::_showSensorsData()
 
 void SetupBox::rebuildDropdowns()
 {
-    const auto &device = DeviceController::to();
-    QStringList rateItems;
-    for (const Rate &rate : Helpers::getRateList())
-        rateItems.append(rate.str);
-    const QString rateSelected = device.onlineRate().str;
-    const QString samplesSelected = QString::number(device.onlineSamples());
-    if (m_rate && rateItems == m_rateItems && rateSelected == m_rateSelected && samplesSelected == m_samplesSelected)
+    const RecordingSetup::Setup setup = RecordingSetup::shown();
+    QStringList rateTexts, rateCodes;
+    for (const Rate &rate : Helpers::getRateList()) {
+        rateTexts.append(rate.str);
+        rateCodes.append(rate.code);
+    }
+    // Chosen by code: the label of a rate set in another language is another text.
+    const QString rateSelected = setup.rate.code;
+    const QString samplesSelected = QString::number(setup.samples);
+    if (m_rate && rateTexts == m_rateTexts && rateCodes == m_rateCodes && rateSelected == m_rateSelected &&
+        samplesSelected == m_samplesSelected)
         return;
-    m_rateItems = rateItems;
+    m_rateTexts = rateTexts;
+    m_rateCodes = rateCodes;
     m_rateSelected = rateSelected;
     m_samplesSelected = samplesSelected;
     delete m_rate;
     delete m_samples;
-    m_rate = new Dropdown(rateItems, translate(QStringLiteral("Select rate")), rateSelected,
-                          [this](const QString &label) { _selectedSamplingRate(label); }, m_rateColumn);
+    m_rate = new Dropdown(rateTexts, rateCodes, translate(QStringLiteral("Select rate")), rateSelected,
+                          [this](const QString &code) { _selectedSamplingRate(code); }, m_rateColumn);
     m_rate->setObjectName(QStringLiteral("SetupRate"));
     m_rateColumn->layout()->addWidget(m_rate);
     // The hint of the samples list is shown as it is in every language.
@@ -285,10 +243,10 @@ void SetupBox::_onCheckBoxChanged(qint64 id, bool add)
     sendSetup();
 }
 
-void SetupBox::_selectedSamplingRate(const QString &label)
+void SetupBox::_selectedSamplingRate(const QString &code)
 {
     for (const Rate &rate : Helpers::getRateList())
-        if (rate.str == label) {
+        if (rate.code == code) {
             DeviceController::to().setOnlineRate(rate);
             sendSetup();
             return;

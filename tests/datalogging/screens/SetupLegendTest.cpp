@@ -5,6 +5,7 @@
 #include "datalogging/screens/DataLoggingViews.h"
 #include "datalogging/screens/Dropdown.h"
 #include "datalogging/screens/LegendModal.h"
+#include "datalogging/model/RecordingSetup.h"
 #include "datalogging/screens/SetupModal.h"
 #include "protocol/CommonFunctions.h"
 #include "shell/widgets/A11y.h"
@@ -36,12 +37,12 @@ TEST(SetupTiles, RowsFollowTheTileOrderAndPairs)
         {{}, {}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(SetupBox::tileRows(c.ids), c.rows) << c.ids.size();
+        EXPECT_EQ(RecordingSetup::tileRows(c.ids), c.rows) << c.ids.size();
     // Twelve entries: 4<->9, then 10<->11, then 6<->11.
     const QList<qint64> twelve = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
-    EXPECT_EQ(SetupBox::tileOrder(twelve), (QList<qint64>{0, 1, 2, 3, 9, 5, 10, 7, 8, 4, 11, 6}));
+    EXPECT_EQ(RecordingSetup::tileOrder(twelve), (QList<qint64>{0, 1, 2, 3, 9, 5, 10, 7, 8, 4, 11, 6}));
     // Shorter lists: only the swaps whose two places exist.
-    EXPECT_EQ(SetupBox::tileOrder({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}),
+    EXPECT_EQ(RecordingSetup::tileOrder({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}),
               (QList<qint64>{0, 1, 2, 3, 9, 5, 6, 7, 8, 4, 10}));
 }
 
