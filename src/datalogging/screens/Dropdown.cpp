@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QStyleOptionComboBox>
 
 namespace brenlow {
 
@@ -84,6 +85,12 @@ Dropdown::Dropdown(const QStringList &items, const QString &hint, const std::opt
 }
 
 Dropdown::~Dropdown() { removeEscapeHandler(); }
+
+void Dropdown::initStyleOption(QStyleOptionComboBox *option) const
+{
+    QComboBox::initStyleOption(option);
+    layOutFieldText(this, option);
+}
 
 int Dropdown::escapeHandlerCount() { return g_escapeHandlers; }
 

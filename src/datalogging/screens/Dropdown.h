@@ -33,6 +33,9 @@ public:
     void showPopup() override;
     void hidePopup() override;
 
+protected:
+    void initStyleOption(QStyleOptionComboBox *option) const override;
+
 private:
     void handleMenuStateChange(bool isOpen);
     void removeEscapeHandler();
