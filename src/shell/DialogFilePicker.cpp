@@ -2,7 +2,6 @@
 
 #include "core/Registry.h"
 #include "settings/LanguageHelpers.h"
-#include "settings/UnitText.h"
 #include "settings/ToolkitTranslations.h"
 #include "settings/Translations.h"
 
@@ -34,16 +33,6 @@ void labelInLanguage(QFileDialog &dialog)
     dialog.setLabelText(QFileDialog::Reject, translate(QStringLiteral("cancel")));
 }
 
-// Right to left, the labels read as a right-to-left paragraph (the colon
-// after the words, at their left), whichever catalogue gave their words: a
-// label lays its text out in the application's direction, which stays left to
-// right.
-void labelsInLanguageDirection(QFileDialog &dialog)
-{
-    for (auto label : {QFileDialog::LookIn, QFileDialog::FileName, QFileDialog::FileType})
-        dialog.setLabelText(label, UnitText::inLanguageDirection(dialog.labelText(label)));
-}
-
 // start: a folder, or a path whose file is proposed. Empty when cancelled.
 QString runDialog(QFileDialog::AcceptMode mode, const QString &title, const QString &start,
                   const QStringList &extensions)
@@ -56,7 +45,6 @@ QString runDialog(QFileDialog::AcceptMode mode, const QString &title, const QStr
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     labelInLanguage(dialog);
-    labelsInLanguageDirection(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return QString();
     return dialog.selectedFiles().value(0);
