@@ -19,10 +19,17 @@ QString nameWithUnit(const QString &name, const QString &unit, Brackets brackets
     const Qt::LayoutDirection direction = Helpers::getTextDirection();
     const QString text = name + (round ? QStringLiteral(" (") : QStringLiteral(" [")) + shown(unit, direction)
                          + (round ? QLatin1Char(')') : QLatin1Char(']'));
-    if (direction != Qt::RightToLeft)
+    return inLanguageDirection(text, direction);
+}
+
+QString inLanguageDirection(const QString &text, Qt::LayoutDirection direction)
+{
+    if (text.isEmpty() || direction != Qt::RightToLeft)
         return text;
     return kRightToLeftIsolate + text + kPopDirectionalIsolate;
 }
+
+QString inLanguageDirection(const QString &text) { return inLanguageDirection(text, Helpers::getTextDirection()); }
 
 QString plain(QString text)
 {

@@ -33,6 +33,13 @@ enum class Brackets { Round, Square };
 // left-to-right paragraph (a header or a chart laid out left to right).
 QString nameWithUnit(const QString &name, const QString &unit, Brackets brackets);
 
+// A whole text laid out in the direction of the language in force wherever it
+// is drawn (a field or a list drawn in a left-to-right paragraph included):
+// under a right-to-left language a right-to-left isolate (U+2067 … U+2069), so
+// "1/שנ'" keeps its number at the right; left to right, the text unchanged.
+QString inLanguageDirection(const QString &text, Qt::LayoutDirection direction);
+QString inLanguageDirection(const QString &text);
+
 // A shown text with the isolates taken out: what a file gets of it.
 QString plain(QString text);
 

@@ -1,6 +1,7 @@
 #include "DialogFilePicker.h"
 
 #include "core/Registry.h"
+#include "settings/LanguageHelpers.h"
 #include "settings/ToolkitTranslations.h"
 #include "settings/Translations.h"
 
@@ -38,6 +39,9 @@ QString runDialog(QFileDialog::AcceptMode mode, const QString &title, const QStr
 {
     QFileDialog dialog(nullptr, title, start, filterFor(extensions));
     dialog.setObjectName(QStringLiteral("FileDialog"));
+    // Qt's own dialog takes the application's direction, which stays left to
+    // right; under Hebrew and Arabic it is laid out right to left, as every screen.
+    dialog.setLayoutDirection(Helpers::getTextDirection());
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     labelInLanguage(dialog);

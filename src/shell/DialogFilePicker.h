@@ -8,7 +8,8 @@ namespace brenlow {
 // one, else Qt's. Qt's texts in them follow the language through
 // ToolkitTranslations; in a language that Qt has no texts for, the dialog's
 // labels (look in, file name, file type) and its two buttons take the
-// application's texts instead.
+// application's texts instead. Under Hebrew and Arabic Qt's dialog is laid out
+// right to left.
 class DialogFilePicker final : public FilePicker {
 public:
     std::optional<PickedFile> pickFile(const QString &title, const QString &folder,

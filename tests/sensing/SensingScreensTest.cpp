@@ -14,6 +14,7 @@
 #include "sensing/SensingController.h"
 #include "shell/ShellFixture.h"
 #include "shell/widgets/IconButtonWidget.h"
+#include "support/InkChecks.h"
 #include "support/Pictures.h"
 #include "support/QtPrinters.h"
 #include "support/UserInput.h"
@@ -839,6 +840,35 @@ TEST_F(SensingScreens, ArabicMirrorsTheGridButKeepsTheCardsRowAndToolbarLeftToRi
         EXPECT_GE(card->gauge()->x(), 0);
         EXPECT_LE(card->gauge()->geometry().right(), card->width());
     }
+}
+
+// Right to left the display menu is mirrored, as the data-logging one is: each
+// entry's icon and name start at the right edge (the bar itself stays left to
+// right).
+TEST_F(SensingScreens, RightToLeftTheDisplayMenuStartsAtTheRight)
+{
+    connectSensors({{54, 300}});
+    for (const char *code : {"he", "ar"}) {
+        SCOPED_TRACE(code);
+        landing->setLanguage(code);
+        SensingPage *page = openPage();
+        click(page->toolbar()->displayButton());
+        settle();
+        const auto entries = page->toolbar()->menuEntries();
+        ASSERT_EQ(entries.size(), 3);
+        for (QAbstractButton *entry : entries) {
+            SCOPED_TRACE(entry->accessibleName().toStdString());
+            const QImage shown = entry->grab().toImage();
+            const QRect ink = inkBox(shown);
+            ASSERT_FALSE(ink.isNull());
+            EXPECT_LT(shown.width() - 1 - ink.right(), ink.left()) << "the entry starts at the left";
+        }
+        click(entries[0]);
+        settle();
+        shell->router().pop();
+        settle();
+    }
+    landing->setLanguage("en");
 }
 
 // Right to left each gauge stands where it stands left to right, mirrored: as

@@ -12,6 +12,7 @@
 #include "shell/widgets/Dropdowns.h"
 #include "shell/widgets/IconButtonWidget.h"
 
+#include "support/DropdownReading.h"
 #include "support/MenuChecks.h"
 #include "support/QtPrinters.h"
 #include "support/InkChecks.h"
@@ -539,6 +540,31 @@ TEST_F(ConfigurationDialogTest, UnderHebrewTheFieldsAndTheLanguageListStartAtThe
     const QRect ink = inkBox(rows, first);
     ASSERT_FALSE(ink.isNull());
     EXPECT_LT(first.right() - ink.right(), ink.left() - first.left());
+}
+
+// Right to left, a chosen time reads alike in its closed field and in the open
+// list: "10 דק'" with its number at the right in both.
+TEST_F(ConfigurationDialogTest, RightToLeftAChosenTimeReadsAlikeInTheFieldAndItsList)
+{
+    struct Case {
+        const char *code, *field, *entry;
+    };
+    for (const Case &c : {Case{"he", "ConfigurationAutoOff", "10 דק'"}, Case{"ar", "ConfigurationAutoOff", "10 دقيقة"},
+                          Case{"ar", "ConfigurationBarDisplayRate", "3 ث"}}) {
+        SCOPED_TRACE(std::string(c.code) + " " + c.entry);
+        landing->setLanguage(c.code);
+        open();
+        QApplication::processEvents();
+        auto *field = child<QComboBox>(c.field);
+        ASSERT_TRUE(wheelIntoView(field));
+        ASSERT_TRUE(chooseItem(field, QString::fromUtf8(c.entry)));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        field = child<QComboBox>(c.field);
+        ASSERT_EQ(field->currentText(), QString::fromUtf8(c.entry));
+        expectChosenReadsRightToLeft(field, QRect(24, field->height() / 4, field->width() - 48, field->height() / 2));
+        dialog.reset();
+    }
+    landing->setLanguage("en");
 }
 
 } // namespace

@@ -8,14 +8,19 @@
 #include "composer/screens/ComposerView.h"
 #include "shell/DialogFilePicker.h"
 #include "shell/widgets/IconButtonWidget.h"
+#include "support/InkChecks.h"
 #include "support/UserInput.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+
+#include <functional>
 
 namespace brenlow::test {
 namespace {
@@ -48,7 +53,7 @@ protected:
 
     // Clicks the Files menu's entry; reads the dialog that opens and closes it
     // with a click on its cancel button. None when no dialog showed.
-    std::optional<Shown> showDialog(const char *entry)
+    std::optional<Shown> showDialog(const char *entry, const std::function<void(QFileDialog *)> &look = {})
     {
         std::optional<Shown> shown;
         QTimer watch;
@@ -61,6 +66,8 @@ protected:
                 return;
             }
             watch.stop();
+            if (look)
+                look(dialog);
             auto label = [dialog](const char *name) {
                 auto *l = dialog->findChild<QLabel *>(QLatin1String(name));
                 return l ? l->text() : QStringLiteral("(none)");
@@ -111,6 +118,56 @@ TEST_F(FileDialogTest, LabelsAndButtonsFollowTheLanguage)
     landing->setLanguage("en");
     EXPECT_EQ(showDialog("ComposerMenuLocalOpen"),
               (Shown{"Look in:", "File &name:", "Files of type:", "&Open", "Cancel"}));
+}
+
+// Under Hebrew and Arabic Qt's own dialog is laid out right to left: each
+// label at the right of its field, reading right to left (its colon at its
+// left, after the words), and the side bar's entries shown whole.
+TEST_F(FileDialogTest, RightToLeftLanguagesLayTheDialogOutRightToLeft)
+{
+    for (const char *code : {"he", "ar"}) {
+        SCOPED_TRACE(code);
+        landing->setLanguage(code);
+        for (const char *entry : {"ComposerMenuShareSave", "ComposerMenuShareOpen"}) {
+            SCOPED_TRACE(entry);
+            bool looked = false;
+            showDialog(entry, [&](QFileDialog *dialog) {
+                looked = true;
+                QCoreApplication::processEvents();
+                const struct {
+                    const char *label, *field;
+                } rows[] = {{"fileNameLabel", "fileNameEdit"}, {"fileTypeLabel", "fileTypeCombo"},
+                            {"lookInLabel", "lookInCombo"}};
+                for (const auto &row : rows) {
+                    SCOPED_TRACE(row.label);
+                    auto *label = dialog->findChild<QLabel *>(QLatin1String(row.label));
+                    auto *field = dialog->findChild<QWidget *>(QLatin1String(row.field));
+                    ASSERT_TRUE(label && field);
+                    const QPoint labelAt = label->mapTo(dialog, QPoint(0, 0));
+                    const QPoint fieldAt = field->mapTo(dialog, QPoint(0, 0));
+                    EXPECT_GE(labelAt.x(), fieldAt.x() + field->width()) << "the label stands left of its field";
+                    const QImage drawn = label->grab().toImage();
+                    QString words = label->text();
+                    words.remove(QLatin1Char('&'));
+                    EXPECT_TRUE(readsRightToLeft(drawn, drawn.rect(), words, label->font()))
+                        << "the label reads left to right";
+                }
+                auto *sidebar = dialog->findChild<QAbstractItemView *>(QStringLiteral("sidebar"));
+                ASSERT_TRUE(sidebar);
+                EXPECT_GT(sidebar->mapTo(dialog, QPoint(0, 0)).x(), dialog->width() / 2)
+                    << "the side bar stands at the left";
+                for (int row = 0; row < sidebar->model()->rowCount(); ++row) {
+                    const QModelIndex index = sidebar->model()->index(row, 0);
+                    const QString text = index.data().toString();
+                    const QRect shown = sidebar->visualRect(index);
+                    const int needed = sidebar->fontMetrics().horizontalAdvance(text);
+                    EXPECT_GE(shown.width(), needed) << text.toStdString() << " is cut short";
+                }
+            });
+            EXPECT_TRUE(looked);
+        }
+    }
+    landing->setLanguage("en");
 }
 
 } // namespace

@@ -131,6 +131,9 @@ ControlValueField::ControlValueField(const QString &hint, const QString &prefix,
     m_prefix->setVisible(!prefix.isEmpty());
     m_edit = new QLineEdit(this);
     m_edit->setPlaceholderText(hint);
+    // A typed value stands where the hint does: at the language's start edge
+    // (digits alone would lay the line out left to right).
+    m_edit->setAlignment(startEdgeAlignment());
     m_edit->setMaxLength(maxLength);
     m_edit->setAccessibleName(hint);
     m_edit->installEventFilter(this);

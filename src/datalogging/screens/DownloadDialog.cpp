@@ -10,6 +10,7 @@
 #include "settings/LanguageHelpers.h"
 #include "settings/Translations.h"
 #include "shell/widgets/A11y.h"
+#include "shell/widgets/Dropdowns.h"
 #include "shell/widgets/ScreenUtils.h"
 #include "shell/widgets/ActivitySpinner.h"
 #include "shell/widgets/Glyph.h"
@@ -65,6 +66,9 @@ public:
                                                       : QColor(Qt::black);
             p->setPen(color);
             const QRect box = option.rect.adjusted(6, 0, -6, 0);
+            // Each cell reads in the language's direction from its start edge,
+            // under its header ("05 مارس 2024" day first, "1/ثانية" number first).
+            p->setLayoutDirection(Helpers::getTextDirection());
             p->drawText(box, Qt::AlignVCenter | Qt::AlignLeading,
                         QFontMetrics(f).elidedText(index.data().toString(), Qt::ElideRight, box.width()));
         }
@@ -155,7 +159,8 @@ DownloadDialog::DownloadDialog(QWidget *parent) : QWidget(parent)
     for (int i = 0; i < kSensorsColumn; ++i)
         m_grid->setColumnWidth(i, kColumnWidths[i]);
     m_grid->horizontalHeader()->setStretchLastSection(true);
-    m_grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    // Each header at its column's start edge, over its cells.
+    m_grid->horizontalHeader()->setDefaultAlignment(startEdgeAlignment());
     m_grid->horizontalHeader()->setTextElideMode(Qt::ElideRight);
     m_grid->horizontalHeader()->setSectionsClickable(false);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);

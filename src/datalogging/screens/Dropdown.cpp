@@ -118,6 +118,12 @@ Dropdown::Dropdown(const QStringList &texts, const QStringList &values, const QS
 
 Dropdown::~Dropdown() { removeEscapeHandler(); }
 
+void Dropdown::initStyleOption(QStyleOptionComboBox *option) const
+{
+    QComboBox::initStyleOption(option);
+    layOutFieldText(this, option);
+}
+
 int Dropdown::escapeHandlerCount() { return g_escapeHandlers; }
 
 void Dropdown::showPopup()

@@ -44,6 +44,9 @@ public:
     void showPopup() override;
     void hidePopup() override;
 
+protected:
+    void initStyleOption(QStyleOptionComboBox *option) const override;
+
 private:
     static QString styleSheetFor(bool rtl, int hintPx);
     void handleMenuStateChange(bool isOpen);

@@ -10,6 +10,7 @@
 #include "sensing/SensingController.h"
 #include "settings/AppDirection.h"
 #include "settings/LandingController.h"
+#include "settings/LanguageHelpers.h"
 #include "settings/Translations.h"
 #include "shell/Router.h"
 #include "shell/header/HeaderUsbBluetooth.h"
@@ -175,6 +176,9 @@ void SensingToolbar::getCustomDisplayPopup()
     m_popup = new CustomPointedPopup2(Qt::transparent, kPopupOffset, kPopupColumns, kPopupHeight,
                                       popupAdditionalWidth(language), kPopupElevation, options, this);
     auto *menu = new SensingPopupCard(QStringLiteral("SensingDisplayMenu"), menuWidth(language), 10, 10);
+    // The bar stays left to right; its menu reads in the language's direction,
+    // as the data-logging one does (icons and names at the start edge).
+    menu->setLayoutDirection(Helpers::getTextDirection());
     const QString current = SensingController::to().activeDisplay();
     for (const char *kind : {"Bars", "Gauges", "Pictographs"}) {
         const QString k = QString::fromLatin1(kind);

@@ -2,6 +2,7 @@
 
 #include "settings/LanguageHelpers.h"
 #include "settings/LandingController.h"
+#include "settings/UnitText.h"
 #include "core/Registry.h"
 
 #include <QAbstractItemView>
@@ -11,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStyleOptionComboBox>
+#include <QStyledItemDelegate>
 
 namespace brenlow {
 
@@ -60,20 +62,43 @@ Qt::Alignment startAlignment()
     return (Helpers::getTextDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
 }
 
-// The hint, shown while nothing is chosen, stands where a chosen value would.
-void alignHintToStart(const QComboBox *combo, QStyleOptionComboBox *option)
-{
-    if (combo->currentIndex() < 0)
-        option->textAlignment = startAlignment();
-}
+// The entries of an open list, each laid out in the language's direction
+// whatever the list's own (keepRowsWhereAligned turns it left to right): the
+// icon at the start edge, the text read as in the closed field.
+class LanguageDirectionDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->direction = Helpers::getTextDirection();
+        option->text = UnitText::inLanguageDirection(option->text);
+        // The rows' alignments are physical (see alignItemsToStart).
+        option->displayAlignment |= Qt::AlignAbsolute;
+    }
+};
 
 } // namespace
+
+Qt::Alignment startEdgeAlignment() { return startAlignment() | Qt::AlignAbsolute; }
 
 void alignItemsToStart(QComboBox *combo)
 {
     const Qt::Alignment start = startAlignment();
     for (int i = 0; i < combo->count(); ++i)
         combo->setItemData(i, QVariant::fromValue(start), Qt::TextAlignmentRole);
+    if (!dynamic_cast<LanguageDirectionDelegate *>(combo->itemDelegate()))
+        combo->setItemDelegate(new LanguageDirectionDelegate(combo));
+}
+
+void layOutFieldText(const QComboBox *combo, QStyleOptionComboBox *option)
+{
+    // The hint, shown while nothing is chosen, stands where a chosen value would.
+    if (combo->currentIndex() < 0)
+        option->textAlignment = startAlignment();
+    option->currentText = UnitText::inLanguageDirection(option->currentText);
 }
 
 void keepRowsWhereAligned(QComboBox *combo)
@@ -160,7 +185,7 @@ DropdownControl::DropdownControl(QVariant value, const QString &hint, const QVar
 void DropdownControl::initStyleOption(QStyleOptionComboBox *option) const
 {
     QComboBox::initStyleOption(option);
-    alignHintToStart(this, option);
+    layOutFieldText(this, option);
 }
 
 void DropdownControl::changeEvent(QEvent *event)
@@ -239,7 +264,7 @@ int DropdownGeneralConvert::indexFor(const QString &code, int count)
 void DropdownGeneralConvert::initStyleOption(QStyleOptionComboBox *option) const
 {
     QComboBox::initStyleOption(option);
-    alignHintToStart(this, option);
+    layOutFieldText(this, option);
 }
 
 void DropdownGeneralConvert::showPopup()

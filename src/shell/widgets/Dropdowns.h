@@ -9,6 +9,7 @@
 #include <optional>
 
 class QLabel;
+class QStyleOptionComboBox;
 
 namespace brenlow {
 
@@ -21,10 +22,21 @@ namespace brenlow {
 // a plain list (no scroll arrows, the current entry not laid over the field).
 void placeMenuInWindow(QComboBox *combo, int maxListHeight);
 
+// The start edge of the language in force as a physical alignment (right under
+// Hebrew and Arabic, whatever the direction of the widget or painter), centred
+// vertically: for fields, lists and menus.
+Qt::Alignment startEdgeAlignment();
+
 // Drop-downs align to the start edge of the language in force: the value in
 // the field and the entries of the open list (right under Hebrew and Arabic).
-// Call once the items are added.
+// The open list lays each entry out in the language's direction too (its icon
+// at the start edge, "1/שנ'" with its number at the right, as the closed field
+// shows it). Call once the items are added.
 void alignItemsToStart(QComboBox *combo);
+// For a drop-down's initStyleOption: the closed field's text (the hint at the
+// start edge while nothing is chosen) laid out in the language's direction, as
+// the same entry reads in the open list.
+void layOutFieldText(const QComboBox *combo, QStyleOptionComboBox *option);
 // The rows' alignments are physical (the field's style sheet reads them so):
 // the open list lays its rows out left to right, so that a row aligned right
 // stays at the right. Call right before QComboBox::showPopup.

@@ -26,6 +26,7 @@
 #include "support/UserInput.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -652,6 +653,7 @@ TEST_F(ControlScreen, RightToLeftAConditionsHintAndValueStartAtTheRightOfItsFiel
     settle();
 }
 
+<<<<<<< HEAD
 namespace {
 
 // The ink of a field's text band split into runs of columns with at least
@@ -826,3 +828,81 @@ TEST_F(ControlScreen, MillisecondsReadInTheLanguage)
         EXPECT_EQ(thenRow(page, 1)->valueField(1)->suffix(), QString::fromUtf8(c.millisecond));
     }
 }
+=======
+// Right to left every field, list and menu of the page starts at the right
+// edge: a list's entries (icon at the right, its name beside it) and a number
+// field's typed value, which stands where its hint stood, whatever its unit.
+TEST_F(ControlScreen, RightToLeftFieldsAndListsStartAtTheRight)
+{
+    ControlPage *page = open();
+    for (const char *code : {"he", "ar"}) {
+        SCOPED_TRACE(code);
+        landing->setLanguage(code);
+        control->resetThenItems();
+        settle();
+        for (ControlIconDropdown *list : {ifRow(page, 0)->sensorDropdown(), thenRow(page, 0)->outputDropdown()}) {
+            SCOPED_TRACE(list->objectName().toStdString());
+            click(list);
+            settle();
+            QAbstractItemView *view = list->view();
+            ASSERT_TRUE(view->isVisible());
+            const QImage rows = view->viewport()->grab().toImage();
+            int checked = 0;
+            for (int r = 0; r < list->count(); ++r) {
+                const QRect row = view->visualRect(list->model()->index(r, 0));
+                if (!view->viewport()->rect().contains(row))
+                    continue;
+                ++checked;
+                SCOPED_TRACE(list->itemText(r).trimmed().toStdString());
+                const QRect ink = inkBox(rows, row.adjusted(1, 1, -1, -1));
+                ASSERT_FALSE(ink.isNull());
+                // The icon at the right edge, the name beside it: nothing at the left edge.
+                EXPECT_LE(row.right() - ink.right(), 24) << "nothing at the right edge";
+                EXPECT_GE(ink.left() - row.left(), 40) << "the icon stands at the left edge";
+            }
+            EXPECT_GT(checked, 0);
+            pressKey(view, Qt::Key_Escape);
+            settle();
+        }
+
+        // The gaps between a number field's ink and its line's right and left edges.
+        // (The line's own background is transparent: the field is read, inside its border.)
+        auto gaps = [](ControlValueField *field) {
+            const QImage image = field->grab().toImage();
+            const QRect line = field->edit()->geometry();
+            const QRect ink = inkBox(image, line.adjusted(2, 4, -2, -4));
+            return std::pair{line.right() - ink.right(), ink.isNull() ? -1 : ink.left() - line.left()};
+        };
+        const struct {
+            const char *output, *condition;
+            int field;
+            const char *typed;
+        } fields[] = {{"Sound", "Note", 2, "50"}, {"Sound", "Sound_sweep", 1, "80"}, {"Servo_left", "Angle_sweep", 2, "90"}};
+        for (const auto &f : fields) {
+            SCOPED_TRACE(std::string(f.condition) + " " + std::to_string(f.field));
+            control->resetThenItems();
+            settle();
+            thenRule(0, f.output, f.condition);
+            ControlValueField *field = thenRow(page, 0)->valueField(f.field);
+            ASSERT_NE(field, nullptr);
+            const auto [hintEnd, hintStart] = gaps(field);
+            EXPECT_LT(hintEnd, hintStart) << "the hint stands at the left";
+            click(field->edit());
+            settle();
+            typeText(field->edit(), QString::fromLatin1(f.typed));
+            settle();
+            const auto [typedEnd, typedStart] = gaps(field);
+            EXPECT_LT(typedEnd, typedStart) << "the typed value stands at the left";
+            pressKey(field->edit(), Qt::Key_Tab);
+            settle();
+            field = thenRow(page, 0)->valueField(f.field);
+            ASSERT_NE(field, nullptr);
+            ASSERT_EQ(field->text(), QString::fromLatin1(f.typed));
+            const auto [keptEnd, keptStart] = gaps(field);
+            EXPECT_LT(keptEnd, keptStart) << "the kept value stands at the left";
+        }
+    }
+    landing->setLanguage("en");
+    settle();
+}
+>>>>>>> h6

@@ -6,8 +6,10 @@
 #include "datalogging/screens/DataLoggingToolbar.h"
 #include "datalogging/screens/DownloadDialog.h"
 #include "shell/widgets/ActivitySpinner.h"
+#include "support/InkChecks.h"
 #include "support/UserInput.h"
 
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -199,6 +201,66 @@ TEST_F(Download, TheListsDatesNameTheMonthInTheLanguage)
     ASSERT_NE(russian, nullptr);
     ASSERT_FALSE(russian->isShowingSpinner());
     EXPECT_EQ(russian->grid()->item(0, 1)->text(), QStringLiteral("05 мар. 2024"));
+}
+
+// In Arabic every cell of the list reads right to left from its column's start
+// (right) edge, under its header: the date day first, the rate number first,
+// the sensors' icons under their header.
+TEST_F(Download, ArabicCellsReadRightToLeftUnderTheirHeaders)
+{
+    landing->setLanguage(QStringLiteral("ar"));
+    baseData();
+    DeviceStatus status;
+    status.experimentsCount = 1;
+    device->setDeviceStatus(status);
+    auto &p = openPage();
+    click(p.toolbar()->button(QStringLiteral("ToolbarFiles")));
+    settle();
+    click(p.toolbar()->menuItem(QStringLiteral("FilesDownload")));
+    scheduler->advance(50);
+    settle();
+    auto *dialog = qobject_cast<DownloadDialog *>(p.downloadDialog());
+    ASSERT_NE(dialog, nullptr);
+    // Sensors 30 and 54, one a second, 300 samples, started 05-03-2024.
+    parser->pushBuffer(withCs("2e6955" "01" "0003" "02" "012c" "050324" "130709" "0000"));
+    settle();
+    ASSERT_FALSE(dialog->isShowingSpinner());
+    QTableWidget *grid = dialog->grid();
+    QHeaderView *header = grid->horizontalHeader();
+    // The panel as drawn (the list's own background is transparent).
+    QWidget *panel = dialog->panel();
+    const QImage shown = panel->grab().toImage();
+    auto onPanel = [panel](QWidget *from, QRect r) { return r.translated(from->mapTo(panel, QPoint(0, 0))); };
+    QFont font = grid->font();
+    font.setPixelSize(16);
+    font.setWeight(QFont::Medium);
+    // Where the ink of a column's header ends at the right.
+    auto headerRight = [&](int column) {
+        const QRect section(header->sectionViewportPosition(column), 0, header->sectionSize(column),
+                            header->height() - 4);
+        return inkBox(shown, onPanel(header->viewport(), section.adjusted(1, 1, -1, -1))).right();
+    };
+    const struct {
+        int column;
+        bool mixed; // a text whose order differs between the two directions
+    } columns[] = {{1, true}, {2, false}, {3, true}, {4, false}};
+    for (const auto &c : columns) {
+        SCOPED_TRACE(grid->horizontalHeaderItem(c.column)->text().toStdString());
+        const QRect cell = onPanel(grid->viewport(), grid->visualItemRect(grid->item(0, c.column)).adjusted(1, 1, -1, -1));
+        const QRect ink = inkBox(shown, cell);
+        ASSERT_FALSE(ink.isNull());
+        EXPECT_LE(cell.right() - ink.right(), 12) << "the cell's text keeps away from its start edge";
+        EXPECT_LE(std::abs(ink.right() - headerRight(c.column)), 8) << "the text is not under its header";
+        if (c.mixed) {
+            EXPECT_TRUE(readsRightToLeft(shown, cell, grid->item(0, c.column)->text(), font));
+        }
+    }
+    // The sensors' icons start under their header.
+    QRect icons;
+    for (QWidget *icon : grid->cellWidget(0, 5)->findChildren<QWidget *>(QStringLiteral("SensorIcon")))
+        icons |= onPanel(icon, icon->rect());
+    EXPECT_LE(std::abs(icons.right() - headerRight(5)), 12);
+    landing->setLanguage(QStringLiteral("en"));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "protocol/CommonFunctions.h"
 #include "shell/widgets/A11y.h"
 #include "shell/widgets/IconButtonWidget.h"
+#include "support/DropdownReading.h"
 #include "support/InkChecks.h"
 #include "support/UserInput.h"
 #include <QAbstractItemView>
@@ -291,6 +292,27 @@ TEST_F(Dialogs, UnderHebrewTheSetupDropDownStartsAtTheRightWithItsArrowAtTheLeft
     ASSERT_FALSE(entry.isNull());
     EXPECT_LT(first.right() - entry.right(), entry.left() - first.left());
     click(rate);
+}
+
+// A rate reads the same in the closed field and in its open list, laid out
+// right to left: "1/שנ'" and "1/ثانية" with the number at the right in both.
+TEST_F(Dialogs, RightToLeftTheChosenRateReadsAlikeInTheFieldAndItsList)
+{
+    const struct {
+        const char *language, *rate;
+    } cases[] = {{"he", "02"}, {"ar", "02"}, {"he", "04"}, {"ar", "01"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + c.rate);
+        landing->setLanguage(QString::fromLatin1(c.language));
+        auto &dialog = openSetup({21, 54, 30}, {54}, QString::fromLatin1(c.rate));
+        Dropdown *rate = dialog.box()->rateDropdown();
+        ASSERT_TRUE(rate);
+        // Past the arrow at the left edge, inside the rounded end at the right.
+        expectChosenReadsRightToLeft(rate, QRect(46, rate->height() / 4, rate->width() - 46 - 12, rate->height() / 2));
+        dataLogging->setShowSetupModal(false);
+        settle();
+    }
+    landing->setLanguage(QStringLiteral("en"));
 }
 
 } // namespace
