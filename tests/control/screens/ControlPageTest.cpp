@@ -653,7 +653,6 @@ TEST_F(ControlScreen, RightToLeftAConditionsHintAndValueStartAtTheRightOfItsFiel
     settle();
 }
 
-<<<<<<< HEAD
 namespace {
 
 // The ink of a field's text band split into runs of columns with at least
@@ -828,7 +827,7 @@ TEST_F(ControlScreen, MillisecondsReadInTheLanguage)
         EXPECT_EQ(thenRow(page, 1)->valueField(1)->suffix(), QString::fromUtf8(c.millisecond));
     }
 }
-=======
+
 // Right to left every field, list and menu of the page starts at the right
 // edge: a list's entries (icon at the right, its name beside it) and a number
 // field's typed value, which stands where its hint stood, whatever its unit.
@@ -905,4 +904,3 @@ TEST_F(ControlScreen, RightToLeftFieldsAndListsStartAtTheRight)
     landing->setLanguage("en");
     settle();
 }
->>>>>>> h6
