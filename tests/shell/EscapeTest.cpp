@@ -33,7 +33,7 @@ struct Case {
 
 void PrintTo(const Case &c, std::ostream *os) { *os << c.label; }
 
-class EscapeFixture : public ScreensFixture, public ::testing::WithParamInterface<Case> {
+class EscapeBase : public ScreensFixture {
 protected:
     void SetUp() override
     {
@@ -92,16 +92,23 @@ protected:
     }
 
     QString route() const { return shell->router().currentRoute(); }
+
+    void openPage(const char *route)
+    {
+        startShell();
+        ASSERT_NE(shell->router().push(QString::fromLatin1(route)), nullptr);
+        settleAll();
+    }
 };
+
+class EscapeFixture : public EscapeBase, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(EscapeFixture, ClosesWhatIsOpenOneLayerAtATimeThenLeavesThePage)
 {
     const Case &c = GetParam();
     if (c.prepare)
         c.prepare();
-    startShell();
-    ASSERT_NE(shell->router().push(QString::fromLatin1(c.route)), nullptr);
-    settleAll();
+    ASSERT_NO_FATAL_FAILURE(openPage(c.route));
     for (const QString &name : c.clicks) {
         ASSERT_NO_FATAL_FAILURE(clickShown(name));
     }
@@ -123,6 +130,37 @@ TEST_P(EscapeFixture, ClosesWhatIsOpenOneLayerAtATimeThenLeavesThePage)
     settleAll();
     for (const QString &name : c.closes)
         EXPECT_FALSE(isOpen(name)) << name.toStdString() << " opened again with the page";
+}
+
+// The dialogs without a close button keep what was typed when Escape closes
+// them, as a click outside their field does: a note keeps its text (and stays
+// unconfirmed), the chart keeps its title.
+TEST_F(EscapeBase, ADialogClosedByEscapeKeepsWhatWasTyped)
+{
+    ASSERT_NO_FATAL_FAILURE(openPage("/DataLoggingView"));
+    clickShown(QStringLiteral("ToolbarAnnotation"));
+    clickShown(QStringLiteral("SplinePlot"));
+    ASSERT_EQ(dataLogging->noteAnnotations().size(), 1);
+    QWidget *note = visibleNamed(nullptr, QStringLiteral("NoteField")).value(0);
+    ASSERT_NE(note, nullptr);
+    click(note);
+    typeText(note, QStringLiteral("boiling"));
+    escape();
+    EXPECT_FALSE(isOpen(QStringLiteral("NoteAnnotationsModal")));
+    EXPECT_EQ(dataLogging->noteAnnotations().first().text, "boiling");
+    EXPECT_FALSE(dataLogging->noteAnnotations().first().isEnabled);
+
+    clickShown(QStringLiteral("ToolbarAnnotation"));
+    clickShown(QStringLiteral("SplineTitleBar"));
+    QWidget *title = visibleNamed(nullptr, QStringLiteral("TitleField")).value(0);
+    ASSERT_NE(title, nullptr);
+    click(title);
+    pressKey(title, Qt::Key_End);
+    typeText(title, QStringLiteral(" 2"));
+    escape();
+    EXPECT_FALSE(isOpen(QStringLiteral("TitleModal")));
+    EXPECT_EQ(dataLogging->loggingChartTitle(), "New experiment 2");
+    EXPECT_EQ(route().toStdString(), "/DataLoggingView");
 }
 
 void barsView() { SensingController::to().setActiveDisplay(QStringLiteral("Bars")); }
