@@ -2,6 +2,7 @@
 
 #include "Announcer.h"
 #include "Page.h"
+#include "widgets/EscapeCloses.h"
 
 #include "control/ControlController.h"
 #include "core/Navigation.h"
@@ -166,6 +167,13 @@ bool Router::handleEscape()
         control->closeNotice();
         return true;
     }
+    // What the top route opened over itself closes before the route goes;
+    // the pages under it keep theirs.
+    QList<QWidget *> covered;
+    for (std::size_t i = 0; i + 1 < m_stack.size(); ++i)
+        covered.append(m_stack[i].widget.data());
+    if (m_root && EscapeCloses::closeTopmost(m_root->window(), covered))
+        return true;
     return maybePop();
 }
 

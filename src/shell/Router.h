@@ -22,7 +22,8 @@ class Navigation;
 // unnamed dialogs above it, each filling the root view. Every push builds a new
 // page; the top names Navigation::currentRoute (a dialog keeps the name of the
 // page under it). Escape (repeats included) first closes an open notice, then
-// pops the top entry in the form a page may refuse; the home page never goes.
+// the popup, menu or in-page dialog shown on top (EscapeCloses.h), then pops
+// the top entry in the form a page may refuse; the home page never goes.
 class Router : public QObject {
     Q_OBJECT
 public:

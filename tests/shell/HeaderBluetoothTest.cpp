@@ -5,7 +5,10 @@
 #include "coding/CodingPage.h"
 #include "core/Navigation.h"
 #include "settings/files/AssetBundle.h"
+#include "shell/Router.h"
+#include "shell/Shell.h"
 #include "shell/header/HeaderUsbBluetooth.h"
+#include "shell/header/DeviceListModal.h"
 #include "shell/widgets/CustomPointedPopup2.h"
 #include "support/TestPaths.h"
 #include "support/UserInput.h"
@@ -112,6 +115,35 @@ TEST_F(HeaderBluetooth, OnTheCodingPageThePopupSetsAndClearsTheMenuFlag)
     EXPECT_FALSE(coding->isMenuOpened());
     EXPECT_EQ(MyApp::to().eventHandler.handlerCount(), 0u);
     coding->setCodingPage(nullptr);
+}
+
+// Escape through the window closes the device list over a page and leaves the
+// page; the next Escape leaves the page.
+TEST_F(HeaderBluetooth, EscapeClosesTheDeviceListBeforeThePage)
+{
+    header.reset();
+    QWidget root;
+    root.resize(1400, 760);
+    Shell shell(&root, {});
+    shell.router().setHome(new QWidget);
+    QWidget *page = shell.router().push(QStringLiteral("/Sensing"));
+    ASSERT_NE(page, nullptr);
+    auto *bar = new HeaderUsbBluetooth(0, 35, page);
+    root.show();
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    ASSERT_NE(bar->bluetoothButton(), nullptr);
+    bar->setGeometry(0, 0, 600, 120);
+    ASSERT_TRUE(assertHitOwner(bar->bluetoothButton()));
+    click(bar->bluetoothButton());
+    ASSERT_TRUE(bar->popup() && bar->popup()->isShown());
+    ASSERT_FALSE(visibleNamed(nullptr, QStringLiteral("DeviceListModal")).isEmpty());
+
+    pressKey(&root, Qt::Key_Escape);
+    EXPECT_TRUE(visibleNamed(nullptr, QStringLiteral("DeviceListModal")).isEmpty());
+    EXPECT_EQ(shell.router().currentRoute().toStdString(), "/Sensing");
+    pressKey(&root, Qt::Key_Escape);
+    EXPECT_EQ(shell.router().currentRoute().toStdString(), "/");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "art/ArtController.h"
 #include "core/Helpers.h"
 #include "shell/widgets/ColorPickerPanel.h"
+#include "shell/widgets/EscapeCloses.h"
 #include "shell/widgets/ScreenUtils.h"
 
 #include <QMouseEvent>
@@ -31,6 +32,13 @@ ArtColorDialog::ArtColorDialog(ArtController &art, QWidget *page)
     column->addWidget(m_picker);
     connect(m_picker, &ColorPickerPanel::colorChanged, this, &ArtColorDialog::pick);
     setGeometry(page->rect());
+    EscapeCloses::install(this, [this] { dismiss(); });
+}
+
+void ArtColorDialog::dismiss()
+{
+    hide();
+    deleteLater();
 }
 
 void ArtColorDialog::pick(const QColor &colour)
@@ -44,10 +52,8 @@ void ArtColorDialog::pick(const QColor &colour)
 void ArtColorDialog::mousePressEvent(QMouseEvent *event)
 {
     event->accept();
-    if (!m_panel->geometry().contains(event->position().toPoint())) {
-        hide();
-        deleteLater();
-    }
+    if (!m_panel->geometry().contains(event->position().toPoint()))
+        dismiss();
 }
 
 void ArtColorDialog::paintEvent(QPaintEvent *)

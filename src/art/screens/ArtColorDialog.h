@@ -25,6 +25,8 @@ public:
     const PaintColor &entry() const { return m_entry; }
     // What a change of the picker does: the entry takes the colour as text.
     void pick(const QColor &colour);
+    // Closes the dialog, as a click outside its panel or Escape does.
+    void dismiss();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

@@ -6,6 +6,7 @@
 #include "art/DownloadArtBoxState.h"
 #include "settings/Translations.h"
 #include "shell/widgets/A11y.h"
+#include "shell/widgets/EscapeCloses.h"
 #include "shell/widgets/Glyph.h"
 #include "shell/widgets/IconButtonWidget.h"
 
@@ -58,18 +59,18 @@ DownloadArtModal::DownloadArtModal(ArtController &art, const QList<QWidget *> &b
     closeOptions.icon = Glyph::Close;
     closeOptions.tooltip = translate(QStringLiteral("cancel"));
     DownloadArtBox **box = &m_box;
-    auto *close = new IconButtonWidget(QColor(QStringLiteral("#f4dec7")), Qt::black,
-                                       [box] {
-                                           if (*box)
-                                               (*box)->state().close();
-                                       },
-                                       37, closeOptions, m_panel);
+    const auto closeBox = [box] {
+        if (*box)
+            (*box)->state().close();
+    };
+    auto *close = new IconButtonWidget(QColor(QStringLiteral("#f4dec7")), Qt::black, closeBox, 37, closeOptions, m_panel);
     close->setObjectName(QStringLiteral("DownloadArtClose"));
     m_close = close;
     header->addWidget(close, 0, Qt::AlignVCenter);
     column->addLayout(header);
     m_box = new DownloadArtBox(art, m_panel);
     column->addWidget(m_box, 1);
+    EscapeCloses::install(this, closeBox);
 }
 
 DownloadArtModal::~DownloadArtModal()

@@ -15,7 +15,6 @@ FilesMenuLook look()
     look.headingIcon = QStringLiteral("assets/svg/DataLogging/general/laptop.svg");
     look.blanksBeforeHeading = true;
     look.lineColor = QStringLiteral("#D6D6D6");
-    look.escapeCloses = true;
     return look;
 }
 

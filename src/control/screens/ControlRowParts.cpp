@@ -6,9 +6,8 @@
 #include "shell/widgets/IconButtonWidget.h"
 
 #include <QAbstractItemView>
-#include <QApplication>
+#include <QEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -393,27 +392,6 @@ QWidget *controlChooserStrip(const QString &fill, const QList<QWidget *> &button
     return strip;
 }
 
-namespace {
-// While a rule popup is open, Escape closes it and goes no further.
-class PopupEscape : public QObject {
-public:
-    explicit PopupEscape(CustomPointedPopup2 *popup) : QObject(popup), m_popup(popup) { qApp->installEventFilter(this); }
-    ~PopupEscape() override { qApp->removeEventFilter(this); }
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() != QEvent::KeyPress || !m_popup || !m_popup->isShown())
-            return false;
-        if (static_cast<QKeyEvent *>(event)->key() != Qt::Key_Escape)
-            return false;
-        m_popup->dismiss();
-        return true;
-    }
-
-private:
-    QPointer<CustomPointedPopup2> m_popup;
-};
-} // namespace
-
 CustomPointedPopup2 *openControlPopup(QWidget *content, QWidget *anchor, const QColor &background, int columns,
                                       double height, QObject *owner)
 {
@@ -425,7 +403,6 @@ CustomPointedPopup2 *openControlPopup(QWidget *content, QWidget *anchor, const Q
     };
     auto *popup = new CustomPointedPopup2(background, QPointF(0, 10), columns, height, 30, 10, options, owner);
     *holder = popup;
-    new PopupEscape(popup);
     popup->show(content, anchor);
     return popup;
 }

@@ -227,17 +227,6 @@ DataLoggingPage::~DataLoggingPage()
         dataLogging->stopTimer();
 }
 
-bool DataLoggingPage::willPop()
-{
-    if (m_toolbar->closePopups())
-        return false;
-    if (m_dataLogging.showDownloadModal()) {
-        m_dataLogging.setShowDownloadModal(false);
-        return false;
-    }
-    return true;
-}
-
 bool DataLoggingPage::isShowingSpinner() const { return !m_spinner->isHidden(); }
 
 void DataLoggingPage::switchFunction(const QString &action)

@@ -93,10 +93,6 @@ public:
     // The toolbar's router of action texts.
     void switchFunction(const QString &action);
 
-    // Escape and the back gesture first close an open menu or the download
-    // dialog; only then does the page go.
-    bool willPop() override;
-
     bool isShowingSpinner() const;
     ActivitySpinner *spinner() const { return m_spinner; }
     DataLoggingToolbar *toolbar() const { return m_toolbar; }

@@ -434,17 +434,6 @@ void DataLoggingToolbar::rebuild()
     adjustSize();
 }
 
-bool DataLoggingToolbar::closePopups()
-{
-    bool closed = false;
-    for (CustomPointedPopup2 *popup : {m_filesMenu.data(), m_displayPopup.data()})
-        if (popup && popup->isShown()) {
-            popup->dismiss();
-            closed = true;
-        }
-    return closed;
-}
-
 void DataLoggingToolbar::openFilesMenu()
 {
     if (m_filesMenu && m_filesMenu->isShown())

@@ -52,8 +52,6 @@ public:
     // Files menu items by object name ("FilesShareSave"...) while the menu is shown.
     QWidget *menuItem(const QString &objectName) const;
 
-    // Closes the Files menu and the display popup; true when one was shown.
-    bool closePopups();
     void openFilesMenu();
     void openDisplayPopup();
 

@@ -7,6 +7,7 @@
 #include "datalogging/model/DataLoggingController.h"
 #include "settings/Translations.h"
 #include "settings/files/FileAccess.h"
+#include "shell/widgets/EscapeCloses.h"
 
 #include <QAbstractButton>
 #include <QFontMetrics>
@@ -81,6 +82,12 @@ NoteDialog::NoteDialog(Chart chart, qint64 id, QWidget *parent)
         row->addWidget(b);
     row->addStretch();
     column()->addLayout(row);
+    // Escape keeps the text typed, as a click outside the field does, and
+    // closes without confirming.
+    EscapeCloses::install(this, [this] {
+        storeText();
+        close();
+    });
 }
 
 NoteDialog::~NoteDialog() { m_field->onFocusOut = nullptr; }

@@ -4,6 +4,7 @@
 
 #include "datalogging/model/DataLoggingController.h"
 #include "settings/Translations.h"
+#include "shell/widgets/EscapeCloses.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -37,6 +38,11 @@ TitleModal::TitleModal(QWidget *parent) : ToolDialogCard(QStringLiteral("TitleMo
     column()->addWidget(m_confirm, 0, Qt::AlignHCenter);
     // Enter ends the editing: the field lets the focus go, which stores the text.
     connect(m_field, &QLineEdit::returnPressed, m_field, [field = m_field] { field->clearFocus(); });
+    // Escape keeps the title typed, as leaving the field does, and closes.
+    EscapeCloses::install(this, [this] {
+        focusLost();
+        DataLoggingController::to().setShowTitleModal(false);
+    });
 }
 
 TitleModal::~TitleModal() { m_field->onFocusOut = nullptr; }

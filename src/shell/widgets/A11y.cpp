@@ -1,5 +1,6 @@
 #include "A11y.h"
 
+#include "EscapeCloses.h"
 #include "IconButtonWidget.h"
 
 #include "settings/Translations.h"
@@ -158,6 +159,8 @@ A11yModalCloseButton::A11yModalCloseButton(std::function<void()> onPressed, QWid
 {
     setFixedSize(40, 40);
     child()->setFocusPolicy(Qt::NoFocus);
+    // Escape closes the dialog as this button does, while the dialog is on top.
+    EscapeCloses::install(this, std::move(onPressed));
 }
 
 A11yDialogFocusScope::A11yDialogFocusScope(QWidget *child, QWidget *parent) : QWidget(parent)

@@ -73,6 +73,7 @@ public:
 };
 
 // The 40 × 40 close button of a dialog, labelled with the translation of "cancel".
+// Escape presses it while its dialog is the layer on top (EscapeCloses.h).
 class A11yModalCloseButton : public A11yFocusable {
     Q_OBJECT
 public:

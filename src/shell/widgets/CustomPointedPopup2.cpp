@@ -1,5 +1,7 @@
 #include "CustomPointedPopup2.h"
 
+#include "EscapeCloses.h"
+
 #include <QGraphicsDropShadowEffect>
 #include <QMouseEvent>
 #include <QPainter>
@@ -142,6 +144,7 @@ void CustomPointedPopup2::show(QWidget *item, QWidget *anchor)
     auto *layer = new PopupLayer(this, window);
     layer->setLayoutDirection(direction);
     m_layer = layer;
+    EscapeCloses::install(layer, [this] { dismiss(); });
     auto *panel = new PopupPanel(layer, m_background, borderRadius(), [this] { itemClicked(m_item); });
     panel->setGeometry(panelRect().toRect());
     if (m_elevation > 0) {

@@ -28,7 +28,7 @@ struct PointedPopupOptions {
 
 // A small panel under the control that was clicked, with a triangular pointer
 // to it. While shown, a layer over the whole window takes every pointer event
-// outside the panel: a left or right press there dismisses it.
+// outside the panel: a left or right press there dismisses it, as Escape does.
 class CustomPointedPopup2 : public QObject {
     Q_OBJECT
 public:

@@ -8,10 +8,8 @@
 #include "shell/widgets/CustomPointedPopup2.h"
 #include "shell/widgets/Glyph.h"
 
-#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyleOptionButton>
@@ -94,24 +92,6 @@ QPushButton *entryButton(const FilesMenuLook &look, const FilesMenuEntry &entry,
     button->setEnabled(entry.enabled);
     return button;
 }
-
-// Escape closes the open menu and goes no further.
-class MenuEscape : public QObject {
-public:
-    MenuEscape(FilesMenuPopup *menu, QObject *owner) : QObject(owner), m_menu(menu) { qApp->installEventFilter(this); }
-    ~MenuEscape() override { qApp->removeEventFilter(this); }
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent *>(event)->key() != Qt::Key_Escape || !m_menu ||
-            !m_menu->isOpen())
-            return false;
-        m_menu->close();
-        return true;
-    }
-
-private:
-    QPointer<FilesMenuPopup> m_menu;
-};
 
 } // namespace
 
@@ -240,8 +220,6 @@ bool FilesMenuPopup::open(QWidget *anchor, const QString &contentName, const std
     };
     m_popup = new CustomPointedPopup2(Qt::white, m_look.offset, kColumns, m_look.height, kAdditionalWidth, kElevation,
                                       options, this);
-    if (m_look.escapeCloses)
-        new MenuEscape(this, m_popup);
     m_content = buildContent(contentName, sections);
     if (beforeShow)
         beforeShow(m_content);

@@ -61,14 +61,12 @@ struct FilesMenuLook {
     QString lineColor = QStringLiteral("#f4dec7");
     // Lone entries fill the width, their text at the start edge.
     bool fullWidthEntries = false;
-    // Escape closes the open menu.
-    bool escapeCloses = false;
 };
 
 // The popup shell shared by the modes' Files menus: a pointed popup right of
 // the anchor with "Share"/"Local" style sections of entries. While shown any
-// MyApp::eventHandler broadcast closes it; closing removes only its own
-// subscription.
+// MyApp::eventHandler broadcast closes it, as Escape does; closing removes only
+// its own subscription.
 class FilesMenuPopup : public QObject {
     Q_OBJECT
 public:
