@@ -608,7 +608,7 @@ TEST_F(DataLoggingReplugSim, ADeviceFoundRecordingLeavesTheDownloadedExperimentW
     ASSERT_NO_FATAL_FAILURE(look(page, during));
     expectSame(during, before, "plugged into a device that records");
     EXPECT_TRUE(dataLogging->isAfterDownload());
-    EXPECT_EQ(dataLogging->loggingChartTitle(), title);
+    EXPECT_EQ(dataLogging->loggingChartTitle().toStdString(), title.toStdString());
 
     click(box->subToolbar()->stopButton());
     ASSERT_TRUE(waitUntil([&] { return device->mainMode() == QLatin1String("00"); })) << "Stop ends the run";
@@ -658,14 +658,16 @@ TEST_F(DataLoggingReplugSim, ALiveRunCutOffWhileTheDeviceRecordsGoesOnAfterItsKe
     ASSERT_TRUE(waitUntil([&] { return device->onlineData().size() >= kept.size() + 10; }))
         << "rows: " << device->onlineData().size() << " of " << kept.size() << " kept";
     EXPECT_EQ(device->onlineSensorsId(), (QList<qint64>{54, 21}));
-    EXPECT_EQ(device->onlineData().mid(0, kept.size()), kept) << "the kept rows come first, as they were";
+    EXPECT_TRUE(device->onlineData().mid(0, kept.size()) == kept)
+        << "the kept rows come first, as they were; the first row is now sample "
+        << device->onlineData().value(0).sampleNumber;
     const OnlineData next = device->onlineData().value(kept.size());
     // Samples that came before the connection's first status were nobody's yet.
     EXPECT_GE(next.sampleNumber, last + 6) << "the device's numbers go on";
     ASSERT_EQ(next.data.size(), 2);
     EXPECT_EQ(next.data.id(0), 54);
     EXPECT_EQ(next.data.id(1), 21);
-    EXPECT_EQ(dataLogging->loggingChartTitle(), title);
+    EXPECT_EQ(dataLogging->loggingChartTitle().toStdString(), title.toStdString());
     EXPECT_FALSE(dataLogging->isAfterDownload());
 
     click(buttons->stopButton());
