@@ -45,6 +45,15 @@ public:
         m_d.setIsDilutionDataActive(true);
     }
 
+    void experimentReplacedByRun() override { forgetAnnotations(); }
+
+    void recordingResumed() override
+    {
+        m_d.setShowSetupModal(false);
+        m_d.setIsBarNeedReset(true);
+        m_d.setIsDilutionDataActive(false);
+    }
+
     void sampleAdding(const OnlineData &row) override
     {
         for (qsizetype k = 0; k < row.data.size(); ++k) {
@@ -70,13 +79,7 @@ public:
         // its markers, notes and regressions included, nor where it came from.
         if (!DeviceController::to().onlineData().isEmpty())
             return;
-        m_d.resetBarNoteAnnotations();
-        m_d.resetNoteAnnotations();
-        m_d.resetRegressionList();
-        m_d.setIsAfterDownload(false);
-        m_d.resetMarkAnnotations();
-        m_d.resetStayMarkAnnotations();
-        m_d.setMarkBarAnnotation(CropData::empty());
+        forgetAnnotations();
     }
 
     void connectionEnded() override { m_d.resetAllModals(); }
@@ -185,6 +188,19 @@ public:
     }
 
 private:
+    // What belongs to the rows, once they are gone: markers, notes, regressions
+    // and where the rows came from.
+    void forgetAnnotations()
+    {
+        m_d.resetBarNoteAnnotations();
+        m_d.resetNoteAnnotations();
+        m_d.resetRegressionList();
+        m_d.setIsAfterDownload(false);
+        m_d.resetMarkAnnotations();
+        m_d.resetStayMarkAnnotations();
+        m_d.setMarkBarAnnotation(CropData::empty());
+    }
+
     DataLoggingController &m_d;
 };
 

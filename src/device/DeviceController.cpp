@@ -120,9 +120,17 @@ void DeviceController::clearDevice()
     clearForNewConnection();
 }
 
+DeviceRun::Screen DeviceController::screen() const
+{
+    const auto *dataLogging = DataLoggingHooks::find();
+    return {!m_onlineData.isEmpty(), dataLogging && dataLogging->isAfterDownload(), m_onlineSensorsId};
+}
+
 void DeviceController::clearForNewConnection()
 {
     m_requestQueue.clear();
+    m_run.linkEnded(m_mainMode, m_snNumber, screen());
+    m_run.connectionStarted(screen());
     resetConnectionFields();
     m_sensorsId.clear();
     // The experiment on screen keeps the catalogue it was read with; the new
@@ -146,6 +154,7 @@ void DeviceController::clearForNewConnection()
 
 void DeviceController::clearDeviceOnConnection()
 {
+    m_run.linkEnded(m_mainMode, m_snNumber, screen());
     resetConnectionFields();
     m_sensorsId.clear();
     m_experimentsInfo.clear();
@@ -196,15 +205,39 @@ void DeviceController::setStopExperimentMsg(const QString &message)
     emit changed();
 }
 
+bool DeviceController::deviceRunIsShown(const DeviceStatus &status) const
+{
+    return m_run.isShown(status.mainMode, m_mainMode, status.serialNumber(),
+                         sensorIdsOfMask(status.sensorsMask).value_or(QList<qint64>()), screen());
+}
+
 void DeviceController::setMainMode(const QString &mode)
 {
+    setMainMode(mode, m_run.isShown(mode, m_mainMode, m_snNumber, m_onlineSensorsId, screen()));
+}
+
+void DeviceController::setMainMode(const QString &mode, bool runIsShown)
+{
+    const bool atConnection = m_run.awaitsFirstStatus();
+    m_run.statusTaken(mode, runIsShown);
     if (mode == QLatin1String("01")) {
-        // A recording that starts from idle starts with no rows and no joined columns.
-        if (m_mainMode == QLatin1String("00"))
-            resetOnlineData();
-        // The chart and the default file name carry the start time.
-        const QString title = Registry::get<Scheduler>().currentDateTime().toString(QStringLiteral("HH:mm:ss, dd-MM-yyyy"));
-        withDataLogging([&](DataLoggingHooks &d) { d.recordingStarted(title); });
+        if (!runIsShown) {
+            // The device records a run of its own under an experiment that stays
+            // whole, its title included; the page shows the recording by the mode.
+        } else if (atConnection && !m_onlineData.isEmpty()) {
+            // The run on screen goes on after its kept rows.
+            withDataLogging([](DataLoggingHooks &d) { d.recordingResumed(); });
+        } else {
+            // A recording that starts from idle replaces the experiment: no rows,
+            // no joined columns, none of its annotations.
+            if (m_mainMode == QLatin1String("00")) {
+                resetOnlineData();
+                withDataLogging([](DataLoggingHooks &d) { d.experimentReplacedByRun(); });
+            }
+            // The chart and the default file name carry the start time.
+            const QString title = Registry::get<Scheduler>().currentDateTime().toString(QStringLiteral("HH:mm:ss, dd-MM-yyyy"));
+            withDataLogging([&](DataLoggingHooks &d) { d.recordingStarted(title); });
+        }
     } else {
         withDataLogging([](DataLoggingHooks &d) { d.recordingNotRunning(); });
     }
@@ -337,19 +370,28 @@ void DeviceController::changeSensorsDataDistanceUnitBySettings(bool isCm)
 
 // ---- recording columns and rows ---------------------------------------------
 
-void DeviceController::setOnlineSensorsIdBySensValue(const QString &mask)
+std::optional<QList<qint64>> DeviceController::sensorIdsOfMask(const QString &mask) const
 {
     bool ok = false;
     const qulonglong bits = mask.toULongLong(&ok, 16);
     if (!ok || mask.isEmpty())
-        return;
+        return std::nullopt;
     // Base 2, at least 16 digits, reversed: position i holds bit i.
     QString binary = QString::number(bits, 2).rightJustified(16, QLatin1Char('0'));
     std::reverse(binary.begin(), binary.end());
-    QList<qint64> online;
+    QList<qint64> ids;
     for (qsizetype i = 0; i < m_sensorsId.size() && i < binary.size(); ++i)
         if (binary[i] == QLatin1Char('1'))
-            online.append(m_sensorsId[i]);
+            ids.append(m_sensorsId[i]);
+    return ids;
+}
+
+void DeviceController::setOnlineSensorsIdBySensValue(const QString &mask)
+{
+    const auto ids = sensorIdsOfMask(mask);
+    if (!ids)
+        return;
+    const QList<qint64> &online = *ids;
     if (m_onlineSensorsId == online)
         return;
     m_onlineSensorsId = online;

@@ -9,6 +9,7 @@
 
 #include "core/Json.h"
 #include "DeviceFileHalf.h"
+#include "DeviceRun.h"
 #include "RequestQueue.h"
 
 #include <QList>
@@ -110,7 +111,17 @@ public:
     void setSnNumber(const QString &snNumber);
     void setDevType(const QString &devType);
     void setStopExperimentMsg(const QString &message);
+    // The mode of a status reply. A run it reports is the experiment on screen
+    // when `runIsShown` (see DeviceRun and deviceRunIsShown); without it the
+    // application's own state answers that.
     void setMainMode(const QString &mode);
+    void setMainMode(const QString &mode, bool runIsShown);
+    // Whether the run a status reply reports is the experiment on screen: a
+    // recording starting from idle, or at a connection one that nothing on
+    // screen stands against, or the live run on screen going on (DeviceRun).
+    bool deviceRunIsShown(const DeviceStatus &status) const;
+    // Whether live samples join the rows on screen (DeviceRun::samplesLand).
+    bool liveSamplesLand() const { return m_run.samplesLand(); }
 
     // Sensors. The device's ids, which become the recorded columns too.
     void setSensorsId(const QList<qint64> &ids);
@@ -126,6 +137,9 @@ public:
 
     // Recording columns and rows.
     void setOnlineSensorsIdBySensValue(const QString &mask);
+    // The device's sensor ids whose bit is set in a hex mask (bit i: position i
+    // of sensorsId), or none when the mask is not hex.
+    std::optional<QList<qint64>> sensorIdsOfMask(const QString &mask) const;
     void setOnlineSensorsCode(const QString &code);
     void setOnlineSamples(qint64 count);
     void setOnlineRate(const Rate &rate);
@@ -219,6 +233,7 @@ signals:
 
 private:
     void resetConnectionFields();
+    DeviceRun::Screen screen() const;
 
     QString m_deviceId;
     QString m_deviceName;
@@ -248,6 +263,7 @@ private:
     int m_tryResponseCounterPython = 0;
     Scheduler::TimerId m_responseTimer = Scheduler::kNoTimer;
     RequestQueue m_requestQueue{*this};
+    DeviceRun m_run;
 };
 
 namespace Helpers {

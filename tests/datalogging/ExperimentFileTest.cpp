@@ -14,6 +14,7 @@
 #include <QFile>
 
 #include <functional>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -471,6 +472,81 @@ TEST_F(ExperimentFileTest, ARunWhoseLastSensorNeverHasAReadingSavesAndOpens)
         EXPECT_EQ(row.value(2), std::nullopt) << "row " << i << ": the sensor never read";
     }
     QFile::remove(path);
+}
+
+// A run of the device's sensors 30, 21 and 54 whose samples lack one of them
+// (their own sensor bits): each reading stands under its own sensor's column,
+// an empty reading where the sample has none, and the run saves and opens with
+// every value where it was.
+TEST_F(ExperimentFileTest, EachReadingOfALiveSampleStandsUnderItsOwnSensor)
+{
+    const auto hex4 = [](int v) { return QString::number(v, 16).rightJustified(4, QLatin1Char('0')); };
+    using Values = QList<std::optional<double>>;
+    struct Case {
+        const char *what;
+        QString bits;  // the samples' sensor bits
+        Values raw;    // each column's raw reading, or none
+    };
+    const Case cases[] = {
+        {"the middle sensor missing", "0005", {200, std::nullopt, 400}},
+        {"the first sensor missing", "0006", {std::nullopt, 300, 400}},
+        {"only the last sensor", "0004", {std::nullopt, std::nullopt, 400}},
+        {"every sensor", "0007", {200, 300, 400}},
+    };
+    const QList<qint64> columns{30, 21, 54};
+    bool first = true;
+    for (const Case &c : cases) {
+        if (!std::exchange(first, false)) {
+            dataLogging->clearExp();
+            device->clearDevice();
+        }
+        parser->pushBuffer(sensorIdsReply({30, 21, 54}));
+        StatusFields status;
+        status.sensorsMask = QStringLiteral("0007");
+        status.mainMode = QStringLiteral("01");
+        parser->pushBuffer(status.frame());
+        scheduler->advance(10);
+        ASSERT_EQ(device->onlineSensorsId(), columns) << c.what;
+        for (int n = 0; n < 3; ++n) {
+            QString body = c.bits + hex4(n);
+            for (const auto &raw : c.raw)
+                if (raw)
+                    body += hex4(int(*raw) + n);
+            parser->pushBuffer(replyFrame(0x84, QString::number(body.size() / 2 + 5, 16).rightJustified(2, QLatin1Char('0')) + body));
+        }
+        status.mainMode = QStringLiteral("00");
+        parser->pushBuffer(status.frame());
+        scheduler->advance(10);
+        ASSERT_EQ(device->onlineData().size(), 3) << c.what;
+        // What each column holds, as the table reads it.
+        const auto byColumn = [&] {
+            QList<Values> out(columns.size());
+            for (const OnlineData &row : device->onlineData())
+                for (qsizetype k = 0; k < columns.size(); ++k) {
+                    EXPECT_TRUE(k >= row.data.size() || row.data.id(k) == columns[k]) << c.what << ": column " << k;
+                    out[k].append(k < row.data.size() ? row.data.value(k) : std::nullopt);
+                }
+            return out;
+        };
+        const QList<Values> recorded = byColumn();
+        for (qsizetype k = 0; k < columns.size(); ++k) {
+            Values expected;
+            for (int n = 0; n < 3; ++n)
+                expected.append(c.raw[k] ? std::optional<double>(Sensors::convert(*c.raw[k] + n, Sensors::getSensorData(columns[k])))
+                                         : std::nullopt);
+            EXPECT_EQ(recorded[k], expected) << c.what << ": column " << columns[k];
+        }
+
+        const QString path = QDir::temp().filePath(QStringLiteral("brenlow-sample-bits-%1.json").arg(QCoreApplication::applicationPid()));
+        const ExperimentFile::Result saved = file->save(path);
+        ASSERT_TRUE(saved.ok) << c.what << ": " << saved.message.toStdString();
+        device->clearDevice();
+        const ExperimentFile::Result opened = file->openFile(path);
+        ASSERT_TRUE(opened.ok) << c.what << ": " << opened.message.toStdString();
+        EXPECT_EQ(device->onlineSensorsId(), columns) << c.what;
+        EXPECT_EQ(byColumn(), recorded) << c.what << ": opened";
+        QFile::remove(path);
+    }
 }
 
 TEST_F(ExperimentFileTest, OpeningNotifiesEachListOnce)

@@ -103,6 +103,44 @@ TEST(Recording, RunSendsSamplesAtTheRateUpToTheCountThenReportsIdle)
     EXPECT_EQ(rig.device.state().mainMode, 0x00);
 }
 
+// A device plugged in mid-run: "set mode 01" or "record N" make it record its
+// set-up's run without a word, samples numbered on from N; Stop ends it, and
+// every run that ends with samples is kept in the memory.
+TEST(Recording, ARunTakenUpGoesOnFromItsNumberAndIsKeptWhenItEnds)
+{
+    Rig rig;
+    rig.ok("set mask 0005");
+    rig.ok("set rate 03");
+    rig.ok("record 40");
+    EXPECT_TRUE(rig.take().empty()) << "nobody asked";
+    EXPECT_EQ(rig.device.state().mainMode, 0x01);
+    EXPECT_FALSE(rig.control.execute("record 3").startsWith("ok")) << "already recording";
+    rig.scheduler.advance(250);
+    auto replies = rig.take();
+    ASSERT_EQ(replies.size(), 2u);
+    EXPECT_EQ(replies[0].payload.mid(2, 8), "0005" "0028");
+    EXPECT_EQ(replies[1].payload.mid(6, 4).toInt(nullptr, 16), 41);
+    rig.host(Command::STOP_LOGGING);
+    replies = rig.take();
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(mode(replies[0]), "00");
+    EXPECT_EQ(replies[0].payload.mid(10, 2), "01") << "the run is kept";
+    ASSERT_EQ(rig.device.storedExperiments().experiments().size(), 1u);
+    EXPECT_EQ(rig.device.storedExperiments().experiments()[0].samples, 42);
+    EXPECT_EQ(rig.device.storedExperiments().experiments()[0].mask, 0x0005);
+
+    rig.ok("set mode 01");
+    EXPECT_EQ(rig.device.state().mainMode, 0x01);
+    rig.scheduler.advance(100);
+    replies = rig.take();
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].payload.mid(6, 4), "0000");
+    rig.ok("set mode 00");
+    rig.scheduler.advance(1000);
+    EXPECT_TRUE(rig.take().empty()) << "another mode stops it, unkept";
+    EXPECT_EQ(rig.device.storedExperiments().experiments().size(), 1u);
+}
+
 TEST(Recording, StopEndsTheRunAndManualSamplesComeWhenAskedOrFast)
 {
     Rig rig;

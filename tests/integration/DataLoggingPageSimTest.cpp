@@ -94,6 +94,26 @@ protected:
         click(entry);
     }
 
+    // Files > Download, the list's experiment at `index`, Download: true once
+    // its rows (as many as the list says) are in.
+    bool downloadAt(DataLoggingPage *page, int index)
+    {
+        chooseFilesItem(page, QStringLiteral("FilesDownload"));
+        if (HasFatalFailure())
+            return false;
+        DownloadDialog *dialog = nullptr;
+        if (!waitUntil([&] {
+                dialog = qobject_cast<DownloadDialog *>(page->downloadDialog());
+                return dialog && !dialog->isShowingSpinner() && dialog->grid()->rowCount() > index;
+            }))
+            return false;
+        const qsizetype rows = device->experimentsInfo().value(index).samples;
+        QTableWidget *grid = dialog->grid();
+        click(grid->viewport(), grid->visualItemRect(grid->item(index, 2)).center());
+        click(dialog->downloadButton());
+        return rows > 0 && waitUntil([&] { return !page->downloadDialog() && device->onlineData().size() == rows; });
+    }
+
     // Files > Download, the list's first experiment, Download: true once its rows are in.
     bool downloadFirst(DataLoggingPage *page, qsizetype rows)
     {
@@ -199,11 +219,15 @@ protected:
     // its recording set-up back to the one it starts with, on the port the
     // system gives it; then the page's USB button. True once the device is
     // ready and the page has its base data again.
-    bool plugBack(DataLoggingPage *page)
+    // `before`: control commands the device takes before the cable goes in.
+    bool plugBack(DataLoggingPage *page, const QStringList &before = {})
     {
         simulator = std::make_unique<SimulatedDevice>(simulatorOptions());
         if (!simulator->start())
             return false;
+        for (const QString &command : before)
+            if (!simulator->command(command).startsWith(QLatin1String("ok")))
+                return false;
         if (!waitUntil([&] { return page->header() && page->header()->usbButton() && page->header()->usbButton()->isVisible(); }))
             return false;
         click(page->header()->usbButton());
@@ -549,6 +573,115 @@ TEST_F(DataLoggingReplugSim, ARecordedSubsetAndAnOpenedFileStayWholeThroughARepl
     ASSERT_NO_FATAL_FAILURE(look(page, plugged));
     expectSame(plugged, before, "a device plugged in after the open");
     EXPECT_FALSE(saveByMenu(page, &shown).isEmpty()) << "Save refused: " << shown.toStdString();
+}
+
+// The cable pulled from a downloaded, marked experiment and plugged into the
+// device again while it records a run of its own: the experiment stays as it
+// was, its rows, columns, markers and origin; the page shows the recording,
+// whose samples go nowhere on screen; Stop ends it, and the run is then
+// downloaded like any other.
+TEST_F(DataLoggingReplugSim, ADeviceFoundRecordingLeavesTheDownloadedExperimentWhole)
+{
+    ok(QStringLiteral("store 30,54,21,82 02 600 2024-03-05T13:07:09"));
+    ASSERT_TRUE(connectByUsb());
+    DataLoggingPage *page = openPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(downloadFirst(page, 600)) << "rows: " << device->onlineData().size();
+    ASSERT_NO_FATAL_FAILURE(markTwice(page));
+    const QString title = dataLogging->loggingChartTitle();
+    Shown before;
+    ASSERT_NO_FATAL_FAILURE(look(page, before));
+
+    ASSERT_TRUE(pullCable());
+    // The device records all six sensors, ten samples a second.
+    ASSERT_TRUE(plugBack(page, {"store 30,54,21,82 02 600 2024-03-05T13:07:09", "set rate 03", "set samples 02",
+                                "set mode 01"}));
+    auto *box = page->findChild<SplineBox *>();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget *stop = box->subToolbar()->stopButton();
+        return device->mainMode() == QLatin1String("01") && stop && stop->isVisible();
+    })) << "the page shows that the device records";
+    // Samples of the device's run arrive meanwhile.
+    const int replies = simulator->number(QStringLiteral("replies"));
+    ASSERT_TRUE(waitUntil([&] { return simulator->number(QStringLiteral("replies")) >= replies + 10; }));
+    Shown during;
+    ASSERT_NO_FATAL_FAILURE(look(page, during));
+    expectSame(during, before, "plugged into a device that records");
+    EXPECT_TRUE(dataLogging->isAfterDownload());
+    EXPECT_EQ(dataLogging->loggingChartTitle().toStdString(), title.toStdString());
+
+    click(box->subToolbar()->stopButton());
+    ASSERT_TRUE(waitUntil([&] { return device->mainMode() == QLatin1String("00"); })) << "Stop ends the run";
+    Shown stopped;
+    ASSERT_NO_FATAL_FAILURE(look(page, stopped));
+    expectSame(stopped, before, "the run stopped");
+    ASSERT_TRUE(downloadAt(page, 1)) << "rows: " << device->onlineData().size();
+    EXPECT_EQ(device->onlineSensorsId(), (QList<qint64>{30, 51, 54, 21, 33, 82})) << "the run the device kept";
+    EXPECT_TRUE(dataLogging->markAnnotations().isEmpty()) << "the downloaded run replaced the experiment";
+}
+
+// A live run whose cable is pulled while the device goes on recording, then
+// plugged back in: the run goes on after its kept rows, under its own columns,
+// with the sample numbers the device gives; stopped, it saves and opens whole.
+TEST_F(DataLoggingReplugSim, ALiveRunCutOffWhileTheDeviceRecordsGoesOnAfterItsKeptRows)
+{
+    ASSERT_TRUE(connectByUsb());
+    DataLoggingPage *page = openPage();
+    ASSERT_NE(page, nullptr);
+    auto *box = page->findChild<SplineBox *>();
+    ASSERT_NE(box, nullptr);
+    RecordingSubToolbar *buttons = box->subToolbar();
+    ASSERT_TRUE(waitUntil([&] { return buttons->setupButton()->isVisible() && buttons->setupButton()->isEnabled(); }));
+    click(buttons->setupButton());
+    SetupModal *dialog = openedSetup(page);
+    ASSERT_NE(dialog, nullptr);
+    for (const qint64 id : device->sensorsId())
+        ASSERT_NO_FATAL_FAILURE(setTile(dialog, id, id == 54 || id == 21));
+    ASSERT_NO_FATAL_FAILURE(chooseRun(dialog, CommonFunctions::getRate(QStringLiteral("03")).str, QStringLiteral("1000")));
+    ASSERT_NO_FATAL_FAILURE(applySetup(page, dialog));
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget *record = buttons->recordButton();
+        return record && record->isVisible() && record->isEnabled();
+    }));
+    click(buttons->recordButton());
+    ASSERT_TRUE(waitUntil([&] { return device->mainMode() == QLatin1String("01") && device->onlineData().size() >= 20; }));
+    const QString title = dataLogging->loggingChartTitle();
+
+    ASSERT_TRUE(pullCable());
+    const QList<OnlineData> kept = device->onlineData();
+    ASSERT_EQ(device->onlineSensorsId(), (QList<qint64>{54, 21}));
+    const qint64 last = kept.last().sampleNumber;
+    // Meanwhile the device took five more samples; 54 and 21 are its third
+    // and fourth sensors.
+    ASSERT_TRUE(plugBack(page, {"set mask 000c", "set rate 03", "set samples 02",
+                                QStringLiteral("record %1").arg(last + 6)}));
+    ASSERT_TRUE(waitUntil([&] { return device->onlineData().size() >= kept.size() + 10; }))
+        << "rows: " << device->onlineData().size() << " of " << kept.size() << " kept";
+    EXPECT_EQ(device->onlineSensorsId(), (QList<qint64>{54, 21}));
+    EXPECT_TRUE(device->onlineData().mid(0, kept.size()) == kept)
+        << "the kept rows come first, as they were; the first row is now sample "
+        << device->onlineData().value(0).sampleNumber;
+    const OnlineData next = device->onlineData().value(kept.size());
+    // Samples that came before the connection's first status were nobody's yet.
+    EXPECT_GE(next.sampleNumber, last + 6) << "the device's numbers go on";
+    ASSERT_EQ(next.data.size(), 2);
+    EXPECT_EQ(next.data.id(0), 54);
+    EXPECT_EQ(next.data.id(1), 21);
+    EXPECT_EQ(dataLogging->loggingChartTitle().toStdString(), title.toStdString());
+    EXPECT_FALSE(dataLogging->isAfterDownload());
+
+    click(buttons->stopButton());
+    ASSERT_TRUE(waitUntil([&] { return device->mainMode() == QLatin1String("00"); })) << "Stop ends the run";
+    const QList<OnlineData> recorded = device->onlineData();
+    const auto values = valuesByColumn();
+    QString shown;
+    const QString path = saveByMenu(page, &shown);
+    ASSERT_FALSE(path.isEmpty()) << "Save refused: " << shown.toStdString();
+    ASSERT_TRUE(openByMenu(page, path));
+    EXPECT_EQ(device->onlineSensorsId(), (QList<qint64>{54, 21}));
+    EXPECT_EQ(valuesByColumn(), values);
+    EXPECT_EQ(device->onlineData().size(), recorded.size());
 }
 
 } // namespace

@@ -125,6 +125,13 @@ QString ControlCommands::execute(const QString &line)
         QString why;
         if (!m_device.state().set(words[1], words[2], &why))
             return error(why);
+        // The mode says whether the device records: it records, or stops.
+        if (words[1] == QLatin1String("mode")) {
+            if (m_device.state().mainMode == 0x01)
+                m_device.recording().takeUp(0);
+            else if (m_device.recording().isRecording())
+                m_device.recording().drop();
+        }
         return ok();
     }
     if (command == QLatin1String("raw")) {
@@ -140,6 +147,16 @@ QString ControlCommands::execute(const QString &line)
         if (!bytes || bytes->size() != SensorSignals::readingBytes(quint8(id)))
             return error(QStringLiteral("sensor %1 reads %2 bytes").arg(id).arg(SensorSignals::readingBytes(quint8(id))));
         m_device.state().pinnedRaw[quint8(id)] = *bytes;
+        return ok();
+    }
+    if (command == QLatin1String("record") && words.size() <= 2) {
+        bool good = true;
+        const int taken = words.size() == 2 ? words[1].toInt(&good) : 0;
+        if (!good || taken < 0 || taken > 0xffff)
+            return error(QStringLiteral("record takes the number of samples already taken"));
+        if (m_device.recording().isRecording())
+            return error(QStringLiteral("the device is recording"));
+        m_device.recording().takeUp(taken);
         return ok();
     }
     if (command == QLatin1String("sample") && words.size() == 1) {

@@ -22,7 +22,10 @@ class DeviceSimulator;
 //   split off
 //   silent on|off       receive and count commands but answer none
 //   clear               every fault switch off
-//   set KEY VALUE       change what the device reports (keys: see DeviceState::set)
+//   set KEY VALUE       change what the device reports (keys: see DeviceState::set);
+//                       mode 01 makes the device record (as "record"), another mode stops it
+//   record [N]          the device is recording its set-up's run, N samples of it
+//                       already taken (default 0): samples go on from number N
 //   raw ID HEX|auto     pin the raw reading of a sensor id, or go back to its signal
 //   sample              a recording at rate "00" takes one sample
 //   fast on|off         recording samples follow each other without waiting

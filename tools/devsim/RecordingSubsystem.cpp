@@ -160,6 +160,30 @@ void RecordingSubsystem::setFast(bool fast)
         schedule();
 }
 
+void RecordingSubsystem::takeUp(int taken)
+{
+    if (m_recording)
+        return;
+    DeviceState &state = m_device.state();
+    m_recording = true;
+    m_sent = taken;
+    m_target = samplesForCode(state.samplesCode);
+    const int interval = intervalMs(state.rateCode);
+    m_startedAtMs = m_device.nowMs() - qint64(taken) * (interval > 0 ? interval : 1000);
+    state.mainMode = 0x01;
+    if (m_sent >= m_target)
+        finish();
+    else
+        schedule();
+}
+
+void RecordingSubsystem::drop()
+{
+    m_scheduler.cancel(m_timer);
+    m_timer = Scheduler::kNoTimer;
+    m_recording = false;
+}
+
 void RecordingSubsystem::finish()
 {
     m_scheduler.cancel(m_timer);
@@ -167,6 +191,8 @@ void RecordingSubsystem::finish()
     m_recording = false;
     DeviceState &state = m_device.state();
     state.mainMode = 0x00;
+    if (m_sent > 0 && m_runEnded)
+        m_runEnded(state.effectiveSensorsMask(), state.rateCode, m_sent, m_startedAtMs);
     m_device.reply(StatusSubsystem::kReplyOpcode, StatusSubsystem::payload(state));
 }
 

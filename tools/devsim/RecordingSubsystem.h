@@ -4,6 +4,8 @@
 
 #include "core/Scheduler.h"
 
+#include <functional>
+
 namespace brenlow::devsim {
 
 // Live recording. SETUP_RECORDING (0x11) keeps the sensor mask (all 32 bits
@@ -13,7 +15,10 @@ namespace brenlow::devsim {
 // rate until the set-up's count is reached; the device then goes back to mode 00
 // and reports it with a status reply nobody asked for. STOP_LOGGING (0x33) ends a
 // run the same way. At rate "00" (manual) samples are taken one by one with
-// takeSample(); in fast mode samples follow each other without waiting.
+// takeSample(); in fast mode samples follow each other without waiting. A run
+// that ends with samples is kept in the device's memory (the run-ended
+// callback), as stored experiments are. takeUp() makes the device one that is
+// already recording, as a device is when its cable is plugged in mid-run.
 class RecordingSubsystem final : public Subsystem {
 public:
     static constexpr quint8 kSampleOpcode = 0x84;
@@ -28,6 +33,16 @@ public:
     // Takes one sample now; false when no run is going.
     bool takeSample();
     void setFast(bool fast);
+    // A run already going with the current set-up, `taken` samples of it already
+    // taken: main mode 01, the next sample numbered `taken`, no status reply
+    // (nobody asked). Nothing happens while a run is going.
+    void takeUp(int taken);
+    // The run ends unannounced and unkept (its mode set to another by hand).
+    void drop();
+    // Called when a run with samples ends: the sensors' mask, the rate code,
+    // the samples taken, and the simulator time (ms) the run started.
+    using RunEnded = std::function<void(quint32 mask, quint8 rateCode, int samples, qint64 startedAtMs)>;
+    void setRunEnded(RunEnded callback) { m_runEnded = std::move(callback); }
     bool isFast() const { return m_fast; }
     int samplesSent() const { return m_sent; }
 
@@ -56,6 +71,7 @@ private:
     int m_target = 0;
     qint64 m_startedAtMs = 0;
     Scheduler::TimerId m_timer = Scheduler::kNoTimer;
+    RunEnded m_runEnded;
 };
 
 } // namespace brenlow::devsim

@@ -33,6 +33,12 @@ public:
     virtual void recordingStarted(const QString &title) = 0;
     // The device's mode is anything but logging.
     virtual void recordingNotRunning() = 0;
+    // A recording starting from idle emptied the rows: the experiment's
+    // annotations and its origin (downloaded, opened) go with them.
+    virtual void experimentReplacedByRun() = 0;
+    // At a new connection the device still records the live run on screen,
+    // which goes on after its kept rows, its title and annotations included.
+    virtual void recordingResumed() = 0;
     // A sample row about to join the device store.
     virtual void sampleAdding(const OnlineData &row) = 0;
     // A live sample row joined the device store.

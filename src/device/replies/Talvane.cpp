@@ -27,7 +27,9 @@
 #include <QLoggingCategory>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcTalvane, "brenlow.protocol.talvane")
 
@@ -258,20 +260,23 @@ QCoro::Task<> Talvane::talvaneStatus(QString payload)
         firmware.remove(0, 1);
     status.firmwareVersion = firmware;
 
+    const bool recording = status.mainMode == QLatin1String("01");
+    const bool runIsShown = device.deviceRunIsShown(status);
     if (!dataLogging || !dataLogging->isOnDownloading()) {
         // The device's set-up is the experiment's (its columns, rate and
-        // number of samples) while that is still to be recorded or is being
-        // recorded; a recorded, downloaded or opened one keeps its own, so a
-        // status after a new connection, or from another device, changes
-        // nothing of it.
-        const bool recorded = !device.onlineData().isEmpty() && status.mainMode != QLatin1String("01");
-        const bool setUpIsTheExperiments = (!dataLogging || !dataLogging->isAfterDownload()) && !recorded;
+        // number of samples) while that is still to be recorded or is the run
+        // being recorded; a recorded, downloaded or opened one keeps its own,
+        // so a status after a new connection, or from another device, changes
+        // nothing of it, nor does a run the device records beside it.
+        const bool setUpIsTheExperiments =
+            recording ? runIsShown
+                      : (!dataLogging || !dataLogging->isAfterDownload()) && device.onlineData().isEmpty();
         if (setUpIsTheExperiments) {
             device.setOnlineSensorsIdBySensValue(status.sensorsMask);
             if (dataLogging)
                 dataLogging->setDefaultActiveLoggingData();
         }
-        if (status.mainMode == QLatin1String("01") && dataLogging)
+        if (recording && runIsShown && dataLogging)
             dataLogging->setActiveFirstOnlineId();
         if (setUpIsTheExperiments) {
             device.setOnlineRate(CommonFunctions::getRate(status.rateCode));
@@ -280,7 +285,7 @@ QCoro::Task<> Talvane::talvaneStatus(QString payload)
     }
 
     device.setDevType(CommonFunctions::versionCodeToString(status.devTypeCode));
-    device.setMainMode(status.mainMode);
+    device.setMainMode(status.mainMode, runIsShown);
     device.setSnNumber(status.serialNumber());
     if (serialNumber && serialNumber->isSerialNumberView())
         MyApp::to().snNumberEventHandler.raise(SnNumberArgs(status.serialNumber()));
@@ -354,25 +359,42 @@ void Talvane::onlineData(const QString &text)
     // head is anything else is no sample.
     if (text.size() < 8 || !Hex::isHex(QStringView(text).left(8)))
         return;
+    // A run the device records beside the experiment on screen is not its.
+    if (!device.liveSamplesLand())
+        return;
     const QString bits = maskBitsLeastFirst(text.left(4), 32);
-    const qint64 sampleNumber = text.mid(4, 4).toLongLong(nullptr, 16);
     OnlineData row;
-    row.sampleNumber = sampleNumber;
-    qsizetype offset = 8;
+    row.sampleNumber = text.mid(4, 4).toLongLong(nullptr, 16);
     const auto &ids = device.sensorsId();
     QList<qint64> present;
     for (qsizetype i = 0; i < ids.size(); ++i)
         if (i < bits.size() && bits[i] == QLatin1Char('1'))
             present.append(ids[i]);
-    const auto &columns = sampleColumns(present);
-    for (qsizetype k = 0; k < columns->size() && offset < text.size(); ++k) {
-        const SensorData &entry = (*columns)[k];
+    // Each reading goes under its own sensor's column of the run, and a column
+    // whose sensor the sample lacks gets an empty reading: a sample without a
+    // sensor in the middle of the run's list puts no later value a column early.
+    // Without columns yet, the sample's own sensors are the columns.
+    const QList<qint64> &runColumns = device.onlineSensorsId().isEmpty() ? present : device.onlineSensorsId();
+    const auto &columns = sampleColumns(runColumns);
+    std::vector<std::optional<double>> values(size_t(columns->size()));
+    qsizetype offset = 8;
+    qsizetype reached = 0; // columns up to the last one with a reading
+    for (qint64 id : present) {
+        if (offset >= text.size())
+            break;
+        const qsizetype k = runColumns.indexOf(id);
+        const SensorData entry = k >= 0 ? (*columns)[k] : Sensors::getSensorData(id);
         const auto value = convertedReading(text, offset, entry);
         if (!value)
-            break;
+            break; // a reading cut short ends the sample
         offset += 2 * entry.bytes.value_or(2);
-        row.data.appendValue(columns, *value);
+        if (k < 0)
+            continue; // a sensor the run does not record
+        values[size_t(k)] = *value;
+        reached = std::max(reached, k + 1);
     }
+    for (qsizetype k = 0; k < reached; ++k)
+        row.data.appendValue(columns, values[size_t(k)]);
     device.addOnlineData(row);
     if (auto *dataLogging = DataLoggingHooks::find())
         dataLogging->sampleReceived();

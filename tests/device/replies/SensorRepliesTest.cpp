@@ -52,10 +52,14 @@ TEST_F(SensorReplies, RecordingSamplesFollowTheirSensorBits)
     ASSERT_EQ(device->onlineData().size(), 1);
     const OnlineData &row = device->onlineData()[0];
     EXPECT_EQ(row.sampleNumber, 10);
-    ASSERT_EQ(row.data.size(), 2);
+    // The run records all three: 21, which the sample lacks, has an empty reading.
+    ASSERT_EQ(row.data.size(), 3);
     EXPECT_EQ(row.data[0].ID, 51);
-    EXPECT_EQ(row.data[1].ID, 54);
-    EXPECT_EQ(row.data[1].value, rawValue(54, 0x190));
+    EXPECT_EQ(row.data[0].value, rawValue(51, 0xfa));
+    EXPECT_EQ(row.data[1].ID, 21);
+    EXPECT_EQ(row.data[1].value, std::nullopt);
+    EXPECT_EQ(row.data[2].ID, 54);
+    EXPECT_EQ(row.data[2].value, rawValue(54, 0x190));
 }
 
 TEST_F(SensorReplies, RateAndSamplesCodes)
@@ -98,5 +102,5 @@ TEST_F(SensorReplies, ASampleWhoseHeadIsNotHexIsRefused)
     }
     Talvane::onlineData("0005000a00fa0190");
     ASSERT_EQ(device->onlineData().size(), 1);
-    EXPECT_EQ(device->onlineData()[0].data.size(), 2);
+    EXPECT_EQ(device->onlineData()[0].data.size(), 3) << "51, an empty reading of 21, then 54";
 }

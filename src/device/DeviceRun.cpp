@@ -1,0 +1,43 @@
+#include "DeviceRun.h"
+
+namespace brenlow {
+
+namespace {
+const QString kRecording = QStringLiteral("01");
+} // namespace
+
+void DeviceRun::linkEnded(const QString &mode, const QString &serial, const Screen &screen)
+{
+    if (mode != kRecording || !m_samplesLand || m_awaitsFirstStatus || screen.afterDownload || serial.isEmpty())
+        return;
+    m_cut = CutRun{serial, screen.columns};
+}
+
+void DeviceRun::connectionStarted(const Screen &screen)
+{
+    m_awaitsFirstStatus = true;
+    m_samplesLand = screen.isEmpty();
+}
+
+bool DeviceRun::isShown(const QString &mode, const QString &currentMode, const QString &serial,
+                        const QList<qint64> &maskColumns, const Screen &screen) const
+{
+    if (mode != kRecording)
+        return true;
+    if (!m_awaitsFirstStatus)
+        return currentMode == kRecording ? m_samplesLand : true;
+    // A device found recording at a connection.
+    if (screen.isEmpty())
+        return true;
+    return m_cut && !screen.afterDownload && m_cut->serial == serial && m_cut->columns == screen.columns
+           && screen.columns == maskColumns;
+}
+
+void DeviceRun::statusTaken(const QString &mode, bool shown)
+{
+    m_awaitsFirstStatus = false;
+    m_cut.reset();
+    m_samplesLand = mode != kRecording || shown;
+}
+
+} // namespace brenlow
