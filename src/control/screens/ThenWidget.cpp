@@ -354,7 +354,7 @@ void ThenWidget::changeColor()
                                      return;
                                  }
                              },
-                             this);
+                             m_colorButton);
 }
 
 void ThenWidget::remove()
