@@ -699,7 +699,7 @@ TEST_F(ControlScreen, SensorListOpensBesideItsFieldInsideThePanel)
     const struct {
         const char *language;
         QSize window;
-    } cases[] = {{"en", {1400, 760}}, {"he", {1400, 760}}, {"en", {900, 600}}, {"he", {900, 600}}};
+    } cases[] = {{"en", {1400, 760}}, {"he", {1400, 760}}, {"en", {900, 600}}, {"he", {900, 600}}, {"en", {760, 520}}, {"he", {760, 520}}};
     ControlPage *page = open();
     for (const auto &c : cases) {
         const std::string what = std::string(c.language) + " " + std::to_string(c.window.width());
