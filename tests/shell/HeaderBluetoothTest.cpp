@@ -11,9 +11,13 @@
 #include "shell/header/DeviceListModal.h"
 #include "shell/widgets/CustomPointedPopup2.h"
 #include "support/TestPaths.h"
+#include "support/PopupChecks.h"
 #include "support/UserInput.h"
+#include "settings/LandingController.h"
+#include "settings/LanguageHelpers.h"
 
 #include <QApplication>
+#include <QVBoxLayout>
 
 namespace brenlow::test {
 namespace {
@@ -144,6 +148,48 @@ TEST_F(HeaderBluetooth, EscapeClosesTheDeviceListBeforeThePage)
     EXPECT_EQ(shell.router().currentRoute().toStdString(), "/Sensing");
     pressKey(&root, Qt::Key_Escape);
     EXPECT_EQ(shell.router().currentRoute().toStdString(), "/");
+}
+
+// The device list opens under the Bluetooth button, pointing at it, and covers
+// none of the bar's buttons, left to right and right to left, in a small and a
+// large window.
+TEST_F(HeaderBluetooth, TheDeviceListOpensUnderItsButtonAndLeavesTheBarsButtonsInSight)
+{
+    const struct {
+        const char *language;
+        QSize window;
+    } cases[] = {{"en", {1400, 760}}, {"he", {1400, 760}}, {"en", {1920, 1080}}, {"he", {1920, 1080}}};
+    for (const auto &c : cases) {
+        const std::string what = std::string(c.language) + " " + std::to_string(c.window.width());
+        SCOPED_TRACE(what);
+        Registry::get<LandingController>().setLanguage(QString::fromLatin1(c.language));
+        QWidget window;
+        window.setLayoutDirection(Helpers::getTextDirection());
+        window.resize(c.window);
+        auto *column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto *bar = new HeaderUsbBluetooth(0, 35, &window);
+        column->addWidget(bar);
+        column->addStretch(1);
+        window.show();
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        ASSERT_NE(bar->bluetoothButton(), nullptr);
+        const QImage before = windowPicture(&window);
+        click(bar->bluetoothButton());
+        QApplication::processEvents();
+        ASSERT_TRUE(bar->popup() && bar->popup()->isShown());
+        const QImage open = windowPicture(&window);
+        expectBeside(what, bar->popup()->panelRect().toRect(), placeInWindow(bar->bluetoothButton()), c.window,
+                     bar->popup()->pointer());
+        expectUncovered(what, before, open, {bar->bluetoothButton(), bar->configurationButton(), bar->usbButton()});
+        // The pointer is drawn, in the list's colour.
+        const QRect inPointer(bar->popup()->pointer().boundingRect().center().toPoint(), QSize(1, 1));
+        QImage fill(open.size(), open.format());
+        fill.fill(bar->popup()->panelColour());
+        EXPECT_EQ(differingPixels(open, fill, inPointer, 8), 0) << what << ": no pointer drawn";
+        bar->popup()->dismiss();
+    }
 }
 
 } // namespace

@@ -16,7 +16,7 @@ namespace {
 FilesMenuLook look()
 {
     FilesMenuLook look;
-    look.height = 415;
+    look.height = 0;
     look.blanksBeforeHeading = true;
     look.fullWidthEntries = true;
     return look;

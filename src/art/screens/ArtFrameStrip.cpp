@@ -324,8 +324,10 @@ void ArtFrameStrip::openFrameMenu(QWidget *anchor)
     if (m_menu)
         delete m_menu.data();
     PointedPopupOptions options;
-    options.triangleDirection = PointerDirection::Left;
-    m_menu = new CustomPointedPopup2(Qt::white, QPointF(80, -150), 2, 95, 16, 15, options, this);
+    // Right over (or under) the frame, pointing at it: the frames beside it
+    // stay in sight.
+    options.besideAnchor = true;
+    m_menu = new CustomPointedPopup2(Qt::white, QPointF(0, 0), 2, 95, 16, 15, options, this);
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("ArtFrameMenu"));
     content->setFixedWidth(148);

@@ -3,26 +3,32 @@
 #include "core/Registry.h"
 #include "shell/Router.h"
 #include "shell/widgets/ColorPickerPanel.h"
+#include "shell/widgets/CustomPointedPopup2.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPolygonF>
 #include <QVBoxLayout>
 
 namespace brenlow {
+
+namespace {
+constexpr int kRadius = 16;
+}
 
 ControlColorDialog::ControlColorDialog(const QColor &start, std::function<void(const QColor &)> onColorChanged,
                                        QWidget *parent)
     : Page(parent), m_onColorChanged(std::move(onColorChanged))
 {
     setObjectName(QStringLiteral("ControlColorDialog"));
-    // The page below stays visible through the dimmed backdrop.
+    // The page around the panel stays as it is.
     setStyleSheet(QStringLiteral("#ControlColorDialog { background: transparent; }"));
     setFocusPolicy(Qt::StrongFocus);
     m_panel = new QWidget(this);
     m_panel->setObjectName(QStringLiteral("ControlColorDialogPanel"));
     m_panel->setAttribute(Qt::WA_StyledBackground);
-    m_panel->setStyleSheet(QStringLiteral("#ControlColorDialogPanel { background: white; border-radius: 16px; }"));
+    m_panel->setStyleSheet(QStringLiteral("#ControlColorDialogPanel { background: white; border-radius: %1px; }").arg(kRadius));
     auto *column = new QVBoxLayout(m_panel);
     column->setContentsMargins(24, 24, 24, 20);
     m_picker = new ColorPickerPanel(m_panel);
@@ -41,13 +47,15 @@ ControlColorDialog::ControlColorDialog(const QColor &start, std::function<void(c
 }
 
 ControlColorDialog *ControlColorDialog::open(const QColor &start, std::function<void(const QColor &)> onColorChanged,
-                                             QWidget *context)
+                                             QWidget *anchor)
 {
     auto *dialog = new ControlColorDialog(start, std::move(onColorChanged));
+    if (anchor)
+        dialog->m_anchor = QRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
     if (auto *router = Registry::find<Router>(); router && router->rootView()) {
         router->pushDialog(dialog);
     } else {
-        QWidget *host = context ? context->window() : nullptr;
+        QWidget *host = anchor ? anchor->window() : nullptr;
         dialog->setParent(host);
         if (host)
             dialog->setGeometry(host->rect());
@@ -87,14 +95,46 @@ void ControlColorDialog::keyPressEvent(QKeyEvent *event)
 void ControlColorDialog::resizeEvent(QResizeEvent *event)
 {
     Page::resizeEvent(event);
+    placePanel();
+}
+
+void ControlColorDialog::placePanel()
+{
     const QSize s = m_panel->sizeHint();
-    m_panel->setGeometry(QRect(QPoint((width() - s.width()) / 2, (height() - s.height()) / 2), s));
+    if (m_anchor.isNull()) {
+        m_panel->setGeometry(QRect(QPoint((width() - s.width()) / 2, (height() - s.height()) / 2), s));
+        return;
+    }
+    const QRectF anchor(mapFromGlobal(m_anchor.topLeft()), m_anchor.size());
+    const auto place = CustomPointedPopup2::placeBeside(anchor, s, size(), 0, kRadius, layoutDirection());
+    m_above = place.above;
+    m_panel->setGeometry(place.panel.toRect());
+    update();
+}
+
+QPolygonF ControlColorDialog::pointer() const
+{
+    if (m_anchor.isNull())
+        return {};
+    // From the panel's edge to the swatch's, at the swatch's centre.
+    const QRectF anchor(mapFromGlobal(m_anchor.topLeft()), m_anchor.size());
+    const QRectF panel(m_panel->geometry());
+    const double base = m_above ? panel.bottom() : panel.top();
+    const double apex = m_above ? base + 10 : base - 10;
+    const double x = anchor.center().x();
+    return QPolygonF({QPointF(x - 7.5, base), QPointF(x + 7.5, base), QPointF(x, apex)});
 }
 
 void ControlColorDialog::paintEvent(QPaintEvent *)
 {
+    const QPolygonF triangle = pointer();
+    if (triangle.isEmpty())
+        return;
     QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, 100));
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawPolygon(triangle);
 }
 
 } // namespace brenlow

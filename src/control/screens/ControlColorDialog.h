@@ -3,6 +3,8 @@
 #include "shell/Page.h"
 
 #include <QColor>
+#include <QPolygonF>
+#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -12,7 +14,9 @@ namespace brenlow {
 class ColorPickerPanel;
 
 // The colour dialog of a Color row: no title and no buttons, a colour area of
-// 300 with its hue strip over three 260 × 40 red, green and blue sliders. Every
+// 300 with its hue strip over three 260 × 40 red, green and blue sliders. The
+// panel stands beside the swatch that opened it, a pointer at the swatch, the
+// page around it as it is: the swatch and the row's buttons stay in sight. Every
 // change goes to onColorChanged at once; a click outside the panel or Escape
 // closes it.
 class ControlColorDialog : public Page {
@@ -21,14 +25,17 @@ public:
     ControlColorDialog(const QColor &start, std::function<void(const QColor &)> onColorChanged,
                        QWidget *parent = nullptr);
 
-    // Shows the dialog over the application (the router's dialog layer).
+    // Shows the dialog over the application (the router's dialog layer),
+    // beside anchor.
     static ControlColorDialog *open(const QColor &start, std::function<void(const QColor &)> onColorChanged,
-                                    QWidget *context);
+                                    QWidget *anchor);
 
     ColorPickerPanel *picker() const { return m_picker; }
     QWidget *panel() const { return m_panel; }
     // The dialog's current colour, "#" and six lower-case hex digits.
     const QString &dialogData() const { return m_dialogData; }
+    // The pointer at the swatch, in the dialog's coordinates (apex last).
+    QPolygonF pointer() const;
     void close();
 
 protected:
@@ -38,8 +45,14 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void placePanel();
+
     QWidget *m_panel;
     ColorPickerPanel *m_picker;
+    // The swatch's place on the screen when the dialog opened: the row under
+    // it is rebuilt on every change, the swatch staying where it is.
+    QRect m_anchor;
+    bool m_above = false;
     QString m_dialogData;
     std::function<void(const QColor &)> m_onColorChanged;
 };

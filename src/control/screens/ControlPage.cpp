@@ -1,6 +1,7 @@
 #include "ControlPage.h"
 
 #include "ControlFilesMenu.h"
+#include "ControlRowParts.h"
 #include "IfWidget.h"
 #include "ThenWidget.h"
 
@@ -128,6 +129,8 @@ ControlPage::ControlPage(QWidget *parent)
                           &m_ifAdd, &ControlPage::addIf);
     m_thenPanel = makePanel(QStringLiteral("ControlThenPanel"), QStringLiteral("#D679B3"), QStringLiteral("Then"),
                             &m_thenRows, &m_thenAdd, &ControlPage::addThen);
+    for (QWidget *panel : {m_ifPanel, m_thenPanel})
+        panel->setProperty(ControlIconDropdown::kRulePanelProperty, true);
     auto *connector = new QWidget(m_ruleArea);
     connector->setObjectName(QStringLiteral("ControlConnector"));
     connector->setFixedSize(50, 14);

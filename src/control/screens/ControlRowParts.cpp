@@ -313,7 +313,14 @@ void ControlIconDropdown::showPopup()
     m_menuOpen = true;
     keepRowsWhereAligned(this);
     QComboBox::showPopup();
-    placeMenuInWindow(this, kMenuMaxHeight);
+    // Under the field's row (or over it), so that it covers none of the row's
+    // parts (a narrow row wraps its chooser under the field), and inside the
+    // rule panel, never over the page's Play and Stop buttons below the panels.
+    const QWidget *panel = nullptr;
+    for (const QWidget *w = parentWidget(); w && !panel; w = w->parentWidget())
+        if (w->property(kRulePanelProperty).toBool())
+            panel = w;
+    placeMenuInWindow(this, kMenuMaxHeight, panel, parentWidget());
 }
 
 void ControlIconDropdown::hidePopup()

@@ -101,6 +101,9 @@ class ControlIconDropdown : public QComboBox {
     Q_OBJECT
 public:
     static constexpr int kMenuMaxHeight = 400;
+    // Set (true) on the panel whose rows hold drop-downs: their menus stay
+    // inside it.
+    static constexpr const char *kRulePanelProperty = "controlRulePanel";
     struct Entry {
         QVariant id;
         QString icon;

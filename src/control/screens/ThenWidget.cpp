@@ -356,7 +356,7 @@ void ThenWidget::changeColor()
                                      return;
                                  }
                              },
-                             this);
+                             m_colorButton);
 }
 
 void ThenWidget::remove()

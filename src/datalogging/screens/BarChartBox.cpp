@@ -48,7 +48,7 @@ public:
         f.setPixelSize(16);
         f.setWeight(QFont::Medium);
         setFont(f);
-        setFixedSize(5 + 40 + 10 + QFontMetrics(f).horizontalAdvance(text) + 20, 50);
+        setFixedSize(RecordingSubToolbar::sensorButtonWidth(f, text), 50);
     }
 
 protected:
@@ -148,7 +148,7 @@ BarChartBox::BarChartBox(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("BarChartBox"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    column->setSpacing(RecordingSubToolbar::kGapAbove);
     auto *chartRow = new QWidget(this);
     // Left to right in every language.
     chartRow->setLayoutDirection(Qt::LeftToRight);

@@ -215,7 +215,7 @@ GridBox::GridBox(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("GridBox"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    column->setSpacing(RecordingSubToolbar::kGapAbove);
 
     m_model = new SamplesTableModel(this);
     m_table = new QTableView(this);

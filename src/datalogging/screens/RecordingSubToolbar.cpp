@@ -8,6 +8,7 @@
 #include "settings/Translations.h"
 #include "shell/widgets/IconButtonWidget.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 
 namespace brenlow {
@@ -57,6 +58,11 @@ RecordingSubToolbar::Actions RecordingSubToolbar::actions()
     a.stop = [] { general("stop"); };
     a.shape = QString(setup) + record + QChar(a.recordShown ? u'R' : u'-') + QChar(a.stopShown ? u'S' : u'-');
     return a;
+}
+
+int RecordingSubToolbar::sensorButtonWidth(const QFont &font, const QString &text)
+{
+    return 5 + 40 + 10 + QFontMetrics(font).horizontalAdvance(text) + 20;
 }
 
 RecordingSubToolbar::RecordingSubToolbar(QWidget *parent) : QWidget(parent)

@@ -2,6 +2,8 @@
 
 #include "shell/widgets/CoalescedCall.h"
 
+#include <QFont>
+#include <QString>
 #include <QWidget>
 
 #include <functional>
@@ -21,6 +23,14 @@ class RecordingSubToolbar : public QWidget {
 public:
     static constexpr double kButtonSize = 60;
     static constexpr double kIconSize = 30;
+    // Every view puts its panel at its top and this toolbar at its bottom,
+    // this far under the panel, so that switching views moves neither.
+    static constexpr int kGapAbove = 10;
+    // The width of a sensor button before the buttons (the line chart's graph
+    // settings, the column chart's sensor): its icon in a circle, the text in
+    // font and the padding around them, one rule for both so that the Set-up
+    // and Record buttons stand at one place whichever view shows them.
+    static int sensorButtonWidth(const QFont &font, const QString &text);
 
     explicit RecordingSubToolbar(QWidget *parent = nullptr);
 

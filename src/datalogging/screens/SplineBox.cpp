@@ -69,7 +69,8 @@ SplineBox::SplineBox(QWidget *parent) : QWidget(parent)
     auto *area = new QWidget(this);
     area->setLayoutDirection(Qt::LeftToRight);
     auto *row = new QHBoxLayout(area);
-    row->setContentsMargins(0, 15, 0, 15);
+    // The panel where the column chart and the table have theirs.
+    row->setContentsMargins(0, 0, 0, RecordingSubToolbar::kGapAbove);
     row->setSpacing(30);
     if (tableFactory()) {
         m_table = tableFactory()(area);
@@ -134,6 +135,7 @@ void SplineBox::refresh()
     if (m_graphSettingsText->text() != text) {
         m_graphSettingsText->setText(text);
         m_graphSettingsText->setAccessibleName(text);
+        m_graphSettings->setFixedWidth(RecordingSubToolbar::sensorButtonWidth(m_graphSettingsText->font(), text));
     }
     const QString style = QStringLiteral("color: %1;").arg(active.color);
     if (m_graphSettingsText->styleSheet() != style)

@@ -210,7 +210,9 @@ void HeaderUsbBluetooth::openPopup()
     if (m_popup && m_popup->isShown())
         return;
     PointedPopupOptions options;
-    options.triangleDirection = PointerDirection::FullLeft;
+    // Under the Bluetooth button, pointing at it, leaning away from the
+    // window's edge: the bar's other buttons stay in sight.
+    options.besideAnchor = true;
     const bool onCoding = currentRoute() == QLatin1String("/CodingView");
     QPointer<HeaderUsbBluetooth> self(this);
     options.onDismiss = [self, onCoding] {
@@ -225,12 +227,14 @@ void HeaderUsbBluetooth::openPopup()
         if (self->m_popup)
             self->m_popup->deleteLater();
     };
-    m_popup = new CustomPointedPopup2(Qt::transparent, kPopupOffset, kPopupColumns, kPopupHeight,
-                                      kPopupAdditionalWidth, kPopupElevation, options, this);
+    auto *modal = new BleModal;
+    // The panel and its pointer in the list's own colour.
+    m_popup = new CustomPointedPopup2(modal->palette().color(QPalette::Window), kPopupOffset, kPopupColumns,
+                                      kPopupHeight, kPopupAdditionalWidth, kPopupElevation, options, this);
     if (onCoding)
         if (auto *coding = Registry::find<CodingController>())
             coding->setIsMenuOpened(true);
-    m_popup->show(new BleModal, m_bluetooth ? static_cast<QWidget *>(m_bluetooth) : this);
+    m_popup->show(modal, m_bluetooth ? static_cast<QWidget *>(m_bluetooth) : this);
     m_popupSubscription = MyApp::to().eventHandler.subscribe([self](const EventArgs &) {
         if (self && self->m_popup)
             self->m_popup->dismiss();

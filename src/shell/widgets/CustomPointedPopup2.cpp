@@ -8,6 +8,8 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace brenlow {
 
 // The full-window layer: catches the pointer outside the panel and draws the pointer.
@@ -36,16 +38,8 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QRectF anchor = m_popup->m_anchorRect;
-        const double left = anchor.center().x() - 7.5;
-        const double top = m_popup->m_offset.y() - 10;
-        const double apex = left + 15 * CustomPointedPopup2::apexFraction(
-                                            m_popup->m_options.triangleDirection.value_or(
-                                                CustomPointedPopup2::TriangleDirection::Straight));
         QPainterPath path;
-        path.moveTo(left, top + 10);
-        path.lineTo(left + 15, top + 10);
-        path.lineTo(apex, top);
+        path.addPolygon(m_popup->pointer());
         path.closeSubpath();
         p.fillPath(path, m_popup->m_background);
     }
@@ -131,6 +125,42 @@ QPointF CustomPointedPopup2::calculateOffset(const QRectF &anchor, double screen
 
 QRectF CustomPointedPopup2::panelRect() const { return QRectF(m_offset, QSizeF(popupWidth(), m_height)); }
 
+QPolygonF CustomPointedPopup2::pointer() const
+{
+    constexpr double kBase = 15, kHeight = 10;
+    const double left = m_anchorRect.center().x() - kBase / 2;
+    if (m_options.besideAnchor) {
+        // Straight at the anchor's centre, from the panel's edge to the anchor's.
+        const QRectF panel = panelRect();
+        const double base = m_above ? panel.bottom() : panel.top();
+        const double apex = m_above ? base + kHeight : base - kHeight;
+        return QPolygonF({QPointF(left, base), QPointF(left + kBase, base), QPointF(left + kBase / 2, apex)});
+    }
+    const double top = m_offset.y() - kHeight;
+    const double apex =
+        left + kBase * apexFraction(m_options.triangleDirection.value_or(TriangleDirection::Straight));
+    return QPolygonF({QPointF(left, top + kHeight), QPointF(left + kBase, top + kHeight), QPointF(apex, top)});
+}
+
+CustomPointedPopup2::Beside CustomPointedPopup2::placeBeside(const QRectF &anchor, QSizeF size, QSizeF area,
+                                                             double lean, double radius,
+                                                             Qt::LayoutDirection direction)
+{
+    constexpr double kPointer = 10;
+    const double below = area.height() - kEdgeMargin - (anchor.bottom() + kPointer);
+    const double over = anchor.top() - kPointer - kEdgeMargin;
+    const bool above = size.height() > below && over > below;
+    const double y = above ? anchor.top() - kPointer - size.height() : anchor.bottom() + kPointer;
+    const double centre = anchor.center().x();
+    double x = centre - size.width() / 2 + (direction == Qt::RightToLeft ? -lean : lean);
+    // The pointer's base stands on the straight part of the panel's edge...
+    x = std::clamp(x, centre + 7.5 + radius - size.width(), std::max(centre + 7.5 + radius - size.width(),
+                                                                      centre - 7.5 - radius));
+    // ...and the panel inside the window, which comes first.
+    x = std::clamp(x, kEdgeMargin, std::max(kEdgeMargin, area.width() - kEdgeMargin - size.width()));
+    return {QRectF(QPointF(x, y), size), above};
+}
+
 void CustomPointedPopup2::show(QWidget *item, QWidget *anchor)
 {
     QWidget *window = anchor->window();
@@ -138,7 +168,14 @@ void CustomPointedPopup2::show(QWidget *item, QWidget *anchor)
     const Qt::LayoutDirection direction = anchor->layoutDirection();
     m_anchorRect = QRectF(anchor->mapTo(window, QPoint(0, 0)), anchor->size());
     m_col = columnCount(m_requestedColumns);
-    m_offset = calculateOffset(m_anchorRect, window->width(), popupWidth(), m_offsetPopup, direction);
+    if (m_options.besideAnchor) {
+        const Beside place = placeBeside(m_anchorRect, QSizeF(popupWidth(), m_height), window->size(),
+                                         m_offsetPopup.x(), borderRadius(), direction);
+        m_offset = place.panel.topLeft();
+        m_above = place.above;
+    } else {
+        m_offset = calculateOffset(m_anchorRect, window->width(), popupWidth(), m_offsetPopup, direction);
+    }
 
     delete m_layer.data();
     auto *layer = new PopupLayer(this, window);
@@ -150,12 +187,13 @@ void CustomPointedPopup2::show(QWidget *item, QWidget *anchor)
     if (m_elevation > 0) {
         auto *shadow = new QGraphicsDropShadowEffect(panel);
         shadow->setBlurRadius(m_elevation * 2);
-        shadow->setOffset(0, m_elevation / 2);
+        // Away from the anchor, so that the shadow leaves it as it is drawn.
+        shadow->setOffset(0, m_above ? -m_elevation / 2 : m_elevation / 2);
         shadow->setColor(QColor(0, 0, 0, 80));
         panel->setGraphicsEffect(shadow);
     }
     auto *column = new QVBoxLayout(panel);
-    column->setContentsMargins(5, 5, 5, 5);
+    column->setContentsMargins(kPanelPadding, kPanelPadding, kPanelPadding, kPanelPadding);
     if (item) {
         item->setParent(panel);
         column->addWidget(item, 0, Qt::AlignVCenter);

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
+#include <QPolygonF>
 #include <QWidget>
 #include <QRectF>
 #include <QSizeF>
@@ -24,6 +25,13 @@ struct PointedPopupOptions {
     std::function<void()> onDismiss = {};
     std::optional<double> popupBorderRadius = {};
     std::optional<PointerDirection> triangleDirection = {};
+    // The panel stands beside its anchor: right under it, or right over it
+    // where the window has no room below; the pointer's apex touches the
+    // anchor's edge at its centre and its base stands on the panel. The panel
+    // stays inside the window and never covers the anchor; the offset's dx only
+    // says which way (mirrored right to left) the panel leans from the anchor's
+    // centre, its dy is not used.
+    bool besideAnchor = false;
 };
 
 // A small panel under the control that was clicked, with a triangular pointer
@@ -39,6 +47,8 @@ public:
 
     static constexpr double kColumnWidth = 72;
     static constexpr double kEdgeMargin = 10;
+    // Between the panel's edge and its item.
+    static constexpr int kPanelPadding = 5;
 
     CustomPointedPopup2(QColor backgroundColor, QPointF offsetPopup, int widthColumns, double popupHeight,
                         double popupAdditionalWidth, double popupElevation, Options options = {},
@@ -59,6 +69,18 @@ public:
                                    Qt::LayoutDirection direction);
     // The panel's place in window coordinates while shown.
     QRectF panelRect() const;
+    // The pointer's triangle in window coordinates while shown: its apex is
+    // the last point.
+    QPolygonF pointer() const;
+    // Where a panel of size stands beside anchor in a window of size area
+    // (see PointedPopupOptions::besideAnchor), and whether it is over it.
+    struct Beside {
+        QRectF panel;
+        bool above = false;
+    };
+    static Beside placeBeside(const QRectF &anchor, QSizeF size, QSizeF area, double lean, double radius,
+                              Qt::LayoutDirection direction);
+    QColor panelColour() const { return m_background; }
     double borderRadius() const { return m_options.popupBorderRadius.value_or(10); }
     QWidget *layer() const { return m_layer; }
 
@@ -75,6 +97,7 @@ private:
     int m_col = 0;
     bool m_shown = false;
     QPointF m_offset;
+    bool m_above = false;
     QRectF m_anchorRect;
     QPointer<QWidget> m_layer;
     QPointer<QWidget> m_item;

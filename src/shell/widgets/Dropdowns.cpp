@@ -106,7 +106,7 @@ void keepRowsWhereAligned(QComboBox *combo)
     combo->view()->setLayoutDirection(Qt::LeftToRight);
 }
 
-void placeMenuInWindow(QComboBox *combo, int maxListHeight)
+void placeMenuInWindow(QComboBox *combo, int maxListHeight, const QWidget *within, const QWidget *clearOf)
 {
     QAbstractItemView *view = combo->view();
     QWidget *menu = view->window();
@@ -124,8 +124,12 @@ void placeMenuInWindow(QComboBox *combo, int maxListHeight)
     const int wanted = std::min(listHeight, maxListHeight) + chrome;
 
     constexpr int gap = 4;
-    const QRect area(top->mapToGlobal(QPoint(0, 0)), top->size());
-    const QRect field(combo->mapToGlobal(QPoint(0, 0)), combo->size());
+    QRect area(top->mapToGlobal(QPoint(0, 0)), top->size());
+    if (within)
+        area &= QRect(within->mapToGlobal(QPoint(0, 0)), within->size());
+    QRect field(combo->mapToGlobal(QPoint(0, 0)), combo->size());
+    if (clearOf)
+        field = QRect(field.left(), clearOf->mapToGlobal(QPoint(0, 0)).y(), field.width(), clearOf->height());
     const int below = area.bottom() - field.bottom() - gap;
     const int above = field.top() - area.top() - gap;
     const bool downwards = wanted <= below || below >= above;

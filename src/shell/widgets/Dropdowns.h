@@ -20,7 +20,11 @@ namespace brenlow {
 // rows only, so that its last shown row is not cut). Call right
 // after QComboBox::showPopup. Drop-downs set "combobox-popup: 0", so the menu is
 // a plain list (no scroll arrows, the current entry not laid over the field).
-void placeMenuInWindow(QComboBox *combo, int maxListHeight);
+// within, when given, takes the window's place: the menu stays inside it.
+// clearOf, when given (a widget holding the field), takes the field's place
+// for the menu's top or bottom: the menu covers none of it.
+void placeMenuInWindow(QComboBox *combo, int maxListHeight, const QWidget *within = nullptr,
+                       const QWidget *clearOf = nullptr);
 
 // The start edge of the language in force as a physical alignment (right under
 // Hebrew and Arabic, whatever the direction of the widget or painter), centred

@@ -218,11 +218,17 @@ bool FilesMenuPopup::open(QWidget *anchor, const QString &contentName, const std
         if (self->m_popup)
             self->m_popup->deleteLater();
     };
-    m_popup = new CustomPointedPopup2(Qt::white, m_look.offset, kColumns, m_look.height, kAdditionalWidth, kElevation,
-                                      options, this);
     m_content = buildContent(contentName, sections);
     if (beforeShow)
         beforeShow(m_content);
+    double height = m_look.height;
+    if (height <= 0) {
+        // As tall as the entries and the panel's padding around them.
+        m_content->ensurePolished();
+        height = m_content->sizeHint().height() + 2 * CustomPointedPopup2::kPanelPadding;
+    }
+    m_popup = new CustomPointedPopup2(Qt::white, m_look.offset, kColumns, height, kAdditionalWidth, kElevation,
+                                      options, this);
     m_popup->show(m_content, anchor);
     if (auto *app = Registry::find<MyApp>())
         m_subscription = app->eventHandler.subscribe([self](const EventArgs &) {

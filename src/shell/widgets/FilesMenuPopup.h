@@ -54,6 +54,7 @@ bool lessonPlansAllowed();
 // covers none of them.
 struct FilesMenuLook {
     QPointF offset{120, 0};
+    // 0: as tall as its entries.
     double height = 250;
     QString headingIcon = QStringLiteral("assets/svg/General/computer.svg");
     // The heading's text stands behind three blanks, close to its icon.

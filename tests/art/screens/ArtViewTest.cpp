@@ -28,6 +28,7 @@
 #include "shell/widgets/SliderArtWidget.h"
 #include "support/InkChecks.h"
 #include "support/Pictures.h"
+#include "support/PopupChecks.h"
 #include "support/UserInput.h"
 #include "composer/ComposerFiles.h"
 
@@ -585,7 +586,6 @@ TEST_F(ArtPage, FilesMenuClosesOnItsBroadcastOnly)
     click(page->filesButton());
     ArtFilesMenu *menu = page->filesMenu();
     ASSERT_TRUE(menu->isOpen());
-    EXPECT_EQ(menu->popup()->panelRect().height(), 415);
     EXPECT_FALSE(menu->button(QStringLiteral("ArtMenuLessonPlans"))->isEnabled());
     device->setMainMode(QStringLiteral("00"));
 
@@ -621,6 +621,63 @@ TEST_F(ArtPage, FilesMenuOpensBelowThePageActions)
         EXPECT_EQ(differingPixels(before, open, placeInWindow(button), 8), 0) << name << " is covered";
     }
     EXPECT_GT(differingPixels(before, open, page->filesMenu()->popup()->panelRect().toRect(), 8), 0);
+}
+
+// The Files menu is as tall as its entries: no empty band above the first
+// heading or below the last entry.
+TEST_F(ArtPage, FilesMenuIsAsTallAsItsEntries)
+{
+    ArtView *page = open();
+    click(page->filesButton());
+    settle();
+    ASSERT_TRUE(page->filesMenu()->isOpen());
+    auto *content = page->window()->findChild<QWidget *>(QStringLiteral("ArtFilesMenu"));
+    ASSERT_NE(content, nullptr);
+    QRect entries;
+    for (QWidget *child : content->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (child->isVisible())
+            entries |= placeInWindow(child);
+    const QRect panel = page->filesMenu()->popup()->panelRect().toRect();
+    ASSERT_TRUE(panel.contains(entries));
+    EXPECT_LE(entries.top() - panel.top(), 12) << "empty band above the entries";
+    EXPECT_LE(panel.bottom() - entries.bottom(), 12) << "empty band below the entries";
+}
+
+// A frame's menu opens over (or under) the frame, pointing at it, and leaves
+// the frame and its neighbours in sight, left to right and right to left.
+TEST_F(ArtPage, FrameMenuOpensBesideItsFrame)
+{
+    ArtView *page = open();
+    ArtFrameStrip *strip = page->strip();
+    click(strip->addButton());
+    click(strip->addButton());
+    settle();
+    const struct {
+        const char *language;
+        int frame;
+    } cases[] = {{"en", 0}, {"en", 1}, {"he", 0}, {"he", 2}};
+    for (const auto &c : cases) {
+        const std::string what = std::string(c.language) + " frame " + std::to_string(c.frame);
+        SCOPED_TRACE(what);
+        landing->setLanguage(QString::fromLatin1(c.language));
+        settle();
+        ArtFrameSlot *frame = strip->slotOf(c.frame);
+        ASSERT_NE(frame, nullptr);
+        click(frame);
+        settle();
+        const QImage before = windowPicture(page);
+        click(frame, Qt::RightButton);
+        settle();
+        ASSERT_NE(strip->frameMenu(), nullptr);
+        const QImage open = windowPicture(page);
+        expectBeside(what, strip->frameMenu()->panelRect().toRect(), placeInWindow(frame), page->window()->size(),
+                     strip->frameMenu()->pointer());
+        expectUncovered(what, before, open, {strip->slotOf(0), strip->slotOf(1), strip->slotOf(2)});
+        strip->frameMenu()->dismiss();
+        settle();
+    }
+    landing->setLanguage(QStringLiteral("en"));
+    settle();
 }
 
 // Behind the dialog of the device's animations is the page as it is, blurred
@@ -806,3 +863,4 @@ TEST_F(ArtPage, UnderHebrewTheFilesMenusEntriesStartAtTheRight)
     }
     landing->setLanguage("en");
 }
+

@@ -21,6 +21,7 @@
 #include "shell/widgets/Glyph.h"
 #include "support/InkChecks.h"
 #include "support/Pictures.h"
+#include "support/PopupChecks.h"
 #include "support/QtPrinters.h"
 #include "support/TextRecorder.h"
 #include "support/UserInput.h"
@@ -391,9 +392,9 @@ TEST_F(ControlScreen, ColourDialogStoresEveryMove)
               QColor("#" + values[0] + values[1] + values[2]));
 }
 
-// Over the page the colour dialog only darkens it, as the art page's does, and
+// Over the page the colour dialog hides nothing but its panel and pointer, and
 // the thumb of a colour at the area's corner shows whole.
-TEST_F(ControlScreen, ColourDialogDimsThePageAndShowsItsWholeThumb)
+TEST_F(ControlScreen, ColourDialogLeavesThePageAsItIsAndShowsItsWholeThumb)
 {
     ControlPage *page = open();
     thenRule(0, "Display", "Off");
@@ -409,16 +410,17 @@ TEST_F(ControlScreen, ColourDialogDimsThePageAndShowsItsWholeThumb)
     ASSERT_NE(dialog, nullptr);
 
     const QImage open = windowPicture(page);
-    const QImage dimmed = veiled(before, 100);
     const QRect panel = placeInWindow(dialog->panel());
+    const QRect pointer = dialog->pointer().boundingRect().toAlignedRect().translated(placeInWindow(dialog).topLeft());
     int outside = 0, differing = 0;
     for (const QRect &band : {QRect(0, 0, open.width(), panel.top()), QRect(0, 0, panel.left(), open.height()),
                               QRect(panel.right() + 1, 0, open.width(), open.height())}) {
-        outside += band.intersected(open.rect()).width() * band.intersected(open.rect()).height();
-        differing += differingPixels(open, dimmed, band, 3);
+        const QRect in = band.intersected(open.rect());
+        outside += in.width() * in.height();
+        differing += differingPixels(open, before, in, 3) - differingPixels(open, before, in & pointer, 3);
     }
     ASSERT_GT(outside, 0);
-    EXPECT_LT(differing, outside / 100) << "the page is hidden behind the dialog";
+    EXPECT_EQ(differing, 0) << "the page is changed around the dialog";
 
     // A full colour: the thumb at the area's top right corner, its white ring whole.
     QWidget *area = dialog->picker()->area();
@@ -903,4 +905,81 @@ TEST_F(ControlScreen, RightToLeftFieldsAndListsStartAtTheRight)
     }
     landing->setLanguage("en");
     settle();
+}
+
+// The colour panel opens beside its swatch, pointing at it: the swatch and the
+// row's other parts stay in sight, left to right and right to left.
+TEST_F(ControlScreen, ColourPanelOpensBesideItsSwatch)
+{
+    ControlPage *page = open();
+    for (const char *language : {"en", "he"}) {
+        SCOPED_TRACE(language);
+        landing->setLanguage(QString::fromLatin1(language));
+        settle();
+        thenRule(0, "Display", "Off");
+        ThenObject r = control->thenItems()[0];
+        r.chosenCondition = tr("Color");
+        control->editThenItem(r);
+        settle();
+        ThenWidget *row = thenRow(page, 0);
+        ASSERT_NE(row->colorButton(), nullptr);
+        const QRect swatch = placeInWindow(row->colorButton());
+        const QImage before = windowPicture(page);
+        click(row->colorButton());
+        settle();
+        auto *dialog = qobject_cast<ControlColorDialog *>(shell->router().top());
+        ASSERT_NE(dialog, nullptr);
+        const QImage open = windowPicture(page);
+        const QPolygonF pointer = dialog->pointer().translated(placeInWindow(dialog).topLeft());
+        expectBeside(language, placeInWindow(dialog->panel()), swatch, page->window()->size(), pointer);
+        row = thenRow(page, 0);
+        expectUncovered(language, before, open,
+                        {row->colorButton(), row->findChild<QWidget *>(QStringLiteral("ThenCondition")),
+                         row->findChild<QWidget *>(QStringLiteral("ThenDelete")), page->playButton()});
+        pressKey(dialog, Qt::Key_Escape);
+        settle();
+    }
+    landing->setLanguage(QStringLiteral("en"));
+    settle();
+}
+
+// A sensor list opens under (or over) its field's row inside the if panel: it
+// covers neither the field, nor the row's operator chooser (under the field
+// where the row is narrow), nor the Play and Stop buttons below the panels,
+// left to right and right to left, in a wide and a narrow window.
+TEST_F(ControlScreen, SensorListOpensBesideItsFieldInsideThePanel)
+{
+    const struct {
+        const char *language;
+        QSize window;
+    } cases[] = {{"en", {1400, 760}}, {"he", {1400, 760}}, {"en", {900, 600}}, {"he", {900, 600}}, {"en", {760, 520}}, {"he", {760, 520}}};
+    ControlPage *page = open();
+    for (const auto &c : cases) {
+        const std::string what = std::string(c.language) + " " + std::to_string(c.window.width());
+        SCOPED_TRACE(what);
+        root->resize(c.window);
+        landing->setLanguage(QString::fromLatin1(c.language));
+        ifRow(page, 0)->chooseSensor(54);
+        settle();
+        IfWidget *row = ifRow(page, 0);
+        ASSERT_EQ(row->chooserButtons().size(), 5);
+        ControlIconDropdown *field = row->sensorDropdown();
+        const QImage before = screenPicture(page);
+        click(field);
+        settle();
+        ASSERT_TRUE(field->isMenuOpen());
+        QWidget *list = field->view()->window();
+        const QImage open = screenPicture(page, {list});
+        const QPoint origin = page->window()->mapToGlobal(QPoint(0, 0));
+        const QRect listPlace = list->geometry().translated(-origin);
+        EXPECT_FALSE(listPlace.intersects(placeInWindow(field))) << what << ": the list covers its field";
+        EXPECT_TRUE(placeInWindow(page->ifPanel()).contains(listPlace)) << what << ": the list leaves the if panel";
+        expectUncovered(what, before, open,
+                        {row->chooserButtons().first()->parentWidget(), page->playButton(), page->stopButton()});
+        pressKey(list, Qt::Key_Escape);
+        settle();
+        control->resetIfItems();
+        landing->setLanguage(QStringLiteral("en"));
+        settle();
+    }
 }

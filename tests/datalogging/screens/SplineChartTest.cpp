@@ -12,6 +12,7 @@
 #include "protocol/CommonFunctions.h"
 #include "shell/widgets/IconButtonWidget.h"
 #include "shell/widgets/SizedImageFromBase64.h"
+#include "support/Pictures.h"
 #include "support/UserInput.h"
 
 #include <QBuffer>
@@ -790,6 +791,63 @@ TEST_F(SplineChartTest, ReducedRenderingMatchesFullRendering)
         c.resetZoom();
         settle();
     }
+}
+
+// Switching between the line chart, the column chart and the table moves
+// neither the panel's top nor the recording toolbar: the panel starts at one
+// height, the toolbar stands at one place, and the Set-up and Record buttons
+// stand where they stood (after the same sensor button in the two charts).
+TEST_F(SplineChartTest, TheThreeViewsShareOnePlaceForThePanelAndTheToolbar)
+{
+    samples(5);
+    box();
+    settle();
+    auto show = [&](const char *view) {
+        click(visibleNamed(page.get(), QStringLiteral("ToolbarView")).value(0));
+        settle();
+        click(visibleNamed(nullptr, QStringLiteral("Display") + QLatin1String(view)).value(0));
+        settle();
+        settle();
+    };
+    struct Places {
+        QRect panel, toolbar, setup, record;
+    };
+    auto places = [&](QWidget *view, QWidget *panel) {
+        RecordingSubToolbar *bar = nullptr;
+        for (RecordingSubToolbar *b : view->findChildren<RecordingSubToolbar *>())
+            if (b->isVisible())
+                bar = b;
+        EXPECT_NE(bar, nullptr);
+        if (!bar || !bar->recordButton() || !panel)
+            return Places{};
+        return Places{placeInWindow(panel), placeInWindow(bar), placeInWindow(bar->setupButton()),
+                      placeInWindow(bar->recordButton())};
+    };
+    const Places line = places(&box(), chart().plot());
+    show("Bars");
+    auto *bars = page->findChild<BarChartBox *>(QStringLiteral("BarChartBox"));
+    ASSERT_EQ(page->views()->currentWidget(), bars);
+    const Places columns = places(bars, bars->getBarWidget());
+    show("Table");
+    auto *table = page->findChild<GridBox *>(QStringLiteral("GridBox"));
+    ASSERT_EQ(page->views()->currentWidget(), table);
+    const Places samplesTable = places(table, table->findChild<QWidget *>(QStringLiteral("SamplesTable")));
+
+    const struct {
+        const char *view;
+        Places places;
+    } others[] = {{"column chart", columns}, {"table", samplesTable}};
+    for (const auto &other : others) {
+        SCOPED_TRACE(other.view);
+        EXPECT_EQ(other.places.panel.top(), line.panel.top()) << "the panel starts elsewhere";
+        EXPECT_EQ(other.places.panel.bottom(), line.panel.bottom()) << "the panel ends elsewhere";
+        EXPECT_EQ(other.places.toolbar, line.toolbar) << "the toolbar stands elsewhere";
+        EXPECT_EQ(other.places.setup.top(), line.setup.top());
+        EXPECT_EQ(other.places.record.top(), line.record.top());
+    }
+    // Both charts show the same sensor before the buttons.
+    EXPECT_EQ(columns.setup, line.setup) << "Set-up moves between the charts";
+    EXPECT_EQ(columns.record, line.record) << "Record moves between the charts";
 }
 
 } // namespace
