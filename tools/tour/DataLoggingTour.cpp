@@ -343,7 +343,7 @@ bool showDataLoggingStep(Router &router, const QString &what)
     if (what.startsWith(QLatin1String("line-")))
         return showLineChartStep(router, what.mid(5));
     auto *page = qobject_cast<DataLoggingPage *>(reach(router, QStringLiteral("/DataLoggingView")));
-    if (!page)
+    if (!page || !stopRecordingByUser(page))
         return false;
     auto &dataLogging = DataLoggingController::to();
     // Each picture starts from the fixture on a fresh chart.
@@ -362,6 +362,17 @@ bool showDataLoggingStep(Router &router, const QString &what)
         return false;
     if (what == QLatin1String("files"))
         return clickNamed(page->toolbar(), QStringLiteral("ToolbarFiles"));
+    if (what == QLatin1String("open-dialog") || what == QLatin1String("save-dialog")) {
+        // The desktop's dialog runs a loop of its own until it closes: its row
+        // is pressed from the event loop, the picture is taken while it is
+        // open, and the next step closes it with Escape.
+        if (!clickNamed(page->toolbar(), QStringLiteral("ToolbarFiles")))
+            return false;
+        const QString row = what == QLatin1String("open-dialog") ? QStringLiteral("FilesLocalOpen")
+                                                                 : QStringLiteral("FilesLocalSave");
+        QTimer::singleShot(0, page, [row] { clickNamed(nullptr, row); });
+        return true;
+    }
     if (what == QLatin1String("display"))
         return clickNamed(page->toolbar(), QStringLiteral("ToolbarView"));
     if (what.startsWith(QLatin1String("download"))) {
