@@ -35,7 +35,10 @@ inline void composerReset(ComposerController &composer)
     // An upload of the picture before ends first.
     if (composer.isOnUpload())
         waitFor("the earlier upload ended", [&composer] { return !composer.isOnUpload(); });
-    // A playback of the picture before ended when its page closed.
+    // The playhead of a playback in the picture before back at the start.
+    composer.setTimerInAction(false);
+    composer.setTimerIndexFocus(0);
+    composer.setTimerStartIndexFocus(0);
     composer.setIsOnUpload(false);
     composer.setIsOnDownload(false);
 }

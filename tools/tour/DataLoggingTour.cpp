@@ -149,6 +149,16 @@ bool showToolStep(DataLoggingPage *page, const QString &what)
     SplineChart *chart = barsView ? nullptr : laidOutChart(page);
     if (!barsView && !chart)
         return false;
+    // The markers stand at their samples once the chart has placed them (on
+    // a later layout pass than the line's).
+    if (chart)
+        waitFor("the markers placed", [chart] {
+            const int left = chart->plot()->axisRect()->left();
+            for (QWidget *pill : test::visibleNamed(chart, QStringLiteral("MarkerPill")))
+                if (pill->mapTo(chart->plot(), test::centreOf(pill)).x() < left + 20)
+                    return false;
+            return true;
+        });
     if (what == QLatin1String("average"))
         return clickNamed(page->toolbar(), QStringLiteral("ToolbarAverage"));
     if (what == QLatin1String("regression")) {

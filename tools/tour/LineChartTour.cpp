@@ -258,6 +258,13 @@ bool showLineChartStep(Router &router, const QString &what)
         // sensors at 25 samples a second, 1000 samples; the steady device sends exactly the
         // samples the tour asks for.
         QWidget *record = nullptr;
+        // The download dialog of the picture before is closed by its button.
+        // (It may close by itself as the click comes: then it is gone all the same.)
+        if (!test::visibleNamed(page, QStringLiteral("DownloadClose")).isEmpty())
+            clickNamed(page, QStringLiteral("DownloadClose"));
+        if (!waitFor("the download dialog closed",
+                     [page] { return test::visibleNamed(page, QStringLiteral("DownloadDialog")).isEmpty(); }))
+            return false;
         if (!askSimulator("set mask 0003") || !askSimulator("set rate 04") || !askSimulator("set samples 02")
             || !waitFor("Record offered", [&] {
                    record = test::visibleNamed(page, QStringLiteral("SubToolbarRecord")).value(0);

@@ -37,6 +37,7 @@
 #include "shell/ShellServices.h"
 #include "shell/WindowControl.h"
 #include "shell/widgets/CustomPointedPopup2.h"
+#include "shell/widgets/PlatformMotion.h"
 
 #include <QApplication>
 #include <QDir>
@@ -281,6 +282,9 @@ int main(int argc, char **argv)
         // The tour's own folders in place of the user's.
         Registry::put<Locations>(std::make_unique<TourLocations>(homePath));
         tour::installPicturePicker();
+        // The tour's desktop asks for no animations: the tiles stand still,
+        // so that every run takes the same pictures.
+        Registry::create<PlatformMotion>().setReduceAnimations(true);
         installShellServices();
     };
     composeApplication(std::move(parts));

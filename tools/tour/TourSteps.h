@@ -59,7 +59,7 @@ inline std::vector<TourStep> tourSteps()
         {"engineering", "/EngineeringNavigationView"},
         {"art-section", "/ArtNavigationView"},
         // Once the device's first readings have come.
-        {"sensing", "/Sensing", "en", sensingReadings, 1200},
+        {"sensing", "/Sensing", "en", sensingReadings, 2500},
         {"datalogging", "/DataLoggingView"},
         {"control", "/Control"},
         {"art", "/Art"},
