@@ -162,8 +162,8 @@ inline void codingBoth(QWidget *page)
 inline void codingMenu(QWidget *page)
 {
     codingBlocks(page, [](CodingView *view) {
-        // Opened once the blocks are drawn, over their picture.
-        QTimer::singleShot(600, view, [view] { clickNamed(view, QStringLiteral("CodingFiles")); });
+        // Opened once the blocks are drawn and laid out, over their picture.
+        QTimer::singleShot(2000, view, [view] { clickNamed(view, QStringLiteral("CodingFiles")); });
     });
 }
 

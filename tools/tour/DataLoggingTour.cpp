@@ -94,6 +94,13 @@ bool &downloadStarted()
     return started;
 }
 
+// Set while the device holds back the packets of a picture's download.
+bool &downloadHeld()
+{
+    static bool held = false;
+    return held;
+}
+
 // The line chart of the page once it has laid out its plot.
 SplineChart *laidOutChart(DataLoggingPage *page)
 {
@@ -342,6 +349,9 @@ bool openViewStepDialog(DataLoggingPage *page, const QString &what)
 
 bool showDataLoggingStep(Router &router, const QString &what)
 {
+    // The packets that a picture held back go now.
+    if (std::exchange(downloadHeld(), false))
+        askSimulator("hold off");
     // A download of an earlier picture ends before the next one starts: its
     // last packet, then its rows and the closing of its dialog.
     if (std::exchange(downloadStarted(), false)
@@ -406,10 +416,19 @@ bool showDataLoggingStep(Router &router, const QString &what)
             return false;
         if (what == QLatin1String("download-chosen"))
             return true;
-        // Its download under way: the button counts the per cent.
+        // Its download under way: the button counts the per cent. The device
+        // sends twelve packets and holds back the next one until the next
+        // picture, so that the per cent is the same in every run.
         downloadStarted() = true;
+        if (!askSimulator("hold 46 12"))
+            return false;
+        downloadHeld() = true;
+        const auto packetsAsked = [] {
+            const auto answer = askSimulator("count 46");
+            return answer ? answer->section(QLatin1Char(' '), 1).toInt() : -1;
+        };
         return clickNamed(nullptr, QStringLiteral("DownloadButton"))
-               && waitFor("the download under way", [] { return DeviceController::to().downloadPercentage() >= 5; });
+               && waitFor("the thirteenth packet asked for", [&] { return packetsAsked() > 12; });
     }
     if (!view && viewOfStep(what).isEmpty() && !QStringList{"setup", "legend", "legend-colours"}.contains(what))
         return showToolStep(page, what);

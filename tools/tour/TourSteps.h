@@ -64,8 +64,6 @@ inline std::vector<TourStep> tourSteps()
         {"control", "/Control"},
         {"art", "/Art"},
         {"composer", "/ComposerView"},
-        // The coding page's first opening of the run: the loader while the block page loads.
-        {"coding-loader", "/CodingView", "en", {}, 150},
         {"coding", "/CodingView", "en", codingReady},
         {"management-command", "/ManagementCommand"},
         {"serial-number", "/SerialNumber"},
