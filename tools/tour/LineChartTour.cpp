@@ -16,6 +16,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QLinearGradient>
@@ -259,11 +260,16 @@ bool showLineChartStep(Router &router, const QString &what)
         // samples the tour asks for.
         QWidget *record = nullptr;
         // The download dialog of the picture before is closed by its button.
-        // (It may close by itself as the click comes: then it is gone all the same.)
-        if (!test::visibleNamed(page, QStringLiteral("DownloadClose")).isEmpty())
-            clickNamed(page, QStringLiteral("DownloadClose"));
-        if (!waitFor("the download dialog closed",
-                     [page] { return test::visibleNamed(page, QStringLiteral("DownloadDialog")).isEmpty(); }))
+        // (A dialog whose download has just ended closes by itself first.)
+        const auto dialogGone = [page] { return test::visibleNamed(page, QStringLiteral("DownloadDialog")).isEmpty(); };
+        for (int turn = 0; turn < 40 && !dialogGone(); ++turn) {
+            QEventLoop moment;
+            QTimer::singleShot(25, &moment, &QEventLoop::quit);
+            moment.exec();
+        }
+        if (!dialogGone() && !clickNamed(page, QStringLiteral("DownloadClose")))
+            return false;
+        if (!waitFor("the download dialog closed", dialogGone))
             return false;
         if (!askSimulator("set mask 0003") || !askSimulator("set rate 04") || !askSimulator("set samples 02")
             || !waitFor("Record offered", [&] {
