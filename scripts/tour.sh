@@ -40,7 +40,7 @@ for i in "${!parts[@]}"; do
   "$root/tests/support/with-xvfb.sh" \
     "$harness" run --shim "$build/tests/support/libbrenlow_vserial_shim.so" -- \
     "$harness" with-simulator --devsim "$build/tools/devsim/devsim" -- \
-    "$build/tools/tour/brenlow_tour" "$build/data" "$out" ${parts[$i]} >"$logs/$i" 2>&1 &
+    "$root/tools/tour/tour-home.sh" "$build/tools/tour/brenlow_tour" "$build/data" "$out" ${parts[$i]} >"$logs/$i" 2>&1 &
   pids+=($!)
 done
 status=0

@@ -174,6 +174,43 @@ TEST(Recording, StopEndsTheRunAndManualSamplesComeWhenAskedOrFast)
     EXPECT_TRUE(rig.control.execute("sample").startsWith("error"));
 }
 
+// A steady device samples only when asked, and two runs read the same values
+// whenever they start; a hold loses the commands after the taken ones.
+TEST(Recording, SteadyRunsRepeatAndHeldCommandsAreLost)
+{
+    Rig rig;
+    rig.ok("steady on");
+    auto run = [&rig](qint64 startAfterMs) {
+        rig.scheduler.advance(startAfterMs);
+        rig.host(Command::SETUP_RECORDING, "00000003" "02" "01" + QString(18, QLatin1Char('0')));
+        rig.host(Command::START_LOGGING);
+        rig.take();
+        rig.scheduler.advance(5000);
+        EXPECT_TRUE(rig.take().empty()) << "a steady device does not sample by itself";
+        rig.ok("sample 3");
+        std::vector<Reply> samples = rig.take();
+        rig.host(Command::STOP_LOGGING);
+        rig.take();
+        return samples;
+    };
+    const auto first = run(0);
+    const auto second = run(7777);
+    ASSERT_EQ(first.size(), 3u);
+    ASSERT_EQ(second.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(first[i].payload, second[i].payload) << "sample " << i;
+    EXPECT_NE(first[0].payload.mid(10), first[2].payload.mid(10)) << "the samples follow the signal";
+
+    rig.ok("hold 10 1");
+    rig.host(Command::GET_STATUS);
+    rig.host(Command::GET_STATUS);
+    EXPECT_EQ(rig.take().size(), 1u) << "one status taken, the second lost";
+    rig.ok("hold off");
+    rig.host(Command::GET_STATUS);
+    EXPECT_EQ(rig.take().size(), 1u);
+    EXPECT_TRUE(rig.control.execute("hold 4x 1").startsWith("error"));
+}
+
 QString joinPackets(const std::vector<Reply> &packets, int dataChars)
 {
     QString data;

@@ -87,6 +87,22 @@ TEST(ShellSubsystem, ProgramWithARaiseLineReportsItsErrorAndReturnsToThePrompt)
     EXPECT_EQ(rig.type("\x03"), "\r\n>>> ");
 }
 
+TEST(ShellSubsystem, AnErrorSetForTheNextRunIsReportedOnceAtItsLine)
+{
+    ShellRig rig;
+    ASSERT_EQ(rig.control.execute("shell error 4 NameError: name 'm' isn't defined"), "ok");
+    rig.control.execute("shell paste");
+    rig.type("n = 0\rfor i in range(5):\r  n = n + 1\r  print(m)\r");
+    EXPECT_EQ(rig.type("\x04"), "\r\nTraceback (most recent call last):\r\n  File \"<stdin>\", line 4, in <module>\r\n"
+                                "NameError: name 'm' isn't defined\r\n>>> ");
+    EXPECT_EQ(rig.state(), ShellSubsystem::State::Python);
+    rig.type("\x05");
+    rig.type("print(1)\r");
+    rig.type("\x04");
+    EXPECT_EQ(rig.state(), ShellSubsystem::State::Running) << "the next run goes as usual";
+    EXPECT_TRUE(rig.control.execute("shell error x oops").startsWith("error"));
+}
+
 TEST(ShellSubsystem, TypedBytesAndFramesKeepTheirOrderInOneChunk)
 {
     ShellRig rig;

@@ -5,6 +5,7 @@
 #include "settings/files/AssetBundle.h"
 #include "shell/header/DeviceListModal.h"
 #include "shell/widgets/LottieButton.h"
+#include "shell/widgets/PlatformMotion.h"
 #include "support/TestPaths.h"
 #include "support/UserInput.h"
 
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace brenlow::test {
@@ -167,6 +169,23 @@ TEST_F(DeviceList, ADeviceWithoutSensorsYetIsNotShownConnected)
     settle();
     EXPECT_EQ(list->statusKind(), "searching");
     EXPECT_TRUE(list->findChild<QWidget *>("WaveIndicator"));
+}
+
+TEST_F(DeviceList, TheSearchDotsStandStillWhereTheDesktopAsksForNoAnimations)
+{
+    auto &motion = Registry::find<PlatformMotion>() ? *Registry::find<PlatformMotion>() : Registry::create<PlatformMotion>();
+    for (bool reduce : {false, true}) {
+        motion.setReduceAnimations(reduce);
+        open();
+        settle();
+        auto *wave = list->findChild<QWidget *>("WaveIndicator");
+        ASSERT_TRUE(wave);
+        auto *tick = wave->findChild<QTimer *>();
+        ASSERT_TRUE(tick);
+        EXPECT_EQ(tick->isActive(), !reduce) << "reduced motion: " << reduce;
+        list.reset();
+    }
+    motion.setReduceAnimations(false);
 }
 
 TEST_F(DeviceList, AFailureShowsItsTextUntilTheListCloses)

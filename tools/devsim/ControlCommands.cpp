@@ -159,9 +159,33 @@ QString ControlCommands::execute(const QString &line)
         m_device.recording().takeUp(taken);
         return ok();
     }
-    if (command == QLatin1String("sample") && words.size() == 1) {
-        if (!m_device.recording().takeSample())
-            return error(QStringLiteral("the device is not recording"));
+    if (command == QLatin1String("sample")) {
+        const auto n = countArgument(words);
+        if (!n)
+            return error(QStringLiteral("sample takes a count"));
+        for (int i = 0; i < *n; ++i)
+            if (!m_device.recording().takeSample())
+                return error(QStringLiteral("the device is not recording"));
+        return ok();
+    }
+    if (command == QLatin1String("steady")) {
+        const auto on = words.size() == 2 ? onOff(words[1]) : std::nullopt;
+        if (!on)
+            return error(QStringLiteral("steady takes on or off"));
+        m_device.state().steady = *on;
+        return ok();
+    }
+    if (command == QLatin1String("hold")) {
+        if (words.size() == 2 && words[1] == QLatin1String("off")) {
+            m_device.releaseHolds();
+            return ok();
+        }
+        const auto opcode = words.size() == 3 ? Hex::decode(words[1]) : std::nullopt;
+        bool good = false;
+        const int taken = words.size() == 3 ? words[2].toInt(&good) : -1;
+        if (!opcode || opcode->size() != 1 || !good || taken < 0)
+            return error(QStringLiteral("hold takes an opcode (two hex digits) and a count, or off"));
+        m_device.hold(quint8(opcode->at(0)), taken);
         return ok();
     }
     if (command == QLatin1String("fast")) {
@@ -298,9 +322,17 @@ QString ControlCommands::execute(const QString &line)
             shell.dropAcknowledgements(n);
             return ok();
         }
+        if (words.size() >= 4 && words[1] == QLatin1String("error")) {
+            bool good = false;
+            const int lineNumber = words[2].toInt(&good);
+            if (!good || lineNumber < 1)
+                return error(QStringLiteral("shell error takes a line number and the error's text"));
+            shell.failNextRun(lineNumber, words.mid(3).join(QLatin1Char(' ')).toUtf8());
+            return ok();
+        }
         const auto state = words.size() == 2 ? ShellSubsystem::stateFromName(words[1]) : std::nullopt;
         if (!state)
-            return error(QStringLiteral("shell takes off, msh, python, paste, running, lines or dropacks N"));
+            return error(QStringLiteral("shell takes off, msh, python, paste, running, lines, dropacks N or error LINE TEXT"));
         shell.setState(*state);
         return ok();
     }

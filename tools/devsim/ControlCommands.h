@@ -27,7 +27,14 @@ class DeviceSimulator;
 //   record [N]          the device is recording its set-up's run, N samples of it
 //                       already taken (default 0): samples go on from number N
 //   raw ID HEX|auto     pin the raw reading of a sensor id, or go back to its signal
-//   sample              a recording at rate "00" takes one sample
+//   sample [N]          a recording takes N samples at once (default 1; at rate
+//                       "00" a sample is taken only so)
+//   steady on|off       the signals read as at the clock's zero: live readings
+//                       stand still, a recording reads each sample at its time
+//                       from its start and takes samples only by "sample"; every
+//                       run then repeats exactly (for pictures)
+//   hold OPCODE N|off   commands with this opcode (two hex digits): the next N are
+//                       taken, every one after that is lost until "hold off"
 //   fast on|off         recording samples follow each other without waiting
 //   store IDS RATE N [DATE]  keep an experiment of the sensors IDS (comma-separated)
 //                       at rate code RATE (two hex digits) with N samples, started
@@ -48,6 +55,8 @@ class DeviceSimulator;
 //   shell STATE         put the shell in that state at once (paste mode starts empty)
 //   shell lines         ok <JSON array>: the lines collected by the last paste mode
 //   shell dropacks N    do not acknowledge the next N coding messages (0 cancels)
+//   shell error LINE TEXT  the next program run stops at once with a Python error
+//                       report of TEXT ("NameError: name 'm' isn't defined") at LINE
 //   unplug              the device disappears: its port closes for good
 //   quit                the simulator ends
 class ControlCommands {

@@ -79,6 +79,10 @@ void DeviceSimulator::feed(HostFrameCutter &cutter, QByteArrayView bytes)
             if (frame.opcode == Command::RESET_FACTORY_DEFAULTS)
                 for (const auto &subsystem : m_subsystems)
                     subsystem->factoryReset();
+            if (int &taken = m_holds[frame.opcode]; taken == 0)
+                return;
+            else if (taken > 0)
+                --taken;
             if (Subsystem *subsystem = m_byOpcode[frame.opcode])
                 subsystem->handle(frame.opcode, frame.payload(), *this);
         },

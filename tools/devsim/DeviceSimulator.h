@@ -46,6 +46,10 @@ public:
     ControlRulesSubsystem &controlRules() { return *m_controlRules; }
     // A reply the host did not ask for, through the fault switches.
     void sendUnasked(quint8 opcode, QByteArrayView payload) { reply(opcode, payload); }
+    // Commands with this opcode: the next `taken` are handled, every one after
+    // that is lost (neither handled nor answered) until releaseHolds().
+    void hold(quint8 opcode, int taken) { m_holds[opcode] = taken; }
+    void releaseHolds() { m_holds.fill(-1); }
     // Verified frames received with this opcode.
     int framesReceived(quint8 opcode) const { return m_received[opcode]; }
     qint64 nowMs() const override { return m_scheduler.now(); }
@@ -65,6 +69,12 @@ private:
     std::vector<std::unique_ptr<Subsystem>> m_subsystems;
     std::array<Subsystem *, 256> m_byOpcode{};
     std::array<int, 256> m_received{};
+    // Per opcode: commands still handled before a hold (-1: no hold).
+    std::array<int, 256> m_holds = [] {
+        std::array<int, 256> none{};
+        none.fill(-1);
+        return none;
+    }();
     RecordingSubsystem *m_recording = nullptr;
     StoredExperimentsSubsystem *m_stored = nullptr;
     AnimationMemorySubsystem *m_animations = nullptr;

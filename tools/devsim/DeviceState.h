@@ -34,6 +34,10 @@ struct DeviceState {
     std::vector<quint8> sensorIds{30, 51, 54, 21, 33, 82, 83, 84, 85, 23, 24};
     // Raw readings pinned by id, sent instead of the synthetic signal.
     std::map<quint8, QByteArray> pinnedRaw;
+    // Steady: the signals read as at the clock's zero, so live readings stand
+    // still and a recording reads each sample at its own time from its start,
+    // and takes a sample only when asked; runs then repeat exactly.
+    bool steady = false;
 
     // The device clock: the time it was last set and the simulator time (ms) then.
     QDateTime clockUtc;

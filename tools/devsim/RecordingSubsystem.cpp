@@ -114,7 +114,7 @@ void RecordingSubsystem::start()
     m_recording = true;
     m_sent = 0;
     m_target = samplesForCode(state.samplesCode);
-    m_startedAtMs = m_device.nowMs();
+    m_startedAtMs = state.steady ? 0 : m_device.nowMs();
     state.mainMode = 0x01;
     m_device.reply(StatusSubsystem::kReplyOpcode, StatusSubsystem::payload(state));
     schedule();
@@ -127,8 +127,8 @@ void RecordingSubsystem::schedule()
     if (!m_recording)
         return;
     const int interval = intervalMs(m_device.state().rateCode);
-    if (!m_fast && interval == 0)
-        return; // manual: a sample is taken when asked for
+    if ((!m_fast && interval == 0) || m_device.state().steady)
+        return; // manual, or a steady device: a sample is taken when asked for
     m_timer = m_scheduler.after(m_fast ? 0 : interval, [this] {
         m_timer = Scheduler::kNoTimer;
         takeSample();

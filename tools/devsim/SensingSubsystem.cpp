@@ -15,7 +15,7 @@ void SensingSubsystem::handle(quint8 opcode, QByteArrayView, DeviceContext &devi
     if (opcode == Command::GET_ALL_SENSORS_ID)
         device.reply(kIdsReplyOpcode, idsPayload(device.state()));
     else
-        device.reply(kValuesReplyOpcode, valuesPayload(device.state(), device.nowMs()));
+        device.reply(kValuesReplyOpcode, valuesPayload(device.state(), device.state().steady ? 0 : device.nowMs()));
 }
 
 QByteArray SensingSubsystem::idsPayload(const DeviceState &state)

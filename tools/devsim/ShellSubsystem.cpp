@@ -192,6 +192,11 @@ void ShellSubsystem::runStatement(const QByteArray &line)
 
 void ShellSubsystem::runProgram()
 {
+    if (auto failure = std::exchange(m_nextFailure, std::nullopt)) {
+        setState(State::Python);
+        print(errorReport(failure->second, failure->first));
+        return;
+    }
     for (int i = 0; i < m_pasted.size(); ++i) {
         const QByteArray statement = m_pasted[i].trimmed();
         if (statement.startsWith("raise")) {
@@ -227,6 +232,11 @@ QByteArray ShellSubsystem::raiseReport(const QByteArray &line, int lineNumber)
         if (!argument.isEmpty())
             error += QByteArrayLiteral(": ") + argument.toLatin1();
     }
+    return errorReport(error, lineNumber);
+}
+
+QByteArray ShellSubsystem::errorReport(const QByteArray &error, int lineNumber)
+{
     return QByteArrayLiteral("Traceback (most recent call last):") + kNewLine + QByteArrayLiteral("  File \"<stdin>\", line ") +
            QByteArray::number(lineNumber) + QByteArrayLiteral(", in <module>") + kNewLine + error + kNewLine +
            kPythonPrompt;

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace brenlow::devsim {
 
@@ -54,6 +55,10 @@ public:
     const QList<QByteArray> &pastedLines() const { return m_pasted; }
     // The acknowledgements of the next n coding messages are not sent.
     void dropAcknowledgements(int n) { m_dropAcks = n; }
+    // The next program run stops at once with a Python error report of `error`
+    // ("NameError: name 'm' isn't defined") at line `line`, back at the prompt:
+    // the device's answer to a program with a fault in it.
+    void failNextRun(int line, const QByteArray &error) { m_nextFailure = std::make_pair(line, error); }
     int acknowledgementsToDrop() const { return m_dropAcks; }
 
     static QString stateName(State state);
@@ -70,6 +75,7 @@ private:
     void stopProgram();
     // The Python error report of a `raise` line, ending at the prompt.
     static QByteArray raiseReport(const QByteArray &line, int lineNumber);
+    static QByteArray errorReport(const QByteArray &error, int lineNumber);
 
     Scheduler &m_scheduler;
     std::function<void(const QByteArray &)> m_print;
@@ -82,6 +88,7 @@ private:
     Scheduler::TimerId m_program = Scheduler::kNoTimer;
     int m_printed = 0;
     int m_dropAcks = 0;
+    std::optional<std::pair<int, QByteArray>> m_nextFailure;
 };
 
 } // namespace brenlow::devsim

@@ -1,14 +1,16 @@
 #pragma once
 
 // The art page's states for the tour: a three-layer animation drawn straight
-// into the controller, its menus and dialogs, playback, an upload and the
-// dialog of the device's animations.
+// into the controller, its menus and dialogs, playback, an upload held up by
+// the device and the dialog of the animations the device keeps.
 
 #include "TourInput.h"
+#include "TourSimulator.h"
 
 #include "art/ArtController.h"
 #include "art/SelectedCanvas.h"
 #include "device/DeviceController.h"
+#include "protocol/AnimationMemory.h"
 #include "art/screens/ArtCanvas.h"
 #include "art/screens/ArtFrameSlot.h"
 #include "art/screens/ArtFrameStrip.h"
@@ -25,38 +27,34 @@
 
 namespace brenlow::tour {
 
-// The animation map the device reported, while the download pictures show
-// four stored animations in its place.
-inline std::optional<QString> &artDeviceMemoryMap()
+// Set while the device holds back the upload packets of a picture.
+inline bool &artUploadHeld()
 {
-    static std::optional<QString> map;
-    return map;
+    static bool held = false;
+    return held;
 }
 
 inline void artReset(ArtController &art)
 {
-    // The device's own map again after the download pictures (its Download
-    // button follows the map).
-    if (auto &map = artDeviceMemoryMap())
-        DeviceController::to().setInfoAnimationsMemory(*std::exchange(map, std::nullopt));
+    // The upload that a picture held up goes on and ends first.
+    if (std::exchange(artUploadHeld(), false))
+        askSimulator("hold off");
+    if (art.isOnUpload())
+        waitFor("the earlier upload ended", [&art] { return !art.isOnUpload(); }, 30000);
     if (art.timerInAction())
         art.stopTimer();
-    art.setIsOnUpload(false);
-    art.setIsDownloadMode(false);
-    art.setIsOnDownloadingSingle(false);
+    // The dialog of the picture before closed with its page.
     art.setIsShowDownloadArtModal(false);
-    art.setUploadPacketTotal(0);
-    art.uploadMessagesToSend.clear();
 }
 
 // A small scene on three layers: a sky and ground, a sun, and a kite that moves.
-inline void artAnimation(QWidget *page)
+inline void artScene(QWidget *page, const QString &sky)
 {
     auto &art = ArtController::to();
     artReset(art);
     art.resetFramesList_zero();
     for (int f = 0; f < 4; ++f) {
-        ArtFrame ground = ArtFrames::filledFrame(QStringLiteral("#1c3f8c"));
+        ArtFrame ground = ArtFrames::filledFrame(sky);
         for (int r = 12; r < 16; ++r)
             for (int c = 0; c < 16; ++c)
                 ground[r][c] = (r + c) % 3 ? QStringLiteral("#0a6d4e") : QStringLiteral("#1f8a5b");
@@ -87,6 +85,8 @@ inline void artAnimation(QWidget *page)
     if (auto *view = qobject_cast<ArtView *>(page))
         view->setActiveDrawAction(QStringLiteral("edit"));
 }
+
+inline void artAnimation(QWidget *page) { artScene(page, QStringLiteral("#1c3f8c")); }
 
 inline void artSelection(QWidget *page)
 {
@@ -159,57 +159,65 @@ inline void artColorDialog(QWidget *page)
     QTimer::singleShot(100, page, [page] { clickNamed(page, QStringLiteral("ArtPaletteCustom")); });
 }
 
+// Upload pressed on a page with its Upload offered; true once the upload is under way.
+inline bool pressArtUpload(QWidget *page)
+{
+    auto &art = ArtController::to();
+    return waitFor("Upload offered",
+                   [page] {
+                       const QWidget *button = page->findChild<QWidget *>(QStringLiteral("ArtUpload"));
+                       return button && button->isVisible() && button->isEnabled();
+                   })
+           && clickNamed(page, QStringLiteral("ArtUpload"))
+           && waitFor("the upload under way", [&art] { return art.isOnUpload() && art.uploadPacketTotal() > 0; });
+}
+
+// The animation sent by Upload, pictured on its way: the device has taken
+// its first four packets and the page waits for the answer to the fifth.
 inline void artUpload(QWidget *page)
 {
     artAnimation(page);
     auto &art = ArtController::to();
-    art.setUploadPacketTotal(10);
-    art.uploadMessagesToSend = QStringList(6, QStringLiteral("packet"));
-    art.setIsOnUpload(true);
+    if (!askSimulator("hold 71 4"))
+        return;
+    artUploadHeld() = true;
+    if (pressArtUpload(page))
+        waitFor("the fifth packet sent", [&art] {
+            return art.uploadMessagesToSend.size() == art.uploadPacketTotal() - 5;
+        });
 }
 
-// Four animations stored in the device's memory.
-inline void artStoredAnimations()
-{
-    if (!artDeviceMemoryMap())
-        artDeviceMemoryMap() = DeviceController::to().infoAnimationsMemory();
-    DeviceController::to().setInfoAnimationsMemory(QStringLiteral("01010101") + QString(52, QLatin1Char('0')));
-}
-
-inline void artDownloadReading(QWidget *page)
-{
-    artAnimation(page);
-    artStoredAnimations();
-    auto &art = ArtController::to();
-    art.setCurrentDownloadIndex(QStringLiteral("01"));
-    art.resetDownloadFramesList();
-    art.addDownloadFrameToList(art.framesListFinish().value(0));
-    art.setIsDownloadMode(true);
-    art.setIsShowDownloadArtModal(true);
-}
-
-// The dialog as a user first meets it: it opens reading the thumbnails, and
-// the grid of tiles takes their place once the reading ends.
-inline void artDownloadFirstOpening(QWidget *page)
-{
-    artDownloadReading(page);
-    QTimer::singleShot(300, page, [] {
-        auto &art = ArtController::to();
-        for (int i = 1; i < 4; ++i)
-            art.addDownloadFrameToList(art.framesListFinish().value(i));
-        art.setIsDownloadMode(false);
-    });
-}
-
+// The dialog of the device's animations once it has read their thumbnails:
+// the scene of the upload picture and the same at dusk, uploaded by Upload.
 inline void artDownloadList(QWidget *page)
 {
-    artAnimation(page);
-    artStoredAnimations();
+    artScene(page, QStringLiteral("#6b2d5c"));
     auto &art = ArtController::to();
-    art.resetDownloadFramesList();
-    for (int i = 0; i < 4; ++i)
-        art.addDownloadFrameToList(art.framesListFinish().value(i));
-    art.setIsShowDownloadArtModal(true);
+    auto &device = DeviceController::to();
+    auto stored = [&device] { return AnimationMemory::usedLength(device.infoAnimationsMemory()); };
+    // The page reads the device's map again after an upload: the same map as the device's own.
+    auto mapRead = [&device] {
+        const auto map = askSimulator("anim map");
+        return map && waitFor("the device's animation map read", [&device, map] {
+                   return map->section(QLatin1Char(' '), 1).compare(device.infoAnimationsMemory(), Qt::CaseInsensitive) == 0;
+               });
+    };
+    if (!mapRead())
+        return;
+    if (stored() < 2
+        && (!pressArtUpload(page) || !waitFor("the upload ended", [&art] { return !art.isOnUpload(); }, 30000)
+            || !mapRead()))
+        return;
+    artAnimation(page);
+    if (waitFor("Download offered",
+                [page] {
+                    const QWidget *button = page->findChild<QWidget *>(QStringLiteral("ArtDownload"));
+                    return button && button->isVisible() && button->isEnabled();
+                })
+        && clickNamed(page, QStringLiteral("ArtDownload")))
+        waitFor("the thumbnails read", [&art, stored] {
+            return art.isShowDownloadArtModal() && !art.isDownloadMode() && art.downloadFramesCount() == stored();
+        }, 20000);
 }
 
 } // namespace brenlow::tour

@@ -5,6 +5,7 @@
 // report from the device's shell.
 
 #include "TourInput.h"
+#include "TourSimulator.h"
 
 #include "coding/CodingController.h"
 #include "coding/CodingPage.h"
@@ -161,8 +162,8 @@ inline void codingBoth(QWidget *page)
 inline void codingMenu(QWidget *page)
 {
     codingBlocks(page, [](CodingView *view) {
-        // Opened once the blocks are drawn, over their picture.
-        QTimer::singleShot(600, view, [view] { clickNamed(view, QStringLiteral("CodingFiles")); });
+        // Opened once the blocks are drawn and laid out, over their picture.
+        QTimer::singleShot(2000, view, [view] { clickNamed(view, QStringLiteral("CodingFiles")); });
     });
 }
 
@@ -219,15 +220,44 @@ inline void codingRunning(QWidget *page)
     });
 }
 
+// A slip typed into the Python program (a name that was never set), the
+// program sent by Upload and started by Play: the device stops at that line
+// with Python's error report, and the editor marks the line.
 inline void codingTraceback(QWidget *page)
 {
     codingBlocks(page, [](CodingView *view) {
-        switchLayoutTo(view, CodeModes::PYTHON);
-        view->editor()->setProgram(QStringLiteral("n = 0\nfor count in range(5):\n  n = n + 1\n  print(m)\n"));
-        CodingController::to().pythonSource = view->editor()->text();
-        CodingController::to().setTerminalText(QStringLiteral(
-            ">>> \r\nTraceback (most recent call last):\r\n  File \"<stdin>\", line 4, in <module>\r\n"
-            "NameError: name 'm' isn't defined\r\n>>> "));
+        ++preparing();
+        QPointer<CodingView> guard(view);
+        // The generated program arrives with the first fetch.
+        QTimer::singleShot(2600, view, [guard] {
+            auto &coding = CodingController::to();
+            auto enabled = [guard](const char *name) {
+                return [guard, name] {
+                    const QWidget *button = guard ? guard->findChild<QWidget *>(QLatin1String(name)) : nullptr;
+                    return button && button->isEnabled();
+                };
+            };
+            if (guard)
+                switchLayoutTo(guard, CodeModes::PYTHON);
+            PythonEditor *editor = guard ? guard->editor() : nullptr;
+            const QString slip = QStringLiteral("print(m)");
+            const bool typed = editor && waitFor("the program in Python", [editor] { return !editor->text().isEmpty(); })
+                               && clickAt(editor->viewport(), test::centreOf(editor->viewport()));
+            if (typed) {
+                test::pressKey(editor, Qt::Key_Home, Qt::ControlModifier);
+                test::typeText(editor, slip);
+                test::pressKey(editor, Qt::Key_Return);
+            }
+            const int line = editor ? int(editor->text().split(QLatin1Char('\n')).indexOf(slip)) + 1 : 0;
+            if (typed && line > 0
+                && askSimulator("shell error " + QByteArray::number(line) + " NameError: name 'm' isn't defined")
+                && waitFor("Upload offered", enabled("CodingUpload")) && clickNamed(guard, QStringLiteral("CodingUpload"))
+                && waitFor("the upload done",
+                           [&coding] { return coding.isInsertedCode() && coding.uploadPercent() == -1; }, 30000)
+                && waitFor("Play offered", enabled("CodingPlay")) && clickNamed(guard, QStringLiteral("CodingPlay")))
+                waitFor("the error report", [&coding] { return coding.terminalText().contains(QLatin1String("NameError")); });
+            --preparing();
+        });
     });
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // The composer page's states for the tour: the melody set straight on the
-// controller, the playback shown without sound, the upload sent by the page's
+// controller, the playback started by Play, the upload sent by the page's
 // button.
 
 #include "TourInput.h"
@@ -35,7 +35,7 @@ inline void composerReset(ComposerController &composer)
     // An upload of the picture before ends first.
     if (composer.isOnUpload())
         waitFor("the earlier upload ended", [&composer] { return !composer.isOnUpload(); });
-    // Only the shown playhead is undone: no loop runs in the tour.
+    // The playhead of a playback in the picture before back at the start.
     composer.setTimerInAction(false);
     composer.setTimerIndexFocus(0);
     composer.setTimerStartIndexFocus(0);
@@ -58,15 +58,14 @@ inline void composerMelody(QWidget *)
     composer.updateComposerRate();
 }
 
+// The melody played by the page's Play, pictured while the fourth item sounds
+// (the playhead stands on it for half a second).
 inline void composerPlaying(QWidget *page)
 {
     composerMelody(page);
     auto &composer = ComposerController::to();
-    // The playhead on the fourth item, as the playback loop would place it.
-    composer.setTimerInAction(true);
-    composer.setPlayingToneIndex(3);
-    composer.setTimerIndexFocus(13);
-    composer.setTimerStartIndexFocus(0);
+    if (clickNamed(page, QStringLiteral("ComposerPlay")))
+        waitFor("the fourth item playing", [&composer] { return composer.playingToneIndex() == 3; });
 }
 
 inline void composerMenu(QWidget *page)

@@ -229,16 +229,6 @@ inline void controlError(QWidget *p)
     pressForNotices(p, {{QStringLiteral("ControlPlay"), QStringLiteral("Fill all data")}});
 }
 
-inline void controlBusy(QWidget *)
-{
-    fullRule(true);
-    // Play while the device records; the notice reads the state once.
-    auto &device = DeviceController::to();
-    device.setMainMode(QStringLiteral("01"));
-    ControlController::to().busyCallback();
-    device.setMainMode(QStringLiteral("00"));
-}
-
 } // namespace control_tour
 
 inline void appendControlTourSteps(std::vector<TourStep> &steps)
@@ -256,11 +246,12 @@ inline void appendControlTourSteps(std::vector<TourStep> &steps)
         {"control-or-and-popup", "/Control", "en", controlOrAndPopup, 600},
         {"control-direction-popup", "/Control", "en", controlDirectionPopup, 600},
         {"control-sensor-menu", "/Control", "en", controlSensorMenu, 600, true},
+        {"control-sensor-menu-hebrew", "/Control", "he", controlSensorMenu, 600, true},
         {"control-color-dialog", "/Control", "en", controlColorDialog, 600},
         {"control-notice-started", "/Control", "en", controlStarted, 500},
         {"control-notice-stopped", "/Control", "en", controlStopped, 500},
         {"control-notice-error", "/Control", "en", controlError, 500},
-        {"control-notice-busy", "/Control", "en", controlBusy, 500},
+        {"control-notice-busy", "notice:busy", "en", {}, 500},
     };
     steps.insert(steps.end(), control.begin(), control.end());
 }

@@ -94,6 +94,13 @@ bool &downloadStarted()
     return started;
 }
 
+// Set while the device holds back the packets of a picture's download.
+bool &downloadHeld()
+{
+    static bool held = false;
+    return held;
+}
+
 // The line chart of the page once it has laid out its plot.
 SplineChart *laidOutChart(DataLoggingPage *page)
 {
@@ -149,6 +156,16 @@ bool showToolStep(DataLoggingPage *page, const QString &what)
     SplineChart *chart = barsView ? nullptr : laidOutChart(page);
     if (!barsView && !chart)
         return false;
+    // The markers stand at their samples once the chart has placed them (on
+    // a later layout pass than the line's).
+    if (chart)
+        waitFor("the markers placed", [chart] {
+            const int left = chart->plot()->axisRect()->left();
+            for (QWidget *pill : test::visibleNamed(chart, QStringLiteral("MarkerPill")))
+                if (pill->mapTo(chart->plot(), test::centreOf(pill)).x() < left + 20)
+                    return false;
+            return true;
+        });
     if (what == QLatin1String("average"))
         return clickNamed(page->toolbar(), QStringLiteral("ToolbarAverage"));
     if (what == QLatin1String("regression")) {
@@ -332,6 +349,9 @@ bool openViewStepDialog(DataLoggingPage *page, const QString &what)
 
 bool showDataLoggingStep(Router &router, const QString &what)
 {
+    // The packets that a picture held back go now.
+    if (std::exchange(downloadHeld(), false))
+        askSimulator("hold off");
     // A download of an earlier picture ends before the next one starts: its
     // last packet, then its rows and the closing of its dialog.
     if (std::exchange(downloadStarted(), false)
@@ -343,7 +363,7 @@ bool showDataLoggingStep(Router &router, const QString &what)
     if (what.startsWith(QLatin1String("line-")))
         return showLineChartStep(router, what.mid(5));
     auto *page = qobject_cast<DataLoggingPage *>(reach(router, QStringLiteral("/DataLoggingView")));
-    if (!page)
+    if (!page || !stopRecordingByUser(page))
         return false;
     auto &dataLogging = DataLoggingController::to();
     // Each picture starts from the fixture on a fresh chart.
@@ -362,6 +382,17 @@ bool showDataLoggingStep(Router &router, const QString &what)
         return false;
     if (what == QLatin1String("files"))
         return clickNamed(page->toolbar(), QStringLiteral("ToolbarFiles"));
+    if (what == QLatin1String("open-dialog") || what == QLatin1String("save-dialog")) {
+        // The desktop's dialog runs a loop of its own until it closes: its row
+        // is pressed from the event loop, the picture is taken while it is
+        // open, and the next step closes it with Escape.
+        if (!clickNamed(page->toolbar(), QStringLiteral("ToolbarFiles")))
+            return false;
+        const QString row = what == QLatin1String("open-dialog") ? QStringLiteral("FilesLocalOpen")
+                                                                 : QStringLiteral("FilesLocalSave");
+        QTimer::singleShot(0, page, [row] { clickNamed(nullptr, row); });
+        return true;
+    }
     if (what == QLatin1String("display"))
         return clickNamed(page->toolbar(), QStringLiteral("ToolbarView"));
     if (what.startsWith(QLatin1String("download"))) {
@@ -385,10 +416,19 @@ bool showDataLoggingStep(Router &router, const QString &what)
             return false;
         if (what == QLatin1String("download-chosen"))
             return true;
-        // Its download under way: the button counts the per cent.
+        // Its download under way: the button counts the per cent. The device
+        // sends twelve packets and holds back the next one until the next
+        // picture, so that the per cent is the same in every run.
         downloadStarted() = true;
+        if (!askSimulator("hold 46 12"))
+            return false;
+        downloadHeld() = true;
+        const auto packetsAsked = [] {
+            const auto answer = askSimulator("count 46");
+            return answer ? answer->section(QLatin1Char(' '), 1).toInt() : -1;
+        };
         return clickNamed(nullptr, QStringLiteral("DownloadButton"))
-               && waitFor("the download under way", [] { return DeviceController::to().downloadPercentage() >= 5; });
+               && waitFor("the thirteenth packet asked for", [&] { return packetsAsked() > 12; });
     }
     if (!view && viewOfStep(what).isEmpty() && !QStringList{"setup", "legend", "legend-colours"}.contains(what))
         return showToolStep(page, what);

@@ -17,7 +17,7 @@ inline void appendLanguageTourSteps(std::vector<TourStep> &steps)
         steps.push_back({"language-" + language + "-home", "/", language});
         steps.push_back({"language-" + language + "-configuration", "dialog:configuration", language});
         steps.push_back({"language-" + language + "-gauges", "/Sensing", language,
-                         [](QWidget *) { sensingtour::show("Gauges", 4); }, 1200});
+                         [](QWidget *) { sensingtour::show("Gauges", 4); }, 2500});
         steps.push_back({"language-" + language + "-datalogging", "datalogging:Line", language});
         steps.push_back({"language-" + language + "-control", "/Control", language, control_tour::controlFull});
         steps.push_back({"language-" + language + "-art", "/Art", language, artAnimation});

@@ -1,5 +1,6 @@
 #include "LineChartTour.h"
 #include "TourInput.h"
+#include "TourSimulator.h"
 
 #include "datalogging/model/DataLoggingController.h"
 #include "datalogging/screens/DataLoggingPage.h"
@@ -10,10 +11,12 @@
 #include "protocol/Sensors.h"
 #include "settings/files/FileAccess.h"
 #include "core/Registry.h"
+#include "shell/DialogFilePicker.h"
 #include "shell/Router.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QLinearGradient>
@@ -71,24 +74,29 @@ QByteArray picture()
     return png;
 }
 
-// The system's file dialog of the tour: a picture chooser that answers with
-// the tour's photograph, and nothing for any other file.
+// The system's file dialogs in the tour: a picture asked for is the tour's
+// photograph (the picture of a note); every other file goes through the
+// desktop's own dialogs, which the pictures of those dialogs show and close.
 class PicturePicker final : public FilePicker {
 public:
-    std::optional<PickedFile> pickFile(const QString &, const QString &, const QStringList &extensions) override
+    std::optional<PickedFile> pickFile(const QString &title, const QString &folder, const QStringList &extensions) override
     {
         if (!extensions.contains(QStringLiteral("png")))
-            return std::nullopt;
+            return m_dialogs.pickFile(title, folder, extensions);
         const QString path = QDir::temp().filePath(QStringLiteral("brenlow-tour-bubbles.png"));
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(picture()) < 0)
             return std::nullopt;
         return PickedFile{path};
     }
-    std::optional<QString> saveFile(const QString &, const QString &, const QString &, const QStringList &) override
+    std::optional<QString> saveFile(const QString &title, const QString &folder, const QString &fileName,
+                                    const QStringList &extensions) override
     {
-        return std::nullopt;
+        return m_dialogs.saveFile(title, folder, fileName, extensions);
     }
+
+private:
+    DialogFilePicker m_dialogs;
 };
 
 // Where a user clicks on the plot for sample i of series `id` (its point on
@@ -177,24 +185,9 @@ bool openNoteByClick(DataLoggingPage *page, SplineChart *chart, qint64 id, int i
                       [&] { return dl.noteAnnotations().size() > before && dl.showLineNoteModal().isShow; });
 }
 
-// The rows of the live pictures: they stand for a recording, so the device
-// shows as recording ("01") until they stop.
-QPointer<QTimer> &liveFeed()
-{
-    static QPointer<QTimer> feed;
-    return feed;
-}
-
 void freshDataLogging()
 {
     auto &dl = DataLoggingController::to();
-    // A recording that a live picture stood for ends with it.
-    if (QTimer *feed = liveFeed()) {
-        feed->stop();
-        delete feed;
-    }
-    if (DeviceController::to().mainMode() == QLatin1String("01"))
-        DeviceController::to().setMainMode(QStringLiteral("00"));
     dl.setPredictionEditActiveToFalse();
     dl.resetPredictionData();
     dl.setMarkActive(false);
@@ -214,6 +207,18 @@ void freshDataLogging()
     dl.setSmoothSize(3);
 }
 
+bool stopRecordingByUser(DataLoggingPage *page)
+{
+    auto &device = DeviceController::to();
+    if (device.mainMode() != QLatin1String("01"))
+        return true;
+    if (!clickNamed(page, QStringLiteral("SubToolbarStop"))
+        || !waitFor("the recording stopped", [&device] { return device.mainMode() == QLatin1String("00"); }))
+        return false;
+    // The device's own set-up again: every sensor, one sample a second, 100 samples.
+    return askSimulator("set mask all") && askSimulator("set rate 02") && askSimulator("set samples 01");
+}
+
 void setRecordingRate(const QString &code)
 {
     for (const Rate &rate : Helpers::getRateList())
@@ -231,7 +236,7 @@ void installPicturePicker() { Registry::put<FilePicker>(std::make_unique<Picture
 bool showLineChartStep(Router &router, const QString &what)
 {
     auto *page = qobject_cast<DataLoggingPage *>(reach(router, QStringLiteral("/DataLoggingView")));
-    if (!page)
+    if (!page || !stopRecordingByUser(page))
         return false;
     auto &device = DeviceController::to();
     auto &dl = DataLoggingController::to();
@@ -250,23 +255,48 @@ bool showLineChartStep(Router &router, const QString &what)
     auto chart = [guard]() -> SplineChart * { return guard ? guard->findChild<SplineChart *>() : nullptr; };
 
     if (what == QLatin1String("live") || what == QLatin1String("table-live")) {
-        dl.setLoggingChartTitle(QStringLiteral("Warming water (recording)"));
-        setRecordingRate(QStringLiteral("04"));
-        device.setOnlineSamples(1000);
-        device.setMainMode(QStringLiteral("01"));
-        // 25 samples a second arrive in bursts, as the device sends them.
-        auto *feed = new QTimer(page);
-        liveFeed() = feed;
-        auto next = std::make_shared<int>(0);
-        QObject::connect(feed, &QTimer::timeout, page, [ids, next, feed] {
-            for (int k = 0; k < 12; ++k)
-                DeviceController::to().addOnlineData(row(ids, (*next)++));
-            if (*next >= 360) {
-                feed->stop();
-                DeviceController::to().setMainMode(QStringLiteral("00"));
-            }
-        });
-        feed->start(40);
+        // Record on the device, set up (on the device) for its first two
+        // sensors at 25 samples a second, 1000 samples; the steady device sends exactly the
+        // samples the tour asks for.
+        QWidget *record = nullptr;
+        // The download dialog of the picture before is closed by its button.
+        // (A dialog whose download has just ended closes by itself first.)
+        const auto dialogGone = [page] { return test::visibleNamed(page, QStringLiteral("DownloadDialog")).isEmpty(); };
+        for (int turn = 0; turn < 40 && !dialogGone(); ++turn) {
+            QEventLoop moment;
+            QTimer::singleShot(25, &moment, &QEventLoop::quit);
+            moment.exec();
+        }
+        if (!dialogGone() && !clickNamed(page, QStringLiteral("DownloadClose")))
+            return false;
+        if (!waitFor("the download dialog closed", dialogGone))
+            return false;
+        if (!askSimulator("set mask 0003") || !askSimulator("set rate 04") || !askSimulator("set samples 02")
+            || !waitFor("Record offered", [&] {
+                   record = test::visibleNamed(page, QStringLiteral("SubToolbarRecord")).value(0);
+                   return record && record->isEnabled();
+               })
+            || !clickAt(record, test::centreOf(record))
+            || !waitFor("the recording started", [&device] { return device.mainMode() == QLatin1String("01"); })
+            || !askSimulator("sample 240")
+            || !waitFor("the samples arrived", [&device] { return device.onlineData().size() == 240; }))
+            return false;
+        // The run is named by its start time; the user names it in the title's dialog.
+        const QString title = QStringLiteral("Two probes in the sun");
+        QWidget *field = nullptr;
+        if (!chart() || !clickNamed(chart(), QStringLiteral("SplineTitleBar"))
+            || !waitFor("the title's field",
+                        [&] { return (field = test::visibleNamed(nullptr, QStringLiteral("TitleField")).value(0)); })
+            || !typeInto(field, QString()))
+            return false;
+        test::pressKey(field, Qt::Key_A, Qt::ControlModifier);
+        test::typeText(field, title);
+        if (!clickNamed(nullptr, QStringLiteral("TitleConfirm"))
+            || !waitFor("the new title", [&dl, title] { return dl.loggingChartTitle() == title; }))
+            return false;
+        if (!waitFor("the title's dialog closed",
+                     [] { return test::visibleNamed(nullptr, QStringLiteral("TitleField")).isEmpty(); }))
+            return false;
         // The table while it fills: chosen in the toolbar's display menu.
         if (what == QLatin1String("table-live"))
             return clickNamed(page->toolbar(), QStringLiteral("ToolbarView"))

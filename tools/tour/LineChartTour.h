@@ -17,7 +17,12 @@ namespace brenlow::tour {
 // otherwise show in the next).
 void freshDataLogging();
 
-// The line chart's steps ("datalogging:line-<what>"): a live run ("live"), a
+// A recording of an earlier picture stopped by the page's Stop, as a user
+// stops it, and the device's set-up back to its own; false when that fails.
+bool stopRecordingByUser(DataLoggingPage *page);
+
+// The line chart's steps ("datalogging:line-<what>"): a recording on the
+// device ("live"), the same in the table ("table-live"), a
 // zoomed experiment with two markers and a locked marker ("zoomed"), notes,
 // one with a picture ("notes"), a regression label ("regression"), a
 // prediction ("prediction") and the table beside the chart ("split").

@@ -66,9 +66,9 @@ inline void showThreeWithBar()
 inline void appendSensingTourSteps(std::vector<TourStep> &steps)
 {
     using namespace sensingtour;
-    steps.push_back({"sensing-gauges-4", "/Sensing", "en", [](QWidget *) { show("Gauges", 4); }, 1200});
-    steps.push_back({"sensing-gauges-3", "/Sensing", "en", [](QWidget *) { showThreeWithBar(); }, 1200});
-    steps.push_back({"sensing-gauges-1", "/Sensing", "en", [](QWidget *) { show("Gauges", 1); }, 1200});
+    steps.push_back({"sensing-gauges-4", "/Sensing", "en", [](QWidget *) { show("Gauges", 4); }, 2500});
+    steps.push_back({"sensing-gauges-3", "/Sensing", "en", [](QWidget *) { showThreeWithBar(); }, 2500});
+    steps.push_back({"sensing-gauges-1", "/Sensing", "en", [](QWidget *) { show("Gauges", 1); }, 2500});
     steps.push_back({"sensing-display-menu", "/Sensing", "en",
                      [](QWidget *page) {
                          show("Gauges", 4);
@@ -78,7 +78,7 @@ inline void appendSensingTourSteps(std::vector<TourStep> &steps)
                                  clickNamed(guard, QStringLiteral("SensingDisplayButton"));
                          });
                      },
-                     600});
+                     2500});
     steps.push_back({"sensing-gauge-dialog", "/Sensing", "en",
                      [](QWidget *page) {
                          show("Gauges", 4);
@@ -86,7 +86,7 @@ inline void appendSensingTourSteps(std::vector<TourStep> &steps)
                              clickNamed(screen, QStringLiteral("GaugeCard0"));
                          });
                      },
-                     600});
+                     2500});
     steps.push_back({"sensing-bars-running", "/Sensing", "en",
                      [](QWidget *) {
                          show("Bars");
@@ -112,7 +112,7 @@ inline void appendSensingTourSteps(std::vector<TourStep> &steps)
                          });
                      },
                      600});
-    steps.push_back({"sensing-pictographs", "/Sensing", "en", [](QWidget *) { show("Pictographs"); }, 1200});
+    steps.push_back({"sensing-pictographs", "/Sensing", "en", [](QWidget *) { show("Pictographs"); }, 2500});
     steps.push_back({"sensing-pictograph-dialog", "/Sensing", "en",
                      [](QWidget *page) {
                          show("Pictographs");
@@ -121,15 +121,15 @@ inline void appendSensingTourSteps(std::vector<TourStep> &steps)
                          });
                      },
                      600});
-    steps.push_back({"sensing-gauges-arabic", "/Sensing", "ar", [](QWidget *) { show("Gauges", 4); }, 1200});
-    steps.push_back({"sensing-gauges-3-arabic", "/Sensing", "ar", [](QWidget *) { showThreeWithBar(); }, 1200});
+    steps.push_back({"sensing-gauges-arabic", "/Sensing", "ar", [](QWidget *) { show("Gauges", 4); }, 2500});
+    steps.push_back({"sensing-gauges-3-arabic", "/Sensing", "ar", [](QWidget *) { showThreeWithBar(); }, 2500});
 }
 
 // The gauges page with two gauges and with a digital gauge.
 inline void appendSensingStateSteps(std::vector<TourStep> &steps)
 {
     using namespace sensingtour;
-    steps.push_back({"sensing-gauges-2", "/Sensing", "en", [](QWidget *) { show("Gauges", 2); }, 1200});
+    steps.push_back({"sensing-gauges-2", "/Sensing", "en", [](QWidget *) { show("Gauges", 2); }, 2500});
     // The first gauge turned digital in its dialog.
     steps.push_back({"sensing-gauge-digital", "/Sensing", "en",
                      [](QWidget *page) {
@@ -146,7 +146,7 @@ inline void appendSensingStateSteps(std::vector<TourStep> &steps)
                              --preparing();
                          });
                      },
-                     1200});
+                     2500});
 }
 
 } // namespace brenlow::tour

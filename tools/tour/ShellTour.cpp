@@ -1,5 +1,6 @@
 #include "ShellTour.h"
 #include "TourInput.h"
+#include "TourSimulator.h"
 
 #include "core/Registry.h"
 #include "device/DeviceController.h"
@@ -19,6 +20,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <utility>
 
 namespace brenlow::tour {
 
@@ -72,6 +74,21 @@ bool ShellTour::unplug()
            && waitFor("the USB disconnection", [] { return DeviceController::to().deviceId().isEmpty(); });
 }
 
+bool ShellTour::reconnectInMode(const QString &mode)
+{
+    if (!askSimulator("set mode " + mode.toLatin1()) || !unplug())
+        return false;
+    m_backToIdle = true;
+    UsbConnection::to().connect();
+    return waitFor(
+        "the device back in its mode",
+        [mode] {
+            const auto &device = DeviceController::to();
+            return device.isReady() && !device.isConnecting() && device.mainMode() == mode;
+        },
+        30000);
+}
+
 bool ShellTour::restore(std::function<void()> then)
 {
     if (m_popupHeader && m_popupHeader->popup())
@@ -80,6 +97,11 @@ bool ShellTour::restore(std::function<void()> then)
         return false;
     m_reconnectUsb = false;
     auto &device = Registry::get<DeviceController>();
+    if (std::exchange(m_backToIdle, false)) {
+        askSimulator("set mode 00");
+        UsbConnection::to().disconnect();
+        waitFor("the USB disconnection", [] { return DeviceController::to().deviceId().isEmpty(); });
+    }
     if (device.connectionType() == QLatin1String("BLE"))
         BluetoothConnection::to().disconnect(device.deviceId());
     UsbConnection::to().connect();

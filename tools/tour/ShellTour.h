@@ -34,6 +34,12 @@ public:
     // Disconnects the USB device by the header's button, as a user does (the
     // next step plugs it in again); false when that fails.
     bool unplug();
+    // The device plugged in again after it was switched, away from the
+    // computer, into `mode` ("01" recording, "02" running control rules): the
+    // simulator takes the mode, the header's button unplugs the device and it
+    // is plugged in again. The next step puts the device back to idle and plugs
+    // it in once more. False when the device does not come back in that mode.
+    bool reconnectInMode(const QString &mode);
 
 private:
     enum class ListEnd { Scanning, Connected, Failed };
@@ -45,6 +51,7 @@ private:
     BleCentral *m_central;
     QPointer<HeaderUsbBluetooth> m_popupHeader;
     bool m_reconnectUsb = false;
+    bool m_backToIdle = false;
 };
 
 } // namespace brenlow::tour

@@ -11,8 +11,10 @@
 #include "LanguageTourSteps.h"
 #include "DataLoggingTour.h"
 #include "LineChartTour.h"
+#include "NoticeTour.h"
 #include "ShellTour.h"
 #include "TourInput.h"
+#include "TourSimulator.h"
 
 #include "app/Composition.h"
 #include "coding/CodingController.h"
@@ -35,9 +37,11 @@
 #include "shell/ShellServices.h"
 #include "shell/WindowControl.h"
 #include "shell/widgets/CustomPointedPopup2.h"
+#include "shell/widgets/PlatformMotion.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QPainter>
 #include <QScreen>
 #include <QPdfWriter>
@@ -97,6 +101,10 @@ public:
                          qPrintable(message));
             ++m_failures;
         });
+        // The device's readings stand still and its recordings send the
+        // samples asked for, so that every run takes the same pictures.
+        if (!tour::askSimulator("steady on"))
+            ++m_failures;
         QTimer::singleShot(0, this, [this] { waitForDevice(0); });
     }
     void setShellTour(tour::ShellTour *shell) { m_shell = shell; }
@@ -118,6 +126,14 @@ private:
 
     void next()
     {
+        // A file dialog of the step before closes with Escape; its own loop
+        // ends before the tour goes on.
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (qobject_cast<QFileDialog *>(top) && top->isVisible()) {
+                test::pressKey(top, Qt::Key_Escape);
+                QTimer::singleShot(0, this, [this] { next(); });
+                return;
+            }
         // A dialog step that unplugged the device plugs it in again first.
         if (m_shell && m_shell->restore([this] { waitForDevice(0); }))
             return;
@@ -150,10 +166,8 @@ private:
         const tour::TourStep &step = m_steps[m_index];
         LandingController::to().setLanguage(step.language);
         bool shown = true;
-        if (step.route == QLatin1String("notice:stop")) {
-            Registry::get<DeviceController>().setMainMode(QStringLiteral("02"));
-            Registry::get<ControlController>().showStopMsg();
-            Registry::get<DeviceController>().setMainMode(QStringLiteral("00"));
+        if (step.route.startsWith(QLatin1String("notice:"))) {
+            shown = tour::showDeviceModeNotice(m_router, m_shell, step.route.section(QLatin1Char(':'), 1));
         } else if (step.route.startsWith(QLatin1String("datalogging:"))) {
             shown = tour::showDataLoggingStep(m_router, step.route.section(QLatin1Char(':'), 1));
         } else if (step.route.startsWith(QLatin1String("dialog:"))) {
@@ -247,7 +261,11 @@ int main(int argc, char **argv)
         return 2;
     }
     QDir().mkpath(args[2]);
-    QTemporaryDir home;
+    // The user's folders: a fixed place when the script gives one (the file
+    // dialogs show its path), else a fresh temporary folder.
+    QTemporaryDir temporaryHome;
+    const QString homePath = qEnvironmentVariableIsSet("BRENLOW_TOUR_HOME") ? qEnvironmentVariable("BRENLOW_TOUR_HOME")
+                                                                            : temporaryHome.path();
 
     Registry registry;
     CompositionParts parts;
@@ -260,10 +278,13 @@ int main(int argc, char **argv)
     bleCentral = &central;
 #endif
     parts.bleCentral = bleCentral;
-    parts.shellServices = [&home] {
+    parts.shellServices = [&homePath] {
         // The tour's own folders in place of the user's.
-        Registry::put<Locations>(std::make_unique<TourLocations>(home.path()));
+        Registry::put<Locations>(std::make_unique<TourLocations>(homePath));
         tour::installPicturePicker();
+        // The tour's desktop asks for no animations: the tiles stand still,
+        // so that every run takes the same pictures.
+        Registry::create<PlatformMotion>().setReduceAnimations(true);
         installShellServices();
     };
     composeApplication(std::move(parts));
@@ -283,7 +304,7 @@ int main(int argc, char **argv)
     window.setWindowState(Qt::WindowNoState);
     window.resize(kWindowMinimumSize);
 
-    const QString plans = QDir(home.path()).filePath(QStringLiteral("Documents/Corbanel/Brenlow/Control/en/Lesson plans"));
+    const QString plans = QDir(homePath).filePath(QStringLiteral("Documents/Corbanel/Brenlow/Control/en/Lesson plans"));
     QDir().mkpath(plans);
     PdfController::to().setPdfPath(sampleLessonPlan(plans));
 

@@ -6,6 +6,8 @@
 #include "PdfTour.h"
 #include "ServiceTour.h"
 
+#include "device/DeviceController.h"
+
 #include <QString>
 
 #include <functional>
@@ -29,6 +31,17 @@ struct TourStep {
     bool grabScreen = false;
 };
 
+// The sensing page once the device's first readings have come.
+inline void sensingReadings(QWidget *)
+{
+    waitFor("the first readings", [] {
+        for (const SensorData &sensor : DeviceController::to().sensorsData())
+            if (sensor.value && *sensor.value != 0)
+                return true;
+        return false;
+    });
+}
+
 // The live-sensing pages and dialogs (SensingTourSteps.h).
 void appendSensingTourSteps(std::vector<TourStep> &steps);
 // The Control page's states (ControlTour.h).
@@ -45,18 +58,18 @@ inline std::vector<TourStep> tourSteps()
         {"science", "/ScienceNavigationView"},
         {"engineering", "/EngineeringNavigationView"},
         {"art-section", "/ArtNavigationView"},
-        {"sensing", "/Sensing"},
+        // Once the device's first readings have come.
+        {"sensing", "/Sensing", "en", sensingReadings, 2500},
         {"datalogging", "/DataLoggingView"},
         {"control", "/Control"},
         {"art", "/Art"},
         {"composer", "/ComposerView"},
-        // The coding page's first opening of the run: the loader while the block page loads.
-        {"coding-loader", "/CodingView", "en", {}, 150},
         {"coding", "/CodingView", "en", codingReady},
         {"management-command", "/ManagementCommand"},
         {"serial-number", "/SerialNumber"},
         {"pdf", "/Pdf"},
         {"pdf-zoomed", "/Pdf", "en", pdfZoomed, 600},
+        // Record while the device runs its control rules: they must stop first.
         {"stop-notice", "notice:stop"},
         {"home-arabic", "/", "ar"},
         {"pdf-arabic", "/Pdf", "ar"},
@@ -83,7 +96,7 @@ inline std::vector<TourStep> tourSteps()
         {"device-list-connected", "dialog:device-list-connected"},
         {"composer-melody", "/ComposerView", "en", composerMelody},
         {"composer-second-page", "/ComposerView", "en", composerSecondPage},
-        {"composer-playing", "/ComposerView", "en", composerPlaying},
+        {"composer-playing", "/ComposerView", "en", composerPlaying, 30},
         {"composer-files-menu", "/ComposerView", "en", composerMenu},
         {"composer-arabic", "/ComposerView", "ar", composerMelody},
         // The data-logging tools' dialogs and the statistics popup.
@@ -105,10 +118,9 @@ inline std::vector<TourStep> tourSteps()
         {"art-frame-menu", "/Art", "en", artFrameMenu},
         {"art-canvas-popup", "/Art", "en", artCanvasPopup},
         {"art-color-dialog", "/Art", "en", artColorDialog},
-        {"art-download-first-opening", "/Art", "en", artDownloadFirstOpening, 900},
-        {"art-download-reading", "/Art", "en", artDownloadReading},
-        {"art-download-list", "/Art", "en", artDownloadList},
-        {"art-upload", "/Art", "en", artUpload},
+        // An upload on its way; the dialog of what the device then keeps.
+        {"art-upload", "/Art", "en", artUpload, 50},
+        {"art-download-list", "/Art", "en", artDownloadList, 600},
         {"art-arabic", "/Art", "ar", artSelection},
         // The data-logging views beside each other, the column notes and the set-up and legend dialogs.
         {"datalogging-line-split", "datalogging:line-split"},
@@ -117,14 +129,15 @@ inline std::vector<TourStep> tourSteps()
         {"datalogging-legend", "datalogging:legend"},
         {"datalogging-legend-colours", "datalogging:legend-colours"},
         // The coding page: blocks, Python and both; the Files menu over the
-        // page's picture; an upload; an error report; both in Arabic.
+        // page's picture; both in Arabic; an upload; an error report.
         {"coding-blocks", "/CodingView", "en", codingBlockly, 3500},
         {"coding-python", "/CodingView", "en", codingPython, 3500},
         {"coding-both", "/CodingView", "en", codingBoth, 3500},
         {"coding-files-menu", "/CodingView", "en", codingMenu, 3500},
-        {"coding-upload", "/CodingView", "en", codingUpload, 30},
-        {"coding-traceback", "/CodingView", "en", codingTraceback, 3500},
         {"coding-both-arabic", "/CodingView", "ar", codingBoth, 3500},
+        // Uploaded programs last: the device keeps them, and Play and Stop are offered from then on.
+        {"coding-upload", "/CodingView", "en", codingUpload, 30},
+        {"coding-traceback", "/CodingView", "en", codingTraceback, 1500},
     };
     appendSensingTourSteps(steps);
     appendControlTourSteps(steps);
@@ -144,6 +157,15 @@ inline std::vector<TourStep> tourSteps()
         {"device-list-failed", "dialog:device-list-failed"},
         {"coding-running", "/CodingView", "en", codingRunning},
         {"serial-number-flashed", "/SerialNumber", "en", serialNumberFlashed},
+        // Hebrew: the table and the column chart, the Files menu.
+        {"datalogging-table-hebrew", "datalogging:Table", "he"},
+        {"datalogging-bars-hebrew", "datalogging:Bars", "he"},
+        {"datalogging-files-hebrew", "datalogging:files", "he"},
+        // The desktop's open and save dialogs in Greek and in Hebrew (whole screen: a window of their own).
+        {"datalogging-open-dialog-greek", "datalogging:open-dialog", "el", {}, 900, true},
+        {"datalogging-save-dialog-greek", "datalogging:save-dialog", "el", {}, 900, true},
+        {"datalogging-open-dialog-hebrew", "datalogging:open-dialog", "he", {}, 900, true},
+        {"datalogging-save-dialog-hebrew", "datalogging:save-dialog", "he", {}, 900, true},
     };
     steps.insert(steps.end(), more.begin(), more.end());
     return steps;

@@ -2,6 +2,7 @@
 
 #include "shell/widgets/A11y.h"
 #include "shell/widgets/LottieButton.h"
+#include "shell/widgets/PlatformMotion.h"
 #include "shell/widgets/SizedImageFromBase64.h"
 
 #include "core/Registry.h"
@@ -26,7 +27,8 @@ namespace brenlow {
 
 namespace {
 
-// Three dots rising in turn: the search is running.
+// Three dots rising in turn: the search is running (at rest where the
+// desktop asks for no animations).
 class WaveIndicator : public QWidget {
 public:
     explicit WaveIndicator(QWidget *parent) : QWidget(parent)
@@ -37,6 +39,9 @@ public:
             m_phase = (m_phase + 1) % 30;
             update();
         });
+        // Where the desktop asks for no animations the dots stand still.
+        if (const auto *motion = PlatformMotion::find(); motion && motion->reduceAnimations())
+            return;
         m_tick.start(40);
     }
     void paintEvent(QPaintEvent *) override
@@ -53,7 +58,7 @@ public:
     }
 
 private:
-    QTimer m_tick;
+    QTimer m_tick{this};
     int m_phase = 0;
 };
 
