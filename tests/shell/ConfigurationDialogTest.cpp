@@ -549,7 +549,7 @@ TEST_F(ConfigurationDialogTest, RightToLeftAChosenTimeReadsAlikeInTheFieldAndIts
     struct Case {
         const char *code, *field, *entry;
     };
-    for (const Case &c : {Case{"he", "ConfigurationAutoOff", "10 דק'"}, Case{"ar", "ConfigurationAutoOff", "10 دقيقة"},
+    for (const Case &c : {Case{"he", "ConfigurationAutoOff", "10 דק'"}, Case{"ar", "ConfigurationAutoOff", "10 دقائق"},
                           Case{"ar", "ConfigurationBarDisplayRate", "3 ث"}}) {
         SCOPED_TRACE(std::string(c.code) + " " + c.entry);
         landing->setLanguage(c.code);
