@@ -17,11 +17,20 @@ RequestQueue::~RequestQueue() { clear(); }
 
 bool RequestQueue::write(const Request &request)
 {
-    if (!m_device.needGetResponse())
-        return Helpers::writeAwaitingReply(request);
+    // The awaited request asked again (a watchdog, a damaged reply) takes the
+    // wait's place at once: it takes no other request's resends.
+    const bool again = request.text == m_awaited.text && request.isAscii == m_awaited.isAscii;
+    if (!m_device.needGetResponse() || again)
+        return writeNow(request);
     // Written now, it would take the awaited request's resends away.
     enqueue(request);
     return true;
+}
+
+bool RequestQueue::writeNow(const Request &request)
+{
+    m_awaited = request;
+    return Helpers::writeAwaitingReply(request);
 }
 
 bool RequestQueue::send(const QList<Request> &requests)
@@ -69,6 +78,7 @@ void RequestQueue::waitEnded()
 void RequestQueue::clear()
 {
     m_pending.clear();
+    m_awaited = {};
     if (m_turn == Scheduler::kNoTimer)
         return;
     if (auto *scheduler = Registry::find<Scheduler>())
@@ -87,7 +97,7 @@ void RequestQueue::sendNext()
 bool RequestQueue::writeFirst()
 {
     const Request next = m_pending.takeFirst();
-    Helpers::writeAwaitingReply(next);
+    writeNow(next);
     if (m_device.needGetResponse())
         return true;
     // Not sent: no wait was armed, so nothing would ever send the rest.

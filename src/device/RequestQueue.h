@@ -32,7 +32,8 @@ public:
     // One request (Helpers::writeValue with its response timer): written now
     // when no reply is awaited, so that a reply's handler that asks for
     // something of its own is answered before the requests still waiting their
-    // turn; otherwise it waits its turn. False when it could not be sent.
+    // turn, or when it is the awaited request asked again; otherwise it waits
+    // its turn. False when it could not be sent.
     bool write(const Request &request);
 
     // Requests sent one after another: the first goes out now unless earlier
@@ -58,11 +59,13 @@ private:
     // Queued unless the same request already waits its turn (a poll repeated
     // while the device is silent is asked for once).
     void enqueue(const Request &request);
+    bool writeNow(const Request &request);
     void sendNext();
     bool writeFirst();
 
     DeviceController &m_device;
     QList<Request> m_pending;
+    Request m_awaited{QString(), 0}; // the last written
     Scheduler::TimerId m_turn = Scheduler::kNoTimer;
 };
 

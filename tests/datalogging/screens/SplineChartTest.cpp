@@ -494,7 +494,7 @@ TEST_F(SplineChartTest, ZoomingOutStopsAtTheWholeExperimentOnBothAxes)
 // the decimals its step needs to read as its tick.
 TEST_F(SplineChartTest, EveryZoomDownToTheDeepestNumbersBothAxes)
 {
-    samples(700);
+    samples(100); // the deepest zoom shows a second of it
     auto &c = chart();
     settle();
     QCustomPlot *plot = c.plot();
