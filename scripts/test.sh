@@ -57,19 +57,64 @@ skipped_cases() {
     /^\[  SKIPPED \] [^ ]+ \([0-9]+ ms\)$/ { print $4 ": " reason; reason = ""; want = 0 }
   ' "$1" | sort -u
 }
+# What scripts/deps.sh installs that a case skips without: the reason the case
+# gives, then the package. Where the package is installed, such a skip is a fault.
+setup_skips=(
+  "no SoundFont installed|timgm6mb-soundfont"
+)
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 # skips LANE TREE: after a ctest run in TREE, says how many cases it skipped and
 # why; fails when one skipped for want of root or a mount namespace (the reason
-# each such test gives) although both are here.
+# each such test gives) although both are here, or for want of something the
+# set-up installed (setup_skips).
 skips() {
-  local lane=$1 log="$2/Testing/Temporary/LastTest.log" skipped
+  local lane=$1 log="$2/Testing/Temporary/LastTest.log" skipped status=0 entry
   [ -f "$log" ] || { echo "$lane: no test log in $2" >&2; return 1; }
   skipped=$(skipped_cases "$log")
   echo "$lane: $(grep -c . <<<"$skipped" || true) cases skipped"
   [ -z "$skipped" ] || sed 's/^/  /' <<<"$skipped"
   if [ "$simulators_run" -eq 1 ] && grep -q 'mount namespace' <<<"$skipped"; then
     echo "$lane: cases that need root and a mount namespace skipped, although both are here" >&2
-    return 1
+    status=1
   fi
+  for entry in "${setup_skips[@]}"; do
+    if grep -qF -- "${entry%%|*}" <<<"$skipped" && installed "${entry#*|}"; then
+      echo "$lane: cases skipped with \"${entry%%|*}\", although the set-up installed ${entry#*|}" >&2
+      status=1
+    fi
+  done
+  return "$status"
+}
+
+# ran_tests OUTPUT: how many tests a ctest run (its output in the file OUTPUT)
+# ran: every result line but those of tests it did not run (disabled, no
+# executable, skipped by ctest itself).
+ran_tests() {
+  grep -E '^ *[0-9]+/[0-9]+ +Test +#[0-9]+: ' "$1" | grep -cvE '\*\*\*(Not Run|Skipped)|Not Run \(Disabled\)' || true
+}
+# listed_tests TREE ARGS...: how many tests `ctest -N` lists for the same selection.
+listed_tests() {
+  local tree=$1
+  shift
+  ctest --test-dir "$tree" -N "$@" | sed -n 's/^Total Tests: \([0-9][0-9]*\)$/\1/p'
+}
+# counted_ctest LANE TREE ARGS...: one ctest run in TREE (ARGS: its options and
+# selection), its output shown as it comes. It fails when the selection matches
+# no test, and when it ran fewer tests than it lists: a guard that ran nothing
+# passes nothing.
+counted_ctest() {
+  local lane=$1 tree=$2 out status=0 ran listed
+  shift 2
+  out=$(mktemp -p "$work" ctest.XXXXXX)
+  ctest --test-dir "$tree" --no-tests=error "$@" 2>&1 | tee "$out" || status=$?
+  ran=$(ran_tests "$out")
+  listed=$(listed_tests "$tree" "$@")
+  echo "$lane: ran $ran of the ${listed:-?} tests listed"
+  if [ -z "$listed" ] || [ "$ran" -lt "$listed" ]; then
+    echo "$lane: ran fewer tests than it lists" >&2
+    status=1
+  fi
+  return "$status"
 }
 
 build() {
@@ -85,9 +130,10 @@ build() {
 web_cases='^(BlockPage\.|Share/BlockPageLanguages\.|AppLibrary\.|CodingPageSim\.)'
 tests() {
   local status=0
-  ctest --test-dir "$root/build" --output-on-failure -j "$jobs" --timeout 600 -R "$web_cases" || status=$?
+  counted_ctest "the web engine cases" "$root/build" --output-on-failure -j "$jobs" --timeout 600 -R "$web_cases" ||
+    status=$?
   skips "the web engine cases" "$root/build" || status=1
-  ctest --test-dir "$root/build" --output-on-failure -j "$jobs" --timeout 600 -L unit || status=$?
+  counted_ctest "the unit tests" "$root/build" --output-on-failure -j "$jobs" --timeout 600 -L unit || status=$?
   skips "the unit tests" "$root/build" || status=1
   echo "in the normal tree: $(ctest --test-dir "$root/build" -N -R "$web_cases" | grep -c 'Test *#') web engine cases and $(ctest --test-dir "$root/build" -N -L unit | grep -c 'Test *#') unit tests"
   return "$status"
@@ -158,7 +204,7 @@ sanitizer_tests() {
   local status=0
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     LSAN_OPTIONS="suppressions=$root/tests/support/leak-suppressions.txt:print_suppressions=0" \
-    ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" --timeout 900 || status=$?
+    counted_ctest "under the sanitizers" "$root/build-asan" --output-on-failure -j "$jobs" --timeout 900 || status=$?
   skips "under the sanitizers" "$root/build-asan" || status=1
   echo "under the sanitizers: $(ctest --test-dir "$root/build-asan" -N -L ui | grep -c 'Test *#') screen test processes and $(ctest --test-dir "$root/build-asan" -N -L integration | grep -c 'Test *#') simulator, link and file system test processes"
   return "$status"

@@ -177,7 +177,7 @@ public:
     void setTryResponseCounterPython(int count);
     void startResponseTimer(const QString &text, int durationTimer = 400);
     void stopResponseTimer();
-    // The requests sent one after another (Helpers::writeValuesInTurn).
+    // Every request that awaits a reply, one at a time (Helpers::writeValue).
     RequestQueue &requestQueue() { return m_requestQueue; }
 
     // ---- the "deviceController" half of experiment files ----

@@ -15,6 +15,24 @@ namespace brenlow {
 
 RequestQueue::~RequestQueue() { clear(); }
 
+bool RequestQueue::write(const Request &request)
+{
+    // The awaited request asked again (a watchdog, a damaged reply) takes the
+    // wait's place at once: it takes no other request's resends.
+    const bool again = request.text == m_awaited.text && request.isAscii == m_awaited.isAscii;
+    if (!m_device.needGetResponse() || again)
+        return writeNow(request);
+    // Written now, it would take the awaited request's resends away.
+    enqueue(request);
+    return true;
+}
+
+bool RequestQueue::writeNow(const Request &request)
+{
+    m_awaited = request;
+    return Helpers::writeAwaitingReply(request);
+}
+
 bool RequestQueue::send(const QList<Request> &requests)
 {
     if (requests.isEmpty())
@@ -22,15 +40,26 @@ bool RequestQueue::send(const QList<Request> &requests)
     // The request being awaited waits too: written now, this one would take
     // its resends away.
     const bool waiting = !m_pending.isEmpty() || m_device.needGetResponse();
-    for (const Request &request : requests) {
-        const bool queued = std::any_of(m_pending.cbegin(), m_pending.cend(),
-                                        [&](const Request &p) { return p.text == request.text; });
-        if (!queued)
-            m_pending.append(request);
-    }
+    for (const Request &request : requests)
+        enqueue(request);
     if (waiting)
         return true;
     return writeFirst();
+}
+
+void RequestQueue::enqueue(const Request &request)
+{
+    const bool queued = std::any_of(m_pending.cbegin(), m_pending.cend(), [&](const Request &p) {
+        return p.text == request.text && p.isAscii == request.isAscii;
+    });
+    if (!queued)
+        m_pending.append(request);
+}
+
+bool RequestQueue::holds(const QString &prefix) const
+{
+    return std::any_of(m_pending.cbegin(), m_pending.cend(),
+                       [&](const Request &p) { return p.text.startsWith(prefix, Qt::CaseInsensitive); });
 }
 
 void RequestQueue::waitEnded()
@@ -49,6 +78,7 @@ void RequestQueue::waitEnded()
 void RequestQueue::clear()
 {
     m_pending.clear();
+    m_awaited = {};
     if (m_turn == Scheduler::kNoTimer)
         return;
     if (auto *scheduler = Registry::find<Scheduler>())
@@ -67,7 +97,7 @@ void RequestQueue::sendNext()
 bool RequestQueue::writeFirst()
 {
     const Request next = m_pending.takeFirst();
-    Helpers::writeValue(next.text, next.durationTimer);
+    writeNow(next);
     if (m_device.needGetResponse())
         return true;
     // Not sent: no wait was armed, so nothing would ever send the rest.

@@ -37,6 +37,24 @@ DeviceLink *currentLink()
     return device->connectionType() == ConnectionType::kBle ? links->ble : links->usb;
 }
 
+// The link to write `text` to, or null (logged) when it cannot be sent.
+DeviceLink *linkFor(const QString &text, bool isAscii)
+{
+    auto *device = Registry::find<DeviceController>();
+    if (!device || device->deviceId().isEmpty()) {
+        qCInfo(lcSend).noquote() << "not sent, no device connected:" << text;
+        return nullptr;
+    }
+    if (!isAscii && !Hex::isHex(text)) {
+        qCWarning(lcSend).noquote() << "not sent, not whole hex bytes:" << text;
+        return nullptr;
+    }
+    DeviceLink *link = currentLink();
+    if (!link)
+        qCWarning(lcSend).noquote() << "not sent, no link for" << device->connectionType() << ":" << text;
+    return link;
+}
+
 } // namespace
 
 bool sendThroughTransport(const QString &text, bool isAscii)
@@ -49,23 +67,21 @@ bool sendThroughTransport(const QString &text, bool isAscii)
 
 bool writeValue(const QString &text, int durationTimer, bool isAscii, bool responseTimerActive)
 {
-    auto *device = Registry::find<DeviceController>();
-    if (!device || device->deviceId().isEmpty()) {
-        qCInfo(lcSend).noquote() << "not sent, no device connected:" << text;
+    DeviceLink *link = linkFor(text, isAscii);
+    if (!link)
         return false;
-    }
-    if (!isAscii && !Hex::isHex(text)) {
-        qCWarning(lcSend).noquote() << "not sent, not whole hex bytes:" << text;
-        return false;
-    }
-    DeviceLink *link = currentLink();
-    if (!link) {
-        qCWarning(lcSend).noquote() << "not sent, no link for" << device->connectionType() << ":" << text;
-        return false;
-    }
-    const bool written = link->writeValue(text, isAscii);
     if (responseTimerActive)
-        device->startResponseTimer(text, durationTimer);
+        return DeviceController::to().requestQueue().write({text, durationTimer, isAscii});
+    return link->writeValue(text, isAscii);
+}
+
+bool writeAwaitingReply(const RequestQueue::Request &request)
+{
+    DeviceLink *link = linkFor(request.text, request.isAscii);
+    if (!link)
+        return false;
+    const bool written = link->writeValue(request.text, request.isAscii);
+    DeviceController::to().startResponseTimer(request.text, request.durationTimer);
     return written;
 }
 

@@ -14,10 +14,17 @@ inline constexpr int kDefaultResponseTimerMs = 400;
 
 // The one way to send a command: over the link of the current connection, and,
 // unless told otherwise, with the response timer that resends it until any reply
-// arrives. False (nothing written, no timer) when no device is connected or when
-// the text is not whole hex bytes (with isAscii false).
+// arrives. A command with the timer goes through the request queue: while the
+// reply to another is awaited it waits its turn (true: it will go). False
+// (nothing written, no timer) when no device is connected or when the text is
+// not whole hex bytes (with isAscii false).
 bool writeValue(const QString &text, int durationTimer = kDefaultResponseTimerMs, bool isAscii = false,
                 bool responseTimerActive = true);
+
+// Writes a request now and arms the response timer for it: the request queue's
+// own write, when the request's turn has come (everything else goes through
+// writeValue).
+bool writeAwaitingReply(const RequestQueue::Request &request);
 
 // Sends several requests one at a time, each through writeValue with its
 // response timer: the next goes out once the wait for the one before has ended,

@@ -111,8 +111,10 @@ TEST_F(Download, ANormalDownloadBecomesSampleRows)
     const QString setup = *SenderParser::withChecksum("471411" + QString("00000003") + "02" + "02" + QString(18, '0'));
     scheduler->advance(50);
     EXPECT_EQ(usb.frames.count(setup), 1);
-    scheduler->advance(100);
-    EXPECT_EQ(usb.frames.count(setup), 2) << "the set-up command again after the rows";
+    // The device answers the set-up with its status, read once the rows are in.
+    feed(StatusFields().frame());
+    scheduler->advance(300);
+    EXPECT_EQ(usb.frames.count(setup), 2) << "the set-up command again after the rows, once the first is answered";
     scheduler->advance(1000);
 
     ASSERT_EQ(device->onlineData().size(), 300);
@@ -165,7 +167,9 @@ TEST_F(Download, DuplicateAndCorruptPackets)
     EXPECT_EQ(usb.frames.last(), frame(Command::DOWNLOADING_PREVIOUS_PACKET));
     feed(packets[1]);
     feed(packets[2]);
-    scheduler->advance(1000);
+    // The set-up command, sent twice after the rows, goes unanswered: each
+    // gives up in its turn.
+    scheduler->advance(6000);
     ASSERT_EQ(device->onlineData().size(), 500);
     const auto before = usb.frames.size();
     feed(packets[2]);

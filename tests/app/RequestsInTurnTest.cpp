@@ -83,4 +83,47 @@ TEST_F(RequestsAfterAnAcknowledgement, TheSecondGoesAfterTheFirstReplyAndKeepsIt
     }
 }
 
+
+// An upload started while the art page's status request is awaited: its first
+// packet waits for that reply, so a lost reply is asked for again, and the
+// status that comes is not taken for the packet's answer.
+TEST_F(RequestsAfterAnAcknowledgement, AnUploadPacketWaitsForTheStatusRequestBeforeIt)
+{
+    connectUsb();
+    device->setInfoAnimationsMemory(QString(60, QLatin1Char('0'))); // the map is known: only the status is asked
+    ArtDeviceTransfer().requestStatusAndMemoryIfNeeded();
+    const QString status = frame(Command::GET_STATUS);
+    ASSERT_EQ(usb.frames, QStringList{status});
+
+    art->resetFramesList_zero();
+    art->addFrameToFinishListByFrame(ArtFrames::blankFrame());
+    ArtDeviceTransfer().sendAnimationToDevice();
+    ASSERT_TRUE(art->isOnUpload());
+    EXPECT_EQ(usb.frames, QStringList{status}) << "the upload packet waits for the status request's reply";
+
+    // The status reply is lost: the status request is asked for again.
+    scheduler->advance(Helpers::kDefaultResponseTimerMs);
+    EXPECT_EQ(usb.frames, QStringList(2, status));
+
+    usb.frames.clear();
+    feed(StatusFields().frame());
+    scheduler->runDue();
+    ASSERT_EQ(usb.frames.size(), 1);
+    const QString packet = usb.frames.first();
+    EXPECT_TRUE(packet.startsWith(Command::prefix(Command::SEND_ANIMATION_TO_VELMORA))) << "then the upload packet goes";
+    EXPECT_TRUE(art->isOnUpload()) << "the status answered the request before the packet, not the packet";
+    scheduler->advance(ArtDeviceTransfer::kUploadPacketResponseTimerMs);
+    EXPECT_EQ(usb.frames, QStringList(2, packet)) << "with resends of its own";
+
+    // The device takes every packet: the upload ends whole.
+    StatusFields taken;
+    taken.eventCode = "71";
+    for (int reply = 0; art->isOnUpload() && reply < 100; ++reply) {
+        feed(taken.frame());
+        scheduler->runDue();
+    }
+    EXPECT_FALSE(art->isOnUpload());
+    EXPECT_FALSE(art->uploadRefused());
+}
+
 } // namespace

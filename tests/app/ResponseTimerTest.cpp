@@ -49,6 +49,7 @@ TEST_F(ResponseTimerTimeline, CodingResendsKeepTheirAsciiFlag)
     Helpers::writeValue("import velmora", 400, true);
     scheduler->advance(400);
     EXPECT_EQ(ble.frames.last(), "ascii:import velmora") << "text outside hex goes as characters";
+    feed(reply("6d" + QString(12, '0'))); // answered: the next goes at once
     Helpers::writeValue("0D");
     scheduler->advance(400);
     EXPECT_EQ(ble.frames.last(), "0d");

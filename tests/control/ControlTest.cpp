@@ -86,6 +86,7 @@ TEST_F(ControlTest, IfRowsOnTheWire)
         EXPECT_EQ(sent[0], QString::fromLatin1(c.frame));
         EXPECT_EQ(ControlController::to().pendingConditionsEcho.sent, sent[0].mid(6).chopped(2));
         control->uploadWait.cancel();
+        scheduler->advance(1); // the device answers before the next
     }
     EXPECT_TRUE(messages.isEmpty());
 }
@@ -112,6 +113,7 @@ TEST_F(ControlTest, ThenRowsOnTheWire)
         ControlView::writeOutputs();
         EXPECT_EQ(takeWritten(), QStringList{QString::fromLatin1(c.frame)});
         control->uploadWait.cancel();
+        scheduler->advance(1); // the device answers before the next
     }
 }
 
@@ -122,10 +124,12 @@ TEST_F(ControlTest, PlayChainsTheTwoEchoesAndStarts)
     ControlView::play();
     const QStringList conditions = takeWritten();
     EXPECT_EQ(conditions, QStringList{"4714660ba3330064012ccd"});
-    // Letter case aside, the echo matches.
+    // Letter case aside, the echo matches (it arrives 1 ms later).
+    scheduler->advance(1);
     Velmora::setSensorCondition(QStringLiteral("0BA3330064012C"));
     const QStringList outputs = takeWritten();
     EXPECT_EQ(outputs, QStringList{"47146709b200003b48"});
+    scheduler->advance(1);
     Velmora::setOutputs(QStringLiteral("09b200003b"));
     EXPECT_EQ(takeWritten(), QStringList{"47146a3b"});
     EXPECT_TRUE(ControlController::to().pendingConditionsEcho.isEmpty());
@@ -133,8 +137,10 @@ TEST_F(ControlTest, PlayChainsTheTwoEchoesAndStarts)
     EXPECT_TRUE(control->pendingOutputsEcho.echoed.isEmpty());
 
     // An echo that differs ends the upload quietly.
+    scheduler->advance(1); // the start is answered
     ControlView::play();
-    takeWritten();
+    EXPECT_EQ(takeWritten(), QStringList{"4714660ba3330064012ccd"});
+    scheduler->advance(1);
     Velmora::setSensorCondition(QStringLiteral("00"));
     EXPECT_TRUE(takeWritten().isEmpty());
     EXPECT_FALSE(control->uploadWait.isWaiting());
@@ -386,6 +392,7 @@ TEST_F(ControlTest, StopFirstNoticeNamesAndStopsTheDevicesWork)
     Helpers::stopAction();
     EXPECT_FALSE(control->notice().isShown());
     EXPECT_EQ(takeWritten(), QStringList{"47146b3a"});
+    scheduler->advance(1); // answered
 
     device->setMainMode(QStringLiteral("01"));
     Helpers::stopAction();

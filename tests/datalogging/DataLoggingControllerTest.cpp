@@ -272,6 +272,7 @@ TEST_F(DataLoggingTest, StartClearsTheToolsAndShowsColumnsAtTheManualRate)
     EXPECT_FALSE(dataLogging->barNoteActive());
     EXPECT_TRUE(dataLogging->markAnnotations().isEmpty());
     EXPECT_EQ(dataLogging->loggingChartTitle(), "kept");
+    scheduler->advance(1); // the device answers the start
 
     DataLoggingView::generalFunctions(QStringLiteral("stop"));
     EXPECT_EQ(takeWritten(), QStringList{withCs("471433")});

@@ -10,6 +10,7 @@
 #include "datalogging/chart/StrokeOutline.h"
 #include "datalogging/chart/TimeAxisRules.h"
 #include "datalogging/chart/ViewSpan.h"
+#include "datalogging/chart/AxisSteps.h"
 #include "datalogging/model/SeriesController.h"
 #include "protocol/Rate.h"
 
@@ -340,6 +341,54 @@ TEST(ViewSpanRule, AViewStaysWithinTheWholeSpan)
         EXPECT_NEAR(held.lower, c.held.lower, 1e-9) << c.what;
         EXPECT_NEAR(held.upper, c.held.upper, 1e-9) << c.what;
     }
+}
+
+TEST(AxisStepRule, TheAxisOwnStepWhileTwoFitElseARoundFinerOneWithItsDecimals)
+{
+    const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char *what;
+        double own;
+        int ownDecimals;
+        double visible;
+        AxisStep step;
+    } cases[] = {
+        {"two of its own fit", 10, 1, 20, {10, 1}},
+        {"its own needs more decimals", 30.25, 0, 121, {30.25, 2}},
+        {"the value axis' fifth, decimals to match", 0.2, 0, 1, {0.2, 1}},
+        {"zoomed past two of its own", 25, 0, 40, {10, 0}},
+        {"a hundredth of the whole", 50, 1, 7, {2, 1}},
+        {"below one", 20, 0, 0.8, {0.2, 1}},
+        {"far below one", 1, 1, 0.0123, {0.002, 3}},
+        {"a step of five", 100, 0, 16, {5, 0}},
+        {"no own step", 0, 1, 9, {2, 1}},
+        {"an own step that is not a number", nan, 0, 9, {2, 0}},
+        {"no view: its own step", 25, 0, nan, {25, 0}},
+        {"an endless view: its own step", 0.5, 0, inf, {0.5, 1}},
+    };
+    for (const auto &c : cases) {
+        const AxisStep got = AxisStep::forView(c.own, c.ownDecimals, c.visible);
+        EXPECT_NEAR(got.step, c.step.step, 1e-12) << c.what;
+        EXPECT_EQ(got.decimals, c.step.decimals) << c.what;
+    }
+    EXPECT_EQ(AxisStep::decimalsFor(1.0 / 3, 0), 3) << "a third: enough to set its multiples apart";
+    EXPECT_EQ(AxisStep::decimalsFor(0.1, 0), 1);
+    EXPECT_EQ(AxisStep::decimalsFor(5, 1), 1) << "never fewer than the axis' own";
+    EXPECT_EQ(AxisStep::decimalsFor(1e-5, 0), 5);
+
+    // Wherever a view lies and however narrow, at least two multiples of the
+    // step fall in it, and each is written as itself.
+    for (double visible = 1e-4; visible < 1e5; visible *= 1.37)
+        for (const double lower : {-visible * 3.3, 0.0, 0.1234567, 17.5, 987.654}) {
+            const AxisStep got = AxisStep::forView(25, 1, visible);
+            const double first = std::ceil(lower / got.step), last = std::floor((lower + visible) / got.step);
+            EXPECT_GE(last - first + 1, 2) << "view " << visible << " from " << lower;
+            for (double k = first; k <= last; ++k) {
+                const double tick = k * got.step;
+                EXPECT_NEAR(QString::number(tick, 'f', got.decimals).toDouble(), tick, 1e-3 * got.step)
+                    << "view " << visible << " tick " << tick;
+            }
+        }
 }
 
 TEST(ColumnLabelsRule, EachLabelAtItsOwnColumnsValueEndOrLeftOut)

@@ -111,4 +111,32 @@ TEST_F(RequestsInTurn, ALinkLossDropsWhatWaits)
     EXPECT_EQ(usb.frames, QStringList{first});
 }
 
+
+TEST_F(RequestsInTurn, EveryRequestAwaitingAReplyTakesItsTurn)
+{
+    // Written one after another with their response timers, as the modes write
+    // them; a poll asked again while it still waits its turn is queued once.
+    ASSERT_TRUE(Helpers::writeValue(first));
+    for (int poll = 0; poll < 3; ++poll)
+        ASSERT_TRUE(Helpers::writeValue(second, kSecondPeriodMs));
+    EXPECT_EQ(usb.frames, QStringList{first}) << "the others wait while the first is awaited";
+    scheduler->advance(400);
+    EXPECT_EQ(usb.frames, QStringList(2, first)) << "the first keeps its resends";
+
+    usb.frames.clear();
+    answer();
+    scheduler->runDue();
+    EXPECT_EQ(usb.frames, QStringList{second});
+    scheduler->advance(kSecondPeriodMs);
+    EXPECT_EQ(usb.frames, QStringList(2, second)) << "with resends of its own";
+    answer();
+    scheduler->advance(10'000);
+    EXPECT_EQ(usb.frames, QStringList(2, second)) << "asked for once";
+
+    // Without a response timer nothing waits: nothing is awaited for it.
+    ASSERT_TRUE(Helpers::writeValue(first));
+    ASSERT_TRUE(Helpers::writeValue(second, kSecondPeriodMs, false, false));
+    EXPECT_EQ(usb.frames.mid(2), (QStringList{first, second}));
+}
+
 } // namespace

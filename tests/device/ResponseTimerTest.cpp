@@ -49,11 +49,13 @@ TEST_F(ResponseTimerTimeline, ANewCommandRestartsTheCountForItself)
     Helpers::writeValue(frame(Command::GET_STATUS));
     scheduler->advance(1200);
     EXPECT_EQ(device->tryResponseCounter(), 3);
+    // A new command waits for the awaited one, which keeps its count.
     Helpers::writeValue(frame(Command::GET_ALL_SENSORS_ID));
-    EXPECT_EQ(device->tryResponseCounter(), 0);
+    EXPECT_EQ(device->tryResponseCounter(), 3);
     usb.frames.clear();
     scheduler->advance(4000);
-    EXPECT_EQ(usb.frames, QStringList(5, frame(Command::GET_ALL_SENSORS_ID))) << "only the last command is resent";
+    EXPECT_EQ(usb.frames, QStringList(2, frame(Command::GET_STATUS)) + QStringList(6, frame(Command::GET_ALL_SENSORS_ID)))
+        << "the first ends its resends, then the new one goes with its own";
 }
 
 TEST_F(ResponseTimerTimeline, DownloadPacketRecovery)

@@ -40,6 +40,7 @@ TEST_F(SendPath, WritesGoToTheLinkOfTheConnection)
     EXPECT_TRUE(Helpers::writeValue("print(1)", 400, true, false)) << "program text goes as it is";
     EXPECT_EQ(usb.frames.size(), 2);
 
+    feed(reply("6d" + QString(12, '0'))); // answered: the next goes at once
     device->setDevice("A1", "Velmora", "BLE");
     Helpers::writeValue(frame(Command::GET_ALL_SENSORS_ID));
     EXPECT_EQ(ble.frames, QStringList{"4714aafb"});

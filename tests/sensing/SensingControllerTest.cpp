@@ -53,10 +53,12 @@ TEST_F(SensingControllerTest, TickAsksForTheSensorListAndStatusFirstWhileTheList
     scheduler->advance(99);
     EXPECT_TRUE(takeWritten().isEmpty());
     scheduler->advance(1);
-    EXPECT_EQ(takeWritten(), (QStringList{kStatus, kValues}));
+    EXPECT_EQ(takeWritten(), QStringList{kStatus});
+    scheduler->advance(1);
+    EXPECT_EQ(takeWritten(), QStringList{kValues}) << "in its turn, once the status is answered";
 
     device->setSensorsId({54, 21});
-    scheduler->advance(900);
+    scheduler->advance(899);
     EXPECT_EQ(takeWritten(), QStringList{kValues});
     EXPECT_TRUE(sensing->isPolling());
 }

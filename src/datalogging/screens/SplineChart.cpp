@@ -2,6 +2,7 @@
 
 #include "SensorGraph.h"
 #include "SplineAnnotationWidgets.h"
+#include "ViewTicker.h"
 
 #include "core/Registry.h"
 #include "core/Scheduler.h"
@@ -763,10 +764,8 @@ void SplineChart::applyAxes()
     x->setLabel(m_model.xAxisTitle());
     x->setNumberFormat(QStringLiteral("f"));
     x->setNumberPrecision(m_model.xAxisDecimals());
-    auto xTicker = QSharedPointer<QCPAxisTickerFixed>::create();
-    xTicker->setTickStep(m_model.calculateInterval());
-    xTicker->setScaleStrategy(QCPAxisTickerFixed::ssNone);
-    x->setTicker(xTicker);
+    // The interval rules' step, finer where a deep zoom shows less than two of it.
+    x->setTicker(QSharedPointer<ViewTicker>::create(m_model.calculateInterval(), m_model.xAxisDecimals()));
     m_fullXLo = m_dataLogging.lineChartMinimumX();
     m_fullXHi = m_model.calculateMaximum();
     if (!(m_fullXHi > m_fullXLo) || !std::isfinite(m_fullXHi))
@@ -778,10 +777,7 @@ void SplineChart::applyAxes()
     y->setNumberPrecision(m_model.valueAxisDecimals());
     const double lo = m_model.axisMin(), hi = m_model.axisMax();
     const double interval = SplineModel::valueAxisInterval(lo, hi);
-    auto yTicker = QSharedPointer<QCPAxisTickerFixed>::create();
-    yTicker->setTickStep(interval);
-    yTicker->setScaleStrategy(QCPAxisTickerFixed::ssNone);
-    y->setTicker(yTicker);
+    y->setTicker(QSharedPointer<ViewTicker>::create(interval, m_model.valueAxisDecimals()));
     const double pad = m_model.isPlaceholder() ? 0 : interval;
     m_fullYLo = lo - pad;
     m_fullYHi = hi + pad;

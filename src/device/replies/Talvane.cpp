@@ -197,6 +197,9 @@ QCoro::Task<> Talvane::talvaneStatus(QString payload)
     }
     DeviceStatus status = *parsed;
     DeviceController &device = DeviceController::to();
+    // An upload packet still waiting its turn has not been answered: this status
+    // answers the request sent before it.
+    const bool uploadPacketWaits = device.requestQueue().holds(Command::prefix(Command::SEND_ANIMATION_TO_VELMORA));
     auto *dataLogging = DataLoggingHooks::find();
     auto *art = ArtHooks::find();
     auto *serialNumber = Registry::find<SerialNumberController>();
@@ -248,10 +251,10 @@ QCoro::Task<> Talvane::talvaneStatus(QString payload)
     if (status.uploadAck == QLatin1String("00"))
         status.animationSlot = QStringLiteral("-1");
 
-    if (auto *composer = ComposerHooks::find())
+    if (auto *composer = ComposerHooks::find(); composer && !uploadPacketWaits)
         composer->takeUploadStatus();
 
-    if (art)
+    if (art && !uploadPacketWaits)
         art->takeUploadStatus(status);
 
     // "0105" becomes "1.05", "1203" becomes "12.03".

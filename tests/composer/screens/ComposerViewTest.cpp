@@ -414,6 +414,7 @@ TEST_F(ComposerPage, UploadAndDownloadNeedAnIdleDevice)
     EXPECT_EQ(page->uploadCircle()->text(), "0%");
     composer->setPresentUpload(100);
     composer->setIsOnUpload(false);
+    device->setNeedGetResponse(false); // the upload is answered
     click(page->downloadButton());
     settle();
     EXPECT_EQ(takeWritten(), QStringList{withCs("47147280")});

@@ -127,6 +127,7 @@ TEST_F(Download, ClearLastWaitsDownloadingShowsProgressAndGreekIsWider)
 
     // Clear last still acts and asks for the status, as the device does not
     // answer the clear itself; the list waits for the device's confirmation.
+    scheduler->advance(1); // the device has answered what was asked before
     click(d.clearLastButton());
     settle();
     EXPECT_EQ(takeWritten(), (QStringList{withCs("471488"), withCs("471410")}));

@@ -110,11 +110,13 @@ TEST_F(Dialogs, SetupSizeTilesAndToggles)
     click(t83);
     EXPECT_EQ(device->onlineSensorsId(), (QList<qint64>{54, 83}));
     EXPECT_EQ(takeWritten().size(), 1);
+    device->setNeedGetResponse(false); // the device answers each set-up before the next goes
     settle();
     click(named(QStringLiteral("SetupTile83")));
     EXPECT_EQ(device->onlineSensorsId(), (QList<qint64>{54}));
     // Removing the last sensor sends a set-up with no sensor.
     takeWritten();
+    device->setNeedGetResponse(false);
     settle();
     click(named(QStringLiteral("SetupTile54")));
     EXPECT_TRUE(device->onlineSensorsId().isEmpty());
@@ -130,6 +132,7 @@ TEST_F(Dialogs, SetupRateListSamplesAndApply)
     settle();
     EXPECT_NE(items(dialog.box()->rateDropdown()).first(), "Manual");
     takeWritten();
+    scheduler->advance(1); // each set-up is answered before the next goes
 
     ASSERT_TRUE(chooseItem(dialog.box()->samplesDropdown(), QStringLiteral("1000")));
     EXPECT_EQ(device->onlineSamples(), 1000);
@@ -137,6 +140,7 @@ TEST_F(Dialogs, SetupRateListSamplesAndApply)
     // A text that is no rate (the handler's own rule) sends nothing.
     dialog.box()->_selectedSamplingRate(QStringLiteral("no such rate"));
     EXPECT_TRUE(takeWritten().isEmpty());
+    scheduler->advance(1);
     settle();
     ASSERT_TRUE(chooseItem(dialog.box()->rateDropdown(), CommonFunctions::getRate("03").str));
     EXPECT_EQ(device->onlineRate().code, "03");

@@ -25,6 +25,8 @@
 
 #include <qcustomplot.h>
 
+#include <string>
+
 namespace brenlow::test {
 namespace {
 
@@ -486,6 +488,56 @@ TEST_F(SplineChartTest, ZoomingOutStopsAtTheWholeExperimentOnBothAxes)
     EXPECT_LT(c.zoomFactorX(), 1);
     EXPECT_LE(xRange().upper, wholeX.upper + 1e-6 * wholeX.size());
     EXPECT_GE(yRange().lower, wholeY.lower - 1e-6 * wholeY.size());
+}
+
+// At every depth of zoom down to the deepest (a hundredth of the whole on each
+// axis), each axis shows at least two numbered ticks, each label written with
+// the decimals its step needs to read as its tick.
+TEST_F(SplineChartTest, EveryZoomDownToTheDeepestNumbersBothAxes)
+{
+    samples(100); // the deepest zoom shows a second of it
+    auto &c = chart();
+    settle();
+    QCustomPlot *plot = c.plot();
+    const QRect area = plot->axisRect()->rect();
+    const QCPRange wholeY = yRange();
+    auto expectNumbered = [&](const std::string &depth) {
+        SCOPED_TRACE(depth);
+        c.replotNow();
+        for (QCPAxis *axis : {plot->xAxis, plot->yAxis}) {
+            const QCPRange shown = axis->range();
+            const QVector<double> ticks = axis->tickVector();
+            const QVector<QString> labels = axis->tickVectorLabels();
+            const char *name = axis == plot->xAxis ? "time" : "values";
+            EXPECT_GE(labels.size(), 2) << name << " from " << shown.lower << " to " << shown.upper << ": "
+                                        << QStringList(labels.cbegin(), labels.cend()).join(u' ').toStdString();
+            for (qsizetype i = 0; i < labels.size(); ++i) {
+                bool ok = false;
+                const double read = plot->locale().toDouble(labels[i], &ok);
+                EXPECT_TRUE(ok) << name << " label " << labels[i].toStdString();
+                EXPECT_NEAR(read, ticks[i], 1e-6 * shown.size()) << name << " label " << labels[i].toStdString();
+            }
+        }
+    };
+    expectNumbered("the whole experiment");
+    for (int notch = 1; notch <= 10; ++notch) {
+        wheel(plot, area.center(), 120);
+        settle();
+        expectNumbered(std::to_string(notch) + " notches in");
+    }
+
+    // A small rectangle then zooms in as far as the chart goes.
+    const QPoint from = area.center() + QPoint(-40, -20);
+    drag(plot, {from, from + QPoint(5, 3), from + QPoint(10, 6)}, Qt::LeftButton, Qt::ShiftModifier);
+    settle();
+    ASSERT_NEAR(c.zoomFactorX(), 0.01, 1e-6) << "the deepest zoom in time (its unit may have changed)";
+    ASSERT_NEAR(yRange().size(), wholeY.size() / 100, 1e-6 * wholeY.size()) << "the deepest zoom in values";
+    expectNumbered("a rectangle after ten notches");
+
+    // Panned along at that depth.
+    drag(plot, {area.center(), area.center() + QPoint(-37, 23), area.center() + QPoint(-73, 41)});
+    settle();
+    expectNumbered("panned at the deepest zoom");
 }
 
 TEST_F(SplineChartTest, OneWheelNotchRepaintsTheNewSpanOnceWithoutWaitingForAFrame)

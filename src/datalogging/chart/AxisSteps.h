@@ -1,0 +1,22 @@
+#pragma once
+
+namespace brenlow {
+
+// The labelled step of a chart axis for the span it shows. The axis keeps its
+// own step (the time axis' interval rules, the value axis' fifth of its range)
+// while that puts at least two labels in any view of that width; a view too
+// narrow for it (zoomed in deep) takes the widest step of 1, 2 or 5 times a
+// power of ten that puts at least three labels in it. Labels carry the axis'
+// own decimals, or more where the step needs them to tell its ticks apart.
+struct AxisStep {
+    double step = 1;
+    int decimals = 0;
+
+    static AxisStep forView(double ownStep, int ownDecimals, double visibleSize);
+    // The fewest decimals, at least `atLeast`, that write every multiple of
+    // `step` as it is; for a step with no end in decimals (a third), enough to
+    // set its multiples apart.
+    static int decimalsFor(double step, int atLeast);
+};
+
+} // namespace brenlow
