@@ -51,9 +51,19 @@ std::vector<quint8> StoredExperimentsSubsystem::opcodes() const
             Command::DOWNLOADING_TERMINATE, Command::CLEAR_LAST, Command::CLEAR_ALL};
 }
 
+// A factory reset (or a smaller count set by hand) forgets the newest ones.
+void StoredExperimentsSubsystem::forgetPastCount(const DeviceState &state)
+{
+    if (state.experimentsCount < m_experiments.size()) {
+        m_experiments.resize(state.experimentsCount);
+        m_downloading = -1;
+    }
+}
+
 bool StoredExperimentsSubsystem::add(DeviceState &state, const std::vector<quint8> &ids, quint8 rateCode,
                                      int samples, std::optional<QDateTime> startUtc, QString *error)
 {
+    forgetPastCount(state);
     auto fail = [&](const QString &why) {
         if (error)
             *error = why;
@@ -155,11 +165,7 @@ void StoredExperimentsSubsystem::statusEvent(quint8 event, DeviceContext &device
 void StoredExperimentsSubsystem::handle(quint8 opcode, QByteArrayView payload, DeviceContext &device)
 {
     DeviceState &state = device.state();
-    // A factory reset (or a smaller count set by hand) forgets the newest ones.
-    if (state.experimentsCount < m_experiments.size()) {
-        m_experiments.resize(state.experimentsCount);
-        m_downloading = -1;
-    }
+    forgetPastCount(state);
     switch (opcode) {
     case Command::DOWNLOAD_ALL_RECORDING_INFORMATION:
         for (int i = 0; i < int(m_experiments.size()); ++i)

@@ -51,6 +51,7 @@ public:
     QByteArray listPayload(int index) const;
 
 private:
+    void forgetPastCount(const DeviceState &state);
     void statusEvent(quint8 event, DeviceContext &device);
 
     std::vector<Experiment> m_experiments;

@@ -74,12 +74,16 @@ void fixtureExperiment()
 // socket, so the download dialog lists what the device answers.
 bool storeExperimentsInTheDevice()
 {
-    // Stored once: a memory that holds them already (from an earlier picture) is left as it is.
+    // Stored once: a memory that holds them already (from an earlier picture)
+    // is left as it is; one that holds others (a run an earlier picture
+    // recorded) is emptied first.
     const auto state = askSimulator("state");
     if (!state)
         return false;
     if (state->contains(QLatin1String(" experiments=3 ")))
         return true;
+    if (!askSimulator("set experiments 0"))
+        return false;
     for (const char *line : {"store 30,54 02 1000 2024-03-04T10:07:09", "store 51 00 12 2024-03-05T11:07:09",
                              "store 30,21,82 02 3000 2024-03-06T12:07:09"})
         if (!askSimulator(line))

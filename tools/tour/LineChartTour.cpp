@@ -5,9 +5,12 @@
 #include "datalogging/model/DataLoggingController.h"
 #include "datalogging/screens/DataLoggingPage.h"
 #include "datalogging/screens/DataLoggingToolbar.h"
+#include "datalogging/screens/Dropdown.h"
+#include "datalogging/screens/SetupModal.h"
 #include "datalogging/screens/SplineChart.h"
 #include "device/DeviceController.h"
 #include "device/DeviceSensorTables.h"
+#include "protocol/CommonFunctions.h"
 #include "protocol/Sensors.h"
 #include "settings/files/FileAccess.h"
 #include "core/Registry.h"
@@ -255,9 +258,8 @@ bool showLineChartStep(Router &router, const QString &what)
     auto chart = [guard]() -> SplineChart * { return guard ? guard->findChild<SplineChart *>() : nullptr; };
 
     if (what == QLatin1String("live") || what == QLatin1String("table-live")) {
-        // Record on the device, set up (on the device) for its first two
-        // sensors at 25 samples a second, 1000 samples; the steady device sends exactly the
-        // samples the tour asks for.
+        // Record the first two sensors at 25 samples a second, 1000 samples;
+        // the steady device sends exactly the samples the tour asks for.
         QWidget *record = nullptr;
         // The download dialog of the picture before is closed by its button.
         // (A dialog whose download has just ended closes by itself first.)
@@ -271,8 +273,25 @@ bool showLineChartStep(Router &router, const QString &what)
             return false;
         if (!waitFor("the download dialog closed", dialogGone))
             return false;
-        if (!askSimulator("set mask 0003") || !askSimulator("set rate 04") || !askSimulator("set samples 02")
-            || !waitFor("Record offered", [&] {
+        // Record records the set-up the dialog shows: its rate and number of
+        // samples are chosen there, as a user does.
+        SetupModal *setup = nullptr;
+        const QString rate = CommonFunctions::getRate(QStringLiteral("04")).str;
+        if (!clickNamed(page, QStringLiteral("SubToolbarSetup"))
+            || !waitFor("the set-up dialog", [&] { return (setup = qobject_cast<SetupModal *>(page->setupDialog())); })
+            || !waitFor("the rate field", [&] { return setup->box()->rateDropdown() != nullptr; })
+            || !test::chooseItem(setup->box()->rateDropdown(), rate)
+            || !waitFor("the rate chosen", [&] { return device.onlineRate().str == rate; })
+            || !waitFor("the samples field", [&] {
+                   QWidget *list = setup->box()->samplesDropdown();
+                   return list && list->isVisible() && !list->visibleRegion().isEmpty();
+               })
+            || !test::chooseItem(setup->box()->samplesDropdown(), QStringLiteral("1000"))
+            || !waitFor("the samples chosen", [&] { return device.onlineSamples() == 1000; })
+            || !clickNamed(setup, QStringLiteral("SetupApply"))
+            || !waitFor("the set-up dialog closed", [page] { return !page->setupDialog(); }))
+            return false;
+        if (!waitFor("Record offered", [&] {
                    record = test::visibleNamed(page, QStringLiteral("SubToolbarRecord")).value(0);
                    return record && record->isEnabled();
                })
