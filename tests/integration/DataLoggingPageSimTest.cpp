@@ -59,6 +59,36 @@ public:
 
 class DataLoggingPageSim : public SimulatorScreensFixture {
 protected:
+    // The run set up in the set-up dialog by clicks: the tiles of `ids` on and
+    // every other off, the rate (by its code) and the number of samples.
+    void setUpByClicks(DataLoggingPage *page, const QList<qint64> &ids, const QString &rateCode, const QString &samples)
+    {
+        auto *box = page->findChild<SplineBox *>();
+        ASSERT_NE(box, nullptr);
+        RecordingSubToolbar *buttons = box->subToolbar();
+        ASSERT_TRUE(
+            waitUntil([&] { return buttons->setupButton()->isVisible() && buttons->setupButton()->isEnabled(); }));
+        click(buttons->setupButton());
+        SetupModal *dialog = openedSetup(page);
+        ASSERT_NE(dialog, nullptr);
+        for (const qint64 id : device->sensorsId())
+            ASSERT_NO_FATAL_FAILURE(setTile(dialog, id, ids.contains(id)));
+        ASSERT_NO_FATAL_FAILURE(chooseRun(dialog, CommonFunctions::getRate(rateCode).str, samples));
+        ASSERT_NO_FATAL_FAILURE(applySetup(page, dialog));
+    }
+
+    // Record, clicked once the line view offers it.
+    void recordByClick(DataLoggingPage *page)
+    {
+        auto *box = page->findChild<SplineBox *>();
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(waitUntil([&] {
+            QWidget *record = box->subToolbar()->recordButton();
+            return record && record->isVisible() && record->isEnabled();
+        }));
+        click(box->subToolbar()->recordButton());
+    }
+
     void configure(CompositionParts &parts) override
     {
         SimulatorScreensFixture::configure(parts);
@@ -378,17 +408,7 @@ TEST_F(DataLoggingPageSim, RunAtOneHundredSamplesASecondIsDrawnLiveUntilItEnds)
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(waitUntil([&] { return !page->isShowingSpinner(); }));
     // The run by the set-up dialog: two sensors, 100 a second, 1000 samples.
-    auto *lineBox = page->findChild<SplineBox *>();
-    ASSERT_NE(lineBox, nullptr);
-    RecordingSubToolbar *buttons = lineBox->subToolbar();
-    ASSERT_TRUE(waitUntil([&] { return buttons->setupButton()->isVisible() && buttons->setupButton()->isEnabled(); }));
-    click(buttons->setupButton());
-    SetupModal *dialog = openedSetup(page);
-    ASSERT_NE(dialog, nullptr);
-    for (const qint64 id : device->sensorsId())
-        ASSERT_NO_FATAL_FAILURE(setTile(dialog, id, id == 30 || id == 54));
-    ASSERT_NO_FATAL_FAILURE(chooseRun(dialog, CommonFunctions::getRate(QStringLiteral("05")).str, QStringLiteral("1000")));
-    ASSERT_NO_FATAL_FAILURE(applySetup(page, dialog));
+    ASSERT_NO_FATAL_FAILURE(setUpByClicks(page, {30, 54}, QStringLiteral("05"), QStringLiteral("1000")));
     ASSERT_EQ(device->onlineSensorsId(), (QList<qint64>{30, 54}));
     auto *box = page->findChild<SplineBox *>();
     ASSERT_NE(box, nullptr);
@@ -530,22 +550,8 @@ TEST_F(DataLoggingReplugSim, ARecordedSubsetAndAnOpenedFileStayWholeThroughARepl
     ASSERT_TRUE(connectByUsb());
     DataLoggingPage *page = openPage();
     ASSERT_NE(page, nullptr);
-    auto *box = page->findChild<SplineBox *>();
-    ASSERT_NE(box, nullptr);
-    RecordingSubToolbar *buttons = box->subToolbar();
-    ASSERT_TRUE(waitUntil([&] { return buttons->setupButton()->isVisible() && buttons->setupButton()->isEnabled(); }));
-    click(buttons->setupButton());
-    SetupModal *dialog = openedSetup(page);
-    ASSERT_NE(dialog, nullptr);
-    for (const qint64 id : device->sensorsId())
-        ASSERT_NO_FATAL_FAILURE(setTile(dialog, id, id == 54 || id == 21));
-    ASSERT_NO_FATAL_FAILURE(chooseRun(dialog, CommonFunctions::getRate(QStringLiteral("05")).str, QStringLiteral("100")));
-    ASSERT_NO_FATAL_FAILURE(applySetup(page, dialog));
-    ASSERT_TRUE(waitUntil([&] {
-        QWidget *record = box->subToolbar()->recordButton();
-        return record && record->isVisible() && record->isEnabled();
-    }));
-    click(box->subToolbar()->recordButton());
+    ASSERT_NO_FATAL_FAILURE(setUpByClicks(page, {54, 21}, QStringLiteral("05"), QStringLiteral("100")));
+    ASSERT_NO_FATAL_FAILURE(recordByClick(page));
     ASSERT_TRUE(waitUntil([&] { return device->mainMode() == QLatin1String("01"); }));
     ASSERT_TRUE(waitUntil([&] { return device->mainMode() == QLatin1String("00") && device->onlineData().size() == 100; }))
         << "rows: " << device->onlineData().size();
@@ -629,22 +635,8 @@ TEST_F(DataLoggingReplugSim, ALiveRunCutOffWhileTheDeviceRecordsGoesOnAfterItsKe
     ASSERT_TRUE(connectByUsb());
     DataLoggingPage *page = openPage();
     ASSERT_NE(page, nullptr);
-    auto *box = page->findChild<SplineBox *>();
-    ASSERT_NE(box, nullptr);
-    RecordingSubToolbar *buttons = box->subToolbar();
-    ASSERT_TRUE(waitUntil([&] { return buttons->setupButton()->isVisible() && buttons->setupButton()->isEnabled(); }));
-    click(buttons->setupButton());
-    SetupModal *dialog = openedSetup(page);
-    ASSERT_NE(dialog, nullptr);
-    for (const qint64 id : device->sensorsId())
-        ASSERT_NO_FATAL_FAILURE(setTile(dialog, id, id == 54 || id == 21));
-    ASSERT_NO_FATAL_FAILURE(chooseRun(dialog, CommonFunctions::getRate(QStringLiteral("03")).str, QStringLiteral("1000")));
-    ASSERT_NO_FATAL_FAILURE(applySetup(page, dialog));
-    ASSERT_TRUE(waitUntil([&] {
-        QWidget *record = buttons->recordButton();
-        return record && record->isVisible() && record->isEnabled();
-    }));
-    click(buttons->recordButton());
+    ASSERT_NO_FATAL_FAILURE(setUpByClicks(page, {54, 21}, QStringLiteral("03"), QStringLiteral("1000")));
+    ASSERT_NO_FATAL_FAILURE(recordByClick(page));
     ASSERT_TRUE(waitUntil([&] { return device->mainMode() == QLatin1String("01") && device->onlineData().size() >= 20; }));
     const QString title = dataLogging->loggingChartTitle();
 
@@ -671,7 +663,7 @@ TEST_F(DataLoggingReplugSim, ALiveRunCutOffWhileTheDeviceRecordsGoesOnAfterItsKe
     EXPECT_EQ(dataLogging->loggingChartTitle().toStdString(), title.toStdString());
     EXPECT_FALSE(dataLogging->isAfterDownload());
 
-    click(buttons->stopButton());
+    click(page->findChild<SplineBox *>()->subToolbar()->stopButton());
     ASSERT_TRUE(waitUntil([&] { return device->mainMode() == QLatin1String("00"); })) << "Stop ends the run";
     const QList<OnlineData> recorded = device->onlineData();
     const auto values = valuesByColumn();
