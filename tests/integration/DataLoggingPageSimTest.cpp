@@ -228,11 +228,16 @@ protected:
     {
         dialogs->path = path;
         int rowsRead = 0;
+        bool renewed = false;
         const auto reading = QObject::connect(device, &DeviceController::onlineDataChanged, [&] { ++rowsRead; });
+        // The page renews its line chart a moment after an open: the open ends there.
+        const auto renewing = QObject::connect(dataLogging, &DataLoggingController::changed, [&] {
+            renewed = renewed || (rowsRead > 0 && dataLogging->isSplineNeedReset());
+        });
         chooseFilesItem(page, QStringLiteral("FilesLocalOpen"));
-        const bool read = waitUntil([&] { return rowsRead > 0; });
+        const bool read = waitUntil([&] { return rowsRead > 0 && renewed; });
         QObject::disconnect(reading);
-        // The page renews its charts a moment after an open.
+        QObject::disconnect(renewing);
         for (int turn = 0; turn < 3; ++turn)
             QCoreApplication::processEvents();
         return read;
