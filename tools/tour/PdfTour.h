@@ -26,6 +26,24 @@ inline bool pdfTextShown(QPdfView *viewer)
     return dark > 40;
 }
 
+// The page drawn and drawn no more: the viewer renders in the background, again
+// when its width settles (a scroll bar appearing), so the picture waits until
+// the writing shows and the viewport stays the same for a while.
+inline void pdfSettled(QWidget *page)
+{
+    auto *view = qobject_cast<PdfView *>(page);
+    if (!view)
+        return;
+    QImage last;
+    int unchanged = 0;
+    waitFor("the page drawn and settled", [view, &last, &unchanged] {
+        const QImage now = view->viewer()->viewport()->grab().toImage();
+        unchanged = (now == last && pdfTextShown(view->viewer())) ? unchanged + 1 : 0;
+        last = now;
+        return unchanged >= 12;
+    });
+}
+
 // Two clicks on the zoom-in button, as a teacher enlarges the page for a
 // projector; the picture waits until the enlarged page is drawn.
 inline void pdfZoomed(QWidget *page)
@@ -43,7 +61,7 @@ inline void pdfZoomed(QWidget *page)
                }))
             return;
     }
-    waitFor("the zoomed page drawn", [view] { return pdfTextShown(view->viewer()); });
+    pdfSettled(view);
 }
 
 } // namespace brenlow::tour
