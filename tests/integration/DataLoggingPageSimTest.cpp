@@ -125,8 +125,8 @@ protected:
     }
 
     // Files > Download, the list's experiment at `index`, Download: true once
-    // its rows (as many as the list says) are in.
-    bool downloadAt(DataLoggingPage *page, int index)
+    // its rows are in, `rows` of them (or, at -1, as many as the list says).
+    bool downloadAt(DataLoggingPage *page, int index, qsizetype rows = -1)
     {
         chooseFilesItem(page, QStringLiteral("FilesDownload"));
         if (HasFatalFailure())
@@ -137,7 +137,8 @@ protected:
                 return dialog && !dialog->isShowingSpinner() && dialog->grid()->rowCount() > index;
             }))
             return false;
-        const qsizetype rows = device->experimentsInfo().value(index).samples;
+        if (rows < 0)
+            rows = device->experimentsInfo().value(index).samples;
         QTableWidget *grid = dialog->grid();
         click(grid->viewport(), grid->visualItemRect(grid->item(index, 2)).center());
         click(dialog->downloadButton());
@@ -145,22 +146,7 @@ protected:
     }
 
     // Files > Download, the list's first experiment, Download: true once its rows are in.
-    bool downloadFirst(DataLoggingPage *page, qsizetype rows)
-    {
-        chooseFilesItem(page, QStringLiteral("FilesDownload"));
-        if (HasFatalFailure())
-            return false;
-        DownloadDialog *dialog = nullptr;
-        if (!waitUntil([&] {
-                dialog = qobject_cast<DownloadDialog *>(page->downloadDialog());
-                return dialog && !dialog->isShowingSpinner() && dialog->grid()->rowCount() > 0;
-            }))
-            return false;
-        QTableWidget *grid = dialog->grid();
-        click(grid->viewport(), grid->visualItemRect(grid->item(0, 2)).center());
-        click(dialog->downloadButton());
-        return waitUntil([&] { return !page->downloadDialog() && device->onlineData().size() == rows; });
-    }
+    bool downloadFirst(DataLoggingPage *page, qsizetype rows) { return downloadAt(page, 0, rows); }
 
     // Each column's values, by column id.
     QList<std::pair<qint64, QList<std::optional<double>>>> valuesByColumn() const
