@@ -307,6 +307,36 @@ TEST_F(DataLoggingTest, RecordSendsTheShownSetUpWithTheDevicesOwnPartsWhereTheEx
     EXPECT_EQ(RecordingSetup::shown().rate.code, "02");
 }
 
+// A rate the set-up dialog does not offer is shown as none: Record then sends
+// nothing and opens the dialog with a word asking for a rate.
+TEST_F(DataLoggingTest, RecordAsksForARateTheDialogDoesNotOffer)
+{
+    const struct {
+        const char *why;
+        QList<qint64> run;
+        QString rate;
+    } cases[] = {
+        {"1000 a second", {54}, QStringLiteral("06")},
+        {"manual for two sensors", {54, 30}, QStringLiteral("00")},
+        {"no rate", {54}, QString()},
+    };
+    QStringList messages;
+    QObject::connect(dataLogging, &DataLoggingController::messageRequested,
+                     [&](const QString &text, double) { messages.append(text); });
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        recording({30, 54}, c.run, c.rate);
+        dataLogging->setShowSetupModal(false);
+        messages.clear();
+        takeWritten();
+        DataLoggingView::generalFunctions(QStringLiteral("start"));
+        scheduler->advance(10);
+        EXPECT_TRUE(takeWritten().isEmpty());
+        EXPECT_TRUE(dataLogging->showSetupModal());
+        EXPECT_EQ(messages, QStringList{"Select rate"});
+    }
+}
+
 TEST_F(DataLoggingTest, LineChartXRangeGrowsByTheStepsOfTheRate)
 {
     recording({54}, {54});

@@ -167,4 +167,74 @@ TEST_F(MicrophoneSetupSim, TheFirstChoiceLeavesASensorWithoutATileOutOfTheRecord
     ASSERT_TRUE(waitUntil([&] { return device->mainMode() == "00"; }));
 }
 
+// A device set up at 1000 samples a second, a rate the dialog's list does not
+// offer: the dialog shows the list's hint for it, so Record records nothing
+// and asks for a rate by opening the dialog; once one is chosen, Record
+// records at the chosen rate.
+TEST_F(DataLoggingSetupSim, RecordAsksForARateTheDialogDoesNotShowAndRecordsTheChosenOne)
+{
+    ok(QStringLiteral("set rate 06"));
+    ok(QStringLiteral("fast on"));
+    ASSERT_TRUE(connectByUsb());
+    auto *page = qobject_cast<DataLoggingPage *>(
+        openByTiles(QStringLiteral("SCIENCE"), QStringLiteral("DATALOGGING"), QStringLiteral("/DataLoggingView")));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !page->isShowingSpinner() && device->onlineRate().code == "06"; }))
+        << device->onlineRate().code.toStdString();
+    auto *box = page->findChild<SplineBox *>();
+    ASSERT_NE(box, nullptr);
+    auto shownButton = [&](auto which) {
+        QWidget *button = nullptr;
+        EXPECT_TRUE(waitUntil([&] {
+            button = which();
+            return button && button->isVisible() && button->isEnabled();
+        }));
+        return button;
+    };
+    auto setup = [&] { return static_cast<QWidget *>(box->subToolbar()->setupButton()); };
+    auto record = [&] { return static_cast<QWidget *>(box->subToolbar()->recordButton()); };
+
+    // The dialog shows the hint: no rate of its list is the device's.
+    click(shownButton(setup));
+    SetupModal *dialog = openedSetup(page);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return dialog->box()->rateDropdown() != nullptr; }));
+    EXPECT_EQ(dialog->box()->rateDropdown()->currentIndex(), -1);
+    ASSERT_NO_FATAL_FAILURE(applySetup(page, dialog));
+
+    // Record asks for a rate: the dialog opens again and the device stays idle.
+    click(shownButton(record));
+    dialog = openedSetup(page);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return dialog->box()->rateDropdown() != nullptr; }));
+    EXPECT_EQ(dialog->box()->rateDropdown()->currentIndex(), -1);
+    EXPECT_EQ(device->mainMode(), "00");
+    EXPECT_EQ(count("22"), 0) << "no start reached the device";
+    EXPECT_TRUE(simulator->command(QStringLiteral("state")).contains(QStringLiteral("mode=00 ")));
+
+    // A rate from the list, then Record records at it.
+    ASSERT_NO_FATAL_FAILURE(chooseRun(dialog, CommonFunctions::getRate(QStringLiteral("02")).str, QStringLiteral("100")));
+    ASSERT_NO_FATAL_FAILURE(applySetup(page, dialog));
+    click(shownButton(record));
+    QString state;
+    ASSERT_TRUE(waitUntil([&] {
+        state = simulator->command(QStringLiteral("state")).toLower();
+        return state.contains(QStringLiteral("mode=01")) || device->onlineData().size() >= 3;
+    })) << state.toStdString();
+    EXPECT_TRUE(state.contains(QStringLiteral("rate=02"))) << state.toStdString();
+    EXPECT_EQ(page->setupDialog(), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return device->onlineData().size() >= 3; }));
+    EXPECT_EQ(device->onlineRate().code, "02");
+    if (device->mainMode() == "01") {
+        QWidget *stop = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            stop = box->subToolbar()->stopButton();
+            return (stop && stop->isVisible() && stop->isEnabled()) || device->mainMode() == "00";
+        }));
+        if (device->mainMode() == "01")
+            click(stop);
+    }
+    ASSERT_TRUE(waitUntil([&] { return device->mainMode() == "00"; }));
+}
+
 } // namespace

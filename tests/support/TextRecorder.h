@@ -3,6 +3,7 @@
 // keeps each run of text the painter hands to it, exactly as painted (an
 // ellipsis that cut a text short included), with the place it was drawn at.
 
+#include <QFont>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainterPath>
@@ -21,6 +22,7 @@ public:
     struct Run {
         QString text;
         QPointF at;
+        QFont font; // the font the run was drawn in
     };
 
     explicit TextRecorder(QSize size) : m_engine(this), m_size(size) {}
@@ -70,7 +72,7 @@ private:
         void drawImage(const QRectF &, const QImage &, const QRectF &, Qt::ImageConversionFlags) override {}
         void drawTextItem(const QPointF &p, const QTextItem &item) override
         {
-            m_owner->m_runs.push_back({item.text(), m_transform.map(p)});
+            m_owner->m_runs.push_back({item.text(), m_transform.map(p), item.font()});
         }
         Type type() const override { return User; }
 

@@ -6,11 +6,11 @@
 #include "art/DownloadArtBoxState.h"
 #include "settings/Translations.h"
 #include "shell/widgets/A11y.h"
+#include "shell/widgets/BlurredBackdrop.h"
 #include "shell/widgets/EscapeCloses.h"
 #include "shell/widgets/Glyph.h"
 #include "shell/widgets/IconButtonWidget.h"
 
-#include <QGraphicsBlurEffect>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,21 +20,12 @@
 
 namespace brenlow {
 
-namespace {
-constexpr double kBackdropBlur = 5;
-} // namespace
-
 DownloadArtModal::DownloadArtModal(ArtController &art, const QList<QWidget *> &behind, QWidget *page)
     : QWidget(page), m_art(art)
 {
     setObjectName(QStringLiteral("DownloadArtModal"));
     setProperty("brenlowOverlay", true);
-    for (QWidget *part : behind) {
-        auto *blur = new QGraphicsBlurEffect(part);
-        blur->setBlurRadius(kBackdropBlur);
-        part->setGraphicsEffect(blur);
-        m_behind.append(part);
-    }
+    new BlurredBackdrop(this, behind);
 
     m_panel = new QWidget(this);
     m_panel->setObjectName(QStringLiteral("DownloadArtPanel"));
@@ -73,13 +64,7 @@ DownloadArtModal::DownloadArtModal(ArtController &art, const QList<QWidget *> &b
     EscapeCloses::install(this, closeBox);
 }
 
-DownloadArtModal::~DownloadArtModal()
-{
-    // The parts that outlive the dialog show sharp again.
-    for (const QPointer<QWidget> &part : m_behind)
-        if (part)
-            part->setGraphicsEffect(nullptr);
-}
+DownloadArtModal::~DownloadArtModal() = default;
 
 QSizeF DownloadArtModal::panelSize(double w, double h) { return {std::min(0.85 * w, 550.0), std::min(0.9 * h, 630.0)}; }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QList>
-#include <QPointer>
 #include <QWidget>
 
 namespace brenlow {
@@ -36,7 +35,6 @@ private:
     QWidget *m_panel = nullptr;
     QWidget *m_close = nullptr;
     DownloadArtBox *m_box = nullptr;
-    QList<QPointer<QWidget>> m_behind;
 };
 
 } // namespace brenlow

@@ -6,6 +6,7 @@
 #include "device/DeviceController.h"
 #include "device/SendPath.h"
 #include "protocol/SenderParser.h"
+#include "settings/Translations.h"
 
 #include <QLoggingCategory>
 
@@ -23,6 +24,14 @@ QCoro::Task<> DataLoggingView::generalFunctions(QString action)
         // What the set-up dialog shows is what is recorded (RecordingSetup):
         // taken before the reset below, which drops joined columns.
         const RecordingSetup::Setup setup = RecordingSetup::shown();
+        if (!RecordingSetup::recordable(setup)) {
+            // The dialog shows no rate for this one: the user picks one first.
+            qCInfo(lcRecording).noquote() << "Record asks for a rate: the set-up's rate" << setup.rate.code
+                                          << "is not among the dialog's";
+            dataLogging.setShowSetupModal(true);
+            dataLogging.showMsg(translate(QStringLiteral("Select rate")));
+            co_return;
+        }
         device.resetOnlineData();
         dataLogging.resetLineChartMaximumX();
         dataLogging.resetMarkAnnotations();

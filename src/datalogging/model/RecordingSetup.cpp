@@ -13,14 +13,15 @@ namespace {
 
 bool isRateCode(const QString &code) { return code.size() == 2 && !DeviceController::isNotHex(code); }
 
-// A rate the dialog's list offers.
-bool offered(const QString &code)
+} // namespace
+
+bool offered(const QString &rateCode)
 {
     const QList<Rate> rates = Helpers::getRateList();
-    return std::any_of(rates.begin(), rates.end(), [&](const Rate &rate) { return rate.code == code; });
+    return std::any_of(rates.begin(), rates.end(), [&](const Rate &rate) { return rate.code == rateCode; });
 }
 
-} // namespace
+bool recordable(const Setup &setup) { return offered(setup.rate.code); }
 
 QList<qint64> tileOrder(const QList<qint64> &sensorsId)
 {

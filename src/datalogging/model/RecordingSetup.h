@@ -19,6 +19,11 @@ namespace brenlow {
 // Record sends the shown set-up before it starts the recording, and a part the
 // experiment does not give (no rate among the dialog's, no number of samples)
 // is the device's own, as its last status reported it, both shown and sent.
+//
+// A rate the dialog's list does not offer (1000 a second, a manual rate for a
+// run the list offers it to no more, none at all) is shown as no rate, the
+// list's hint: then Record records nothing but opens the dialog for a rate
+// (recordable), so a recording never runs at a rate the dialog did not show.
 namespace RecordingSetup {
 
 struct Setup {
@@ -45,6 +50,11 @@ QList<qint64> choosableRun(const QList<qint64> &run, const QList<qint64> &sensor
 
 // The set-up the dialog shows, from the device store (see the rule above).
 Setup shown();
+// Whether the dialog's rate list offers that rate code (the list in force,
+// which follows the device store's run).
+bool offered(const QString &rateCode);
+// Whether Record may record that set-up: its rate is one the dialog shows.
+bool recordable(const Setup &setup);
 // Makes the shown set-up the store's run, rate and samples.
 void adopt(const Setup &setup);
 // The set-up frame; none without a rate code (the frame has one rate byte).

@@ -17,6 +17,7 @@
 #include "shell/Router.h"
 #include "shell/header/HeaderUsbBluetooth.h"
 #include "shell/widgets/ActivitySpinner.h"
+#include "shell/widgets/BlurredBackdrop.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -274,6 +275,7 @@ void DataLoggingPage::syncDialogs()
     const bool download = complete && m_dataLogging.showDownloadModal();
     if (download && !m_downloadDialog) {
         m_downloadDialog = new DownloadDialog(this);
+        new BlurredBackdrop(m_downloadDialog, {m_content});
         placeOverlays();
         m_downloadDialog->show();
         m_downloadDialog->raise();
@@ -287,6 +289,8 @@ void DataLoggingPage::syncDialogs()
         if (wanted && !dialog) {
             dialog = it->second(this);
             if (dialog) {
+                // The page shows through blurred and darkened.
+                new BlurredBackdrop(dialog, {m_content});
                 dialog->setGeometry(rect());
                 dialog->show();
             }

@@ -82,25 +82,61 @@ public:
     }
 };
 
-// The sensors of one stored experiment, as icons in a row.
-QWidget *sensorIcons(const QList<int> &ids, QWidget *parent)
-{
-    auto *cell = new QWidget(parent);
-    cell->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto *row = new QHBoxLayout(cell);
-    row->setContentsMargins(1, 0, 0, 0);
-    row->setSpacing(5);
-    for (int id : ids) {
-        auto *icon = new QLabel(cell);
-        icon->setObjectName(QStringLiteral("SensorIcon"));
-        icon->setAccessibleName(QString::number(id));
-        icon->setPixmap(renderSvg(Helpers::getIconStrBySensorId(id), QSizeF(kIconSize, kIconSize), QColor(),
-                                  cell->devicePixelRatioF()));
-        row->addWidget(icon);
+// The sensors of one stored experiment, as icons 5 apart from the start edge
+// (shifted 5 towards it). Icons that do not fit on one line go on to the next:
+// each icon shows whole, and the row grows to hold the lines.
+class SensorIconsCell : public QWidget {
+public:
+    static constexpr int kGap = 5;
+    static constexpr int kInset = 1;
+    static constexpr int kLineGap = 4;
+
+    SensorIconsCell(const QList<int> &ids, QWidget *parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        for (int id : ids) {
+            auto *icon = new QLabel(this);
+            icon->setObjectName(QStringLiteral("SensorIcon"));
+            icon->setAccessibleName(QString::number(id));
+            icon->setPixmap(renderSvg(Helpers::getIconStrBySensorId(id), QSizeF(kIconSize, kIconSize), QColor(),
+                                      devicePixelRatioF()));
+            icon->setFixedSize(kIconSize, kIconSize);
+            m_icons.append(icon);
+        }
     }
-    row->addStretch();
-    return cell;
-}
+
+    // How many icons go on one line of that width (at least one).
+    static int perLine(int width) { return std::max(1, (width - kInset + kGap) / (kIconSize + kGap)); }
+    int lines(int width) const
+    {
+        const int n = int(m_icons.size());
+        return n == 0 ? 0 : (n + perLine(width) - 1) / perLine(width);
+    }
+    // The height the icons take in a cell of that width.
+    int iconsHeight(int width) const
+    {
+        const int k = lines(width);
+        return k == 0 ? 0 : k * kIconSize + (k - 1) * kLineGap;
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        const int across = perLine(width());
+        const int top = (height() - iconsHeight(width())) / 2;
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        for (int i = 0; i < m_icons.size(); ++i) {
+            const int column = i % across;
+            const int line = i / across;
+            const int offset = kInset + column * (kIconSize + kGap);
+            const int x = rtl ? width() - offset - kIconSize : offset;
+            m_icons[i]->move(x, top + line * (kIconSize + kLineGap));
+        }
+    }
+
+private:
+    QList<QLabel *> m_icons;
+};
 
 QString outlined(const QString &text, const QString &outline)
 {
@@ -159,6 +195,10 @@ DownloadDialog::DownloadDialog(QWidget *parent) : QWidget(parent)
     for (int i = 0; i < kSensorsColumn; ++i)
         m_grid->setColumnWidth(i, kColumnWidths[i]);
     m_grid->horizontalHeader()->setStretchLastSection(true);
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section) {
+        if (section == kSensorsColumn)
+            fitRows();
+    });
     // Each header at its column's start edge, over its cells.
     m_grid->horizontalHeader()->setDefaultAlignment(startEdgeAlignment());
     m_grid->horizontalHeader()->setTextElideMode(Qt::ElideRight);
@@ -293,7 +333,19 @@ void DownloadDialog::fillGrid()
                                    QString::number(entry.samples), QString()};
         for (int c = 0; c < cells.size(); ++c)
             m_grid->setItem(i, c, new QTableWidgetItem(cells[c]));
-        m_grid->setCellWidget(i, kSensorsColumn, sensorIcons(entry.sensIds, m_grid));
+        m_grid->setCellWidget(i, kSensorsColumn, new SensorIconsCell(entry.sensIds, m_grid));
+    }
+    fitRows();
+}
+
+void DownloadDialog::fitRows()
+{
+    // A row holds its icons on as many lines as the Sensors column needs.
+    const int width = m_grid->columnWidth(kSensorsColumn);
+    for (int row = 0; row < m_grid->rowCount(); ++row) {
+        const auto *cell = dynamic_cast<SensorIconsCell *>(m_grid->cellWidget(row, kSensorsColumn));
+        const int icons = cell ? cell->iconsHeight(width) : 0;
+        m_grid->setRowHeight(row, std::max(kRowHeight, icons + kRowHeight - kIconSize));
     }
 }
 

@@ -53,6 +53,7 @@ protected:
 private:
     void rebuild();
     void fillGrid();
+    void fitRows();
     void styleButtons();
 
     CoalescedCall m_rebuild{this, [this] { rebuild(); }};

@@ -8,6 +8,7 @@
 #include "datalogging/table/SamplesTableModel.h"
 #include "device/DeviceController.h"
 #include "settings/Translations.h"
+#include "shell/widgets/CoalescedCall.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -156,30 +157,57 @@ private:
     mutable QHash<QString, std::shared_ptr<QTextLayout>> m_layouts;
 };
 
-// Column headers: black, centred, over a rule 1.5 wide. A text shows whole:
-// at 16 px on one line or two, else in a smaller size, never cut with an
-// ellipsis (which would hide the unit).
+// Column headers: black, centred, over a rule 1.5 wide. Every text shows whole
+// and all alike: one text size for the whole row of headers (16 px while every
+// text fits its column at it), lines broken between words, never cut with an
+// ellipsis (which would hide the unit); the row is as tall as its tallest text.
 class SamplesHeader : public QHeaderView {
 public:
     static constexpr int kTextSize = 16;
     static constexpr int kSmallestTextSize = 8;
+    static constexpr int kMaxLines = 3;
+    static constexpr int kMinHeight = 48;
+    static constexpr int kSideMargin = 6;
+    static constexpr int kVerticalMargin = 4;
+    static constexpr int kRule = 2;
 
-    explicit SamplesHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) {}
+    explicit SamplesHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent)
+    {
+        connect(this, &QHeaderView::sectionResized, this, [this] { m_refit.request(); });
+        connect(this, &QHeaderView::sectionCountChanged, this, [this] { m_refit.request(); });
+        setFixedHeight(kMinHeight);
+    }
 
-    // The largest size from kTextSize down at which the text fits the box on
-    // at most two lines broken between words; the smallest size, with lines
-    // broken anywhere, when none does.
-    static std::pair<int, int> fitting(QFont font, const QString &text, const QRect &box)
+    // The largest size from kTextSize down at which every text fits its width
+    // on at most kMaxLines lines broken between words; kSmallestTextSize, with
+    // lines broken anywhere, when none does.
+    static std::pair<int, int> sharedFit(QFont font, const QList<std::pair<QString, int>> &texts)
     {
         const int flags = Qt::AlignCenter | Qt::TextWordWrap;
         for (int size = kTextSize; size >= kSmallestTextSize; --size) {
             font.setPixelSize(size);
             const QFontMetrics metrics(font);
-            const QRect needed = metrics.boundingRect(box, flags, text);
-            if (needed.width() <= box.width() && needed.height() <= std::min(box.height(), 2 * metrics.lineSpacing()))
+            const bool all = std::all_of(texts.begin(), texts.end(), [&](const auto &text) {
+                const QRect needed = metrics.boundingRect(QRect(0, 0, text.second, 1 << 20), flags, text.first);
+                return needed.width() <= text.second && needed.height() <= kMaxLines * metrics.lineSpacing();
+            });
+            if (all)
                 return {size, flags};
         }
         return {kSmallestTextSize, Qt::AlignCenter | Qt::TextWrapAnywhere};
+    }
+
+    void setModel(QAbstractItemModel *model) override
+    {
+        if (this->model())
+            disconnect(this->model(), nullptr, this, nullptr);
+        QHeaderView::setModel(model);
+        if (model) {
+            connect(model, &QAbstractItemModel::headerDataChanged, this, [this] { m_refit.request(); });
+            connect(model, &QAbstractItemModel::modelReset, this, [this] { m_refit.request(); });
+            connect(model, &QAbstractItemModel::layoutChanged, this, [this] { m_refit.request(); });
+        }
+        m_refit.request();
     }
 
 protected:
@@ -190,16 +218,43 @@ protected:
         p->setRenderHint(QPainter::Antialiasing);
         p->setPen(QPen(QColor(QStringLiteral("#569FA8")), 1.5));
         p->drawLine(QPointF(rect.left(), rect.bottom() - 0.5), QPointF(rect.right() + 1, rect.bottom() - 0.5));
-        const QRect box = rect.adjusted(6, 0, -6, -2);
-        const QString text = model() ? model()->headerData(logicalIndex, Qt::Horizontal).toString() : QString();
+        const QRect box = rect.adjusted(kSideMargin, 0, -kSideMargin, -kRule);
         QFont f = font();
-        const auto [size, flags] = fitting(f, text, box);
-        f.setPixelSize(size);
+        f.setPixelSize(m_size);
         p->setFont(f);
         p->setPen(Qt::black);
-        p->drawText(box, flags, text);
+        p->drawText(box, m_flags, text(logicalIndex));
         p->restore();
     }
+
+private:
+    QString text(int logicalIndex) const
+    {
+        return model() ? model()->headerData(logicalIndex, Qt::Horizontal).toString() : QString();
+    }
+
+    // One size for every header, and the height that its tallest text needs.
+    void refit()
+    {
+        QList<std::pair<QString, int>> texts;
+        for (int i = 0; i < count(); ++i)
+            texts.append({text(i), std::max(1, sectionSize(i) - 2 * kSideMargin)});
+        std::tie(m_size, m_flags) = sharedFit(font(), texts);
+        QFont f = font();
+        f.setPixelSize(m_size);
+        const QFontMetrics metrics(f);
+        int tallest = 0;
+        for (const auto &[label, width] : texts)
+            tallest = std::max(tallest, metrics.boundingRect(QRect(0, 0, width, 1 << 20), m_flags, label).height());
+        const int height = std::max(kMinHeight, tallest + 2 * kVerticalMargin + kRule);
+        if (height != this->height())
+            setFixedHeight(height);
+        viewport()->update();
+    }
+
+    int m_size = kTextSize;
+    int m_flags = Qt::AlignCenter | Qt::TextWordWrap;
+    CoalescedCall m_refit{this, [this] { refit(); }};
 };
 
 } // namespace
@@ -232,7 +287,6 @@ GridBox::GridBox(QWidget *parent) : QWidget(parent)
     header->setTextElideMode(Qt::ElideNone);
     header->setSectionsClickable(false);
     header->setHighlightSections(false);
-    header->setFixedHeight(48);
     m_table->setTextElideMode(Qt::ElideRight);
     m_table->setWordWrap(false);
     m_table->setShowGrid(true);

@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QLoggingCategory>
 #include <QStandardPaths>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 Q_LOGGING_CATEGORY(lcNoteDialog, "brenlow.datalogging.notes")
@@ -58,6 +59,8 @@ NoteDialog::NoteDialog(Chart chart, qint64 id, QWidget *parent)
     m_field->setTabChangesFocus(true);
     if (const NoteData *n = note())
         m_field->setPlainText(n->text);
+    // Typing goes on after the note's text.
+    m_field->moveCursor(QTextCursor::End);
     // Exactly three lines of 18 px text.
     QFont f = m_field->font();
     f.setPixelSize(18);

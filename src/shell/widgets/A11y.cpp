@@ -7,9 +7,13 @@
 
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QAbstractSpinBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace brenlow {
@@ -169,20 +173,82 @@ A11yDialogFocusScope::A11yDialogFocusScope(QWidget *child, QWidget *parent) : QW
     layout->setContentsMargins(0, 0, 0, 0);
     if (child)
         layout->addWidget(child);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { focusMoved(now); });
 }
 
-bool A11yDialogFocusScope::focusNextPrevChild(bool next)
+QList<QWidget *> A11yDialogFocusScope::tabChain() const
 {
     QList<QWidget *> chain;
     for (QWidget *w : findChildren<QWidget *>())
         if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
             chain.append(w);
+    return chain;
+}
+
+QWidget *A11yDialogFocusScope::firstTextField() const
+{
+    for (QWidget *w : tabChain()) {
+        if (auto *line = qobject_cast<QLineEdit *>(w); line && !line->isReadOnly())
+            return w;
+        if (auto *plain = qobject_cast<QPlainTextEdit *>(w); plain && !plain->isReadOnly())
+            return w;
+        if (auto *rich = qobject_cast<QTextEdit *>(w); rich && !rich->isReadOnly())
+            return w;
+        if (auto *spin = qobject_cast<QAbstractSpinBox *>(w); spin && !spin->isReadOnly())
+            return w;
+    }
+    return nullptr;
+}
+
+bool A11yDialogFocusScope::focusNextPrevChild(bool next)
+{
+    const QList<QWidget *> chain = tabChain();
     if (chain.isEmpty())
         return false;
     const qsizetype at = chain.indexOf(QApplication::focusWidget());
     const qsizetype to = at < 0 ? 0 : (at + (next ? 1 : chain.size() - 1)) % chain.size();
     chain.at(to)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
+}
+
+void A11yDialogFocusScope::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && (focus == this || isAncestorOf(focus)))
+        return;
+    takeFocus(firstTextField());
+}
+
+void A11yDialogFocusScope::keyPressEvent(QKeyEvent *event)
+{
+    // Escape goes on to whatever closes the dialog; every other key stops here.
+    if (event->key() == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void A11yDialogFocusScope::focusMoved(QWidget *now)
+{
+    if (!now || !isVisible())
+        return;
+    if (now == this || isAncestorOf(now)) {
+        m_last = now;
+        return;
+    }
+    // Another window (a drop-down's list, a file dialog) and a layer drawn over
+    // the dialog (a popup, a dialog opened over it) keep what they took.
+    if (now->window() != window() || EscapeCloses::isAbove(now, this))
+        return;
+    QWidget *back = m_last && m_last->isVisible() && m_last->isEnabled() ? m_last.data() : firstTextField();
+    takeFocus(back);
+}
+
+void A11yDialogFocusScope::takeFocus(QWidget *to)
+{
+    (to ? to : this)->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace brenlow

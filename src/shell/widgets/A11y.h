@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -81,13 +82,32 @@ public:
 };
 
 // A dialog's own focus scope: Tab and Backtab move among its own controls only.
+// While it is shown the keyboard stays with the dialog: it takes the keyboard
+// when it shows (into its first text field, else into the scope itself), it
+// takes it back from any control of its window that is not drawn over it, and
+// a key that none of its controls uses ends here instead of climbing to the
+// page behind (Escape is the page wrapper's before it reaches any widget).
 class A11yDialogFocusScope : public QWidget {
     Q_OBJECT
 public:
     explicit A11yDialogFocusScope(QWidget *child, QWidget *parent = nullptr);
 
+    // Where the keyboard goes when the dialog shows: the first field that
+    // takes text, in the order of the focus chain; null when there is none.
+    QWidget *firstTextField() const;
+
 protected:
     bool focusNextPrevChild(bool next) override;
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void focusMoved(QWidget *now);
+    void takeFocus(QWidget *to);
+    QList<QWidget *> tabChain() const;
+
+    // The control of the dialog that last held the keyboard.
+    QPointer<QWidget> m_last;
 };
 
 // The live-text mode is always off: the scopes pass their page through.

@@ -204,6 +204,53 @@ TEST_F(Download, TheListsDatesNameTheMonthInTheLanguage)
     EXPECT_EQ(russian->grid()->item(0, 1)->text(), QStringLiteral("05 мар. 2024"));
 }
 
+// An experiment of eleven sensors, as the device lists it: each of its icons
+// shows whole inside its cell and the list, the icons that do not fit on one
+// line going on to the next, in a row grown to hold them.
+TEST_F(Download, ElevenSensorIconsShowWholeInTheList)
+{
+    baseData({30, 51, 54, 21, 84, 83, 82, 64, 20, 24, 25, 27});
+    DeviceStatus status;
+    status.experimentsCount = 1;
+    device->setDeviceStatus(status);
+    auto &p = openPage();
+    click(p.toolbar()->button(QStringLiteral("ToolbarFiles")));
+    settle();
+    click(p.toolbar()->menuItem(QStringLiteral("FilesDownload")));
+    scheduler->advance(50);
+    settle();
+    auto *dialog = qobject_cast<DownloadDialog *>(p.downloadDialog());
+    ASSERT_NE(dialog, nullptr);
+    // The first eleven sensors, one a second, 300 samples, started 05-03-2024.
+    parser->pushBuffer(withCs("2e6955" "01" "07ff" "02" "012c" "050324" "130709" "0000"));
+    settle();
+    ASSERT_FALSE(dialog->isShowingSpinner());
+    QTableWidget *grid = dialog->grid();
+    ASSERT_EQ(grid->rowCount(), 1);
+    ASSERT_EQ(device->experimentsInfo().first().sensIds.size(), 11);
+    const QList<QWidget *> icons = grid->cellWidget(0, 5)->findChildren<QWidget *>(QStringLiteral("SensorIcon"));
+    ASSERT_EQ(icons.size(), 11);
+    QWidget *viewport = grid->viewport();
+    const QRect cell = grid->visualItemRect(grid->item(0, 5));
+    const QRect panel(viewport->mapFrom(dialog->panel(), QPoint(0, 0)), dialog->panel()->size());
+    QList<QRect> placed;
+    for (QWidget *icon : icons) {
+        const QRect r(icon->mapTo(viewport, QPoint(0, 0)), icon->size());
+        SCOPED_TRACE(icon->accessibleName().toStdString());
+        EXPECT_TRUE(icon->isVisible());
+        EXPECT_TRUE(cell.contains(r)) << "cell " << cell.x() << "," << cell.y() << " " << cell.width() << "x"
+                                      << cell.height() << " icon " << r.x() << "," << r.y();
+        EXPECT_TRUE(viewport->rect().contains(r));
+        EXPECT_TRUE(panel.contains(r));
+        for (const QRect &other : placed)
+            EXPECT_FALSE(other.intersects(r));
+        placed.append(r);
+    }
+    // The icons keep their size, 5 apart, in lines.
+    EXPECT_EQ(icons.first()->size(), QSize(28, 28));
+    EXPECT_GT(grid->rowHeight(0), 44);
+}
+
 // In Arabic every cell of the list reads right to left from its column's start
 // (right) edge, under its header: the date day first, the rate number first,
 // the sensors' icons under their header.

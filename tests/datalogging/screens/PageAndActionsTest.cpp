@@ -174,6 +174,7 @@ TEST_F(Page, FullPageDialogsFollowTheirFlagsAndRecordResetsTheZoom)
     EXPECT_FALSE(DataLoggingPage::zoomPan().enableDoubleTapZooming);
     const int line = DataLoggingPage::zoomPan().generation;
     const int bar = DataLoggingPage::zoomPanBar().generation;
+    device->setOnlineRate(rate(QStringLiteral("02"), 1));
     DataLoggingView::generalFunctions(QStringLiteral("start"));
     EXPECT_EQ(DataLoggingPage::zoomPan().generation, line + 1);
     EXPECT_EQ(DataLoggingPage::zoomPanBar().generation, bar + 1);

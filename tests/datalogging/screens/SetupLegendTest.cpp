@@ -12,6 +12,7 @@
 #include "shell/widgets/IconButtonWidget.h"
 #include "support/DropdownReading.h"
 #include "support/InkChecks.h"
+#include "support/Pictures.h"
 #include "support/UserInput.h"
 #include <QAbstractItemView>
 #include <QLabel>
@@ -317,6 +318,60 @@ TEST_F(Dialogs, RightToLeftTheChosenRateReadsAlikeInTheFieldAndItsList)
         settle();
     }
     landing->setLanguage(QStringLiteral("en"));
+}
+
+// How many sharp edges a picture shows in rect: the steps of grey between
+// neighbours along the rows that are steeper than a blur leaves them.
+int sharpEdges(const QImage &picture, QRect rect)
+{
+    rect &= picture.rect();
+    int edges = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x < rect.right(); ++x)
+            edges += std::abs(qGray(picture.pixel(x + 1, y)) - qGray(picture.pixel(x, y))) > 24;
+    return edges;
+}
+
+// Behind the set-up and graph-settings dialogs the page shows blurred and
+// darkened: beside the panel it keeps its colour under the veil, but its lines
+// and letters lose their sharp edges.
+TEST_F(Dialogs, SetupAndGraphSettingsShowThePageBlurredAndDarkened)
+{
+    baseData({30, 54});
+    device->setOnlineRate(CommonFunctions::getRate(QStringLiteral("02")));
+    samples(30);
+    auto &p = openPage();
+    const struct {
+        const char *name;
+        std::function<void(bool)> show;
+        std::function<QWidget *()> dialog;
+    } cases[] = {
+        {"set-up", [&](bool on) { dataLogging->setShowSetupModal(on); }, [&] { return p.setupDialog(); }},
+        {"graph settings", [&](bool on) { dataLogging->setShowLegendModal(on); }, [&] { return p.legendDialog(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.show(true);
+        settle();
+        auto *dialog = qobject_cast<ModalFrame *>(c.dialog());
+        ASSERT_TRUE(dialog);
+        const QImage withDialog = windowPicture(dialog);
+        // The panel with its shadow.
+        const QRect panel = placeInWindow(dialog->panel()).adjusted(-40, -40, 40, 40);
+        c.show(false);
+        settle();
+        ASSERT_EQ(c.dialog(), nullptr);
+        const QImage behind = veiled(windowPicture(&p), 120);
+        const int h = withDialog.height();
+        for (QRect beside : {QRect(0, 0, panel.left(), h), QRect(panel.right() + 1, 0, withDialog.width() - panel.right() - 1, h)}) {
+            beside.adjust(8, 8, -8, -8);
+            ASSERT_GT(beside.width(), 100);
+            EXPECT_LT(meanDistance(meanColour(withDialog, beside), meanColour(behind, beside)), 3.0);
+            const int sharp = sharpEdges(behind, beside);
+            ASSERT_GT(sharp, 100) << "the page shows lines and letters there";
+            EXPECT_LT(sharpEdges(withDialog, beside), sharp / 5) << sharp;
+        }
+    }
 }
 
 } // namespace

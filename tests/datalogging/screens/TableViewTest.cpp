@@ -19,7 +19,10 @@
 #include "support/TextRecorder.h"
 #include "support/UserInput.h"
 
+#include <QFontMetricsF>
 #include <QHeaderView>
+#include <QMap>
+#include <QSet>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QStackedWidget>
@@ -197,6 +200,35 @@ TEST_F(TableViewTest, NarrowColumnsShowTheirWholeHeaders)
         const QString text = model->headerData(c, Qt::Horizontal).toString();
         EXPECT_EQ(drawn.remove(blanks), QString(text).remove(blanks)) << "column " << c;
     }
+}
+
+// In narrow columns the headers stay alike: the long temperature names are
+// drawn at the size of every other header, their letters wholly inside the
+// header row, at the size the headers have in wide columns.
+TEST_F(TableViewTest, NarrowColumnsDrawEveryHeaderAlikeAndWhole)
+{
+    baseData({30, 51, 54, 21, 84, 83, 82, 64, 33, 20, 24});
+    device->setOnlineRate(CommonFunctions::getRate(QStringLiteral("02")));
+    samples(3);
+    dataLogging->setActiveFunction(QStringLiteral("Table"));
+    openPage();
+    auto *box = page->findChild<GridBox *>(QStringLiteral("GridBox"));
+    ASSERT_TRUE(box);
+    QHeaderView *header = box->table()->horizontalHeader();
+    QAbstractItemModel *model = box->table()->model();
+    ASSERT_EQ(model->columnCount(), 12);
+    ASSERT_LT(header->sectionSize(1), 130) << "narrow columns";
+    QMap<int, QSet<int>> sizes; // column: the pixel sizes of its runs
+    for (const auto &run : TextRecorder::textsOf(header)) {
+        const int column = header->logicalIndexAt(int(run.at.x()));
+        sizes[column].insert(run.font.pixelSize());
+        const QFontMetricsF metrics(run.font);
+        EXPECT_GE(run.at.y() - metrics.ascent(), 0) << run.text.toStdString();
+        EXPECT_LE(run.at.y() + metrics.descent(), header->height()) << run.text.toStdString();
+    }
+    ASSERT_EQ(sizes.size(), 12);
+    for (auto it = sizes.begin(); it != sizes.end(); ++it)
+        EXPECT_EQ(it.value(), QSet<int>{16}) << model->headerData(it.key(), Qt::Horizontal).toString().toStdString();
 }
 
 TEST_F(TableViewTest, NoEditFieldWhileRecordingOrRunningRules)

@@ -14,12 +14,15 @@
 #include "datalogging/screens/NoteAnnotationsModal.h"
 #include "datalogging/screens/RangeModals.h"
 #include "datalogging/screens/RegressionModal.h"
+#include "datalogging/screens/SplineBox.h"
+#include "datalogging/screens/RecordingSubToolbar.h"
 #include "datalogging/screens/StatisticsPopup.h"
 #include "datalogging/screens/TitleModal.h"
 #include "device/DeviceSensorTables.h"
 #include "shell/widgets/A11y.h"
 #include "shell/widgets/CustomPointedPopup2.h"
 #include "shell/widgets/Dropdowns.h"
+#include "shell/widgets/IconButtonWidget.h"
 #include "support/UserInput.h"
 
 #include <QFile>
@@ -224,6 +227,35 @@ TEST_F(ToolDialogs, StatisticsButtonShowsTheThreeColumnsInAPointedPopup)
     EXPECT_FALSE(StatisticsPopup::current());
 }
 
+// The statistics name the mean by the word for the mean in every language, the
+// word the averaging tool of the toolbar shares.
+TEST_F(ToolDialogs, StatisticsNameTheMeanInEveryLanguage)
+{
+    samples(3);
+    const struct {
+        const char *language;
+        QString mean;
+    } cases[] = {
+        {"de", QStringLiteral("Mittelwert")}, {"he", QStringLiteral("ממוצע")},   {"ar", QStringLiteral("المتوسط")},
+        {"fr", QStringLiteral("Moyenne")},    {"ru", QStringLiteral("Среднее")}, {"it", QStringLiteral("Media")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        landing->setLanguage(QString::fromLatin1(c.language));
+        auto &p = openPage();
+        press(qobject_cast<QAbstractButton *>(p.toolbar()->button("ToolbarStatistics")));
+        auto *popup = StatisticsPopup::current();
+        ASSERT_TRUE(popup);
+        auto *label = popup->layer()->findChild<QLabel *>("LabelAverage");
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->text(), c.mean);
+        popup->dismiss();
+        page.reset();
+        settle();
+    }
+    landing->setLanguage(QStringLiteral("en"));
+}
+
 TEST_F(ToolDialogs, TitleDialogStoresOnConfirmAndOnFocusLoss)
 {
     openPage();
@@ -273,6 +305,91 @@ TEST_F(ToolDialogs, TitleTypedButNotStoredSurvivesAPageRebuild)
     dataLogging->update();
     settle();
     EXPECT_EQ(shown<TitleModal>()->field()->text(), "Half typed");
+}
+
+// A dialog that asks for text has the keyboard in its field once it opens, and
+// no key reaches the page's controls behind it. Here the set-up dialog was
+// opened by its button and closed with Escape: the Set-up button behind held
+// the keyboard, and a blank typed into the title went to it.
+TEST_F(ToolDialogs, TextDialogsTakeTheKeyboardAndNoKeyReachesThePageBehind)
+{
+    startShell();
+    auto *p = qobject_cast<DataLoggingPage *>(shell->router().push(QStringLiteral("/DataLoggingView")));
+    ASSERT_NE(p, nullptr);
+    settle();
+    auto *spline = p->findChild<SplineBox *>();
+    ASSERT_TRUE(spline);
+    // The set-up dialog by its button, closed with Escape.
+    auto setupAndEscape = [&] {
+        press(spline->subToolbar()->setupButton());
+        settle();
+        ASSERT_NE(p->setupDialog(), nullptr);
+        pressKey(p, Qt::Key_Escape);
+        settle();
+        ASSERT_EQ(p->setupDialog(), nullptr);
+    };
+
+    ASSERT_NO_FATAL_FAILURE(setupAndEscape());
+    QWidget *chartTitle = p->findChild<QWidget *>(QStringLiteral("SplineTitleBar"));
+    ASSERT_TRUE(chartTitle && chartTitle->isVisible());
+    click(chartTitle);
+    settle();
+    auto *title = p->findChild<TitleModal *>();
+    ASSERT_TRUE(title);
+    EXPECT_TRUE(title->field()->hasFocus());
+    const QString typed = title->field()->text() + QStringLiteral(" 2");
+    typeText(p, QStringLiteral(" 2"));
+    settle();
+    EXPECT_EQ(p->setupDialog(), nullptr) << "the blank reached the Set-up button";
+    EXPECT_EQ(title->field()->text(), typed);
+    // Return ends the editing; a key after it goes to no control behind.
+    pressKey(p, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(dataLogging->loggingChartTitle(), typed);
+    pressKey(p, Qt::Key_Space);
+    settle();
+    EXPECT_EQ(p->setupDialog(), nullptr);
+    EXPECT_EQ(p->findChild<TitleModal *>(), title);
+    press(title->confirmButton());
+    settle();
+
+    // Every other dialog that asks for text, opened the same way after the set-up.
+    dataLogging->AddNoteAnnotations(note(7, QStringLiteral("line")));
+    dataLogging->AddBarNoteAnnotations(note(8, QStringLiteral("bar")));
+    settle();
+    const struct {
+        const char *name;
+        std::function<void()> open;
+        std::function<QString(QWidget *)> text;
+    } cases[] = {
+        {"line note", [&] { dataLogging->setShowLineNoteModal(7, true); },
+         [](QWidget *w) { return static_cast<NoteDialog *>(w)->field()->toPlainText(); }},
+        {"bar note", [&] { dataLogging->setShowBarNoteModal(8, true); },
+         [](QWidget *w) { return static_cast<NoteDialog *>(w)->field()->toPlainText(); }},
+        {"line range", [&] { dataLogging->setShowLineRangeYModal(true); },
+         [](QWidget *w) { return static_cast<RangeDialog *>(w)->minField()->text(); }},
+        {"bar range", [&] { dataLogging->setShowBarRangeYModal(true); },
+         [](QWidget *w) { return static_cast<RangeDialog *>(w)->minField()->text(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(setupAndEscape());
+        c.open();
+        settle();
+        QWidget *dialog = p->findChild<NoteDialog *>();
+        if (!dialog)
+            dialog = p->findChild<RangeDialog *>();
+        ASSERT_TRUE(dialog);
+        const QString before = c.text(dialog);
+        typeText(p, QStringLiteral("5"));
+        settle();
+        EXPECT_EQ(c.text(dialog), before + QStringLiteral("5"));
+        pressKey(p, Qt::Key_Space);
+        settle();
+        EXPECT_EQ(p->setupDialog(), nullptr);
+        pressKey(p, Qt::Key_Escape);
+        settle();
+    }
 }
 
 TEST_F(ToolDialogs, NoteDialogTextConfirmImageAndDelete)
