@@ -349,7 +349,7 @@ TEST_F(ToolDialogs, TextDialogsTakeTheKeyboardAndNoKeyReachesThePageBehind)
     pressKey(p, Qt::Key_Space);
     settle();
     EXPECT_EQ(p->setupDialog(), nullptr);
-    EXPECT_EQ(p->findChild<TitleModal *>(), title);
+    ASSERT_EQ(p->findChild<TitleModal *>(), title);
     press(title->confirmButton());
     settle();
 
