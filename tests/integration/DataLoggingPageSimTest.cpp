@@ -731,19 +731,20 @@ TEST_F(DataLoggingReplugSim, ALiveRunCutOffAndGoingOnShowsItsNewestSampleAndNoLi
         }
         return {};
     };
+    // The view reaches the newest sample's time (to the rounding of its unit).
+    const auto newest = [&] { return chart->model().normalizedX(double(device->onlineData().last().sampleNumber)); };
     const auto newestInView = [&] {
         QCoreApplication::processEvents();
-        const double newest = chart->model().normalizedX(double(device->onlineData().last().sampleNumber));
-        return plot->xAxis->range().upper >= newest && !chart->hasPendingPaint();
+        return plot->xAxis->range().upper >= newest() * (1 - 1e-9) && !chart->hasPendingPaint();
     };
     EXPECT_TRUE(waitUntil(newestInView)) << "recording: the view ends at " << plot->xAxis->range().upper
-                                         << ", the newest sample is at "
-                                         << chart->model().normalizedX(double(device->onlineData().last().sampleNumber));
+                                         << ", the newest sample is at " << newest();
     EXPECT_EQ(acrossTheGap(), "") << "recording";
 
     click(page->findChild<SplineBox *>()->subToolbar()->stopButton());
     ASSERT_TRUE(waitUntil([&] { return device->mainMode() == QLatin1String("00"); })) << "Stop ends the run";
-    EXPECT_TRUE(waitUntil(newestInView)) << "stopped";
+    EXPECT_TRUE(waitUntil(newestInView)) << "stopped: the view ends at " << plot->xAxis->range().upper
+                                         << ", the newest sample is at " << newest();
     EXPECT_EQ(acrossTheGap(), "") << "stopped";
 }
 
