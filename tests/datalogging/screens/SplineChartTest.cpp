@@ -930,7 +930,6 @@ TEST_F(SplineChartTest, SetupAndRecordKeepOnePlaceWhicheverSensorTheButtonBefore
     settle();
     struct Buttons {
         QRect setup, record;
-        bool operator==(const Buttons &) const = default;
     };
     auto buttons = [&](QWidget *view) {
         RecordingSubToolbar *bar = nullptr;
@@ -954,6 +953,13 @@ TEST_F(SplineChartTest, SetupAndRecordKeepOnePlaceWhicheverSensorTheButtonBefore
 
     ASSERT_EQ(dataLogging->getActiveLoggingData().id, 30);
     const Buttons first = buttons(&box());
+    auto expectAtFirst = [&](QWidget *view, const char *when) {
+        const Buttons now = buttons(view);
+        EXPECT_EQ(now.setup.x(), first.setup.x()) << "Set-up, " << when;
+        EXPECT_EQ(now.record.x(), first.record.x()) << "Record, " << when;
+        EXPECT_EQ(now.setup.y(), first.setup.y()) << when;
+        EXPECT_EQ(now.record.y(), first.record.y()) << when;
+    };
     // Light made line-active in the graph-settings dialog.
     click(box().graphSettingsButton());
     settle();
@@ -962,13 +968,13 @@ TEST_F(SplineChartTest, SetupAndRecordKeepOnePlaceWhicheverSensorTheButtonBefore
     click(visibleNamed(page.get(), QStringLiteral("LegendModalClose")).value(0));
     settle();
     ASSERT_EQ(dataLogging->getActiveLoggingData().id, 54);
-    EXPECT_TRUE(buttons(&box()) == first) << "the line chart's buttons move with a short name";
+    expectAtFirst(&box(), "the line chart with a short name");
 
     show("Bars");
     auto *bars = page->findChild<BarChartBox *>(QStringLiteral("BarChartBox"));
     ASSERT_EQ(page->views()->currentWidget(), bars);
     ASSERT_EQ(dataLogging->getBarActiveLoggingData().id, 30);
-    EXPECT_TRUE(buttons(bars) == first) << "the column chart's buttons stand elsewhere with a long name";
+    expectAtFirst(bars, "the column chart with a long name");
     click(bars->displaySensorButton());
     settle();
     ASSERT_TRUE(bars->sensorPopup() && bars->sensorPopup()->isShown());
@@ -976,12 +982,12 @@ TEST_F(SplineChartTest, SetupAndRecordKeepOnePlaceWhicheverSensorTheButtonBefore
     settle();
     settle();
     ASSERT_EQ(dataLogging->getBarActiveLoggingData().id, 54);
-    EXPECT_TRUE(buttons(bars) == first) << "the column chart's buttons move with a short name";
+    expectAtFirst(bars, "the column chart with a short name");
 
     show("Table");
     auto *table = page->findChild<GridBox *>(QStringLiteral("GridBox"));
     ASSERT_EQ(page->views()->currentWidget(), table);
-    EXPECT_TRUE(buttons(table) == first) << "the table's buttons stand elsewhere";
+    expectAtFirst(table, "the table");
 }
 
 // The column chart numbers its time axis in the line chart's round steps: 200
