@@ -104,6 +104,42 @@ TEST_F(SplineLogicTest, PointsDilutionAndPlaceholder)
     EXPECT_EQ(none.data()[1].y[0].value, 52);
 }
 
+// A run cut off and going on later: samples 0 … 2999, then 3088 … 4087. The
+// line breaks between the two points about the missing numbers, and nowhere
+// else, whether every row is a point or every second one (after a run).
+TEST_F(SplineLogicTest, AGapInTheSampleNumbersBreaksTheLineOnlyThere)
+{
+    QList<OnlineData> cut = rows(4000);
+    for (qsizetype i = 3000; i < cut.size(); ++i)
+        cut[i].sampleNumber += 88;
+    for (const bool diluted : {false, true}) {
+        SCOPED_TRACE(diluted ? "diluted" : "every row");
+        dataLogging->setIsDilutionDataActive(diluted);
+        const SplineModel model(cut, 100, 100, 0);
+        const SplinePoints &points = model.data();
+        ASSERT_EQ(points.size(), diluted ? 2000 : 4000);
+        QList<qsizetype> gaps, flagged;
+        for (qsizetype i = 0; i < points.size(); ++i)
+            if (points.gapBefore(i))
+                gaps.append(i);
+        qsizetype i = 0;
+        points.forEachRow(0, [&](double, const SampleReadings &, bool gap) {
+            if (gap)
+                flagged.append(i);
+            ++i;
+        });
+        const qsizetype after = diluted ? 1500 : 3000;
+        EXPECT_EQ(gaps, QList<qsizetype>{after});
+        EXPECT_EQ(flagged, gaps);
+        EXPECT_EQ(points.gapX(after), (points.x(after - 1) + 3088) / 2);
+    }
+    dataLogging->setIsDilutionDataActive(false);
+    // Numbers as a file may hold them: no overflow, and a step back is no gap.
+    EXPECT_TRUE(SplinePoints::apart(std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(), 1));
+    EXPECT_FALSE(SplinePoints::apart(5, 4, 1));
+    EXPECT_FALSE(SplinePoints::apart(4, 6, 2));
+}
+
 TEST_F(SplineLogicTest, ChartPointsReadTheRecordingInPlace)
 {
     auto &recording = device->onlineDataRef();
@@ -293,7 +329,9 @@ TEST_F(SplineLogicTest, ColumnChartAxisRules)
 {
     rate("02", 1);
     EXPECT_EQ(ColumnTimeAxis::maximum(12, 11), 13);
-    EXPECT_EQ(ColumnTimeAxis::interval(12, 11), 3.25);
+    // Steps whose labels read as their ticks: 13 → 14 / 7, 199 → 200 / 4.
+    EXPECT_EQ(ColumnTimeAxis::interval(12, 11), 2);
+    EXPECT_EQ(ColumnTimeAxis::interval(200, 199), 50);
     dataLogging->setRangeBarAfterZoom(7);
     EXPECT_EQ(ColumnTimeAxis::interval(12, 11), 1);
     dataLogging->setRangeBarAfterZoom(0);

@@ -24,6 +24,8 @@
 #include "protocol/CommonFunctions.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -665,6 +667,85 @@ TEST_F(DataLoggingReplugSim, ALiveRunCutOffWhileTheDeviceRecordsGoesOnAfterItsKe
     EXPECT_EQ(device->onlineSensorsId(), (QList<qint64>{54, 21}));
     EXPECT_EQ(valuesByColumn(), values);
     EXPECT_EQ(device->onlineData().size(), recorded.size());
+}
+
+// A live run cut off by the cable while the device goes on recording, then
+// plugged back in: samples 0 … k kept, then k + 88 on. While it records, the
+// time axis follows the samples' numbers (the newest sample in view, not off
+// screen past an axis sized by the row count); recording and once stopped, no
+// line is drawn across the 8.8 s in which the device measured nothing.
+TEST_F(DataLoggingReplugSim, ALiveRunCutOffAndGoingOnShowsItsNewestSampleAndNoLineAcrossTheGap)
+{
+    ASSERT_TRUE(connectByUsb());
+    DataLoggingPage *page = openPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_NO_FATAL_FAILURE(setUpByClicks(page, {54, 21}, QStringLiteral("03"), QStringLiteral("1000")));
+    ASSERT_NO_FATAL_FAILURE(recordByClick(page));
+    ASSERT_TRUE(waitUntil([&] { return device->mainMode() == QLatin1String("01") && device->onlineData().size() >= 20; }));
+    ASSERT_TRUE(pullCable());
+    const qsizetype kept = device->onlineData().size();
+    const qint64 last = device->onlineData().last().sampleNumber;
+    ASSERT_TRUE(plugBack(page, {"set mask 000c", "set rate 03", "set samples 02",
+                                QStringLiteral("record %1").arg(last + 88)}));
+    ASSERT_TRUE(waitUntil([&] { return device->onlineData().size() >= kept + 10; }))
+        << "rows: " << device->onlineData().size() << " of " << kept << " kept";
+    const qint64 next = device->onlineData().value(kept).sampleNumber;
+    ASSERT_GE(next, last + 88);
+
+    SplineChart *chart = page->findChild<SplineBox *>()->chart();
+    QCustomPlot *plot = chart->plot();
+    QStringList names;
+    for (const LoggingData &series : dataLogging->loggingData())
+        if (series.id == 54 || series.id == 21)
+            names.append(series.name);
+    ASSERT_EQ(names.size(), 2);
+    // What is wrong with the drawn sensor lines about the gap ("" when nothing):
+    // a point inside it, a line from its start to its end, or no line after it.
+    const auto acrossTheGap = [&]() -> std::string {
+        const double from = chart->model().normalizedX(double(last)), to = chart->model().normalizedX(double(next));
+        const double eps = (to - from) * 1e-6;
+        for (int g = 0; g < plot->graphCount(); ++g) {
+            QCPGraph *graph = plot->graph(g);
+            if (!graph->visible() || !names.contains(graph->name()))
+                continue;
+            double before = -qInf();
+            bool broken = true;
+            int after = 0;
+            for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd(); ++it) {
+                if (std::isnan(it->value)) {
+                    broken = true;
+                    continue;
+                }
+                if (it->key >= to - eps)
+                    ++after;
+                if (it->key > from + eps && it->key < to - eps)
+                    return graph->name().toStdString() + ": a point drawn at " + std::to_string(it->key);
+                if (!broken && before <= from + eps && it->key >= to - eps)
+                    return graph->name().toStdString() + ": a line from " + std::to_string(before) + " to "
+                           + std::to_string(it->key);
+                before = it->key;
+                broken = false;
+            }
+            if (after < 2)
+                return graph->name().toStdString() + ": no line after the gap";
+        }
+        return {};
+    };
+    // The view reaches the newest sample's time (to the rounding of its unit).
+    const auto newest = [&] { return chart->model().normalizedX(double(device->onlineData().last().sampleNumber)); };
+    const auto newestInView = [&] {
+        QCoreApplication::processEvents();
+        return plot->xAxis->range().upper >= newest() * (1 - 1e-9) && !chart->hasPendingPaint();
+    };
+    EXPECT_TRUE(waitUntil(newestInView)) << "recording: the view ends at " << plot->xAxis->range().upper
+                                         << ", the newest sample is at " << newest();
+    EXPECT_EQ(acrossTheGap(), "") << "recording";
+
+    click(page->findChild<SplineBox *>()->subToolbar()->stopButton());
+    ASSERT_TRUE(waitUntil([&] { return device->mainMode() == QLatin1String("00"); })) << "Stop ends the run";
+    EXPECT_TRUE(waitUntil(newestInView)) << "stopped: the view ends at " << plot->xAxis->range().upper
+                                         << ", the newest sample is at " << newest();
+    EXPECT_EQ(acrossTheGap(), "") << "stopped";
 }
 
 } // namespace

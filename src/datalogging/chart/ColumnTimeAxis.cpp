@@ -38,8 +38,8 @@ double ColumnTimeAxis::interval(qint64 barCount, double lastBarX)
     const double zoomed = DataLoggingController::to().rangeBarAfterZoom();
     if (zoomed > 0)
         b = zoomed;
-    const double interval = TimeAxis::divisorInterval(b).value_or(b / 4);
-    return std::isfinite(interval) && interval > 0 ? interval : 1;
+    // The line chart's fitted interval: steps that its labels write as they are.
+    return TimeAxis::fittedInterval(b);
 }
 
 double ColumnTimeAxis::minimum() { return DataLoggingController::to().barChartMinimumX(); }

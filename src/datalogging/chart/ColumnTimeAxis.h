@@ -14,8 +14,9 @@ public:
     static double normalizedX(qint64 barCount, double x);
     // 13 under 13 bars, else normalizedX of the last bar.
     static double maximum(qint64 barCount, double lastBarX);
-    // The same base (or rangeBarAfterZoom once a zoom ended) divided by the first
-    // of 4 … 9 that divides it, else by 4; never 0 or not finite.
+    // The fitted interval (TimeAxis::fittedInterval, as the line chart's after a
+    // run) of the same base, or of rangeBarAfterZoom once a zoom ended: a base
+    // of 199 s gives 50, not 49.75; never 0 or not finite.
     static double interval(qint64 barCount, double lastBarX);
     static double minimum();
     // 0 at "00", else 1.

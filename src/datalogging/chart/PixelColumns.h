@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace brenlow {
@@ -51,6 +52,8 @@ public:
         m_open.low = m_open.high = QPointF(key, value);
         m_open.empty = false;
     }
+    // A break of the line at `key` (no sample there: the line stops and starts again).
+    void addBreak(double key) { add(key, std::numeric_limits<double>::quiet_NaN()); }
     static qint64 columnOf(double key, double width)
     {
         return qint64(std::clamp(std::floor(key / width), -9.0e18, 9.0e18));
@@ -102,6 +105,8 @@ public:
         ++m_added;
         m_finest.addAt(finestColumn, key, value);
     }
+    // A break of the line at `key`; not a point (added() leaves it out).
+    void addBreak(double key) { m_finest.addBreak(key); }
     qsizetype added() const { return m_added; }
     int levels() const { return m_levels; }
     double width(int level) const { return std::ldexp(m_finest.columnWidth(), level); }

@@ -98,11 +98,11 @@ qint64 SplineModel::dilutionStep(qint64 rowCount, bool dilutionOn)
     return rowCount / kDilutionTarget;
 }
 
-void SplineModel::reportRowCount(qint64 rowCount)
+void SplineModel::reportSampleSpan(double span)
 {
     auto &dataLogging = dl();
     if (!dataLogging.isCroped() && !dataLogging.isAfterDownload())
-        dataLogging.setLineChartMaximumX(double(rowCount));
+        dataLogging.setLineChartMaximumX(span);
 }
 
 QString SplineModel::seriesKey(const LoggingData &s, qint64 activeId, const QString &forcedUnit)
@@ -439,8 +439,11 @@ QString SplineModel::markerLabelText(const CropData &marker) const
 {
     const qint64 activeId = dl().getActiveLoggingData().id;
     const int decimals = activeId == 0 ? 0 : int(Helpers::getPrecisionNumBySensorId(activeId));
-    return QString::number(marker.y, 'f', std::max(0, decimals)) + u' ' + UnitText::shown(marker.unit)
-           + QStringLiteral(" | ") + xAxisDisplayText(marker.sampleNumber);
+    // Laid out in the language's direction: under a right-to-left language each
+    // number reads before its unit ("15.0 ث") although the chart is left to right.
+    return UnitText::inLanguageDirection(QString::number(marker.y, 'f', std::max(0, decimals)) + u' '
+                                         + UnitText::shown(marker.unit) + QStringLiteral(" | ")
+                                         + xAxisDisplayText(marker.sampleNumber));
 }
 
 QString SplineModel::markerAccessibleName(const CropData &marker) const

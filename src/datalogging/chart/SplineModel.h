@@ -56,9 +56,10 @@ public:
     // Keeps one row in `step`: trunc(n / 2000) when dilution is on and n > 2000,
     // else 0 (every row kept, as is a step of 1).
     static qint64 dilutionStep(qint64 rowCount, bool dilutionOn);
-    // The line chart grows its stored x maximum with the row count, except for a
-    // cropped or downloaded experiment.
-    static void reportRowCount(qint64 rowCount);
+    // The line chart grows its stored x maximum to pass `span` samples (the
+    // newest sample's number + 1: the row count of a run with no gap), except
+    // for a cropped or downloaded experiment.
+    static void reportSampleSpan(double span);
     // "spline_line_<id>_<forced unit>_<isActive>_<active id>" ("scatter_…" for points).
     static QString seriesKey(const LoggingData &series, qint64 activeId, const QString &forcedUnit);
     static QString predictionKey(qint64 activeId, const QString &forcedUnit);

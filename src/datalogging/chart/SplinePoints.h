@@ -50,15 +50,36 @@ public:
         return n <= 0 ? 0 : (n - 1) / m_step + 1;
     }
     qsizetype step() const { return m_step; }
-    // Calls f(x, readings) for each point that is a row from point `from` on, in order.
+    // True when the device measured nothing between point i − 1 and point i:
+    // their sample numbers lie further apart than the rows between them (a run
+    // cut off and going on later). No line is drawn across such a gap.
+    bool gapBefore(qsizetype i) const
+    {
+        if (i <= 0 || i >= rowPoints())
+            return false;
+        return apart(row(i - 1).sampleNumber, row(i).sampleNumber, m_step);
+    }
+    // True when sample `after` lies more than `rows` numbers past `before`
+    // (whatever the numbers a file holds: no overflow).
+    static bool apart(qint64 before, qint64 after, qsizetype rows)
+    {
+        return after > before && quint64(after) - quint64(before) > quint64(rows);
+    }
+    // The x where a line breaks at a gap before point i: between the two points.
+    double gapX(qsizetype i) const { return (x(i - 1) + x(i)) / 2; }
+    // Calls f(x, readings, gapBefore) for each point that is a row from point
+    // `from` on, in order.
     template<typename F>
     void forEachRow(qsizetype from, F &&f) const
     {
         const OnlineData *data = rows()->constData();
         const qsizetype n = rowPoints();
-        for (qsizetype i = std::max<qsizetype>(0, from); i < n; ++i) {
+        const qsizetype start = std::max<qsizetype>(0, from);
+        qint64 previous = start > 0 && start < n ? data[(start - 1) * m_step].sampleNumber : 0;
+        for (qsizetype i = start; i < n; ++i) {
             const OnlineData &r = data[i * m_step];
-            f(double(r.sampleNumber), r.data);
+            f(double(r.sampleNumber), r.data, i > 0 && apart(previous, r.sampleNumber, m_step));
+            previous = r.sampleNumber;
         }
     }
 

@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include "ChartPlot.h"
+#include "ViewTicker.h"
 #include "settings/UnitText.h"
 
 #include <cmath>
@@ -34,7 +35,7 @@ namespace {
 
 constexpr double kColumnShare = 0.7;
 constexpr double kRadius = 50;
-constexpr int kTitleStrip = 60;
+constexpr int kTitleStrip = ChartPlot::kTitleHeight;
 constexpr double kMinZoomWindow = 0.01;
 constexpr double kLabelInset = 6;
 const QColor kLabelColour(QStringLiteral("#E7A900"));
@@ -218,7 +219,10 @@ QString BarChart::identity(const LoggingData &entry, qint64 barActiveId)
 QString BarChart::valueLabel(double value, qint64 barActiveId, const QString &unit)
 {
     const qint64 precision = std::clamp<qint64>(Helpers::getPrecisionNumBySensorId(barActiveId), 0, 10);
-    return QString::number(value, 'f', int(precision)) + QLatin1Char(' ') + UnitText::shown(unit);
+    // In the language's direction, as the line chart's marker labels: under a
+    // right-to-left language the number reads before its unit.
+    return UnitText::inLanguageDirection(QString::number(value, 'f', int(precision)) + QLatin1Char(' ')
+                                         + UnitText::shown(unit));
 }
 
 double BarChart::yTapWidth(double min, double max)
@@ -299,8 +303,8 @@ void BarChart::makePlot()
     m_plot->axisRect()->setRangeDrag(Qt::Horizontal);
     // The zoom rectangle (Shift and a drag) zooms the time axis only too.
     m_plot->axisRect()->setRangeZoomAxes(m_plot->xAxis, nullptr);
-    m_plot->axisRect()->setAutoMargins(QCP::msLeft | QCP::msBottom | QCP::msRight);
-    m_plot->axisRect()->setMargins(QMargins(0, kTitleStrip, 20, 0));
+    // The plot area where the line chart has its own.
+    m_plot->axisRect()->setMinimumMargins(ChartPlot::plotMargins());
     m_plot->legend->setVisible(false);
     for (QCPAxis *axis : {m_plot->xAxis, m_plot->yAxis}) {
         axis->setBasePen(QPen(Qt::black, 2));
@@ -382,7 +386,7 @@ void BarChart::makePlot()
     }, m_plot);
     m_yTap->setObjectName(QStringLiteral("BarChartYAxisArea"));
     m_yTap->setAccessibleName(translate(QStringLiteral("Auto_scale")));
-    m_plot->setGeometry(rect().adjusted(6, 6, -6, -6));
+    m_plot->setGeometry(rect());
     m_plot->show();
 }
 
@@ -527,8 +531,9 @@ void BarChart::build()
     m_applyingRange = true;
     static_cast<ChartPlot *>(m_plot)->keepViewWithin(m_plot->xAxis, {m_fullMin, m_fullMax}, kMinZoomWindow);
     m_applyingRange = false;
-    auto xTicker = m_plot->xAxis->ticker().staticCast<QCPAxisTickerFixed>();
-    xTicker->setTickStep(ColumnTimeAxis::interval(count, lastX));
+    // The line chart's ticker: its own step, finer where a zoom shows less than two of it.
+    m_plot->xAxis->setTicker(
+        QSharedPointer<ViewTicker>::create(ColumnTimeAxis::interval(count, lastX), ColumnTimeAxis::decimals()));
     m_plot->xAxis->setNumberPrecision(ColumnTimeAxis::decimals());
     m_plot->xAxis->setLabel(ColumnTimeAxis::title(count));
     applyXRange();
@@ -681,7 +686,7 @@ void BarChart::placeOverlays()
 void BarChart::resizeEvent(QResizeEvent *)
 {
     if (m_plot) {
-        m_plot->setGeometry(rect().adjusted(6, 6, -6, -6));
+        m_plot->setGeometry(rect());
         replotIfSized(m_plot, QCustomPlot::rpQueuedReplot);
         placeOverlays();
     }

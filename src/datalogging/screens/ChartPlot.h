@@ -36,6 +36,13 @@ class ChartPlot : public QCustomPlot {
 public:
     explicit ChartPlot(QWidget *parent = nullptr);
 
+    // Where the line chart and the column chart put their title strip and
+    // their plot area in their panel, so that switching between them moves
+    // neither: the strip over the plot's top, and the plot area's least
+    // margins (the top one under the strip).
+    static constexpr int kTitleHeight = 60;
+    static QMargins plotMargins() { return {10, kTitleHeight + 10, 20, 10}; }
+
     // A child that covers the plot without being a control itself.
     void addPassThroughLayer(QWidget *layer) { m_passThrough.insert(layer); }
     bool isPinching() const { return m_pinching; }

@@ -4,7 +4,10 @@
 #include "control/ControlController.h"
 #include "core/Registry.h"
 #include "datalogging/actions/DataLoggingView.h"
+#include "datalogging/model/DataLoggingController.h"
 #include "device/DeviceController.h"
+#include "settings/LandingController.h"
+#include "settings/UnitText.h"
 #include "settings/Translations.h"
 #include "shell/widgets/IconButtonWidget.h"
 
@@ -65,6 +68,29 @@ int RecordingSubToolbar::sensorButtonWidth(const QFont &font, const QString &tex
     return 5 + 40 + 10 + QFontMetrics(font).horizontalAdvance(text) + 20;
 }
 
+QFont RecordingSubToolbar::sensorFont()
+{
+    QFont font;
+    font.setPixelSize(16);
+    font.setWeight(QFont::Medium);
+    return font;
+}
+
+int RecordingSubToolbar::leadingWidth()
+{
+    const auto *dataLogging = Registry::find<DataLoggingController>();
+    if (!dataLogging)
+        return 0;
+    const QFont font = sensorFont();
+    int widest = 0;
+    for (const LoggingData &series : dataLogging->loggingData()) {
+        const QString text = UnitText::nameWithUnit(DeviceController::idCoefficient_getDisplayName(series.id),
+                                                    series.unit, UnitText::Brackets::Round);
+        widest = std::max(widest, sensorButtonWidth(font, text));
+    }
+    return widest > 0 ? widest + 10 : 0;
+}
+
 RecordingSubToolbar::RecordingSubToolbar(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("RecordingSubToolbar"));
@@ -73,9 +99,14 @@ RecordingSubToolbar::RecordingSubToolbar(QWidget *parent) : QWidget(parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    m_leading = new QHBoxLayout;
+    m_leadingSlot = new QWidget(this);
+    m_leadingSlot->setObjectName(QStringLiteral("SubToolbarLeading"));
+    m_leading = new QHBoxLayout(m_leadingSlot);
+    m_leading->setContentsMargins(0, 0, 0, 0);
     m_leading->setSpacing(0);
-    row->addLayout(m_leading);
+    // The sensor button at the slot's start, the rest of the slot empty.
+    m_leading->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    row->addWidget(m_leadingSlot);
     m_buttons = new QHBoxLayout;
     m_buttons->setSpacing(5);
     row->addLayout(m_buttons);
@@ -90,8 +121,18 @@ RecordingSubToolbar::RecordingSubToolbar(QWidget *parent) : QWidget(parent)
     connect(&device, &DeviceController::onlineSensorsIdChanged, this, request);
     if (auto *coding = Registry::find<CodingController>())
         connect(coding, &CodingController::changed, this, request);
+    // The slot is measured when the series or the language change, not on
+    // every sample.
+    auto refit = [this] { m_fitSoon.request(); };
+    if (auto *dataLogging = Registry::find<DataLoggingController>())
+        connect(dataLogging, &DataLoggingController::loggingDataChanged, this, refit);
+    if (auto *landing = Registry::find<LandingController>())
+        connect(landing, &LandingController::languageChanged, this, refit);
+    fitLeading();
     rebuild();
 }
+
+void RecordingSubToolbar::fitLeading() { m_leadingSlot->setFixedWidth(leadingWidth()); }
 
 void RecordingSubToolbar::rebuild()
 {

@@ -31,6 +31,13 @@ public:
     // font and the padding around them, one rule for both so that the Set-up
     // and Record buttons stand at one place whichever view shows them.
     static int sensorButtonWidth(const QFont &font, const QString &text);
+    // The sensor buttons' font: 16 px, medium weight.
+    static QFont sensorFont();
+    // The room before the buttons: the widest sensor button of the experiment's
+    // series in the language in force and its 10 px gap, whichever sensor a
+    // view shows, or none (the table), so that the buttons keep one place
+    // when the shown sensor changes or the view is switched.
+    static int leadingWidth();
 
     explicit RecordingSubToolbar(QWidget *parent = nullptr);
 
@@ -62,6 +69,10 @@ public:
     void setBeforeCommand(std::function<void()> before) { m_beforeCommand = std::move(before); }
 
 private:
+    // Refits the room before the buttons (the series or the language changed).
+    void fitLeading();
+
+    QWidget *m_leadingSlot = nullptr;
     QHBoxLayout *m_leading = nullptr;
     QHBoxLayout *m_buttons = nullptr;
     IconButtonWidget *m_setup = nullptr;
@@ -70,6 +81,7 @@ private:
     QString m_shape; // of the buttons shown, with their texts' language
     std::function<void()> m_beforeCommand;
     CoalescedCall m_rebuildSoon{this, [this] { rebuild(); }};
+    CoalescedCall m_fitSoon{this, [this] { fitLeading(); }};
 };
 
 } // namespace brenlow

@@ -27,8 +27,7 @@ namespace brenlow {
 
 namespace {
 
-constexpr int kTitleHeight = 60;
-constexpr int kMargin = 10;
+constexpr int kTitleHeight = ChartPlot::kTitleHeight;
 constexpr int kTouchDelayMs = 400;
 constexpr int kCurveSteps = 8;
 // Up to this many points a series is drawn as a curve; beyond it the points
@@ -112,7 +111,7 @@ SplineChart::SplineChart(QWidget *parent)
     m_plot->setAttribute(Qt::WA_NoSystemBackground, false);
     m_plot->setBackground(Qt::NoBrush);
     m_plot->axisRect()->setBackground(Qt::NoBrush);
-    m_plot->axisRect()->setMinimumMargins(QMargins(kMargin, kTitleHeight + kMargin, kMargin + 10, kMargin));
+    m_plot->axisRect()->setMinimumMargins(ChartPlot::plotMargins());
     // Wide lines are drawn segment by segment: far cheaper than one stroked polyline.
     m_plot->setPlottingHint(QCP::phFastPolylines, true);
     // One paint buffer: the zoom rectangle's layer drawn with the rest spares
@@ -323,7 +322,10 @@ void SplineChart::build()
     }
 
     rebuildModel();
-    SplineModel::reportRowCount(m_rowsSeen);
+    // The axis grows to pass the newest sample's number: after a gap (a run cut
+    // off and going on) that is more than the rows held.
+    const auto &rows = DeviceController::to().onlineData();
+    SplineModel::reportSampleSpan(m_rowsSeen > 0 && m_rowsSeen <= rows.size() ? double(rows[m_rowsSeen - 1].sampleNumber) + 1 : 0);
     m_sides = m_model.resolveAnnotationSides();
     applyAxes();
     applyZoom();
@@ -533,7 +535,12 @@ void SplineChart::buildPyramids(const QList<std::pair<SeriesGraph *, const Loggi
     // Each row is read once for all series (a long recording is far larger
     // than the caches), and its column found once for all.
     const double finest = feeds.front().pyramid->width(0);
-    points.forEachRow(0, [&](double x, const SampleReadings &y) {
+    double previousX = 0;
+    points.forEachRow(0, [&](double x, const SampleReadings &y, bool gap) {
+        if (gap)
+            for (const Target &t : feeds)
+                t.pyramid->addBreak((previousX + x) / 2 * factor);
+        previousX = x;
         const double key = x * factor;
         if (!std::isfinite(key)) {
             for (const Target &t : feeds)
@@ -596,6 +603,10 @@ void SplineChart::fillGraph(SeriesGraph &series, const LoggingData &entry, bool 
         keys.reserve(points.size());
         values.reserve(points.size());
         for (qsizetype i = 0; i < points.size(); ++i) {
+            if (points.gapBefore(i)) {
+                keys.append(points.gapX(i) * factor);
+                values.append(qQNaN());
+            }
             keys.append(points.x(i) * factor);
             values.append(valueOf(i));
         }
@@ -616,8 +627,11 @@ void SplineChart::fillGraph(SeriesGraph &series, const LoggingData &entry, bool 
         // Every point (the reference picture), or scatter: one point per occupied pixel.
         QList<QPointF> raw;
         raw.reserve(points.size() - start);
-        for (qsizetype i = start; i < points.size(); ++i)
+        for (qsizetype i = start; i < points.size(); ++i) {
+            if (points.gapBefore(i))
+                raw.append(QPointF(points.gapX(i) * factor, qQNaN()));
             raw.append(QPointF(points.x(i) * factor, valueOf(i)));
+        }
         if (entry.isPoint && !m_fullRendering && fromStart) {
             const int rows = std::max(1, m_plot->axisRect()->height());
             raw = onePointPerPixel(raw, width, m_plot->yAxis->range().size() / rows);
@@ -655,8 +669,11 @@ void SplineChart::fillGraph(SeriesGraph &series, const LoggingData &entry, bool 
             const qsizetype first = std::max<qsizetype>(0, firstAtOrAfter(shown.lower - shown.size() / 2) - 1);
             const qsizetype end = std::min(n, firstAtOrAfter(shown.upper + shown.size() / 2) + 1);
             series.reducer = std::make_shared<PixelColumns>(width);
-            for (qsizetype i = first; i < end; ++i)
+            for (qsizetype i = first; i < end; ++i) {
+                if (i > first && points.gapBefore(i))
+                    series.reducer->addBreak(points.gapX(i) * factor);
                 series.reducer->add(points.x(i) * factor, valueOf(i));
+            }
             if (first > 0)
                 series.coverLo = points.x(first) * factor;
             if (end < n)
@@ -672,6 +689,13 @@ void SplineChart::fillGraph(SeriesGraph &series, const LoggingData &entry, bool 
         // A reducer of the points about a deep zoom's view ends before the new points.
         const bool reachesEnd = series.coverHi == qInf();
         for (qsizetype i = start; i < points.size(); ++i) {
+            if (points.gapBefore(i)) {
+                const double gapKey = points.gapX(i) * factor;
+                if (reachesEnd)
+                    series.reducer->addBreak(gapKey);
+                if (pyramidCurrent)
+                    series.pyramid->addBreak(gapKey);
+            }
             const double key = points.x(i) * factor, value = valueOf(i);
             if (reachesEnd)
                 series.reducer->add(key, value);

@@ -140,7 +140,8 @@ TEST_F(Columns, HebrewTitlesAndButtonsIsolateTheUnit)
     EXPECT_EQ(c.plot()->yAxis->label(), whole(name + " [" + isolated + "]"));
     ASSERT_NE(box.displaySensorButton(), nullptr);
     EXPECT_EQ(box.displaySensorButton()->text(), whole(name + " (" + isolated + ")"));
-    EXPECT_TRUE(BarChart::valueLabel(21.5, 30, unit).endsWith(" " + isolated));
+    // A column's value label reads its number first, as a marker's label does.
+    EXPECT_EQ(BarChart::valueLabel(21.5, 30, unit), whole("21.5 " + isolated));
     EXPECT_EQ(c.plot()->xAxis->label(), whole(translate("Time") + " [" + UnitText::shown("שנ'") + "]"));
 }
 

@@ -3,6 +3,7 @@
 #include "ScreensFixture.h"
 
 #include "datalogging/screens/BarChart.h"
+#include "datalogging/screens/DataLoggingViews.h"
 #include "datalogging/screens/BarChartBox.h"
 #include "datalogging/screens/GridBox.h"
 #include "datalogging/screens/RecordingSubToolbar.h"
@@ -10,6 +11,7 @@
 #include "datalogging/screens/SplineBox.h"
 #include "datalogging/screens/SplineChart.h"
 #include "protocol/CommonFunctions.h"
+#include "settings/UnitText.h"
 #include "shell/widgets/IconButtonWidget.h"
 #include "shell/widgets/SizedImageFromBase64.h"
 #include "support/Pictures.h"
@@ -21,6 +23,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QStackedWidget>
+#include <QTextLayout>
 #include <QTest>
 
 #include <qcustomplot.h>
@@ -862,9 +865,9 @@ TEST_F(SplineChartTest, TheThreeViewsShareOnePlaceForThePanelAndTheToolbar)
         settle();
     };
     struct Places {
-        QRect panel, toolbar, setup, record;
+        QRect panel, toolbar, setup, record, title, plotArea;
     };
-    auto places = [&](QWidget *view, QWidget *panel) {
+    auto places = [&](QWidget *view, QWidget *panel, QWidget *title = nullptr, QCustomPlot *plot = nullptr) {
         RecordingSubToolbar *bar = nullptr;
         for (RecordingSubToolbar *b : view->findChildren<RecordingSubToolbar *>())
             if (b->isVisible())
@@ -872,14 +875,22 @@ TEST_F(SplineChartTest, TheThreeViewsShareOnePlaceForThePanelAndTheToolbar)
         EXPECT_NE(bar, nullptr);
         if (!bar || !bar->recordButton() || !panel)
             return Places{};
-        return Places{placeInWindow(panel), placeInWindow(bar), placeInWindow(bar->setupButton()),
-                      placeInWindow(bar->recordButton())};
+        Places out{placeInWindow(panel), placeInWindow(bar), placeInWindow(bar->setupButton()),
+                   placeInWindow(bar->recordButton()), {}, {}};
+        if (title)
+            out.title = placeInWindow(title);
+        if (plot) {
+            plot->replot();
+            out.plotArea = plot->axisRect()->rect().translated(plot->mapTo(plot->window(), QPoint(0, 0)));
+        }
+        return out;
     };
-    const Places line = places(&box(), chart().plot());
+    const Places line = places(&box(), chart().plot(), chart().titleBar(), chart().plot());
     show("Bars");
     auto *bars = page->findChild<BarChartBox *>(QStringLiteral("BarChartBox"));
     ASSERT_EQ(page->views()->currentWidget(), bars);
-    const Places columns = places(bars, bars->getBarWidget());
+    BarChart *columnChart = bars->getBarWidget();
+    const Places columns = places(bars, columnChart, columnChart->titleStrip(), columnChart->plot());
     show("Table");
     auto *table = page->findChild<GridBox *>(QStringLiteral("GridBox"));
     ASSERT_EQ(page->views()->currentWidget(), table);
@@ -900,6 +911,205 @@ TEST_F(SplineChartTest, TheThreeViewsShareOnePlaceForThePanelAndTheToolbar)
     // Both charts show the same sensor before the buttons.
     EXPECT_EQ(columns.setup, line.setup) << "Set-up moves between the charts";
     EXPECT_EQ(columns.record, line.record) << "Record moves between the charts";
+    // The title and the plot area stand where the line chart has them (the
+    // plot area's left edge follows its value labels' width).
+    EXPECT_EQ(columns.title, line.title) << "the title moves between the charts";
+    EXPECT_EQ(columns.plotArea.top(), line.plotArea.top()) << "the plot area starts elsewhere";
+    EXPECT_EQ(columns.plotArea.bottom(), line.plotArea.bottom()) << "the plot area ends elsewhere";
+    EXPECT_EQ(columns.plotArea.right(), line.plotArea.right());
+}
+
+// Set-up and Record stand at one place whatever the sensor button before them
+// names: a long name ("Amb. Temperature (°C)") or a short one ("Light (lx)"),
+// on either chart, and in the table, which has no such button.
+TEST_F(SplineChartTest, SetupAndRecordKeepOnePlaceWhicheverSensorTheButtonBeforeThemNames)
+{
+    installDataLoggingSetupAndLegend();
+    samples(5);
+    box();
+    settle();
+    struct Buttons {
+        QRect setup, record;
+    };
+    auto buttons = [&](QWidget *view) {
+        RecordingSubToolbar *bar = nullptr;
+        for (RecordingSubToolbar *b : view->findChildren<RecordingSubToolbar *>())
+            if (b->isVisible())
+                bar = b;
+        EXPECT_TRUE(bar && bar->recordButton());
+        if (!bar || !bar->recordButton())
+            return Buttons{};
+        return Buttons{placeInWindow(bar->setupButton()), placeInWindow(bar->recordButton())};
+    };
+    auto show = [&](const char *view) {
+        click(visibleNamed(page.get(), QStringLiteral("ToolbarView")).value(0));
+        settle();
+        click(visibleNamed(nullptr, QStringLiteral("Display") + QLatin1String(view)).value(0));
+        settle();
+        settle();
+    };
+    const QString longName = Sensors::getSensorDisplayName(30), shortName = Sensors::getSensorDisplayName(54);
+    ASSERT_GT(longName.size(), shortName.size() + 5);
+
+    ASSERT_EQ(dataLogging->getActiveLoggingData().id, 30);
+    const Buttons first = buttons(&box());
+    auto expectAtFirst = [&](QWidget *view, const char *when) {
+        const Buttons now = buttons(view);
+        EXPECT_EQ(now.setup.x(), first.setup.x()) << "Set-up, " << when;
+        EXPECT_EQ(now.record.x(), first.record.x()) << "Record, " << when;
+        EXPECT_EQ(now.setup.y(), first.setup.y()) << when;
+        EXPECT_EQ(now.record.y(), first.record.y()) << when;
+    };
+    // Light made line-active in the graph-settings dialog.
+    click(box().graphSettingsButton());
+    settle();
+    click(visibleNamed(page.get(), QStringLiteral("LegendName54")).value(0));
+    settle();
+    click(visibleNamed(page.get(), QStringLiteral("LegendModalClose")).value(0));
+    settle();
+    ASSERT_EQ(dataLogging->getActiveLoggingData().id, 54);
+    expectAtFirst(&box(), "the line chart with a short name");
+
+    show("Bars");
+    auto *bars = page->findChild<BarChartBox *>(QStringLiteral("BarChartBox"));
+    ASSERT_EQ(page->views()->currentWidget(), bars);
+    ASSERT_EQ(dataLogging->getBarActiveLoggingData().id, 30);
+    expectAtFirst(bars, "the column chart with a long name");
+    click(bars->displaySensorButton());
+    settle();
+    ASSERT_TRUE(bars->sensorPopup() && bars->sensorPopup()->isShown());
+    click(bars->sensorPopupContent()->findChild<QAbstractButton *>(QStringLiteral("BarSensorEntry54")));
+    settle();
+    settle();
+    ASSERT_EQ(dataLogging->getBarActiveLoggingData().id, 54);
+    expectAtFirst(bars, "the column chart with a short name");
+
+    show("Table");
+    auto *table = page->findChild<GridBox *>(QStringLiteral("GridBox"));
+    ASSERT_EQ(page->views()->currentWidget(), table);
+    expectAtFirst(table, "the table");
+}
+
+// The column chart numbers its time axis in the line chart's round steps: 200
+// samples, one a second, are ticked at 0, 50, 100 and 150 s on both charts
+// (not 49.75, written 49.8), each label reading as its tick.
+TEST_F(SplineChartTest, TheColumnChartsTimeTicksTakeTheLineChartsRoundSteps)
+{
+    samples(200);
+    device->setMainMode(QStringLiteral("00"));
+    box();
+    settle();
+    auto ticks = [](QCustomPlot *plot) {
+        plot->replot();
+        const QVector<double> at = plot->xAxis->tickVector();
+        const QVector<QString> labels = plot->xAxis->tickVectorLabels();
+        for (qsizetype i = 0; i < labels.size(); ++i) {
+            bool ok = false;
+            EXPECT_NEAR(plot->locale().toDouble(labels[i], &ok), at[i], 1e-9) << labels[i].toStdString();
+            EXPECT_TRUE(ok);
+        }
+        return QList<double>(at.cbegin(), at.cend());
+    };
+    const QList<double> expected = {0, 50, 100, 150};
+    EXPECT_EQ(ticks(chart().plot()), expected) << "the line chart";
+
+    click(visibleNamed(page.get(), QStringLiteral("ToolbarView")).value(0));
+    settle();
+    click(visibleNamed(nullptr, QStringLiteral("DisplayBars")).value(0));
+    settle();
+    settle();
+    auto *bars = page->findChild<BarChartBox *>(QStringLiteral("BarChartBox"));
+    ASSERT_EQ(page->views()->currentWidget(), bars);
+    ASSERT_FALSE(bars->getBarWidget()->showsEmptyPanel());
+    EXPECT_EQ(ticks(bars->getBarWidget()->plot()), expected) << "the column chart";
+}
+
+// Where each character of a text is drawn, from the left, laid out as a
+// widget paints it: one line in the widget's direction.
+QList<double> glyphXs(const QWidget *widget, const QString &text)
+{
+    QTextLayout layout(text, widget->font());
+    QTextOption option;
+    option.setTextDirection(widget->layoutDirection());
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(4000);
+    layout.endLayout();
+    QList<double> xs;
+    for (int i = 0; i < text.size(); ++i) {
+        const QList<QGlyphRun> runs = layout.glyphRuns(i, 1);
+        xs.append(runs.isEmpty() || runs.first().positions().isEmpty() ? qQNaN() : runs.first().positions().first().x());
+    }
+    return xs;
+}
+
+// A marker's label reads, in the language's direction, each number before its
+// unit: the value before its unit, the time before the seconds' sign, and the
+// sign's own letters in their order (Hebrew's abbreviation mark after its
+// letters), though the chart is laid out left to right.
+TEST_F(SplineChartTest, AMarkersLabelReadsEachNumberBeforeItsUnitInTheLanguagesDirection)
+{
+    const struct {
+        const char *language;
+        const char *seconds;
+        bool rightToLeft;
+    } cases[] = {{"en", "s", false}, {"he", "שנ'", true}, {"ar", "ث", true}};
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.language);
+        page.reset();
+        dataLogging->resetMarkAnnotations();
+        dataLogging->resetAllModals();
+        dataLogging->setMarkActive(false);
+        landing->setLanguage(QString::fromLatin1(k.language));
+        device->resetOnlineData();
+        samples(20);
+        device->setMainMode(QStringLiteral("00"));
+        auto &c = chart();
+        settle();
+        click(visibleNamed(page.get(), QStringLiteral("ToolbarMarkers")).value(0));
+        settle();
+        ASSERT_TRUE(dataLogging->markActive());
+        pressChart(pixelOf(5, 25));
+        scheduler->advance(400);
+        settle();
+        auto *pill = c.annotationLayer()->findChild<MarkerPill *>(QStringLiteral("MarkerPill"));
+        ASSERT_TRUE(pill);
+        const QString text = pill->text();
+        const QString seconds = QString::fromUtf8(k.seconds);
+        const CropData marker = dataLogging->markAnnotations().value(0);
+        const QString value = UnitText::plain(text).section(u' ', 0, 0);
+        if (!k.rightToLeft) {
+            EXPECT_EQ(text.toStdString(), (value + " " + marker.unit + " | 5.0 s").toStdString());
+        }
+        const qsizetype valueAt = text.indexOf(value), unitAt = text.indexOf(marker.unit);
+        const qsizetype timeAt = text.indexOf(QStringLiteral("5.0"), text.indexOf(u'|'));
+        const qsizetype secondsAt = text.lastIndexOf(seconds);
+        ASSERT_TRUE(valueAt >= 0 && unitAt >= 0 && timeAt >= 0 && secondsAt >= 0) << text.toStdString();
+
+        const QList<double> xs = glyphXs(pill, text);
+        auto extent = [&](qsizetype at, qsizetype n) {
+            double lo = qInf(), hi = -qInf();
+            for (qsizetype i = at; i < at + n; ++i) {
+                if (!std::isnan(xs[i])) {
+                    lo = std::min(lo, xs[i]);
+                    hi = std::max(hi, xs[i]);
+                }
+            }
+            return std::pair{lo, hi};
+        };
+        // a is read before b: left of it left to right, right of it right to left.
+        auto readsBefore = [&](std::pair<double, double> a, std::pair<double, double> b) {
+            return k.rightToLeft ? a.first > b.second : a.second < b.first;
+        };
+        EXPECT_TRUE(readsBefore(extent(valueAt, value.size()), extent(unitAt, marker.unit.size())))
+            << "the value and its unit in " << text.toStdString();
+        EXPECT_TRUE(readsBefore(extent(timeAt, 3), extent(secondsAt, seconds.size())))
+            << "the time and its sign in " << text.toStdString();
+        for (qsizetype i = secondsAt + 1; i < secondsAt + seconds.size(); ++i)
+            EXPECT_TRUE(readsBefore(extent(i - 1, 1), extent(i, 1))) << "letter " << i - secondsAt << " of the sign";
+    }
+    landing->setLanguage(QStringLiteral("en"));
 }
 
 } // namespace
