@@ -908,33 +908,43 @@ TEST_F(ControlScreen, RightToLeftFieldsAndListsStartAtTheRight)
     settle();
 }
 
-// The colour panel opens beside its swatch, pointing at it: the swatch and the
-// row's other parts stay in sight, left to right and right to left, inside a
-// small window too (where it has room neither under nor over the swatch, at
-// its side); resized while open, the page reflows and the panel follows its
-// swatch.
+// The colour panel opens beside its swatch, pointing at it: the swatch, the
+// row's delete button and Play stay in sight, left to right and right to left,
+// and inside a small window too. A second row's swatch there has room neither
+// under nor over it: the panel stands at its side, over the row's choosers;
+// elsewhere it leaves them in sight. Resized while open, the page reflows and
+// the panel follows its swatch.
 TEST_F(ControlScreen, ColourPanelOpensBesideItsSwatch)
 {
     const struct {
         const char *language;
         QSize window, resized;
-    } cases[] = {{"en", {1400, 760}, {1100, 700}},
-                 {"he", {1400, 760}, {1100, 700}},
-                 {"ar", {1100, 700}, {1400, 760}},
-                 {"en", {1100, 700}, {1400, 760}}};
+        int row;
+        bool choosersInSight;
+    } cases[] = {{"en", {1400, 760}, {1100, 700}, 0, true},
+                 {"he", {1400, 760}, {1100, 700}, 0, true},
+                 {"ar", {1100, 700}, {1400, 760}, 1, false},
+                 {"en", {1100, 700}, {1400, 760}, 1, false}};
     ControlPage *page = open();
     for (const auto &c : cases) {
-        const std::string what = std::string(c.language) + " " + std::to_string(c.window.width());
+        const std::string what = std::string(c.language) + " " + std::to_string(c.window.width()) + " row " +
+                                 std::to_string(c.row);
         SCOPED_TRACE(what);
         root->resize(c.window);
         landing->setLanguage(QString::fromLatin1(c.language));
+        control->resetThenItems();
         settle();
-        thenRule(0, "Display", "Off");
-        ThenObject r = control->thenItems()[0];
+        if (c.row == 1) {
+            thenRule(0, "Sound", "Note");
+            control->addThenItem();
+            settle();
+        }
+        thenRule(c.row, "Display", "Off");
+        ThenObject r = control->thenItems()[c.row];
         r.chosenCondition = tr("Color");
         control->editThenItem(r);
         settle();
-        ThenWidget *row = thenRow(page, 0);
+        ThenWidget *row = thenRow(page, c.row);
         ASSERT_NE(row->colorButton(), nullptr);
         const QRect swatch = placeInWindow(row->colorButton());
         const QImage before = windowPicture(page);
@@ -945,14 +955,16 @@ TEST_F(ControlScreen, ColourPanelOpensBesideItsSwatch)
         const QImage open = windowPicture(page);
         const QPolygonF pointer = dialog->pointer().translated(placeInWindow(dialog).topLeft());
         expectBeside(what, placeInWindow(dialog->panel()), swatch, page->window()->size(), pointer);
-        row = thenRow(page, 0);
+        row = thenRow(page, c.row);
         expectUncovered(what, before, open,
-                        {row->colorButton(), row->findChild<QWidget *>(QStringLiteral("ThenCondition")),
-                         row->findChild<QWidget *>(QStringLiteral("ThenDelete")), page->playButton()});
+                        {row->colorButton(), row->findChild<QWidget *>(QStringLiteral("ThenDelete")),
+                         page->playButton()});
+        if (c.choosersInSight)
+            expectUncovered(what, before, open, {row->findChild<QWidget *>(QStringLiteral("ThenCondition"))});
 
         root->resize(c.resized);
         settle();
-        row = thenRow(page, 0);
+        row = thenRow(page, c.row);
         ASSERT_EQ(shell->router().top(), dialog);
         expectBeside(what + " resized", placeInWindow(dialog->panel()), placeInWindow(row->colorButton()),
                      page->window()->size(), dialog->pointer().translated(placeInWindow(dialog).topLeft()));
