@@ -20,9 +20,8 @@ class ColorPickerPanel;
 // panel stands beside the swatch that opened it, a pointer at the swatch, the
 // page around it as it is: the swatch and the row's buttons stay in sight, and
 // the panel follows the swatch when the window is resized or the page moves
-// it. Every
-// change goes to onColorChanged at once; a click outside the panel or Escape
-// closes it.
+// it. Every change goes to onColorChanged at once; a click outside the panel
+// or Escape closes it.
 class ControlColorDialog : public Page {
     Q_OBJECT
 public:
