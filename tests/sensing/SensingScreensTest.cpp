@@ -12,10 +12,12 @@
 #include "device/DeviceSensorTables.h"
 #include "protocol/Sensors.h"
 #include "sensing/SensingController.h"
+#include "settings/LanguageHelpers.h"
 #include "shell/ShellFixture.h"
 #include "shell/widgets/IconButtonWidget.h"
 #include "support/InkChecks.h"
 #include "support/Pictures.h"
+#include "support/PopupChecks.h"
 #include "support/QtPrinters.h"
 #include "support/UserInput.h"
 
@@ -865,6 +867,96 @@ TEST_F(SensingScreens, RightToLeftTheDisplayMenuStartsAtTheRight)
         }
         click(entries[0]);
         settle();
+        shell->router().pop();
+        settle();
+    }
+    landing->setLanguage("en");
+}
+
+// The bar chart's sensor list opens beside its chooser (over it: the row
+// stands at the page's foot), pointing at it: the chooser and Play stay in
+// sight, in a wide and a small window and after a resize while it is open; its
+// entries start at the language's start edge.
+TEST_F(SensingScreens, TheBarChartsSensorListOpensBesideItsChooser)
+{
+    connectSensors({{54, 300}, {21, 50}, {30, 20}});
+    sensing->setActiveDisplay("Bars");
+    const struct {
+        const char *language;
+        QSize window, resized;
+    } cases[] = {{"en", {1400, 760}, {1100, 700}},
+                 {"he", {1400, 760}, {1100, 700}},
+                 {"en", {1100, 700}, {1400, 760}},
+                 {"he", {1100, 700}, {1400, 760}}};
+    for (const auto &c : cases) {
+        const std::string what = std::string(c.language) + " " + std::to_string(c.window.width());
+        SCOPED_TRACE(what);
+        landing->setLanguage(QString::fromLatin1(c.language));
+        root->resize(c.window);
+        SensingPage *page = openPage();
+        auto *box = page->findChild<SensingBarChartBox *>();
+        ASSERT_NE(box, nullptr);
+        QWidget *chooser = box->findChild<QWidget *>(QStringLiteral("BarChartSensorChooser"));
+        QWidget *play = box->findChild<QWidget *>(QStringLiteral("BarChartPlay"));
+        ASSERT_NE(chooser, nullptr);
+        const QImage before = windowPicture(page);
+        click(chooser);
+        settle();
+        CustomPointedPopup2 *popup = box->popup();
+        ASSERT_TRUE(popup && popup->isShown());
+        const QImage open = windowPicture(page);
+        expectBeside(what, popup->panelRect().toRect(), placeInWindow(chooser), root->size(), popup->pointer());
+        expectUncovered(what, before, open, {chooser, play});
+        auto *list = popup->layer()->findChild<QWidget *>(QStringLiteral("BarChartSensorList"));
+        ASSERT_NE(list, nullptr);
+        for (QAbstractButton *entry : list->findChildren<QAbstractButton *>())
+            expectStartsAtStartEdge(what + " " + entry->objectName().toStdString(), entry,
+                                    Helpers::getTextDirection());
+        root->resize(c.resized);
+        settle();
+        ASSERT_TRUE(popup->isShown());
+        expectBeside(what + " resized", popup->panelRect().toRect(), placeInWindow(chooser), root->size(),
+                     popup->pointer());
+        popup->dismiss();
+        shell->router().pop();
+        settle();
+    }
+    landing->setLanguage("en");
+}
+
+// A pictograph row's menu opens beside the row's menu button, pointing at it,
+// for the first and the last row; its entries start at the language's start
+// edge (the rows themselves stay left to right).
+TEST_F(SensingScreens, APictographRowsMenuOpensBesideItsButton)
+{
+    noDevice();
+    sensing->setActiveDisplay("Pictographs");
+    for (const char *language : {"en", "he"}) {
+        landing->setLanguage(QString::fromLatin1(language));
+        SensingPage *page = openPage();
+        auto *screen = screenOf<PictographScreen>(page);
+        ASSERT_NE(screen, nullptr);
+        ASSERT_EQ(screen->rows().size(), 3);
+        for (int row : {0, 2}) {
+            const std::string what = std::string(language) + " row " + std::to_string(row);
+            SCOPED_TRACE(what);
+            QWidget *button = screen->rows()[row]->findChild<QWidget *>(QStringLiteral("PictographRowMenu"));
+            ASSERT_NE(button, nullptr);
+            const QImage before = windowPicture(page);
+            click(button);
+            settle();
+            CustomPointedPopup2 *menu = screen->rowMenu();
+            ASSERT_TRUE(menu && menu->isShown());
+            const QImage open = windowPicture(page);
+            expectBeside(what, menu->panelRect().toRect(), placeInWindow(button), root->size(), menu->pointer());
+            expectUncovered(what, before, open, {button});
+            for (const char *entry : {"PictographMenuEdit", "PictographMenuRemove"})
+                expectStartsAtStartEdge(what + " " + entry,
+                                        menu->layer()->findChild<QWidget *>(QLatin1String(entry)),
+                                        Helpers::getTextDirection());
+            menu->dismiss();
+            settle();
+        }
         shell->router().pop();
         settle();
     }

@@ -176,6 +176,48 @@ TEST_F(PopupTest, ColumnsAndPlacement)
     EXPECT_EQ(at({480, 100, 40, 40}, {20, 5}, Qt::RightToLeft), QPointF(330, 155));
 }
 
+// A panel beside its anchor stays inside the window and off the anchor: under
+// it, over it where only that has room, at its end side (mirrored right to
+// left) where neither has, at the other side where the end side is short, and
+// where no side has room, on the roomier of under and over, inside the window.
+TEST(PopupPlacement, BesideTheAnchorInsideTheWindow)
+{
+    using Side = CustomPointedPopup2::Side;
+    const QSizeF window(1000, 600);
+    const struct {
+        const char *label;
+        QRectF anchor;
+        QSizeF size;
+        Qt::LayoutDirection direction;
+        Side side;
+        bool clearOfAnchor;
+    } cases[] = {
+        {"room under", {480, 50, 40, 40}, {300, 400}, Qt::LeftToRight, Side::Below, true},
+        {"room over", {480, 500, 40, 40}, {300, 400}, Qt::LeftToRight, Side::Above, true},
+        {"end side", {300, 280, 40, 40}, {300, 400}, Qt::LeftToRight, Side::Right, true},
+        {"end side right to left", {660, 280, 40, 40}, {300, 400}, Qt::RightToLeft, Side::Left, true},
+        {"short end side", {700, 280, 40, 40}, {300, 400}, Qt::LeftToRight, Side::Left, true},
+        {"short end side right to left", {200, 280, 40, 40}, {300, 400}, Qt::RightToLeft, Side::Right, true},
+        {"no room anywhere", {480, 300, 40, 40}, {800, 400}, Qt::LeftToRight, Side::Above, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        const QSizeF size = c.size;
+        const auto place = CustomPointedPopup2::placeBeside(c.anchor, size, window, 0, 10, c.direction);
+        EXPECT_EQ(place.side, c.side);
+        EXPECT_EQ(place.panel.size(), size);
+        EXPECT_TRUE(QRectF(QPointF(0, 0), window).contains(place.panel)) << "the panel leaves the window";
+        if (c.clearOfAnchor) {
+            EXPECT_FALSE(place.panel.intersects(c.anchor)) << "the panel covers its anchor";
+            const QPolygonF pointer = CustomPointedPopup2::pointerBeside(place.panel, c.anchor, place.side);
+            EXPECT_TRUE(place.panel.adjusted(-0.5, -0.5, 0.5, 0.5).contains(pointer[0]));
+            EXPECT_TRUE(place.panel.adjusted(-0.5, -0.5, 0.5, 0.5).contains(pointer[1]));
+            EXPECT_TRUE(c.anchor.adjusted(-0.5, -0.5, 0.5, 0.5).contains(pointer.last()))
+                << "the pointer does not reach its anchor";
+        }
+    }
+}
+
 TEST_F(PopupTest, ClicksOutsideDismissAndDismissWhileHiddenCallsNothing)
 {
     int dismissed = 0;

@@ -3,6 +3,7 @@
 // of it, its pointer from the panel's edge to the control's, inside the window,
 // and the controls the user needs next drawn as they were before it opened.
 
+#include "support/InkChecks.h"
 #include "support/Pictures.h"
 
 #include <gtest/gtest.h>
@@ -30,8 +31,9 @@ inline QImage screenPicture(QWidget *inWindow, std::initializer_list<QWidget *> 
 }
 
 // A panel (window coordinates) beside its anchor: inside the window, not over
-// the anchor; with a pointer (apex last), the pointer's base on the panel's
-// edge that faces the anchor and its apex on the anchor's edge at its centre.
+// the anchor, under, over or (where neither has room) at a side of it; with a
+// pointer (apex last), the pointer's base on the panel's edge that faces the
+// anchor and its apex on the anchor's edge at its centre.
 inline void expectBeside(const std::string &what, const QRect &panel, const QRect &anchor, const QSize &window,
                          const QPolygonF &pointer = {})
 {
@@ -39,22 +41,38 @@ inline void expectBeside(const std::string &what, const QRect &panel, const QRec
     EXPECT_FALSE(panel.intersects(anchor)) << what << ": the panel covers its anchor";
     const bool below = panel.top() > anchor.bottom();
     const bool above = panel.bottom() < anchor.top();
-    EXPECT_TRUE(below || above) << what << ": the panel is neither under nor over its anchor";
+    const bool right = !below && !above && panel.left() > anchor.right();
+    const bool left = !below && !above && panel.right() < anchor.left();
+    EXPECT_TRUE(below || above || right || left) << what << ": the panel is not beside its anchor";
+    // The gap from the anchor's edge to the panel's that faces it.
+    const int gap = below ? panel.top() - anchor.bottom()
+                    : above ? anchor.top() - panel.bottom()
+                    : right ? panel.left() - anchor.right()
+                            : anchor.left() - panel.right();
     if (pointer.size() < 3) {
         // No pointer: right next to the anchor.
-        EXPECT_LE(below ? panel.top() - anchor.bottom() : anchor.top() - panel.bottom(), 12)
-            << what << ": the panel stands away from its anchor";
+        EXPECT_LE(gap, 12) << what << ": the panel stands away from its anchor";
         return;
     }
     const QPointF apex = pointer.last();
     const QPointF baseStart = pointer[0], baseEnd = pointer[1];
-    EXPECT_NEAR(apex.x(), anchor.center().x(), 2) << what << ": the pointer is not at the anchor's centre";
-    EXPECT_NEAR(apex.y(), below ? anchor.bottom() + 1 : anchor.top(), 2)
+    if (below || above) {
+        EXPECT_NEAR(apex.x(), anchor.center().x(), 2) << what << ": the pointer is not at the anchor's centre";
+        EXPECT_NEAR(apex.y(), below ? anchor.bottom() + 1 : anchor.top(), 2)
+            << what << ": the pointer's apex is not at the anchor's edge";
+        EXPECT_NEAR(baseStart.y(), below ? panel.top() : panel.bottom() + 1, 2)
+            << what << ": the pointer does not start at the panel";
+        EXPECT_GE(std::min(baseStart.x(), baseEnd.x()), panel.left()) << what << ": the pointer is off the panel";
+        EXPECT_LE(std::max(baseStart.x(), baseEnd.x()), panel.right() + 1) << what << ": the pointer is off the panel";
+        return;
+    }
+    EXPECT_NEAR(apex.y(), anchor.center().y(), 2) << what << ": the pointer is not at the anchor's centre";
+    EXPECT_NEAR(apex.x(), right ? anchor.right() + 1 : anchor.left(), 2)
         << what << ": the pointer's apex is not at the anchor's edge";
-    EXPECT_NEAR(baseStart.y(), below ? panel.top() : panel.bottom() + 1, 2)
+    EXPECT_NEAR(baseStart.x(), right ? panel.left() : panel.right() + 1, 2)
         << what << ": the pointer does not start at the panel";
-    EXPECT_GE(std::min(baseStart.x(), baseEnd.x()), panel.left()) << what << ": the pointer is off the panel";
-    EXPECT_LE(std::max(baseStart.x(), baseEnd.x()), panel.right() + 1) << what << ": the pointer is off the panel";
+    EXPECT_GE(std::min(baseStart.y(), baseEnd.y()), panel.top()) << what << ": the pointer is off the panel";
+    EXPECT_LE(std::max(baseStart.y(), baseEnd.y()), panel.bottom() + 1) << what << ": the pointer is off the panel";
 }
 
 // Each control is drawn in open as in before (the popup covers none of it).
@@ -67,6 +85,21 @@ inline void expectUncovered(const std::string &what, const QImage &before, const
         EXPECT_EQ(differingPixels(before, open, placeInWindow(control), 8), 0)
             << what << ": " << control->objectName().toStdString() << " is covered";
     }
+}
+
+// A list entry drawn from the start edge of the language in force: its ink
+// (icon and text) nearer to that edge than to the other.
+inline void expectStartsAtStartEdge(const std::string &what, QWidget *entry, Qt::LayoutDirection direction)
+{
+    ASSERT_NE(entry, nullptr) << what;
+    const QImage shown = entry->grab().toImage();
+    const QRect ink = inkBox(shown);
+    ASSERT_FALSE(ink.isNull()) << what << ": nothing drawn";
+    const int fromLeft = ink.left(), fromRight = shown.width() - 1 - ink.right();
+    if (direction == Qt::RightToLeft)
+        EXPECT_LT(fromRight, fromLeft) << what << ": the entry starts at the left";
+    else
+        EXPECT_LT(fromLeft, fromRight) << what << ": the entry starts at the right";
 }
 
 } // namespace brenlow::test

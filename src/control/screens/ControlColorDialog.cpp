@@ -2,6 +2,7 @@
 
 #include "core/Registry.h"
 #include "shell/Router.h"
+#include "shell/widgets/AnchorFollower.h"
 #include "shell/widgets/ColorPickerPanel.h"
 #include "shell/widgets/CustomPointedPopup2.h"
 
@@ -47,11 +48,12 @@ ControlColorDialog::ControlColorDialog(const QColor &start, std::function<void(c
 }
 
 ControlColorDialog *ControlColorDialog::open(const QColor &start, std::function<void(const QColor &)> onColorChanged,
-                                             QWidget *anchor)
+                                             std::function<QWidget *()> swatch)
 {
     auto *dialog = new ControlColorDialog(start, std::move(onColorChanged));
+    QWidget *anchor = swatch ? swatch() : nullptr;
     if (anchor)
-        dialog->m_anchor = QRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
+        dialog->m_follower = new AnchorFollower(std::move(swatch), [dialog] { dialog->placePanel(); }, dialog);
     if (auto *router = Registry::find<Router>(); router && router->rootView()) {
         router->pushDialog(dialog);
     } else {
@@ -101,13 +103,15 @@ void ControlColorDialog::resizeEvent(QResizeEvent *event)
 void ControlColorDialog::placePanel()
 {
     const QSize s = m_panel->sizeHint();
+    if (QWidget *swatch = m_follower ? m_follower->anchor() : nullptr; swatch && swatch->isVisible())
+        m_anchor = QRect(swatch->mapToGlobal(QPoint(0, 0)), swatch->size());
     if (m_anchor.isNull()) {
         m_panel->setGeometry(QRect(QPoint((width() - s.width()) / 2, (height() - s.height()) / 2), s));
         return;
     }
     const QRectF anchor(mapFromGlobal(m_anchor.topLeft()), m_anchor.size());
     const auto place = CustomPointedPopup2::placeBeside(anchor, s, size(), 0, kRadius, layoutDirection());
-    m_above = place.above;
+    m_side = place.side;
     m_panel->setGeometry(place.panel.toRect());
     update();
 }
@@ -118,11 +122,7 @@ QPolygonF ControlColorDialog::pointer() const
         return {};
     // From the panel's edge to the swatch's, at the swatch's centre.
     const QRectF anchor(mapFromGlobal(m_anchor.topLeft()), m_anchor.size());
-    const QRectF panel(m_panel->geometry());
-    const double base = m_above ? panel.bottom() : panel.top();
-    const double apex = m_above ? base + 10 : base - 10;
-    const double x = anchor.center().x();
-    return QPolygonF({QPointF(x - 7.5, base), QPointF(x + 7.5, base), QPointF(x, apex)});
+    return CustomPointedPopup2::pointerBeside(QRectF(m_panel->geometry()), anchor, m_side);
 }
 
 void ControlColorDialog::paintEvent(QPaintEvent *)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/Page.h"
+#include "shell/widgets/CustomPointedPopup2.h"
 
 #include <QColor>
 #include <QPolygonF>
@@ -11,14 +12,16 @@
 
 namespace brenlow {
 
+class AnchorFollower;
 class ColorPickerPanel;
 
 // The colour dialog of a Color row: no title and no buttons, a colour area of
 // 300 with its hue strip over three 260 × 40 red, green and blue sliders. The
 // panel stands beside the swatch that opened it, a pointer at the swatch, the
-// page around it as it is: the swatch and the row's buttons stay in sight. Every
-// change goes to onColorChanged at once; a click outside the panel or Escape
-// closes it.
+// page around it as it is: the swatch and the row's buttons stay in sight, and
+// the panel follows the swatch when the window is resized or the page moves
+// it. Every change goes to onColorChanged at once; a click outside the panel
+// or Escape closes it.
 class ControlColorDialog : public Page {
     Q_OBJECT
 public:
@@ -26,9 +29,10 @@ public:
                        QWidget *parent = nullptr);
 
     // Shows the dialog over the application (the router's dialog layer),
-    // beside anchor.
+    // beside the swatch that swatch() names: asked again whenever the page
+    // moves, since a row rebuilt on every change makes a new swatch.
     static ControlColorDialog *open(const QColor &start, std::function<void(const QColor &)> onColorChanged,
-                                    QWidget *anchor);
+                                    std::function<QWidget *()> swatch);
 
     ColorPickerPanel *picker() const { return m_picker; }
     QWidget *panel() const { return m_panel; }
@@ -49,10 +53,11 @@ private:
 
     QWidget *m_panel;
     ColorPickerPanel *m_picker;
-    // The swatch's place on the screen when the dialog opened: the row under
-    // it is rebuilt on every change, the swatch staying where it is.
+    // The swatch's place on the screen where it was last seen (kept while a
+    // rebuild replaces it); null: no swatch, the panel centred.
     QRect m_anchor;
-    bool m_above = false;
+    AnchorFollower *m_follower = nullptr;
+    CustomPointedPopup2::Side m_side = CustomPointedPopup2::Side::Below;
     QString m_dialogData;
     std::function<void(const QColor &)> m_onColorChanged;
 };

@@ -28,6 +28,8 @@ public:
     void close();
     bool isOpen() const;
     QAbstractButton *button(const QString &objectName) const;
+    // The open menu's popup (null while closed).
+    CustomPointedPopup2 *popup() const { return m_menu.popup(); }
 
     void shareSave();
     void shareOpen();

@@ -356,7 +356,9 @@ void ThenWidget::changeColor()
                                      return;
                                  }
                              },
-                             m_colorButton);
+                             [row = QPointer<ThenWidget>(this)]() -> QWidget * {
+                                 return row ? row->colorButton() : nullptr;
+                             });
 }
 
 void ThenWidget::remove()

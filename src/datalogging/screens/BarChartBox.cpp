@@ -8,6 +8,7 @@
 #include "device/DeviceController.h"
 #include "protocol/SensorTables.h"
 #include "settings/LandingController.h"
+#include "settings/LanguageHelpers.h"
 #include "shell/widgets/Glyph.h"
 #include "settings/UnitText.h"
 
@@ -122,11 +123,16 @@ protected:
         }
         const QPixmap pm = renderSvg(Helpers::getIconStrBySensorId(realId(m_id)), QSizeF(30, 30), QColor(),
                                      devicePixelRatioF());
-        p.drawPixmap(QRectF(4, 1, 30, 30), pm, pm.rect());
+        // The icon at the start edge of the language in force, the name after it.
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        p.drawPixmap(QRectF(rtl ? width() - 34 : 4, 1, 30, 30), pm, pm.rect());
         p.setPen(Qt::black);
         p.setFont(font());
-        p.drawText(QRectF(54, 0, width() - 58, height()), Qt::AlignVCenter | Qt::AlignLeft,
-                   QFontMetrics(font()).elidedText(text(), Qt::ElideRight, width() - 58));
+        const QRectF textBox(rtl ? 4 : 54, 0, width() - 58, height());
+        p.drawText(textBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute,
+                   UnitText::inLanguageDirection(
+                       QFontMetrics(font()).elidedText(text(), Qt::ElideRight, int(textBox.width())),
+                       layoutDirection()));
     }
 
 private:
@@ -230,9 +236,15 @@ void BarChartBox::getCustomBarDisplaySensorPopup(QWidget *anchor)
     delete m_popup.data();
     const auto ids = DeviceController::to().onlineSensorsId();
     const PopupSize size = popupSize(int(ids.size()), LandingController::to().language());
-    m_popup = new CustomPointedPopup2(Qt::transparent, size.offset, 2, size.height, size.additionalWidth, 15, {}, this);
+    // Beside the button, pointing at it, in the card's white: the button and
+    // the toolbar's other buttons stay in sight.
+    PointedPopupOptions options;
+    options.besideAnchor = true;
+    m_popup = new CustomPointedPopup2(Qt::white, size.offset, 2, size.height, size.additionalWidth, 15, options, this);
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("BarSensorPopup"));
+    // The toolbar stays left to right; its list reads in the language's direction.
+    content->setLayoutDirection(Helpers::getTextDirection());
     content->setAttribute(Qt::WA_StyledBackground);
     content->setStyleSheet(QStringLiteral("#BarSensorPopup { background: white; border-radius: 10px; }"));
     content->setFixedWidth(int(size.columnWidth));

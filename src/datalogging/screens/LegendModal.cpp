@@ -235,7 +235,12 @@ void LegendBox::openColorPopup(qint64 id, QWidget *anchor)
     const LoggingData *series = seriesOf(id);
     if (!series)
         return;
-    m_popup = new CustomPointedPopup2(Qt::transparent, QPointF(-160, -65), 2, 60, 235, 15, {}, this);
+    // Beside the swatch, pointing at it, in the bar's white and as round: the
+    // row's name, buttons and swatch stay in sight.
+    PointedPopupOptions options;
+    options.besideAnchor = true;
+    options.popupBorderRadius = 30;
+    m_popup = new CustomPointedPopup2(Qt::white, QPointF(-160, 0), 2, 60, 235, 15, options, this);
     auto *bar = new QWidget;
     bar->setObjectName(QStringLiteral("LegendColorPopup"));
     bar->setAttribute(Qt::WA_StyledBackground);

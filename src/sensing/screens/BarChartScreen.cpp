@@ -446,16 +446,20 @@ void SensingBarChartBox::showSensorPopup()
         m_popup->dismiss();
     const QString lang = language();
     PointedPopupOptions options;
-    options.triangleDirection = PointerDirection::FullLeft;
+    // Beside the chooser, pointing at it, in the card's white: the chooser and
+    // Play stay in sight.
+    options.besideAnchor = true;
     QPointer<SensingBarChartBox> self(this);
     options.onDismiss = [self] {
         if (self && self->m_popup)
             self->m_popup->deleteLater();
     };
-    m_popup = new CustomPointedPopup2(Qt::transparent, QPointF(50, -340), 2, 310, popupAdditionalWidth(lang), 15,
-                                      options, this);
+    m_popup = new CustomPointedPopup2(Qt::white, QPointF(50, 0), 2, 310, popupAdditionalWidth(lang), 15, options,
+                                      this);
     m_popupSensors = sensingChoiceIds(DeviceController::to().sensorsData());
     auto *list = new SensingPopupCard(QStringLiteral("BarChartSensorList"), popupListWidth(lang), 8, 2);
+    // The row stays left to right; its list reads in the language's direction.
+    list->setLayoutDirection(Helpers::getTextDirection());
     for (qint64 id : m_popupSensors) {
         const SensingPopupEntry::Look look{28, 12, 40, id == m_barChart.id ? kPlay : QColor(Qt::black)};
         auto *entry = new SensingPopupEntry(Helpers::getIconStrBySensorId(id), Sensors::getSensorDisplayName(id), look, list);

@@ -10,6 +10,7 @@
 #include "protocol/Sensors.h"
 #include "sensing/SensingController.h"
 #include "settings/AppDirection.h"
+#include "settings/LanguageHelpers.h"
 #include "settings/Translations.h"
 #include "shell/widgets/A11y.h"
 #include "shell/widgets/CustomPointedPopup2.h"
@@ -388,16 +389,22 @@ void PictographScreen::showRowMenu(int rowIndex)
     if (m_menu)
         m_menu->dismiss();
     PointedPopupOptions options;
-    options.triangleDirection = PointerDirection::FullLeft;
+    // Beside the row's menu button, pointing at it: the button and the rows
+    // around it stay in sight.
+    options.besideAnchor = true;
     QPointer<PictographScreen> self(this);
     options.onDismiss = [self] {
         if (self && self->m_menu)
             self->m_menu->deleteLater();
     };
-    m_menu = new CustomPointedPopup2(Qt::white, QPointF(-20, -100), 2, 95, 10, 15, options, this);
+    m_menu = new CustomPointedPopup2(Qt::white, QPointF(-20, 0), 2, 95, 10, 15, options, this);
     auto *column = new QWidget;
     column->setObjectName(QStringLiteral("PictographRowMenuList"));
     column->setFixedWidth(140);
+    // The rows stay left to right; the menu reads in the language's direction,
+    // its entries at the start edge.
+    const Qt::LayoutDirection direction = Helpers::getTextDirection();
+    column->setLayoutDirection(direction);
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(4, 4, 4, 4);
     auto entry = [&](const QString &key, std::function<void()> action) {
@@ -405,8 +412,9 @@ void PictographScreen::showRowMenu(int rowIndex)
         b->setObjectName(QStringLiteral("PictographMenu") + key);
         b->setFlat(true);
         b->setCursor(Qt::PointingHandCursor);
-        b->setStyleSheet(QStringLiteral("QPushButton { font-size: 15px; text-align: left; padding: 6px 10px; "
-                                        "color: black; border: none; } QPushButton:hover { background: #F0F0F0; }"));
+        b->setStyleSheet(QStringLiteral("QPushButton { font-size: 15px; text-align: %1; padding: 6px 10px; "
+                                        "color: black; border: none; } QPushButton:hover { background: #F0F0F0; }")
+                             .arg(direction == Qt::RightToLeft ? QStringLiteral("right") : QStringLiteral("left")));
         connect(b, &QPushButton::clicked, this, std::move(action));
         layout->addWidget(b);
     };

@@ -1,5 +1,6 @@
 #include "CustomPointedPopup2.h"
 
+#include "AnchorFollower.h"
 #include "EscapeCloses.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -127,81 +128,158 @@ QRectF CustomPointedPopup2::panelRect() const { return QRectF(m_offset, QSizeF(p
 
 QPolygonF CustomPointedPopup2::pointer() const
 {
+    if (m_options.besideAnchor)
+        return pointerBeside(panelRect(), m_anchorRect, m_side);
     constexpr double kBase = 15, kHeight = 10;
     const double left = m_anchorRect.center().x() - kBase / 2;
-    if (m_options.besideAnchor) {
-        // Straight at the anchor's centre, from the panel's edge to the anchor's.
-        const QRectF panel = panelRect();
-        const double base = m_above ? panel.bottom() : panel.top();
-        const double apex = m_above ? base + kHeight : base - kHeight;
-        return QPolygonF({QPointF(left, base), QPointF(left + kBase, base), QPointF(left + kBase / 2, apex)});
-    }
     const double top = m_offset.y() - kHeight;
     const double apex =
         left + kBase * apexFraction(m_options.triangleDirection.value_or(TriangleDirection::Straight));
     return QPolygonF({QPointF(left, top + kHeight), QPointF(left + kBase, top + kHeight), QPointF(apex, top)});
 }
 
+QPolygonF CustomPointedPopup2::pointerBeside(const QRectF &panel, const QRectF &anchor, Side side)
+{
+    constexpr double kBase = 15, kHeight = 10;
+    const QPointF centre = anchor.center();
+    switch (side) {
+    case Side::Below:
+    case Side::Above: {
+        const bool above = side == Side::Above;
+        const double base = above ? panel.bottom() : panel.top();
+        const double apex = above ? base + kHeight : base - kHeight;
+        return QPolygonF({QPointF(centre.x() - kBase / 2, base), QPointF(centre.x() + kBase / 2, base),
+                          QPointF(centre.x(), apex)});
+    }
+    case Side::Left:
+    case Side::Right: {
+        const bool left = side == Side::Left;
+        const double base = left ? panel.right() : panel.left();
+        const double apex = left ? base + kHeight : base - kHeight;
+        return QPolygonF({QPointF(base, centre.y() - kBase / 2), QPointF(base, centre.y() + kBase / 2),
+                          QPointF(apex, centre.y())});
+    }
+    }
+    return {};
+}
+
 CustomPointedPopup2::Beside CustomPointedPopup2::placeBeside(const QRectF &anchor, QSizeF size, QSizeF area,
                                                              double lean, double radius,
                                                              Qt::LayoutDirection direction)
 {
-    constexpr double kPointer = 10;
+    constexpr double kPointer = 10, kHalfBase = 7.5;
+    const bool rtl = direction == Qt::RightToLeft;
+    // Along an edge of the anchor: centred on it, leant, with the pointer's base
+    // on the straight part of the panel's edge and, first, inside the window.
+    auto along = [&](double centre, double length, double extent, double shift) {
+        double start = centre - length / 2 + shift;
+        start = std::clamp(start, centre + kHalfBase + radius - length,
+                           std::max(centre + kHalfBase + radius - length, centre - kHalfBase - radius));
+        return std::clamp(start, kEdgeMargin, std::max(kEdgeMargin, extent - kEdgeMargin - length));
+    };
     const double below = area.height() - kEdgeMargin - (anchor.bottom() + kPointer);
     const double over = anchor.top() - kPointer - kEdgeMargin;
-    const bool above = size.height() > below && over > below;
-    const double y = above ? anchor.top() - kPointer - size.height() : anchor.bottom() + kPointer;
-    const double centre = anchor.center().x();
-    double x = centre - size.width() / 2 + (direction == Qt::RightToLeft ? -lean : lean);
-    // The pointer's base stands on the straight part of the panel's edge...
-    x = std::clamp(x, centre + 7.5 + radius - size.width(), std::max(centre + 7.5 + radius - size.width(),
-                                                                      centre - 7.5 - radius));
-    // ...and the panel inside the window, which comes first.
-    x = std::clamp(x, kEdgeMargin, std::max(kEdgeMargin, area.width() - kEdgeMargin - size.width()));
-    return {QRectF(QPointF(x, y), size), above};
+    const double after = area.width() - kEdgeMargin - (anchor.right() + kPointer);
+    const double before = anchor.left() - kPointer - kEdgeMargin;
+    const bool fitsBelow = size.height() <= below, fitsOver = size.height() <= over;
+    const bool fitsAfter = size.width() <= after, fitsBefore = size.width() <= before;
+    if (fitsBelow || fitsOver || !(fitsAfter || fitsBefore)) {
+        // Under it, or over it where only that has room; where neither side
+        // has room either, on the roomier of the two, inside the window.
+        const bool above = !fitsBelow && (fitsOver || over > below);
+        double y = above ? anchor.top() - kPointer - size.height() : anchor.bottom() + kPointer;
+        y = std::clamp(y, kEdgeMargin, std::max(kEdgeMargin, area.height() - kEdgeMargin - size.height()));
+        const double x = along(anchor.center().x(), size.width(), area.width(), rtl ? -lean : lean);
+        return {QRectF(QPointF(x, y), size), above ? Side::Above : Side::Below};
+    }
+    // At its side, its end side (the right left to right) where that has room.
+    const bool right = rtl ? !fitsBefore : fitsAfter;
+    const double x = right ? anchor.right() + kPointer : anchor.left() - kPointer - size.width();
+    const double y = along(anchor.center().y(), size.height(), area.height(), 0);
+    return {QRectF(QPointF(x, y), size), right ? Side::Right : Side::Left};
 }
 
 void CustomPointedPopup2::show(QWidget *item, QWidget *anchor)
 {
     QWidget *window = anchor->window();
     m_item = item;
+    m_anchor = anchor;
     const Qt::LayoutDirection direction = anchor->layoutDirection();
-    m_anchorRect = QRectF(anchor->mapTo(window, QPoint(0, 0)), anchor->size());
     m_col = columnCount(m_requestedColumns);
-    if (m_options.besideAnchor) {
-        const Beside place = placeBeside(m_anchorRect, QSizeF(popupWidth(), m_height), window->size(),
-                                         m_offsetPopup.x(), borderRadius(), direction);
-        m_offset = place.panel.topLeft();
-        m_above = place.above;
-    } else {
-        m_offset = calculateOffset(m_anchorRect, window->width(), popupWidth(), m_offsetPopup, direction);
-    }
 
     delete m_layer.data();
+    delete m_follower.data();
     auto *layer = new PopupLayer(this, window);
     layer->setLayoutDirection(direction);
     m_layer = layer;
     EscapeCloses::install(layer, [this] { dismiss(); });
     auto *panel = new PopupPanel(layer, m_background, borderRadius(), [this] { itemClicked(m_item); });
-    panel->setGeometry(panelRect().toRect());
-    if (m_elevation > 0) {
-        auto *shadow = new QGraphicsDropShadowEffect(panel);
-        shadow->setBlurRadius(m_elevation * 2);
-        // Away from the anchor, so that the shadow leaves it as it is drawn.
-        shadow->setOffset(0, m_above ? -m_elevation / 2 : m_elevation / 2);
-        shadow->setColor(QColor(0, 0, 0, 80));
-        panel->setGraphicsEffect(shadow);
-    }
+    m_panel = panel;
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(kPanelPadding, kPanelPadding, kPanelPadding, kPanelPadding);
     if (item) {
         item->setParent(panel);
         column->addWidget(item, 0, Qt::AlignVCenter);
     }
+    place();
+    // Placed again when the window is resized or the page moves the anchor.
+    m_follower = new AnchorFollower([anchor = QPointer<QWidget>(anchor)] { return anchor.data(); },
+                                    [this] {
+                                        if (m_shown)
+                                            place();
+                                    },
+                                    layer);
     layer->show();
     layer->raise();
     layer->setFocus();
     m_shown = true;
+}
+
+void CustomPointedPopup2::place()
+{
+    if (!m_layer || !m_panel)
+        return;
+    QWidget *window = m_layer->parentWidget();
+    if (m_anchor && m_anchor->window() == window)
+        m_anchorRect = QRectF(m_anchor->mapTo(window, QPoint(0, 0)), m_anchor->size());
+    if (m_options.besideAnchor) {
+        const Beside place = placeBeside(m_anchorRect, QSizeF(popupWidth(), m_height), window->size(),
+                                         m_offsetPopup.x(), borderRadius(), m_layer->layoutDirection());
+        m_offset = place.panel.topLeft();
+        m_side = place.side;
+    } else {
+        m_offset = calculateOffset(m_anchorRect, window->width(), popupWidth(), m_offsetPopup,
+                                   m_layer->layoutDirection());
+        // The pointer, drawn at the anchor's centre, stands on the straight part
+        // of the panel's top edge, where an offset pushed from a window's edge
+        // would leave it beside the panel...
+        const double centre = m_anchorRect.center().x(), width = popupWidth(), reach = 7.5 + borderRadius();
+        double x = std::clamp(m_offset.x(), centre + reach - width, std::max(centre + reach - width, centre - reach));
+        // ...and the panel inside the window, which comes first.
+        x = std::clamp(x, kEdgeMargin, std::max(kEdgeMargin, window->width() - kEdgeMargin - width));
+        const double y = std::clamp(m_offset.y(), kEdgeMargin,
+                                    std::max(kEdgeMargin, window->height() - kEdgeMargin - m_height));
+        m_offset = QPointF(x, y);
+    }
+    m_layer->setGeometry(window->rect());
+    m_panel->setGeometry(panelRect().toRect());
+    if (m_elevation > 0 && !m_panel->graphicsEffect()) {
+        auto *shadow = new QGraphicsDropShadowEffect(m_panel);
+        shadow->setBlurRadius(m_elevation * 2);
+        shadow->setColor(QColor(0, 0, 0, 80));
+        m_panel->setGraphicsEffect(shadow);
+    }
+    if (auto *shadow = qobject_cast<QGraphicsDropShadowEffect *>(m_panel->graphicsEffect())) {
+        // Away from the anchor, so that the shadow leaves it as it is drawn.
+        const double away = m_elevation / 2;
+        switch (m_side) {
+        case Side::Below: shadow->setOffset(0, away); break;
+        case Side::Above: shadow->setOffset(0, -away); break;
+        case Side::Left: shadow->setOffset(-away, 0); break;
+        case Side::Right: shadow->setOffset(away, 0); break;
+        }
+    }
+    m_layer->update();
 }
 
 void CustomPointedPopup2::dismiss()

@@ -16,6 +16,8 @@ class QWidget;
 
 namespace brenlow {
 
+class AnchorFollower;
+
 // Where the pointer's apex sits, as a fraction of its width from the left.
 enum class PointerDirection { Straight, Left, Right, FullLeft, FullRight };
 
@@ -26,9 +28,11 @@ struct PointedPopupOptions {
     std::optional<double> popupBorderRadius = {};
     std::optional<PointerDirection> triangleDirection = {};
     // The panel stands beside its anchor: right under it, or right over it
-    // where the window has no room below; the pointer's apex touches the
-    // anchor's edge at its centre and its base stands on the panel. The panel
-    // stays inside the window and never covers the anchor; the offset's dx only
+    // where the window has no room below, or at its side where the window has
+    // room neither below nor over it; the pointer's apex touches the anchor's
+    // edge at its centre and its base stands on the panel. The panel stays
+    // inside the window and never covers the anchor, and it follows the anchor
+    // when the window is resized or the page moves it. The offset's dx only
     // says which way (mirrored right to left) the panel leans from the anchor's
     // centre, its dy is not used.
     bool besideAnchor = false;
@@ -73,19 +77,28 @@ public:
     // the last point.
     QPolygonF pointer() const;
     // Where a panel of size stands beside anchor in a window of size area
-    // (see PointedPopupOptions::besideAnchor), and whether it is over it.
+    // (see PointedPopupOptions::besideAnchor), and on which side of it.
+    enum class Side { Below, Above, Left, Right };
     struct Beside {
         QRectF panel;
-        bool above = false;
+        Side side = Side::Below;
     };
     static Beside placeBeside(const QRectF &anchor, QSizeF size, QSizeF area, double lean, double radius,
                               Qt::LayoutDirection direction);
+    // The pointer from a panel placed so to its anchor: 15 wide at its base on
+    // the panel's edge, 10 long, its apex (the last point) on the anchor's edge
+    // at its centre.
+    static QPolygonF pointerBeside(const QRectF &panel, const QRectF &anchor, Side side);
     QColor panelColour() const { return m_background; }
     double borderRadius() const { return m_options.popupBorderRadius.value_or(10); }
     QWidget *layer() const { return m_layer; }
 
 private:
     friend class PopupLayer;
+    // Measures the anchor (the last place when it has gone) and puts the layer
+    // over the whole window and the panel at its place.
+    void place();
+
     QColor m_background;
     QPointF m_offsetPopup;
     int m_requestedColumns;
@@ -97,9 +110,12 @@ private:
     int m_col = 0;
     bool m_shown = false;
     QPointF m_offset;
-    bool m_above = false;
+    Side m_side = Side::Below;
     QRectF m_anchorRect;
+    QPointer<QWidget> m_anchor;
     QPointer<QWidget> m_layer;
+    QPointer<QWidget> m_panel;
+    QPointer<AnchorFollower> m_follower;
     QPointer<QWidget> m_item;
 };
 

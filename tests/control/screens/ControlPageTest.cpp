@@ -13,6 +13,7 @@
 #include "control/screens/IfWidget.h"
 #include "control/screens/ThenWidget.h"
 #include "shell/widgets/ColorPickerPanel.h"
+#include "shell/widgets/CustomPointedPopup2.h"
 #include "shell/widgets/Dropdowns.h"
 #include "shell/widgets/IconButtonWidget.h"
 #include "shell/widgets/NoticeBar.h"
@@ -907,21 +908,43 @@ TEST_F(ControlScreen, RightToLeftFieldsAndListsStartAtTheRight)
     settle();
 }
 
-// The colour panel opens beside its swatch, pointing at it: the swatch and the
-// row's other parts stay in sight, left to right and right to left.
+// The colour panel opens beside its swatch, pointing at it: the swatch, the
+// row's delete button and Play stay in sight, left to right and right to left,
+// and inside a small window too. A second row's swatch there has room neither
+// under nor over it: the panel stands at its side, over the row's choosers;
+// elsewhere it leaves them in sight. Resized while open, the page reflows and
+// the panel follows its swatch.
 TEST_F(ControlScreen, ColourPanelOpensBesideItsSwatch)
 {
+    const struct {
+        const char *language;
+        QSize window, resized;
+        int row;
+        bool choosersInSight;
+    } cases[] = {{"en", {1400, 760}, {1100, 700}, 0, true},
+                 {"he", {1400, 760}, {1100, 700}, 0, true},
+                 {"ar", {1100, 700}, {1400, 760}, 1, false},
+                 {"en", {1100, 700}, {1400, 760}, 1, false}};
     ControlPage *page = open();
-    for (const char *language : {"en", "he"}) {
-        SCOPED_TRACE(language);
-        landing->setLanguage(QString::fromLatin1(language));
+    for (const auto &c : cases) {
+        const std::string what = std::string(c.language) + " " + std::to_string(c.window.width()) + " row " +
+                                 std::to_string(c.row);
+        SCOPED_TRACE(what);
+        root->resize(c.window);
+        landing->setLanguage(QString::fromLatin1(c.language));
+        control->resetThenItems();
         settle();
-        thenRule(0, "Display", "Off");
-        ThenObject r = control->thenItems()[0];
+        if (c.row == 1) {
+            thenRule(0, "Sound", "Note");
+            control->addThenItem();
+            settle();
+        }
+        thenRule(c.row, "Display", "Off");
+        ThenObject r = control->thenItems()[c.row];
         r.chosenCondition = tr("Color");
         control->editThenItem(r);
         settle();
-        ThenWidget *row = thenRow(page, 0);
+        ThenWidget *row = thenRow(page, c.row);
         ASSERT_NE(row->colorButton(), nullptr);
         const QRect swatch = placeInWindow(row->colorButton());
         const QImage before = windowPicture(page);
@@ -931,11 +954,20 @@ TEST_F(ControlScreen, ColourPanelOpensBesideItsSwatch)
         ASSERT_NE(dialog, nullptr);
         const QImage open = windowPicture(page);
         const QPolygonF pointer = dialog->pointer().translated(placeInWindow(dialog).topLeft());
-        expectBeside(language, placeInWindow(dialog->panel()), swatch, page->window()->size(), pointer);
-        row = thenRow(page, 0);
-        expectUncovered(language, before, open,
-                        {row->colorButton(), row->findChild<QWidget *>(QStringLiteral("ThenCondition")),
-                         row->findChild<QWidget *>(QStringLiteral("ThenDelete")), page->playButton()});
+        expectBeside(what, placeInWindow(dialog->panel()), swatch, page->window()->size(), pointer);
+        row = thenRow(page, c.row);
+        expectUncovered(what, before, open,
+                        {row->colorButton(), row->findChild<QWidget *>(QStringLiteral("ThenDelete")),
+                         page->playButton()});
+        if (c.choosersInSight)
+            expectUncovered(what, before, open, {row->findChild<QWidget *>(QStringLiteral("ThenCondition"))});
+
+        root->resize(c.resized);
+        settle();
+        row = thenRow(page, c.row);
+        ASSERT_EQ(shell->router().top(), dialog);
+        expectBeside(what + " resized", placeInWindow(dialog->panel()), placeInWindow(row->colorButton()),
+                     page->window()->size(), dialog->pointer().translated(placeInWindow(dialog).topLeft()));
         pressKey(dialog, Qt::Key_Escape);
         settle();
     }
@@ -982,4 +1014,44 @@ TEST_F(ControlScreen, SensorListOpensBesideItsFieldInsideThePanel)
         landing->setLanguage(QStringLiteral("en"));
         settle();
     }
+}
+
+// The Files menu hangs under its button, its pointer standing on the panel's
+// top edge (clear of its rounded corners) and pointing up at the button, in
+// English and Arabic, in a wide and a small window.
+TEST_F(ControlScreen, FilesMenusPointerStandsOnItsPanel)
+{
+    const struct {
+        const char *language;
+        QSize window;
+    } cases[] = {{"en", {1400, 760}}, {"ar", {1400, 760}}, {"en", {1100, 700}}, {"ar", {1100, 700}}};
+    ControlPage *page = open();
+    for (const auto &c : cases) {
+        const std::string what = std::string(c.language) + " " + std::to_string(c.window.width());
+        SCOPED_TRACE(what);
+        root->resize(c.window);
+        landing->setLanguage(QString::fromLatin1(c.language));
+        settle();
+        click(page->filesButton());
+        settle();
+        CustomPointedPopup2 *popup = page->filesMenu()->popup();
+        ASSERT_TRUE(popup && popup->isShown());
+        const QRectF panel = popup->panelRect();
+        const QRectF button = placeInWindow(page->filesButton());
+        const QPolygonF pointer = popup->pointer();
+        ASSERT_EQ(pointer.size(), 3);
+        EXPECT_TRUE(QRectF(QPointF(0, 0), page->window()->size()).contains(panel)) << "the menu leaves the window";
+        EXPECT_GT(panel.top(), button.bottom()) << "the menu covers its button";
+        const double r = popup->borderRadius();
+        EXPECT_NEAR(pointer[0].y(), panel.top(), 1) << "the pointer does not start at the menu";
+        EXPECT_GE(std::min(pointer[0].x(), pointer[1].x()), panel.left() + r) << "the pointer is left of the menu";
+        EXPECT_LE(std::max(pointer[0].x(), pointer[1].x()), panel.right() - r) << "the pointer is right of the menu";
+        EXPECT_GE(pointer.last().x(), button.left());
+        EXPECT_LE(pointer.last().x(), button.right());
+        EXPECT_GE(pointer.last().y(), button.bottom()) << "the pointer reaches into its button";
+        page->filesMenu()->close();
+        settle();
+    }
+    landing->setLanguage(QStringLiteral("en"));
+    settle();
 }
