@@ -98,20 +98,46 @@ listed_tests() {
   shift
   ctest --test-dir "$tree" -N "$@" | sed -n 's/^Total Tests: \([0-9][0-9]*\)$/\1/p'
 }
+# cases_per_test LOG: for each test of a ctest run (LOG is its LastTest.log),
+# its name and how many cases its process ran, as its GoogleTest ("[==========]
+# N tests from M test suites ran.") or Python unittest ("Ran N tests in") summary
+# says; "-" for a test that printed neither (a check that is no test framework's,
+# or a process that died before its summary, which ctest fails).
+cases_per_test() {
+  awk '
+    /^[0-9]+\/[0-9]+ Test: / { name = substr($0, index($0, " Test: ") + 7); ran = "-"; next }
+    /^\[==========\] [0-9]+ tests? from [0-9]+ test suites? ran\./ { ran = $2; next }
+    /^Ran [0-9]+ tests? in / { ran = $2; next }
+    /^<end of output>$/ && name != "" { print name "\t" ran; name = "" }
+  ' "$1"
+}
 # counted_ctest LANE TREE ARGS...: one ctest run in TREE (ARGS: its options and
-# selection), its output shown as it comes. It fails when the selection matches
-# no test, and when it ran fewer tests than it lists: a guard that ran nothing
-# passes nothing.
+# selection), its output shown as it comes. It says how many cases the run's
+# processes ran, and fails when the selection matches no test, when it ran
+# fewer tests than it lists and when one of its test processes ran no case (a
+# shard beyond the last case, a filter that names none): a guard that ran
+# nothing passes nothing.
 counted_ctest() {
-  local lane=$1 tree=$2 out status=0 ran listed
+  local lane=$1 tree=$2 out status=0 ran listed per_test empty
   shift 2
   out=$(mktemp -p "$work" ctest.XXXXXX)
+  # Listed first: `ctest -N` writes a LastTest.log of its own, which would hide
+  # the run's from the counts below and from skips.
+  listed=$(listed_tests "$tree" "$@")
   ctest --test-dir "$tree" --no-tests=error "$@" 2>&1 | tee "$out" || status=$?
   ran=$(ran_tests "$out")
-  listed=$(listed_tests "$tree" "$@")
   echo "$lane: ran $ran of the ${listed:-?} tests listed"
   if [ -z "$listed" ] || [ "$ran" -lt "$listed" ]; then
     echo "$lane: ran fewer tests than it lists" >&2
+    status=1
+  fi
+  per_test=$(cases_per_test "$tree/Testing/Temporary/LastTest.log")
+  echo "$lane: $(awk -F '\t' '$2 != "-" { n += $2; p++ } END { printf "%d cases in %d test processes", n, p }' <<<"$per_test")$(
+    awk -F '\t' '$2 == "-" { l = l (l ? ", " : "") $1 } END { if (l) printf "; without a case count: %s", l }' <<<"$per_test")"
+  empty=$(awk -F '\t' '$2 == "0" { print "  " $1 }' <<<"$per_test")
+  if [ -n "$empty" ]; then
+    echo "$lane: these test processes ran no case:" >&2
+    echo "$empty" >&2
     status=1
   fi
   return "$status"
