@@ -8,7 +8,9 @@
 # host's Windows layer cross-built with its resources, and fixed-length
 # fuzzing runs of the reply stream, the file readers and the line chart's
 # pixel filler.
-# Every build here treats compiler warnings as errors (run.sh never does).
+# Every build here treats compiler warnings as errors; the normal tree's options
+# are run.sh's too (scripts/env.sh), so the two scripts reuse each other's build
+# (run.sh alone never stops for a warning).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -143,9 +145,42 @@ counted_ctest() {
   return "$status"
 }
 
+# What the normal tree builds: everything outside tests/ (the program, its
+# tools, the tour, the benchmarks), the executables of the tests its lanes run
+# (the unit tests, and the web engine's cases, which ctest lists only once
+# built) and the virtual serial port's shim for the tour. The screen tests and
+# those over the virtual serial port or a full file system run in the sanitizer
+# tree: built here too, they would only lengthen the build that every lane
+# waits for. A unit test left out here fails its lane (not run), a web engine
+# executable left out leaves its selection empty, which fails too.
+web_executables=(coding_web_tests app_library_web_tests coding_page_sim_tests)
+normal_targets() {
+  local outputs
+  ninja -C "$root/build" -t query all | awk '/^  input:/ { on = 1; next } /^  outputs:/ { on = 0 } on && $1 != "tests/all" { print $1 }'
+  outputs=$(ninja -C "$root/build" -t targets all | sed 's/: [^:]*$//')
+  ctest --test-dir "$root/build" -N -L unit --show-only=json-v1 | grep -oE "\"$root/build/[^\"]+\"" | tr -d '"' |
+    sed "s#^$root/build/##" | grep -Fx -f <(echo "$outputs") | sort -u
+  printf '%s\n' "${web_executables[@]}" brenlow_vserial_shim
+}
 build() {
-  cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DBRENLOW_WERROR=ON -DBRENLOW_BENCH=ON >/dev/null
-  cmake --build "$root/build" -j "$jobs"
+  configure_build >/dev/null
+  local targets
+  mapfile -t targets < <(normal_targets)
+  cmake --build "$root/build" -j "$jobs" --target "${targets[@]}"
+}
+# run.sh on the tree just built must find nothing to build: its options are
+# this tree's (scripts/env.sh), so that either script reuses what the other
+# built. Fails when run.sh would configure the tree otherwise, or build
+# elsewhere.
+run_reuses_build() {
+  local out status=0
+  out=$("$root/scripts/run.sh" --build-only 2>&1) || status=$?
+  if [ "$status" -ne 0 ] || ! grep -qx 'ninja: no work to do.' <<<"$out" || grep -q 'build-lenient' <<<"$out"; then
+    tail -n 30 <<<"$out"
+    echo "run.sh built again what test.sh had built: its configuration of build/ differs from test.sh's" >&2
+    return 1
+  fi
+  echo "run.sh finds build/ built, with nothing to do"
 }
 
 # The normal tree runs the unit tests and the cases that run the web
@@ -176,7 +211,10 @@ tour() {
 fuzz_build() {
   CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
     -DBRENLOW_WERROR=ON -DBRENLOW_WITH_UI=OFF -DBRENLOW_FUZZ=ON -DBRENLOW_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  nice -n 10 cmake --build "$root/build-fuzz" -j "$jobs"
+  # The targets that fuzz_runs runs and what they link, nothing else.
+  local targets
+  mapfile -t targets < <(fuzz_runs | awk '{ print $1 }' | sort -u)
+  nice -n 10 cmake --build "$root/build-fuzz" -j "$jobs" --target "${targets[@]}"
 }
 
 # The fuzz runs (fixed seeds and run counts) are single-threaded, so they run
@@ -218,7 +256,8 @@ fuzz() {
 sanitizer_build() {
   cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
     -DBRENLOW_WERROR=ON -DBRENLOW_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
-  cmake --build "$root/build-asan" -j "$jobs"
+  # The tests and what they use, not the tools (the tour runs the normal tree).
+  cmake --build "$root/build-asan" -j "$jobs" --target tests/all
 }
 
 # Leaks of the system's libraries that the program cannot free are listed,
@@ -236,21 +275,23 @@ sanitizer_tests() {
   return "$status"
 }
 
-stage "build" build
-
-# After the build, four lanes run side by side, so that one lane's waits (the
-# tests' device time-outs, the tour's application, a lone long fuzz run) leave
-# the cores to the others: the normal tree's tests; the sanitizer build and its
-# tests, the longest lane; the tour and the Windows layer; the fuzz build and
-# its runs, at a lower priority (in their functions above), as they have the
-# most time to spare. The other lanes' output follows the tests'.
+# Four lanes run side by side, so that one lane's waits (the tests' device
+# time-outs, the tour's application, a lone long fuzz run) leave the cores to
+# the others: the normal tree's tests; the sanitizer build and its tests, the
+# longest lane; the tour and the Windows layer; the fuzz build and its runs, at
+# a lower priority (in their functions above), as they have the most time to
+# spare. The fuzz lane needs nothing of the normal tree: it starts beside the
+# normal build and takes the cores that build leaves idle (its configure, its
+# last links), so that less of it is left to share the cores with the
+# sanitizer lane. The others start after the normal build. Their output follows
+# the tests'.
 lane() {
   local log=$1
   shift
   "$@" >"$log" 2>&1
 }
 sanitizer_lane() {
-  stage "sanitizer build (everything but the benchmarks and the web engine's cases)" sanitizer_build &&
+  stage "sanitizer build (the tests but the web engine's cases)" sanitizer_build &&
     stage "tests under the sanitizers" sanitizer_tests
 }
 tour_lane() {
@@ -261,14 +302,21 @@ fuzz_lane() {
   stage "fuzz build" fuzz_build
   stage "fuzzing the reply stream and the file readers" fuzz
 }
-echo "== the sanitizer build and its tests, the screenshot tour, the Windows layer and the fuzz runs go beside the tests; their output follows"
+lane "$work/fuzz-lane.log" fuzz_lane &
+fuzz_pid=$!
+if ! stage "build" build; then
+  echo "test.sh: the build failed; the fuzz lane ends first" >&2
+  wait "$fuzz_pid" || true
+  cat "$work/fuzz-lane.log"
+  exit 1
+fi
+failed=0
+stage "run.sh on the built tree" run_reuses_build || failed=1
+echo "== the sanitizer build and its tests, the screenshot tour, the Windows layer and the fuzz lane go beside the tests; their output follows"
 lane "$work/sanitizer-lane.log" sanitizer_lane &
 sanitizer_pid=$!
 lane "$work/tour-lane.log" tour_lane &
 tour_pid=$!
-lane "$work/fuzz-lane.log" fuzz_lane &
-fuzz_pid=$!
-failed=0
 stage "tests" tests || failed=1
 wait "$sanitizer_pid" || failed=1
 cat "$work/sanitizer-lane.log"
