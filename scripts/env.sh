@@ -1,5 +1,6 @@
 # Sourced by the other scripts: compiler cache settings shared by every build, so
-# that a fresh clone in another folder on the same machine still hits the cache.
+# that a fresh clone in another folder on the same machine still hits the cache,
+# and the normal tree's one configuration (configure_build).
 root=${root:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1

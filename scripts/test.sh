@@ -253,9 +253,13 @@ fuzz() {
   fuzz_runs | nice -n 10 xargs -P "$jobs" -L 1 bash -c 'fuzz_one "$@"' fuzz_one
 }
 
-sanitizer_build() {
+# Configured beside the normal build (one process, while that build's jobs
+# wait on each other at its start), built after it.
+sanitizer_configure() {
   cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
     -DBRENLOW_WERROR=ON -DBRENLOW_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+}
+sanitizer_build() {
   # The tests and what they use, not the tools (the tour runs the normal tree).
   cmake --build "$root/build-asan" -j "$jobs" --target tests/all
 }
@@ -291,6 +295,11 @@ lane() {
   "$@" >"$log" 2>&1
 }
 sanitizer_lane() {
+  if [ "$sanitizer_configured" -eq 0 ]; then
+    cat "$work/sanitizer-configure.log"
+    echo "the sanitizer tree's configuration failed" >&2
+    return 1
+  fi
   stage "sanitizer build (the tests but the web engine's cases)" sanitizer_build &&
     stage "tests under the sanitizers" sanitizer_tests
 }
@@ -304,13 +313,18 @@ fuzz_lane() {
 }
 lane "$work/fuzz-lane.log" fuzz_lane &
 fuzz_pid=$!
+sanitizer_configure >"$work/sanitizer-configure.log" 2>&1 &
+sanitizer_configure_pid=$!
 if ! stage "build" build; then
   echo "test.sh: the build failed; the fuzz lane ends first" >&2
+  wait "$sanitizer_configure_pid" || true
   wait "$fuzz_pid" || true
   cat "$work/fuzz-lane.log"
   exit 1
 fi
 failed=0
+sanitizer_configured=1
+wait "$sanitizer_configure_pid" || sanitizer_configured=0
 stage "run.sh on the built tree" run_reuses_build || failed=1
 echo "== the sanitizer build and its tests, the screenshot tour, the Windows layer and the fuzz lane go beside the tests; their output follows"
 lane "$work/sanitizer-lane.log" sanitizer_lane &
