@@ -14,7 +14,7 @@ export BRENLOW_MOC_CACHE=${BRENLOW_MOC_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/br
 # a second set of options would change every command and rebuild the program.
 # Warnings are errors (the project's compiler builds it clean); run.sh never
 # stops for one: where a compiler warns that the project's does not, it builds
-# a tree of its own without (build_lenient).
+# a tree of its own without (build-lenient/).
 brenlow_build_options=(-G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DBRENLOW_WERROR=ON -DBRENLOW_BENCH=ON)
 configure_build() {
   cmake -S "$root" -B "$root/build" "${brenlow_build_options[@]}"
