@@ -168,19 +168,20 @@ build() {
   mapfile -t targets < <(normal_targets)
   cmake --build "$root/build" -j "$jobs" --target "${targets[@]}"
 }
-# run.sh on the tree just built must find nothing to build: its options are
-# this tree's (scripts/env.sh), so that either script reuses what the other
-# built. Fails when run.sh would configure the tree otherwise, or build
-# elsewhere.
+# run.sh on the tree just built must find nothing to compile or link: its
+# options are this tree's (scripts/env.sh), so that either script reuses what
+# the other built. Fails when run.sh would configure the tree otherwise, or
+# build elsewhere. (The asset bundle's copy runs at every build.)
 run_reuses_build() {
-  local out status=0
+  local out status=0 rebuilt
   out=$("$root/scripts/run.sh" --build-only 2>&1) || status=$?
-  if [ "$status" -ne 0 ] || ! grep -qx 'ninja: no work to do.' <<<"$out" || grep -q 'build-lenient' <<<"$out"; then
+  rebuilt=$(grep -cE '^\[[0-9]+/[0-9]+\] (Building|Linking) ' <<<"$out" || true)
+  if [ "$status" -ne 0 ] || [ "$rebuilt" -ne 0 ] || grep -q 'build-lenient' <<<"$out"; then
     tail -n 30 <<<"$out"
-    echo "run.sh built again what test.sh had built: its configuration of build/ differs from test.sh's" >&2
+    echo "run.sh compiled or linked $rebuilt steps again on test.sh's tree: its configuration of build/ differs from test.sh's" >&2
     return 1
   fi
-  echo "run.sh finds build/ built, with nothing to do"
+  echo "run.sh finds build/ built: nothing to compile or link"
 }
 
 # The normal tree runs the unit tests and the cases that run the web
