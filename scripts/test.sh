@@ -158,8 +158,9 @@ normal_targets() {
   local outputs
   ninja -C "$root/build" -t query all | awk '/^  input:/ { on = 1; next } /^  outputs:/ { on = 0 } on && $1 != "tests/all" { print $1 }'
   outputs=$(ninja -C "$root/build" -t targets all | sed 's/: [^:]*$//')
-  ctest --test-dir "$root/build" -N -L unit --show-only=json-v1 | grep -oE "\"$root/build/[^\"]+\"" | tr -d '"' |
-    sed "s#^$root/build/##" | grep -Fx -f <(echo "$outputs") | sort -u
+  ctest --test-dir "$root/build" -N -L unit --show-only=json-v1 | grep -oE '"[^"]+"' | tr -d '"' |
+    awk -v tree="$root/build/" 'index($0, tree) == 1 { print substr($0, length(tree) + 1) }' |
+    grep -Fx -f <(echo "$outputs") | sort -u
   printf '%s\n' "${web_executables[@]}" brenlow_vserial_shim
 }
 build() {
