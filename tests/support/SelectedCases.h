@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-namespace test {
+namespace brenlow::test {
 
 inline int runSelectedCases()
 {
@@ -26,4 +26,4 @@ inline int runSelectedCases()
     return status;
 }
 
-} // namespace test
+} // namespace brenlow::test

@@ -36,5 +36,5 @@ int main(int argc, char **argv)
 {
     g_previous = qInstallMessageHandler(&filter);
     ::testing::InitGoogleTest(&argc, argv);
-    return test::runSelectedCases();
+    return brenlow::test::runSelectedCases();
 }
