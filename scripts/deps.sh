@@ -23,11 +23,15 @@ PACKAGES=(
   qt6-translations-l10n
 )
 
+# One question to dpkg for all of them (a package it does not know is missing).
+mapfile -t present < <(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null |
+  awk '$2 == "install" && $3 == "ok" && $4 == "installed" { print $1 }' || true)
 missing=()
 for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+  case " ${present[*]} " in
+    *" $p "*) ;;
+    *) missing+=("$p") ;;
+  esac
 done
 
 # The block editor's library comes from the npm registry (Node 18 or later).

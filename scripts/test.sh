@@ -8,7 +8,9 @@
 # host's Windows layer cross-built with its resources, and fixed-length
 # fuzzing runs of the reply stream, the file readers and the line chart's
 # pixel filler.
-# Every build here treats compiler warnings as errors (run.sh never does).
+# Every build here treats compiler warnings as errors; the normal tree's options
+# are run.sh's too (scripts/env.sh), so the two scripts reuse each other's build
+# (run.sh alone never stops for a warning).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -98,28 +100,89 @@ listed_tests() {
   shift
   ctest --test-dir "$tree" -N "$@" | sed -n 's/^Total Tests: \([0-9][0-9]*\)$/\1/p'
 }
+# cases_per_test LOG: for each test of a ctest run (LOG is its LastTest.log),
+# its name and how many cases its process ran, as its GoogleTest ("[==========]
+# N tests from M test suites ran.") or Python unittest ("Ran N tests in") summary
+# says; "-" for a test that printed neither (a check that is no test framework's,
+# or a process that died before its summary, which ctest fails).
+cases_per_test() {
+  awk '
+    /^[0-9]+\/[0-9]+ Test: / { name = substr($0, index($0, " Test: ") + 7); ran = "-"; next }
+    /^\[==========\] [0-9]+ tests? from [0-9]+ test suites? ran\./ { ran = $2; next }
+    /^Ran [0-9]+ tests? in / { ran = $2; next }
+    /^<end of output>$/ && name != "" { print name "\t" ran; name = "" }
+  ' "$1"
+}
 # counted_ctest LANE TREE ARGS...: one ctest run in TREE (ARGS: its options and
-# selection), its output shown as it comes. It fails when the selection matches
-# no test, and when it ran fewer tests than it lists: a guard that ran nothing
-# passes nothing.
+# selection), its output shown as it comes. It says how many cases the run's
+# processes ran, and fails when the selection matches no test, when it ran
+# fewer tests than it lists and when one of its test processes ran no case (a
+# shard beyond the last case, a filter that names none): a guard that ran
+# nothing passes nothing.
 counted_ctest() {
-  local lane=$1 tree=$2 out status=0 ran listed
+  local lane=$1 tree=$2 out status=0 ran listed per_test empty
   shift 2
   out=$(mktemp -p "$work" ctest.XXXXXX)
+  # Listed first: `ctest -N` writes a LastTest.log of its own, which would hide
+  # the run's from the counts below and from skips.
+  listed=$(listed_tests "$tree" "$@")
   ctest --test-dir "$tree" --no-tests=error "$@" 2>&1 | tee "$out" || status=$?
   ran=$(ran_tests "$out")
-  listed=$(listed_tests "$tree" "$@")
   echo "$lane: ran $ran of the ${listed:-?} tests listed"
   if [ -z "$listed" ] || [ "$ran" -lt "$listed" ]; then
     echo "$lane: ran fewer tests than it lists" >&2
     status=1
   fi
+  per_test=$(cases_per_test "$tree/Testing/Temporary/LastTest.log")
+  echo "$lane: $(awk -F '\t' '$2 != "-" { n += $2; p++ } END { printf "%d cases in %d test processes", n, p }' <<<"$per_test")$(
+    awk -F '\t' '$2 == "-" { l = l (l ? ", " : "") $1 } END { if (l) printf "; without a case count: %s", l }' <<<"$per_test")"
+  empty=$(awk -F '\t' '$2 == "0" { print "  " $1 }' <<<"$per_test")
+  if [ -n "$empty" ]; then
+    echo "$lane: these test processes ran no case:" >&2
+    echo "$empty" >&2
+    status=1
+  fi
   return "$status"
 }
 
+# What the normal tree builds: everything outside tests/ (the program, its
+# tools, the tour, the benchmarks), the executables of the tests its lanes run
+# (the unit tests, and the web engine's cases, which ctest lists only once
+# built) and the virtual serial port's shim for the tour. The screen tests and
+# those over the virtual serial port or a full file system run in the sanitizer
+# tree: built here too, they would only lengthen the build that every lane
+# waits for. A unit test left out here fails its lane (not run), a web engine
+# executable left out leaves its selection empty, which fails too.
+web_executables=(coding_web_tests app_library_web_tests coding_page_sim_tests)
+normal_targets() {
+  local outputs
+  ninja -C "$root/build" -t query all | awk '/^  input:/ { on = 1; next } /^  outputs:/ { on = 0 } on && $1 != "tests/all" { print $1 }'
+  outputs=$(ninja -C "$root/build" -t targets all | sed 's/: [^:]*$//')
+  ctest --test-dir "$root/build" -N -L unit --show-only=json-v1 | grep -oE '"[^"]+"' | tr -d '"' |
+    awk -v tree="$root/build/" 'index($0, tree) == 1 { print substr($0, length(tree) + 1) }' |
+    grep -Fx -f <(echo "$outputs") | sort -u
+  printf '%s\n' "${web_executables[@]}" brenlow_vserial_shim
+}
 build() {
-  cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DBRENLOW_WERROR=ON -DBRENLOW_BENCH=ON >/dev/null
-  cmake --build "$root/build" -j "$jobs"
+  configure_build >/dev/null
+  local targets
+  mapfile -t targets < <(normal_targets)
+  cmake --build "$root/build" -j "$jobs" --target "${targets[@]}"
+}
+# run.sh on the tree just built must find nothing to compile or link: its
+# options are this tree's (scripts/env.sh), so that either script reuses what
+# the other built. Fails when run.sh would configure the tree otherwise, or
+# build elsewhere. (The asset bundle's copy runs at every build.)
+run_reuses_build() {
+  local out status=0 rebuilt
+  out=$("$root/scripts/run.sh" --build-only 2>&1) || status=$?
+  rebuilt=$(grep -cE '^\[[0-9]+/[0-9]+\] (Building|Linking) ' <<<"$out" || true)
+  if [ "$status" -ne 0 ] || [ "$rebuilt" -ne 0 ] || grep -q 'build-lenient' <<<"$out"; then
+    tail -n 30 <<<"$out"
+    echo "run.sh compiled or linked $rebuilt steps again on test.sh's tree: its configuration of build/ differs from test.sh's" >&2
+    return 1
+  fi
+  echo "run.sh finds build/ built: nothing to compile or link"
 }
 
 # The normal tree runs the unit tests and the cases that run the web
@@ -150,7 +213,10 @@ tour() {
 fuzz_build() {
   CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
     -DBRENLOW_WERROR=ON -DBRENLOW_WITH_UI=OFF -DBRENLOW_FUZZ=ON -DBRENLOW_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  nice -n 10 cmake --build "$root/build-fuzz" -j "$jobs"
+  # The targets that fuzz_runs runs and what they link, nothing else.
+  local targets
+  mapfile -t targets < <(fuzz_runs | awk '{ print $1 }' | sort -u)
+  nice -n 10 cmake --build "$root/build-fuzz" -j "$jobs" --target "${targets[@]}"
 }
 
 # The fuzz runs (fixed seeds and run counts) are single-threaded, so they run
@@ -189,10 +255,15 @@ fuzz() {
   fuzz_runs | nice -n 10 xargs -P "$jobs" -L 1 bash -c 'fuzz_one "$@"' fuzz_one
 }
 
-sanitizer_build() {
+# Configured beside the normal build (one process, while that build's jobs
+# wait on each other at its start), built after it.
+sanitizer_configure() {
   cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
     -DBRENLOW_WERROR=ON -DBRENLOW_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
-  cmake --build "$root/build-asan" -j "$jobs"
+}
+sanitizer_build() {
+  # The tests and what they use, not the tools (the tour runs the normal tree).
+  cmake --build "$root/build-asan" -j "$jobs" --target tests/all
 }
 
 # Leaks of the system's libraries that the program cannot free are listed,
@@ -210,21 +281,28 @@ sanitizer_tests() {
   return "$status"
 }
 
-stage "build" build
-
-# After the build, four lanes run side by side, so that one lane's waits (the
-# tests' device time-outs, the tour's application, a lone long fuzz run) leave
-# the cores to the others: the normal tree's tests; the sanitizer build and its
-# tests, the longest lane; the tour and the Windows layer; the fuzz build and
-# its runs, at a lower priority (in their functions above), as they have the
-# most time to spare. The other lanes' output follows the tests'.
+# Four lanes run side by side, so that one lane's waits (the tests' device
+# time-outs, the tour's application, a lone long fuzz run) leave the cores to
+# the others: the normal tree's tests; the sanitizer build and its tests, the
+# longest lane; the tour and the Windows layer; the fuzz build and its runs, at
+# a lower priority (in their functions above), as they have the most time to
+# spare. The fuzz lane needs nothing of the normal tree: it starts beside the
+# normal build and takes the cores that build leaves idle (its configure, its
+# last links), so that less of it is left to share the cores with the
+# sanitizer lane. The others start after the normal build. Their output follows
+# the tests'.
 lane() {
   local log=$1
   shift
   "$@" >"$log" 2>&1
 }
 sanitizer_lane() {
-  stage "sanitizer build (everything but the benchmarks and the web engine's cases)" sanitizer_build &&
+  if [ "$sanitizer_configured" -eq 0 ]; then
+    cat "$work/sanitizer-configure.log"
+    echo "the sanitizer tree's configuration failed" >&2
+    return 1
+  fi
+  stage "sanitizer build (the tests but the web engine's cases)" sanitizer_build &&
     stage "tests under the sanitizers" sanitizer_tests
 }
 tour_lane() {
@@ -235,14 +313,26 @@ fuzz_lane() {
   stage "fuzz build" fuzz_build
   stage "fuzzing the reply stream and the file readers" fuzz
 }
-echo "== the sanitizer build and its tests, the screenshot tour, the Windows layer and the fuzz runs go beside the tests; their output follows"
+lane "$work/fuzz-lane.log" fuzz_lane &
+fuzz_pid=$!
+sanitizer_configure >"$work/sanitizer-configure.log" 2>&1 &
+sanitizer_configure_pid=$!
+if ! stage "build" build; then
+  echo "test.sh: the build failed; the fuzz lane ends first" >&2
+  wait "$sanitizer_configure_pid" || true
+  wait "$fuzz_pid" || true
+  cat "$work/fuzz-lane.log"
+  exit 1
+fi
+failed=0
+sanitizer_configured=1
+wait "$sanitizer_configure_pid" || sanitizer_configured=0
+stage "run.sh on the built tree" run_reuses_build || failed=1
+echo "== the sanitizer build and its tests, the screenshot tour, the Windows layer and the fuzz lane go beside the tests; their output follows"
 lane "$work/sanitizer-lane.log" sanitizer_lane &
 sanitizer_pid=$!
 lane "$work/tour-lane.log" tour_lane &
 tour_pid=$!
-lane "$work/fuzz-lane.log" fuzz_lane &
-fuzz_pid=$!
-failed=0
 stage "tests" tests || failed=1
 wait "$sanitizer_pid" || failed=1
 cat "$work/sanitizer-lane.log"

@@ -12,7 +12,7 @@ build="$root/build"
 if [ "${1:-}" != "--no-build" ]; then
   "$root/scripts/deps.sh"
   source "$root/scripts/env.sh"
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
+  configure_build >/dev/null
   cmake --build "$build" -j 4 --target brenlow_tour devsim brenlow_vserial_shim brenlow_assets
 fi
 [ "$(id -u)" -eq 0 ] || { echo "tour.sh needs root (the virtual serial port makes a private mount namespace)" >&2; exit 1; }

@@ -1,10 +1,13 @@
 // The main of every test executable: GoogleTest's, with the test platform's own
-// chatter taken out of the output.
+// chatter taken out of the output, failing a process that selected no case
+// (SelectedCases.h).
 
 #include <QString>
 #include <QtGlobal>
 
 #include <gtest/gtest.h>
+
+#include "SelectedCases.h"
 
 namespace {
 
@@ -33,5 +36,5 @@ int main(int argc, char **argv)
 {
     g_previous = qInstallMessageHandler(&filter);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return brenlow::test::runSelectedCases();
 }

@@ -9,6 +9,7 @@
 #include "core/Registry.h"
 #include "support/ProcessTree.h"
 #include "support/QtPrinters.h"
+#include "support/SelectedCases.h"
 
 #include <QApplication>
 #include <QFile>
@@ -498,5 +499,5 @@ int main(int argc, char **argv)
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return test::runSelectedCases();
 }
