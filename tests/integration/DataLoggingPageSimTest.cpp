@@ -676,21 +676,18 @@ protected:
     // The device records at `rateCode` for `samplesCode` and has sent `sent`
     // samples when the header's USB button is pressed on the landing page; then
     // the data-logging page by its tiles.
-    DataLoggingPage *plugIntoRecordingDevice(const QString &rateCode, const QString &samplesCode, int sent)
+    void plugIntoRecordingDevice(const QString &rateCode, const QString &samplesCode, int sent, DataLoggingPage *&page)
     {
-        for (const QString &command : {QStringLiteral("set rate ") + rateCode, QStringLiteral("set samples ") + samplesCode,
-                                       QStringLiteral("set mode 01")})
-            if (!simulator->command(command).startsWith(QLatin1String("ok")))
-                return nullptr;
-        if (!waitUntil([&] { return simulator->number(QStringLiteral("replies")) >= sent; }))
-            return nullptr;
-        if (!connectByUsb())
-            return nullptr;
-        auto *page = qobject_cast<DataLoggingPage *>(
+        ASSERT_NO_FATAL_FAILURE(ok(QStringLiteral("set rate ") + rateCode));
+        ASSERT_NO_FATAL_FAILURE(ok(QStringLiteral("set samples ") + samplesCode));
+        ASSERT_NO_FATAL_FAILURE(ok(QStringLiteral("set mode 01")));
+        ASSERT_TRUE(waitUntil([&] { return simulator->number(QStringLiteral("replies")) >= sent; }));
+        ASSERT_TRUE(connectByUsb()) << "ready: " << device->isReady() << ", serial number "
+                                    << device->snNumber().toStdString();
+        page = qobject_cast<DataLoggingPage *>(
             openByTiles(QStringLiteral("SCIENCE"), QStringLiteral("DATALOGGING"), QStringLiteral("/DataLoggingView")));
-        if (page && !waitUntil([&] { return !page->isShowingSpinner() && page->toolbar()->isVisible(); }))
-            return nullptr;
-        return page;
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return !page->isShowingSpinner() && page->toolbar()->isVisible(); }));
     }
 
     // The rows so far are the run's samples in their order from `first`, each
@@ -731,8 +728,8 @@ protected:
 TEST_F(DataLoggingFoundRecordingSim, AtOneHundredASecondTheRunIsShownLiveUntilStopped)
 {
     const QDateTime from = QDateTime::currentDateTime();
-    DataLoggingPage *page = plugIntoRecordingDevice(QStringLiteral("05"), QStringLiteral("02"), 20);
-    ASSERT_NE(page, nullptr);
+    DataLoggingPage *page = nullptr;
+    ASSERT_NO_FATAL_FAILURE(plugIntoRecordingDevice(QStringLiteral("05"), QStringLiteral("02"), 20, page));
     auto *box = page->findChild<SplineBox *>();
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(waitUntil([&] { return device->onlineData().size() >= 300; }))
@@ -762,8 +759,8 @@ TEST_F(DataLoggingFoundRecordingSim, AtOneHundredASecondTheRunIsShownLiveUntilSt
 TEST_F(DataLoggingFoundRecordingSim, AtOneASecondTheRunIsShownToItsEnd)
 {
     const QDateTime from = QDateTime::currentDateTime();
-    DataLoggingPage *page = plugIntoRecordingDevice(QStringLiteral("02"), QStringLiteral("00"), 1);
-    ASSERT_NE(page, nullptr);
+    DataLoggingPage *page = nullptr;
+    ASSERT_NO_FATAL_FAILURE(plugIntoRecordingDevice(QStringLiteral("02"), QStringLiteral("00"), 1, page));
     ASSERT_TRUE(waitUntil([&] { return device->onlineData().size() >= 3; }))
         << "rows: " << device->onlineData().size() << ", mode " << device->mainMode().toStdString();
     ASSERT_NO_FATAL_FAILURE(expectTitledByItsStart(page, from));
