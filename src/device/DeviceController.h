@@ -120,8 +120,15 @@ public:
     // recording starting from idle, or at a connection one that nothing on
     // screen stands against, or the live run on screen going on (DeviceRun).
     bool deviceRunIsShown(const DeviceStatus &status) const;
-    // Whether live samples join the rows on screen (DeviceRun::samplesLand).
-    bool liveSamplesLand() const { return m_run.samplesLand(); }
+    // What becomes of a live sample that arrives now (DeviceRun::sampleFate).
+    DeviceRun::SampleFate liveSampleFate() const { return m_run.sampleFate(); }
+    // A live sample (its text after the LEN byte) held until its run's fate is known.
+    void holdLiveSample(const QString &text) { m_run.hold(text); }
+    // The held samples, once they are the run on screen's and the device's
+    // sensors are known (DeviceRun::releaseHeld).
+    QStringList releaseHeldSamples() { return m_run.releaseHeld(!m_sensorsId.isEmpty()); }
+    // The device records the run on screen (a page entry keeps its title).
+    bool recordsRunOnScreen() const { return m_mainMode == QLatin1String("01") && m_run.samplesLand(); }
 
     // Sensors. The device's ids, which become the recorded columns too.
     void setSensorsId(const QList<qint64> &ids);

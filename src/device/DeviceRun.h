@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -18,10 +19,20 @@ namespace brenlow {
 // opened, recorded to its end) is the user's and stays whole: the device's run
 // is left to the device, which keeps it for a download once it ends.
 //
-// Between a connection and its first status the samples wait for that answer
-// while an experiment is on screen: they land nowhere.
+// Between a connection and its first status the samples wait for that answer:
+// they are held as they came, touching nothing on screen (so the screen still
+// counts as empty when the status is weighed, and a sample that comes before
+// the sensor list is not read against no sensors). Once a status says the
+// device records the run on screen and the device's sensors are known, the
+// held samples are read in their order, before any later one; any other
+// answer drops them (the device keeps its run for a download).
 class DeviceRun {
 public:
+    // What becomes of a live sample that arrives now.
+    enum class SampleFate { Land, Hold, Drop };
+    // The most samples held (a device's longest run): past it the oldest go.
+    static constexpr qsizetype kMaxHeldSamples = 10000;
+
     // What is on screen, as far as the rules above need it.
     struct Screen {
         bool hasRows = false;
@@ -48,8 +59,16 @@ public:
     // A status's mode was taken, with isShown's answer for it.
     void statusTaken(const QString &mode, bool shown);
 
-    // Whether a live sample joins the rows on screen.
+    // Whether a live sample joins the rows on screen once nothing is held.
     bool samplesLand() const { return m_samplesLand; }
+    SampleFate sampleFate() const;
+    // A sample's text (after its LEN byte), kept until its fate is known.
+    void hold(const QString &text);
+    // The held samples, in their order, once they are the run on screen's and
+    // `sensorsKnown` (the device's sensor list, which reads their sensor bits);
+    // none before that. Samples land from then on.
+    QStringList releaseHeld(bool sensorsKnown);
+    qsizetype heldCount() const { return m_held.size(); }
 
 private:
     struct CutRun {
@@ -58,6 +77,9 @@ private:
     };
     bool m_awaitsFirstStatus = false;
     bool m_samplesLand = true;
+    // From a connection until its samples are released or dropped.
+    bool m_holding = false;
+    QStringList m_held;
     std::optional<CutRun> m_cut;
 };
 

@@ -7,6 +7,7 @@
 #include "app/Composition.h"
 #include "datalogging/file/ExperimentFile.h"
 #include "datalogging/model/DataLoggingController.h"
+#include "protocol/Sensors.h"
 #include "settings/Translations.h"
 #include "support/QtPrinters.h"
 
@@ -26,6 +27,16 @@ protected:
         Scheduler &clock = composeApplication(std::move(parts));
         dataLogging = &Registry::get<DataLoggingController>();
         return clock;
+    }
+
+    // connectReady, and the device's answer to the connection's status
+    // request: idle. Until that answer a sample's run is nobody's yet.
+    void connectIdle()
+    {
+        connectReady();
+        port->feed(Hex::decode(StatusFields().frame()).value());
+        scheduler->advance(UsbConnection::kReadPollMs);
+        ASSERT_FALSE(device->deviceStatus() == DeviceStatus());
     }
 
     DataLoggingController *dataLogging = nullptr;
@@ -163,7 +174,7 @@ QByteArray sampleOfFirstAndThird(int sampleNumber, int first, int third)
 
 TEST_F(UsbConnectionTest, AnUnplugLeavesTheRecordedExperimentAsItWas)
 {
-    connectReady(); // sensors 30, 51, 84
+    ASSERT_NO_FATAL_FAILURE(connectIdle()); // sensors 30, 51, 84
     // The base-data poll finds both lists and lays out the series, then stops.
     scheduler->advance(500);
     ASSERT_FALSE(dataLogging->isBaseDataPollRunning());
@@ -196,7 +207,7 @@ TEST_F(UsbConnectionTest, AnUnplugLeavesTheRecordedExperimentAsItWas)
 // markers and notes, and writes the same file.
 TEST_F(UsbConnectionTest, AReplugLeavesTheRecordedExperimentAndItsAnnotationsAsTheyWere)
 {
-    connectReady(); // sensors 30, 51, 84
+    ASSERT_NO_FATAL_FAILURE(connectIdle()); // sensors 30, 51, 84
     scheduler->advance(500);
     device->setOnlineSensorsIdBySensValue(QStringLiteral("0005"));
     for (int n = 0; n < 3; ++n)
@@ -241,6 +252,64 @@ TEST_F(UsbConnectionTest, AReplugLeavesTheRecordedExperimentAndItsAnnotationsAsT
     scheduler->advance(UsbConnection::kReadPollMs);
     EXPECT_EQ(device->onlineSensorsId(), (QList<qint64>{30, 51, 84, 21}));
     EXPECT_EQ(device->onlineSensorsData().size(), 4);
+}
+
+// Nothing on screen, and a device that records sensors 30 and 84 (positions 0
+// and 2 of its list) fast enough that samples come before its sensor list and
+// before the connection's first status: the run is shown from its first sample
+// on, every row with both readings under their columns, titled by its start,
+// and its later samples keep coming in until it ends.
+TEST_F(UsbConnectionTest, ADeviceFoundRecordingWithNothingOnScreenIsShownFromItsFirstSample)
+{
+    ASSERT_TRUE(device->onlineData().isEmpty());
+    usb->connect();
+    port->feed(sampleOfFirstAndThird(0, 200, 1000));
+    port->feed(sampleOfFirstAndThird(1, 201, 1001));
+    scheduler->advance(UsbConnection::kReadPollMs);
+    EXPECT_TRUE(device->onlineData().isEmpty()) << "a sample before the sensor list is no row yet";
+    port->feed(idsReply({30, 51, 84}));
+    port->feed(sampleOfFirstAndThird(2, 202, 1002));
+    scheduler->advance(UsbConnection::kSensorIdRetryMs);
+    ASSERT_TRUE(port->calls().contains(writeCall(Command::GET_STATUS)));
+    EXPECT_TRUE(device->onlineData().isEmpty()) << "a sample before the first status is no row yet";
+
+    StatusFields recording;
+    recording.mainMode = QStringLiteral("01");
+    recording.sensorsMask = QStringLiteral("0005");
+    recording.rateCode = QStringLiteral("05");
+    recording.samplesCode = QStringLiteral("02");
+    port->feed(sampleOfFirstAndThird(3, 203, 1003));
+    port->feed(Hex::decode(recording.frame()).value());
+    port->feed(sampleOfFirstAndThird(4, 204, 1004));
+    const QDateTime before = scheduler->currentDateTime().addSecs(-1);
+    scheduler->advance(UsbConnection::kReadPollMs);
+    const QDateTime after = scheduler->currentDateTime().addSecs(1);
+    ASSERT_EQ(device->mainMode(), "01");
+    EXPECT_EQ(device->onlineSensorsId(), (QList<qint64>{30, 84}));
+    const QDateTime titled = QDateTime::fromString(dataLogging->loggingChartTitle(), QStringLiteral("HH:mm:ss, dd-MM-yyyy"));
+    EXPECT_TRUE(titled.isValid() && titled >= before && titled <= after)
+        << "title: " << dataLogging->loggingChartTitle().toStdString();
+
+    // The run goes on after the status, then ends.
+    port->feed(sampleOfFirstAndThird(5, 205, 1005));
+    port->feed(sampleOfFirstAndThird(6, 206, 1006));
+    StatusFields ended = recording;
+    ended.mainMode = QStringLiteral("00");
+    port->feed(Hex::decode(ended.frame()).value());
+    scheduler->advance(UsbConnection::kReadPollMs);
+    ASSERT_EQ(device->mainMode(), "00");
+    const QList<OnlineData> &rows = device->onlineData();
+    ASSERT_EQ(rows.size(), 7);
+    for (int n = 0; n < rows.size(); ++n) {
+        const OnlineData &row = rows[n];
+        EXPECT_EQ(row.sampleNumber, n);
+        ASSERT_EQ(row.data.size(), 2) << "sample " << n;
+        EXPECT_EQ(row.data.id(0), 30);
+        EXPECT_EQ(row.data.value(0), Sensors::convert(200 + n, Sensors::getSensorData(30))) << "sample " << n;
+        EXPECT_EQ(row.data.id(1), 84);
+        EXPECT_EQ(row.data.value(1), Sensors::convert(1000 + n, Sensors::getSensorData(84))) << "sample " << n;
+    }
+    EXPECT_TRUE(device->experimentIsConsistent());
 }
 
 // A port that opens but cannot be configured is closed again rather than left

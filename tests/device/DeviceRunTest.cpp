@@ -56,3 +56,66 @@ TEST(DeviceRun, ADeviceFoundRecordingIsTheRunOnScreenOnlyWhenNothingStandsAgains
             << c.what << ": a run starting from idle is the one on screen";
     }
 }
+
+// Samples that come between a connection and its first status are held, then
+// read in their order when the status says they are the run on screen and the
+// device's sensors are known, or dropped on any other answer.
+TEST(DeviceRun, SamplesBeforeTheFirstStatusWaitForItsAnswer)
+{
+    using Fate = DeviceRun::SampleFate;
+    const DeviceRun::Screen nothing;
+    const DeviceRun::Screen downloaded{true, true, kColumns};
+    struct Case {
+        const char *what;
+        DeviceRun::Screen atLinkEnd;
+        QString modeAtLinkEnd;
+        DeviceRun::Screen atConnection;
+        QString statusMode;
+        bool released;
+        Fate after;
+    };
+    const Case cases[] = {
+        {"nothing on screen, the device records", nothing, "00", nothing, "01", true, Fate::Land},
+        {"nothing on screen, the run ended meanwhile", nothing, "00", nothing, "00", false, Fate::Land},
+        {"a downloaded experiment on screen", downloaded, "00", downloaded, "01", false, Fate::Drop},
+        {"the live run cut off while recording", liveRun(), "01", liveRun(), "01", true, Fate::Land},
+    };
+    for (const Case &c : cases) {
+        DeviceRun run;
+        run.linkEnded(c.modeAtLinkEnd, kSerial, c.atLinkEnd);
+        run.connectionStarted(c.atConnection);
+        EXPECT_EQ(run.sampleFate(), Fate::Hold) << c.what;
+        run.hold(QStringLiteral("a"));
+        run.hold(QStringLiteral("b"));
+        EXPECT_TRUE(run.releaseHeld(true).isEmpty()) << c.what << ": nothing before the status";
+        const bool shown = run.isShown(c.statusMode, QStringLiteral("00"), kSerial, kColumns, c.atConnection);
+        run.statusTaken(c.statusMode, shown);
+        if (c.released) {
+            EXPECT_EQ(run.sampleFate(), Fate::Hold) << c.what << ": until the sensors are known";
+            EXPECT_TRUE(run.releaseHeld(false).isEmpty()) << c.what;
+            run.hold(QStringLiteral("c"));
+            EXPECT_EQ(run.releaseHeld(true), (QStringList{"a", "b", "c"})) << c.what;
+        }
+        EXPECT_EQ(run.heldCount(), 0) << c.what;
+        EXPECT_TRUE(run.releaseHeld(true).isEmpty()) << c.what << ": released once";
+        EXPECT_EQ(run.sampleFate(), c.after) << c.what;
+    }
+
+    // The link ends before the first status: what was held goes with it.
+    DeviceRun cut;
+    cut.connectionStarted(nothing);
+    cut.hold(QStringLiteral("a"));
+    cut.linkEnded(QStringLiteral("00"), kSerial, nothing);
+    EXPECT_EQ(cut.heldCount(), 0);
+    EXPECT_NE(cut.sampleFate(), Fate::Hold);
+
+    // A status that never comes holds at most a device's longest run, the newest.
+    DeviceRun silent;
+    silent.connectionStarted(nothing);
+    for (qsizetype n = 0; n <= DeviceRun::kMaxHeldSamples; ++n)
+        silent.hold(QString::number(n));
+    silent.statusTaken(QStringLiteral("01"), true);
+    const QStringList held = silent.releaseHeld(true);
+    ASSERT_EQ(held.size(), DeviceRun::kMaxHeldSamples);
+    EXPECT_EQ(held.first(), QStringLiteral("1"));
+}

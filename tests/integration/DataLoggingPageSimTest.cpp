@@ -28,7 +28,9 @@
 #include <string>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
@@ -746,6 +748,106 @@ TEST_F(DataLoggingReplugSim, ALiveRunCutOffAndGoingOnShowsItsNewestSampleAndNoLi
     EXPECT_TRUE(waitUntil(newestInView)) << "stopped: the view ends at " << plot->xAxis->range().upper
                                          << ", the newest sample is at " << newest();
     EXPECT_EQ(acrossTheGap(), "") << "stopped";
+}
+
+// Nothing on screen, and a device that already records when its cable goes in.
+class DataLoggingFoundRecordingSim : public DataLoggingPageSim {
+protected:
+    // The device records at `rateCode` for `samplesCode` and has sent `sent`
+    // samples when the header's USB button is pressed on the landing page; then
+    // the data-logging page by its tiles.
+    void plugIntoRecordingDevice(const QString &rateCode, const QString &samplesCode, int sent, DataLoggingPage *&page)
+    {
+        ASSERT_NO_FATAL_FAILURE(ok(QStringLiteral("set rate ") + rateCode));
+        ASSERT_NO_FATAL_FAILURE(ok(QStringLiteral("set samples ") + samplesCode));
+        ASSERT_NO_FATAL_FAILURE(ok(QStringLiteral("set mode 01")));
+        ASSERT_TRUE(waitUntil([&] { return simulator->number(QStringLiteral("replies")) >= sent; }));
+        ASSERT_TRUE(connectByUsb()) << "ready: " << device->isReady() << ", serial number "
+                                    << device->snNumber().toStdString();
+        page = qobject_cast<DataLoggingPage *>(
+            openByTiles(QStringLiteral("SCIENCE"), QStringLiteral("DATALOGGING"), QStringLiteral("/DataLoggingView")));
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return !page->isShowingSpinner() && page->toolbar()->isVisible(); }));
+    }
+
+    // The rows so far are the run's samples in their order from `first`, each
+    // with a reading of every sensor under that sensor's column.
+    void expectWholeRows(qint64 first, const char *when)
+    {
+        const QList<qint64> columns = device->onlineSensorsId();
+        EXPECT_EQ(columns, (QList<qint64>{30, 51, 54})) << when;
+        const QList<OnlineData> &rows = device->onlineData();
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const OnlineData &row = rows[i];
+            ASSERT_EQ(row.sampleNumber, first + i) << when << ": row " << i;
+            ASSERT_EQ(row.data.size(), columns.size()) << when << ": sample " << row.sampleNumber;
+            for (qsizetype k = 0; k < columns.size(); ++k) {
+                EXPECT_EQ(row.data.id(k), columns[k]) << when << ": sample " << row.sampleNumber;
+                EXPECT_TRUE(row.data.value(k).has_value()) << when << ": sample " << row.sampleNumber << ", column " << k;
+            }
+        }
+    }
+
+    // The run is titled by its start: a time of this test, as a run started here is.
+    static void expectTitledByItsStart(DataLoggingPage *page, const QDateTime &from)
+    {
+        const QString title = DataLoggingController::to().loggingChartTitle();
+        const QDateTime start = QDateTime::fromString(title, QStringLiteral("HH:mm:ss, dd-MM-yyyy"));
+        EXPECT_TRUE(start.isValid() && start >= from.addSecs(-1) && start <= QDateTime::currentDateTime())
+            << "title: " << title.toStdString();
+        auto *shown = page->findChild<QLabel *>(QStringLiteral("SplineTitleBar"));
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(waitUntil([&] { return shown->text() == title; })) << "the chart shows " << shown->text().toStdString();
+    }
+};
+
+// At 100 samples a second, with samples sent before the cable goes in: the
+// page shows the run live from its first sample, far past the first status;
+// Stop ends it with every sample the device took shown, and the run is then
+// downloaded whole.
+TEST_F(DataLoggingFoundRecordingSim, AtOneHundredASecondTheRunIsShownLiveUntilStopped)
+{
+    const QDateTime from = QDateTime::currentDateTime();
+    DataLoggingPage *page = nullptr;
+    ASSERT_NO_FATAL_FAILURE(plugIntoRecordingDevice(QStringLiteral("05"), QStringLiteral("02"), 20, page));
+    auto *box = page->findChild<SplineBox *>();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return device->onlineData().size() >= 300; }))
+        << "rows: " << device->onlineData().size() << ", mode " << device->mainMode().toStdString();
+    ASSERT_EQ(device->mainMode(), "01");
+    ASSERT_NO_FATAL_FAILURE(expectWholeRows(0, "while it records"));
+    ASSERT_NO_FATAL_FAILURE(expectTitledByItsStart(page, from));
+    EXPECT_TRUE(waitUntil([&] { return box->chart()->model().data().size() >= 300; })) << "drawn live";
+
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget *stop = box->subToolbar()->stopButton();
+        return stop && stop->isVisible() && stop->isEnabled();
+    }));
+    click(box->subToolbar()->stopButton());
+    ASSERT_TRUE(waitUntil([&] { return device->mainMode() == QLatin1String("00"); })) << "Stop ends the run";
+    ASSERT_NO_FATAL_FAILURE(expectWholeRows(0, "stopped"));
+    const qsizetype taken = device->onlineData().size();
+    EXPECT_LT(taken, 1000) << "stopped before its end";
+
+    ASSERT_TRUE(downloadAt(page, 0)) << "rows: " << device->onlineData().size();
+    EXPECT_EQ(device->onlineData().size(), taken) << "every sample the device took was shown";
+}
+
+// At 1 sample a second, a sample sent before the cable goes in: the run is
+// shown to its end by itself, every sample a row with its readings, and then
+// downloaded.
+TEST_F(DataLoggingFoundRecordingSim, AtOneASecondTheRunIsShownToItsEnd)
+{
+    const QDateTime from = QDateTime::currentDateTime();
+    DataLoggingPage *page = nullptr;
+    ASSERT_NO_FATAL_FAILURE(plugIntoRecordingDevice(QStringLiteral("02"), QStringLiteral("00"), 1, page));
+    ASSERT_TRUE(waitUntil([&] { return device->onlineData().size() >= 3; }))
+        << "rows: " << device->onlineData().size() << ", mode " << device->mainMode().toStdString();
+    ASSERT_NO_FATAL_FAILURE(expectTitledByItsStart(page, from));
+    ASSERT_TRUE(waitUntil([&] { return device->mainMode() == QLatin1String("00"); }, 30000)) << "the run ends by itself";
+    ASSERT_EQ(device->onlineData().size(), 10);
+    ASSERT_NO_FATAL_FAILURE(expectWholeRows(0, "ended"));
+    EXPECT_TRUE(downloadAt(page, 0, 10)) << "rows: " << device->onlineData().size();
 }
 
 } // namespace

@@ -146,9 +146,12 @@ DataLoggingPage::DataLoggingPage(QWidget *parent) : Page(parent), m_dataLogging(
     setAccessibleName(translate(QStringLiteral("DATALOGGING")));
 
     // Entry: fresh charts, a new title, the series table and the base-data poll.
+    // A run the device is recording on screen keeps the title of its start
+    // (also one found recording at a connection made before the page opened).
     m_dataLogging.renewChartKeys();
-    m_dataLogging.setLoggingChartTitle(translate(QStringLiteral("New_experiment")));
     auto &device = DeviceController::to();
+    if (!device.recordsRunOnScreen())
+        m_dataLogging.setLoggingChartTitle(translate(QStringLiteral("New_experiment")));
     if (!device.deviceId().isEmpty()) {
         m_dataLogging.initLoggingData();
         m_dataLogging.getAgainDeviceBaseData();

@@ -289,6 +289,10 @@ QCoro::Task<> Talvane::talvaneStatus(QString payload)
 
     device.setDevType(CommonFunctions::versionCodeToString(status.devTypeCode));
     device.setMainMode(status.mainMode, runIsShown);
+    // Samples that came before this status, now the run's: read against the
+    // columns this status set, after the rows it emptied.
+    for (const QString &held : device.releaseHeldSamples())
+        onlineData(held);
     device.setSnNumber(status.serialNumber());
     if (serialNumber && serialNumber->isSerialNumberView())
         MyApp::to().snNumberEventHandler.raise(SnNumberArgs(status.serialNumber()));
@@ -362,9 +366,18 @@ void Talvane::onlineData(const QString &text)
     // head is anything else is no sample.
     if (text.size() < 8 || !Hex::isHex(QStringView(text).left(8)))
         return;
-    // A run the device records beside the experiment on screen is not its.
-    if (!device.liveSamplesLand())
+    // A run the device records beside the experiment on screen is not its; a
+    // sample of a run whose fate the connection's first status has still to
+    // tell waits for that answer.
+    switch (device.liveSampleFate()) {
+    case DeviceRun::SampleFate::Drop:
         return;
+    case DeviceRun::SampleFate::Hold:
+        device.holdLiveSample(text);
+        return;
+    case DeviceRun::SampleFate::Land:
+        break;
+    }
     const QString bits = maskBitsLeastFirst(text.left(4), 32);
     OnlineData row;
     row.sampleNumber = text.mid(4, 4).toLongLong(nullptr, 16);
