@@ -293,10 +293,10 @@ ControlIconDropdown::ControlIconDropdown(const QString &focusLabel, QVariant sel
     view()->setMinimumWidth(menuWidth);
     view()->setMaximumWidth(menuWidth);
     setMaxVisibleItems(8);
-    setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"
-                                 "QComboBox QAbstractItemView { background: white; font-size: 17px; color: black;"
-                                 " selection-background-color: #eeefef; selection-color: black; }"
-                                 "QComboBox QAbstractItemView::item { min-height: 44px; padding: 0 8px; }"));
+    // The field's text size is its list's too: the list lays its entries out
+    // in the field's font.
+    setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; font-size: 18px; font-weight: 500; }")
+                  + dropdownMenuStyle());
     connect(this, qOverload<int>(&QComboBox::activated), this, [this, onChanged](int i) {
         const QVariant id = itemData(i);
         // The field keeps showing the stored choice until the rows are rebuilt.

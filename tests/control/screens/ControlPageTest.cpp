@@ -1105,3 +1105,58 @@ TEST_F(ControlScreen, SensorListOpensBesideItsFieldInsideThePanel)
         settle();
     }
 }
+
+// The sensor list, opened by a click, has the look of every drop-down's list:
+// rounded corners, its entries at the field's text size (18, weight 500), and
+// the highlight of the entry under the pointer across the whole row, its
+// icon with it.
+TEST_F(ControlScreen, TheSensorListHasTheLookOfEveryList)
+{
+    ControlPage *page = open();
+    ControlIconDropdown *field = ifRow(page, 0)->sensorDropdown();
+    click(field);
+    settle();
+    ASSERT_TRUE(field->isMenuOpen());
+    QAbstractItemView *view = field->view();
+    QWidget *list = view->window();
+
+    // Rounded: along the diagonal from the top-left corner the outline
+    // starts a few pixels in (a square list's frame starts at the corner).
+    const QImage card = list->grab().toImage();
+    int outline = 0;
+    while (outline < 10 && qGray(card.pixel(outline, outline)) > 235)
+        ++outline;
+    EXPECT_GE(outline, 3) << "the list's corner is square";
+
+    QFont fieldFont = view->font();
+    fieldFont.setPixelSize(18);
+    fieldFont.setWeight(QFont::Medium);
+    const QImage rows = view->viewport()->grab().toImage();
+    int checked = 0;
+    for (int r = 0; r < field->count(); ++r) {
+        const QRect row = view->visualRect(field->model()->index(r, 0));
+        if (!view->viewport()->rect().contains(row))
+            continue;
+        ++checked;
+        const QString name = field->itemText(r).trimmed();
+        SCOPED_TRACE(name.toStdString());
+        // The name's ink, past the icon, against the name drawn in the field's font.
+        const QRect ink = inkBox(rows, row.adjusted(40, 1, -1, -1));
+        const QRect expected = inkBox(drawnText(name, fieldFont, QSize(400, 60), Qt::LeftToRight));
+        EXPECT_NEAR(ink.width(), expected.width(), 4) << "the entry's text size";
+        EXPECT_NEAR(ink.height(), expected.height(), 2) << "the entry's text size";
+    }
+    EXPECT_GT(checked, 3);
+
+    const QRect second = view->visualRect(field->model()->index(1, 0));
+    moveTo(view->viewport(), second.center());
+    settle();
+    const QImage lit = view->viewport()->grab().toImage();
+    const QRgb atIconSide = lit.pixel(second.left() + 2, second.center().y());
+    const QRgb pastText = lit.pixel(second.right() - 4, second.center().y());
+    EXPECT_NE(QColor(pastText), QColor(Qt::white)) << "the entry under the pointer is not lit";
+    EXPECT_EQ(QColor(atIconSide), QColor(pastText)) << "the highlight stops short of the icon";
+    pressKey(view, Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(field->isMenuOpen());
+}
