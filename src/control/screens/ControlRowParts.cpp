@@ -224,16 +224,13 @@ void ControlValueField::setSigns(const QString &before, const QString &after)
 
 void ControlValueField::showSign(QLabel *label, const QString &sign)
 {
-    // The glyph is chosen here, as the row reads: the label draws it as it is
-    // (left to right), never mirrored a second time by the text layout. A
-    // margin on its inner side keeps it a blank apart from the number or unit.
+    // The glyph is turned here, as the row reads now (again at each change of
+    // direction): the label draws it as it is (left to right), never mirrored
+    // a second time by the text layout. A margin on its inner side keeps it a
+    // blank apart from the number or unit.
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    QString shown = sign;
-    if (rtl)
-        for (QChar &c : shown)
-            c = c.mirroredChar();
     label->setLayoutDirection(Qt::LeftToRight);
-    label->setText(shown);
+    label->setText(turnedGlyphText(sign, layoutDirection()));
     const bool before = label == m_signBefore;
     const int blank = label->fontMetrics().horizontalAdvance(QLatin1Char(' '));
     // Its inner side: towards the number, the right of a sign before it left
@@ -241,6 +238,15 @@ void ControlValueField::showSign(QLabel *label, const QString &sign)
     const bool innerIsRight = before != rtl;
     label->setContentsMargins(innerIsRight ? 0 : blank, 0, innerIsRight ? blank : 0, 0);
     label->setVisible(!sign.isEmpty());
+}
+
+void ControlValueField::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        showSign(m_signBefore, m_before);
+        showSign(m_signAfter, m_after);
+    }
 }
 
 bool ControlValueField::eventFilter(QObject *watched, QEvent *event)
@@ -287,10 +293,10 @@ ControlIconDropdown::ControlIconDropdown(const QString &focusLabel, QVariant sel
     view()->setMinimumWidth(menuWidth);
     view()->setMaximumWidth(menuWidth);
     setMaxVisibleItems(8);
-    setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"
-                                 "QComboBox QAbstractItemView { background: white; font-size: 17px; color: black;"
-                                 " selection-background-color: #eeefef; selection-color: black; }"
-                                 "QComboBox QAbstractItemView::item { min-height: 44px; padding: 0 8px; }"));
+    // The field's text size is its list's too: the list lays its entries out
+    // in the field's font.
+    setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; font-size: 18px; font-weight: 500; }")
+                  + dropdownMenuStyle());
     connect(this, qOverload<int>(&QComboBox::activated), this, [this, onChanged](int i) {
         const QVariant id = itemData(i);
         // The field keeps showing the stored choice until the rows are rebuilt.
@@ -368,10 +374,11 @@ void ControlIconDropdown::paintEvent(QPaintEvent *)
 
 IconButtonWidget *controlRoundButton(const QString &icon, double scale, QColor fill, QColor border,
                                      std::function<void()> onPressed, double size, const QString &name,
-                                     QWidget *parent)
+                                     QWidget *parent, bool iconIsDirectionGlyph)
 {
     IconButtonOptions o;
     o.imgPath = icon;
+    o.imgIsDirectionGlyph = iconIsDirectionGlyph;
     o.iconWidth = size * 0.8;
     o.iconHeight = size * 0.8;
     o.iconScale = scale;

@@ -72,6 +72,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     // The field's width that shows the whole hint beside the prefix and suffix.
@@ -133,10 +134,11 @@ private:
     bool m_menuOpen = false;
 };
 
-// A round icon button of the rule rows.
+// A round icon button of the rule rows. A direction-glyph icon (a comparison
+// sign) is turned with the row's direction whenever it is drawn.
 IconButtonWidget *controlRoundButton(const QString &icon, double scale, QColor fill, QColor border,
                                      std::function<void()> onPressed, double size, const QString &name,
-                                     QWidget *parent);
+                                     QWidget *parent, bool iconIsDirectionGlyph = false);
 // A rounded strip holding buttons side by side.
 QWidget *controlChooserStrip(const QString &fill, const QList<QWidget *> &buttons, QWidget *parent);
 // A pointed popup at anchor holding content; it deletes itself when dismissed,

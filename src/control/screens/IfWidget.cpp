@@ -34,18 +34,22 @@ QString operatorName(const QString &op)
     return op;
 }
 
-// A comparison sign is a direction glyph: it turns with its row. Right to
-// left the row starts with the sensor at the right, so ">" is drawn as the
-// "<" picture (its mirror image) and "sensor > 25" still reads greater-than
-// from either side; the device is told the stored operator all the same. The
-// range sign is symmetric, and the rising and falling pictures are curves over
-// time, drawn as the charts draw time (left to right) in every language.
-QString shownOperatorIcon(const QString &op, Qt::LayoutDirection direction)
+// ">" and "<" are direction glyphs: they turn with their row. Right to left
+// the row starts with the sensor at the right, so ">" is drawn as its mirror
+// image and "sensor > 25" still reads greater-than from either side; the
+// device is told the stored operator all the same. The range sign is
+// symmetric, and the rising and falling pictures are curves over time, drawn
+// as the charts draw time (left to right) in every language.
+bool turnsWithRow(const QString &op) { return op == QLatin1String(">") || op == QLatin1String("<"); }
+
+// An operator's round button: its own picture, turned when drawn.
+IconButtonWidget *makeOperatorButton(const QString &op, QColor fill, QColor border,
+                                     std::function<void()> onPressed, double size, QWidget *parent)
 {
-    if (direction == Qt::RightToLeft && (op == QLatin1String(">") || op == QLatin1String("<")))
-        return Helpers::getConditionsIconByName(op == QLatin1String(">") ? QStringLiteral("<") : QStringLiteral(">"));
-    return Helpers::getConditionsIconByName(op);
+    return controlRoundButton(Helpers::getConditionsIconByName(op), Helpers::getConditionsIconScaleByName(op), fill,
+                              border, std::move(onPressed), size, operatorName(op), parent, turnsWithRow(op));
 }
+
 } // namespace
 
 IfWidget::IfWidget(ControlController &control, const IfObject &row, QWidget *parent)
@@ -95,7 +99,6 @@ QString IfWidget::structureKey() const
          ControlFields::offeredSensors(m_control.allowedChosenSensorList(), m_control.allowedOutputChosenList(),
                                        m_row.chosenSensor))
         parts.append(QString::number(id));
-    parts.append(QString::number(int(layoutDirection())));
     return parts.join(QLatin1Char('|'));
 }
 
@@ -160,9 +163,8 @@ void IfWidget::build()
     if (m_row.chosenSensor && !m_row.chosenCondition) {
         QList<QWidget *> buttons;
         for (const QString &op : ControlFields::operators()) {
-            auto *b = controlRoundButton(shownOperatorIcon(op, layoutDirection()),
-                                         Helpers::getConditionsIconScaleByName(op), Qt::white, Qt::transparent,
-                                         [this, op] { chooseOperator(op); }, 50, operatorName(op), nullptr);
+            auto *b = makeOperatorButton(op, Qt::white, Qt::transparent, [this, op] { chooseOperator(op); }, 50,
+                                         nullptr);
             m_chooserButtons.append(b);
             buttons.append(b);
         }
@@ -170,9 +172,8 @@ void IfWidget::build()
     }
     if (m_row.chosenCondition) {
         const QString op = *m_row.chosenCondition;
-        m_operatorButton = controlRoundButton(shownOperatorIcon(op, layoutDirection()),
-                                              Helpers::getConditionsIconScaleByName(op), kPanelPink, Qt::transparent,
-                                              [this] { openOperatorPopup(); }, 60, operatorName(op), rowWidget);
+        m_operatorButton = makeOperatorButton(op, kPanelPink, Qt::transparent, [this] { openOperatorPopup(); }, 60,
+                                          rowWidget);
         m_operatorButton->setObjectName(QStringLiteral("IfOperator"));
         row->addWidget(m_operatorButton);
     }
@@ -281,10 +282,8 @@ void IfWidget::openOperatorPopup()
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(5);
     for (const QString &op : ControlFields::operators()) {
-        auto *b = controlRoundButton(shownOperatorIcon(op, layoutDirection()),
-                                     Helpers::getConditionsIconScaleByName(op), Qt::white,
-                                     op == m_row.chosenCondition ? kChosen : kOther, [this, op] { chooseOperator(op); },
-                                     50, operatorName(op), content);
+        auto *b = makeOperatorButton(op, Qt::white, op == m_row.chosenCondition ? kChosen : kOther,
+                                 [this, op] { chooseOperator(op); }, 50, content);
         line->addWidget(b);
     }
     m_popup = openControlPopup(content, m_operatorButton, Qt::white, 4, 70, this);

@@ -11,10 +11,29 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
 
 namespace brenlow {
+
+QString dropdownMenuStyle()
+{
+    // A white card with a thin grey outline, so that it stands out from a white
+    // dialog, and a thin scroll bar when its rows scroll.
+    return QStringLiteral(
+        "QComboBox QAbstractItemView { background: white; border: 1px solid #BDBDBD; border-radius: 14px;"
+        " padding: 6px 0px; font-size: 18px; font-weight: 500; color: black;"
+        " selection-background-color: #eeefef; selection-color: black; }"
+        "QComboBox QAbstractItemView QScrollBar:vertical { width: 8px; background: transparent;"
+        " margin: 8px 2px; }"
+        "QComboBox QAbstractItemView QScrollBar::handle:vertical { background: #C4C4C4; border-radius: 2px;"
+        " min-height: 30px; }"
+        "QComboBox QAbstractItemView QScrollBar::add-line:vertical,"
+        " QComboBox QAbstractItemView QScrollBar::sub-line:vertical { height: 0px; }"
+        "QComboBox QAbstractItemView QScrollBar::add-page:vertical,"
+        " QComboBox QAbstractItemView QScrollBar::sub-page:vertical { background: none; }");
+}
 
 namespace {
 
@@ -33,24 +52,13 @@ QString fieldStyle(const QColor &fill, const QMargins &padding, Qt::LayoutDirect
                "QComboBox:disabled { color: #616161; }"
                "QComboBox::drop-down { width: 0px; border: none; }"
                "QComboBox::down-arrow { image: none; width: 0px; }"
-               // The menu: a white card with a thin grey outline, so that it stands
-               // out from a white dialog, and a thin scroll bar when its rows scroll.
-               "QComboBox QAbstractItemView { background: white; border: 1px solid #BDBDBD; border-radius: 14px;"
-               " padding: 6px 0px; font-size: 18px; font-weight: 500; color: black;"
-               " selection-background-color: #eeefef; selection-color: black; }"
-               "QComboBox QAbstractItemView QScrollBar:vertical { width: 8px; background: transparent;"
-               " margin: 8px 2px; }"
-               "QComboBox QAbstractItemView QScrollBar::handle:vertical { background: #C4C4C4; border-radius: 2px;"
-               " min-height: 30px; }"
-               "QComboBox QAbstractItemView QScrollBar::add-line:vertical,"
-               " QComboBox QAbstractItemView QScrollBar::sub-line:vertical { height: 0px; }"
-               "QComboBox QAbstractItemView QScrollBar::add-page:vertical,"
-               " QComboBox QAbstractItemView QScrollBar::sub-page:vertical { background: none; }")
+               "%6")
         .arg(fill.name())
         .arg(padding.top())
         .arg(rtl ? start : end)
         .arg(padding.bottom())
-        .arg(rtl ? end : start);
+        .arg(rtl ? end : start)
+        .arg(dropdownMenuStyle());
 }
 
 } // namespace
@@ -68,6 +76,25 @@ Qt::Alignment startAlignment()
 class LanguageDirectionDelegate final : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (!(option.state & QStyle::State_Selected)) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        // The highlight spans the whole row, an entry's icon with it: the
+        // toolkit's style lights and frames the text's box only. So the entry
+        // is drawn as neither chosen, hovered nor focused, then tinted with the
+        // highlight, its ink kept dark.
+        QStyleOptionViewItem plain = option;
+        plain.state &= ~(QStyle::State_Selected | QStyle::State_MouseOver | QStyle::State_HasFocus);
+        QStyledItemDelegate::paint(painter, plain, index);
+        painter->save();
+        painter->setCompositionMode(QPainter::CompositionMode_Multiply);
+        painter->fillRect(option.rect, option.palette.brush(QPalette::Active, QPalette::Highlight));
+        painter->restore();
+    }
 
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override

@@ -26,6 +26,14 @@ namespace brenlow {
 void placeMenuInWindow(QComboBox *combo, int maxListHeight, const QWidget *within = nullptr,
                        const QWidget *clearOf = nullptr);
 
+// The open list's look, one for every drop-down of the application: a white
+// card with rounded corners and a thin outline, its entries at the fields'
+// text size (18, weight 500), a grey highlight across the whole row. A style
+// sheet for the drop-down itself (its rules name the drop-down's view); the
+// list lays its entries out in the drop-down's own font, so the field takes
+// the same text size.
+QString dropdownMenuStyle();
+
 // The start edge of the language in force as a physical alignment (right under
 // Hebrew and Arabic, whatever the direction of the widget or painter), centred
 // vertically: for fields, lists and menus.

@@ -70,4 +70,23 @@ QPixmap renderSvg(const QString &assetPath, QSizeF size, const QColor &color, qr
     return pixmap;
 }
 
+QString turnedGlyphText(const QString &text, Qt::LayoutDirection direction)
+{
+    if (direction != Qt::RightToLeft)
+        return text;
+    QString turned = text;
+    for (QChar &c : turned)
+        c = c.mirroredChar();
+    return turned;
+}
+
+QPixmap turnedGlyphPixmap(const QPixmap &pixmap, Qt::LayoutDirection direction)
+{
+    if (direction != Qt::RightToLeft || pixmap.isNull())
+        return pixmap;
+    QPixmap turned = QPixmap::fromImage(pixmap.toImage().mirrored(true, false));
+    turned.setDevicePixelRatio(pixmap.devicePixelRatio());
+    return turned;
+}
+
 } // namespace brenlow

@@ -4,6 +4,7 @@
 #include "settings/files/AssetBundle.h"
 #include "core/Registry.h"
 
+#include <QEvent>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -78,6 +79,23 @@ QColor IconButtonWidget::fillColor() const { return isEnabled() ? m_background :
 
 QSize IconButtonWidget::sizeHint() const { return QSize(int(m_size), int(m_size)); }
 
+bool IconButtonWidget::drawsDirectionGlyph() const
+{
+    if (!m_options.imgPath.isEmpty())
+        return m_options.imgIsDirectionGlyph && m_options.imgPath.endsWith(QLatin1String(".svg"));
+    if (m_options.icon)
+        return *m_options.icon == Glyph::Back || *m_options.icon == Glyph::Chevron;
+    return !m_options.txt.isEmpty() && m_options.txtIsDirectionGlyph;
+}
+
+void IconButtonWidget::changeEvent(QEvent *event)
+{
+    QAbstractButton::changeEvent(event);
+    // A language switch turns the glyph at the next paint.
+    if (event->type() == QEvent::LayoutDirectionChange && drawsDirectionGlyph())
+        update();
+}
+
 void IconButtonWidget::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -100,7 +118,9 @@ void IconButtonWidget::paintEvent(QPaintEvent *)
         if (m_options.imgPath.endsWith(QLatin1String(".svg"))) {
             const QSizeF s(m_options.iconWidth.value_or(60) * m_options.iconScale,
                            m_options.iconHeight.value_or(60) * m_options.iconScale);
-            const QPixmap pm = renderSvg(m_options.imgPath, s, m_options.tintSvg ? m_iconColor : QColor(), dpr);
+            QPixmap pm = renderSvg(m_options.imgPath, s, m_options.tintSvg ? m_iconColor : QColor(), dpr);
+            if (drawsDirectionGlyph())
+                pm = turnedGlyphPixmap(pm, layoutDirection());
             p.drawPixmap(QRectF(centre - QPointF(s.width() / 2, s.height() / 2), s), pm, pm.rect());
         } else {
             QImage image(AssetBundle::path(m_options.imgPath));
@@ -116,9 +136,8 @@ void IconButtonWidget::paintEvent(QPaintEvent *)
     } else if (m_options.icon) {
         const qreal s = m_options.iconWidth.value_or(24) * m_options.iconScale;
         QPixmap pm = renderSvg(glyphAssetPath(*m_options.icon), QSizeF(s, s), m_iconColor, dpr);
-        // Direction glyphs point the other way in right-to-left languages.
-        if (layoutDirection() == Qt::RightToLeft && (*m_options.icon == Glyph::Back || *m_options.icon == Glyph::Chevron))
-            pm = QPixmap::fromImage(pm.toImage().mirrored(true, false));
+        if (drawsDirectionGlyph())
+            pm = turnedGlyphPixmap(pm, layoutDirection());
         p.drawPixmap(QRectF(centre - QPointF(s / 2, s / 2), QSizeF(s, s)), pm, pm.rect());
     } else if (!m_options.txt.isEmpty()) {
         QFont font = this->font();
@@ -135,11 +154,9 @@ void IconButtonWidget::paintEvent(QPaintEvent *)
         p.setFont(font);
         p.setPen(Qt::black);
         QString text = m_options.txt;
-        if (m_options.txtIsDirectionGlyph) {
-            // The glyph is chosen here; the text layout must not mirror it again.
-            if (layoutDirection() == Qt::RightToLeft)
-                for (QChar &c : text)
-                    c = c.mirroredChar();
+        if (drawsDirectionGlyph()) {
+            // The glyph is turned here; the text layout must not mirror it again.
+            text = turnedGlyphText(text, layoutDirection());
             p.setLayoutDirection(Qt::LeftToRight);
         }
         p.drawText(inner, Qt::AlignCenter | Qt::TextSingleLine, text);

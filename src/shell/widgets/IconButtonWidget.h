@@ -27,6 +27,9 @@ struct IconButtonOptions {
     // txt is a direction glyph ("‹", "›"): under right to left it shows its
     // mirror image, pointing the other way.
     bool txtIsDirectionGlyph = false;
+    // The SVG image is a direction glyph (a comparison sign): under right to
+    // left it shows its mirror image. The Back and Chevron glyphs always are.
+    bool imgIsDirectionGlyph = false;
     // An SVG image drawn in the button's icon colour instead of its own
     // colours (a dark asset shown light on a dark button).
     bool tintSvg = false;
@@ -61,8 +64,12 @@ public:
     double cornerRadius() const { return m_size - 30; }
     QSize sizeHint() const override;
 
+    // Whether the button draws a direction glyph (turned right to left).
+    bool drawsDirectionGlyph() const;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     QColor m_background;

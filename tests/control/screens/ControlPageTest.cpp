@@ -12,6 +12,7 @@
 #include "control/screens/ControlRowParts.h"
 #include "control/screens/IfWidget.h"
 #include "control/screens/ThenWidget.h"
+#include "shell/configuration/ConfigurationDialog.h"
 #include "shell/widgets/ColorPickerPanel.h"
 #include "shell/widgets/CustomPointedPopup2.h"
 #include "shell/widgets/Dropdowns.h"
@@ -791,6 +792,127 @@ TEST_F(ControlScreen, ComparisonSignsTurnWithTheRowAndTheDeviceGetsTheSameRule)
     settle();
 }
 
+namespace {
+
+// The sign drawn at a round operator button's centre: +1 for ">", -1 for "<"
+// (inside the ring of a bordered button).
+int signOn(IconButtonWidget *button)
+{
+    const QImage drawn = button->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    return pointing(drawn, QRect(drawn.rect().center() - QPoint(13, 13), QSize(27, 27)));
+}
+
+} // namespace
+
+// Signs follow the language in force whenever they are drawn, also on a rule
+// built before a language switch: rules built by clicks in English, then
+// Arabic, Hebrew and English chosen in the landing page's Configuration
+// dialog and the page entered again, read as rules built in that language.
+TEST_F(ControlScreen, ARuleBuiltBeforeALanguageSwitchReadsInTheLanguageInForce)
+{
+    ControlPage *page = open();
+    device->setDevice("device", "Velmora", "USB");
+    device->setMainMode("00");
+    // The start step that follows the home page's first frame (the settings file read).
+    scheduler->advance(100);
+    settle();
+    // Home, the language chosen by its name in the Configuration dialog and
+    // Apply, then the page entered again.
+    auto switchTo = [&](const char *name) -> ControlPage * {
+        click(page->homeButton());
+        settle();
+        EXPECT_EQ(shell->router().currentRoute(), "/");
+        auto *configuration = home->findChild<QWidget *>(QStringLiteral("HeaderConfigurationButton"));
+        if (!configuration)
+            return nullptr;
+        click(configuration);
+        settle();
+        auto *dialog = qobject_cast<ConfigurationDialog *>(shell->router().top());
+        if (!dialog)
+            return nullptr;
+        auto *language = dialog->findChild<QComboBox *>(QStringLiteral("ConfigurationLanguage"));
+        auto *apply = dialog->findChild<QWidget *>(QStringLiteral("ConfigurationApply"));
+        if (!language || !apply || !wheelIntoView(language) || !chooseItem(language, QString::fromUtf8(name)))
+            return nullptr;
+        settle();
+        if (!wheelIntoView(apply))
+            return nullptr;
+        click(apply);
+        scheduler->advance(5000);
+        settle();
+        EXPECT_EQ(shell->router().currentRoute(), "/");
+        auto *entered = qobject_cast<ControlPage *>(shell->router().push(QStringLiteral("/Control")));
+        settle();
+        return entered;
+    };
+    auto chooseSensor = [&](int row, qint64 id) {
+        ControlIconDropdown *sensors = ifRow(page, row)->sensorDropdown();
+        return chooseItem(sensors, sensors->itemText(sensors->findData(QVariant(id))));
+    };
+    const struct {
+        const char *code, *name;
+    } languages[] = {{"ar", "العربية"}, {"he", "עברית"}, {"en", "English"}};
+
+    // Ext. Temperature > 30, and Light between 100 and 500.
+    ASSERT_TRUE(chooseSensor(0, 51));
+    settle();
+    click(ifRow(page, 0)->chooserButtons().value(0)); // ">"
+    settle();
+    typeAndLeave(ifRow(page, 0)->boundFields().value(0), "30");
+    click(page->ifAddButton());
+    settle();
+    ASSERT_TRUE(chooseSensor(1, 54));
+    settle();
+    click(ifRow(page, 1)->chooserButtons().value(2)); // "> / <"
+    settle();
+    typeAndLeave(ifRow(page, 1)->boundFields().value(0), "100");
+    typeAndLeave(ifRow(page, 1)->boundFields().value(1), "500");
+    ASSERT_EQ(control->ifItems()[0].chosenCondition, ">");
+    ASSERT_EQ(control->ifItems()[1].valueB, "500");
+    for (const auto &language : languages) {
+        SCOPED_TRACE(language.code);
+        page = switchTo(language.name);
+        ASSERT_NE(page, nullptr);
+        ASSERT_EQ(landing->language(), language.code);
+        const bool rtl = std::string(language.code) != "en";
+        const int greater = rtl ? -1 : 1;
+        ASSERT_EQ(ifRow(page, 0)->layoutDirection(), rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        EXPECT_EQ(signOn(ifRow(page, 0)->operatorButton()), greater) << "the operator button";
+        EXPECT_EQ(signAtEnd(ifRow(page, 1)->boundFields().value(0), !rtl), greater) << "the first bound's sign";
+        EXPECT_EQ(signAtEnd(ifRow(page, 1)->boundFields().value(1), rtl), -greater) << "the second bound's sign";
+        click(ifRow(page, 0)->operatorButton());
+        settle();
+        ASSERT_NE(ifRow(page, 0)->openPopup(), nullptr);
+        QWidget *popup = ifRow(page, 0)->openPopup()->layer();
+        for (const auto &[name, sign] : {std::pair{"Above", greater}, std::pair{"Below", -greater}}) {
+            auto *button = popup->findChild<IconButtonWidget *>(QString::fromLatin1(name));
+            ASSERT_NE(button, nullptr) << name;
+            EXPECT_EQ(signOn(button), sign) << "the popup's " << name;
+        }
+        pressKey(popup, Qt::Key_Escape);
+        settle();
+        EXPECT_EQ(ifRow(page, 0)->openPopup(), nullptr);
+    }
+
+    // A row with its sensor and no operator yet: the chooser strip.
+    click(ifRow(page, 1)->deleteButton());
+    settle();
+    click(ifRow(page, 0)->deleteButton());
+    settle();
+    ASSERT_TRUE(chooseSensor(0, 54));
+    settle();
+    for (const auto &language : languages) {
+        SCOPED_TRACE(language.code);
+        page = switchTo(language.name);
+        ASSERT_NE(page, nullptr);
+        const int greater = std::string(language.code) != "en" ? -1 : 1;
+        const QList<IconButtonWidget *> chooser = ifRow(page, 0)->chooserButtons();
+        ASSERT_EQ(chooser.size(), 5);
+        EXPECT_EQ(signOn(chooser[0]), greater) << "the chooser's \">\"";
+        EXPECT_EQ(signOn(chooser[1]), -greater) << "the chooser's \"<\"";
+    }
+}
+
 // Milliseconds read on the control page as on every page: in the language's
 // own word, in the sound's duration and the toggle's period alike (outputs
 // chosen by clicks; the Sound and Toggle conditions only a file brings in).
@@ -1054,4 +1176,59 @@ TEST_F(ControlScreen, FilesMenusPointerStandsOnItsPanel)
     }
     landing->setLanguage(QStringLiteral("en"));
     settle();
+}
+
+// The sensor list, opened by a click, has the look of every drop-down's list:
+// rounded corners, its entries at the field's text size (18, weight 500), and
+// the highlight of the entry under the pointer across the whole row, its
+// icon with it.
+TEST_F(ControlScreen, TheSensorListHasTheLookOfEveryList)
+{
+    ControlPage *page = open();
+    ControlIconDropdown *field = ifRow(page, 0)->sensorDropdown();
+    click(field);
+    settle();
+    ASSERT_TRUE(field->isMenuOpen());
+    QAbstractItemView *view = field->view();
+    QWidget *list = view->window();
+
+    // Rounded: along the diagonal from the top-left corner the outline
+    // starts a few pixels in (a square list's frame starts at the corner).
+    const QImage card = list->grab().toImage();
+    int outline = 0;
+    while (outline < 10 && qGray(card.pixel(outline, outline)) > 235)
+        ++outline;
+    EXPECT_GE(outline, 3) << "the list's corner is square";
+
+    QFont fieldFont = view->font();
+    fieldFont.setPixelSize(18);
+    fieldFont.setWeight(QFont::Medium);
+    const QImage rows = view->viewport()->grab().toImage();
+    int checked = 0;
+    for (int r = 0; r < field->count(); ++r) {
+        const QRect row = view->visualRect(field->model()->index(r, 0));
+        if (!view->viewport()->rect().contains(row))
+            continue;
+        ++checked;
+        const QString name = field->itemText(r).trimmed();
+        SCOPED_TRACE(name.toStdString());
+        // The name's ink, past the icon, against the name drawn in the field's font.
+        const QRect ink = inkBox(rows, row.adjusted(40, 1, -1, -1));
+        const QRect expected = inkBox(drawnText(name, fieldFont, QSize(400, 60), Qt::LeftToRight));
+        EXPECT_NEAR(ink.width(), expected.width(), 4) << "the entry's text size";
+        EXPECT_NEAR(ink.height(), expected.height(), 2) << "the entry's text size";
+    }
+    EXPECT_GT(checked, 3);
+
+    const QRect second = view->visualRect(field->model()->index(1, 0));
+    moveTo(view->viewport(), second.center());
+    settle();
+    const QImage lit = view->viewport()->grab().toImage();
+    const QRgb atIconSide = lit.pixel(second.left() + 2, second.center().y());
+    const QRgb pastText = lit.pixel(second.right() - 4, second.center().y());
+    EXPECT_NE(QColor(pastText), QColor(Qt::white)) << "the entry under the pointer is not lit";
+    EXPECT_EQ(QColor(atIconSide), QColor(pastText)) << "the highlight stops short of the icon";
+    pressKey(view, Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(field->isMenuOpen());
 }
