@@ -61,9 +61,15 @@ void DownloadArtBoxState::onArtChanged()
         auto *art = Registry::find<ArtController>();
         if (!art || art->currentDownloadIndex() != remembered || DeviceController::to().thumbnailCommand.isEmpty())
             return;
+        auto &device = DeviceController::to();
         clearReceiveBuffer();
-        qCInfo(lcDownloadArtBox).noquote() << "thumbnail not arrived, asking again: " + DeviceController::to().thumbnailCommand;
-        Helpers::writeValue(DeviceController::to().thumbnailCommand);
+        qCInfo(lcDownloadArtBox).noquote() << "thumbnail not arrived, asking again: " + device.thumbnailCommand;
+        // Awaited now: asked again in its own wait's place; still waiting its
+        // turn (behind a user's request): in turn, once.
+        if (device.requestQueue().awaits(device.thumbnailCommand))
+            Helpers::askAgain(device.thumbnailCommand);
+        else
+            Helpers::writeValue(device.thumbnailCommand);
     });
 }
 

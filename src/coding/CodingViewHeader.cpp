@@ -21,12 +21,15 @@ const QString kRunning = QStringLiteral("Running code");
 
 bool plain(const QString &key) { return Helpers::writeValue(key, Helpers::kDefaultResponseTimerMs, false, false); }
 
+// The acknowledgement's time counts from the write: a message that waited its
+// turn behind another request has its whole time. The message goes out
+// numbered by the counter's value then, which its acknowledgement raises.
 QCoro::Task<bool> acknowledged(QString text, bool isAscii)
 {
+    if (!co_await Helpers::WrittenInTurn(text, Helpers::kDefaultResponseTimerMs, isAscii))
+        co_return false;
     Counter &counter = CodingController::to().codingCounter;
-    const int target = counter.value() + 1;
-    Helpers::writeValue(text, Helpers::kDefaultResponseTimerMs, isAscii, true);
-    const bool answered = co_await counter.waitForCounterChange(target, Registry::get<Scheduler>());
+    const bool answered = co_await counter.waitForCounterChange(counter.value() + 1, Registry::get<Scheduler>());
     co_return answered;
 }
 

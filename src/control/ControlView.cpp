@@ -177,6 +177,14 @@ std::optional<QString> thenValues(const ThenObject &row)
 
 void sendCommand(const QString &frame) { Helpers::writeValue(frame); }
 
+// A frame of the rule, whose echo the upload waits for from the moment it goes
+// out (it may wait its turn behind another request first).
+void sendRuleFrame(const QString &frame)
+{
+    Helpers::writeInTurn({frame, Helpers::kDefaultResponseTimerMs, false,
+                          ControlController::to().uploadWait.deadlineFromWrite()});
+}
+
 // The response timer resends an unanswered command and then gives up; the
 // upload gives up with it.
 void noAnswer()
@@ -332,9 +340,9 @@ QCoro::Task<> ControlView::writeSensorsConditions()
     }
     const QString frame = *SenderParser::withChecksum(Command::prefix(Command::WRITE_SENSORS_CONDITIONS) + *payload);
     control.pendingConditionsEcho.expect(*payload);
-    // Waiting before the send: the echo cannot come before the wait. Only the
-    // device's own 0x66 reply ends it; an echo that differs ends the upload
-    // quietly.
+    // Listening before the send: the echo cannot come before the wait; its
+    // deadline counts from the write. Only the device's own 0x66 reply ends it;
+    // an echo that differs ends the upload quietly.
     control.uploadWait.begin(
         control.pendingConditionsEcho, kEchoTimeoutMs,
         [] {
@@ -343,7 +351,7 @@ QCoro::Task<> ControlView::writeSensorsConditions()
         },
         noAnswer);
     qCInfo(lcControl).noquote() << "WRITE_SENSORS_CONDITIONS: " + frame;
-    sendCommand(frame);
+    sendRuleFrame(frame);
 }
 
 std::optional<QString> ControlView::outputsProblem()
@@ -390,7 +398,7 @@ QCoro::Task<> ControlView::writeOutputs()
         },
         noAnswer);
     qCInfo(lcControl).noquote() << "WRITE_OUTPUTS: " + frame;
-    sendCommand(frame);
+    sendRuleFrame(frame);
 }
 
 void ControlView::start()

@@ -17,26 +17,46 @@ void EchoWait::begin(PendingEcho &echo, int timeoutMs, std::function<void()> onE
 {
     cancel();
     m_event = &echo.echoed;
+    m_timeoutMs = timeoutMs;
+    m_onTimeout = std::move(onTimeout);
     m_subscription = echo.echoed.subscribe([this, onEcho = std::move(onEcho)](const EventArgs &) {
         cancel();
         onEcho();
     });
+}
+
+std::function<void(bool)> EchoWait::deadlineFromWrite()
+{
     std::weak_ptr<int> alive = m_alive;
-    m_deadline = Registry::get<Scheduler>().after(timeoutMs, [this, alive, onTimeout = std::move(onTimeout)] {
+    return [this, alive, generation = m_generation](bool) {
+        if (alive.expired() || generation != m_generation || !m_event || m_deadline != Scheduler::kNoTimer)
+            return;
+        armDeadline();
+    };
+}
+
+void EchoWait::armDeadline()
+{
+    std::weak_ptr<int> alive = m_alive;
+    m_deadline = Registry::get<Scheduler>().after(m_timeoutMs, [this, alive] {
         if (alive.expired())
             return;
         m_deadline = Scheduler::kNoTimer;
+        const auto onTimeout = std::move(m_onTimeout);
         cancel();
-        onTimeout();
+        if (onTimeout)
+            onTimeout();
     });
 }
 
 void EchoWait::cancel()
 {
+    ++m_generation;
     if (m_event)
         m_event->remove(m_subscription);
     m_event = nullptr;
     m_subscription = {};
+    m_onTimeout = nullptr;
     if (m_deadline != Scheduler::kNoTimer) {
         if (auto *scheduler = Registry::find<Scheduler>())
             scheduler->cancel(m_deadline);

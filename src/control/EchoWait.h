@@ -45,9 +45,13 @@ public:
 };
 
 // One wait of the rule upload for the echo of what it sent: a subscription of
-// its own on the echo and a deadline. It ends at the first echo (onEcho), at
-// the deadline (onTimeout) or when cancelled, and then removes its own
-// subscription and timer only. Beginning a wait ends the one before.
+// its own on the echo and a deadline. It listens from begin() (an echo can
+// never come before the wait), while its deadline counts from the moment the
+// request goes out (the callback of deadlineFromWrite(), given to the request):
+// a request that waited its turn behind another has its whole time. It ends at
+// the first echo (onEcho), at the deadline (onTimeout) or when cancelled, and
+// then removes its own subscription and timer only. Beginning a wait ends the
+// one before.
 class EchoWait {
 public:
     EchoWait() = default;
@@ -56,14 +60,24 @@ public:
     EchoWait &operator=(const EchoWait &) = delete;
 
     void begin(PendingEcho &echo, int timeoutMs, std::function<void()> onEcho, std::function<void()> onTimeout);
+    // Starts this wait's deadline when called (the request was written, or
+    // will never be: then the deadline tells the user as for a silent device).
+    // Does nothing once this wait has ended or another has begun.
+    std::function<void(bool written)> deadlineFromWrite();
     void cancel();
     bool isWaiting() const { return m_event != nullptr; }
 
 private:
+    void armDeadline();
+
     Event<> *m_event = nullptr;
     Event<>::Subscription m_subscription;
+    int m_timeoutMs = 0;
+    std::function<void()> m_onTimeout;
     Scheduler::TimerId m_deadline = Scheduler::kNoTimer;
-    // Timers still queued after this wait is gone find it expired.
+    // Which wait a deadline callback belongs to.
+    quint64 m_generation = 0;
+    // Timers and callbacks still queued after this wait is gone find it expired.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 

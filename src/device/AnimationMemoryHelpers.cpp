@@ -23,13 +23,13 @@ QString animationMemoryUsedIndexAtHexIgnoreZero(int n) { return AnimationMemory:
 QString getRadixStr(int slot) { return AnimationMemory::slotText(slot); }
 QString getBitsFromString(int noteLength) { return AnimationMemory::noteLengthBits(noteLength); }
 
-bool readAnimationThumbnailsFromDevice(const QString &slot)
+bool readAnimationThumbnailsFromDevice(const QString &slot, bool again)
 {
     const auto frame = SenderParser::withChecksum(Command::prefix(Command::READ_ANIMATION_THUMBNAILS) + slot);
     if (!frame)
         return false;
     DeviceController::to().thumbnailCommand = *frame;
-    return writeValue(*frame, kThumbnailResponseTimerMs);
+    return again ? askAgain(*frame, kThumbnailResponseTimerMs) : writeValue(*frame, kThumbnailResponseTimerMs);
 }
 
 } // namespace brenlow::Helpers

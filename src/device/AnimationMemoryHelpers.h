@@ -15,7 +15,8 @@ QString getRadixStr(int slot);
 QString getBitsFromString(int noteLength);
 
 inline constexpr int kThumbnailResponseTimerMs = 1500;
-// Asks for the thumbnail of one slot (two hex digits).
-bool readAnimationThumbnailsFromDevice(const QString &slot);
+// Asks for the thumbnail of one slot (two hex digits), in turn; `again`: the
+// awaited thumbnail request asked again by the resend machinery (Helpers::askAgain).
+bool readAnimationThumbnailsFromDevice(const QString &slot, bool again = false);
 
 } // namespace brenlow::Helpers

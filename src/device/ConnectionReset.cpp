@@ -22,12 +22,9 @@ void resetForNewConnection()
 
 void endTransfersAtLinkLoss()
 {
-    if (auto *device = Registry::find<DeviceController>()) {
+    // The waiting requests and the awaited one's wait with its resends.
+    if (auto *device = Registry::find<DeviceController>())
         device->requestQueue().clear();
-        device->stopResponseTimer();
-        device->setNeedGetResponse(false);
-        device->setTryResponseCounter(0);
-    }
     auto *dataLogging = DataLoggingHooks::find();
     if (dataLogging && dataLogging->isOnDownloading())
         Talvane::abandonDownload(QString());

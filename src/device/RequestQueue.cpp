@@ -13,53 +13,95 @@ Q_LOGGING_CATEGORY(lcRequestQueue, "brenlow.device.queue")
 
 namespace brenlow {
 
-RequestQueue::~RequestQueue() { clear(); }
+namespace {
 
-bool RequestQueue::write(const Request &request)
+bool same(const RequestQueue::Request &a, const RequestQueue::Request &b)
 {
-    // The awaited request asked again (a watchdog, a damaged reply) takes the
-    // wait's place at once: it takes no other request's resends.
-    const bool again = request.text == m_awaited.text && request.isAscii == m_awaited.isAscii;
-    if (!m_device.needGetResponse() || again)
-        return writeNow(request);
-    // Written now, it would take the awaited request's resends away.
-    enqueue(request);
-    return true;
+    return a.text == b.text && a.isAscii == b.isAscii;
 }
 
-bool RequestQueue::writeNow(const Request &request)
+void tell(const RequestQueue::Request &request, bool written)
 {
-    m_awaited = request;
-    return Helpers::writeAwaitingReply(request);
+    if (request.onWritten)
+        request.onWritten(written);
+}
+
+} // namespace
+
+RequestQueue::~RequestQueue()
+{
+    m_pending.clear();
+    if (m_turn == Scheduler::kNoTimer)
+        return;
+    if (auto *scheduler = Registry::find<Scheduler>())
+        scheduler->cancel(m_turn);
+}
+
+bool RequestQueue::write(Request request)
+{
+    if (m_device.needGetResponse() || !m_pending.isEmpty()) {
+        // Written now, it would take the awaited request's resends away, or go
+        // ahead of requests given before it.
+        enqueue(std::move(request));
+        return true;
+    }
+    return writeNow(std::move(request));
+}
+
+bool RequestQueue::resend(Request request) { return writeNow(std::move(request)); }
+
+bool RequestQueue::writeNow(Request request)
+{
+    m_awaitedText = request.text;
+    m_awaitedIsAscii = request.isAscii;
+    bool armed = false;
+    const bool written = Helpers::writeAwaitingReply(request, armed);
+    // Every wait for the reply counts from here.
+    tell(request, armed);
+    return written;
 }
 
 bool RequestQueue::send(const QList<Request> &requests)
 {
     if (requests.isEmpty())
         return true;
-    // The request being awaited waits too: written now, this one would take
-    // its resends away.
-    const bool waiting = !m_pending.isEmpty() || m_device.needGetResponse();
+    const bool idle = m_pending.isEmpty() && !m_device.needGetResponse();
     for (const Request &request : requests)
         enqueue(request);
-    if (waiting)
+    if (!idle)
         return true;
     return writeFirst();
 }
 
-void RequestQueue::enqueue(const Request &request)
+void RequestQueue::enqueue(Request request)
 {
-    const bool queued = std::any_of(m_pending.cbegin(), m_pending.cend(), [&](const Request &p) {
-        return p.text == request.text && p.isAscii == request.isAscii;
-    });
-    if (!queued)
-        m_pending.append(request);
+    const auto it = std::find_if(m_pending.begin(), m_pending.end(), [&](const Request &p) { return same(p, request); });
+    if (it != m_pending.end()) {
+        // The repeat takes the waiting one's place at the end: each caller is
+        // still told when it goes.
+        auto earlier = std::move(it->onWritten);
+        m_pending.erase(it);
+        if (earlier) {
+            auto later = std::move(request.onWritten);
+            request.onWritten = [earlier = std::move(earlier), later = std::move(later)](bool written) {
+                earlier(written);
+                if (later)
+                    later(written);
+            };
+        }
+    }
+    m_pending.append(std::move(request));
 }
 
 bool RequestQueue::holds(const QString &prefix) const
 {
     return std::any_of(m_pending.cbegin(), m_pending.cend(),
                        [&](const Request &p) { return p.text.startsWith(prefix, Qt::CaseInsensitive); });
+}
+
+bool RequestQueue::awaits(const QString &text) const
+{
+    return m_device.needGetResponse() && m_awaitedText.compare(text, Qt::CaseInsensitive) == 0;
 }
 
 void RequestQueue::waitEnded()
@@ -77,18 +119,27 @@ void RequestQueue::waitEnded()
 
 void RequestQueue::clear()
 {
-    m_pending.clear();
-    m_awaited = {};
-    if (m_turn == Scheduler::kNoTimer)
-        return;
-    if (auto *scheduler = Registry::find<Scheduler>())
-        scheduler->cancel(m_turn);
-    m_turn = Scheduler::kNoTimer;
+    if (m_turn != Scheduler::kNoTimer) {
+        if (auto *scheduler = Registry::find<Scheduler>())
+            scheduler->cancel(m_turn);
+        m_turn = Scheduler::kNoTimer;
+    }
+    m_awaitedText.clear();
+    m_awaitedIsAscii = false;
+    // Follow-ups of the old wait find it gone.
+    m_token = std::make_shared<const int>(0);
+    const QList<Request> dropped = std::exchange(m_pending, {});
+    m_device.stopResponseTimer();
+    m_device.setNeedGetResponse(false);
+    m_device.setTryResponseCounter(0);
+    // Last: a caller told may give a request of its own.
+    for (const Request &request : dropped)
+        tell(request, false);
 }
 
 void RequestQueue::sendNext()
 {
-    // A handler of the reply asked for something itself: that wait ends first.
+    // Something was written meanwhile (the resend machinery): that wait ends first.
     if (m_pending.isEmpty() || m_device.needGetResponse())
         return;
     writeFirst();
@@ -103,8 +154,15 @@ bool RequestQueue::writeFirst()
     // Not sent: no wait was armed, so nothing would ever send the rest.
     if (!m_pending.isEmpty())
         qCInfo(lcRequestQueue) << m_pending.size() << "queued requests dropped";
-    m_pending.clear();
+    dropPending();
     return false;
+}
+
+void RequestQueue::dropPending()
+{
+    const QList<Request> dropped = std::exchange(m_pending, {});
+    for (const Request &request : dropped)
+        tell(request, false);
 }
 
 } // namespace brenlow

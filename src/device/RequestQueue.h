@@ -5,6 +5,9 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+#include <memory>
+
 namespace brenlow {
 
 class DeviceController;
@@ -14,59 +17,85 @@ class DeviceController;
 // wait for it: a second request written while the first is awaited would take
 // the first one's resends away, and the first one's reply would end the wait
 // for the second, so a lost reply to either would never be asked for again.
-// Here a request goes out only once the wait for the one before has ended,
-// answered or given up.
+//
+// Requests go out in the order they were given, whoever gives them: a request
+// that a reply's handler adds (the next packet of a transfer) waits behind the
+// ones already waiting, so a user's action waits behind at most the request in
+// flight, never a whole transfer. A repeat never overtakes: the last request
+// given is the last on the wire. Only the resend machinery (resend()) writes
+// ahead of the waiting requests, and only in the place of the awaited one.
 class RequestQueue {
 public:
     struct Request {
         QString text;
         int durationTimer;
         bool isAscii = false;
+        // Told once whether the request's turn came: true when it was written
+        // with its response timer armed (every wait for its reply counts from
+        // here, never from the queueing), false when it never will be (no
+        // device, not hex, dropped at a link loss or a new connection). Called
+        // after the bytes went to the link; a repeat merged into it adds its own.
+        std::function<void(bool written)> onWritten = {};
     };
 
     explicit RequestQueue(DeviceController &device) : m_device(device) {}
+    // Drops what waits without telling anyone: the application is going.
     ~RequestQueue();
     RequestQueue(const RequestQueue &) = delete;
     RequestQueue &operator=(const RequestQueue &) = delete;
 
     // One request (Helpers::writeValue with its response timer): written now
-    // when no reply is awaited, so that a reply's handler that asks for
-    // something of its own is answered before the requests still waiting their
-    // turn, or when it is the awaited request asked again; otherwise it waits
-    // its turn. False when it could not be sent.
-    bool write(const Request &request);
+    // when no reply is awaited and nothing waits; otherwise queued in its turn.
+    // A request identical to one still waiting replaces it at the end of the
+    // queue (a poll repeated while the device is silent is asked for once, and
+    // the last choice stays the last on the wire). False when it could not be
+    // sent.
+    bool write(Request request);
 
-    // Requests sent one after another: the first goes out now unless earlier
-    // queued ones still wait their turn or a reply is still awaited; the others
-    // follow in order. False when nothing could be sent (no device, not hex):
-    // the rest is then dropped.
+    // The awaited request asked again by the resend machinery (a watchdog, a
+    // damaged reply): `request` is written now and takes the awaited one's
+    // wait, ahead of the waiting requests. Never for a user's repeat.
+    bool resend(Request request);
+
+    // Requests sent one after another, in turn after those already waiting.
+    // False when nothing could be sent (no device, not hex): the rest is then
+    // dropped.
     bool send(const QList<Request> &requests);
 
     // The response wait ended. The next request goes out after this turn of the
-    // event loop, once the reply that ended the wait has been handled: a
-    // handler that asks for something of its own is waited for too.
+    // event loop, once the reply that ended the wait has been handled (a
+    // request the handler adds waits behind it).
     void waitEnded();
 
-    // The link went: requests for it are not sent to the next one.
+    // The link went or a new connection starts: the waiting requests are
+    // dropped (their callers told), and the awaited request's wait ends with
+    // its resend timer, so nothing for the old link reaches the next one.
     void clear();
 
     qsizetype pendingCount() const { return m_pending.size(); }
     // A request whose text starts with `prefix` still waits its turn (a reply
     // that comes meanwhile answers an earlier request, not this one).
     bool holds(const QString &prefix) const;
+    // `text` is the request whose reply is awaited now.
+    bool awaits(const QString &text) const;
+    // Valid until the next clear(): a follow-up of the resend machinery that
+    // runs later checks it, so that it never acts on another connection.
+    std::weak_ptr<const int> waitToken() const { return m_token; }
 
 private:
-    // Queued unless the same request already waits its turn (a poll repeated
-    // while the device is silent is asked for once).
-    void enqueue(const Request &request);
-    bool writeNow(const Request &request);
+    void enqueue(Request request);
+    bool writeNow(Request request);
     void sendNext();
     bool writeFirst();
+    void dropPending();
 
     DeviceController &m_device;
     QList<Request> m_pending;
-    Request m_awaited{QString(), 0}; // the last written
+    // The last written: its text and kind.
+    QString m_awaitedText;
+    bool m_awaitedIsAscii = false;
     Scheduler::TimerId m_turn = Scheduler::kNoTimer;
+    std::shared_ptr<const int> m_token = std::make_shared<const int>(0);
 };
 
 } // namespace brenlow

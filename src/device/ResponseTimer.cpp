@@ -51,11 +51,20 @@ bool isDownloadPacketRequest(const QString &text)
            text.startsWith(QLatin1String("471447"), Qt::CaseInsensitive);
 }
 
+bool isAnimationPacketRequest(const QString &text)
+{
+    return text.startsWith(QLatin1String("471472"), Qt::CaseInsensitive) ||
+           text.startsWith(QLatin1String("471473"), Qt::CaseInsensitive) ||
+           text.startsWith(QLatin1String("471474"), Qt::CaseInsensitive);
+}
+
 void resend(DeviceController &device, QString &kept)
 {
     const bool ble = device.connectionType() == ConnectionType::kBle;
     auto *art = ArtHooks::find();
-    if (art && art->isOnDownloadingSingle()) {
+    // Only the animation's own packet requests: a request of another kind that
+    // waited its turn behind one is resent as itself.
+    if (art && art->isOnDownloadingSingle() && isAnimationPacketRequest(kept)) {
         clearReceiveBuffer();
         kept = Command::frame(Command::RESEND_NEXT_PKG_ANIMATION_FROM_VELMORA);
         qCInfo(lcResend).noquote() << "RESEND_NEXT_PKG_ANIMATION_FROM_VELMORA: " + kept;
@@ -81,16 +90,19 @@ void giveUp(DeviceController &device, const QString &kept)
     qCInfo(lcResend).noquote() << "no reply after" << ResponseTimer::kMaxResends << "resends of" << kept;
     if (isDownloadPacketRequest(kept)) {
         QPointer<DeviceController> guard(&device);
-        Registry::get<Scheduler>().after(ResponseTimer::kLastPacketRequestDelayMs, [guard] {
-            if (!guard)
+        // A link loss or a new connection in between ends this wait too.
+        const std::weak_ptr<const int> token = device.requestQueue().waitToken();
+        Registry::get<Scheduler>().after(ResponseTimer::kLastPacketRequestDelayMs, [guard, token] {
+            if (!guard || token.expired())
                 return;
             clearReceiveBuffer();
             // The last request: any reply clears the wait and the download goes
             // on; none, and the download ends instead of waiting for good.
             guard->setNeedGetResponse(true);
             Helpers::sendThroughTransport(Command::frame(Command::DOWNLOADING_PREVIOUS_PACKET));
-            Registry::get<Scheduler>().after(ResponseTimer::kPacketPeriodMs, [guard] {
-                if (!guard || !guard->needGetResponse() || guard->responseTimer() != Scheduler::kNoTimer)
+            Registry::get<Scheduler>().after(ResponseTimer::kPacketPeriodMs, [guard, token] {
+                if (!guard || token.expired() || !guard->needGetResponse() ||
+                    guard->responseTimer() != Scheduler::kNoTimer)
                     return;
                 guard->setNeedGetResponse(false);
                 auto *dataLogging = DataLoggingHooks::find();

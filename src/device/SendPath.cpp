@@ -11,6 +11,8 @@
 
 #include <QLoggingCategory>
 
+#include <utility>
+
 Q_LOGGING_CATEGORY(lcSend, "brenlow.device.send")
 
 namespace brenlow::Helpers {
@@ -75,14 +77,45 @@ bool writeValue(const QString &text, int durationTimer, bool isAscii, bool respo
     return link->writeValue(text, isAscii);
 }
 
-bool writeAwaitingReply(const RequestQueue::Request &request)
+bool writeInTurn(RequestQueue::Request request)
 {
+    if (!linkFor(request.text, request.isAscii)) {
+        if (request.onWritten)
+            request.onWritten(false);
+        return false;
+    }
+    return DeviceController::to().requestQueue().write(std::move(request));
+}
+
+bool askAgain(const QString &text, int durationTimer)
+{
+    if (!linkFor(text, false))
+        return false;
+    return DeviceController::to().requestQueue().resend({text, durationTimer});
+}
+
+bool writeAwaitingReply(const RequestQueue::Request &request, bool &armed)
+{
+    armed = false;
     DeviceLink *link = linkFor(request.text, request.isAscii);
     if (!link)
         return false;
     const bool written = link->writeValue(request.text, request.isAscii);
     DeviceController::to().startResponseTimer(request.text, request.durationTimer);
+    armed = true;
     return written;
+}
+
+WrittenInTurn::WrittenInTurn(const QString &text, int durationTimer, bool isAscii)
+{
+    // Told at once when written now or refused; later from the queue, which
+    // then resumes the coroutine waiting here.
+    writeInTurn({text, durationTimer, isAscii, [state = m_state](bool written) {
+                     state->done = true;
+                     state->written = written;
+                     if (const auto handle = std::exchange(state->handle, {}))
+                         handle.resume();
+                 }});
 }
 
 bool writeValuesInTurn(const QList<RequestQueue::Request> &requests)

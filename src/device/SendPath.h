@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <coroutine>
+#include <memory>
 #include <optional>
 
 namespace brenlow::Helpers {
@@ -21,10 +23,39 @@ inline constexpr int kDefaultResponseTimerMs = 400;
 bool writeValue(const QString &text, int durationTimer = kDefaultResponseTimerMs, bool isAscii = false,
                 bool responseTimerActive = true);
 
-// Writes a request now and arms the response timer for it: the request queue's
-// own write, when the request's turn has come (everything else goes through
-// writeValue).
-bool writeAwaitingReply(const RequestQueue::Request &request);
+// As writeValue with the response timer, for a caller whose own wait for the
+// reply (an echo, an acknowledgement, a time-out) must count from the moment the
+// request goes out: request.onWritten tells it (see RequestQueue::Request).
+bool writeInTurn(RequestQueue::Request request);
+
+// The awaited request asked again by the resend machinery (a watchdog, a
+// damaged reply): written now, ahead of the requests waiting their turn, with
+// the awaited one's wait replaced by its own. False when it could not be sent.
+bool askAgain(const QString &text, int durationTimer = kDefaultResponseTimerMs);
+
+// Writes a request now and arms the response timer for it (`armed`): the
+// request queue's own write, when the request's turn has come (everything else
+// goes through writeValue). False when nothing went to a link.
+bool writeAwaitingReply(const RequestQueue::Request &request, bool &armed);
+
+// `co_await Helpers::WrittenInTurn(text)`: gives the request to the queue as
+// writeValue does and resumes once it has been written (true: a wait for its
+// reply may start now) or will never be (false).
+class WrittenInTurn {
+public:
+    explicit WrittenInTurn(const QString &text, int durationTimer = kDefaultResponseTimerMs, bool isAscii = false);
+    bool await_ready() const noexcept { return m_state->done; }
+    void await_suspend(std::coroutine_handle<> handle) { m_state->handle = handle; }
+    bool await_resume() const noexcept { return m_state->written; }
+
+private:
+    struct State {
+        bool done = false;
+        bool written = false;
+        std::coroutine_handle<> handle;
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+};
 
 // Sends several requests one at a time, each through writeValue with its
 // response timer: the next goes out once the wait for the one before has ended,

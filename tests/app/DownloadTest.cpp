@@ -1,5 +1,6 @@
 #include "app/AppFixture.h"
 
+#include "datalogging/actions/DataLoggingView.h"
 #include "protocol/Sensors.h"
 
 using namespace brenlow;
@@ -167,8 +168,9 @@ TEST_F(Download, DuplicateAndCorruptPackets)
     EXPECT_EQ(usb.frames.last(), frame(Command::DOWNLOADING_PREVIOUS_PACKET));
     feed(packets[1]);
     feed(packets[2]);
-    // The set-up command, sent twice after the rows, goes unanswered: each
-    // gives up in its turn.
+    // The set-up command goes unanswered, before the rows and again after them:
+    // the repeat waits its turn behind the first, so each is given up after its
+    // own resends (2.4 s each).
     scheduler->advance(6000);
     ASSERT_EQ(device->onlineData().size(), 500);
     const auto before = usb.frames.size();
@@ -177,6 +179,38 @@ TEST_F(Download, DuplicateAndCorruptPackets)
     scheduler->advance(1000);
     EXPECT_EQ(device->onlineData().size(), 500) << "late duplicates after the end are ignored";
     EXPECT_EQ(usb.frames.size(), before);
+}
+
+// A user's action during a long download goes right after the packet request in
+// flight, not after the whole download; the download's own requests keep their
+// order and it still ends whole.
+TEST_F(Download, AStopDuringALongDownloadGoesRightAfterThePacketInFlight)
+{
+    StoredExperiment e;
+    e.samples = 3000;
+    const QStringList packets = e.packets();
+    ASSERT_GT(packets.size(), 10);
+    const QString next = frame(Command::DOWNLOADING_NEXT_PACKET);
+    const QString stop = frame(Command::STOP_LOGGING);
+    feed(packets[0]);
+    feed(packets[1]);
+    ASSERT_EQ(usb.frames, QStringList(2, next));
+
+    DataLoggingView::stop();
+    EXPECT_EQ(usb.frames, QStringList(2, next)) << "the stop waits for the packet in flight";
+    feed(packets[2]);
+    scheduler->runDue();
+    EXPECT_EQ(usb.frames.mid(2), QStringList{stop}) << "then it goes, ahead of the next packet's request";
+    feed(StatusFields().frame()); // the device answers the stop with its status
+    scheduler->runDue();
+    EXPECT_EQ(usb.frames.mid(2), (QStringList{stop, next})) << "and the download goes on";
+
+    for (const QString &packet : packets.mid(3))
+        feed(packet);
+    scheduler->advance(1000);
+    EXPECT_EQ(usb.frames.count(stop), 1);
+    ASSERT_EQ(device->onlineData().size(), 3000);
+    EXPECT_FALSE(dataLogging->isOnDownloading());
 }
 
 TEST_F(Download, TalvaneDatesAreHex)

@@ -16,6 +16,14 @@ TEST_F(ResponseTimerTimeline, WhileOneAnimationIsReadEveryResendAsksForThePacket
     usb.frames.clear();
     scheduler->advance(10000);
     EXPECT_EQ(usb.frames, QStringList(5, frame(Command::RESEND_NEXT_PKG_ANIMATION_FROM_VELMORA)));
+
+    // A user's request that went out in its turn between two packets is resent
+    // as itself: asking for a packet would take its reply's place.
+    const QString stop = frame(Command::STOP_CONTROL);
+    Helpers::writeValue(stop);
+    usb.frames.clear();
+    scheduler->advance(400);
+    EXPECT_EQ(usb.frames, QStringList{stop});
 }
 
 TEST_F(ResponseTimerTimeline, PythonModeEscalation)

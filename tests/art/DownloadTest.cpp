@@ -158,6 +158,7 @@ TEST_F(Download, DamagedDownloadsNeverCrash)
     // A packet too short to be whole is asked for again.
     art->takeDownloadPacket("0500");
     EXPECT_EQ(takeSent(), QStringList({frameOf(Command::RESEND_NEXT_PKG_ANIMATION_FROM_VELMORA)}));
+    device->setNeedGetResponse(false); // the device answers it
 
     // Period 0 and cell indexes past the colours: the fastest speed and off cells.
     QString colours = "ff0000" + QString(250, '0');

@@ -105,10 +105,13 @@ TEST_F(ThumbnailDialog, DamagedOrRepeatedThumbnailsAddNothing)
     transfer.openDownloadArtModal();
     const QString whole = thumbnailOf("02", frameWithCorner("#dd2121"));
 
-    // Cut short: the same slot is asked for again.
+    // Cut short: the same slot is asked for again. (Each reply ends the wait
+    // for the request before its handler runs.)
     link.written.clear();
+    device->setNeedGetResponse(false);
     art->takeThumbnailFrames(whole.mid(6, 2000) + "AA");
     EXPECT_EQ(takeSent(), QStringList({thumbnailRequest("02")}));
+    device->setNeedGetResponse(false);
     art->takeThumbnailFrames(QString());
     EXPECT_EQ(takeSent(), QStringList({thumbnailRequest("02")}));
     EXPECT_EQ(art->downloadFramesCount(), 0);

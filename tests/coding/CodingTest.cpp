@@ -2,6 +2,8 @@
 #include "support/QtPrinters.h"
 
 #include "coding/CodingViewHeader.h"
+#include "device/ResponseTimer.h"
+#include "device/SendPath.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -258,6 +260,24 @@ TEST_F(ShellTest, AcknowledgedStopEndsWithoutAnAcknowledgement)
     EXPECT_TRUE(coding->isPythonMode());
 }
 
+// Play while a status request's reply is lost: the acknowledged key waits its
+// turn, and its acknowledgement's time counts from its write, so the
+// acknowledgement 5 ms after it counts.
+TEST_F(ShellTest, AnAcknowledgementCountsFromTheWriteOfItsMessage)
+{
+    useBluetoothWithAcknowledgements();
+    const QString status = Command::frame(Command::GET_STATUS);
+    unacknowledged = status.toLower();
+    Helpers::writeValue(status);
+    CodingViewHeader::play_v2();
+    const int givenUp = (ResponseTimer::kMaxResends + 1) * Helpers::kDefaultResponseTimerMs;
+    scheduler->advance(givenUp - 1);
+    EXPECT_FALSE(takeWritten(ble).contains("04")) << "the key waits behind the status request";
+    scheduler->advance(10);
+    EXPECT_TRUE(takeWritten(ble).contains("04"));
+    EXPECT_TRUE(coding->isRunning());
+}
+
 class UploadTest : public ShellTest {
 protected:
     void SetUp() override
@@ -363,7 +383,11 @@ TEST_F(ShellTest, PlayRunsTheProgramOnlyWhenAcknowledged)
     EXPECT_FALSE(coding->isRunning());
     unacknowledged = QStringLiteral("never");
     CodingViewHeader::play_v2();
-    scheduler->advance(10);
+    // The repeat waits its turn: the first key's next resend (at 1600 ms) is
+    // acknowledged, then the repeat goes and is acknowledged in its turn.
+    scheduler->advance(299);
+    EXPECT_FALSE(coding->isRunning());
+    scheduler->advance(101);
     EXPECT_TRUE(coding->isRunning());
 
     coding->setIsRunning(false);

@@ -423,11 +423,13 @@ protected:
                 reply = "2e69" + opcode + frame.mid(6).chopped(2);
             else if (opcode == "6a" || opcode == "6b")
                 reply = "2e69" + opcode;
+            if (opcode == silentTo)
+                return;
             if (reply.isEmpty() || !echoing) {
                 answerSoon();
                 return;
             }
-            scheduler->after(1, [this, reply] { parser->pushBuffer(withCs(reply)); });
+            scheduler->after(replyMs, [this, reply] { parser->pushBuffer(withCs(reply)); });
         };
         control->setIfItems({ifRow(1, 51, ">", "25")});
         thenRows({{"Servo_right", "Angle", "-90"}, {"Voltage_right", "On"}});
@@ -438,6 +440,21 @@ protected:
                control->pendingOutputsEcho.echoed.isEmpty();
     }
     bool echoing = true;
+    // How long the device takes to echo or answer.
+    int replyMs = 1;
+    // A command (its opcode) the device never answers.
+    QString silentTo;
+    // The control commands on the wire, in order.
+    QStringList controlCommands()
+    {
+        QStringList out;
+        for (const QString &frame : takeWritten()) {
+            const QString opcode = frame.mid(4, 2);
+            if (opcode == "66" || opcode == "67" || opcode == "6a" || opcode == "6b")
+                out.append(opcode);
+        }
+        return out;
+    }
 };
 
 TEST_F(ControlUploadTest, PlayWritesBothHalvesOnTheirEchoesAndStartsTheRule)
@@ -476,7 +493,9 @@ TEST_F(ControlUploadTest, ASecondPlayReplacesTheWaitOfTheFirst)
     echoing = false;
     ControlView::play();
     ControlView::play();
-    EXPECT_EQ(takeWritten(), (QStringList{"47146609a13300fa68", "47146609a13300fa68"}));
+    EXPECT_EQ(takeWritten(), QStringList{"47146609a13300fa68"});
+    scheduler->advance(1);
+    EXPECT_EQ(takeWritten(), QStringList{"47146609a13300fa68"}) << "the repeat once the first is answered";
     EXPECT_EQ(control->pendingConditionsEcho.echoed.handlerCount(), 1u);
     // The device answers both; only the second upload goes on, once.
     parser->pushBuffer(withCs("2e696609a13300fa"));
@@ -500,6 +519,40 @@ TEST_F(ControlUploadTest, AnEchoThatNeverComesEndsTheUploadWhenTheResendsAreOver
     scheduler->advance(60000);
     EXPECT_TRUE(takeWritten().isEmpty());
     EXPECT_EQ(messages.size(), 1);
+}
+
+// Play while a status request's reply is lost: the rule waits its turn, and its
+// echo wait counts from the rule's write, so an echo 200 ms after it counts.
+TEST_F(ControlUploadTest, TheEchoWaitCountsFromTheWriteOfTheRule)
+{
+    silentTo = "10";
+    replyMs = 200;
+    Helpers::writeValue(Command::frame(Command::GET_STATUS));
+    ControlView::play();
+    const int givenUp = (ResponseTimer::kMaxResends + 1) * Helpers::kDefaultResponseTimerMs;
+    scheduler->advance(givenUp - 1);
+    EXPECT_TRUE(controlCommands().isEmpty()) << "the rule waits behind the status request";
+    scheduler->advance(1);
+    EXPECT_EQ(controlCommands(), QStringList{"66"}) << "written when the status is given up";
+    scheduler->advance(3 * replyMs);
+    EXPECT_EQ(controlCommands(), (QStringList{"67", "6a"}));
+    EXPECT_EQ(messages, QStringList{"Note: Started"});
+}
+
+// Play, Stop, Play while a reply is lost: the device ends running the rule, the
+// last choice (the first Play, still waiting, goes with the second, after the
+// Stop).
+TEST_F(ControlUploadTest, PlayStopPlayBehindALostReplyEndsRunning)
+{
+    silentTo = "10";
+    Helpers::writeValue(Command::frame(Command::GET_STATUS));
+    ControlView::play();
+    ControlView::stop();
+    ControlView::play();
+    scheduler->advance(10000);
+    EXPECT_EQ(controlCommands(), (QStringList{"6b", "66", "67", "6a"}));
+    EXPECT_FALSE(messages.contains("Error: No answer from the device")) << messages.join(" | ").toStdString();
+    EXPECT_EQ(messages.last(), "Note: Started");
 }
 
 TEST_F(ControlUploadTest, TheTimeReplyIsComparedWithTheTimeEcho)

@@ -3,6 +3,9 @@
 #include "device/ConnectionReset.h"
 #include "device/ResponseTimer.h"
 
+#include <functional>
+#include <optional>
+
 using namespace brenlow;
 using namespace brenlow::test;
 
@@ -78,22 +81,22 @@ TEST_F(RequestsInTurn, TheSecondStillGoesWhenTheFirstGivesUp)
     EXPECT_EQ(usb.frames, QStringList{second});
 }
 
-TEST_F(RequestsInTurn, ARequestAHandlerAddsIsWaitedForToo)
+TEST_F(RequestsInTurn, ARequestAHandlerAddsWaitsBehindTheOnesAlreadyWaiting)
 {
-    ASSERT_TRUE(sendBoth());
+    // The first is the control rule's start; the second waits its turn.
+    const QString start = frame(Command::START_CONTROL);
+    ASSERT_TRUE(Helpers::writeValuesInTurn({{start, 400}, {second, kSecondPeriodMs}}));
     usb.frames.clear();
-    // The reply's handler asks for something of its own (here: a status with
-    // event 98 asks for the memory map with the default timer).
-    StatusFields status;
-    status.eventCode = "98";
-    feed(status.frame());
+    // The start's reply asks for the status of its own: it goes after the
+    // request that was already waiting, not ahead of it.
+    feed(reply("6a"));
     scheduler->runDue();
-    ASSERT_EQ(usb.frames, QStringList{second}) << "the handler's own request";
-    scheduler->advance(400);
-    EXPECT_EQ(usb.frames, QStringList(2, second)) << "resent at the handler's period: the queue waits";
+    ASSERT_EQ(usb.frames, QStringList{second});
+    scheduler->advance(kSecondPeriodMs);
+    EXPECT_EQ(usb.frames, QStringList(2, second)) << "resent at its own period: the status waits";
     answer();
     scheduler->runDue();
-    EXPECT_EQ(usb.frames, QStringList(3, second)) << "then the queued one goes";
+    EXPECT_EQ(usb.frames, (QStringList{second, second, first})) << "then the handler's request goes";
 }
 
 TEST_F(RequestsInTurn, ALinkLossDropsWhatWaits)
@@ -137,6 +140,109 @@ TEST_F(RequestsInTurn, EveryRequestAwaitingAReplyTakesItsTurn)
     ASSERT_TRUE(Helpers::writeValue(first));
     ASSERT_TRUE(Helpers::writeValue(second, kSecondPeriodMs, false, false));
     EXPECT_EQ(usb.frames.mid(2), (QStringList{first, second}));
+}
+
+TEST_F(RequestsInTurn, TheLastChoiceIsTheLastOnTheWire)
+{
+    // Three recording set-ups, as the set-up dialog sends them; each is
+    // answered once it is on the wire.
+    const QString a = frame(Command::SETUP_RECORDING, "0003" "01" "02" + QString(18, '0'));
+    const QString b = frame(Command::SETUP_RECORDING, "0003" "02" "02" + QString(18, '0'));
+    const QString c = frame(Command::SETUP_RECORDING, "0003" "03" "02" + QString(18, '0'));
+    struct Case {
+        const char *name;
+        QStringList given;
+        QStringList wire;
+    };
+    const QList<Case> cases = {
+        {"A, B, A", {a, b, a}, {a, b, a}},
+        {"A, A: the repeat waits for the reply", {a, a}, {a, a}},
+        {"A, B, B: merged with the waiting one", {a, b, b}, {a, b}},
+        {"A, B, C, B: the repeat goes behind C", {a, b, c, b}, {a, c, b}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        connectUsb();
+        for (const QString &request : c.given)
+            ASSERT_TRUE(Helpers::writeValue(request));
+        EXPECT_EQ(usb.frames, QStringList{c.given.first()}) << "the others wait while the first is awaited";
+        for (int turn = 0; turn < 10 && device->needGetResponse(); ++turn) {
+            answer();
+            scheduler->runDue();
+        }
+        EXPECT_EQ(usb.frames, c.wire);
+    }
+}
+
+TEST_F(RequestsInTurn, AWaitCountsFromTheWriteOfItsRequest)
+{
+    // The first's reply is lost; the second waits its turn behind it.
+    ASSERT_TRUE(Helpers::writeValue(first));
+    std::optional<qint64> writtenAt;
+    ASSERT_TRUE(Helpers::writeInTurn({second, kSecondPeriodMs, false, [&](bool written) {
+                                          EXPECT_TRUE(written);
+                                          writtenAt = scheduler->now();
+                                      }}));
+    scheduler->advance(2399);
+    EXPECT_FALSE(writtenAt) << "not told while it waits its turn";
+    scheduler->advance(1);
+    ASSERT_TRUE(writtenAt);
+    EXPECT_EQ(*writtenAt, 400 * (ResponseTimer::kMaxResends + 1)) << "told when the first gave up and it went out";
+    EXPECT_EQ(usb.frames.last(), second);
+    // Its resends count from that write too.
+    usb.frames.clear();
+    scheduler->advance(kSecondPeriodMs - 1);
+    EXPECT_TRUE(usb.frames.isEmpty());
+    scheduler->advance(1);
+    EXPECT_EQ(usb.frames, QStringList{second});
+}
+
+// A new connection or a link loss while a reply is awaited: the awaited
+// request's wait ends with the queue, so nothing of the old link is resent to
+// the next, and the next connection's first request goes out at once.
+TEST_F(RequestsInTurn, ANewConnectionOrALinkLossEndsTheAwaitedWait)
+{
+    const QList<std::pair<const char *, std::function<void()>>> ends = {
+        {"new connection", [] { resetForNewConnection(); }},
+        {"link loss", [this] {
+             device->clearDeviceOnConnection();
+             endTransfersAtLinkLoss();
+         }},
+    };
+    for (const auto &[name, end] : ends) {
+        SCOPED_TRACE(name);
+        SetUp();
+        connectUsb();
+        ASSERT_TRUE(Helpers::writeValue(first));
+        std::optional<bool> told;
+        ASSERT_TRUE(Helpers::writeInTurn({second, kSecondPeriodMs, false, [&](bool written) { told = written; }}));
+        scheduler->advance(1000);
+        end();
+        EXPECT_EQ(told, std::optional<bool>(false)) << "the waiting request's caller is told it never went";
+        EXPECT_FALSE(device->needGetResponse());
+        connectUsb();
+        usb.frames.clear();
+        const QString third = frame(Command::GET_ALL_SENSORS_ID);
+        ASSERT_TRUE(Helpers::writeValue(third));
+        EXPECT_EQ(usb.frames, QStringList{third}) << "nothing of the old link is awaited";
+        answer();
+        scheduler->advance(5000);
+        EXPECT_EQ(usb.frames, QStringList{third}) << "nothing of the old link is resent";
+
+        // A download packet request given up just before: its last request,
+        // due 900 ms later, is not sent to the next link.
+        SetUp();
+        connectUsb();
+        ASSERT_TRUE(Helpers::writeValue(frame(Command::DOWNLOADING_NEXT_PACKET), ResponseTimer::kPacketPeriodMs));
+        scheduler->advance(ResponseTimer::kPacketPeriodMs * (ResponseTimer::kMaxResends + 1) + 100);
+        end();
+        connectUsb();
+        usb.frames.clear();
+        scheduler->advance(5000);
+        EXPECT_TRUE(usb.frames.isEmpty());
+        EXPECT_FALSE(device->needGetResponse());
+    }
 }
 
 } // namespace

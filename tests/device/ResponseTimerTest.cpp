@@ -43,7 +43,7 @@ TEST_F(ResponseTimerTimeline, AReplyBetweenTicksStopsTheResending)
     EXPECT_EQ(scheduler->pendingCount(), 0u);
 }
 
-TEST_F(ResponseTimerTimeline, ANewCommandRestartsTheCountForItself)
+TEST_F(ResponseTimerTimeline, ACommandGivenMeanwhileLeavesTheAwaitedCountAlone)
 {
     connectUsb();
     Helpers::writeValue(frame(Command::GET_STATUS));

@@ -103,9 +103,9 @@ void DownloadModal::clearLast()
         dataLogging.setIsOnRemoveDownload(false);
     });
     sendWithoutTimer(Command::CLEAR_LAST);
-    // The device does not answer the clear itself: its status shows the new count.
-    Helpers::writeValue(Command::frame(Command::GET_STATUS));
-    Registry::get<Scheduler>().after(kClearLastTimeoutMs, [wait] {
+    // The device does not answer the clear itself: its status shows the new
+    // count. The time for it counts from the status request's write.
+    const auto unconfirmed = [wait] {
         auto *app = Registry::find<MyApp>();
         // Confirmed in time: the wait removed itself.
         if (!app || !app->eventHandler.remove(wait))
@@ -114,7 +114,12 @@ void DownloadModal::clearLast()
         DataLoggingController::to().setIsOnRemoveDownload(false);
         DeviceController::to().clearExperimentsInfo();
         initState();
-    });
+    };
+    Helpers::writeInTurn({Command::frame(Command::GET_STATUS), Helpers::kDefaultResponseTimerMs, false,
+                          [unconfirmed](bool) {
+                              if (auto *scheduler = Registry::find<Scheduler>())
+                                  scheduler->after(kClearLastTimeoutMs, unconfirmed);
+                          }});
 }
 
 QCoro::Task<> DownloadModal::clearAll()

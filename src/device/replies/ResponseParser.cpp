@@ -184,19 +184,15 @@ QCoro::Task<> ResponseParser::checkIfMessageReady()
 
 void ResponseParser::recoverCorruptFrame(const FrameCutter::Cut &cut)
 {
-    const bool askedAgain = cut.opcode == QLatin1String("54") || cut.opcode == QLatin1String("72") ||
-                            (cut.opcode == QLatin1String("77") && ArtHooks::find());
     // The damaged frame is the awaited reply: the request for it again takes
     // the wait's place at once instead of waiting its turn behind it.
-    if (auto *device = Registry::find<DeviceController>(); device && askedAgain)
-        device->setNeedGetResponse(false);
     if (cut.opcode == QLatin1String("54")) {
-        Helpers::writeValue(Command::frame(Command::DOWNLOADING_PREVIOUS_PACKET), 1000);
+        Helpers::askAgain(Command::frame(Command::DOWNLOADING_PREVIOUS_PACKET), 1000);
     } else if (cut.opcode == QLatin1String("72")) {
-        Helpers::writeValue(Command::frame(Command::RESEND_NEXT_PKG_ANIMATION_FROM_VELMORA), 1000);
+        Helpers::askAgain(Command::frame(Command::RESEND_NEXT_PKG_ANIMATION_FROM_VELMORA), 1000);
     } else if (cut.opcode == QLatin1String("77")) {
         if (auto *art = ArtHooks::find())
-            Helpers::readAnimationThumbnailsFromDevice(art->currentDownloadIndex());
+            Helpers::readAnimationThumbnailsFromDevice(art->currentDownloadIndex(), true);
     }
 }
 
