@@ -31,7 +31,7 @@ harness="$root/tests/support/virtual-serial.sh"
 # virtual port and simulator of its own; each part starts from a fresh
 # application, as every step does. The parts meet after the first sensing bar
 # picture, where each takes about half the time.
-parts=("1 83" "83 100000")
+parts=("1 82" "82 100000")
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 pids=()
