@@ -26,7 +26,8 @@ struct SampleBand {
 inline SampleBand sampleBand(qint64 id)
 {
     switch (id) {
-    case 30: case 12: case 18: case 51: case 13: case 19: case 5: case 107: return {21, 45, true}; // °C
+    case 30: case 12: case 18: return {21, 27, true};                      // °C, the room by the heater
+    case 51: case 13: case 19: case 5: case 107: return {21, 45, true};    // °C, the water
     case 20: case 54: return {320, 460};       // lx, a classroom
     case 21: return {48, 62};                  // dB
     case 33: return {0.8, 1.6};                // V
