@@ -29,9 +29,9 @@ mkdir -p "$out"
 harness="$root/tests/support/virtual-serial.sh"
 # The tour walks in two parts side by side, each in an application, X server,
 # virtual port and simulator of its own; each part starts from a fresh
-# application, as every step does. The parts meet after the first sensing bar
+# application, as every step does. The second part starts at the Arabic gauges
 # picture, where each takes about half the time.
-parts=("1 83" "83 100000")
+parts=("1 82" "82 100000")
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 pids=()

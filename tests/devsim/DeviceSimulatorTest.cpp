@@ -266,13 +266,18 @@ TEST(ControlCommands, RefusesWhatItCannotDo)
 TEST(SensorSignals, EveryBandDecodesInsideItsRangeAtBothEnds)
 {
     // The bands of the simple linear sensors, checked at their ends with the
-    // host's formulas and the catalogue ranges.
+    // host's formulas and the catalogue ranges; the light and temperature
+    // bands within the narrower ranges that the live screens show by default,
+    // so that no dial or column stands pinned at its end.
     struct Case { int id; double min, max; double (*decode)(double); };
     const Case cases[] = {
         {1, 0, 12.5, [](double r) { return std::max(0.0, (r - 21845) * 458 * 150 / 1e6 / 100); }},
         {2, 0, 14, [](double r) { return r / 1000; }},
         {12, -10, 50, [](double r) { return r * 0.01 - 39.7; }},
-        {20, 0, 60000, [](double r) { return r; }},
+        {20, 0, 1000, [](double r) { return r; }},
+        {54, 0, 1000, [](double r) { return r; }},
+        {30, 0, 50, [](double r) { return r / 10; }},
+        {51, 0, 50, [](double r) { return r / 10; }},
         {25, 0, 4, [](double r) { return r / 1000; }},
         {27, 0, 5, [](double r) { return r / 1000; }},
         {49, 0, 5, [](double r) { return (r - 32768) * 1084 / 1e4 / 100; }},

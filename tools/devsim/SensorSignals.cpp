@@ -14,7 +14,8 @@ struct Band {
 };
 
 // Raw bands chosen by inverting each sensor's conversion over a comfortable part
-// of its range: value in brackets.
+// of its range, inside the range that the live screens show by default (light
+// 0..1000 lx, temperatures 0..50 °C): value in brackets.
 constexpr Band kBands[] = {
     {1, 23301, 33490},  // UV index 1..8
     {2, 4000, 10000},   // pH 4..10
@@ -23,7 +24,7 @@ constexpr Band kBands[] = {
     {13, 34422, 37430}, // external temperature, calibration table, 20..25 °C
     {18, 32769, 36021}, // ambient temperature, calibration table, 20..25 °C
     {19, 34422, 37927}, // external temperature, calibration table, 20..25 °C
-    {20, 200, 1200},    // light 200..1200 lx
+    {20, 150, 650},     // light 150..650 lx
     {21, 450, 750},     // sound 45..75 dB
     {23, 9930, 49648},  // pulse 0.5..2.5 V
     {24, 60, 100},      // heart rate 60..100 bpm
@@ -33,8 +34,8 @@ constexpr Band kBands[] = {
     {33, 11916, 39718}, // microphone 0.6..2 V
     {42, 200, 800},     // thermocouple 20..80 °C
     {49, 33229, 36919}, // voltage 0.5..4.5 V
-    {51, 100, 400},     // external temperature 10..40 °C
-    {54, 100, 1500},    // light 100..1500 lx
+    {51, 150, 300},     // external temperature 15..30 °C
+    {54, 150, 650},     // light 150..650 lx
     {64, 500, 5000},    // 5 V output 0.5..5 V
     {82, 500, 5000},    // left voltage 0.5..5 V
     {83, 500, 5000},    // right voltage 0.5..5 V

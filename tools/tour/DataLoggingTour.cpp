@@ -2,6 +2,7 @@
 #include "TourInput.h"
 #include "TourSimulator.h"
 #include "LineChartTour.h"
+#include "SampleRun.h"
 
 #include "core/Registry.h"
 #include "datalogging/model/DataLoggingController.h"
@@ -33,7 +34,7 @@ namespace brenlow::tour {
 
 namespace {
 
-// One minute of a warming sample at one sample a second, with two markers,
+// One minute of the sample run at one sample a second, with two markers,
 // always over the sensors the device reports (an experiment that an earlier
 // picture downloaded has other columns).
 void fixtureExperiment()
@@ -52,7 +53,7 @@ void fixtureExperiment()
         row.sampleNumber = i;
         for (qint64 id : ids) {
             SensorData reading = Sensors::getSensorData(id);
-            reading.value = std::round((21 + 0.4 * i + 1.5 * std::sin(i / 6.0) + id % 7) * 100) / 100;
+            reading.value = sampleReading(id, i, 60);
             row.data.append(reading);
         }
         device.addOnlineData(row);

@@ -1,4 +1,5 @@
 #include "LineChartTour.h"
+#include "SampleRun.h"
 #include "TourInput.h"
 #include "TourSimulator.h"
 
@@ -35,22 +36,13 @@ namespace brenlow::tour {
 
 namespace {
 
-double warming(qint64 id, int i) { return std::round((21 + 0.05 * i + 1.5 * std::sin(i / 40.0) + id % 7) * 100) / 100; }
-
-// The same run read by a jittery probe: a fixed pattern of noise on top.
-double jittery(qint64 id, int i)
-{
-    const double noise = 0.9 * std::sin(i * 2.3) * std::cos(i * 0.77) + 0.4 * std::sin(i * 5.1);
-    return std::round((warming(id, i) + noise) * 100) / 100;
-}
-
-OnlineData row(const QList<qint64> &ids, int i, bool noisy = false)
+OnlineData row(const QList<qint64> &ids, int i, int samples, bool noisy = false)
 {
     OnlineData r;
     r.sampleNumber = i;
     for (qint64 id : ids) {
         SensorData reading = Sensors::getSensorData(id);
-        reading.value = noisy ? jittery(id, i) : warming(id, i);
+        reading.value = sampleReading(id, i, samples, noisy);
         r.data.append(reading);
     }
     return r;
@@ -365,7 +357,7 @@ bool showLineChartStep(Router &router, const QString &what)
     const int count = what == QLatin1String("zoomed") ? 600 : 240;
     const bool noisy = what == QLatin1String("smoothing");
     for (int i = 0; i < count; ++i)
-        device.addOnlineData(row(ids, i, noisy));
+        device.addOnlineData(row(ids, i, count, noisy));
     if (!laidOut(count))
         return false;
     const qint64 id = ids.first();
@@ -436,10 +428,10 @@ bool showLineChartStep(Router &router, const QString &what)
     }
     if (what == QLatin1String("smoothing")) {
         // The averaging dialog, its window widened to 7 samples, confirmed.
-        auto smoothed = [&device, id] {
+        auto smoothed = [&device, id, count] {
             const qsizetype column = device.onlineSensorsId().indexOf(id);
             return column >= 0 && device.onlineData().size() > 100
-                   && device.onlineData()[100].data[column].value.value_or(0) != jittery(id, 100);
+                   && device.onlineData()[100].data[column].value.value_or(0) != sampleReading(id, 100, count, true);
         };
         return clickNamed(page->toolbar(), QStringLiteral("ToolbarAverage"))
                && clickNamed(nullptr, QStringLiteral("Up")) && clickNamed(nullptr, QStringLiteral("Up"))

@@ -32,6 +32,7 @@
 #include "settings/PdfController.h"
 #include "app/ModeRoutes.h"
 #include "settings/files/AssetBundle.h"
+#include "shell/start/LandingStart.h"
 #include "shell/Router.h"
 #include "shell/Shell.h"
 #include "shell/ShellServices.h"
@@ -41,6 +42,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QPainter>
 #include <QScreen>
@@ -105,16 +107,41 @@ public:
         // samples asked for, so that every run takes the same pictures.
         if (!tour::askSimulator("steady on"))
             ++m_failures;
+        // The home page's start step (after its first frame) reads the
+        // settings file and switches to its language; the first picture's
+        // language is chosen after that, or the step would undo it.
+        if (QWidget *home = m_router.top())
+            home->installEventFilter(this);
         QTimer::singleShot(0, this, [this] { waitForDevice(0); });
     }
     void setShellTour(tour::ShellTour *shell) { m_shell = shell; }
     int failures() const { return m_failures; }
 
 private:
-    // Waits (by event-loop turns with a generous limit) for the USB handshake.
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            m_homePainted = true;
+        }
+        return false;
+    }
+
+    // Waits (by event-loop turns with a generous limit) for the USB handshake
+    // and the home page's start step.
     void waitForDevice(int tries)
     {
         auto &device = Registry::get<DeviceController>();
+        if (!m_started && (!m_homePainted || !QFile::exists(LandingStart::settingsFilePath())) && tries < 100) {
+            QTimer::singleShot(100, this, [this, tries] { waitForDevice(tries + 1); });
+            return;
+        }
+        if (!m_started) {
+            m_started = true;
+            // The start step runs on the turn after the first frame: one turn later, it has.
+            QTimer::singleShot(0, this, [this] { waitForDevice(0); });
+            return;
+        }
         if (device.connectionType().isEmpty() && tries < 100) {
             QTimer::singleShot(100, this, [this, tries] { waitForDevice(tries + 1); });
             return;
@@ -229,6 +256,8 @@ private:
     }
 
     tour::ShellTour *m_shell = nullptr;
+    bool m_homePainted = false;
+    bool m_started = false;
     QWidget *m_window;
     Router &m_router;
     QString m_outDir;

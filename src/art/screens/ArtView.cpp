@@ -145,6 +145,9 @@ ArtView::ArtView(QWidget *parent)
     m_menu = new ArtFilesMenu(m_art, this);
     m_messages = new MessageBar(this);
     m_messages->setObjectName(QStringLiteral("ArtMessageBar"));
+    // The frame strip lies under the bottom place: a message stands in the
+    // header row's widest empty stretch instead.
+    m_messages->setFreeArea([this] { return MessageBar::widestGap(this, m_headerRow); });
     connect(&m_art, &ArtController::message, this, [this](const QString &text) {
         m_messages->showMessage(translate(text), kMessageWidth);
     });

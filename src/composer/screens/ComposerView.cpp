@@ -120,6 +120,9 @@ ComposerView::ComposerView(QWidget *parent)
     m_menu = new ComposerFilesMenu(m_composer, this);
     m_messages = new MessageBar(this);
     m_messages->setObjectName(QStringLiteral("ComposerMessageBar"));
+    // The footer holds Play/Stop under the bottom place: a message stands in
+    // the header row's widest empty stretch instead.
+    m_messages->setFreeArea([this] { return MessageBar::widestGap(this, m_headerRow); });
     connect(&m_composer, &ComposerController::message, this,
             [this](const QString &key) { m_messages->showMessage(translate(key), kMessageWidth); });
 

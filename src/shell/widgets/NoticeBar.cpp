@@ -1,6 +1,7 @@
 #include "NoticeBar.h"
 
 #include "IconButtonWidget.h"
+#include "MessageBar.h"
 
 #include "control/ControlController.h"
 #include "control/StopAction.h"
@@ -13,6 +14,8 @@
 #include <QPainterPath>
 #include <QPropertyAnimation>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace brenlow {
 
@@ -115,7 +118,17 @@ void NoticeBar::place(bool animate)
     const int width = std::min(int(notice.maxWidth) + 2 * kPadding, root->width());
     const int height = std::max(layout() ? layout()->heightForWidth(width) : 0, sizeHint().height());
     resize(width, std::max(height, 40));
-    const QPoint target((root->width() - width) / 2, notice.topMargin);
+    // Centred at the top, unless a control of the page lies there: then
+    // centred in the widest stretch of that band that holds no control, when
+    // the notice fits in it.
+    QPoint target((root->width() - width) / 2, notice.topMargin);
+    const QList<QRect> controls = MessageBar::controlRects(root, this);
+    const QRect place(target, this->size());
+    if (std::any_of(controls.begin(), controls.end(), [&place](const QRect &c) { return c.intersects(place); })) {
+        const QRect gap = MessageBar::widestGap(controls, QRect(0, place.top(), root->width(), place.height()));
+        if (gap.width() >= width)
+            target.setX(gap.left() + (gap.width() - width) / 2);
+    }
     if (animate) {
         m_slide->stop();
         m_slide->setStartValue(QPoint(target.x(), -this->height()));

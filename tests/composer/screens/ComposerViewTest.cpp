@@ -12,9 +12,11 @@
 #include "settings/Translations.h"
 #include "shell/widgets/MessageBar.h"
 #include "shell/widgets/SliderArtWidget.h"
+#include "support/Pictures.h"
 #include "support/UserInput.h"
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QAccessible>
 #include <QLabel>
 #include <QTest>
@@ -346,6 +348,51 @@ TEST_F(ComposerPage, WithoutAnAudioOutputTheUserIsToldOnce)
     settle();
     EXPECT_TRUE(composer->timerInAction());
     EXPECT_FALSE(page->messageBar()->isVisible());
+    click(footer->stopButton());
+    settle();
+    EXPECT_FALSE(composer->timerInAction());
+}
+
+// The notice comes as the playback starts: Stop, and every other control the
+// page offers, stays in sight while it shows, and a click on Stop through the
+// window ends the playback.
+TEST_F(ComposerPage, TheNoAudioNoticeLeavesStopInSightAndInReach)
+{
+    composer->setMelodyOutput(std::make_unique<MelodyOutput>(
+        [this] { return std::make_unique<QuietSynthesiser>(notes, false); }));
+    ComposerView *page = open();
+    setMelody({{6, 4}, {10, 4}, {13, 8}});
+    ComposerFooter *footer = page->footer();
+    click(footer->playButton());
+    settle();
+    ASSERT_TRUE(composer->timerInAction());
+    MessageBar *notice = page->messageBar();
+    ASSERT_TRUE(notice->isVisible());
+    const QRect noticePlace = placeInWindow(notice);
+    EXPECT_TRUE(placeInWindow(page).contains(noticePlace));
+    for (QWidget *control : page->findChildren<QWidget *>()) {
+        const bool isControl = qobject_cast<QAbstractButton *>(control) || qobject_cast<QAbstractSlider *>(control)
+                               || control == page->grid();
+        if (isControl && control->isVisible()) {
+            EXPECT_FALSE(placeInWindow(control).intersects(noticePlace)) << control->objectName().toStdString();
+        }
+    }
+    // Stop as the user sees it: the same with the notice as once it has gone.
+    const QImage withNotice = windowPicture(page);
+    scheduler->advance(MessageBar::kShowMs);
+    settle();
+    ASSERT_FALSE(notice->isVisible());
+    ASSERT_TRUE(composer->timerInAction());
+    EXPECT_EQ(differingPixels(withNotice, windowPicture(page), placeInWindow(footer->stopButton()), 8), 0);
+
+    composer->setMelodyOutput(std::make_unique<MelodyOutput>(
+        [this] { return std::make_unique<QuietSynthesiser>(notes, false); }));
+    click(footer->stopButton());
+    settle();
+    click(footer->playButton());
+    settle();
+    ASSERT_TRUE(notice->isVisible());
+    assertHitOwner(footer->stopButton());
     click(footer->stopButton());
     settle();
     EXPECT_FALSE(composer->timerInAction());
