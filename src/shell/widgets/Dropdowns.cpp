@@ -79,7 +79,9 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        if (!(option.state & QStyle::State_Selected)) {
+        // The entry that has the keyboard is the one lit (the list opens with
+        // it on the chosen entry, or the first).
+        if (!(option.state & (QStyle::State_Selected | QStyle::State_HasFocus))) {
             QStyledItemDelegate::paint(painter, option, index);
             return;
         }

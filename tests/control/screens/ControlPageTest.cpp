@@ -1219,6 +1219,12 @@ TEST_F(ControlScreen, TheSensorListHasTheLookOfEveryList)
         EXPECT_NEAR(ink.height(), expected.height(), 2) << "the entry's text size";
     }
     EXPECT_GT(checked, 3);
+    // The entry that has the keyboard as the list opens is lit, if at all,
+    // across its whole row (the style frames the text's box only).
+    const QRect first = view->visualRect(field->model()->index(0, 0));
+    EXPECT_EQ(QColor(rows.pixel(first.left() + 2, first.center().y())),
+              QColor(rows.pixel(first.right() - 4, first.center().y())))
+        << "the current entry's highlight stops short of the icon";
 
     const QRect second = view->visualRect(field->model()->index(1, 0));
     moveTo(view->viewport(), second.center());
