@@ -173,8 +173,11 @@ A11yDialogFocusScope::A11yDialogFocusScope(QWidget *child, QWidget *parent) : QW
     layout->setContentsMargins(0, 0, 0, 0);
     if (child)
         layout->addWidget(child);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { focusMoved(now); });
+    m_focusChanged =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { focusMoved(now); });
 }
+
+A11yDialogFocusScope::~A11yDialogFocusScope() { disconnect(m_focusChanged); }
 
 QList<QWidget *> A11yDialogFocusScope::tabChain() const
 {

@@ -91,6 +91,9 @@ class A11yDialogFocusScope : public QWidget {
     Q_OBJECT
 public:
     explicit A11yDialogFocusScope(QWidget *child, QWidget *parent = nullptr);
+    // Stops following the application's focus before QWidget's destructor
+    // hands the keyboard on (which reports a focus change of its own).
+    ~A11yDialogFocusScope() override;
 
     // Where the keyboard goes when the dialog shows: the first field that
     // takes text, in the order of the focus chain; null when there is none.
@@ -108,6 +111,7 @@ private:
 
     // The control of the dialog that last held the keyboard.
     QPointer<QWidget> m_last;
+    QMetaObject::Connection m_focusChanged;
 };
 
 // The live-text mode is always off: the scopes pass their page through.
