@@ -6,6 +6,8 @@
 #include <QTimer>
 
 #include <atomic>
+#include <csignal>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace brenlow::test {
@@ -111,6 +113,10 @@ bool SimulatedDevice::start()
     const QString controlPath = m_dir.filePath(QStringLiteral("control.sock"));
     m_process.setProcessEnvironment(childEnvironment());
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A test that aborts (a failed assertion in a helper, a sanitizer report)
+    // never stops its simulator: it goes with the test, since it holds the
+    // test's error output open, and ctest would wait on it to its time-out.
+    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     m_process.start(QStringLiteral(BRENLOW_DEVSIM_PATH),
                     QStringList{QStringLiteral("--control"), controlPath} + m_options);
     if (!m_process.waitForStarted(kGenerousMs)) {
