@@ -107,7 +107,12 @@ CustomPointedPopup2::CustomPointedPopup2(QColor backgroundColor, QPointF offsetP
 {
 }
 
-CustomPointedPopup2::~CustomPointedPopup2() { delete m_layer.data(); }
+CustomPointedPopup2::~CustomPointedPopup2()
+{
+    // The follower calls back into this popup: it goes first.
+    delete m_follower.data();
+    delete m_layer.data();
+}
 
 QPointF CustomPointedPopup2::calculateOffset(const QRectF &anchor, double screenWidth, double width,
                                              QPointF offsetPopup, Qt::LayoutDirection direction)
@@ -287,6 +292,9 @@ void CustomPointedPopup2::dismiss()
     if (!m_shown)
         return;
     m_shown = false;
+    // The layer goes later; its follower, which calls back into this popup
+    // (gone by then perhaps), goes now.
+    delete m_follower.data();
     if (m_layer) {
         m_layer->hide();
         m_layer->deleteLater();
