@@ -51,6 +51,25 @@ protected:
         EXPECT_NE(dialog, nullptr);
         return *dialog;
     }
+    // The device with `sensors` and one stored experiment, and the page open.
+    DataLoggingPage &pageWithOneStored(const QList<qint64> &sensors = {30, 54})
+    {
+        baseData(sensors);
+        DeviceStatus status;
+        status.experimentsCount = 1;
+        device->setDeviceStatus(status);
+        return openPage();
+    }
+    // The download dialog, opened by the Files menu's clicks.
+    DownloadDialog *openByFilesMenu(DataLoggingPage &p)
+    {
+        click(p.toolbar()->button(QStringLiteral("ToolbarFiles")));
+        settle();
+        click(p.toolbar()->menuItem(QStringLiteral("FilesDownload")));
+        scheduler->advance(50);
+        settle();
+        return qobject_cast<DownloadDialog *>(p.downloadDialog());
+    }
 };
 
 TEST_F(Download, ListsTheStoredExperimentsOnceTheListIsComplete)
@@ -167,17 +186,8 @@ TEST_F(Download, ClearLastWaitsDownloadingShowsProgressAndGreekIsWider)
 TEST_F(Download, TheListsDatesNameTheMonthInTheLanguage)
 {
     landing->setLanguage(QStringLiteral("ar"));
-    baseData();
-    DeviceStatus status;
-    status.experimentsCount = 1;
-    device->setDeviceStatus(status);
-    auto &p = openPage();
-    click(p.toolbar()->button(QStringLiteral("ToolbarFiles")));
-    settle();
-    click(p.toolbar()->menuItem(QStringLiteral("FilesDownload")));
-    scheduler->advance(50);
-    settle();
-    auto *dialog = qobject_cast<DownloadDialog *>(p.downloadDialog());
+    auto &p = pageWithOneStored();
+    auto *dialog = openByFilesMenu(p);
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(takeWritten().contains(withCs("471445"))) << "the list is asked for";
 
@@ -193,12 +203,7 @@ TEST_F(Download, TheListsDatesNameTheMonthInTheLanguage)
     click(dialog->closeButton()->findChild<QAbstractButton *>());
     settle();
     landing->setLanguage(QStringLiteral("ru"));
-    click(p.toolbar()->button(QStringLiteral("ToolbarFiles")));
-    settle();
-    click(p.toolbar()->menuItem(QStringLiteral("FilesDownload")));
-    scheduler->advance(50);
-    settle();
-    auto *russian = qobject_cast<DownloadDialog *>(p.downloadDialog());
+    auto *russian = openByFilesMenu(p);
     ASSERT_NE(russian, nullptr);
     ASSERT_FALSE(russian->isShowingSpinner());
     EXPECT_EQ(russian->grid()->item(0, 1)->text(), QStringLiteral("05 мар. 2024"));
@@ -209,17 +214,8 @@ TEST_F(Download, TheListsDatesNameTheMonthInTheLanguage)
 // line going on to the next, in a row grown to hold them.
 TEST_F(Download, ElevenSensorIconsShowWholeInTheList)
 {
-    baseData({30, 51, 54, 21, 84, 83, 82, 64, 20, 24, 25, 27});
-    DeviceStatus status;
-    status.experimentsCount = 1;
-    device->setDeviceStatus(status);
-    auto &p = openPage();
-    click(p.toolbar()->button(QStringLiteral("ToolbarFiles")));
-    settle();
-    click(p.toolbar()->menuItem(QStringLiteral("FilesDownload")));
-    scheduler->advance(50);
-    settle();
-    auto *dialog = qobject_cast<DownloadDialog *>(p.downloadDialog());
+    auto &p = pageWithOneStored({30, 51, 54, 21, 84, 83, 82, 64, 20, 24, 25, 27});
+    auto *dialog = openByFilesMenu(p);
     ASSERT_NE(dialog, nullptr);
     // The first eleven sensors, one a second, 300 samples, started 05-03-2024.
     parser->pushBuffer(withCs("2e6955" "01" "07ff" "02" "012c" "050324" "130709" "0000"));
@@ -257,17 +253,8 @@ TEST_F(Download, ElevenSensorIconsShowWholeInTheList)
 TEST_F(Download, ArabicCellsReadRightToLeftUnderTheirHeaders)
 {
     landing->setLanguage(QStringLiteral("ar"));
-    baseData();
-    DeviceStatus status;
-    status.experimentsCount = 1;
-    device->setDeviceStatus(status);
-    auto &p = openPage();
-    click(p.toolbar()->button(QStringLiteral("ToolbarFiles")));
-    settle();
-    click(p.toolbar()->menuItem(QStringLiteral("FilesDownload")));
-    scheduler->advance(50);
-    settle();
-    auto *dialog = qobject_cast<DownloadDialog *>(p.downloadDialog());
+    auto &p = pageWithOneStored();
+    auto *dialog = openByFilesMenu(p);
     ASSERT_NE(dialog, nullptr);
     // Sensors 30 and 54, one a second, 300 samples, started 05-03-2024.
     parser->pushBuffer(withCs("2e6955" "01" "0003" "02" "012c" "050324" "130709" "0000"));
