@@ -238,13 +238,16 @@ fuzz_runs() {
     echo "${reader}_file_fuzzer 1 $reader-corpus -runs=1000 -max_len=131072"
   done
 }
+# A unit's time-out counts wall time, and these runs are niced beside the
+# sanitizer tests: on two cores a unit that needs 70 ms of processor can wait
+# seconds for it. A hang never ends, so a bound of minutes still catches one.
 fuzz_one() {
   local target=$1 seed=$2 corpus=$3
   shift 3
   local name="$target-$seed"
   mkdir -p "$work/$name"
   QT_LOGGING_RULES='brenlow.*=false' UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    "$root/build-fuzz/tests/fuzz/$target" -seed="$seed" -timeout=10 "$@" \
+    "$root/build-fuzz/tests/fuzz/$target" -seed="$seed" -timeout=120 "$@" \
     "$work/$name" "$root/tests/fuzz/$corpus" >"$work/$name.log" 2>&1 ||
     { echo "$target (seed $seed) failed:"; tail -n 60 "$work/$name.log"; return 1; }
   echo "$target (seed $seed): $(grep -E '^Done [0-9]+ runs' "$work/$name.log")"
