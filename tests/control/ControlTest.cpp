@@ -439,6 +439,16 @@ protected:
         return !control->uploadWait.isWaiting() && control->pendingConditionsEcho.echoed.isEmpty() &&
                control->pendingOutputsEcho.echoed.isEmpty();
     }
+    // Stop is answered; the status request the application writes after it is
+    // never answered, so the next request waits until it is given up.
+    void stopAndLoseTheStatusThatFollows()
+    {
+        silentTo = "10";
+        ControlView::stop();
+        scheduler->advance(replyMs);
+        ASSERT_EQ(takeWritten(), (QStringList{"47146b3a", "47141095"}));
+        messages.clear();
+    }
     bool echoing = true;
     // How long the device takes to echo or answer.
     int replyMs = 1;
@@ -525,9 +535,8 @@ TEST_F(ControlUploadTest, AnEchoThatNeverComesEndsTheUploadWhenTheResendsAreOver
 // echo wait counts from the rule's write, so an echo 200 ms after it counts.
 TEST_F(ControlUploadTest, TheEchoWaitCountsFromTheWriteOfTheRule)
 {
-    silentTo = "10";
     replyMs = 200;
-    Helpers::writeValue(Command::frame(Command::GET_STATUS));
+    stopAndLoseTheStatusThatFollows();
     ControlView::play();
     const int givenUp = (ResponseTimer::kMaxResends + 1) * Helpers::kDefaultResponseTimerMs;
     scheduler->advance(givenUp - 1);
@@ -544,8 +553,7 @@ TEST_F(ControlUploadTest, TheEchoWaitCountsFromTheWriteOfTheRule)
 // Stop).
 TEST_F(ControlUploadTest, PlayStopPlayBehindALostReplyEndsRunning)
 {
-    silentTo = "10";
-    Helpers::writeValue(Command::frame(Command::GET_STATUS));
+    stopAndLoseTheStatusThatFollows();
     ControlView::play();
     ControlView::stop();
     ControlView::play();
