@@ -117,7 +117,11 @@ TEST_F(NoticePlace, TheNoticeAcrossTheTopCoversNoControlOfAnyPage)
         SCOPED_TRACE(c.name);
         QWidget *page = open(c);
         ASSERT_NE(page, nullptr);
-        for (bool stopFirst : {false, true}) {
+        // A note, and the stop-first notice with the longest texts it has: the
+        // device records, or runs a rule.
+        for (const char *mode : {"", "01", "02"}) {
+            const bool stopFirst = *mode;
+            device->setMainMode(QString::fromLatin1(stopFirst ? mode : "00"));
             if (stopFirst)
                 control->showStopMsg();
             else
@@ -129,7 +133,7 @@ TEST_F(NoticePlace, TheNoticeAcrossTheTopCoversNoControlOfAnyPage)
             QCoreApplication::processEvents();
             ASSERT_TRUE(bar->isVisible());
             EXPECT_EQ(covered(page, inRoot(bar)).join(QStringLiteral(", ")).toStdString(), "")
-                << (stopFirst ? "stop-first notice" : "note");
+                << (stopFirst ? "stop-first notice, mode " : "note") << mode;
             control->closeNotice();
             settle();
         }

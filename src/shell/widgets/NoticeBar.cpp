@@ -116,19 +116,50 @@ void NoticeBar::place(bool animate)
     if (!notice.isShown() || !root)
         return;
     const int width = std::min(int(notice.maxWidth) + 2 * kPadding, root->width());
-    const int height = std::max(layout() ? layout()->heightForWidth(width) : 0, sizeHint().height());
-    resize(width, std::max(height, 40));
+    // The stop-first text keeps one line wherever it has room.
+    const bool stopFirst = m_stopButton && m_text;
+    const auto wrapStopFirst = [this, stopFirst](bool wrap) {
+        if (!stopFirst || m_text->wordWrap() == wrap)
+            return;
+        m_text->setWordWrap(wrap);
+        // Wrapped, the text takes the row's spare width, so that it wraps no
+        // more than it must.
+        static_cast<QBoxLayout *>(m_content->layout())->setStretchFactor(m_text, wrap ? 1 : 0);
+        // Measured at once, not after the next layout pass.
+        m_content->layout()->invalidate();
+        layout()->invalidate();
+    };
+    wrapStopFirst(false);
+    const auto sizeAt = [this](int w) {
+        const int h = std::max(layout() ? layout()->heightForWidth(w) : 0, sizeHint().height());
+        return QSize(w, std::max(h, 40));
+    };
     // Centred at the top, unless a control of the page lies there: then
-    // centred in the widest stretch of that band that holds no control, when
-    // the notice fits in it.
-    QPoint target((root->width() - width) / 2, notice.topMargin);
+    // centred in the widest stretch of that band that holds no control. Where
+    // the stretch is narrower than the notice, the notice takes its width and
+    // its text wraps, as long as the taller notice still covers no control.
     const QList<QRect> controls = MessageBar::controlRects(root, this);
-    const QRect place(target, this->size());
-    if (std::any_of(controls.begin(), controls.end(), [&place](const QRect &c) { return c.intersects(place); })) {
+    const auto covers = [&controls](const QRect &r) {
+        return std::any_of(controls.begin(), controls.end(), [&r](const QRect &c) { return c.intersects(r); });
+    };
+    QRect place(QPoint((root->width() - width) / 2, notice.topMargin), sizeAt(width));
+    if (covers(place)) {
         const QRect gap = MessageBar::widestGap(controls, QRect(0, place.top(), root->width(), place.height()));
-        if (gap.width() >= width)
-            target.setX(gap.left() + (gap.width() - width) / 2);
+        if (gap.width() >= width) {
+            place.moveLeft(gap.left() + (gap.width() - width) / 2);
+        } else {
+            wrapStopFirst(true);
+            // A little clear of the controls on either side.
+            const QRect room = gap.adjusted(8, 0, -8, 0);
+            const QRect narrowed(room.topLeft(), sizeAt(room.width()));
+            if (room.width() >= m_content->minimumSizeHint().width() + 2 * kPadding && !covers(narrowed))
+                place = narrowed;
+            else
+                wrapStopFirst(false);
+        }
     }
+    resize(place.size());
+    const QPoint target = place.topLeft();
     if (animate) {
         m_slide->stop();
         m_slide->setStartValue(QPoint(target.x(), -this->height()));
