@@ -11,6 +11,7 @@
 #include <QPaintEvent>
 #include <QTest>
 
+#include "support/Pictures.h"
 #include "support/QtPrinters.h"
 
 namespace brenlow::test {
@@ -77,6 +78,28 @@ TEST_F(TileTest, ReducedMotionShowsTheStillImageOrTheStoppedAnimation)
     EXPECT_EQ(composer.currentFrame(), 0);
     motion->setReduceAnimations(false);
     EXPECT_TRUE(composer.isAnimating());
+}
+
+// On the home page, outside their rounded boxes the tiles show the page's
+// colour up to their very corners, animated or still.
+TEST_F(TileTest, TheCornersOutsideTheRoundedBoxAreThePagesColour)
+{
+    startShell();
+    auto *page = qobject_cast<LandingView *>(home);
+    ASSERT_TRUE(page);
+    for (const bool still : {false, true}) {
+        motion->setReduceAnimations(still);
+        QCoreApplication::processEvents();
+        const QImage picture = windowPicture(root.get());
+        for (auto *t : page->tiles()) {
+            ASSERT_EQ(t->visual(), still ? LottieButton::Visual::Fallback : LottieButton::Visual::Animation);
+            const QRect box(t->mapTo(root.get(), QPoint()), t->size());
+            for (const QPoint corner : {box.topLeft() + QPoint(1, 1), box.topRight() + QPoint(-1, 1),
+                                        box.bottomLeft() + QPoint(1, -1), box.bottomRight() + QPoint(-1, -1)})
+                EXPECT_EQ(picture.pixelColor(corner).name().toStdString(), "#fff9f3")
+                    << (still ? "still" : "animated") << " at " << corner.x() << "," << corner.y();
+        }
+    }
 }
 
 // Every area painted in the window, in window coordinates.

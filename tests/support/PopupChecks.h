@@ -10,6 +10,7 @@
 
 #include <QPainter>
 #include <QPolygonF>
+#include <QRegion>
 #include <QWidget>
 
 #include <initializer_list>
@@ -24,9 +25,14 @@ inline QImage screenPicture(QWidget *inWindow, std::initializer_list<QWidget *> 
     QImage picture = windowPicture(inWindow);
     QPainter p(&picture);
     const QPoint origin = inWindow->window()->mapToGlobal(QPoint(0, 0));
-    for (QWidget *popup : popups)
-        if (popup && popup->isVisible())
-            p.drawPixmap(popup->mapToGlobal(QPoint(0, 0)) - origin, popup->grab());
+    for (QWidget *popup : popups) {
+        if (!popup || !popup->isVisible())
+            continue;
+        const QPoint at = popup->mapToGlobal(QPoint(0, 0)) - origin;
+        // A shaped window shows only inside its shape.
+        p.setClipRegion(popup->mask().isEmpty() ? QRegion(QRect(at, popup->size())) : popup->mask().translated(at));
+        p.drawPixmap(at, popup->grab());
+    }
     return picture;
 }
 

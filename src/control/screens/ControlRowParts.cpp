@@ -317,7 +317,7 @@ QList<QVariant> ControlIconDropdown::offered() const
 void ControlIconDropdown::showPopup()
 {
     m_menuOpen = true;
-    keepRowsWhereAligned(this);
+    prepareListToOpen(this);
     QComboBox::showPopup();
     // Under the field's row (or over it), so that it covers none of the row's
     // parts (a narrow row wraps its chooser under the field), and inside the

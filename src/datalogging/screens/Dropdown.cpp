@@ -128,7 +128,7 @@ int Dropdown::escapeHandlerCount() { return g_escapeHandlers; }
 
 void Dropdown::showPopup()
 {
-    keepRowsWhereAligned(this);
+    prepareListToOpen(this);
     QComboBox::showPopup();
     placeMenuInWindow(this, kMenuMaxHeight);
     handleMenuStateChange(true);

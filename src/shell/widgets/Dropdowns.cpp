@@ -12,17 +12,42 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
 
 namespace brenlow {
+
+namespace {
+
+constexpr int kListCornerRadius = 14;
+
+// Cuts the open list's window to its card's rounded outline, so that the page
+// shows through the corners: a window shape needs no compositing desktop.
+class RoundedListWindow final : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show) {
+            auto *window = static_cast<QWidget *>(watched);
+            QPainterPath card;
+            card.addRoundedRect(QRectF(window->rect()), kListCornerRadius, kListCornerRadius);
+            window->setMask(QRegion(card.toFillPolygon().toPolygon()));
+        }
+        return false;
+    }
+};
+
+} // namespace
 
 QString dropdownMenuStyle()
 {
     // A white card with a thin grey outline, so that it stands out from a white
     // dialog, and a thin scroll bar when its rows scroll.
     return QStringLiteral(
-        "QComboBox QAbstractItemView { background: white; border: 1px solid #BDBDBD; border-radius: 14px;"
+        "QComboBox QAbstractItemView { background: white; border: 1px solid #BDBDBD; border-radius: %1px;"
         " padding: 6px 0px; font-size: 18px; font-weight: 500; color: black;"
         " selection-background-color: #eeefef; selection-color: black; }"
         "QComboBox QAbstractItemView QScrollBar:vertical { width: 8px; background: transparent;"
@@ -32,7 +57,8 @@ QString dropdownMenuStyle()
         "QComboBox QAbstractItemView QScrollBar::add-line:vertical,"
         " QComboBox QAbstractItemView QScrollBar::sub-line:vertical { height: 0px; }"
         "QComboBox QAbstractItemView QScrollBar::add-page:vertical,"
-        " QComboBox QAbstractItemView QScrollBar::sub-page:vertical { background: none; }");
+        " QComboBox QAbstractItemView QScrollBar::sub-page:vertical { background: none; }")
+        .arg(kListCornerRadius);
 }
 
 namespace {
@@ -71,7 +97,7 @@ Qt::Alignment startAlignment()
 }
 
 // The entries of an open list, each laid out in the language's direction
-// whatever the list's own (keepRowsWhereAligned turns it left to right): the
+// whatever the list's own (prepareListToOpen turns it left to right): the
 // icon at the start edge, the text read as in the closed field.
 class LanguageDirectionDelegate final : public QStyledItemDelegate {
 public:
@@ -130,9 +156,16 @@ void layOutFieldText(const QComboBox *combo, QStyleOptionComboBox *option)
     option->currentText = UnitText::inLanguageDirection(option->currentText);
 }
 
-void keepRowsWhereAligned(QComboBox *combo)
+void prepareListToOpen(QComboBox *combo)
 {
     combo->view()->setLayoutDirection(Qt::LeftToRight);
+    QWidget *window = combo->view()->window();
+    if (window != combo->window() && !window->property("brenlowRoundedList").toBool()) {
+        window->setProperty("brenlowRoundedList", true);
+        window->installEventFilter(new RoundedListWindow(window));
+        // Before the window first shows: a square shadow would frame the card.
+        window->setWindowFlag(Qt::NoDropShadowWindowHint);
+    }
 }
 
 void placeMenuInWindow(QComboBox *combo, int maxListHeight, const QWidget *within, const QWidget *clearOf)
@@ -248,7 +281,7 @@ QString DropdownControl::shownSuffix() const { return m_suffix ? m_suffix->text(
 void DropdownControl::showPopup()
 {
     m_menuOpen = true;
-    keepRowsWhereAligned(this);
+    prepareListToOpen(this);
     QComboBox::showPopup();
     // A list taller than its menu scrolls, and shows that it does.
     view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -304,7 +337,7 @@ void DropdownGeneralConvert::showPopup()
 {
     if (!isEnabled())
         return;
-    keepRowsWhereAligned(this);
+    prepareListToOpen(this);
     QComboBox::showPopup();
     view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     placeMenuInWindow(this, INT_MAX);

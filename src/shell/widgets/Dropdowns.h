@@ -49,10 +49,11 @@ void alignItemsToStart(QComboBox *combo);
 // start edge while nothing is chosen) laid out in the language's direction, as
 // the same entry reads in the open list.
 void layOutFieldText(const QComboBox *combo, QStyleOptionComboBox *option);
-// The rows' alignments are physical (the field's style sheet reads them so):
-// the open list lays its rows out left to right, so that a row aligned right
-// stays at the right. Call right before QComboBox::showPopup.
-void keepRowsWhereAligned(QComboBox *combo);
+// Call right before QComboBox::showPopup. The rows' alignments are physical
+// (the field's style sheet reads them so): the open list lays its rows out left
+// to right, so that a row aligned right stays at the right. The list's window
+// takes the card's rounded outline, with no square shadow.
+void prepareListToOpen(QComboBox *combo);
 
 // Every member has an initialiser, so callers name only what they set.
 struct DropdownControlOptions {

@@ -30,6 +30,10 @@ PlatformMotion *PlatformMotion::find() { return Registry::find<PlatformMotion>()
 
 namespace {
 
+// The pages' colour around a tile. Not the palette's: the root view's style
+// sheet keeps the theme's palette from reaching the widgets under it.
+const QColor kPageColour(0xff, 0xf9, 0xf3);
+
 std::unique_ptr<rlottie::Animation> loadAnimation(const QString &lottiePath)
 {
     QFile file(AssetBundle::path(lottiePath));
@@ -441,14 +445,14 @@ void LottieButton::buildDecoration(QSize pixels, qreal dpr)
     outside.addRect(box);
     QPainterPath inside;
     inside.addRoundedRect(box, kCornerRadius, kCornerRadius);
-    painter.fillPath(outside.subtracted(inside), palette().color(QPalette::Window));
+    painter.fillPath(outside.subtracted(inside), kPageColour);
     if (labelShown())
         paintLabel(painter);
     // The frame laps over the tile's edge.
     painter.translate(box.center());
     painter.scale(kFrameScale, kFrameScale);
     painter.translate(-box.center());
-    painter.setPen(QPen(QColor(QStringLiteral("#fff9f3")), kFrameWidth));
+    painter.setPen(QPen(kPageColour, kFrameWidth));
     painter.setBrush(Qt::NoBrush);
     const double inset = kFrameWidth / 2;
     painter.drawRoundedRect(box.adjusted(inset, inset, -inset, -inset), kCornerRadius, kCornerRadius);
@@ -474,7 +478,7 @@ void LottieButton::composeFrame(QSize pixels, qreal dpr)
     // pixels, targets in the tile's units, and each pixel lands on one.
     m_render.setDevicePixelRatio(dpr);
     QPainter painter(&m_cache);
-    painter.fillRect(QRectF(QPointF(0, 0), QSizeF(size())), palette().color(QPalette::Window));
+    painter.fillRect(QRectF(QPointF(0, 0), QSizeF(size())), kPageColour);
     painter.drawImage(QPointF(0, 0), m_render,
                       QRect(QPoint((full.width() - pixels.width()) / 2, (full.height() - pixels.height()) / 2), pixels));
     // The decoration lies along the edges and over the label bar only.
@@ -495,7 +499,7 @@ void LottieButton::composeStill(QSize, qreal)
     QPainter painter(&m_cache);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF box(QPointF(0, 0), QSizeF(size()));
-    painter.fillRect(box, palette().color(QPalette::Window));
+    painter.fillRect(box, kPageColour);
     if (visual() == Visual::Fallback) {
         // Covers the tile like the animation does.
         const QSizeF img = m_fallback.size();
