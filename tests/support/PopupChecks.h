@@ -36,6 +36,24 @@ inline QImage screenPicture(QWidget *inWindow, std::initializer_list<QWidget *> 
     return picture;
 }
 
+// An open drop-down list as the user sees it: a card whose window takes its
+// rounded outline, so that the page shows through the window's corners as it
+// did before the list opened (before: screenPicture then), and whose edge
+// stands out from a white page.
+inline void expectListCard(const std::string &what, QWidget *page, QWidget *listWindow, const QImage &before)
+{
+    const QImage open = screenPicture(page, {listWindow});
+    const QRect place = listWindow->geometry().translated(-page->window()->mapToGlobal(QPoint(0, 0)));
+    for (const QPoint corner : {place.topLeft() + QPoint(1, 1), place.topRight() + QPoint(-1, 1),
+                                place.bottomLeft() + QPoint(1, -1), place.bottomRight() + QPoint(-1, -1)})
+        EXPECT_EQ(open.pixelColor(corner).name().toStdString(), before.pixelColor(corner).name().toStdString())
+            << what << ": the list's window covers the page at its corner " << corner.x() << "," << corner.y();
+    bool edge = false;
+    for (int x = place.left(); x < place.left() + 4; ++x)
+        edge = edge || qGray(open.pixel(x, place.center().y())) < 225;
+    EXPECT_TRUE(edge) << what << ": the list's edge does not stand out from a white page";
+}
+
 // A panel (window coordinates) beside its anchor: inside the window, not over
 // the anchor, under, over or (where neither has room) at a side of it; with a
 // pointer (apex last), the pointer's base on the panel's edge that faces the

@@ -55,7 +55,8 @@ QString Dropdown::styleSheetFor(bool rtl, int hintPx)
                "QComboBox[placeholder=\"true\"] { color: #9E9E9E; font-size: %4px; }"
                "QComboBox::drop-down { width: 0px; border: none; }"
                "QComboBox::down-arrow { image: none; width: 0px; }"
-               "QComboBox QAbstractItemView { background: white; border-radius: 14px; padding: 6px; font-size: %3px;"
+               "QComboBox QAbstractItemView { background: white; border: 1px solid #BDBDBD; border-radius: 14px; padding: 6px;"
+               " font-size: %3px;"
                " font-weight: bold; color: black; selection-background-color: #eeefef; selection-color: black; outline: 0; }"
                "QComboBox QAbstractItemView::item { min-height: 44px; padding: 0 12px; }")
         .arg(rtl ? 22 : 44)

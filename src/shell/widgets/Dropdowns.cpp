@@ -22,19 +22,21 @@ namespace {
 
 constexpr int kListCornerRadius = 14;
 
-// Cuts the open list's window to its card's rounded outline, so that the page
+// Cuts the open list's window to the list's rounded card, so that the page
 // shows through the corners: a window shape needs no compositing desktop.
+// Watches the list itself, which the window lays out after its own resize.
 class RoundedListWindow final : public QObject {
 public:
     using QObject::QObject;
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Resize || event->type() == QEvent::Show) {
-            auto *window = static_cast<QWidget *>(watched);
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Resize || type == QEvent::Move || type == QEvent::Show) {
+            auto *list = static_cast<QWidget *>(watched);
             QPainterPath card;
-            card.addRoundedRect(QRectF(window->rect()), kListCornerRadius, kListCornerRadius);
-            window->setMask(QRegion(card.toFillPolygon().toPolygon()));
+            card.addRoundedRect(QRectF(list->geometry()), kListCornerRadius, kListCornerRadius);
+            list->window()->setMask(QRegion(card.toFillPolygon().toPolygon()));
         }
         return false;
     }
@@ -158,11 +160,12 @@ void layOutFieldText(const QComboBox *combo, QStyleOptionComboBox *option)
 
 void prepareListToOpen(QComboBox *combo)
 {
-    combo->view()->setLayoutDirection(Qt::LeftToRight);
-    QWidget *window = combo->view()->window();
+    QAbstractItemView *list = combo->view();
+    list->setLayoutDirection(Qt::LeftToRight);
+    QWidget *window = list->window();
     if (window != combo->window() && !window->property("brenlowRoundedList").toBool()) {
         window->setProperty("brenlowRoundedList", true);
-        window->installEventFilter(new RoundedListWindow(window));
+        list->installEventFilter(new RoundedListWindow(list));
         // Before the window first shows: a square shadow would frame the card.
         window->setWindowFlag(Qt::NoDropShadowWindowHint);
     }

@@ -1201,12 +1201,7 @@ TEST_F(ControlScreen, TheSensorListHasTheLookOfEveryList)
         ++outline;
     EXPECT_GE(outline, 3) << "the list's corner is square";
     // The page shows through the list window's corners (they were white).
-    const QImage open = screenPicture(page, {list});
-    const QRect place = list->geometry().translated(-page->window()->mapToGlobal(QPoint(0, 0)));
-    for (const QPoint corner : {place.topLeft() + QPoint(1, 1), place.topRight() + QPoint(-1, 1),
-                                place.bottomLeft() + QPoint(1, -1), place.bottomRight() + QPoint(-1, -1)})
-        EXPECT_EQ(open.pixelColor(corner).name().toStdString(), before.pixelColor(corner).name().toStdString())
-            << "corner at " << corner.x() << "," << corner.y();
+    expectListCard("the sensor list", page, list, before);
 
     QFont fieldFont = view->font();
     fieldFont.setPixelSize(18);

@@ -13,6 +13,7 @@
 #include "support/DropdownReading.h"
 #include "support/InkChecks.h"
 #include "support/Pictures.h"
+#include "support/PopupChecks.h"
 #include "support/UserInput.h"
 #include <QAbstractItemView>
 #include <QLabel>
@@ -297,6 +298,24 @@ TEST_F(Dialogs, UnderHebrewTheSetupDropDownStartsAtTheRightWithItsArrowAtTheLeft
     ASSERT_FALSE(entry.isNull());
     EXPECT_LT(first.right() - entry.right(), entry.left() - first.left());
     click(rate);
+}
+
+// The set-up dialog's open lists are cards that stand out from the white
+// dialog, its sensor buttons showing through their rounded corners.
+TEST_F(Dialogs, TheSetupListsStandOutFromTheDialog)
+{
+    auto &dialog = openSetup({21, 54, 30}, {54});
+    for (Dropdown *field : {dialog.box()->rateDropdown(), dialog.box()->samplesDropdown()}) {
+        ASSERT_TRUE(field);
+        QWidget *page = field->window();
+        const QImage before = screenPicture(page);
+        click(field);
+        settle();
+        ASSERT_TRUE(field->isMenuOpen());
+        expectListCard(field->placeholderText().toStdString(), page, field->view()->window(), before);
+        pressKey(field->view()->window(), Qt::Key_Escape);
+        settle();
+    }
 }
 
 // A rate reads the same in the closed field and in its open list, laid out
