@@ -2,6 +2,8 @@
 
 #include "LanguageHelpers.h"
 
+#include <QRegularExpression>
+
 namespace brenlow::UnitText {
 
 QString shown(const QString &unit, Qt::LayoutDirection direction)
@@ -26,13 +28,18 @@ QString inLanguageDirection(const QString &text, Qt::LayoutDirection direction)
 {
     if (text.isEmpty() || direction != Qt::RightToLeft)
         return text;
-    return kRightToLeftIsolate + text + kPopDirectionalIsolate;
+    // A minus that starts a number: not inside a word or after a digit.
+    static const QRegularExpression negative(QStringLiteral("(?<![\\p{L}\\p{N}.,])([-\\x{2212}]\\d+(?:[.,]\\d+)*)"));
+    QString isolated = text;
+    isolated.replace(negative, kLeftToRightIsolate + QStringLiteral("\\1") + kPopDirectionalIsolate);
+    return kRightToLeftIsolate + isolated + kPopDirectionalIsolate;
 }
 
 QString inLanguageDirection(const QString &text) { return inLanguageDirection(text, Helpers::getTextDirection()); }
 
 QString plain(QString text)
 {
+    text.remove(kLeftToRightIsolate);
     text.remove(kFirstStrongIsolate);
     text.remove(kRightToLeftIsolate);
     text.remove(kPopDirectionalIsolate);

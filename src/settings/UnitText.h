@@ -14,6 +14,7 @@ namespace brenlow::UnitText {
 // For screens only: what goes into a file (experiment, spreadsheet) keeps the
 // plain label, so files read the same in every language (see plain()).
 
+inline constexpr QChar kLeftToRightIsolate{0x2066};
 inline constexpr QChar kFirstStrongIsolate{0x2068};
 inline constexpr QChar kRightToLeftIsolate{0x2067};
 inline constexpr QChar kPopDirectionalIsolate{0x2069};
@@ -37,6 +38,9 @@ QString nameWithUnit(const QString &name, const QString &unit, Brackets brackets
 // is drawn (a field or a list drawn in a left-to-right paragraph included):
 // under a right-to-left language a right-to-left isolate (U+2067 … U+2069), so
 // "1/שנ'" keeps its number at the right; left to right, the text unchanged.
+// Inside it each negative number is a left-to-right isolate (U+2066 … U+2069):
+// alone before its digits, a minus takes the paragraph's direction and would
+// show after them ("4.29-").
 QString inLanguageDirection(const QString &text, Qt::LayoutDirection direction);
 QString inLanguageDirection(const QString &text);
 

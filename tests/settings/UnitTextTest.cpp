@@ -69,6 +69,32 @@ TEST(UnitText, TheIsolatedUnitKeepsItsOrderInARightToLeftParagraph)
     EXPECT_EQ(UnitText::shown("", Qt::RightToLeft), "");
 }
 
+// Laid out right to left, a negative number keeps its minus just left of its
+// digits, in a value with its unit, a marker's "value | time" and a bare value;
+// the rest reads as before and a file gets the text plain.
+TEST(UnitText, ANegativeNumberKeepsItsMinusBeforeItsDigitsRightToLeft)
+{
+    const QString cm = UnitText::shown("cm/s", Qt::RightToLeft);
+    const struct {
+        QString text;
+        const char *number;
+    } cases[] = {{"-4.29 " + cm, "-4.29"}, {"21.5 " + cm + " | -3.0 s", "-3.0"}, {"-0.85", "-0.85"},
+                 {QString::fromUtf8("\u22121.5 V"), "\u22121.5"}};
+    for (const auto &[text, number] : cases) {
+        SCOPED_TRACE(UnitText::plain(text).toStdString());
+        const QString shown = UnitText::inLanguageDirection(text, Qt::RightToLeft);
+        EXPECT_EQ(UnitText::plain(shown), UnitText::plain(text));
+        const QString n = QString::fromUtf8(number);
+        EXPECT_TRUE(unitReadsInOrder(shown, n, Qt::RightToLeft)) << "the number reads out of order";
+        EXPECT_FALSE(unitReadsInOrder(UnitText::kRightToLeftIsolate + text + UnitText::kPopDirectionalIsolate, n,
+                                      Qt::RightToLeft))
+            << "the plain isolate already kept it: the case shows nothing";
+    }
+    // A hyphen inside a word or between numbers is no sign.
+    EXPECT_EQ(UnitText::plain(UnitText::inLanguageDirection("CO2-3 1-2", Qt::RightToLeft)), "CO2-3 1-2");
+    EXPECT_FALSE(UnitText::inLanguageDirection("CO2-3 1-2", Qt::RightToLeft).contains(UnitText::kLeftToRightIsolate));
+}
+
 class UnitTextLanguage : public SettingsFixture {};
 
 TEST_F(UnitTextLanguage, NamesWithUnitsFollowTheLanguageAndFilesGetThemPlain)

@@ -8,6 +8,7 @@
 #include "device/DeviceController.h"
 #include "device/DeviceSensorTables.h"
 #include "protocol/SensorTables.h"
+#include "settings/UnitText.h"
 
 #include <QRegularExpression>
 
@@ -289,7 +290,12 @@ Statistics statistics(const DataLoggingController &dataLogging, const DeviceCont
         return out;
     }
     const int precision = int(std::clamp<qint64>(Helpers::getPrecisionNumBySensorId(series.id), 0, 12));
-    auto figure = [&](double v) { return QString::number(v, 'f', precision) + QLatin1Char(' ') + series.unit; };
+    // Each figure reads number first, its unit after it, in the language's
+    // direction ("23.7 °C" under Hebrew too, its minus before its digits).
+    auto figure = [&](double v) {
+        return UnitText::inLanguageDirection(QString::number(v, 'f', precision) + QLatin1Char(' ')
+                                             + UnitText::shown(series.unit));
+    };
     out.maximum = figure(maximum);
     out.minimum = figure(minimum);
     out.average = figure(sum / double(out.samples));

@@ -104,6 +104,16 @@ public:
         painter->restore();
     }
 
+protected:
+    // Every cell is a number (a value or a time), which reads left to right
+    // in every language: under Hebrew and Arabic a leading minus would
+    // otherwise stand after the digits.
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->direction = Qt::LeftToRight;
+    }
+
 private:
     static bool plainLine(const QStyleOptionViewItem &opt)
     {

@@ -102,6 +102,49 @@ TEST_F(TableViewTest, HebrewHeadersIsolateTheirUnits)
     EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), shown(Sensors::getSensorDisplayName(30), "°C"));
 }
 
+// Under Hebrew and Arabic a negative value reads "-9", its minus at the left
+// of its digits, in its cell and in the field that edits it.
+TEST_F(TableViewTest, ANegativeValueKeepsItsMinusAtTheLeftRightToLeft)
+{
+    baseData({54});
+    for (int i = 0; i < 3; ++i) {
+        OnlineData row;
+        row.sampleNumber = i;
+        SensorData reading = device->sensorsData().first();
+        reading.value = -8.6 - i;
+        row.data.append(reading);
+        device->addOnlineData(row);
+    }
+    dataLogging->setActiveFunction(QStringLiteral("Table"));
+    startShell();
+    settle(); // the home page's first frame reads the settings
+    for (const char *language : {"he", "ar"}) {
+        SCOPED_TRACE(language);
+        landing->setLanguage(QString::fromLatin1(language));
+        shell->router().push(QStringLiteral("/DataLoggingView"));
+        settle();
+        auto *box = shell->router().top()->findChild<GridBox *>(QStringLiteral("GridBox"));
+        ASSERT_TRUE(box);
+        QTableView *table = box->table();
+        ASSERT_EQ(table->layoutDirection(), Qt::RightToLeft);
+        const QModelIndex index = box->model()->index(0, 1);
+        const QString text = index.data().toString();
+        ASSERT_TRUE(text.startsWith(u'-')) << text.toStdString();
+        const QRect cell = table->visualRect(index).adjusted(2, 2, -2, -2);
+        EXPECT_FALSE(readsRightToLeft(table->viewport()->grab().toImage(), cell, text, table->font()))
+            << "the cell shows the minus after the digits";
+        QLineEdit *field = doubleClick(*box, 0, 1);
+        ASSERT_TRUE(field);
+        pressKey(field, Qt::Key_End); // the text as typed, not lit as selected
+        const QImage edited = field->grab().toImage();
+        EXPECT_FALSE(readsRightToLeft(edited, edited.rect().adjusted(2, 2, -4, -4), field->text(), field->font()))
+            << "the edit field shows the minus after the digits";
+        pressKey(field, Qt::Key_Escape);
+        shell->router().pop();
+        settle();
+    }
+}
+
 // Under Hebrew every "name (unit)" reads name first, its unit after it, where
 // the screen draws it: the table's headers and the column view's sensor button
 // (both in rows laid out left to right) as the line view's button.

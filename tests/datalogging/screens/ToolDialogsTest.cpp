@@ -23,6 +23,8 @@
 #include "shell/widgets/CustomPointedPopup2.h"
 #include "shell/widgets/Dropdowns.h"
 #include "shell/widgets/IconButtonWidget.h"
+#include "settings/UnitText.h"
+#include "support/InkChecks.h"
 #include "support/UserInput.h"
 
 #include <QFile>
@@ -254,6 +256,47 @@ TEST_F(ToolDialogs, StatisticsNameTheMeanInEveryLanguage)
         settle();
     }
     landing->setLanguage(QStringLiteral("en"));
+}
+
+// Under Hebrew and Arabic each statistic reads its number first, its unit
+// after it: from the left "°C -9.6", where a plain text showed "C° 9.6-".
+TEST_F(ToolDialogs, RightToLeftTheStatisticsReadNumberThenUnit)
+{
+    for (int i = 0; i < 3; ++i) {
+        OnlineData row;
+        row.sampleNumber = i;
+        for (const auto &entry : device->sensorsData()) {
+            SensorData reading = entry;
+            reading.value = -9.6 + i;
+            row.data.append(reading);
+        }
+        device->addOnlineData(row);
+    }
+    startShell();
+    settle(); // the home page's first frame reads the settings
+    for (const char *language : {"he", "ar"}) {
+        SCOPED_TRACE(language);
+        landing->setLanguage(QString::fromLatin1(language));
+        shell->router().push(QStringLiteral("/DataLoggingView"));
+        settle();
+        auto *p = qobject_cast<DataLoggingPage *>(shell->router().top());
+        ASSERT_TRUE(p);
+        press(p->toolbar()->button("ToolbarStatistics"));
+        auto *popup = StatisticsPopup::current();
+        ASSERT_TRUE(popup);
+        auto *value = popup->layer()->findChild<QLabel *>("ValueMinimum");
+        ASSERT_TRUE(value);
+        const QString unit = dataLogging->getActiveLoggingData().unit;
+        ASSERT_EQ(UnitText::plain(value->text()), "-9.6 " + unit);
+        const QImage ink = inkMask(value->grab().toImage());
+        const QSize room = value->size() + QSize(40, 10);
+        const double right = maskDifference(ink, inkMask(drawnText(unit + " -9.6", value->font(), room, Qt::LeftToRight)));
+        const double plain = maskDifference(ink, inkMask(drawnText("-9.6 " + unit, value->font(), room, Qt::RightToLeft)));
+        EXPECT_LT(right, plain) << "the minimum reads " << (right < plain ? "right" : "as a plain text would");
+        popup->dismiss();
+        shell->router().pop();
+        settle();
+    }
 }
 
 TEST_F(ToolDialogs, TitleDialogStoresOnConfirmAndOnFocusLoss)
