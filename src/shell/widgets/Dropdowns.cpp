@@ -105,25 +105,34 @@ class LanguageDirectionDelegate final : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
+    // Entries stand clear of the card's edges, where the field's value starts.
+    static constexpr int kEntryInset = 16;
+
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
+        QStyleOptionViewItem entry = option;
+        entry.rect.adjust(kEntryInset, 0, -kEntryInset, 0);
         // The entry that has the keyboard is the one lit (the list opens with
         // it on the chosen entry, or the first).
         if (!(option.state & (QStyle::State_Selected | QStyle::State_HasFocus))) {
-            QStyledItemDelegate::paint(painter, option, index);
+            QStyledItemDelegate::paint(painter, entry, index);
             return;
         }
         // The highlight spans the whole row, an entry's icon with it: the
         // toolkit's style lights and frames the text's box only. So the entry
         // is drawn as neither chosen, hovered nor focused, then tinted with the
         // highlight, its ink kept dark.
-        QStyleOptionViewItem plain = option;
-        plain.state &= ~(QStyle::State_Selected | QStyle::State_MouseOver | QStyle::State_HasFocus);
-        QStyledItemDelegate::paint(painter, plain, index);
+        entry.state &= ~(QStyle::State_Selected | QStyle::State_MouseOver | QStyle::State_HasFocus);
+        QStyledItemDelegate::paint(painter, entry, index);
         painter->save();
         painter->setCompositionMode(QPainter::CompositionMode_Multiply);
         painter->fillRect(option.rect, option.palette.brush(QPalette::Active, QPalette::Highlight));
         painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return QStyledItemDelegate::sizeHint(option, index) + QSize(2 * kEntryInset, 0);
     }
 
 protected:

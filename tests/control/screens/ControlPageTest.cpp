@@ -980,8 +980,9 @@ TEST_F(ControlScreen, RightToLeftFieldsAndListsStartAtTheRight)
                 SCOPED_TRACE(list->itemText(r).trimmed().toStdString());
                 const QRect ink = inkBox(rows, row.adjusted(1, 1, -1, -1));
                 ASSERT_FALSE(ink.isNull());
-                // The icon at the right edge, the name beside it: nothing at the left edge.
-                EXPECT_LE(row.right() - ink.right(), 24) << "nothing at the right edge";
+                // The icon at the right edge (clear of it by the entries' inset),
+                // the name beside it: nothing at the left edge.
+                EXPECT_LE(row.right() - ink.right(), 40) << "nothing at the right edge";
                 EXPECT_GE(ink.left() - row.left(), 40) << "the icon stands at the left edge";
             }
             EXPECT_GT(checked, 0);
@@ -1215,8 +1216,10 @@ TEST_F(ControlScreen, TheSensorListHasTheLookOfEveryList)
         ++checked;
         const QString name = field->itemText(r).trimmed();
         SCOPED_TRACE(name.toStdString());
+        // Clear of the card's edge, as the field's value is of the field's.
+        EXPECT_GE(inkBox(rows, row.adjusted(1, 1, -1, -1)).left() - row.left(), 12) << "the entry touches the edge";
         // The name's ink, past the icon, against the name drawn in the field's font.
-        const QRect ink = inkBox(rows, row.adjusted(40, 1, -1, -1));
+        const QRect ink = inkBox(rows, row.adjusted(56, 1, -1, -1));
         const QRect expected = inkBox(drawnText(name, fieldFont, QSize(400, 60), Qt::LeftToRight));
         EXPECT_NEAR(ink.width(), expected.width(), 4) << "the entry's text size";
         EXPECT_NEAR(ink.height(), expected.height(), 2) << "the entry's text size";
