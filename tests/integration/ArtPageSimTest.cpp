@@ -99,8 +99,7 @@ TEST_F(ArtPageSim, DrawUploadReadBackAndDelete)
     // USB from the landing page's header, then ART and its ANIMATOR tile.
     auto *landing = qobject_cast<LandingView *>(shell->router().top());
     ASSERT_NE(landing, nullptr);
-    click(landing->header()->usbButton());
-    ASSERT_TRUE(waitUntil([&] { return device->isReady() && !usb->isConnecting(); }));
+    ASSERT_TRUE(connectByUsb());
     click(tile(landing, QStringLiteral("ART")));
     ASSERT_TRUE(waitUntil([&] { return shell->router().currentRoute() == "/ArtNavigationView"; }));
     click(tile(shell->router().top(), QStringLiteral("ANIMATOR")));
@@ -213,8 +212,7 @@ TEST_F(ArtPageSim, TwoUploadsInARow)
 {
     auto *landing = qobject_cast<LandingView *>(shell->router().top());
     ASSERT_NE(landing, nullptr);
-    test::click(landing->header()->usbButton());
-    ASSERT_TRUE(waitUntil([&] { return device->isReady() && !usb->isConnecting(); }));
+    ASSERT_TRUE(connectByUsb());
     test::click(tile(landing, QStringLiteral("ART")));
     ASSERT_TRUE(waitUntil([&] { return shell->router().currentRoute() == "/ArtNavigationView"; }));
     test::click(tile(shell->router().top(), QStringLiteral("ANIMATOR")));
@@ -241,8 +239,7 @@ TEST_F(ArtPageSim, ACorruptedMapReplyAfterAnUploadIsAskedForAgain)
 {
     auto *landing = qobject_cast<LandingView *>(shell->router().top());
     ASSERT_NE(landing, nullptr);
-    test::click(landing->header()->usbButton());
-    ASSERT_TRUE(waitUntil([&] { return device->isReady() && !usb->isConnecting(); }));
+    ASSERT_TRUE(connectByUsb());
     test::click(tile(landing, QStringLiteral("ART")));
     ASSERT_TRUE(waitUntil([&] { return shell->router().currentRoute() == "/ArtNavigationView"; }));
     test::click(tile(shell->router().top(), QStringLiteral("ANIMATOR")));

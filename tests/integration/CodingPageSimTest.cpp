@@ -116,8 +116,7 @@ TEST_F(CodingPageSim, BlocksUploadPlayStopAndAPythonError)
     auto *coding = &CodingController::to();
     auto *home = qobject_cast<LandingView *>(shell->router().top());
     ASSERT_NE(home, nullptr);
-    click(home->header()->usbButton());
-    ASSERT_TRUE(waitUntil([&] { return device->isReady() && !usb->isConnecting(); }));
+    ASSERT_TRUE(connectByUsb());
     ASSERT_EQ(simulator->command(QStringLiteral("shell msh")), "ok");
 
     // Engineering, then its CODING tile.

@@ -158,8 +158,7 @@ TEST_F(ComposerPageSim, ComposePlayUploadClearAndDownload)
     // USB from the landing page's header.
     auto *home = qobject_cast<LandingView *>(shell->router().top());
     ASSERT_NE(home, nullptr);
-    click(home->header()->usbButton());
-    ASSERT_TRUE(waitUntil([&] { return device->isReady() && !usb->isConnecting(); }));
+    ASSERT_TRUE(connectByUsb());
 
     // Art section, then its COMPOSER tile.
     LottieButton *art = tile(home, QStringLiteral("ART"));

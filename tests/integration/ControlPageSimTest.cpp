@@ -75,8 +75,7 @@ protected:
         auto *home = qobject_cast<LandingView *>(shell->router().top());
         if (!home)
             return nullptr;
-        test::click(home->header()->usbButton());
-        if (!waitUntil([&] { return device->isReady() && !usb->isConnecting(); }))
+        if (!connectByUsb())
             return nullptr;
         test::click(tile(home, QStringLiteral("ENGINEERING")));
         if (!waitUntil([&] { return shell->router().currentRoute() == "/EngineeringNavigationView"; }))
@@ -100,8 +99,7 @@ TEST_F(ControlPageSim, BuildPlayStopAndReadBackTheRule)
 {
     auto *home = qobject_cast<LandingView *>(shell->router().top());
     ASSERT_NE(home, nullptr);
-    click(home->header()->usbButton());
-    ASSERT_TRUE(waitUntil([&] { return device->isReady() && !usb->isConnecting(); }));
+    ASSERT_TRUE(connectByUsb());
 
     LottieButton *engineering = tile(home, QStringLiteral("ENGINEERING"));
     ASSERT_NE(engineering, nullptr);

@@ -119,10 +119,7 @@ TEST_F(ServicePagesSim, SerialNumberPageReadsFlashesAndLogsTheNumber)
 TEST_F(ServicePagesSim, DeveloperPageCommandsReachTheDevice)
 {
     // Connected from the landing page's bar, as a user does before opening the page.
-    auto *landingHeader = home->findChild<HeaderUsbBluetooth *>();
-    ASSERT_NE(landingHeader, nullptr);
-    test::click(landingHeader->usbButton());
-    ASSERT_TRUE(waitUntil([&] { return device->isReady() && !usb->isConnecting(); }));
+    ASSERT_TRUE(connectByUsb());
     auto *page = qobject_cast<ManagementCommandView *>(shell->router().push(QStringLiteral("/ManagementCommand")));
     ASSERT_NE(page, nullptr);
     const int status = count("10");

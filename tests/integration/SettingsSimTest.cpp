@@ -40,8 +40,7 @@ protected:
 TEST_F(SettingsSim, AppliedSettingsReachTheDeviceAndComeBackInItsStatus)
 {
     ASSERT_NE(header(), nullptr);
-    click(header()->usbButton());
-    ASSERT_TRUE(waitUntil([&] { return device->isReady() && !usb->isConnecting(); }));
+    ASSERT_TRUE(connectByUsb());
     ASSERT_TRUE(waitUntil([&] { return usbColour() == HeaderUsbBluetooth::kConnected; }));
     EXPECT_EQ(usbColour(), QColor("#569FA8"));
 

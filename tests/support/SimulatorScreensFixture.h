@@ -75,10 +75,17 @@ protected:
     // USB by a click on the landing page's header button; true once the device is ready.
     bool connectByUsb()
     {
-        auto *view = qobject_cast<LandingView *>(shell->router().top());
-        if (!view || !view->header() || !view->header()->usbButton())
+        // The header is built again once the first frame has read the
+        // settings: the button is clicked once it shows, as a user would.
+        QWidget *button = nullptr;
+        const bool shown = waitUntil([&] {
+            auto *view = qobject_cast<LandingView *>(shell->router().top());
+            button = view && view->header() ? view->header()->usbButton() : nullptr;
+            return button && button->isVisible();
+        });
+        if (!shown)
             return false;
-        click(view->header()->usbButton());
+        click(button);
         return waitUntil([&] { return device->isReady() && !usb->isConnecting() && !device->snNumber().isEmpty(); });
     }
 
