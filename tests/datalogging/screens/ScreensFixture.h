@@ -80,6 +80,16 @@ protected:
         root->show();
     }
 
+    // The page as the shell's router opens it under `language` (after
+    // startShell and a settle: the home page's first frame reads the settings).
+    DataLoggingPage *routedPage(const char *language)
+    {
+        landing->setLanguage(QString::fromLatin1(language));
+        shell->router().push(QStringLiteral("/DataLoggingView"));
+        settle();
+        return qobject_cast<DataLoggingPage *>(shell->router().top());
+    }
+
     void TearDown() override
     {
         page.reset();
@@ -107,14 +117,15 @@ protected:
         dataLogging->initLoggingData();
     }
 
-    void samples(int count)
+    // `count` samples, each sensor reading `from`, then one more each sample.
+    void samples(int count, double from = 20)
     {
         for (int i = 0; i < count; ++i) {
             OnlineData row;
             row.sampleNumber = i;
             for (const auto &entry : device->sensorsData()) {
                 SensorData reading = entry;
-                reading.value = 20 + i;
+                reading.value = from + i;
                 row.data.append(reading);
             }
             device->addOnlineData(row);

@@ -107,23 +107,15 @@ TEST_F(TableViewTest, HebrewHeadersIsolateTheirUnits)
 TEST_F(TableViewTest, ANegativeValueKeepsItsMinusAtTheLeftRightToLeft)
 {
     baseData({54});
-    for (int i = 0; i < 3; ++i) {
-        OnlineData row;
-        row.sampleNumber = i;
-        SensorData reading = device->sensorsData().first();
-        reading.value = -8.6 - i;
-        row.data.append(reading);
-        device->addOnlineData(row);
-    }
+    samples(3, -8.6);
     dataLogging->setActiveFunction(QStringLiteral("Table"));
     startShell();
-    settle(); // the home page's first frame reads the settings
+    settle();
     for (const char *language : {"he", "ar"}) {
         SCOPED_TRACE(language);
-        landing->setLanguage(QString::fromLatin1(language));
-        shell->router().push(QStringLiteral("/DataLoggingView"));
-        settle();
-        auto *box = shell->router().top()->findChild<GridBox *>(QStringLiteral("GridBox"));
+        DataLoggingPage *shown = routedPage(language);
+        ASSERT_TRUE(shown);
+        auto *box = shown->findChild<GridBox *>(QStringLiteral("GridBox"));
         ASSERT_TRUE(box);
         QTableView *table = box->table();
         ASSERT_EQ(table->layoutDirection(), Qt::RightToLeft);

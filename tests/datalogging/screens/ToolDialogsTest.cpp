@@ -262,24 +262,12 @@ TEST_F(ToolDialogs, StatisticsNameTheMeanInEveryLanguage)
 // after it: from the left "°C -9.6", where a plain text showed "C° 9.6-".
 TEST_F(ToolDialogs, RightToLeftTheStatisticsReadNumberThenUnit)
 {
-    for (int i = 0; i < 3; ++i) {
-        OnlineData row;
-        row.sampleNumber = i;
-        for (const auto &entry : device->sensorsData()) {
-            SensorData reading = entry;
-            reading.value = -9.6 + i;
-            row.data.append(reading);
-        }
-        device->addOnlineData(row);
-    }
+    samples(3, -9.6);
     startShell();
-    settle(); // the home page's first frame reads the settings
+    settle();
     for (const char *language : {"he", "ar"}) {
         SCOPED_TRACE(language);
-        landing->setLanguage(QString::fromLatin1(language));
-        shell->router().push(QStringLiteral("/DataLoggingView"));
-        settle();
-        auto *p = qobject_cast<DataLoggingPage *>(shell->router().top());
+        DataLoggingPage *p = routedPage(language);
         ASSERT_TRUE(p);
         press(p->toolbar()->button("ToolbarStatistics"));
         auto *popup = StatisticsPopup::current();
