@@ -266,9 +266,12 @@ TEST_F(ShellTest, AcknowledgedStopEndsWithoutAnAcknowledgement)
 TEST_F(ShellTest, AnAcknowledgementCountsFromTheWriteOfItsMessage)
 {
     useBluetoothWithAcknowledgements();
-    const QString status = Command::frame(Command::GET_STATUS);
-    unacknowledged = status.toLower();
-    Helpers::writeValue(status);
+    // The device reports that its rule stopped; the application asks for its
+    // status then, and that request is never answered.
+    const QString status = Command::frame(Command::GET_STATUS).toLower();
+    unacknowledged = status;
+    parser->pushBuffer(withCs(QStringLiteral("2e696b")));
+    ASSERT_TRUE(takeWritten(ble).contains(status));
     CodingViewHeader::play_v2();
     const int givenUp = (ResponseTimer::kMaxResends + 1) * Helpers::kDefaultResponseTimerMs;
     scheduler->advance(givenUp - 1);
