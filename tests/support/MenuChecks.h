@@ -11,6 +11,17 @@
 
 namespace brenlow::test {
 
+// The entries an open drop-down shows whole, by index.
+inline QList<int> shownRows(const QComboBox *combo)
+{
+    const QAbstractItemView *view = combo->view();
+    QList<int> rows;
+    for (int r = 0; r < combo->count(); ++r)
+        if (view->viewport()->rect().contains(view->visualRect(combo->model()->index(r, combo->modelColumn()))))
+            rows.append(r);
+    return rows;
+}
+
 inline void expectMenuFitsWindow(QComboBox *combo)
 {
     QAbstractItemView *view = combo->view();

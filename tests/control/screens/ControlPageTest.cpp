@@ -22,6 +22,7 @@
 #include "settings/ControlRuleIcons.h"
 #include "shell/widgets/Glyph.h"
 #include "support/InkChecks.h"
+#include "support/MenuChecks.h"
 #include "support/Pictures.h"
 #include "support/PopupChecks.h"
 #include "support/QtPrinters.h"
@@ -971,12 +972,9 @@ TEST_F(ControlScreen, RightToLeftFieldsAndListsStartAtTheRight)
             QAbstractItemView *view = list->view();
             ASSERT_TRUE(view->isVisible());
             const QImage rows = view->viewport()->grab().toImage();
-            int checked = 0;
-            for (int r = 0; r < list->count(); ++r) {
+            const QList<int> shown = shownRows(list);
+            for (int r : shown) {
                 const QRect row = view->visualRect(list->model()->index(r, 0));
-                if (!view->viewport()->rect().contains(row))
-                    continue;
-                ++checked;
                 SCOPED_TRACE(list->itemText(r).trimmed().toStdString());
                 const QRect ink = inkBox(rows, row.adjusted(1, 1, -1, -1));
                 ASSERT_FALSE(ink.isNull());
@@ -985,7 +983,7 @@ TEST_F(ControlScreen, RightToLeftFieldsAndListsStartAtTheRight)
                 EXPECT_LE(row.right() - ink.right(), 40) << "nothing at the right edge";
                 EXPECT_GE(ink.left() - row.left(), 40) << "the icon stands at the left edge";
             }
-            EXPECT_GT(checked, 0);
+            EXPECT_GT(shown.size(), 0);
             pressKey(view, Qt::Key_Escape);
             settle();
         }
@@ -1208,12 +1206,9 @@ TEST_F(ControlScreen, TheSensorListHasTheLookOfEveryList)
     fieldFont.setPixelSize(18);
     fieldFont.setWeight(QFont::Medium);
     const QImage rows = view->viewport()->grab().toImage();
-    int checked = 0;
-    for (int r = 0; r < field->count(); ++r) {
+    const QList<int> shown = shownRows(field);
+    for (int r : shown) {
         const QRect row = view->visualRect(field->model()->index(r, 0));
-        if (!view->viewport()->rect().contains(row))
-            continue;
-        ++checked;
         const QString name = field->itemText(r).trimmed();
         SCOPED_TRACE(name.toStdString());
         // Clear of the card's edge, as the field's value is of the field's.
@@ -1224,7 +1219,7 @@ TEST_F(ControlScreen, TheSensorListHasTheLookOfEveryList)
         EXPECT_NEAR(ink.width(), expected.width(), 4) << "the entry's text size";
         EXPECT_NEAR(ink.height(), expected.height(), 2) << "the entry's text size";
     }
-    EXPECT_GT(checked, 3);
+    EXPECT_GT(shown.size(), 3);
     // The entry that has the keyboard as the list opens is lit, if at all,
     // across its whole row (the style frames the text's box only).
     const QRect first = view->visualRect(field->model()->index(0, 0));

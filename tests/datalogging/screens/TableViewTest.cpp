@@ -36,9 +36,10 @@ namespace {
 
 class TableViewTest : public ScreensFixture {
 protected:
-    GridBox &tablePage(int rows = 5)
+    // The table view of `rows` samples of the sensors `ids`, at one a second.
+    GridBox &tablePage(int rows = 5, const QList<qint64> &ids = {54})
     {
-        baseData({54});
+        baseData(ids);
         device->setOnlineRate(CommonFunctions::getRate(QStringLiteral("02")));
         samples(rows);
         dataLogging->setActiveFunction(QStringLiteral("Table"));
@@ -86,13 +87,7 @@ TEST_F(TableViewTest, DoubleClickEditsAValueWhileIdle)
 TEST_F(TableViewTest, HebrewHeadersIsolateTheirUnits)
 {
     landing->setLanguage(QStringLiteral("he"));
-    baseData({30});
-    device->setOnlineRate(CommonFunctions::getRate(QStringLiteral("02")));
-    samples(3);
-    dataLogging->setActiveFunction(QStringLiteral("Table"));
-    openPage();
-    auto *box = page->findChild<GridBox *>(QStringLiteral("GridBox"));
-    ASSERT_TRUE(box);
+    GridBox *box = &tablePage(3, {30});
     const auto shown = [](const QString &name, const QString &unit) {
         return UnitText::kRightToLeftIsolate + name + " (" + UnitText::kFirstStrongIsolate + unit
                + UnitText::kPopDirectionalIsolate + ")" + UnitText::kPopDirectionalIsolate;
@@ -143,13 +138,7 @@ TEST_F(TableViewTest, ANegativeValueKeepsItsMinusAtTheLeftRightToLeft)
 TEST_F(TableViewTest, HebrewNamesAndUnitsReadNameFirstOnEveryView)
 {
     landing->setLanguage(QStringLiteral("he"));
-    baseData({30});
-    device->setOnlineRate(CommonFunctions::getRate(QStringLiteral("02")));
-    samples(3);
-    dataLogging->setActiveFunction(QStringLiteral("Table"));
-    openPage();
-    auto *box = page->findChild<GridBox *>(QStringLiteral("GridBox"));
-    ASSERT_TRUE(box);
+    GridBox *box = &tablePage(3, {30});
     QHeaderView *header = box->table()->horizontalHeader();
     const QImage headers = header->viewport()->grab().toImage();
     QFont headerFont = header->font();
@@ -214,13 +203,7 @@ TEST_F(TableViewTest, ArabicElapsedTimeReadsApartFromClockTime)
 // on two lines or smaller, never cut short with an ellipsis.
 TEST_F(TableViewTest, NarrowColumnsShowTheirWholeHeaders)
 {
-    baseData({30, 51, 54, 21, 84, 83, 82, 64, 33, 20});
-    device->setOnlineRate(CommonFunctions::getRate(QStringLiteral("02")));
-    samples(3);
-    dataLogging->setActiveFunction(QStringLiteral("Table"));
-    openPage();
-    auto *box = page->findChild<GridBox *>(QStringLiteral("GridBox"));
-    ASSERT_TRUE(box);
+    GridBox *box = &tablePage(3, {30, 51, 54, 21, 84, 83, 82, 64, 33, 20});
     QHeaderView *header = box->table()->horizontalHeader();
     QAbstractItemModel *model = box->table()->model();
     const auto runs = TextRecorder::textsOf(header);
@@ -242,13 +225,7 @@ TEST_F(TableViewTest, NarrowColumnsShowTheirWholeHeaders)
 // header row, at the size the headers have in wide columns.
 TEST_F(TableViewTest, NarrowColumnsDrawEveryHeaderAlikeAndWhole)
 {
-    baseData({30, 51, 54, 21, 84, 83, 82, 64, 33, 20, 24});
-    device->setOnlineRate(CommonFunctions::getRate(QStringLiteral("02")));
-    samples(3);
-    dataLogging->setActiveFunction(QStringLiteral("Table"));
-    openPage();
-    auto *box = page->findChild<GridBox *>(QStringLiteral("GridBox"));
-    ASSERT_TRUE(box);
+    GridBox *box = &tablePage(3, {30, 51, 54, 21, 84, 83, 82, 64, 33, 20, 24});
     QHeaderView *header = box->table()->horizontalHeader();
     QAbstractItemModel *model = box->table()->model();
     ASSERT_EQ(model->columnCount(), 12);
