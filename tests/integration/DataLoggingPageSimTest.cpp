@@ -323,6 +323,18 @@ protected:
         ASSERT_NO_FATAL_FAILURE(chooseView(page, QStringLiteral("Line")));
     }
 
+    // Connected by the header, the page opened, sensors 54 and 21 set up at
+    // ten a second for 1000 samples and recording, 20 samples or more in.
+    void recordLiveRun(DataLoggingPage *&page)
+    {
+        ASSERT_TRUE(connectByUsb());
+        page = openPage();
+        ASSERT_NE(page, nullptr);
+        ASSERT_NO_FATAL_FAILURE(setUpByClicks(page, {54, 21}, QStringLiteral("03"), QStringLiteral("1000")));
+        ASSERT_NO_FATAL_FAILURE(recordByClick(page));
+        ASSERT_TRUE(waitUntil([&] { return device->mainMode() == QLatin1String("01") && device->onlineData().size() >= 20; }));
+    }
+
     void expectSame(const Shown &now, const Shown &before, const char *when)
     {
         EXPECT_EQ(now.columns, before.columns) << when;
@@ -627,12 +639,8 @@ TEST_F(DataLoggingReplugSim, ADeviceFoundRecordingLeavesTheDownloadedExperimentW
 // with the sample numbers the device gives; stopped, it saves and opens whole.
 TEST_F(DataLoggingReplugSim, ALiveRunCutOffWhileTheDeviceRecordsGoesOnAfterItsKeptRows)
 {
-    ASSERT_TRUE(connectByUsb());
-    DataLoggingPage *page = openPage();
-    ASSERT_NE(page, nullptr);
-    ASSERT_NO_FATAL_FAILURE(setUpByClicks(page, {54, 21}, QStringLiteral("03"), QStringLiteral("1000")));
-    ASSERT_NO_FATAL_FAILURE(recordByClick(page));
-    ASSERT_TRUE(waitUntil([&] { return device->mainMode() == QLatin1String("01") && device->onlineData().size() >= 20; }));
+    DataLoggingPage *page = nullptr;
+    ASSERT_NO_FATAL_FAILURE(recordLiveRun(page));
     const QString title = dataLogging->loggingChartTitle();
 
     ASSERT_TRUE(pullCable());
@@ -678,12 +686,8 @@ TEST_F(DataLoggingReplugSim, ALiveRunCutOffWhileTheDeviceRecordsGoesOnAfterItsKe
 // line is drawn across the 8.8 s in which the device measured nothing.
 TEST_F(DataLoggingReplugSim, ALiveRunCutOffAndGoingOnShowsItsNewestSampleAndNoLineAcrossTheGap)
 {
-    ASSERT_TRUE(connectByUsb());
-    DataLoggingPage *page = openPage();
-    ASSERT_NE(page, nullptr);
-    ASSERT_NO_FATAL_FAILURE(setUpByClicks(page, {54, 21}, QStringLiteral("03"), QStringLiteral("1000")));
-    ASSERT_NO_FATAL_FAILURE(recordByClick(page));
-    ASSERT_TRUE(waitUntil([&] { return device->mainMode() == QLatin1String("01") && device->onlineData().size() >= 20; }));
+    DataLoggingPage *page = nullptr;
+    ASSERT_NO_FATAL_FAILURE(recordLiveRun(page));
     ASSERT_TRUE(pullCable());
     const qsizetype kept = device->onlineData().size();
     const qint64 last = device->onlineData().last().sampleNumber;

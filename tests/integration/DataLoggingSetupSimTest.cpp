@@ -36,6 +36,20 @@ protected:
     void composed() override { dataLogging = &Registry::get<DataLoggingController>(); }
     QStringList simulatorOptions() const override { return {"--sensors", "30,51,54"}; }
 
+    // Stops a run still recording by the sub-toolbar's Stop, and waits for
+    // the device to be idle.
+    void stopByClick(SplineBox *box)
+    {
+        QWidget *stop = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            stop = box->subToolbar()->stopButton();
+            return (stop && stop->isVisible() && stop->isEnabled()) || device->mainMode() == "00";
+        }));
+        if (device->mainMode() == "01")
+            click(stop);
+        ASSERT_TRUE(waitUntil([&] { return device->mainMode() == "00"; }));
+    }
+
     DataLoggingController *dataLogging = nullptr;
 };
 
@@ -157,14 +171,7 @@ TEST_F(MicrophoneSetupSim, TheFirstChoiceLeavesASensorWithoutATileOutOfTheRecord
             ids.append(row.data.at(k).ID.value_or(-1));
         EXPECT_EQ(ids, (QList<qint64>{30, 54})) << row.sampleNumber;
     }
-    QWidget *stop = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        stop = box->subToolbar()->stopButton();
-        return (stop && stop->isVisible() && stop->isEnabled()) || device->mainMode() == "00";
-    }));
-    if (device->mainMode() == "01")
-        click(stop);
-    ASSERT_TRUE(waitUntil([&] { return device->mainMode() == "00"; }));
+    ASSERT_NO_FATAL_FAILURE(stopByClick(box));
 }
 
 // A device set up at 1000 samples a second, a rate the dialog's list does not
@@ -225,16 +232,7 @@ TEST_F(DataLoggingSetupSim, RecordAsksForARateTheDialogDoesNotShowAndRecordsTheC
     EXPECT_EQ(page->setupDialog(), nullptr);
     ASSERT_TRUE(waitUntil([&] { return device->onlineData().size() >= 3; }));
     EXPECT_EQ(device->onlineRate().code, "02");
-    if (device->mainMode() == "01") {
-        QWidget *stop = nullptr;
-        ASSERT_TRUE(waitUntil([&] {
-            stop = box->subToolbar()->stopButton();
-            return (stop && stop->isVisible() && stop->isEnabled()) || device->mainMode() == "00";
-        }));
-        if (device->mainMode() == "01")
-            click(stop);
-    }
-    ASSERT_TRUE(waitUntil([&] { return device->mainMode() == "00"; }));
+    ASSERT_NO_FATAL_FAILURE(stopByClick(box));
 }
 
 } // namespace

@@ -52,6 +52,16 @@ protected:
     }
     SplineChart &chart() { return *box().chart(); }
 
+    // A view ("Line", "Bars", "Table") chosen from the toolbar's view menu, as a user does.
+    void show(const char *view)
+    {
+        click(visibleNamed(page.get(), QStringLiteral("ToolbarView")).value(0));
+        settle();
+        click(visibleNamed(nullptr, QStringLiteral("Display") + QLatin1String(view)).value(0));
+        settle();
+        settle();
+    }
+
     // A press on the chart at a data point of the line-active series.
     QPoint pixelOf(double x, double y)
     {
@@ -143,14 +153,6 @@ TEST_F(SplineChartTest, TheThreeViewsShareOneSubToolbarAndTheirTextSizes)
     samples(5);
     box();
     settle();
-    // Each view chosen from the view menu, as a user does.
-    auto show = [&](const char *view) {
-        click(visibleNamed(page.get(), QStringLiteral("ToolbarView")).value(0));
-        settle();
-        click(visibleNamed(nullptr, QStringLiteral("Display") + QLatin1String(view)).value(0));
-        settle();
-        settle();
-    };
     struct Look {
         QSize setup, record, setupIcon, recordIcon;
     };
@@ -857,13 +859,6 @@ TEST_F(SplineChartTest, TheThreeViewsShareOnePlaceForThePanelAndTheToolbar)
     samples(5);
     box();
     settle();
-    auto show = [&](const char *view) {
-        click(visibleNamed(page.get(), QStringLiteral("ToolbarView")).value(0));
-        settle();
-        click(visibleNamed(nullptr, QStringLiteral("Display") + QLatin1String(view)).value(0));
-        settle();
-        settle();
-    };
     struct Places {
         QRect panel, toolbar, setup, record, title, plotArea;
     };
@@ -940,13 +935,6 @@ TEST_F(SplineChartTest, SetupAndRecordKeepOnePlaceWhicheverSensorTheButtonBefore
         if (!bar || !bar->recordButton())
             return Buttons{};
         return Buttons{placeInWindow(bar->setupButton()), placeInWindow(bar->recordButton())};
-    };
-    auto show = [&](const char *view) {
-        click(visibleNamed(page.get(), QStringLiteral("ToolbarView")).value(0));
-        settle();
-        click(visibleNamed(nullptr, QStringLiteral("Display") + QLatin1String(view)).value(0));
-        settle();
-        settle();
     };
     const QString longName = Sensors::getSensorDisplayName(30), shortName = Sensors::getSensorDisplayName(54);
     ASSERT_GT(longName.size(), shortName.size() + 5);
