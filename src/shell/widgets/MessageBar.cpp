@@ -85,6 +85,11 @@ QList<QRect> MessageBar::controlRects(const QWidget *page, const QWidget *except
     return rects;
 }
 
+bool MessageBar::coversAny(const QList<QRect> &controls, const QRect &place)
+{
+    return std::any_of(controls.begin(), controls.end(), [&place](const QRect &c) { return c.intersects(place); });
+}
+
 QRect MessageBar::widestGap(const QList<QRect> &controls, const QRect &band)
 {
     QList<std::pair<int, int>> taken; // the spans of the controls that reach into the band
@@ -121,9 +126,7 @@ void MessageBar::place()
     QRect spot((page->width() - size.width()) / 2, page->height() - kBottom - h, size.width(), h);
     if (m_freeArea) {
         const QList<QRect> controls = controlRects(page);
-        const auto covers = [&controls](const QRect &r) {
-            return std::any_of(controls.begin(), controls.end(), [&r](const QRect &c) { return c.intersects(r); });
-        };
+        const auto covers = [&controls](const QRect &r) { return coversAny(controls, r); };
         const QRect area = m_freeArea();
         if (covers(spot) && area.width() >= size.width() && area.height() >= h) {
             const QRect free(area.left() + (area.width() - size.width()) / 2, area.top() + (area.height() - h) / 2,

@@ -37,6 +37,8 @@ public:
     // sliders, fields, lists and editors, and areas that show the pointing
     // hand; those of `except` and its children left out.
     static QList<QRect> controlRects(const QWidget *page, const QWidget *except = nullptr);
+    // Whether `place` reaches into any of `controls`.
+    static bool coversAny(const QList<QRect> &controls, const QRect &place);
     // The widest part of `band` that none of `controls` reaches into, the
     // band's whole height.
     static QRect widestGap(const QList<QRect> &controls, const QRect &band);

@@ -139,9 +139,7 @@ void NoticeBar::place(bool animate)
     // the stretch is narrower than the notice, the notice takes its width and
     // its text wraps, as long as the taller notice still covers no control.
     const QList<QRect> controls = MessageBar::controlRects(root, this);
-    const auto covers = [&controls](const QRect &r) {
-        return std::any_of(controls.begin(), controls.end(), [&r](const QRect &c) { return c.intersects(r); });
-    };
+    const auto covers = [&controls](const QRect &r) { return MessageBar::coversAny(controls, r); };
     QRect place(QPoint((root->width() - width) / 2, notice.topMargin), sizeAt(width));
     if (covers(place)) {
         const QRect gap = MessageBar::widestGap(controls, QRect(0, place.top(), root->width(), place.height()));
