@@ -53,7 +53,6 @@ bool RequestQueue::resend(Request request) { return writeNow(std::move(request))
 bool RequestQueue::writeNow(Request request)
 {
     m_awaitedText = request.text;
-    m_awaitedIsAscii = request.isAscii;
     bool armed = false;
     const bool written = Helpers::writeAwaitingReply(request, armed);
     // Every wait for the reply counts from here.
@@ -104,6 +103,8 @@ bool RequestQueue::awaits(const QString &text) const
     return m_device.needGetResponse() && m_awaitedText.compare(text, Qt::CaseInsensitive) == 0;
 }
 
+QString RequestQueue::awaitedText() const { return m_device.needGetResponse() ? m_awaitedText : QString(); }
+
 void RequestQueue::waitEnded()
 {
     if (m_pending.isEmpty() || m_turn != Scheduler::kNoTimer)
@@ -125,7 +126,6 @@ void RequestQueue::clear()
         m_turn = Scheduler::kNoTimer;
     }
     m_awaitedText.clear();
-    m_awaitedIsAscii = false;
     // Follow-ups of the old wait find it gone.
     m_token = std::make_shared<const int>(0);
     const QList<Request> dropped = std::exchange(m_pending, {});

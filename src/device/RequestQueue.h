@@ -78,6 +78,8 @@ public:
     bool holds(const QString &prefix) const;
     // `text` is the request whose reply is awaited now.
     bool awaits(const QString &text) const;
+    // The request whose reply is awaited now; empty when none is.
+    QString awaitedText() const;
     // Valid until the next clear(): a follow-up of the resend machinery that
     // runs later checks it, so that it never acts on another connection.
     std::weak_ptr<const int> waitToken() const { return m_token; }
@@ -91,9 +93,8 @@ private:
 
     DeviceController &m_device;
     QList<Request> m_pending;
-    // The last written: its text and kind.
+    // The last written.
     QString m_awaitedText;
-    bool m_awaitedIsAscii = false;
     Scheduler::TimerId m_turn = Scheduler::kNoTimer;
     std::shared_ptr<const int> m_token = std::make_shared<const int>(0);
 };

@@ -45,37 +45,24 @@ bool onCodingPage()
     return navigation && navigation->currentRoute() == Route::kCoding;
 }
 
-bool isDownloadPacketRequest(const QString &text)
-{
-    return text.startsWith(QLatin1String("471446"), Qt::CaseInsensitive) ||
-           text.startsWith(QLatin1String("471447"), Qt::CaseInsensitive);
-}
-
-bool isAnimationPacketRequest(const QString &text)
-{
-    return text.startsWith(QLatin1String("471472"), Qt::CaseInsensitive) ||
-           text.startsWith(QLatin1String("471473"), Qt::CaseInsensitive) ||
-           text.startsWith(QLatin1String("471474"), Qt::CaseInsensitive);
-}
-
 void resend(DeviceController &device, QString &kept)
 {
     const bool ble = device.connectionType() == ConnectionType::kBle;
     auto *art = ArtHooks::find();
     // Only the animation's own packet requests: a request of another kind that
     // waited its turn behind one is resent as itself.
-    if (art && art->isOnDownloadingSingle() && isAnimationPacketRequest(kept)) {
+    if (art && art->isOnDownloadingSingle() && ResponseTimer::isAnimationPacketRequest(kept)) {
         clearReceiveBuffer();
         kept = Command::frame(Command::RESEND_NEXT_PKG_ANIMATION_FROM_VELMORA);
         qCInfo(lcResend).noquote() << "RESEND_NEXT_PKG_ANIMATION_FROM_VELMORA: " + kept;
         Helpers::sendThroughTransport(kept);
-    } else if (kept.startsWith(QLatin1String("471477"), Qt::CaseInsensitive)) {
+    } else if (ResponseTimer::isThumbnailRequest(kept)) {
         clearReceiveBuffer();
         Helpers::writeValue(DeviceController::to().thumbnailCommand, Helpers::kThumbnailResponseTimerMs, false, false);
     } else if (kept.startsWith(QLatin1String("471471"), Qt::CaseInsensitive)) {
         clearReceiveBuffer();
         Helpers::sendThroughTransport(kept);
-    } else if (isDownloadPacketRequest(kept)) {
+    } else if (ResponseTimer::isDownloadPacketRequest(kept)) {
         clearReceiveBuffer();
         Helpers::sendThroughTransport(Command::frame(Command::DOWNLOADING_PREVIOUS_PACKET));
     } else if (kept.startsWith(QLatin1String("471435"), Qt::CaseInsensitive) || onCodingPage()) {
@@ -88,18 +75,25 @@ void resend(DeviceController &device, QString &kept)
 void giveUp(DeviceController &device, const QString &kept)
 {
     qCInfo(lcResend).noquote() << "no reply after" << ResponseTimer::kMaxResends << "resends of" << kept;
-    if (isDownloadPacketRequest(kept)) {
+    if (ResponseTimer::isDownloadPacketRequest(kept)) {
         QPointer<DeviceController> guard(&device);
         // A link loss or a new connection in between ends this wait too.
         const std::weak_ptr<const int> token = device.requestQueue().waitToken();
         Registry::get<Scheduler>().after(ResponseTimer::kLastPacketRequestDelayMs, [guard, token] {
             if (!guard || token.expired())
                 return;
+            const QString again = Command::frame(Command::DOWNLOADING_PREVIOUS_PACKET);
+            if (guard->needGetResponse() || guard->requestQueue().pendingCount() > 0) {
+                // Another request went out (or waits) since the give-up: the
+                // packet is asked for in its turn, never in that request's place.
+                Helpers::writeValue(again, ResponseTimer::kPacketPeriodMs);
+                return;
+            }
             clearReceiveBuffer();
             // The last request: any reply clears the wait and the download goes
             // on; none, and the download ends instead of waiting for good.
             guard->setNeedGetResponse(true);
-            Helpers::sendThroughTransport(Command::frame(Command::DOWNLOADING_PREVIOUS_PACKET));
+            Helpers::sendThroughTransport(again);
             Registry::get<Scheduler>().after(ResponseTimer::kPacketPeriodMs, [guard, token] {
                 if (!guard || token.expired() || !guard->needGetResponse() ||
                     guard->responseTimer() != Scheduler::kNoTimer)
@@ -131,6 +125,24 @@ void giveUp(DeviceController &device, const QString &kept)
 }
 
 } // namespace
+
+bool ResponseTimer::isDownloadPacketRequest(const QString &text)
+{
+    return text.startsWith(Command::prefix(Command::DOWNLOADING_NEXT_PACKET), Qt::CaseInsensitive) ||
+           text.startsWith(Command::prefix(Command::DOWNLOADING_PREVIOUS_PACKET), Qt::CaseInsensitive);
+}
+
+bool ResponseTimer::isAnimationPacketRequest(const QString &text)
+{
+    return text.startsWith(Command::prefix(Command::READ_ANIMATION_FROM_VELMORA), Qt::CaseInsensitive) ||
+           text.startsWith(Command::prefix(Command::SEND_NEXT_PKG_ANIMATION_FROM_VELMORA), Qt::CaseInsensitive) ||
+           text.startsWith(Command::prefix(Command::RESEND_NEXT_PKG_ANIMATION_FROM_VELMORA), Qt::CaseInsensitive);
+}
+
+bool ResponseTimer::isThumbnailRequest(const QString &text)
+{
+    return text.startsWith(Command::prefix(Command::READ_ANIMATION_THUMBNAILS), Qt::CaseInsensitive);
+}
 
 Scheduler::TimerId ResponseTimer::start(DeviceController &device, const QString &text, int periodMs)
 {

@@ -24,6 +24,12 @@ public:
     // shell is stopped.
     static constexpr int kPythonEnterAttempts = 2;
 
+    // The kinds of request whose unanswered or damaged reply is asked for
+    // with another request than the command itself.
+    static bool isDownloadPacketRequest(const QString &text);
+    static bool isAnimationPacketRequest(const QString &text);
+    static bool isThumbnailRequest(const QString &text);
+
     // Starts the periodic timer for `text`; DeviceController keeps its id.
     static Scheduler::TimerId start(DeviceController &device, const QString &text, int periodMs);
 };

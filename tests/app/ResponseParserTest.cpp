@@ -1,6 +1,7 @@
 #include "app/AppFixture.h"
 
 #include "core/Hex.h"
+#include "device/ResponseTimer.h"
 
 using namespace brenlow;
 using namespace brenlow::test;
@@ -47,27 +48,58 @@ TEST_F(ReplyDispatch, ChunkSequences)
     }
 }
 
-TEST_F(ReplyDispatch, BadChecksumsAskAgainWhereTheStreamNeedsIt)
+// A damaged packet or thumbnail is asked for again when it answers the awaited
+// request; arriving late, while a user's request is awaited (its own request
+// gave up), it is a stray reply: nothing is written, and the awaited request
+// keeps its wait and its resend count.
+TEST_F(ReplyDispatch, BadChecksumsAskAgainOnlyForTheAwaitedRequest)
 {
-    connectUsb();
     auto corrupt = [](QString f) {
         f[f.size() - 1] = f.back() == '0' ? '1' : '0';
         return f;
     };
-    feed(corrupt(StatusFields().frame()));
-    EXPECT_TRUE(usb.frames.isEmpty()) << "a bad status is simply lost";
+    const QString thumbnail = *SenderParser::withChecksum("47147705");
+    struct Case {
+        const char *label;
+        QString request;
+        QString damaged;
+        QString askedAgain;
+    };
+    const QList<Case> cases = {
+        {"download packet", frame(Command::DOWNLOADING_NEXT_PACKET), corrupt(reply("54" + QString(1526, '0'))),
+         "4714475e"},
+        {"animation packet", frame(Command::SEND_NEXT_PKG_ANIMATION_FROM_VELMORA),
+         corrupt(reply("72" + QString(264, '0'))), frame(Command::RESEND_NEXT_PKG_ANIMATION_FROM_VELMORA)},
+        {"thumbnail", thumbnail, corrupt(reply("77" + QString(2168, '0'))), thumbnail},
+    };
+    const QString status = frame(Command::GET_STATUS);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        SetUp();
+        connectUsb();
+        art->setCurrentDownloadIndex("05");
+        feed(corrupt(StatusFields().frame()));
+        EXPECT_TRUE(usb.frames.isEmpty()) << "a bad status is simply lost";
 
-    feed(corrupt(reply("54" + QString(1526, '0'))));
-    EXPECT_EQ(usb.frames.value(0), frame(Command::DOWNLOADING_PREVIOUS_PACKET));
-    EXPECT_EQ(usb.frames.value(0), "4714475e");
+        ASSERT_TRUE(Helpers::writeValue(c.request, ResponseTimer::kPacketPeriodMs));
+        usb.frames.clear();
+        feed(c.damaged);
+        EXPECT_EQ(usb.frames, QStringList{c.askedAgain});
+        EXPECT_TRUE(device->requestQueue().awaits(c.askedAgain));
 
-    feed(corrupt(reply("72" + QString(264, '0'))));
-    EXPECT_EQ(usb.frames.value(1), frame(Command::RESEND_NEXT_PKG_ANIMATION_FROM_VELMORA));
-
-    art->setCurrentDownloadIndex("05");
-    feed(corrupt(reply("77" + QString(2168, '0'))));
-    EXPECT_EQ(usb.frames.value(2), *SenderParser::withChecksum("47147705"));
-    EXPECT_EQ(DeviceController::to().thumbnailCommand, usb.frames.value(2));
+        SetUp();
+        connectUsb();
+        art->setCurrentDownloadIndex("05");
+        ASSERT_TRUE(Helpers::writeValue(status));
+        scheduler->advance(ResponseTimer::kDefaultPeriodMs);
+        usb.frames.clear();
+        feed(c.damaged);
+        EXPECT_TRUE(usb.frames.isEmpty());
+        EXPECT_TRUE(device->requestQueue().awaits(status));
+        EXPECT_EQ(device->tryResponseCounter(), 1);
+        scheduler->advance(ResponseTimer::kDefaultPeriodMs);
+        EXPECT_EQ(usb.frames, QStringList{status}) << "its resends go on";
+    }
 }
 
 TEST_F(ReplyDispatch, EchoesOfTheControlRulesWakeTheUpload)

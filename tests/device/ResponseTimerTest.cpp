@@ -72,6 +72,30 @@ TEST_F(ResponseTimerTimeline, DownloadPacketRecovery)
     EXPECT_EQ(usb.frames.last(), frame(Command::DOWNLOADING_PREVIOUS_PACKET));
 }
 
+// A request given while a download packet is awaited goes out when the
+// packet's request gives up; the packet's follow-up 900 ms later then neither
+// takes that request's place nor its resends, and is asked for in its turn.
+TEST_F(ResponseTimerTimeline, TheFollowUpOfAGivenUpPacketWaitsForTheRequestAfterIt)
+{
+    connectUsb();
+    const QString previous = frame(Command::DOWNLOADING_PREVIOUS_PACKET);
+    const QString status = frame(Command::GET_STATUS);
+    Helpers::writeValue(frame(Command::DOWNLOADING_NEXT_PACKET), ResponseTimer::kPacketPeriodMs);
+    Helpers::writeValue(status);
+    usb.frames.clear();
+    scheduler->advance((ResponseTimer::kMaxResends + 1) * ResponseTimer::kPacketPeriodMs);
+    EXPECT_EQ(usb.frames, QStringList(5, previous) + QStringList{status}) << "the status goes at the give-up";
+
+    usb.frames.clear();
+    const int statusGivenUp = (ResponseTimer::kMaxResends + 1) * ResponseTimer::kDefaultPeriodMs;
+    scheduler->advance(statusGivenUp - 1);
+    EXPECT_EQ(usb.frames, QStringList(5, status)) << "no packet request inside the status's wait";
+    EXPECT_TRUE(device->requestQueue().awaits(status));
+    scheduler->advance(1);
+    EXPECT_EQ(usb.frames.value(5), previous) << "the packet in its turn";
+    EXPECT_TRUE(device->requestQueue().awaits(previous));
+}
+
 TEST_F(ResponseTimerTimeline, ThumbnailRequestsAreRepeatedFromTheKeptCommand)
 {
     connectUsb();

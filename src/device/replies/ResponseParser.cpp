@@ -10,6 +10,7 @@
 #include "device/AnimationMemoryHelpers.h"
 #include "device/DeviceController.h"
 #include "device/DeviceLink.h"
+#include "device/ResponseTimer.h"
 #include "device/SendPath.h"
 #include "device/hooks/ArtHooks.h"
 #include "device/hooks/CodingHooks.h"
@@ -184,15 +185,24 @@ QCoro::Task<> ResponseParser::checkIfMessageReady()
 
 void ResponseParser::recoverCorruptFrame(const FrameCutter::Cut &cut)
 {
-    // The damaged frame is the awaited reply: the request for it again takes
-    // the wait's place at once instead of waiting its turn behind it.
-    if (cut.opcode == QLatin1String("54")) {
-        Helpers::askAgain(Command::frame(Command::DOWNLOADING_PREVIOUS_PACKET), 1000);
-    } else if (cut.opcode == QLatin1String("72")) {
-        Helpers::askAgain(Command::frame(Command::RESEND_NEXT_PKG_ANIMATION_FROM_VELMORA), 1000);
-    } else if (cut.opcode == QLatin1String("77")) {
-        if (auto *art = ArtHooks::find())
-            Helpers::readAnimationThumbnailsFromDevice(art->currentDownloadIndex(), true);
+    // A damaged frame that answers the awaited request: the request for it
+    // again takes the wait's place at once instead of waiting its turn behind
+    // it. Any other (a late reply to a request that gave up) is a stray reply
+    // and is dropped: asked for again, it would take the awaited request's
+    // place and reset its resends.
+    auto *device = Registry::find<DeviceController>();
+    const QString awaited = device ? device->requestQueue().awaitedText() : QString();
+    auto *art = ArtHooks::find();
+    if (cut.opcode == QLatin1String("54") && ResponseTimer::isDownloadPacketRequest(awaited)) {
+        Helpers::askAgain(Command::frame(Command::DOWNLOADING_PREVIOUS_PACKET), ResponseTimer::kPacketPeriodMs);
+    } else if (cut.opcode == QLatin1String("72") && ResponseTimer::isAnimationPacketRequest(awaited)) {
+        Helpers::askAgain(Command::frame(Command::RESEND_NEXT_PKG_ANIMATION_FROM_VELMORA),
+                          ResponseTimer::kPacketPeriodMs);
+    } else if (cut.opcode == QLatin1String("77") && art && ResponseTimer::isThumbnailRequest(awaited)) {
+        Helpers::readAnimationThumbnailsFromDevice(art->currentDownloadIndex(), true);
+    } else if (cut.opcode == QLatin1String("54") || cut.opcode == QLatin1String("72") ||
+               cut.opcode == QLatin1String("77")) {
+        qCInfo(lcReplies).noquote() << "damaged" << cut.opcode << "reply dropped; awaited:" << awaited;
     }
 }
 
