@@ -182,7 +182,7 @@ void sendCommand(const QString &frame) { Helpers::writeValue(frame); }
 void sendRuleFrame(const QString &frame)
 {
     Helpers::writeInTurn({frame, Helpers::kDefaultResponseTimerMs, false,
-                          ControlController::to().uploadWait.deadlineFromWrite()});
+                          ControlController::to().uploadWait.fromWrite()});
 }
 
 // The response timer resends an unanswered command and then gives up; the
@@ -340,9 +340,9 @@ QCoro::Task<> ControlView::writeSensorsConditions()
     }
     const QString frame = *SenderParser::withChecksum(Command::prefix(Command::WRITE_SENSORS_CONDITIONS) + *payload);
     control.pendingConditionsEcho.expect(*payload);
-    // Listening before the send: the echo cannot come before the wait; its
-    // deadline counts from the write. Only the device's own 0x66 reply ends it;
-    // an echo that differs ends the upload quietly.
+    // Listening and the deadline start when the frame is written (an echo
+    // before that answers an earlier frame). Only the device's own 0x66 reply
+    // ends it; an echo that differs ends the upload quietly.
     control.uploadWait.begin(
         control.pendingConditionsEcho, kEchoTimeoutMs,
         [] {

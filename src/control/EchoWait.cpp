@@ -18,19 +18,24 @@ void EchoWait::begin(PendingEcho &echo, int timeoutMs, std::function<void()> onE
     cancel();
     m_event = &echo.echoed;
     m_timeoutMs = timeoutMs;
+    m_onEcho = std::move(onEcho);
     m_onTimeout = std::move(onTimeout);
-    m_subscription = echo.echoed.subscribe([this, onEcho = std::move(onEcho)](const EventArgs &) {
-        cancel();
-        onEcho();
-    });
 }
 
-std::function<void(bool)> EchoWait::deadlineFromWrite()
+std::function<void(bool)> EchoWait::fromWrite()
 {
     std::weak_ptr<int> alive = m_alive;
-    return [this, alive, generation = m_generation](bool) {
+    return [this, alive, generation = m_generation](bool written) {
         if (alive.expired() || generation != m_generation || !m_event || m_deadline != Scheduler::kNoTimer)
             return;
+        if (written) {
+            m_subscription = m_event->subscribe([this](const EventArgs &) {
+                const auto onEcho = std::move(m_onEcho);
+                cancel();
+                if (onEcho)
+                    onEcho();
+            });
+        }
         armDeadline();
     };
 }
@@ -56,6 +61,7 @@ void EchoWait::cancel()
         m_event->remove(m_subscription);
     m_event = nullptr;
     m_subscription = {};
+    m_onEcho = nullptr;
     m_onTimeout = nullptr;
     if (m_deadline != Scheduler::kNoTimer) {
         if (auto *scheduler = Registry::find<Scheduler>())

@@ -45,13 +45,14 @@ public:
 };
 
 // One wait of the rule upload for the echo of what it sent: a subscription of
-// its own on the echo and a deadline. It listens from begin() (an echo can
-// never come before the wait), while its deadline counts from the moment the
-// request goes out (the callback of deadlineFromWrite(), given to the request):
-// a request that waited its turn behind another has its whole time. It ends at
-// the first echo (onEcho), at the deadline (onTimeout) or when cancelled, and
-// then removes its own subscription and timer only. Beginning a wait ends the
-// one before.
+// its own on the echo and a deadline, both from the moment its request goes
+// out (the callback of fromWrite(), given to the request). Only an echo
+// that comes after its own frame was written counts: a request that waited its
+// turn behind another has its whole time, and the echo of an earlier upload's
+// frame, written while this one waited, is not taken for its own. It ends at
+// the first such echo (onEcho), at the deadline (onTimeout) or when
+// cancelled, and then removes its own subscription and timer only. Beginning a
+// wait ends the one before.
 class EchoWait {
 public:
     EchoWait() = default;
@@ -60,10 +61,11 @@ public:
     EchoWait &operator=(const EchoWait &) = delete;
 
     void begin(PendingEcho &echo, int timeoutMs, std::function<void()> onEcho, std::function<void()> onTimeout);
-    // Starts this wait's deadline when called (the request was written, or
-    // will never be: then the deadline tells the user as for a silent device).
-    // Does nothing once this wait has ended or another has begun.
-    std::function<void(bool written)> deadlineFromWrite();
+    // Starts listening for the echo and this wait's deadline when called with
+    // true (the request was written); with false (it never will be) only the
+    // deadline, which tells the user as for a silent device. Does nothing once
+    // this wait has ended or another has begun.
+    std::function<void(bool written)> fromWrite();
     void cancel();
     bool isWaiting() const { return m_event != nullptr; }
 
@@ -71,6 +73,7 @@ private:
     void armDeadline();
 
     Event<> *m_event = nullptr;
+    std::function<void()> m_onEcho;
     Event<>::Subscription m_subscription;
     int m_timeoutMs = 0;
     std::function<void()> m_onTimeout;

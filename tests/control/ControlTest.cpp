@@ -563,6 +563,22 @@ TEST_F(ControlUploadTest, PlayStopPlayBehindALostReplyEndsRunning)
     EXPECT_EQ(messages.last(), "Note: Started");
 }
 
+// Play with one rule behind a lost reply, then Play with an edited rule: the
+// first rule's echo comes while the second still waits its turn and is not
+// taken for its echo; the second rule is written, echoed and started.
+TEST_F(ControlUploadTest, ASecondPlayWithAnEditedRuleRunsAfterTheFirstRulesEcho)
+{
+    stopAndLoseTheStatusThatFollows();
+    ControlView::play();
+    control->setIfItems({ifRow(1, 51, ">", "30")});
+    ControlView::play();
+    scheduler->advance(10000);
+    QStringList rule = takeWritten();
+    rule.removeAll("47141095"); // the lost status request's resends, and the status after the start
+    EXPECT_EQ(rule, (QStringList{"47146609a13300fa68", "47146609a133012c35", "47146708d1a6c2fd", "47146a3b"}));
+    EXPECT_EQ(messages, QStringList{"Note: Started"});
+}
+
 TEST_F(ControlUploadTest, TheTimeReplyIsComparedWithTheTimeEcho)
 {
     // Nothing sets the time echo, so any time reply is a mismatch.
