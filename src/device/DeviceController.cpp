@@ -129,6 +129,7 @@ DeviceRun::Screen DeviceController::screen() const
 void DeviceController::clearForNewConnection()
 {
     m_requestQueue.clear();
+    m_heldRunStatus.stop();
     m_run.linkEnded(m_mainMode, m_snNumber, screen());
     m_run.connectionStarted(screen());
     resetConnectionFields();
@@ -154,6 +155,7 @@ void DeviceController::clearForNewConnection()
 
 void DeviceController::clearDeviceOnConnection()
 {
+    m_heldRunStatus.stop();
     m_run.linkEnded(m_mainMode, m_snNumber, screen());
     resetConnectionFields();
     m_sensorsId.clear();

@@ -10,6 +10,7 @@
 #include "core/Json.h"
 #include "DeviceFileHalf.h"
 #include "DeviceRun.h"
+#include "HeldRunStatus.h"
 #include "RequestQueue.h"
 
 #include <QList>
@@ -123,7 +124,15 @@ public:
     // What becomes of a live sample that arrives now (DeviceRun::sampleFate).
     DeviceRun::SampleFate liveSampleFate() const { return m_run.sampleFate(); }
     // A live sample (its text after the LEN byte) held until its run's fate is known.
-    void holdLiveSample(const QString &text) { m_run.hold(text); }
+    void holdLiveSample(const QString &text)
+    {
+        m_run.hold(text);
+        m_heldRunStatus.sampleHeld();
+    }
+    qsizetype heldSampleCount() const { return m_run.heldCount(); }
+    // The connection's first status never came (HeldRunStatus): the held
+    // samples are dropped, and so are later ones until a status comes.
+    void firstStatusUnanswered() { m_run.statusUnanswered(); }
     // The held samples, once they are the run on screen's and the device's
     // sensors are known (DeviceRun::releaseHeld).
     QStringList releaseHeldSamples() { return m_run.releaseHeld(!m_sensorsId.isEmpty()); }
@@ -271,6 +280,7 @@ private:
     Scheduler::TimerId m_responseTimer = Scheduler::kNoTimer;
     RequestQueue m_requestQueue{*this};
     DeviceRun m_run;
+    HeldRunStatus m_heldRunStatus{*this};
 };
 
 namespace Helpers {

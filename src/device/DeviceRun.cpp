@@ -51,6 +51,13 @@ void DeviceRun::statusTaken(const QString &mode, bool shown)
     }
 }
 
+void DeviceRun::statusUnanswered()
+{
+    m_holding = false;
+    m_held.clear();
+    m_samplesLand = false;
+}
+
 DeviceRun::SampleFate DeviceRun::sampleFate() const
 {
     if (m_holding)

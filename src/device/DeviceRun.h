@@ -58,6 +58,9 @@ public:
     bool awaitsFirstStatus() const { return m_awaitsFirstStatus; }
     // A status's mode was taken, with isShown's answer for it.
     void statusTaken(const QString &mode, bool shown);
+    // The first status never came: the held samples are dropped, and later
+    // ones too until a status is taken (still weighed as the first).
+    void statusUnanswered();
 
     // Whether a live sample joins the rows on screen once nothing is held.
     bool samplesLand() const { return m_samplesLand; }

@@ -7,8 +7,12 @@
 #include "AnimationMemorySubsystem.h"
 #include "ControlRulesSubsystem.h"
 
+#include "RecordingSubsystem.h"
+
+#include "device/HeldRunStatus.h"
 #include "device/SendPath.h"
 #include "protocol/Sensors.h"
+#include "settings/Translations.h"
 
 using namespace brenlow;
 using namespace brenlow::test;
@@ -17,6 +21,21 @@ namespace {
 
 class BleDeviceRoad : public AppBleFixture {
 protected:
+    // A device found recording sensors 30 and 85 of its three, 100 samples a
+    // second, whose next `lostStatuses` status replies are lost.
+    void connectToARecordingDevice(int lostStatuses)
+    {
+        auto &state = central->sim().state();
+        state.sensorIds = {30, 84, 85};
+        state.sensorsMask = 0x5;
+        state.rateCode = 0x05;
+        state.samplesCode = 0x03;
+        central->sim().faults().onlyOpcode = 0x83;
+        central->sim().faults().drop = lostStatuses;
+        connectDevice();
+        central->sim().recording().takeUp(0);
+    }
+
     const SensorData *sensor(qint64 id) const
     {
         for (const SensorData &s : device->sensorsData())
@@ -75,6 +94,40 @@ TEST_F(BleDeviceRoad, ConnectReachesTheReadyStateAndLiveValuesArrive)
     EXPECT_EQ(sensor(84)->value, 500);
     EXPECT_EQ(sensor(85)->value, -110);
     EXPECT_FALSE(device->needGetResponse());
+}
+
+// The reply to the connection's status request is lost, and each sample ends
+// the wait for it: the status is asked for again while the samples are held,
+// and once it comes the run is shown from its first sample, none lost.
+TEST_F(BleDeviceRoad, ADeviceFoundRecordingWhoseFirstStatusIsLostIsShownFromItsFirstSample)
+{
+    connectToARecordingDevice(1);
+    scheduler->advance(6000);
+    ASSERT_EQ(device->mainMode(), "01") << "status requests: " << central->sim().framesReceived(Command::GET_STATUS);
+    EXPECT_EQ(device->onlineSensorsId(), (QList<qint64>{30, 85}));
+    const QList<OnlineData> &rows = device->onlineData();
+    ASSERT_EQ(rows.size(), central->sim().recording().samplesSent());
+    for (int n = 0; n < rows.size(); ++n)
+        ASSERT_EQ(rows[n].sampleNumber, n);
+}
+
+// No status reply ever comes: the requests end, the held samples go, and the
+// data-logging page says that the device could not be read.
+TEST_F(BleDeviceRoad, ADeviceFoundRecordingWhoseStatusNeverComesIsSaidUnreadable)
+{
+    QStringList messages;
+    QObject::connect(&Registry::get<DataLoggingController>(), &DataLoggingController::messageRequested,
+                     [&messages](const QString &text, double) { messages << text; });
+    connectToARecordingDevice(1000000);
+    scheduler->advance(30000);
+    EXPECT_EQ(messages, QStringList{translate("Device_could_not_be_read")});
+    EXPECT_EQ(device->heldSampleCount(), 0);
+    EXPECT_TRUE(device->onlineData().isEmpty());
+    const int asked = central->sim().framesReceived(Command::GET_STATUS);
+    EXPECT_LE(asked, 1 + HeldRunStatus::kMaxAsks);
+    scheduler->advance(30000);
+    EXPECT_EQ(central->sim().framesReceived(Command::GET_STATUS), asked) << "no more requests";
+    EXPECT_EQ(messages.size(), 1);
 }
 
 } // namespace

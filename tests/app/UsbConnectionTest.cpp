@@ -312,6 +312,39 @@ TEST_F(UsbConnectionTest, ADeviceFoundRecordingWithNothingOnScreenIsShownFromIts
     EXPECT_TRUE(device->experimentIsConsistent());
 }
 
+// The same device, 100 samples a second, whose status replies are lost past
+// the connection's own requests: every sample ends a status request's wait, so
+// the status is asked for again for as long as samples are held; when it comes,
+// the run is shown from its first sample, none lost.
+TEST_F(UsbConnectionTest, ADeviceFoundRecordingIsAskedForItsStatusUntilItComes)
+{
+    usb->connect();
+    port->feed(idsReply({30, 51, 84}));
+    const QString statusRequest = writeCall(Command::GET_STATUS);
+    int samples = 0;
+    while (port->calls().count(statusRequest) < 6 && samples < 3000) {
+        port->feed(sampleOfFirstAndThird(samples, 200 + samples, 1000 + samples));
+        ++samples;
+        scheduler->advance(10);
+    }
+    ASSERT_EQ(port->calls().count(statusRequest), 6) << "after " << samples << " samples";
+    EXPECT_TRUE(device->onlineData().isEmpty());
+
+    StatusFields recording;
+    recording.mainMode = QStringLiteral("01");
+    recording.sensorsMask = QStringLiteral("0005");
+    recording.rateCode = QStringLiteral("05");
+    recording.samplesCode = QStringLiteral("03");
+    port->feed(Hex::decode(recording.frame()).value());
+    scheduler->advance(UsbConnection::kReadPollMs);
+    ASSERT_EQ(device->mainMode(), "01");
+    const QList<OnlineData> &rows = device->onlineData();
+    ASSERT_EQ(rows.size(), samples);
+    for (int n = 0; n < rows.size(); ++n)
+        ASSERT_EQ(rows[n].sampleNumber, n);
+    EXPECT_EQ(device->onlineSensorsId(), (QList<qint64>{30, 84}));
+}
+
 // A port that opens but cannot be configured is closed again rather than left
 // open with nothing reading it; the next connect can open it.
 
