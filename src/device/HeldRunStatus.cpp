@@ -14,13 +14,7 @@ Q_LOGGING_CATEGORY(lcHeldRun, "brenlow.device.heldrun")
 
 namespace brenlow {
 
-HeldRunStatus::~HeldRunStatus()
-{
-    if (m_timer == Scheduler::kNoTimer)
-        return;
-    if (auto *scheduler = Registry::find<Scheduler>())
-        scheduler->cancel(m_timer);
-}
+HeldRunStatus::~HeldRunStatus() { stop(); }
 
 void HeldRunStatus::sampleHeld()
 {

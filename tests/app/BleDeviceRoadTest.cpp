@@ -96,12 +96,13 @@ TEST_F(BleDeviceRoad, ConnectReachesTheReadyStateAndLiveValuesArrive)
     EXPECT_FALSE(device->needGetResponse());
 }
 
-// The reply to the connection's status request is lost, and each sample ends
-// the wait for it: the status is asked for again while the samples are held,
-// and once it comes the run is shown from its first sample, none lost.
+// The replies to the connection's status request and to its date and time
+// (a status too) are lost, and each sample ends the wait for them: the status
+// is asked for again while the samples are held, and once it comes the run is
+// shown from its first sample, none lost.
 TEST_F(BleDeviceRoad, ADeviceFoundRecordingWhoseFirstStatusIsLostIsShownFromItsFirstSample)
 {
-    connectToARecordingDevice(1);
+    connectToARecordingDevice(2);
     scheduler->advance(6000);
     ASSERT_EQ(device->mainMode(), "01") << "status requests: " << central->sim().framesReceived(Command::GET_STATUS);
     EXPECT_EQ(device->onlineSensorsId(), (QList<qint64>{30, 85}));

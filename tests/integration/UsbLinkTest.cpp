@@ -214,6 +214,28 @@ TEST_F(UsbLink, ALostStatusReplyIsAskedForAgain)
     EXPECT_EQ(simulator->number(QStringLiteral("count 10")), 2);
 }
 
+// A device found recording, 100 samples a second, whose status replies are
+// lost past the connection's own requests for it: each sample ends a status
+// request's wait, so the status is asked for as long as the samples wait for
+// it; once it comes the run is shown, every sample read since the connection
+// in its order.
+TEST_F(UsbLink, ADeviceFoundRecordingIsShownOnceItsStatusComesThroughLostReplies)
+{
+    simulator = std::make_unique<SimulatedDevice>(QStringList{"--sensors", "30,51,84"});
+    ASSERT_TRUE(simulator->start()) << simulator->error().toStdString();
+    for (const char *command : {"set mask 0005", "set rate 05", "set samples 03", "only 83", "drop 5", "record 0"})
+        ASSERT_EQ(simulator->command(QString::fromLatin1(command)), "ok") << command;
+    usb->connect();
+
+    ASSERT_TRUE(waitUntil([&] { return device->mainMode() == QLatin1String("01") && !device->onlineData().isEmpty(); }))
+        << "status requests: " << simulator->number(QStringLiteral("count 10"));
+    EXPECT_GE(simulator->number(QStringLiteral("count 10")), 6);
+    EXPECT_EQ(device->onlineSensorsId(), (QList<qint64>{30, 84}));
+    const QList<OnlineData> rows = device->onlineData();
+    for (int n = 0; n < rows.size(); ++n)
+        ASSERT_EQ(rows[n].sampleNumber, rows[0].sampleNumber + n) << "row " << n;
+}
+
 TEST_F(UsbLink, LiveValuesArriveConvertedThroughTheCatalogue)
 {
     connectTo({"--sensors", "30,84,85"});
