@@ -28,6 +28,8 @@ std::function<void(bool)> EchoWait::fromWrite()
     return [this, alive, generation = m_generation](bool written) {
         if (alive.expired() || generation != m_generation || !m_event || m_deadline != Scheduler::kNoTimer)
             return;
+        // Told right after the bytes went to the link, before any reply: the
+        // links hand what they receive over from the event loop.
         if (written) {
             m_subscription = m_event->subscribe([this](const EventArgs &) {
                 const auto onEcho = std::move(m_onEcho);
