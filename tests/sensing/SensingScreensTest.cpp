@@ -23,6 +23,7 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QtMath>
@@ -918,6 +919,64 @@ TEST_F(SensingScreens, TheBarChartsSensorListOpensBesideItsChooser)
         expectBeside(what + " resized", popup->panelRect().toRect(), placeInWindow(chooser), root->size(),
                      popup->pointer());
         popup->dismiss();
+        shell->router().pop();
+        settle();
+    }
+    landing->setLanguage("en");
+}
+
+// The bar chart's sensor list marks one entry, the chosen sensor, by its
+// colour: a pointer resting where the list opens shades no entry (the window
+// system reports it as having entered), one moving over an entry shades it.
+TEST_F(SensingScreens, TheBarChartsSensorListShadesOnlyAnEntryThePointerMovesOver)
+{
+    connectSensors({{30, 20}, {51, 20}, {54, 300}, {21, 50}, {84, 30}});
+    sensing->setActiveDisplay("Bars");
+    const QPoint rested = QCursor::pos();
+    for (const char *language : {"en", "he"}) {
+        SCOPED_TRACE(language);
+        landing->setLanguage(QString::fromLatin1(language));
+        SensingPage *page = openPage();
+        auto *box = page->findChild<SensingBarChartBox *>();
+        ASSERT_NE(box, nullptr);
+        const auto entries = [box] {
+            auto *list = box->popup()->layer()->findChild<QWidget *>(QStringLiteral("BarChartSensorList"));
+            return list ? list->findChildren<QAbstractButton *>() : QList<QAbstractButton *>();
+        };
+        // The list opens where it opened before: the pointer rests on its
+        // first entry, a sensor not shown, while a click opens it again.
+        click(box->chooserButton());
+        settle();
+        ASSERT_TRUE(box->popup() && box->popup()->isShown());
+        ASSERT_GE(entries().size(), 2);
+        ASSERT_NE(entries().first()->objectName(), QStringLiteral("BarChartSensor84"));
+        QCursor::setPos(entries().first()->mapToGlobal(centreOf(entries().first())));
+        pressKey(box->popup()->layer(), Qt::Key_Escape);
+        settle();
+        ASSERT_FALSE(box->popup() && box->popup()->isShown());
+        click(box->chooserButton());
+        settle();
+        ASSERT_TRUE(box->popup() && box->popup()->isShown());
+
+        // A point of an entry's ground, clear of its icon and text.
+        const bool rtl = Helpers::getTextDirection() == Qt::RightToLeft;
+        const auto ground = [rtl](QWidget *window, const QAbstractButton *entry) {
+            const QRect place = placeInWindow(entry);
+            return windowPicture(window)
+                .pixelColor(rtl ? place.left() + 3 : place.right() - 3, place.center().y())
+                .name()
+                .toStdString();
+        };
+        for (QAbstractButton *entry : entries())
+            EXPECT_EQ(ground(page, entry), "#ffffff") << entry->objectName().toStdString();
+        QAbstractButton *moved = entries().at(1);
+        moveTo(moved, centreOf(moved));
+        moveTo(moved, centreOf(moved) + QPoint(2, 0));
+        EXPECT_NE(ground(page, moved), "#ffffff") << "a pointer moving over an entry shades it";
+        EXPECT_EQ(ground(page, entries().first()), "#ffffff");
+
+        QCursor::setPos(rested);
+        box->popup()->dismiss();
         shell->router().pop();
         settle();
     }

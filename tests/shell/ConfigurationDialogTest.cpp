@@ -438,8 +438,8 @@ TEST_F(ConfigurationDialogTest, TheHeaderButtonOpensTheDialogOverThePageAndEscap
 }
 
 // Scrolling the rows with the wheel passes over the drop-downs without
-// changing them; a drop-down clicked into focus takes the wheel.
-TEST_F(ConfigurationDialogTest, TheWheelScrollsTheRowsAndTurnsADropDownOnlyOnceClickedIntoFocus)
+// changing them, also over one that a click has given the keyboard.
+TEST_F(ConfigurationDialogTest, TheWheelScrollsTheRowsPastTheDropDownsEvenOneWithTheKeyboard)
 {
     startShell();
     auto *header = home->findChild<HeaderUsbBluetooth *>();
@@ -452,14 +452,18 @@ TEST_F(ConfigurationDialogTest, TheWheelScrollsTheRowsAndTurnsADropDownOnlyOnceC
     QScrollBar *rows = shown->findChild<QScrollArea *>("ConfigurationRows")->verticalScrollBar();
     ASSERT_GT(rows->maximum(), 0) << "the rows do not scroll at this size";
     ASSERT_TRUE(autoDim() && autoDim()->isEnabled());
-    ASSERT_TRUE(wheelIntoView(autoDim()));
     const QString before = shown->data().autoDim;
     const QString shownBefore = autoDim()->currentText();
-    const int at = rows->value();
-    wheel(autoDim(), centreOf(autoDim()), at < rows->maximum() ? -120 : 120);
-    EXPECT_EQ(shown->data().autoDim, before);
-    EXPECT_EQ(autoDim()->currentText(), shownBefore);
-    EXPECT_NE(rows->value(), at) << "the wheel over the drop-down did not scroll the rows";
+    const auto expectWheelScrollsPast = [&](const char *when) {
+        SCOPED_TRACE(when);
+        ASSERT_TRUE(wheelIntoView(autoDim()));
+        const int at = rows->value();
+        wheel(autoDim(), centreOf(autoDim()), at < rows->maximum() ? -120 : 120);
+        EXPECT_EQ(shown->data().autoDim, before);
+        EXPECT_EQ(autoDim()->currentText(), shownBefore);
+        EXPECT_NE(rows->value(), at) << "the wheel over the drop-down did not scroll the rows";
+    };
+    expectWheelScrollsPast("unfocused");
     EXPECT_FALSE(autoDim()->hasFocus());
 
     // A click focuses it and opens its list; a second click closes the list.
@@ -469,10 +473,7 @@ TEST_F(ConfigurationDialogTest, TheWheelScrollsTheRowsAndTurnsADropDownOnlyOnceC
     click(autoDim());
     ASSERT_FALSE(autoDim()->view()->isVisible());
     ASSERT_TRUE(autoDim()->hasFocus());
-    const bool last = autoDim()->currentIndex() == autoDim()->count() - 1;
-    wheel(autoDim(), centreOf(autoDim()), last ? 120 : -120);
-    EXPECT_NE(shown->data().autoDim, before);
-    EXPECT_NE(autoDim()->currentText(), shownBefore);
+    expectWheelScrollsPast("closed by a second click");
 }
 
 // The language list, opened by a click: a framed card under its field and no

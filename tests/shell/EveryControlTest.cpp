@@ -9,17 +9,22 @@
 //
 // The wheel walk goes over the same pages and layers: a wheel notch over a
 // value control (a drop-down, a spin box, a slider) that no click has focused
-// leaves its value alone and scrolls the page or dialog that holds it.
+// leaves its value alone and scrolls the page or dialog that holds it. A
+// closed drop-down does so whatever has the keyboard: after Escape closed its
+// list, after a choice by click, and focused without ever being opened.
 
 #include "datalogging/screens/ScreensFixture.h"
 
 #include "art/ArtController.h"
+#include "control/screens/ControlRowParts.h"
+#include "control/screens/IfWidget.h"
 #include "core/Navigation.h"
 #include "datalogging/screens/Dropdown.h"
 #include "datalogging/screens/SetupModal.h"
 #include "protocol/CommonFunctions.h"
 #include "sensing/SensingController.h"
 #include "settings/files/PrintFacility.h"
+#include "shell/header/HeaderUsbBluetooth.h"
 #include "shell/widgets/A11y.h"
 #include "support/MenuChecks.h"
 #include "support/UserInput.h"
@@ -521,23 +526,30 @@ protected:
             if (!reach(page, path))
                 return;
             const qsizetype occurrence = names.mid(0, i).count(names[i]);
-            QWidget *control = nullptr;
-            qsizetype seen = 0;
-            for (QWidget *w : valueControls())
-                if (nameOf(w) == names[i] && seen++ == occurrence)
-                    control = w;
+            // A choice may rebuild the control: it is found again by its name
+            // and its place among controls of that name.
+            const auto find = [this, name = names[i], occurrence]() -> QWidget * {
+                qsizetype seen = 0;
+                for (QWidget *w : valueControls())
+                    if (nameOf(w) == name && seen++ == occurrence)
+                        return w;
+                return nullptr;
+            };
+            QWidget *control = find();
             if (!control) {
                 ++skipped;
                 continue;
             }
             const QString where = QStringLiteral("%1/%2 %3").arg(QString::fromLatin1(page.name), state(path), names[i]);
-            if (const QString fault = wheelTrial(control); !fault.isEmpty())
+            if (const QString fault = wheelTrial(control, find); !fault.isEmpty())
                 ADD_FAILURE() << where.toStdString() << ": " << fault.toStdString();
         }
     }
 
-    // One notch over a control that no click has focused; the fault found, or empty.
-    QString wheelTrial(QWidget *control)
+    // One notch over a control that no click has focused; then, over a
+    // drop-down, the same over its closed field in each state a user leaves
+    // it in with the keyboard on it. The fault found, or empty.
+    QString wheelTrial(QWidget *control, const std::function<QWidget *()> &find)
     {
         if (!control->visibleRegion().contains(centreOf(control)) && !wheelIntoView(control))
             return QStringLiteral("cannot be scrolled into view");
@@ -547,6 +559,68 @@ protected:
         ++wheeled;
         if (control->hasFocus())
             return QStringLiteral("holds the focus before any click");
+        if (QString fault = notches(control); !fault.isEmpty())
+            return fault;
+        // In a state whose click opened a drop-down's list, that list holds
+        // the pointer and the keyboard: no field can be left closed there.
+        if (!qobject_cast<QComboBox *>(control) || QApplication::activePopupWidget())
+            return {};
+        const struct {
+            const char *when;
+            bool opensList; // what a field without entries cannot do
+            std::function<QString(QComboBox *)> leave;
+        } states[] = {
+            {"its list opened by a click and closed by Escape", true,
+             [this](QComboBox *combo) {
+                 click(combo);
+                 if (!combo->view()->isVisible())
+                     return QStringLiteral("a click did not open its list");
+                 QPointer<QComboBox> guard(combo);
+                 pressKey(combo, Qt::Key_Escape);
+                 settle();
+                 if (!guard)
+                     return QStringLiteral("Escape closed more than its list");
+                 return combo->view()->isVisible() ? QStringLiteral("Escape left its list open") : QString();
+             }},
+            // The entry it shows, or its first one under the hint.
+            {"an entry chosen by a click", true,
+             [this](QComboBox *combo) {
+                 chooseItem(combo, combo->itemText(std::max(0, combo->currentIndex())));
+                 settle();
+                 return QString();
+             }},
+            {"focused by the keyboard, never opened", false,
+             [](QComboBox *combo) {
+                 combo->setFocus(Qt::TabFocusReason);
+                 return combo->hasFocus() ? QString() : QStringLiteral("takes no keyboard focus");
+             }},
+        };
+        for (const auto &state : states) {
+            const QString when = QString::fromLatin1(state.when);
+            auto *combo = qobject_cast<QComboBox *>(find());
+            if (!combo)
+                return QStringLiteral("gone before it was %1").arg(when);
+            if (state.opensList && combo->count() == 0)
+                continue;
+            if (!combo->visibleRegion().contains(centreOf(combo)) && !wheelIntoView(combo))
+                return QStringLiteral("cannot be scrolled into view before it was %1").arg(when);
+            QString fault = state.leave(combo);
+            if (fault.isEmpty()) {
+                // A choice may have rebuilt it.
+                QWidget *field = find();
+                fault = !field ? QStringLiteral("gone") : notches(field, field->hasFocus());
+            }
+            if (!fault.isEmpty())
+                return QStringLiteral("%1: %2").arg(when, fault);
+        }
+        return {};
+    }
+
+    // One notch over the control the way its page can scroll, then one back
+    // (a value at either end of its range could still move one way); the
+    // fault found, or empty. focused: the control holds the keyboard.
+    QString notches(QWidget *control, bool focused = false)
+    {
         QPointer<QWidget> guard(control);
         const QString value = valueOf(control);
         QAbstractScrollArea *area = scrollAreaOf(control);
@@ -556,8 +630,6 @@ protected:
         const bool up = bar && from > bar->minimum();
         const qsizetype written = usb.written.size();
         moveTo(control, centreOf(control));
-        // One notch the way the page can scroll, then one back: a value at
-        // either end of its range could still move one way.
         const int first = down || !up ? -120 : 120;
         for (const int delta : {first, -first}) {
             if (!guard->visibleRegion().contains(centreOf(guard)))
@@ -572,7 +644,7 @@ protected:
                 return QStringLiteral("the wheel sent %1").arg(usb.written.mid(written).join(u' '));
             if (delta == first && (down || up) && bar && bar->value() == from)
                 return QStringLiteral("the wheel did not scroll the page");
-            if (guard->hasFocus())
+            if (!focused && guard->hasFocus())
                 return QStringLiteral("the wheel gave the control the focus");
         }
         return {};
@@ -698,6 +770,56 @@ TEST_F(EveryControl, EveryValueControlOfEveryPageLeavesAnUnfocusedWheelToThePage
     // The set-up's rate and samples, the configuration's drop-downs and
     // sliders, the art and composer sliders at least.
     EXPECT_GT(wheeled, 10);
+}
+
+// The walk's drop-down trials in the right-to-left languages, one field of
+// each kind: the set-up's rate, the control page's sensor field, and the
+// Configuration dialog's language and auto-off fields.
+TEST_F(EveryControl, ClosedDropDownsLeaveTheWheelToThePageRightToLeft)
+{
+    const auto setupRate = [this]() -> QWidget * {
+        auto *dialog = root->findChild<SetupModal *>();
+        return dialog ? dialog->box()->rateDropdown() : nullptr;
+    };
+    const auto ifSensor = [this]() -> QWidget * {
+        auto *row = root->findChild<IfWidget *>();
+        return row ? row->sensorDropdown() : nullptr;
+    };
+    const auto named = [this](const char *name) {
+        return [this, name]() -> QWidget * { return root->findChild<QComboBox *>(QLatin1String(name)); };
+    };
+    const auto openConfiguration = [this] {
+        auto *header = root->findChild<HeaderUsbBluetooth *>();
+        if (header)
+            click(header->configurationButton());
+    };
+    const struct {
+        const char *field;
+        Page page;
+        std::function<void()> open;
+        std::function<QWidget *()> find;
+    } fields[] = {
+        {"set-up rate", {"datalogging", "/DataLoggingView"}, [this] { dataLogging->setShowSetupModal(true); },
+         setupRate},
+        {"if-row sensor", {"control", "/Control"}, [] {}, ifSensor},
+        {"language", {"home", "/"}, openConfiguration, named("ConfigurationLanguage")},
+        {"auto off", {"home", "/"}, openConfiguration, named("ConfigurationAutoOff")},
+    };
+    for (const char *language : {"he", "ar"}) {
+        landing->setLanguage(QString::fromLatin1(language));
+        for (const auto &f : fields) {
+            SCOPED_TRACE(std::string(language) + " " + f.field);
+            ASSERT_TRUE(reach(f.page, {}));
+            f.open();
+            settle();
+            QWidget *control = f.find();
+            ASSERT_TRUE(control && control->isEnabled());
+            const int before = wheeled;
+            const QString fault = wheelTrial(control, f.find);
+            EXPECT_TRUE(fault.isEmpty()) << fault.toStdString();
+            EXPECT_EQ(wheeled, before + 1) << "out of reach";
+        }
+    }
 }
 
 // The recording set-up's rate list at the smallest window: inside it, and its

@@ -120,13 +120,30 @@ SensingPopupEntry::SensingPopupEntry(const QString &iconPath, const QString &tex
     setFlat(true);
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(look.height);
+    setMouseTracking(true);
+}
+
+void SensingPopupEntry::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_pointerMoved) {
+        m_pointerMoved = true;
+        update();
+    }
+    QPushButton::mouseMoveEvent(event);
+}
+
+void SensingPopupEntry::leaveEvent(QEvent *event)
+{
+    m_pointerMoved = false;
+    update();
+    QPushButton::leaveEvent(event);
 }
 
 void SensingPopupEntry::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (isDown() || underMouse())
+    if (isDown() || (underMouse() && m_pointerMoved))
         p.fillRect(rect(), QColor(0, 0, 0, 12));
     const double size = m_look.iconSize;
     const QPixmap icon = renderSvg(m_icon, QSizeF(size, size), QColor(), devicePixelRatioF());

@@ -61,7 +61,10 @@ private:
 };
 
 // One entry of a sensing popup menu: an icon, a gap and a text (in the text's
-// colour), mirrored in right-to-left languages, shaded while pressed or hovered.
+// colour), mirrored in right-to-left languages, shaded while pressed or while
+// the pointer moves over it. A pointer at rest where the menu opens lights no
+// entry: the menu's own colour marks the chosen one, and a shade there would
+// read as a second choice.
 class SensingPopupEntry : public QPushButton {
 public:
     struct Look {
@@ -74,11 +77,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
 
 private:
     QString m_icon;
     QString m_text;
     Look m_look;
+    // The pointer has moved over the entry since it last came in.
+    bool m_pointerMoved = false;
 };
 
 // A popup menu's content: a white card, rounded, holding its entries in a column.

@@ -37,7 +37,7 @@ protected:
             dropWheelFocus(widget);
             return false;
         }
-        if (widget->hasFocus())
+        if (widget->hasFocus() && !qobject_cast<QComboBox *>(widget))
             return false;
         // Filtered and ignored: the application hands the wheel on to the
         // control's parent, as for a wheel the control does not take.
