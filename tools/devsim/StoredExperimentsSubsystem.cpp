@@ -63,16 +63,11 @@ void StoredExperimentsSubsystem::forgetPastCount(const DeviceState &state)
 bool StoredExperimentsSubsystem::add(DeviceState &state, const std::vector<quint8> &ids, quint8 rateCode,
                                      int samples, std::optional<QDateTime> startUtc, QString *error)
 {
-    forgetPastCount(state);
     auto fail = [&](const QString &why) {
         if (error)
             *error = why;
         return false;
     };
-    if (int(m_experiments.size()) >= kMaxExperiments)
-        return fail(QStringLiteral("the memory holds %1 experiments at most").arg(kMaxExperiments));
-    if (samples < 1 || samples > 0xffff)
-        return fail(QStringLiteral("an experiment holds 1 to 65535 samples"));
     if (ids.empty())
         return fail(QStringLiteral("an experiment records at least one sensor"));
     quint32 mask = 0;
@@ -85,6 +80,8 @@ bool StoredExperimentsSubsystem::add(DeviceState &state, const std::vector<quint
     }
     if (startUtc && (startUtc->date().year() < 2000 || startUtc->date().year() > 2099))
         return fail(QStringLiteral("the date's year lies from 2000 to 2099"));
+    if (samples < 1 || samples > 0xffff)
+        return fail(QStringLiteral("an experiment holds 1 to 65535 samples"));
 
     Experiment e;
     e.mask = quint16(mask);
@@ -94,17 +91,34 @@ bool StoredExperimentsSubsystem::add(DeviceState &state, const std::vector<quint
     const int interval = RecordingSubsystem::intervalMs(rateCode);
     for (int i = 0; i < samples; ++i) {
         const qint64 at = qint64(i + 1) * (interval > 0 ? interval : 1000);
-        if (rateCode == 0x00) {
-            // A manual sample starts with the time it was taken.
-            const QDateTime when = (startUtc ? *startUtc : QDateTime::fromSecsSinceEpoch(946684800, QTimeZone::utc()))
-                                       .addMSecs(at);
-            e.data += dateBytes(when, false);
-        }
+        if (rateCode == 0x00)
+            e.data += manualLead((startUtc ? *startUtc : QDateTime::fromSecsSinceEpoch(946684800, QTimeZone::utc()))
+                                     .addMSecs(at));
         e.data += RecordingSubsystem::values(state, mask, at);
     }
-    m_experiments.push_back(std::move(e));
+    return keep(state, std::move(e), error);
+}
+
+bool StoredExperimentsSubsystem::keep(DeviceState &state, Experiment experiment, QString *error)
+{
+    forgetPastCount(state);
+    auto fail = [&](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (int(m_experiments.size()) >= kMaxExperiments)
+        return fail(QStringLiteral("the memory holds %1 experiments at most").arg(kMaxExperiments));
+    if (experiment.samples < 1 || experiment.samples > 0xffff)
+        return fail(QStringLiteral("an experiment holds 1 to 65535 samples"));
+    m_experiments.push_back(std::move(experiment));
     state.experimentsCount = quint8(m_experiments.size());
     return true;
+}
+
+QByteArray StoredExperimentsSubsystem::manualLead(const QDateTime &takenUtc)
+{
+    return dateBytes(takenUtc, false);
 }
 
 int StoredExperimentsSubsystem::packetCount(int index) const
