@@ -595,14 +595,7 @@ TEST_F(DataLoggingReplugSim, ARunRecordedLiveIsDownloadedWithTheValuesShownLive)
 {
     DataLoggingPage *page = nullptr;
     ASSERT_NO_FATAL_FAILURE(recordLiveRun(page));
-    auto *box = page->findChild<SplineBox *>();
-    ASSERT_NE(box, nullptr);
-    ASSERT_TRUE(waitUntil([&] {
-        QWidget *stop = box->subToolbar()->stopButton();
-        return stop && stop->isVisible() && stop->isEnabled();
-    }));
-    click(box->subToolbar()->stopButton());
-    ASSERT_TRUE(waitUntil([&] { return device->mainMode() == QLatin1String("00"); })) << "Stop ends the run";
+    ASSERT_NO_FATAL_FAILURE(stopByClick(page->findChild<SplineBox *>()));
     Shown live;
     ASSERT_NO_FATAL_FAILURE(look(page, live));
     ASSERT_GE(live.table.size(), 3 * 21) << "headers and 20 rows or more";
