@@ -37,6 +37,14 @@ QByteArray dateBytes(const std::optional<QDateTime> &utc, bool plain)
     return out;
 }
 
+// False, with the reason in `error` when one is asked for.
+bool refuse(QString *error, const QString &why)
+{
+    if (error)
+        *error = why;
+    return false;
+}
+
 void appendWord(QByteArray &out, int value)
 {
     out.append(char((value >> 8) & 0xff)).append(char(value & 0xff));
@@ -63,11 +71,9 @@ void StoredExperimentsSubsystem::forgetPastCount(const DeviceState &state)
 bool StoredExperimentsSubsystem::add(DeviceState &state, const std::vector<quint8> &ids, quint8 rateCode,
                                      int samples, std::optional<QDateTime> startUtc, QString *error)
 {
-    auto fail = [&](const QString &why) {
-        if (error)
-            *error = why;
-        return false;
-    };
+    auto fail = [error](const QString &why) { return refuse(error, why); };
+    if (samples < 1 || samples > 0xffff)
+        return fail(QStringLiteral("an experiment holds 1 to 65535 samples"));
     if (ids.empty())
         return fail(QStringLiteral("an experiment records at least one sensor"));
     quint32 mask = 0;
@@ -80,8 +86,6 @@ bool StoredExperimentsSubsystem::add(DeviceState &state, const std::vector<quint
     }
     if (startUtc && (startUtc->date().year() < 2000 || startUtc->date().year() > 2099))
         return fail(QStringLiteral("the date's year lies from 2000 to 2099"));
-    if (samples < 1 || samples > 0xffff)
-        return fail(QStringLiteral("an experiment holds 1 to 65535 samples"));
 
     Experiment e;
     e.mask = quint16(mask);
@@ -102,15 +106,8 @@ bool StoredExperimentsSubsystem::add(DeviceState &state, const std::vector<quint
 bool StoredExperimentsSubsystem::keep(DeviceState &state, Experiment experiment, QString *error)
 {
     forgetPastCount(state);
-    auto fail = [&](const QString &why) {
-        if (error)
-            *error = why;
-        return false;
-    };
     if (int(m_experiments.size()) >= kMaxExperiments)
-        return fail(QStringLiteral("the memory holds %1 experiments at most").arg(kMaxExperiments));
-    if (experiment.samples < 1 || experiment.samples > 0xffff)
-        return fail(QStringLiteral("an experiment holds 1 to 65535 samples"));
+        return refuse(error, QStringLiteral("the memory holds %1 experiments at most").arg(kMaxExperiments));
     m_experiments.push_back(std::move(experiment));
     state.experimentsCount = quint8(m_experiments.size());
     return true;

@@ -45,8 +45,8 @@ public:
     bool add(DeviceState &state, const std::vector<quint8> &ids, quint8 rateCode, int samples,
              std::optional<QDateTime> startUtc, QString *error);
     // Keeps an experiment whose data is given (a run recorded live keeps the
-    // bytes it sent); false with a reason when the memory is full or the count
-    // does not fit the header.
+    // bytes it sent; its samples from 1 to 65535); false with a reason when
+    // the memory is full.
     bool keep(DeviceState &state, Experiment experiment, QString *error);
     // The 6 bytes in front of a manual sample: the device clock when it was
     // taken, as day, month, year - 2000, hour, minute, second in decimal digits.
