@@ -6,6 +6,7 @@
 #include "core/Hex.h"
 #include "core/ManualScheduler.h"
 #include "protocol/SenderParser.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -290,6 +291,93 @@ TEST(StoredExperiments, ListDownloadAndDeletion)
     rig.host(Command::DOWNLOAD_ALL_RECORDING_INFORMATION);
     EXPECT_TRUE(rig.take().empty());
     EXPECT_EQ(rig.device.state().experimentsCount, 0);
+}
+
+// The values of every sample in `replies`, in order.
+QStringList sentValues(const std::vector<Reply> &replies)
+{
+    QStringList out;
+    for (const Reply &r : replies)
+        if (r.opcode == "84")
+            out.append(r.payload.mid(10));
+    return out;
+}
+
+// Stored experiment `number` downloaded over its packet chain, cut into its
+// samples' values (hex); a manual sample's 6 leading bytes go to `leads`.
+QStringList downloadedValues(Rig &rig, int number, int sampleChars, QStringList *leads = nullptr)
+{
+    const auto &e = rig.device.storedExperiments().experiments().at(std::size_t(number - 1));
+    const int leadChars = e.rateCode == 0x00 ? 12 : 0;
+    rig.host(Command::DOWNLOAD_STORED_DATA, QStringLiteral("%1").arg(number, 2, 16, QLatin1Char('0')));
+    rig.take();
+    std::vector<Reply> packets;
+    for (int i = 0; i < rig.device.storedExperiments().packetCount(number - 1); ++i) {
+        rig.host(Command::DOWNLOADING_NEXT_PACKET);
+        for (const Reply &r : rig.take())
+            packets.push_back(r);
+    }
+    rig.host(Command::DOWNLOADING_TERMINATE);
+    rig.take();
+    const int step = leadChars + sampleChars;
+    const QString data = joinPackets(packets, e.samples * step);
+    QStringList out;
+    for (int at = 0; at + step <= data.size(); at += step) {
+        if (leads)
+            leads->append(data.mid(at, leadChars));
+        out.append(data.mid(at + leadChars, sampleChars));
+    }
+    return out;
+}
+
+// A run recorded live is kept with the values it sent, sample for sample:
+// paced to its end, cut by a Stop in fast mode, at manual rate, and taken up
+// mid-run (the samples before the take-up kept as measured then).
+TEST(StoredExperiments, ALiveRunIsKeptWithTheValuesItSent)
+{
+    Rig rig;
+    rig.scheduler.advance(12345); // a run that does not start at the device's time zero
+    rig.host(Command::SETUP_RECORDING, "00000007" "03" "00" + QString(18, QLatin1Char('0')));
+    rig.host(Command::START_LOGGING);
+    rig.scheduler.advance(5000);
+    const QStringList paced = sentValues(rig.take());
+    ASSERT_EQ(paced.size(), 10);
+    EXPECT_NE(paced.first(), paced.last()) << "the samples follow the signal";
+    EXPECT_EQ(downloadedValues(rig, 1, 12), paced) << "three sensors of two bytes";
+
+    rig.ok("fast on");
+    rig.host(Command::SETUP_RECORDING, "00000005" "02" "01" + QString(18, QLatin1Char('0')));
+    rig.host(Command::START_LOGGING);
+    for (int i = 0; i < 4; ++i)
+        rig.scheduler.runNext();
+    rig.host(Command::STOP_LOGGING);
+    const QStringList cut = sentValues(rig.take());
+    ASSERT_EQ(cut.size(), 4);
+    EXPECT_EQ(rig.device.storedExperiments().experiments().at(1).samples, 4);
+    EXPECT_EQ(downloadedValues(rig, 2, 8), cut);
+
+    rig.ok("fast off");
+    rig.scheduler.advance(777);
+    rig.host(Command::SETUP_RECORDING, "00000002" "00" "00" + QString(18, QLatin1Char('0')));
+    rig.host(Command::START_LOGGING);
+    rig.ok("sample 10");
+    const QStringList manual = sentValues(rig.take());
+    ASSERT_EQ(manual.size(), 10);
+    QStringList leads;
+    EXPECT_EQ(downloadedValues(rig, 3, 4, &leads), manual);
+    EXPECT_EQ(leads.value(0), "010124" "120018") << "the device clock when the sample was taken";
+
+    rig.ok("set mask 0004");
+    rig.ok("set rate 03");
+    rig.ok("set samples 00");
+    rig.ok("record 5");
+    rig.scheduler.advance(300);
+    rig.host(Command::STOP_LOGGING);
+    const QStringList takenUp = sentValues(rig.take());
+    ASSERT_EQ(takenUp.size(), 3);
+    const QStringList kept = downloadedValues(rig, 4, 4);
+    ASSERT_EQ(kept.size(), 8) << "five taken before, three sent";
+    EXPECT_EQ(kept.mid(5), takenUp);
 }
 
 TEST(StoredExperiments, BadStoreCommandsAreRefused)

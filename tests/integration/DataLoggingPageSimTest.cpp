@@ -588,6 +588,25 @@ TEST_F(DataLoggingReplugSim, ARecordedSubsetAndAnOpenedFileStayWholeThroughARepl
     EXPECT_FALSE(saveByMenu(page, &shown).isEmpty()) << "Save refused: " << shown.toStdString();
 }
 
+// A run recorded by clicks and cut by a click on Stop, then downloaded from
+// the device by Files > Download: the device kept what it measured, so the
+// downloaded run shows the rows and values that were shown live.
+TEST_F(DataLoggingReplugSim, ARunRecordedLiveIsDownloadedWithTheValuesShownLive)
+{
+    DataLoggingPage *page = nullptr;
+    ASSERT_NO_FATAL_FAILURE(recordLiveRun(page));
+    ASSERT_NO_FATAL_FAILURE(stopByClick(page->findChild<SplineBox *>()));
+    Shown live;
+    ASSERT_NO_FATAL_FAILURE(look(page, live));
+    ASSERT_GE(live.table.size(), 3 * 21) << "headers and 20 rows or more";
+
+    ASSERT_TRUE(downloadAt(page, 0)) << "rows: " << device->onlineData().size();
+    EXPECT_TRUE(dataLogging->isAfterDownload());
+    Shown downloaded;
+    ASSERT_NO_FATAL_FAILURE(look(page, downloaded));
+    expectSame(downloaded, live, "downloaded");
+}
+
 // The cable pulled from a downloaded, marked experiment and plugged into the
 // device again while it records a run of its own: the experiment stays as it
 // was, its rows, columns, markers and origin; the page shows the recording,

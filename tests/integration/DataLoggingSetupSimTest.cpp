@@ -36,20 +36,6 @@ protected:
     void composed() override { dataLogging = &Registry::get<DataLoggingController>(); }
     QStringList simulatorOptions() const override { return {"--sensors", "30,51,54"}; }
 
-    // Stops a run still recording by the sub-toolbar's Stop, and waits for
-    // the device to be idle.
-    void stopByClick(SplineBox *box)
-    {
-        QWidget *stop = nullptr;
-        ASSERT_TRUE(waitUntil([&] {
-            stop = box->subToolbar()->stopButton();
-            return (stop && stop->isVisible() && stop->isEnabled()) || device->mainMode() == "00";
-        }));
-        if (device->mainMode() == "01")
-            click(stop);
-        ASSERT_TRUE(waitUntil([&] { return device->mainMode() == "00"; }));
-    }
-
     DataLoggingController *dataLogging = nullptr;
 };
 

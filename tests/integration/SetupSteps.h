@@ -7,7 +7,9 @@
 #include "datalogging/model/DataLoggingController.h"
 #include "datalogging/screens/DataLoggingPage.h"
 #include "datalogging/screens/Dropdown.h"
+#include "datalogging/screens/RecordingSubToolbar.h"
 #include "datalogging/screens/SetupModal.h"
+#include "datalogging/screens/SplineBox.h"
 #include "device/DeviceController.h"
 #include "support/SimulatorFixture.h"
 #include "support/UserInput.h"
@@ -62,6 +64,21 @@ inline void applySetup(DataLoggingPage *page, SetupModal *dialog)
 {
     click(dialog->findChild<QPushButton *>(QStringLiteral("SetupApply")));
     ASSERT_TRUE(waitUntil([&] { return !page->setupDialog(); }));
+}
+
+// Stops a run still recording by the sub-toolbar's Stop, and waits for the
+// device to be idle.
+inline void stopByClick(SplineBox *box)
+{
+    auto &device = DeviceController::to();
+    QWidget *stop = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        stop = box->subToolbar()->stopButton();
+        return (stop && stop->isVisible() && stop->isEnabled()) || device.mainMode() == "00";
+    }));
+    if (device.mainMode() == "01")
+        click(stop);
+    ASSERT_TRUE(waitUntil([&] { return device.mainMode() == "00"; }));
 }
 
 // The display popup's `view` (Line, Bars, Table) by clicks, until the page

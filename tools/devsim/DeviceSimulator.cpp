@@ -40,12 +40,8 @@ DeviceSimulator::DeviceSimulator(Scheduler &scheduler, Sink toHost, quint32 seed
     m_stored = stored.get();
     addSubsystem(std::move(stored));
     // A run that ends is kept in the memory, as the device keeps it.
-    m_recording->setRunEnded([this](quint32 mask, quint8 rateCode, int samples, qint64 startedAtMs) {
-        std::vector<quint8> ids;
-        for (std::size_t i = 0; i < m_state.sensorIds.size() && i < 32; ++i)
-            if (mask & (1u << i))
-                ids.push_back(m_state.sensorIds[i]);
-        m_stored->add(m_state, ids, rateCode, samples, m_state.clockAt(startedAtMs), nullptr);
+    m_recording->setRunEnded([this](StoredExperimentsSubsystem::Experiment run) {
+        m_stored->keep(m_state, std::move(run), nullptr);
     });
     auto shell = std::make_unique<ShellSubsystem>(
         scheduler, [this](const QByteArray &text) { m_faults.sendText(text); },

@@ -5,10 +5,14 @@
 
 #include "protocol/SenderParser.h"
 
+#include <utility>
+
 namespace brenlow::devsim {
 
 namespace {
 constexpr int kSetupPayloadBytes = 15; // mask (4), rate, samples, 9 zero bytes
+constexpr int kSampleHeadBytes = 5;    // length, mask (2), sample number (2)
+constexpr int kMaxKeptSamples = 0xffff;
 } // namespace
 
 RecordingSubsystem::RecordingSubsystem(Scheduler &scheduler, DeviceContext &device)
@@ -115,6 +119,7 @@ void RecordingSubsystem::start()
     m_sent = 0;
     m_target = samplesForCode(state.samplesCode);
     m_startedAtMs = state.steady ? 0 : m_device.nowMs();
+    clearKept();
     state.mainMode = 0x01;
     m_device.reply(StatusSubsystem::kReplyOpcode, StatusSubsystem::payload(state));
     schedule();
@@ -140,17 +145,40 @@ bool RecordingSubsystem::takeSample()
     if (!m_recording)
         return false;
     const DeviceState &state = m_device.state();
-    const int interval = intervalMs(state.rateCode);
-    // The signals are read at the sample's time in the run, so a fast run sends
-    // the same values as a paced one.
-    const qint64 at = m_startedAtMs + qint64(m_sent + 1) * (interval > 0 ? interval : 1000);
-    m_device.reply(kSampleOpcode, samplePayload(state, state.effectiveSensorsMask(), m_sent, at));
+    const QByteArray payload = samplePayload(state, state.effectiveSensorsMask(), m_sent, sampleTimeMs(m_sent));
+    keepSample(payload.mid(kSampleHeadBytes), m_device.nowMs());
+    m_device.reply(kSampleOpcode, payload);
     ++m_sent;
     if (m_sent >= m_target)
         finish();
     else
         schedule();
     return true;
+}
+
+qint64 RecordingSubsystem::sampleTimeMs(int number) const
+{
+    // The signals are read at the sample's time in the run, so a fast run sends
+    // the same values as a paced one.
+    const int interval = intervalMs(m_device.state().rateCode);
+    return m_startedAtMs + qint64(number + 1) * (interval > 0 ? interval : 1000);
+}
+
+void RecordingSubsystem::keepSample(const QByteArray &sampleValues, qint64 takenAtMs)
+{
+    if (m_keptSamples >= kMaxKeptSamples)
+        return;
+    // A manual sample is stored behind the time the device took it.
+    if (m_device.state().rateCode == 0x00)
+        m_kept += StoredExperimentsSubsystem::manualLead(m_device.state().clockAt(takenAtMs));
+    m_kept += sampleValues;
+    ++m_keptSamples;
+}
+
+void RecordingSubsystem::clearKept()
+{
+    m_kept.clear();
+    m_keptSamples = 0;
 }
 
 void RecordingSubsystem::setFast(bool fast)
@@ -170,6 +198,9 @@ void RecordingSubsystem::takeUp(int taken)
     m_target = samplesForCode(state.samplesCode);
     const int interval = intervalMs(state.rateCode);
     m_startedAtMs = m_device.nowMs() - qint64(taken) * (interval > 0 ? interval : 1000);
+    clearKept();
+    for (int i = 0; i < taken && m_keptSamples < kMaxKeptSamples; ++i)
+        keepSample(values(state, state.effectiveSensorsMask(), sampleTimeMs(i)), sampleTimeMs(i));
     state.mainMode = 0x01;
     if (m_sent >= m_target)
         finish();
@@ -182,6 +213,7 @@ void RecordingSubsystem::drop()
     m_scheduler.cancel(m_timer);
     m_timer = Scheduler::kNoTimer;
     m_recording = false;
+    clearKept();
 }
 
 void RecordingSubsystem::finish()
@@ -191,8 +223,16 @@ void RecordingSubsystem::finish()
     m_recording = false;
     DeviceState &state = m_device.state();
     state.mainMode = 0x00;
-    if (m_sent > 0 && m_runEnded)
-        m_runEnded(state.effectiveSensorsMask(), state.rateCode, m_sent, m_startedAtMs);
+    if (m_keptSamples > 0 && m_runEnded) {
+        StoredExperimentsSubsystem::Experiment run;
+        run.mask = quint16(state.effectiveSensorsMask() & 0xffff);
+        run.rateCode = state.rateCode;
+        run.samples = m_keptSamples;
+        run.startUtc = state.clockAt(m_startedAtMs);
+        run.data = std::exchange(m_kept, {});
+        m_runEnded(std::move(run));
+    }
+    clearKept();
     m_device.reply(StatusSubsystem::kReplyOpcode, StatusSubsystem::payload(state));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "StoredExperimentsSubsystem.h"
 #include "Subsystem.h"
 
 #include "core/Scheduler.h"
@@ -16,9 +17,11 @@ namespace brenlow::devsim {
 // and reports it with a status reply nobody asked for. STOP_LOGGING (0x33) ends a
 // run the same way. At rate "00" (manual) samples are taken one by one with
 // takeSample(); in fast mode samples follow each other without waiting. A run
-// that ends with samples is kept in the device's memory (the run-ended
-// callback), as stored experiments are. takeUp() makes the device one that is
-// already recording, as a device is when its cable is plugged in mid-run.
+// that ends with samples (by its count or by a Stop) is kept in the device's
+// memory (the run-ended callback) with the very values its samples sent, so
+// that its download reads what was shown live. takeUp() makes the device one
+// that is already recording, as a device is when its cable is plugged in
+// mid-run; the samples taken before then are kept as measured at their times.
 class RecordingSubsystem final : public Subsystem {
 public:
     static constexpr quint8 kSampleOpcode = 0x84;
@@ -39,9 +42,12 @@ public:
     void takeUp(int taken);
     // The run ends unannounced and unkept (its mode set to another by hand).
     void drop();
-    // Called when a run with samples ends: the sensors' mask, the rate code,
-    // the samples taken, and the simulator time (ms) the run started.
-    using RunEnded = std::function<void(quint32 mask, quint8 rateCode, int samples, qint64 startedAtMs)>;
+    // Called when a run with samples ends, with the experiment it leaves: the
+    // mask's low 16 bits, the rate code, the samples taken, the device clock at
+    // the start, and each sample's values as sent (in manual rate behind the
+    // time it was taken). A run keeps 65535 samples at most, as many as the
+    // stored header can count.
+    using RunEnded = std::function<void(StoredExperimentsSubsystem::Experiment run)>;
     void setRunEnded(RunEnded callback) { m_runEnded = std::move(callback); }
     bool isFast() const { return m_fast; }
     int samplesSent() const { return m_sent; }
@@ -62,6 +68,12 @@ private:
     void start();
     void finish();
     void schedule();
+    // Adds one sample's values, taken at simulator time `takenAtMs`, to the
+    // run's data while the data has room.
+    void keepSample(const QByteArray &values, qint64 takenAtMs);
+    void clearKept();
+    // The simulator time (ms) at which sample `number` of the run is read.
+    qint64 sampleTimeMs(int number) const;
 
     Scheduler &m_scheduler;
     DeviceContext &m_device;
@@ -70,6 +82,8 @@ private:
     int m_sent = 0;
     int m_target = 0;
     qint64 m_startedAtMs = 0;
+    QByteArray m_kept; // the run's data so far
+    int m_keptSamples = 0;
     Scheduler::TimerId m_timer = Scheduler::kNoTimer;
     RunEnded m_runEnded;
 };

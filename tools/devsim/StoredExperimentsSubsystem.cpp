@@ -37,6 +37,14 @@ QByteArray dateBytes(const std::optional<QDateTime> &utc, bool plain)
     return out;
 }
 
+// False, with the reason in `error` when one is asked for.
+bool refuse(QString *error, const QString &why)
+{
+    if (error)
+        *error = why;
+    return false;
+}
+
 void appendWord(QByteArray &out, int value)
 {
     out.append(char((value >> 8) & 0xff)).append(char(value & 0xff));
@@ -63,14 +71,7 @@ void StoredExperimentsSubsystem::forgetPastCount(const DeviceState &state)
 bool StoredExperimentsSubsystem::add(DeviceState &state, const std::vector<quint8> &ids, quint8 rateCode,
                                      int samples, std::optional<QDateTime> startUtc, QString *error)
 {
-    forgetPastCount(state);
-    auto fail = [&](const QString &why) {
-        if (error)
-            *error = why;
-        return false;
-    };
-    if (int(m_experiments.size()) >= kMaxExperiments)
-        return fail(QStringLiteral("the memory holds %1 experiments at most").arg(kMaxExperiments));
+    auto fail = [error](const QString &why) { return refuse(error, why); };
     if (samples < 1 || samples > 0xffff)
         return fail(QStringLiteral("an experiment holds 1 to 65535 samples"));
     if (ids.empty())
@@ -94,17 +95,27 @@ bool StoredExperimentsSubsystem::add(DeviceState &state, const std::vector<quint
     const int interval = RecordingSubsystem::intervalMs(rateCode);
     for (int i = 0; i < samples; ++i) {
         const qint64 at = qint64(i + 1) * (interval > 0 ? interval : 1000);
-        if (rateCode == 0x00) {
-            // A manual sample starts with the time it was taken.
-            const QDateTime when = (startUtc ? *startUtc : QDateTime::fromSecsSinceEpoch(946684800, QTimeZone::utc()))
-                                       .addMSecs(at);
-            e.data += dateBytes(when, false);
-        }
+        if (rateCode == 0x00)
+            e.data += manualLead((startUtc ? *startUtc : QDateTime::fromSecsSinceEpoch(946684800, QTimeZone::utc()))
+                                     .addMSecs(at));
         e.data += RecordingSubsystem::values(state, mask, at);
     }
-    m_experiments.push_back(std::move(e));
+    return keep(state, std::move(e), error);
+}
+
+bool StoredExperimentsSubsystem::keep(DeviceState &state, Experiment experiment, QString *error)
+{
+    forgetPastCount(state);
+    if (int(m_experiments.size()) >= kMaxExperiments)
+        return refuse(error, QStringLiteral("the memory holds %1 experiments at most").arg(kMaxExperiments));
+    m_experiments.push_back(std::move(experiment));
     state.experimentsCount = quint8(m_experiments.size());
     return true;
+}
+
+QByteArray StoredExperimentsSubsystem::manualLead(const QDateTime &takenUtc)
+{
+    return dateBytes(takenUtc, false);
 }
 
 int StoredExperimentsSubsystem::packetCount(int index) const

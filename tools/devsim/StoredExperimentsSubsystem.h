@@ -40,10 +40,17 @@ public:
     void handle(quint8 opcode, QByteArrayView payload, DeviceContext &device) override;
 
     // Records an experiment of the sensors in `ids` (each in the device's list)
-    // at a rate code, with its samples read from the synthetic signals; false
-    // with a reason when it cannot be stored.
+    // at a rate code, with its samples read from the synthetic signals, as a
+    // run that was never sent live; false with a reason when it cannot be stored.
     bool add(DeviceState &state, const std::vector<quint8> &ids, quint8 rateCode, int samples,
              std::optional<QDateTime> startUtc, QString *error);
+    // Keeps an experiment whose data is given (a run recorded live keeps the
+    // bytes it sent; its samples from 1 to 65535); false with a reason when
+    // the memory is full.
+    bool keep(DeviceState &state, Experiment experiment, QString *error);
+    // The 6 bytes in front of a manual sample: the device clock when it was
+    // taken, as day, month, year - 2000, hour, minute, second in decimal digits.
+    static QByteArray manualLead(const QDateTime &takenUtc);
     const std::vector<Experiment> &experiments() const { return m_experiments; }
     int packetCount(int index) const;
     // The payload of packet n of experiment `index` (0 based).

@@ -234,8 +234,8 @@ inline void controlError(QWidget *p)
 inline void appendControlTourSteps(std::vector<TourStep> &steps)
 {
     using namespace control_tour;
+    // (The empty page in English is the main list's "control" picture.)
     const std::vector<TourStep> control = {
-        {"control-empty", "/Control", "en", controlEmpty},
         {"control-full", "/Control", "en", controlFull},
         {"control-full-note", "/Control", "en", controlFullNote},
         {"control-operator-chooser", "/Control", "en", controlOperatorChooser},

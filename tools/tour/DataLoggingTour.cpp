@@ -23,6 +23,7 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -141,7 +142,13 @@ bool clickColumn(DataLoggingPage *page, int i)
 // A click on a marker pill where it shows (a regression label may lie over part of one).
 bool clickShownPill(SplineChart *chart)
 {
-    for (QWidget *w : test::visibleNamed(chart, QStringLiteral("MarkerPill")))
+    // The leftmost pill in sight, whatever the order of the chart's children,
+    // so that every run picks the same marker.
+    QList<QWidget *> pills = test::visibleNamed(chart, QStringLiteral("MarkerPill"));
+    std::stable_sort(pills.begin(), pills.end(), [](QWidget *a, QWidget *b) {
+        return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x();
+    });
+    for (QWidget *w : pills)
         if (const auto at = uncoveredPoint(w))
             return clickAt(w, *at);
     std::fprintf(stderr, "tour: every marker pill is covered\n");

@@ -275,6 +275,9 @@ int main(int argc, char **argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral(BRENLOW_VERSION_TEXT));
+    // A text field's caret stands still instead of blinking, so that a picture
+    // of a field with the keyboard is the same in every run.
+    QApplication::setCursorFlashTime(0);
     const QStringList args = app.arguments();
     std::size_t first = 1;
     std::size_t end = std::numeric_limits<std::size_t>::max();
