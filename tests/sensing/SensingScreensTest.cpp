@@ -89,6 +89,18 @@ protected:
         return page;
     }
 
+    // The page opened in this language and window size, and the label of that case.
+    SensingPage *openPageIn(const char *language, QSize window)
+    {
+        landing->setLanguage(QString::fromLatin1(language));
+        root->resize(window);
+        return openPage();
+    }
+    static std::string label(const char *language, QSize window)
+    {
+        return std::string(language) + " " + std::to_string(window.width());
+    }
+
     template <typename Screen>
     Screen *screenOf(SensingPage *page)
     {
@@ -239,11 +251,9 @@ TEST_F(SensingScreens, DisplayMenuOpensBesideItsButtonPointingAtIt)
     } cases[] = {{"en", {1400, 760}}, {"he", {1400, 760}}, {"ar", {1400, 760}},
                  {"en", {1100, 700}}, {"he", {1100, 700}}, {"ar", {1100, 700}}};
     for (const auto &c : cases) {
-        const std::string what = std::string(c.language) + " " + std::to_string(c.window.width());
+        const std::string what = label(c.language, c.window);
         SCOPED_TRACE(what);
-        landing->setLanguage(QString::fromLatin1(c.language));
-        root->resize(c.window);
-        SensingPage *page = openPage();
+        SensingPage *page = openPageIn(c.language, c.window);
         QWidget *button = page->toolbar()->displayButton();
         const QImage before = windowPicture(page);
         click(button);
@@ -907,11 +917,9 @@ TEST_F(SensingScreens, TheBarChartsSensorListOpensBesideItsChooser)
                  {"en", {1100, 700}, {1400, 760}},
                  {"he", {1100, 700}, {1400, 760}}};
     for (const auto &c : cases) {
-        const std::string what = std::string(c.language) + " " + std::to_string(c.window.width());
+        const std::string what = label(c.language, c.window);
         SCOPED_TRACE(what);
-        landing->setLanguage(QString::fromLatin1(c.language));
-        root->resize(c.window);
-        SensingPage *page = openPage();
+        SensingPage *page = openPageIn(c.language, c.window);
         auto *box = page->findChild<SensingBarChartBox *>();
         ASSERT_NE(box, nullptr);
         QWidget *chooser = box->findChild<QWidget *>(QStringLiteral("BarChartSensorChooser"));
