@@ -90,6 +90,18 @@ protected:
         return page;
     }
 
+    // The page opened in this language and window size, and the label of that case.
+    SensingPage *openPageIn(const char *language, QSize window)
+    {
+        landing->setLanguage(QString::fromLatin1(language));
+        root->resize(window);
+        return openPage();
+    }
+    static std::string label(const char *language, QSize window)
+    {
+        return std::string(language) + " " + std::to_string(window.width());
+    }
+
     template <typename Screen>
     Screen *screenOf(SensingPage *page)
     {
@@ -228,20 +240,36 @@ TEST_F(SensingScreens, DisplayMenuWidthsFollowTheLanguageAndAnEntrySwitchesThePa
     EXPECT_NE(screenOf<BarChartScreen>(page), nullptr);
 }
 
-// The display menu opens below its button and leaves the button in sight.
-TEST_F(SensingScreens, DisplayMenuOpensBelowItsButton)
+// The display menu opens beside its button, its pointer showing at it, as its
+// siblings' menus do, and leaves the button and Home in sight, in each
+// direction and in a wide and a small window.
+TEST_F(SensingScreens, DisplayMenuOpensBesideItsButtonPointingAtIt)
 {
     connectSensors({{54, 300}});
-    SensingPage *page = openPage();
-    QWidget *button = page->toolbar()->displayButton();
-    ASSERT_EQ(button->accessibleName(), "Gauges");
-    const QImage before = windowPicture(page);
-    click(button);
-    settle();
-    ASSERT_TRUE(page->toolbar()->popup() && page->toolbar()->popup()->isShown());
-    const QImage open = windowPicture(page);
-    EXPECT_EQ(differingPixels(before, open, placeInWindow(button), 8), 0) << "the button is covered";
-    EXPECT_GE(page->toolbar()->popup()->panelRect().top(), placeInWindow(button).bottom());
+    const struct {
+        const char *language;
+        QSize window;
+    } cases[] = {{"en", {1400, 760}}, {"he", {1400, 760}}, {"ar", {1400, 760}},
+                 {"en", {1100, 700}}, {"he", {1100, 700}}, {"ar", {1100, 700}}};
+    for (const auto &c : cases) {
+        const std::string what = label(c.language, c.window);
+        SCOPED_TRACE(what);
+        SensingPage *page = openPageIn(c.language, c.window);
+        QWidget *button = page->toolbar()->displayButton();
+        const QImage before = windowPicture(page);
+        click(button);
+        settle();
+        CustomPointedPopup2 *popup = page->toolbar()->popup();
+        ASSERT_TRUE(popup && popup->isShown());
+        const QImage open = windowPicture(page);
+        expectBeside(what, popup->panelRect().toRect(), placeInWindow(button), root->size(), popup->pointer());
+        expectPointerShown(what, before, open, popup->pointer());
+        expectUncovered(what, before, open, {button, page->toolbar()->homeButton()});
+        popup->dismiss();
+        shell->router().pop();
+        settle();
+    }
+    landing->setLanguage("en");
 }
 
 // ---- gauges ----
@@ -890,11 +918,9 @@ TEST_F(SensingScreens, TheBarChartsSensorListOpensBesideItsChooser)
                  {"en", {1100, 700}, {1400, 760}},
                  {"he", {1100, 700}, {1400, 760}}};
     for (const auto &c : cases) {
-        const std::string what = std::string(c.language) + " " + std::to_string(c.window.width());
+        const std::string what = label(c.language, c.window);
         SCOPED_TRACE(what);
-        landing->setLanguage(QString::fromLatin1(c.language));
-        root->resize(c.window);
-        SensingPage *page = openPage();
+        SensingPage *page = openPageIn(c.language, c.window);
         auto *box = page->findChild<SensingBarChartBox *>();
         ASSERT_NE(box, nullptr);
         QWidget *chooser = box->findChild<QWidget *>(QStringLiteral("BarChartSensorChooser"));

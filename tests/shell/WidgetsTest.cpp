@@ -218,6 +218,34 @@ TEST(PopupPlacement, BesideTheAnchorInsideTheWindow)
     }
 }
 
+// A control to keep in sight that the first place would cover moves the panel:
+// leant the other way under the anchor, then on another side with room; where
+// no place leaves it in sight, the first place holds.
+TEST(PopupPlacement, LeavesTheControlsToKeepInSight)
+{
+    using Side = CustomPointedPopup2::Side;
+    const QSizeF window(1000, 600), size(300, 200);
+    const QRectF anchor(480, 100, 40, 40);
+    const struct {
+        const char *label;
+        QRectF keep;
+        Side side;
+        bool clear;
+    } cases[] = {
+        {"under it, leant left", {540, 160, 60, 60}, Side::Below, true},
+        {"under it, leant right", {400, 160, 60, 60}, Side::Below, true},
+        {"nothing under it clear: at its end side", {200, 240, 600, 20}, Side::Right, true},
+        {"nowhere clear", {0, 0, 1000, 600}, Side::Below, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto place = CustomPointedPopup2::placeBeside(anchor, size, window, 0, 10, Qt::LeftToRight, {c.keep});
+        EXPECT_EQ(place.side, c.side);
+        EXPECT_EQ(place.panel.intersects(c.keep), !c.clear);
+        EXPECT_FALSE(place.panel.intersects(anchor));
+    }
+}
+
 TEST_F(PopupTest, ClicksOutsideDismissAndDismissWhileHiddenCallsNothing)
 {
     int dismissed = 0;

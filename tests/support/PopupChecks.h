@@ -99,6 +99,19 @@ inline void expectBeside(const std::string &what, const QRect &panel, const QRec
     EXPECT_LE(std::max(baseStart.y(), baseEnd.y()), panel.bottom() + 1) << what << ": the pointer is off the panel";
 }
 
+// The pointer (apex last) is drawn so that it shows against what lay behind
+// it: its tip, the part beside the anchor that the panel's shadow leaves alone,
+// looks different in open than in before.
+inline void expectPointerShown(const std::string &what, const QImage &before, const QImage &open,
+                               const QPolygonF &pointer)
+{
+    ASSERT_GE(pointer.size(), 3) << what << ": no pointer";
+    const QPointF apex = pointer[2];
+    const QPolygonF tip({apex, apex + 0.4 * (pointer[0] - apex), apex + 0.4 * (pointer[1] - apex)});
+    EXPECT_GT(differingPixels(before, open, tip.boundingRect().toAlignedRect(), 8), 0)
+        << what << ": the pointer does not show";
+}
+
 // Each control is drawn in open as in before (the popup covers none of it).
 inline void expectUncovered(const std::string &what, const QImage &before, const QImage &open,
                             std::initializer_list<const QWidget *> controls)

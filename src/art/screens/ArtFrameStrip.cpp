@@ -5,12 +5,14 @@
 
 #include "art/ArtController.h"
 #include "core/Registry.h"
+#include "settings/LanguageHelpers.h"
 #include "settings/Translations.h"
 #include "shell/widgets/CustomPointedPopup2.h"
 #include "shell/widgets/Glyph.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -96,17 +98,32 @@ protected:
     }
 };
 
+// An entry of the frame menu: its icon, a gap and its name, from the start
+// edge of the menu's language (a layout, which mirrors right to left, where a
+// button's own icon and text alignment would not).
 QPushButton *menuEntry(const QString &key, const QString &icon, const QString &name, QWidget *parent)
 {
-    auto *button = new QPushButton(translate(key), parent);
+    const QString text = translate(key);
+    auto *button = new QPushButton(parent);
     button->setObjectName(name);
+    button->setAccessibleName(text);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setIcon(QIcon(renderSvg(icon, QSizeF(24, 24), QColor(), parent->devicePixelRatioF())));
-    button->setIconSize(QSize(24, 24));
-    button->setStyleSheet(QStringLiteral("QPushButton { color: black; font-size: 15px; border: none; text-align: left;"
-                                         " padding: 4px 6px; } QPushButton:hover { background: #fff3e6; }"
-                                         " QPushButton:disabled { color: #9E9E9E; }"));
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; } QPushButton:hover { background: #fff3e6; }"
+                                         " QLabel { color: black; font-size: 15px; background: transparent; }"
+                                         " QLabel:disabled { color: #9E9E9E; }"));
+    auto *row = new QHBoxLayout(button);
+    row->setContentsMargins(6, 4, 6, 4);
+    row->setSpacing(20);
+    auto *glyph = new QLabel(button);
+    glyph->setPixmap(renderSvg(icon, QSizeF(24, 24), QColor(), parent->devicePixelRatioF()));
+    glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *label = new QLabel(text, button);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(glyph);
+    row->addWidget(label);
+    row->addStretch(1);
+    button->setMinimumHeight(32);
     return button;
 }
 
@@ -319,6 +336,13 @@ void ArtFrameStrip::deleteFrame()
         m_menu->dismiss();
 }
 
+void ArtFrameStrip::setMenuKeepsInSight(const QList<QWidget *> &controls)
+{
+    m_menuKeepsInSight.clear();
+    for (QWidget *control : controls)
+        m_menuKeepsInSight.append(control);
+}
+
 void ArtFrameStrip::openFrameMenu(QWidget *anchor)
 {
     if (m_menu)
@@ -327,9 +351,11 @@ void ArtFrameStrip::openFrameMenu(QWidget *anchor)
     // Right over (or under) the frame, pointing at it: the frames beside it
     // stay in sight.
     options.besideAnchor = true;
+    options.keepInSight = m_menuKeepsInSight;
     m_menu = new CustomPointedPopup2(Qt::white, QPointF(0, 0), 2, 95, 16, 15, options, this);
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("ArtFrameMenu"));
+    content->setLayoutDirection(Helpers::getTextDirection());
     content->setFixedWidth(148);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);

@@ -47,7 +47,10 @@ public:
     QWidget *runRow() const { return m_runRow; }
     int runRowBuilds() const { return m_runRowBuilds; }
 
-    // The frame menu anchored at a slot; its entries while it is open.
+    // The frame menu anchored at a slot; its entries while it is open. It
+    // leaves the given controls (the page's Play and Stop above the strip) in
+    // sight.
+    void setMenuKeepsInSight(const QList<QWidget *> &controls);
     void openFrameMenu(QWidget *anchor);
     CustomPointedPopup2 *frameMenu() const;
     QAbstractButton *menuButton(const QString &objectName) const;
@@ -84,6 +87,7 @@ private:
     Scheduler::TimerId m_repeat = Scheduler::kNoTimer;
     QPointer<CustomPointedPopup2> m_menu;
     QPointer<QWidget> m_menuContent;
+    QList<QPointer<QWidget>> m_menuKeepsInSight;
 };
 
 } // namespace brenlow

@@ -130,6 +130,7 @@ ArtView::ArtView(QWidget *parent)
     row->addWidget(paletteBox, 20);
     editorColumn->addLayout(row, 1);
     m_strip = new ArtFrameStrip(m_art, editor);
+    m_strip->setMenuKeepsInSight({m_play, m_stop});
     editorColumn->addWidget(m_strip);
     m_body->addWidget(editor);
 

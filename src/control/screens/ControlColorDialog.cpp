@@ -31,10 +31,13 @@ ControlColorDialog::ControlColorDialog(const QColor &start, std::function<void(c
     m_panel->setAttribute(Qt::WA_StyledBackground);
     m_panel->setStyleSheet(QStringLiteral("#ControlColorDialogPanel { background: white; border-radius: %1px; }").arg(kRadius));
     auto *column = new QVBoxLayout(m_panel);
-    column->setContentsMargins(24, 24, 24, 20);
+    // Kept compact (400 high), so that in a 760-high window it has room under
+    // a second row's swatch, clear of the rows' fields.
+    column->setContentsMargins(16, 16, 16, 14);
     m_picker = new ColorPickerPanel(m_panel);
     m_picker->setAreaWidth(300);
     m_picker->setSliderSize(QSize(260, 40));
+    m_picker->setSpacing(4);
     m_picker->setColor(start);
     m_dialogData = start.name(QColor::HexRgb).toLower();
     column->addWidget(m_picker);

@@ -10,9 +10,11 @@
 #include "shell/widgets/Glyph.h"
 #include "shell/widgets/IconButtonWidget.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -235,22 +237,40 @@ void LegendBox::openColorPopup(qint64 id, QWidget *anchor)
     const LoggingData *series = seriesOf(id);
     if (!series)
         return;
-    // Beside the swatch, pointing at it, in the bar's white and as round: the
-    // row's name, buttons and swatch stay in sight.
+    // Beside the swatch, pointing at it, in the bar's white and as round: every
+    // row's name, buttons and swatch and the dialog's close button stay in
+    // sight (so it stands at the swatch's end side). Where the window leaves
+    // no room there for the strip, its six colours stand in two rows of three.
+    QWidget *window = anchor->window();
+    const QRect swatch(anchor->mapTo(window, QPoint(0, 0)), anchor->size());
+    const bool rtl = anchor->layoutDirection() == Qt::RightToLeft;
+    constexpr double kStripWidth = 2 * CustomPointedPopup2::kColumnWidth + 235;
+    const double room = rtl ? swatch.left() : window->width() - swatch.x() - swatch.width();
+    const bool strip = room >= kStripWidth + 2 * CustomPointedPopup2::kEdgeMargin;
     PointedPopupOptions options;
     options.besideAnchor = true;
-    options.popupBorderRadius = 30;
-    m_popup = new CustomPointedPopup2(Qt::white, QPointF(-160, 0), 2, 60, 235, 15, options, this);
+    options.popupBorderRadius = strip ? 30 : 20;
+    static const QRegularExpression rowControl(QStringLiteral("^Legend(Name|Point|Visible|Color)\\d+$"));
+    for (QWidget *control : findChildren<QWidget *>())
+        if (control != anchor && rowControl.match(control->objectName()).hasMatch())
+            options.keepInSight.append(control);
+    if (QWidget *close = window->findChild<QWidget *>(QStringLiteral("LegendModalClose")))
+        options.keepInSight.append(close);
+    m_popup = strip ? new CustomPointedPopup2(Qt::white, QPointF(-160, 0), 2, 60, 235, 15, options, this)
+                    : new CustomPointedPopup2(Qt::white, QPointF(0, 0), 2, 120, 46, 15, options, this);
     auto *bar = new QWidget;
     bar->setObjectName(QStringLiteral("LegendColorPopup"));
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#LegendColorPopup { background: white; border-radius: 25px; }"));
-    bar->setFixedSize(365, 50);
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    bar->setStyleSheet(
+        QStringLiteral("#LegendColorPopup { background: white; border-radius: %1px; }").arg(strip ? 25 : 15));
+    bar->setFixedSize(strip ? QSize(365, 50) : QSize(180, 110));
+    auto *grid = new QGridLayout(bar);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
     QPointer<CustomPointedPopup2> popup(m_popup);
-    for (const QString &colour : swatchColours()) {
+    const QStringList colours = swatchColours();
+    for (int i = 0; i < colours.size(); ++i) {
+        const QString &colour = colours[i];
         IconButtonWidget::Options options;
         // Marked only on an exact match of the colour text.
         const bool marked = colour == series->color;
@@ -267,7 +287,7 @@ void LegendBox::openColorPopup(qint64 id, QWidget *anchor)
         }, 50, options, bar);
         b->setObjectName(QStringLiteral("Swatch") + colour.mid(1));
         b->setProperty("marked", marked);
-        row->addWidget(b, 0, Qt::AlignCenter);
+        grid->addWidget(b, strip ? 0 : i / 3, strip ? i : i % 3, Qt::AlignCenter);
     }
     m_popupContent = bar;
     m_popup->show(bar, anchor);

@@ -167,13 +167,15 @@ void SensingToolbar::getCustomDisplayPopup()
         m_popup->dismiss();
     const QString language = currentLanguage();
     PointedPopupOptions options;
-    options.triangleDirection = PointerDirection::FullLeft;
+    // Beside the button, pointing at it, in the card's white, as the bar chart's
+    // and the pictographs' menus are: the button and Home stay in sight.
+    options.besideAnchor = true;
     QPointer<SensingToolbar> self(this);
     options.onDismiss = [self] {
         if (self && self->m_popup)
             self->m_popup->deleteLater();
     };
-    m_popup = new CustomPointedPopup2(Qt::transparent, kPopupOffset, kPopupColumns, kPopupHeight,
+    m_popup = new CustomPointedPopup2(Qt::white, kPopupOffset, kPopupColumns, kPopupHeight,
                                       popupAdditionalWidth(language), kPopupElevation, options, this);
     auto *menu = new SensingPopupCard(QStringLiteral("SensingDisplayMenu"), menuWidth(language), 10, 10);
     // The bar stays left to right; its menu reads in the language's direction,

@@ -33,6 +33,32 @@ void AnchorFollower::watch()
     }
 }
 
+std::function<QWidget *()> AnchorFollower::sameNamed(QWidget *anchor)
+{
+    QList<QPointer<QWidget>> ancestors;
+    for (QWidget *w = anchor; w && !w->isWindow(); w = w->parentWidget())
+        ancestors.append(w->parentWidget());
+    return [anchor = QPointer<QWidget>(anchor), name = anchor ? anchor->objectName() : QString(),
+            ancestors]() mutable -> QWidget * {
+        if (anchor || name.isEmpty())
+            return anchor.data();
+        for (const QPointer<QWidget> &ancestor : ancestors) {
+            if (!ancestor)
+                continue;
+            // A successor still waiting for its layout to show it counts too,
+            // but a shown one comes first.
+            QWidget *found = nullptr;
+            for (QWidget *w : ancestor->findChildren<QWidget *>(name))
+                if (!found || (w->isVisible() && !found->isVisible()))
+                    found = w;
+            if (found)
+                anchor = found;
+            return found;
+        }
+        return nullptr;
+    };
+}
+
 bool AnchorFollower::eventFilter(QObject *, QEvent *event)
 {
     // These events go to the widget itself only; none climbs to a parent, so a

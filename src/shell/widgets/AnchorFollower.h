@@ -24,6 +24,13 @@ public:
     // The anchor as last located (null when there is none).
     QWidget *anchor() const { return m_anchor; }
 
+    // A locator for an anchor that a rebuild may replace by a new widget of the
+    // same objectName (a toolbar's button made anew on every sample, a row's
+    // swatch on every change): the anchor while it lives, then the widget of its
+    // name under the nearest of its former ancestors that still lives, in its
+    // window. An anchor with no name is followed only while it lives.
+    static std::function<QWidget *()> sameNamed(QWidget *anchor);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

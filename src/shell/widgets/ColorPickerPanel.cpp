@@ -221,6 +221,11 @@ void ColorPickerPanel::setSliderSize(QSize size)
         slider->parentWidget()->setFixedSize(size);
 }
 
+void ColorPickerPanel::setSpacing(int spacing)
+{
+    layout()->setSpacing(spacing);
+}
+
 QWidget *ColorPickerPanel::area() const
 {
     return m_area;

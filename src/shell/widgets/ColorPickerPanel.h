@@ -25,6 +25,8 @@ public:
     int areaWidth() const { return m_areaWidth; }
     // Size of each red, green and blue slider row.
     void setSliderSize(QSize size);
+    // Gap between the area, the hue strip and the slider rows (10 unless set).
+    void setSpacing(int spacing);
 
     void setColor(const QColor &color);
     QColor color() const { return m_color; }

@@ -39,10 +39,23 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
+        const QPolygonF pointer = m_popup->pointer();
+        if (pointer.size() < 3)
+            return;
         QPainterPath path;
-        path.addPolygon(m_popup->pointer());
+        path.addPolygon(pointer);
         path.closeSubpath();
         p.fillPath(path, m_popup->m_background);
+        // Its two free sides edged as faintly as the panel's shadow, so that a
+        // white pointer still shows on a white dialog; the edges stop short of
+        // the apex, which touches the anchor, so that they leave it as it is.
+        if (m_popup->m_background.alpha() > 0) {
+            p.setPen(QPen(QColor(0, 0, 0, 60), 1));
+            for (const QPointF &corner : {pointer[0], pointer[1]}) {
+                const QLineF side(pointer[2], corner);
+                p.drawLine(side.pointAt(2 / side.length()), corner);
+            }
+        }
     }
 
 private:
@@ -170,7 +183,8 @@ QPolygonF CustomPointedPopup2::pointerBeside(const QRectF &panel, const QRectF &
 
 CustomPointedPopup2::Beside CustomPointedPopup2::placeBeside(const QRectF &anchor, QSizeF size, QSizeF area,
                                                              double lean, double radius,
-                                                             Qt::LayoutDirection direction)
+                                                             Qt::LayoutDirection direction,
+                                                             const QList<QRectF> &keepInSight)
 {
     constexpr double kPointer = 10, kHalfBase = 7.5;
     const bool rtl = direction == Qt::RightToLeft;
@@ -182,26 +196,51 @@ CustomPointedPopup2::Beside CustomPointedPopup2::placeBeside(const QRectF &ancho
                            std::max(centre + kHalfBase + radius - length, centre - kHalfBase - radius));
         return std::clamp(start, kEdgeMargin, std::max(kEdgeMargin, extent - kEdgeMargin - length));
     };
+    auto vertical = [&](bool above, double shift) {
+        double y = above ? anchor.top() - kPointer - size.height() : anchor.bottom() + kPointer;
+        y = std::clamp(y, kEdgeMargin, std::max(kEdgeMargin, area.height() - kEdgeMargin - size.height()));
+        const double x = along(anchor.center().x(), size.width(), area.width(), rtl ? -shift : shift);
+        return Beside{QRectF(QPointF(x, y), size), above ? Side::Above : Side::Below};
+    };
+    auto sideways = [&](bool right) {
+        const double x = right ? anchor.right() + kPointer : anchor.left() - kPointer - size.width();
+        const double y = along(anchor.center().y(), size.height(), area.height(), 0);
+        return Beside{QRectF(QPointF(x, y), size), right ? Side::Right : Side::Left};
+    };
     const double below = area.height() - kEdgeMargin - (anchor.bottom() + kPointer);
     const double over = anchor.top() - kPointer - kEdgeMargin;
     const double after = area.width() - kEdgeMargin - (anchor.right() + kPointer);
     const double before = anchor.left() - kPointer - kEdgeMargin;
     const bool fitsBelow = size.height() <= below, fitsOver = size.height() <= over;
     const bool fitsAfter = size.width() <= after, fitsBefore = size.width() <= before;
-    if (fitsBelow || fitsOver || !(fitsAfter || fitsBefore)) {
-        // Under it, or over it where only that has room; where neither side
-        // has room either, on the roomier of the two, inside the window.
-        const bool above = !fitsBelow && (fitsOver || over > below);
-        double y = above ? anchor.top() - kPointer - size.height() : anchor.bottom() + kPointer;
-        y = std::clamp(y, kEdgeMargin, std::max(kEdgeMargin, area.height() - kEdgeMargin - size.height()));
-        const double x = along(anchor.center().x(), size.width(), area.width(), rtl ? -lean : lean);
-        return {QRectF(QPointF(x, y), size), above ? Side::Above : Side::Below};
-    }
+    auto clear = [&](const Beside &place) {
+        return std::none_of(keepInSight.begin(), keepInSight.end(),
+                            [&](const QRectF &r) { return place.panel.intersects(r); });
+    };
+    // Under it, or over it where only that has room; where neither side has
+    // room either, on the roomier of the two, inside the window.
+    const bool vertically = fitsBelow || fitsOver || !(fitsAfter || fitsBefore);
+    const bool above = !fitsBelow && (fitsOver || over > below);
     // At its side, its end side (the right left to right) where that has room.
     const bool right = rtl ? !fitsBefore : fitsAfter;
-    const double x = right ? anchor.right() + kPointer : anchor.left() - kPointer - size.width();
-    const double y = along(anchor.center().y(), size.height(), area.height(), 0);
-    return {QRectF(QPointF(x, y), size), right ? Side::Right : Side::Left};
+    const Beside first = vertically ? vertical(above, lean) : sideways(right);
+    if (clear(first))
+        return first;
+    // Something to keep in sight is under it: leant the other ways, then on the
+    // other side that has room, then at a side; else where it was first.
+    QList<Beside> others;
+    constexpr double kFar = 1e6;
+    for (const bool overIt : {false, true})
+        if (overIt ? fitsOver : fitsBelow)
+            for (const double shift : {lean, -kFar, kFar})
+                others.append(vertical(overIt, shift));
+    for (const bool end : {true, false})
+        if ((end != rtl) ? fitsAfter : fitsBefore)
+            others.append(sideways(end != rtl));
+    for (const Beside &place : others)
+        if (clear(place))
+            return place;
+    return first;
 }
 
 void CustomPointedPopup2::show(QWidget *item, QWidget *anchor)
@@ -209,6 +248,7 @@ void CustomPointedPopup2::show(QWidget *item, QWidget *anchor)
     QWidget *window = anchor->window();
     m_item = item;
     m_anchor = anchor;
+    m_anchorRect = QRectF();
     const Qt::LayoutDirection direction = anchor->layoutDirection();
     m_col = columnCount(m_requestedColumns);
 
@@ -227,11 +267,15 @@ void CustomPointedPopup2::show(QWidget *item, QWidget *anchor)
         column->addWidget(item, 0, Qt::AlignVCenter);
     }
     place();
-    // Placed again when the window is resized or the page moves the anchor.
-    m_follower = new AnchorFollower([anchor = QPointer<QWidget>(anchor)] { return anchor.data(); },
+    // Placed again when the window is resized or the page moves the anchor,
+    // also when a rebuild of the page replaced the anchor by a new one.
+    m_follower = new AnchorFollower(AnchorFollower::sameNamed(anchor),
                                     [this] {
-                                        if (m_shown)
-                                            place();
+                                        if (!m_shown)
+                                            return;
+                                        if (m_follower && m_follower->anchor())
+                                            m_anchor = m_follower->anchor();
+                                        place();
                                     },
                                     layer);
     layer->show();
@@ -245,11 +289,16 @@ void CustomPointedPopup2::place()
     if (!m_layer || !m_panel)
         return;
     QWidget *window = m_layer->parentWidget();
-    if (m_anchor && m_anchor->window() == window)
+    // A successor not shown yet has no place: the last one holds until it shows.
+    if (m_anchor && m_anchor->window() == window && (m_anchor->isVisible() || m_anchorRect.isNull()))
         m_anchorRect = QRectF(m_anchor->mapTo(window, QPoint(0, 0)), m_anchor->size());
     if (m_options.besideAnchor) {
+        QList<QRectF> keep;
+        for (const QPointer<QWidget> &w : m_options.keepInSight)
+            if (w && w->isVisible() && w->window() == window)
+                keep.append(QRectF(w->mapTo(window, QPoint(0, 0)), w->size()));
         const Beside place = placeBeside(m_anchorRect, QSizeF(popupWidth(), m_height), window->size(),
-                                         m_offsetPopup.x(), borderRadius(), m_layer->layoutDirection());
+                                         m_offsetPopup.x(), borderRadius(), m_layer->layoutDirection(), keep);
         m_offset = place.panel.topLeft();
         m_side = place.side;
     } else {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
@@ -36,6 +37,10 @@ struct PointedPopupOptions {
     // says which way (mirrored right to left) the panel leans from the anchor's
     // centre, its dy is not used.
     bool besideAnchor = false;
+    // Beside its anchor, controls the user needs next that the panel leaves in
+    // sight where some place beside the anchor allows it: it leans the other
+    // way, or stands on another side.
+    QList<QPointer<QWidget>> keepInSight = {};
 };
 
 // A small panel under the control that was clicked, with a triangular pointer
@@ -84,7 +89,7 @@ public:
         Side side = Side::Below;
     };
     static Beside placeBeside(const QRectF &anchor, QSizeF size, QSizeF area, double lean, double radius,
-                              Qt::LayoutDirection direction);
+                              Qt::LayoutDirection direction, const QList<QRectF> &keepInSight = {});
     // The pointer from a panel placed so to its anchor: 15 wide at its base on
     // the panel's edge, 10 long, its apex (the last point) on the anchor's edge
     // at its centre.

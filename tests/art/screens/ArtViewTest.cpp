@@ -19,6 +19,7 @@
 #include "composer/ComposerController.h"
 #include "control/ControlController.h"
 #include "core/MyApp.h"
+#include "settings/LanguageHelpers.h"
 #include "datalogging/model/DataLoggingController.h"
 #include "shell/widgets/ActivitySpinner.h"
 #include "shell/widgets/ColorPickerPanel.h"
@@ -644,7 +645,9 @@ TEST_F(ArtPage, FilesMenuIsAsTallAsItsEntries)
 }
 
 // A frame's menu opens over (or under) the frame, pointing at it, and leaves
-// the frame and its neighbours in sight, left to right and right to left.
+// the frame, its neighbours and Play in sight, left to right and right to
+// left, in a wide and a small window; its entries start at the language's
+// start edge, icon first.
 TEST_F(ArtPage, FrameMenuOpensBesideItsFrame)
 {
     ArtView *page = open();
@@ -654,12 +657,16 @@ TEST_F(ArtPage, FrameMenuOpensBesideItsFrame)
     settle();
     const struct {
         const char *language;
+        QSize window;
         int frame;
-    } cases[] = {{"en", 0}, {"en", 1}, {"he", 0}, {"he", 2}};
+    } cases[] = {{"en", {1400, 760}, 0}, {"en", {1400, 760}, 1}, {"he", {1400, 760}, 0}, {"he", {1400, 760}, 2},
+                 {"en", {1100, 700}, 0}, {"he", {1100, 700}, 0},  {"ar", {1100, 700}, 2}};
     for (const auto &c : cases) {
-        const std::string what = std::string(c.language) + " frame " + std::to_string(c.frame);
+        const std::string what =
+            std::string(c.language) + " " + std::to_string(c.window.width()) + " frame " + std::to_string(c.frame);
         SCOPED_TRACE(what);
         landing->setLanguage(QString::fromLatin1(c.language));
+        root->resize(c.window);
         settle();
         ArtFrameSlot *frame = strip->slotOf(c.frame);
         ASSERT_NE(frame, nullptr);
@@ -668,12 +675,16 @@ TEST_F(ArtPage, FrameMenuOpensBesideItsFrame)
         const QImage before = windowPicture(page);
         click(frame, Qt::RightButton);
         settle();
-        ASSERT_NE(strip->frameMenu(), nullptr);
+        CustomPointedPopup2 *menu = strip->frameMenu();
+        ASSERT_NE(menu, nullptr);
         const QImage open = windowPicture(page);
-        expectBeside(what, strip->frameMenu()->panelRect().toRect(), placeInWindow(frame), page->window()->size(),
-                     strip->frameMenu()->pointer());
-        expectUncovered(what, before, open, {strip->slotOf(0), strip->slotOf(1), strip->slotOf(2)});
-        strip->frameMenu()->dismiss();
+        expectBeside(what, menu->panelRect().toRect(), placeInWindow(frame), page->window()->size(),
+                     menu->pointer());
+        expectUncovered(what, before, open, {strip->slotOf(0), strip->slotOf(1), strip->slotOf(2), page->playButton()});
+        for (const char *entry : {"ArtFrameMenuDuplicate", "ArtFrameMenuDelete"})
+            expectStartsAtStartEdge(what + " " + entry, strip->menuButton(QLatin1String(entry)),
+                                    Helpers::getTextDirection());
+        menu->dismiss();
         settle();
     }
     landing->setLanguage(QStringLiteral("en"));

@@ -1031,10 +1031,11 @@ TEST_F(ControlScreen, RightToLeftFieldsAndListsStartAtTheRight)
 
 // The colour panel opens beside its swatch, pointing at it: the swatch, the
 // row's delete button and Play stay in sight, left to right and right to left,
-// and inside a small window too. A second row's swatch there has room neither
-// under nor over it: the panel stands at its side, over the row's choosers;
-// elsewhere it leaves them in sight. Resized while open, the page reflows and
-// the panel follows its swatch.
+// and inside a small window too. In a wide window it leaves every row's
+// choosers and the panel's title in sight, also for the second row; in a small
+// one a second row's swatch has room neither under nor over it, and the panel
+// stands at its side, over the row's choosers. Resized while open, the page
+// reflows and the panel follows its swatch.
 TEST_F(ControlScreen, ColourPanelOpensBesideItsSwatch)
 {
     const struct {
@@ -1044,6 +1045,8 @@ TEST_F(ControlScreen, ColourPanelOpensBesideItsSwatch)
         bool choosersInSight;
     } cases[] = {{"en", {1400, 760}, {1100, 700}, 0, true},
                  {"he", {1400, 760}, {1100, 700}, 0, true},
+                 {"en", {1400, 760}, {1100, 700}, 1, true},
+                 {"he", {1400, 760}, {1100, 700}, 1, true},
                  {"ar", {1100, 700}, {1400, 760}, 1, false},
                  {"en", {1100, 700}, {1400, 760}, 1, false}};
     ControlPage *page = open();
@@ -1080,8 +1083,13 @@ TEST_F(ControlScreen, ColourPanelOpensBesideItsSwatch)
         expectUncovered(what, before, open,
                         {row->colorButton(), row->findChild<QWidget *>(QStringLiteral("ThenDelete")),
                          page->playButton()});
-        if (c.choosersInSight)
-            expectUncovered(what, before, open, {row->findChild<QWidget *>(QStringLiteral("ThenCondition"))});
+        if (c.choosersInSight) {
+            expectUncovered(what, before, open, {page->findChild<QWidget *>(QStringLiteral("ControlThenPanelTitle"))});
+            for (int i = 0; i <= c.row; ++i)
+                expectUncovered(what + " row " + std::to_string(i), before, open,
+                                {thenRow(page, i)->outputDropdown(),
+                                 thenRow(page, i)->findChild<QWidget *>(QStringLiteral("ThenCondition"))});
+        }
 
         root->resize(c.resized);
         settle();

@@ -1,7 +1,7 @@
 // The data-logging page's popups stand beside the control that opened them,
 // opened by clicks, left to right and right to left: the column chart's sensor
 // list and the graph settings' colour strip. They stay beside it when the
-// window is resized.
+// page makes the control anew and when the window is resized.
 
 #include "ScreensFixture.h"
 
@@ -16,6 +16,9 @@
 #include "support/UserInput.h"
 
 #include <QAbstractButton>
+#include <QPointer>
+
+#include <functional>
 
 namespace brenlow::test {
 namespace {
@@ -52,22 +55,29 @@ protected:
         settle();
     }
 
-    // Resized while open: the popup is placed again, beside its anchor.
-    void expectBesideAfterResize(const std::string &what, const Case &c, CustomPointedPopup2 *popup,
-                                 const QWidget *anchor)
+    // While it is open, a change makes its anchor anew, then the window is
+    // resized: the popup is placed again, beside the new anchor.
+    void expectBesideAfterRebuildAndResize(const std::string &what, const Case &c, CustomPointedPopup2 *popup,
+                                           QWidget *anchor, const std::function<void()> &change,
+                                           const std::function<QWidget *()> &findAnchor)
     {
+        const QPointer<QWidget> old(anchor);
+        change();
+        settle();
+        ASSERT_TRUE(popup->isShown()) << what;
+        ASSERT_TRUE(!old && findAnchor()) << what << ": the anchor was not made anew";
         page->resize(c.resized);
         settle();
         ASSERT_TRUE(popup->isShown()) << what;
-        expectBeside(what + " resized", popup->panelRect().toRect(), placeInWindow(anchor), page->size(),
-                     popup->pointer());
+        expectBeside(what + " rebuilt and resized", popup->panelRect().toRect(), placeInWindow(findAnchor()),
+                     page->size(), popup->pointer());
     }
 };
 
 // The column chart's sensor list opens beside its button (over it: the button
 // stands at the page's foot), pointing at it: the button and the toolbar's
 // Set-up and Record stay in sight; its entries start at the language's start
-// edge.
+// edge. It follows the button that each sample makes anew.
 TEST_F(DataLoggingPopups, TheColumnChartsSensorListOpensBesideItsButton)
 {
     baseData({30, 54});
@@ -98,13 +108,16 @@ TEST_F(DataLoggingPopups, TheColumnChartsSensorListOpensBesideItsButton)
         for (QAbstractButton *entry : entries)
             expectStartsAtStartEdge(what + " " + entry->objectName().toStdString(), entry,
                                     AppDirection::fromLocale(QString::fromLatin1(c.language)));
-        expectBesideAfterResize(what, c, popup, box->displaySensorButton());
+        // A sample arrives.
+        expectBesideAfterRebuildAndResize(
+            what, c, popup, button, [this] { samples(1, 40); }, [box] { return box->displaySensorButton(); });
         popup->dismiss();
     }
 }
 
-// The colour strip of a graph-settings row opens beside its swatch, pointing
-// at it: the row's swatch, point and eye buttons and its name stay in sight.
+// The colour strip of a graph-settings row opens beside its swatch, its
+// pointer showing at it: the row's swatch, point and eye buttons and its name,
+// the next row's buttons and the dialog's close button stay in sight.
 TEST_F(DataLoggingPopups, TheLegendsColourStripOpensBesideItsSwatch)
 {
     baseData({30, 54});
@@ -130,9 +143,15 @@ TEST_F(DataLoggingPopups, TheLegendsColourStripOpensBesideItsSwatch)
         ASSERT_TRUE(popup && popup->isShown());
         const QImage open = windowPicture(page.get());
         expectBeside(what, popup->panelRect().toRect(), placeInWindow(swatch), page->size(), popup->pointer());
+        expectPointerShown(what, before, open, popup->pointer());
         expectUncovered(what, before, open,
-                        {swatch, part("LegendPoint30"), part("LegendVisible30"), part("LegendName30")});
-        expectBesideAfterResize(what, c, popup, swatch);
+                        {swatch, part("LegendPoint30"), part("LegendVisible30"), part("LegendName30"),
+                         part("LegendPoint54"), part("LegendVisible54"), part("LegendColor54"),
+                         legend->findChild<QWidget *>(QStringLiteral("LegendModalClose"))});
+        // The other series is drawn as points now.
+        expectBesideAfterRebuildAndResize(
+            what, c, popup, swatch, [this] { dataLogging->setPointLoggingDataById(54); },
+            [&] { return part("LegendColor30"); });
         popup->dismiss();
         dataLogging->setShowLegendModal(false);
         settle();
