@@ -20,6 +20,7 @@
 #include <QBuffer>
 #include <QFontInfo>
 #include <QImage>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
 #include <QStackedWidget>
@@ -113,16 +114,20 @@ TEST_F(SplineChartTest, SubToolbarFollowsTheMainModeAndTheTapZoneOnlyActsWhenIdl
     dataLogging->setActiveLineMin(0);
     dataLogging->setActiveLineMax(100);
     settle();
+    // Over the axis title and numbers up to the axis line, no narrower than
+    // the range's ends need ("100.0": 40); the plot under it takes the press.
     QWidget *zone = chart().tapZone();
-    EXPECT_EQ(zone->width(), 40); // "100.0"
+    EXPECT_EQ(zone->x(), 0);
+    EXPECT_EQ(zone->width(), std::max(40, chart().plot()->axisRect()->left()));
     EXPECT_EQ(zone->height(), zone->window()->height() - 300);
-    click(zone);
+    const QPoint inZone = zone->geometry().center(); // the plot covers the chart
+    click(chart().plot(), inZone);
     EXPECT_FALSE(dataLogging->showLineRangeYModal());
 
     device->setMainMode(QStringLiteral("00"));
     dataLogging->setPredictionEditActive();
     settle();
-    click(zone);
+    click(chart().plot(), inZone);
     EXPECT_TRUE(dataLogging->showLineRangeYModal());
     EXPECT_FALSE(dataLogging->predictionEditActive());
 
@@ -132,6 +137,59 @@ TEST_F(SplineChartTest, SubToolbarFollowsTheMainModeAndTheTapZoneOnlyActsWhenIdl
     click(chart().titleBar());
     EXPECT_TRUE(dataLogging->showTitleModal());
     EXPECT_EQ(chart().titleBar()->accessibleName(), dataLogging->loggingChartTitle());
+}
+
+// A click on a number of the value axis, by mouse in each language and
+// window size, opens the range dialog; with the note tool on it makes no note.
+TEST_F(SplineChartTest, AClickOnAValueAxisNumberOpensTheRangeDialogAndMakesNoNote)
+{
+    samples(20);
+    device->setMainMode(QStringLiteral("00"));
+    startShell();
+    settle();
+    for (const char *language : {"en", "he", "ar"})
+        for (const QSize size : {QSize(1400, 760), QSize(1100, 700)}) {
+            SCOPED_TRACE(std::string(language) + " " + std::to_string(size.width()));
+            root->resize(size);
+            DataLoggingPage *shown = routedPage(language);
+            ASSERT_TRUE(shown);
+            dataLogging->setNoteActive(true);
+            settle();
+            auto *c = shown->findChild<SplineChart *>();
+            ASSERT_TRUE(c);
+            c->replotNow();
+            QCPAxis *y = c->plot()->yAxis;
+            const QVector<double> ticks = y->tickVector();
+            ASSERT_GE(ticks.size(), 3);
+            const qsizetype i = ticks.size() / 2;
+            const int labelWidth = QFontMetrics(y->tickLabelFont()).horizontalAdvance(y->tickVectorLabels()[i]);
+            const QPoint at(c->plot()->axisRect()->left() - y->tickLabelPadding() - labelWidth / 2,
+                            int(y->coordToPixel(ticks[i])));
+            click(c->plot(), at);
+            scheduler->advance(400);
+            settle();
+            EXPECT_TRUE(dataLogging->showLineRangeYModal());
+            EXPECT_TRUE(dataLogging->noteAnnotations().isEmpty());
+            dataLogging->resetAllModals();
+            settle();
+        }
+}
+
+// A set range is labelled at its minimum and every interval above it, both
+// ends included, and nothing beyond it.
+TEST_F(SplineChartTest, TheValueAxisIsLabelledFromTheSetMinimum)
+{
+    samples(5);
+    auto &c = chart();
+    dataLogging->setActiveLineMin(10);
+    dataLogging->setActiveLineMax(32);
+    settle();
+    c.replotNow();
+    QList<double> labelled;
+    for (const QString &label : c.plot()->yAxis->tickVectorLabels())
+        labelled.append(label.toDouble());
+    // The room beyond the range (an interval each side) is left unlabelled.
+    EXPECT_EQ(labelled, (QList<double>{10, 14.4, 18.8, 23.2, 27.6, 32}));
 }
 
 // The box of a button's dark icon pixels, in its grab.
