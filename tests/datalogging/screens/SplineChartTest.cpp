@@ -14,6 +14,7 @@
 #include "settings/UnitText.h"
 #include "shell/widgets/IconButtonWidget.h"
 #include "shell/widgets/SizedImageFromBase64.h"
+#include "support/InkChecks.h"
 #include "support/Pictures.h"
 #include "support/UserInput.h"
 
@@ -22,6 +23,8 @@
 #include <QImage>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QScrollBar>
+#include <QTableView>
 #include <QPainter>
 #include <QStackedWidget>
 #include <QTextLayout>
@@ -53,10 +56,11 @@ protected:
     }
     SplineChart &chart() { return *box().chart(); }
 
-    // A view ("Line", "Bars", "Table") chosen from the toolbar's view menu, as a user does.
-    void show(const char *view)
+    // A view ("Line", "Bars", "Table") chosen from the toolbar's view menu, as a
+    // user does, on the fixture's page or on `shown` (a page the shell opened).
+    void show(const char *view, QWidget *shown = nullptr)
     {
-        click(visibleNamed(page.get(), QStringLiteral("ToolbarView")).value(0));
+        click(visibleNamed(shown ? shown : page.get(), QStringLiteral("ToolbarView")).value(0));
         settle();
         click(visibleNamed(nullptr, QStringLiteral("Display") + QLatin1String(view)).value(0));
         settle();
@@ -192,6 +196,82 @@ TEST_F(SplineChartTest, TheValueAxisIsLabelledFromTheSetMinimum)
     EXPECT_EQ(labelled, (QList<double>{10, 14.4, 18.8, 23.2, 27.6, 32}));
 }
 
+// The table beside the line chart and beside the column chart reads in the
+// language's direction, as the table view does: its time column at the start
+// edge, its scroll bar at the end edge.
+TEST_F(SplineChartTest, TheTableBesideEitherChartReadsInTheLanguagesDirection)
+{
+    samples(40); // rows enough for a scroll bar
+    startShell();
+    settle();
+    for (const char *view : {"Line", "Bars"})
+        for (const char *language : {"en", "he", "ar"}) {
+            SCOPED_TRACE(std::string(view) + " " + language);
+            DataLoggingPage *shown = routedPage(language);
+            ASSERT_TRUE(shown);
+            show(view, shown);
+            const bool line = view == std::string("Line");
+            if (!(line ? dataLogging->splitLineActive() : dataLogging->splitBarActive()))
+                click(visibleNamed(shown, QStringLiteral("ToolbarTable")).value(0));
+            settle();
+            auto *box = shown->findChild<GridBox *>(line ? QStringLiteral("LineSideGridBox")
+                                                         : QStringLiteral("BarSideGridBox"));
+            ASSERT_TRUE(box && box->isVisible());
+            QTableView *table = box->table();
+            const bool rtl = language != std::string("en");
+            EXPECT_EQ(table->columnViewportPosition(0) > table->columnViewportPosition(1), rtl);
+            QScrollBar *bar = table->verticalScrollBar();
+            ASSERT_TRUE(bar->isVisible());
+            EXPECT_EQ(bar->mapTo(table, QPoint()).x() < table->width() / 2, rtl);
+        }
+}
+
+// The line chart and the column chart show one sensor button: the same pill,
+// circle and text place, at the same place in their toolbars.
+TEST_F(SplineChartTest, TheLineAndColumnChartsShowOneSensorButton)
+{
+    samples(5);
+    startShell();
+    settle();
+    struct Look {
+        QRect place, circle;
+        int textLeft = -1;
+    };
+    auto look = [](QWidget *button) {
+        const QImage image = button->grab().toImage();
+        Look l;
+        QWidget *bar = button;
+        while (bar && !qobject_cast<RecordingSubToolbar *>(bar))
+            bar = bar->parentWidget();
+        l.place = QRect(button->mapTo(bar ? bar : button->window(), QPoint()), button->size());
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qRed(image.pixel(x, y)) >= 250 && qGreen(image.pixel(x, y)) >= 250 && qBlue(image.pixel(x, y)) >= 250)
+                    l.circle |= QRect(x, y, 1, 1);
+        const int from = l.circle.right() + 3;
+        l.textLeft = inkBox(image, QRect(from, 8, image.width() - from - 8, image.height() - 16), 30).left();
+        return l;
+    };
+    for (const char *language : {"en", "he", "ar"}) {
+        SCOPED_TRACE(language);
+        DataLoggingPage *shown = routedPage(language);
+        ASSERT_TRUE(shown);
+        show("Line", shown);
+        auto *lineBox = shown->findChild<SplineBox *>();
+        ASSERT_TRUE(lineBox && lineBox->graphSettingsButton()->isVisible());
+        const Look line = look(lineBox->graphSettingsButton());
+        show("Bars", shown);
+        auto *bars = shown->findChild<BarChartBox *>();
+        ASSERT_TRUE(bars && bars->displaySensorButton());
+        const Look column = look(bars->displaySensorButton());
+        EXPECT_EQ(line.place.topLeft(), column.place.topLeft());
+        EXPECT_EQ(line.place.height(), column.place.height());
+        EXPECT_EQ(line.circle, column.circle);
+        EXPECT_GE(line.textLeft, line.circle.right());
+        EXPECT_EQ(line.textLeft, column.textLeft);
+    }
+}
+
 // The box of a button's dark icon pixels, in its grab.
 QRect iconBox(QWidget *button)
 {
@@ -235,12 +315,7 @@ TEST_F(SplineChartTest, TheThreeViewsShareOneSubToolbarAndTheirTextSizes)
     const int lineTicks = pixels(linePlot->yAxis->tickLabelFont());
     const int lineTitle = pixels(linePlot->yAxis->labelFont());
     const int chartTitle = pixels(chart().titleBar()->font());
-    QLabel *sensorText = nullptr;
-    for (QLabel *label : box().graphSettingsButton()->findChildren<QLabel *>())
-        if (!label->text().isEmpty())
-            sensorText = label;
-    ASSERT_NE(sensorText, nullptr);
-    const int lineSensor = pixels(sensorText->font());
+    const int lineSensor = pixels(box().graphSettingsButton()->font());
 
     show("Bars");
     auto *bars = page->findChild<BarChartBox *>(QStringLiteral("BarChartBox"));
