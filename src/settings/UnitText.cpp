@@ -24,6 +24,12 @@ QString nameWithUnit(const QString &name, const QString &unit, Brackets brackets
     return inLanguageDirection(text, direction);
 }
 
+QString valueWithUnit(const QString &value, const QString &unit)
+{
+    const Qt::LayoutDirection direction = Helpers::getTextDirection();
+    return inLanguageDirection(unit.isEmpty() ? value : value + QLatin1Char(' ') + shown(unit, direction), direction);
+}
+
 QString inLanguageDirection(const QString &text, Qt::LayoutDirection direction)
 {
     if (text.isEmpty() || direction != Qt::RightToLeft)

@@ -34,6 +34,12 @@ enum class Brackets { Round, Square };
 // left-to-right paragraph (a header or a chart laid out left to right).
 QString nameWithUnit(const QString &name, const QString &unit, Brackets brackets);
 
+// A value and its unit: value + " " + shown(unit), the whole in the direction
+// of the language in force (inLanguageDirection), so that it reads number
+// first, unit after it, in every language and wherever it is drawn. An empty
+// unit leaves the value alone.
+QString valueWithUnit(const QString &value, const QString &unit);
+
 // A whole text laid out in the direction of the language in force wherever it
 // is drawn (a field or a list drawn in a left-to-right paragraph included):
 // under a right-to-left language a right-to-left isolate (U+2067 … U+2069), so

@@ -381,6 +381,38 @@ TEST(ViewSpanRule, AViewStaysWithinTheWholeSpan)
     }
 }
 
+// The value axis at its whole span (its range padded by an interval each side)
+// is labelled at its minimum and every interval above it up to its maximum,
+// whatever the minimum: a set range or a crop has both ends labelled when the
+// interval divides it.
+TEST(AxisStepRule, TheValueAxisIsLabelledFromItsMinimum)
+{
+    const struct {
+        const char *what;
+        double lo, hi;
+        int precision;
+        QStringList labels; // within lo to hi
+    } cases[] = {
+        {"a set range", 10, 32, 0, {"10.0", "14.4", "18.8", "23.2", "27.6", "32.0"}},
+        {"a crop from 60", 60, 93, 0, {"60.0", "66.6", "73.2", "79.8", "86.4", "93.0"}},
+        {"below zero", -40, 125, 0, {"-40", "-7", "26", "59", "92", "125"}},
+        {"from zero, as before", 0, 100, 1, {"0.0", "20.0", "40.0", "60.0", "80.0", "100.0"}},
+        {"a minimum finer than the interval", 21.37, 24.9, 1, {"21.37", "22.07", "22.77", "23.47", "24.17", "24.87"}},
+    };
+    for (const auto &c : cases) {
+        const double interval = SplineModel::valueAxisInterval(c.lo, c.hi);
+        const AxisStep step = AxisStep::forView(interval, c.precision, c.hi - c.lo + 2 * interval, c.lo);
+        QStringList labels;
+        for (const double tick : step.ticksIn(c.lo, c.hi))
+            labels.append(QString::number(tick, 'f', step.decimals));
+        EXPECT_EQ(labels, c.labels) << c.what;
+    }
+    // Zoomed in past two intervals: round numbers from zero again.
+    const AxisStep deep = AxisStep::forView(4.4, 0, 3, 10);
+    EXPECT_EQ(deep.origin, 0);
+    EXPECT_EQ(deep.ticksIn(11, 14), (std::vector<double>{11, 12, 13, 14}));
+}
+
 TEST(AxisStepRule, TheAxisOwnStepWhileTwoFitElseARoundFinerOneWithItsDecimals)
 {
     const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();

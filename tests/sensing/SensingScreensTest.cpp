@@ -12,18 +12,22 @@
 #include "device/DeviceSensorTables.h"
 #include "protocol/Sensors.h"
 #include "sensing/SensingController.h"
+#include "settings/AppDirection.h"
 #include "settings/LanguageHelpers.h"
+#include "settings/UnitText.h"
 #include "shell/ShellFixture.h"
 #include "shell/widgets/IconButtonWidget.h"
 #include "support/InkChecks.h"
 #include "support/Pictures.h"
 #include "support/PopupChecks.h"
 #include "support/QtPrinters.h"
+#include "support/TextRecorder.h"
 #include "support/UserInput.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QLineF>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QtMath>
@@ -355,6 +359,59 @@ TEST_F(SensingScreens, GaugeValueTextsKiloluxAndColourMix)
     EXPECT_EQ(RadialGauge::labelOffset(220), 22);
     EXPECT_EQ(RadialGauge::labelOffset(520), 34);
     EXPECT_EQ(RadialGauge::labelOffset(521), 42);
+}
+
+// Where a gauge drew its value's number, relative to its unit: +1 at the
+// unit's right, −1 at its left, 0 when it drew either not at all. Each run of
+// text is one direction's piece of a line: a number and a unit in one run
+// read in the run's order, left to right.
+int numberSide(QWidget *gauge, const QString &number, const QString &unit)
+{
+    const auto runs = TextRecorder::textsOf(gauge);
+    auto plain = [](const QString &text) { return UnitText::plain(text).trimmed(); };
+    for (const auto &run : runs)
+        if (plain(run.text) == number + u' ' + unit)
+            return -1;
+    const TextRecorder::Run *unitRun = nullptr;
+    for (const auto &run : runs)
+        if (plain(run.text) == unit)
+            unitRun = &run;
+    if (!unitRun)
+        return 0;
+    // The number nearest the unit (a dial's scale has numbers of its own).
+    const TextRecorder::Run *numberRun = nullptr;
+    for (const auto &run : runs)
+        if (plain(run.text) == number
+            && (!numberRun || QLineF(run.at, unitRun->at).length() < QLineF(numberRun->at, unitRun->at).length()))
+            numberRun = &run;
+    return !numberRun ? 0 : numberRun->at.x() > unitRun->at.x() ? 1 : -1;
+}
+
+// Every gauge style writes its number, then its unit, in the reading order of
+// the language: under Hebrew and Arabic the number stands at the unit's right.
+TEST_F(SensingScreens, EveryGaugeStyleReadsItsNumberBeforeItsUnit)
+{
+    connectSensors({{54, 627}, {21, 62}, {30, 23}, {84, 120}});
+    const char *styles[] = {"RadialGauge", "DigitalGauge", "CircleColorGauge", "LinearGauge"};
+    for (const char *code : {"en", "he", "ar"}) {
+        landing->setLanguage(code);
+        SensingPage *page = openPage();
+        // Each style in one slot, as the settings dialog leaves them.
+        for (int slot = 0; slot < 4; ++slot)
+            sensing->setSelectedGauge(styles[slot], slot);
+        auto *screen = screenOf<GaugesScreen>(page);
+        ASSERT_EQ(screen->cards().size(), 4);
+        for (GaugeDisplayWidget *card : screen->cards()) {
+            const GaugeInputs &in = card->gaugeInputs();
+            SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(code, card->gauge()->type(), in.unit).toStdString());
+            EXPECT_EQ(card->gauge()->type(), styles[screen->cards().indexOf(card)]);
+            ASSERT_FALSE(in.unit.isEmpty());
+            EXPECT_EQ(numberSide(card->gauge(), GaugeValues::valueText(in.sensorId, in.value), in.unit),
+                      AppDirection::fromLocale(QString::fromLatin1(code)) == Qt::RightToLeft ? 1 : -1);
+        }
+        shell->router().pop();
+        settle();
+    }
 }
 
 TEST_F(SensingScreens, BarGaugeWithInchesShowsTheValueRoundedToATenthThenWhole)

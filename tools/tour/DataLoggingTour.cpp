@@ -239,8 +239,11 @@ bool showToolStep(DataLoggingPage *page, const QString &what)
         }
         return clickAt(locked, *at);
     }
-    if (what == QLatin1String("rangeline"))
-        return clickNamed(chart, QStringLiteral("SplineValueAxisZone"));
+    if (what == QLatin1String("rangeline")) {
+        // The zone only marks the place: the plot under it takes the press.
+        const QWidget *zone = test::visibleNamed(chart, QStringLiteral("SplineValueAxisZone")).value(0);
+        return zone && clickNamed(chart, QStringLiteral("SplinePlot"), Qt::LeftButton, zone->geometry().center());
+    }
     if (what == QLatin1String("rangebar"))
         return clickNamed(page, QStringLiteral("BarChartYAxisArea"));
     if (what == QLatin1String("statistics"))

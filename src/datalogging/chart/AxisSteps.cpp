@@ -22,17 +22,44 @@ double roundStepAtMost(double limit)
 
 } // namespace
 
-AxisStep AxisStep::forView(double ownStep, int ownDecimals, double visibleSize)
+AxisStep AxisStep::forView(double ownStep, int ownDecimals, double visibleSize, double ownOrigin)
 {
     const int decimals = std::clamp(ownDecimals, 0, kMaxDecimals);
     const bool ownUsable = std::isfinite(ownStep) && ownStep > 0;
+    const double origin = std::isfinite(ownOrigin) ? ownOrigin : 0;
+    auto own = [&] {
+        return AxisStep{ownStep, std::max(decimalsFor(ownStep, decimals), decimalsFor(std::abs(origin), decimals)), origin};
+    };
     if (!std::isfinite(visibleSize) || !(visibleSize > 0))
-        return ownUsable ? AxisStep{ownStep, decimalsFor(ownStep, decimals)} : AxisStep{1, decimals};
+        return ownUsable ? own() : AxisStep{1, decimals};
     // A span at least twice the step holds two of its multiples wherever it lies.
     if (ownUsable && ownStep * 2 <= visibleSize)
-        return {ownStep, decimalsFor(ownStep, decimals)};
+        return own();
     const double step = roundStepAtMost(visibleSize / 3);
     return {step, decimalsFor(step, decimals)};
+}
+
+std::vector<double> AxisStep::ticksIn(double lower, double upper) const
+{
+    std::vector<double> ticks;
+    if (!std::isfinite(lower) || !std::isfinite(upper) || !std::isfinite(origin) || !std::isfinite(step)
+        || !(step > 0) || lower > upper)
+        return ticks;
+    // A tick within a billionth of a step of an end counts as on it.
+    const double first = std::ceil((lower - origin) / step - 1e-9);
+    const double last = std::floor((upper - origin) / step + 1e-9);
+    // Far more ticks than any axis has room for: a step that the range dwarfs.
+    if (!(last - first < 10000))
+        return ticks;
+    const double scale = std::pow(10.0, decimals);
+    for (double k = first; k <= last; ++k) {
+        double tick = origin + k * step;
+        // Written exactly in the label's decimals, where a double holds them.
+        if (std::abs(tick) * scale < 1e15)
+            tick = std::round(tick * scale) / scale;
+        ticks.push_back(tick == 0 ? 0.0 : tick); // no "-0"
+    }
+    return ticks;
 }
 
 int AxisStep::decimalsFor(double step, int atLeast)

@@ -290,12 +290,9 @@ Statistics statistics(const DataLoggingController &dataLogging, const DeviceCont
         return out;
     }
     const int precision = int(std::clamp<qint64>(Helpers::getPrecisionNumBySensorId(series.id), 0, 12));
-    // Each figure reads number first, its unit after it, in the language's
-    // direction ("23.7 °C" under Hebrew too, its minus before its digits).
-    auto figure = [&](double v) {
-        return UnitText::inLanguageDirection(QString::number(v, 'f', precision) + QLatin1Char(' ')
-                                             + UnitText::shown(series.unit));
-    };
+    // Each figure reads number first, its unit after it ("23.7 °C" under Hebrew
+    // too, its minus before its digits).
+    auto figure = [&](double v) { return UnitText::valueWithUnit(QString::number(v, 'f', precision), series.unit); };
     out.maximum = figure(maximum);
     out.minimum = figure(minimum);
     out.average = figure(sum / double(out.samples));

@@ -219,10 +219,7 @@ QString BarChart::identity(const LoggingData &entry, qint64 barActiveId)
 QString BarChart::valueLabel(double value, qint64 barActiveId, const QString &unit)
 {
     const qint64 precision = std::clamp<qint64>(Helpers::getPrecisionNumBySensorId(barActiveId), 0, 10);
-    // In the language's direction, as the line chart's marker labels: under a
-    // right-to-left language the number reads before its unit.
-    return UnitText::inLanguageDirection(QString::number(value, 'f', int(precision)) + QLatin1Char(' ')
-                                         + UnitText::shown(unit));
+    return UnitText::valueWithUnit(QString::number(value, 'f', int(precision)), unit);
 }
 
 double BarChart::yTapWidth(double min, double max)

@@ -3,6 +3,7 @@
 #include "BarChart.h"
 #include "GridBox.h"
 #include "RecordingSubToolbar.h"
+#include "SensorChooserButton.h"
 
 #include "datalogging/model/DataLoggingController.h"
 #include "device/DeviceController.h"
@@ -16,8 +17,6 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTimer>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace brenlow {
@@ -25,76 +24,6 @@ namespace brenlow {
 namespace {
 
 qint64 realId(qint64 id) { return id > 9999 ? DeviceController::idCoefficient_getRealId(id) : id; }
-
-// The display-sensor button: the sensor's icon in a white circle and its name
-// and unit in the series' column colour, on a rounded sand surface.
-class SensorButton : public QAbstractButton {
-public:
-    SensorButton(qint64 id, const QString &text, const QColor &colour, QWidget *parent)
-        : QAbstractButton(parent), m_id(id), m_colour(colour)
-    {
-        setObjectName(QStringLiteral("BarDisplaySensor"));
-        setText(text);
-        setAccessibleName(text);
-        setCursor(Qt::PointingHandCursor);
-        setToolTip(QStringLiteral("Graph Setting"));
-        // Shown once the pointer has rested on the button for a second.
-        m_tooltipTimer.setSingleShot(true);
-        m_tooltipTimer.setInterval(1000);
-        connect(&m_tooltipTimer, &QTimer::timeout, this, [this] {
-            if (underMouse())
-                QToolTip::showText(QCursor::pos(), toolTip(), this);
-        });
-        QFont f = font();
-        f.setPixelSize(16);
-        f.setWeight(QFont::Medium);
-        setFont(f);
-        setFixedSize(RecordingSubToolbar::sensorButtonWidth(f, text), 50);
-    }
-
-protected:
-    bool event(QEvent *e) override
-    {
-        switch (e->type()) {
-        case QEvent::ToolTip:
-            return true; // the timer shows it
-        case QEvent::Enter:
-            m_tooltipTimer.start();
-            break;
-        case QEvent::Leave:
-            m_tooltipTimer.stop();
-            QToolTip::hideText();
-            break;
-        default:
-            break;
-        }
-        return QAbstractButton::event(e);
-    }
-
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath pill;
-        pill.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-        p.fillPath(pill, isDown() ? QColor(QStringLiteral("#ead0b4")) : QColor(QStringLiteral("#f4dec7")));
-        const QRectF circle(5, 5, 40, 40);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::white);
-        p.drawEllipse(circle);
-        const QSizeF iconSize(27, 27); // 30 × 30 scaled to 0.9
-        const QPixmap pm = renderSvg(Helpers::getIconStrBySensorId(realId(m_id)), iconSize, QColor(), devicePixelRatioF());
-        p.drawPixmap(QRectF(circle.center() - QPointF(13.5, 13.5), iconSize), pm, pm.rect());
-        p.setPen(m_colour);
-        p.setFont(font());
-        p.drawText(QRectF(55, 0, width() - 60, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
-    }
-
-private:
-    qint64 m_id;
-    QColor m_colour;
-    QTimer m_tooltipTimer;
-};
 
 // One entry of the display-sensor popup.
 class SensorEntry : public QAbstractButton {
@@ -220,9 +149,13 @@ void BarChartBox::_showSubToolbar()
         const LoggingData entry = DataLoggingController::to().getBarActiveLoggingData();
         const QString text = UnitText::nameWithUnit(DeviceController::idCoefficient_getDisplayName(entry.id), entry.unit,
                                                     UnitText::Brackets::Round);
-        auto *button = new SensorButton(entry.id, text, QColor(entry.barColor), m_subToolbar);
+        auto *button = new SensorChooserButton(m_subToolbar);
+        button->setObjectName(QStringLiteral("BarDisplaySensor"));
+        button->setToolTip(QStringLiteral("Graph Setting"));
+        button->setAccessibleName(text);
+        button->setSensor(entry.id, text, QColor(entry.barColor));
         connect(button, &QAbstractButton::clicked, this, [this, button] { getCustomBarDisplaySensorPopup(button); });
-        m_subToolbar->leading()->addWidget(button);
+        m_subToolbar->leading()->addWidget(button, 0, Qt::AlignVCenter);
         m_subToolbar->leading()->addSpacing(10);
         m_sensorButton = button;
     }

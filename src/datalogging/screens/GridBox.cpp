@@ -7,6 +7,8 @@
 #include "datalogging/table/DataSource.h"
 #include "datalogging/table/SamplesTableModel.h"
 #include "device/DeviceController.h"
+#include "settings/LandingController.h"
+#include "settings/LanguageHelpers.h"
 #include "settings/Translations.h"
 #include "shell/widgets/CoalescedCall.h"
 
@@ -278,6 +280,14 @@ bool GridBox::hasSubToolbar()
 GridBox::GridBox(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("GridBox"));
+    // Beside a chart the table stands in a row laid out left to right whatever
+    // the language; it reads in the language's direction there too (its time
+    // column at the start edge, its scroll bar at the end edge), as the page's
+    // table view does. (Its sub-toolbar keeps its own left-to-right order.)
+    auto followLanguage = [this] { setLayoutDirection(Helpers::getTextDirection()); };
+    followLanguage();
+    if (auto *landing = Registry::find<LandingController>())
+        connect(landing, &LandingController::languageChanged, this, followLanguage);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(RecordingSubToolbar::kGapAbove);

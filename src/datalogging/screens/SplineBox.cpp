@@ -5,15 +5,10 @@
 
 #include "datalogging/model/DataLoggingController.h"
 #include "device/DeviceController.h"
-#include "protocol/SensorTables.h"
 #include "settings/Translations.h"
-#include "shell/widgets/Glyph.h"
 #include "settings/UnitText.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace brenlow {
@@ -25,29 +20,6 @@ SplineBox::TableFactory &tableFactory()
     static SplineBox::TableFactory factory;
     return factory;
 }
-
-// The rounded, pressable graph-settings button.
-class GraphSettingsButton : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(QStringLiteral("#f4dec7")));
-        const double radius = std::min(50.0, height() / 2.0);
-        p.drawRoundedRect(rect(), radius, radius);
-    }
-    void mousePressEvent(QMouseEvent *) override
-    {
-        auto &dataLogging = DataLoggingController::to();
-        dataLogging.setPredictionEditActiveToFalse();
-        dataLogging.setShowLegendModal(true);
-    }
-};
 
 } // namespace
 
@@ -86,23 +58,15 @@ SplineBox::SplineBox(QWidget *parent) : QWidget(parent)
     m_subToolbar = new RecordingSubToolbar(this);
     m_subToolbar->setObjectName(QStringLiteral("SplineSubToolbar"));
     m_subToolbar->setBeforeCommand([] { DataLoggingController::to().setPredictionEditActiveToFalse(); });
-    m_graphSettings = new GraphSettingsButton(m_subToolbar);
+    m_graphSettings = new SensorChooserButton(m_subToolbar);
     m_graphSettings->setObjectName(QStringLiteral("GraphSettingsButton"));
     m_graphSettings->setToolTip(translate(QStringLiteral("Graph_settings")));
     m_graphSettings->setAccessibleName(translate(QStringLiteral("Graph_settings")));
-    m_graphSettings->setCursor(Qt::PointingHandCursor);
-    m_graphSettings->setFixedHeight(50);
-    auto *inner = new QHBoxLayout(m_graphSettings);
-    inner->setContentsMargins(10, 5, 16, 5);
-    inner->setSpacing(8);
-    m_graphSettingsIcon = new QLabel(m_graphSettings);
-    m_graphSettingsIcon->setFixedSize(36, 36);
-    m_graphSettingsText = new QLabel(m_graphSettings);
-    QFont font;
-    font.setPixelSize(16);
-    m_graphSettingsText->setFont(font);
-    inner->addWidget(m_graphSettingsIcon);
-    inner->addWidget(m_graphSettingsText);
+    connect(m_graphSettings, &QAbstractButton::clicked, this, [] {
+        auto &dataLogging = DataLoggingController::to();
+        dataLogging.setPredictionEditActiveToFalse();
+        dataLogging.setShowLegendModal(true);
+    });
     m_subToolbar->leading()->addWidget(m_graphSettings, 0, Qt::AlignVCenter);
     m_graphSettingsGap = new QWidget(m_subToolbar);
     m_graphSettingsGap->setFixedWidth(10);
@@ -132,32 +96,7 @@ void SplineBox::refresh()
     const LoggingData active = dataLogging.getActiveLoggingData();
     const QString text = UnitText::nameWithUnit(DeviceController::idCoefficient_getDisplayName(active.id), active.unit,
                                                 UnitText::Brackets::Round);
-    if (m_graphSettingsText->text() != text) {
-        m_graphSettingsText->setText(text);
-        m_graphSettingsText->setAccessibleName(text);
-        m_graphSettings->setFixedWidth(RecordingSubToolbar::sensorButtonWidth(m_graphSettingsText->font(), text));
-    }
-    const QString style = QStringLiteral("color: %1;").arg(active.color);
-    if (m_graphSettingsText->styleSheet() != style)
-        m_graphSettingsText->setStyleSheet(style);
-    const QString icon = Helpers::getIconStrBySensorId(DeviceController::idCoefficient_getRealId(active.id));
-    if (icon == m_iconPath)
-        return;
-    m_iconPath = icon;
-    const qreal dpr = devicePixelRatioF();
-    QPixmap circle(QSize(36, 36) * dpr);
-    circle.setDevicePixelRatio(dpr);
-    circle.fill(Qt::transparent);
-    {
-        QPainter p(&circle);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::white);
-        p.drawEllipse(QRectF(0, 0, 36, 36));
-        const QPixmap glyph = renderSvg(icon, QSizeF(27, 27), QColor(), dpr);
-        p.drawPixmap(QRectF(4.5, 4.5, 27, 27), glyph, QRectF(glyph.rect()));
-    }
-    m_graphSettingsIcon->setPixmap(circle);
+    m_graphSettings->setSensor(active.id, text, QColor(active.color));
 }
 
 } // namespace brenlow

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "SensorChooserButton.h"
+
 #include "shell/widgets/CoalescedCall.h"
 
 #include <QWidget>
 
 #include <functional>
-
-class QLabel;
 
 namespace brenlow {
 
@@ -33,14 +33,11 @@ private:
     void refresh();
 
     CoalescedCall m_refresh{this, [this] { refresh(); }};
-    QString m_iconPath;
     SplineChart *m_chart = nullptr;
     QWidget *m_chartFrame = nullptr;
     QWidget *m_table = nullptr;
-    QWidget *m_graphSettings = nullptr;
+    SensorChooserButton *m_graphSettings = nullptr;
     QWidget *m_graphSettingsGap = nullptr;
-    QLabel *m_graphSettingsText = nullptr;
-    QLabel *m_graphSettingsIcon = nullptr;
     RecordingSubToolbar *m_subToolbar = nullptr;
 };
 

@@ -173,10 +173,13 @@ SplineChart::SplineChart(QWidget *parent)
     m_title->setCursor(Qt::PointingHandCursor);
     m_title->installEventFilter(this);
 
+    // Marks the value-axis zone (its place and name for accessibility tools);
+    // the plot under it takes the input, so a wheel or a pinch over the tick
+    // numbers zooms as anywhere on the plot, and a press in the zone taps it.
     m_tapZone = new QWidget(this);
     m_tapZone->setObjectName(QStringLiteral("SplineValueAxisZone"));
     m_tapZone->setAccessibleName(translate(QStringLiteral("Auto_scale")));
-    m_tapZone->installEventFilter(this);
+    m_tapZone->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     m_blank = new QWidget(this);
     m_blank->setObjectName(QStringLiteral("SplineBlank"));
@@ -801,7 +804,10 @@ void SplineChart::applyAxes()
     y->setNumberPrecision(m_model.valueAxisDecimals());
     const double lo = m_model.axisMin(), hi = m_model.axisMax();
     const double interval = SplineModel::valueAxisInterval(lo, hi);
-    y->setTicker(QSharedPointer<ViewTicker>::create(interval, m_model.valueAxisDecimals()));
+    // Labelled from the axis minimum up to its maximum, every interval: a set
+    // range's both ends carry a label; the room added beyond them carries none.
+    const std::optional<ViewSpan> ticked = hi > lo ? std::optional<ViewSpan>(ViewSpan{lo, hi}) : std::nullopt;
+    y->setTicker(QSharedPointer<ViewTicker>::create(interval, m_model.valueAxisDecimals(), lo, ticked));
     const double pad = m_model.isPlaceholder() ? 0 : interval;
     m_fullYLo = lo - pad;
     m_fullYHi = hi + pad;
@@ -1093,13 +1099,14 @@ bool SplineChart::eventFilter(QObject *watched, QEvent *event)
         tapTitle();
         return true;
     }
-    if (watched == m_tapZone) {
-        tapValueAxis();
-        return true;
-    }
     if (watched == m_plot) {
         if (mouse->button() == Qt::RightButton) {
             resetZoom();
+            return true;
+        }
+        // A press on the value axis' title or numbers is no touch of the chart.
+        if (m_tapZone->isVisible() && valueAxisZone().contains(m_plot->mapTo(this, mouse->position().toPoint()))) {
+            tapValueAxis();
             return true;
         }
         m_plot->setSelectionRectMode(mouse->modifiers() & Qt::ShiftModifier ? QCP::srmZoom : QCP::srmNone);
@@ -1113,13 +1120,21 @@ bool SplineChart::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+QRect SplineChart::valueAxisZone() const
+{
+    // Over the axis title and the tick numbers, up to the axis line; no
+    // narrower than the numbers of the range's ends need.
+    const int width = std::max(SplineModel::tapZoneWidth(m_model.axisMin(), m_model.axisMax()),
+                               m_plot->axisRect()->left());
+    return QRect(0, kTitleHeight, width, std::max(0, window()->height() - 300));
+}
+
 void SplineChart::placeOverlays()
 {
     m_plot->setGeometry(rect());
     m_blank->setGeometry(rect());
     m_title->setGeometry(0, 0, width(), kTitleHeight);
-    const int zoneHeight = std::max(0, window()->height() - 300);
-    m_tapZone->setGeometry(0, kTitleHeight, SplineModel::tapZoneWidth(m_model.axisMin(), m_model.axisMax()), zoneHeight);
+    m_tapZone->setGeometry(valueAxisZone());
     // Raising a widget that is not already on top repaints it and what lies
     // under it: only when the order is wrong, not on every build.
     const QObjectList &children = this->children();

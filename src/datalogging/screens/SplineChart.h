@@ -137,6 +137,8 @@ private:
     void placeAnnotations();
     void onRowsAppended(qsizetype first, qsizetype count);
     void placeOverlays();
+    // Where a press opens the value-range dialog, in this widget's coordinates.
+    QRect valueAxisZone() const;
     // At most one repaint a frame (33 ms), however often the data change.
     void requestReplot();
     void registerActiveSeries(QCPGraph *graph, qsizetype readingIndex);

@@ -1,6 +1,7 @@
 #include "GaugeStyles.h"
 
 #include "protocol/SensorTables.h"
+#include "settings/LanguageHelpers.h"
 #include "settings/UnitText.h"
 
 #include <QPainter>
@@ -25,6 +26,16 @@ QFont pixelFont(const QWidget *w, int px, QFont::Weight weight = QFont::Normal)
     f.setPixelSize(px);
     f.setWeight(weight);
     return f;
+}
+
+// Where a value and its unit, drawn apart in their own sizes, start within
+// their run: the value first in the reading order of the language in force, so
+// that under a right-to-left language the unit stands at its left.
+std::pair<double, double> valueThenUnit(double valueWidth, double gap, double unitWidth)
+{
+    if (Helpers::getTextDirection() == Qt::RightToLeft)
+        return {unitWidth + gap, 0};
+    return {0, valueWidth + gap};
 }
 
 double fraction(double value, double min, double max)
@@ -349,7 +360,7 @@ QString DigitalGauge::unitText() const { return GaugeValues::kiloluxDigital(m_in
 
 QString DigitalGauge::valueLabel() const
 {
-    return unitText().isEmpty() ? valueText() : valueText() + QLatin1Char(' ') + unitText();
+    return UnitText::valueWithUnit(valueText(), unitText());
 }
 
 void DigitalGauge::paintEvent(QPaintEvent *)
@@ -360,18 +371,19 @@ void DigitalGauge::paintEvent(QPaintEvent *)
     const QFont small = pixelFont(this, 20, QFont::Medium);
     const QFontMetricsF fb(big);
     const QFontMetricsF fs(small);
-    const QString value = valueText();
-    const QString unit = UnitText::shown(unitText(), layoutDirection());
+    const QString value = UnitText::inLanguageDirection(valueText());
+    const QString unit = UnitText::shown(unitText());
     const double gap = unit.isEmpty() ? 0 : 6;
-    const double total = fb.horizontalAdvance(value) + gap + fs.horizontalAdvance(unit);
-    const double x = (width() - total) / 2;
+    const double valueWidth = fb.horizontalAdvance(value), unitWidth = fs.horizontalAdvance(unit);
+    const auto [valueX, unitX] = valueThenUnit(valueWidth, gap, unitWidth);
+    const double x = (width() - (valueWidth + gap + unitWidth)) / 2;
     const double baseline = height() / 2.0 + fb.ascent() / 2 - fb.descent() / 2;
     p.setPen(kDigital);
     p.setFont(big);
-    p.drawText(QPointF(x, baseline), value);
+    p.drawText(QPointF(x + valueX, baseline), value);
     p.setFont(small);
     // The unit's bottom on the digits' bottom, raised by 18.
-    p.drawText(QPointF(x + fb.horizontalAdvance(value) + gap, baseline - 18 + fb.descent() - fs.descent()), unit);
+    p.drawText(QPointF(x + unitX, baseline - 18 + fb.descent() - fs.descent()), unit);
 }
 
 // ---- CircleColorGauge ----
@@ -405,20 +417,23 @@ void CircleColorGauge::paintEvent(QPaintEvent *)
 
     const QFont valueFont = pixelFont(this, 32, QFont::Bold);
     const QFont unitFont = pixelFont(this, 13, QFont::Bold);
-    const QString value = GaugeValues::valueText(m_inputs.sensorId, m_inputs.value);
-    const QString unit =
-        m_inputs.unit.isEmpty() ? QString() : QLatin1Char(' ') + UnitText::shown(m_inputs.unit, layoutDirection());
+    const QString value = UnitText::inLanguageDirection(GaugeValues::valueText(m_inputs.sensorId, m_inputs.value));
+    const QString unit = UnitText::shown(m_inputs.unit);
     const QFontMetricsF fv(valueFont);
     const QFontMetricsF fu(unitFont);
-    const double w = fv.horizontalAdvance(value) + fu.horizontalAdvance(unit);
+    // The space between them in the unit's size, as in one text.
+    const double gap = unit.isEmpty() ? 0 : fu.horizontalAdvance(QLatin1Char(' '));
+    const double valueWidth = fv.horizontalAdvance(value), unitWidth = fu.horizontalAdvance(unit);
+    const double w = valueWidth + gap + unitWidth;
+    const auto [valueX, unitX] = valueThenUnit(valueWidth, gap, unitWidth);
     const double baseline = height() - fv.descent();
     // In the lower end corner, 15 from the end edge.
     const double x = rtl ? 15 : width() - 15 - w;
     p.setPen(Qt::black);
     p.setFont(valueFont);
-    p.drawText(QPointF(x, baseline), value);
+    p.drawText(QPointF(x + valueX, baseline), value);
     p.setFont(unitFont);
-    p.drawText(QPointF(x + fv.horizontalAdvance(value), baseline), unit);
+    p.drawText(QPointF(x + unitX, baseline), unit);
 }
 
 } // namespace brenlow

@@ -17,8 +17,7 @@ QString valueText(qint64 sensorId, double value)
 
 QString valueWithUnit(qint64 sensorId, double value, const QString &unit)
 {
-    const QString text = valueText(sensorId, value);
-    return unit.isEmpty() ? text : text + QLatin1Char(' ') + UnitText::shown(unit);
+    return UnitText::valueWithUnit(valueText(sensorId, value), unit);
 }
 
 double roundToTenth(double value) { return std::round(value * 10) / 10; }

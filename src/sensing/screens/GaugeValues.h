@@ -12,7 +12,8 @@ namespace GaugeValues {
 // Rounded half away from zero: one decimal for the left and right voltages (82
 // and 83), whole numbers for every other sensor.
 QString valueText(qint64 sensorId, double value);
-// The value text followed by a space and the unit.
+// The value text followed by a space and the unit, reading number first in
+// every language (UnitText::valueWithUnit).
 QString valueWithUnit(qint64 sensorId, double value, const QString &unit);
 // One decimal, half away from zero (bar and colour gauges with inches).
 double roundToTenth(double value);

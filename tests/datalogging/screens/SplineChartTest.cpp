@@ -14,13 +14,17 @@
 #include "settings/UnitText.h"
 #include "shell/widgets/IconButtonWidget.h"
 #include "shell/widgets/SizedImageFromBase64.h"
+#include "support/InkChecks.h"
 #include "support/Pictures.h"
 #include "support/UserInput.h"
 
 #include <QBuffer>
 #include <QFontInfo>
 #include <QImage>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QScrollBar>
+#include <QTableView>
 #include <QPainter>
 #include <QStackedWidget>
 #include <QTextLayout>
@@ -52,10 +56,11 @@ protected:
     }
     SplineChart &chart() { return *box().chart(); }
 
-    // A view ("Line", "Bars", "Table") chosen from the toolbar's view menu, as a user does.
-    void show(const char *view)
+    // A view ("Line", "Bars", "Table") chosen from the toolbar's view menu, as a
+    // user does, on the fixture's page or on `shown` (a page the shell opened).
+    void show(const char *view, QWidget *shown = nullptr)
     {
-        click(visibleNamed(page.get(), QStringLiteral("ToolbarView")).value(0));
+        click(visibleNamed(shown ? shown : page.get(), QStringLiteral("ToolbarView")).value(0));
         settle();
         click(visibleNamed(nullptr, QStringLiteral("Display") + QLatin1String(view)).value(0));
         settle();
@@ -113,16 +118,20 @@ TEST_F(SplineChartTest, SubToolbarFollowsTheMainModeAndTheTapZoneOnlyActsWhenIdl
     dataLogging->setActiveLineMin(0);
     dataLogging->setActiveLineMax(100);
     settle();
+    // Over the axis title and numbers up to the axis line, no narrower than
+    // the range's ends need ("100.0": 40); the plot under it takes the press.
     QWidget *zone = chart().tapZone();
-    EXPECT_EQ(zone->width(), 40); // "100.0"
+    EXPECT_EQ(zone->x(), 0);
+    EXPECT_EQ(zone->width(), std::max(40, chart().plot()->axisRect()->left()));
     EXPECT_EQ(zone->height(), zone->window()->height() - 300);
-    click(zone);
+    const QPoint inZone = zone->geometry().center(); // the plot covers the chart
+    click(chart().plot(), inZone);
     EXPECT_FALSE(dataLogging->showLineRangeYModal());
 
     device->setMainMode(QStringLiteral("00"));
     dataLogging->setPredictionEditActive();
     settle();
-    click(zone);
+    click(chart().plot(), inZone);
     EXPECT_TRUE(dataLogging->showLineRangeYModal());
     EXPECT_FALSE(dataLogging->predictionEditActive());
 
@@ -132,6 +141,135 @@ TEST_F(SplineChartTest, SubToolbarFollowsTheMainModeAndTheTapZoneOnlyActsWhenIdl
     click(chart().titleBar());
     EXPECT_TRUE(dataLogging->showTitleModal());
     EXPECT_EQ(chart().titleBar()->accessibleName(), dataLogging->loggingChartTitle());
+}
+
+// A click on a number of the value axis, by mouse in each language and
+// window size, opens the range dialog; with the note tool on it makes no note.
+TEST_F(SplineChartTest, AClickOnAValueAxisNumberOpensTheRangeDialogAndMakesNoNote)
+{
+    samples(20);
+    device->setMainMode(QStringLiteral("00"));
+    startShell();
+    settle();
+    for (const char *language : {"en", "he", "ar"})
+        for (const QSize size : {QSize(1400, 760), QSize(1100, 700)}) {
+            SCOPED_TRACE(std::string(language) + " " + std::to_string(size.width()));
+            root->resize(size);
+            DataLoggingPage *shown = routedPage(language);
+            ASSERT_TRUE(shown);
+            dataLogging->setNoteActive(true);
+            settle();
+            auto *c = shown->findChild<SplineChart *>();
+            ASSERT_TRUE(c);
+            c->replotNow();
+            QCPAxis *y = c->plot()->yAxis;
+            const QVector<double> ticks = y->tickVector();
+            ASSERT_GE(ticks.size(), 3);
+            const qsizetype i = ticks.size() / 2;
+            const int labelWidth = QFontMetrics(y->tickLabelFont()).horizontalAdvance(y->tickVectorLabels()[i]);
+            const QPoint at(c->plot()->axisRect()->left() - y->tickLabelPadding() - labelWidth / 2,
+                            int(y->coordToPixel(ticks[i])));
+            click(c->plot(), at);
+            scheduler->advance(400);
+            settle();
+            EXPECT_TRUE(dataLogging->showLineRangeYModal());
+            EXPECT_TRUE(dataLogging->noteAnnotations().isEmpty());
+            dataLogging->resetAllModals();
+            settle();
+        }
+}
+
+// A set range is labelled at its minimum and every interval above it, both
+// ends included, and nothing beyond it.
+TEST_F(SplineChartTest, TheValueAxisIsLabelledFromTheSetMinimum)
+{
+    samples(5);
+    auto &c = chart();
+    dataLogging->setActiveLineMin(10);
+    dataLogging->setActiveLineMax(32);
+    settle();
+    c.replotNow();
+    QList<double> labelled;
+    for (const QString &label : c.plot()->yAxis->tickVectorLabels())
+        labelled.append(label.toDouble());
+    // The room beyond the range (an interval each side) is left unlabelled.
+    EXPECT_EQ(labelled, (QList<double>{10, 14.4, 18.8, 23.2, 27.6, 32}));
+}
+
+// The table beside the line chart and beside the column chart reads in the
+// language's direction, as the table view does: its time column at the start
+// edge, its scroll bar at the end edge.
+TEST_F(SplineChartTest, TheTableBesideEitherChartReadsInTheLanguagesDirection)
+{
+    samples(40); // rows enough for a scroll bar
+    startShell();
+    settle();
+    for (const char *view : {"Line", "Bars"})
+        for (const char *language : {"en", "he", "ar"}) {
+            SCOPED_TRACE(std::string(view) + " " + language);
+            DataLoggingPage *shown = routedPage(language);
+            ASSERT_TRUE(shown);
+            show(view, shown);
+            const bool line = view == std::string("Line");
+            if (!(line ? dataLogging->splitLineActive() : dataLogging->splitBarActive()))
+                click(visibleNamed(shown, QStringLiteral("ToolbarTable")).value(0));
+            settle();
+            auto *box = shown->findChild<GridBox *>(line ? QStringLiteral("LineSideGridBox")
+                                                         : QStringLiteral("BarSideGridBox"));
+            ASSERT_TRUE(box && box->isVisible());
+            QTableView *table = box->table();
+            const bool rtl = language != std::string("en");
+            EXPECT_EQ(table->columnViewportPosition(0) > table->columnViewportPosition(1), rtl);
+            QScrollBar *bar = table->verticalScrollBar();
+            ASSERT_TRUE(bar->isVisible());
+            EXPECT_EQ(bar->mapTo(table, QPoint()).x() < table->width() / 2, rtl);
+        }
+}
+
+// The line chart and the column chart show one sensor button: the same pill,
+// circle and text place, at the same place in their toolbars.
+TEST_F(SplineChartTest, TheLineAndColumnChartsShowOneSensorButton)
+{
+    samples(5);
+    startShell();
+    settle();
+    struct Look {
+        QRect place, circle;
+        int textLeft = -1;
+    };
+    auto look = [](QWidget *button) {
+        const QImage image = button->grab().toImage();
+        Look l;
+        QWidget *bar = button;
+        while (bar && !qobject_cast<RecordingSubToolbar *>(bar))
+            bar = bar->parentWidget();
+        l.place = QRect(button->mapTo(bar ? bar : button->window(), QPoint()), button->size());
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qRed(image.pixel(x, y)) >= 250 && qGreen(image.pixel(x, y)) >= 250 && qBlue(image.pixel(x, y)) >= 250)
+                    l.circle |= QRect(x, y, 1, 1);
+        const int from = l.circle.right() + 3;
+        l.textLeft = inkBox(image, QRect(from, 8, image.width() - from - 8, image.height() - 16), 30).left();
+        return l;
+    };
+    for (const char *language : {"en", "he", "ar"}) {
+        SCOPED_TRACE(language);
+        DataLoggingPage *shown = routedPage(language);
+        ASSERT_TRUE(shown);
+        show("Line", shown);
+        auto *lineBox = shown->findChild<SplineBox *>();
+        ASSERT_TRUE(lineBox && lineBox->graphSettingsButton()->isVisible());
+        const Look line = look(lineBox->graphSettingsButton());
+        show("Bars", shown);
+        auto *bars = shown->findChild<BarChartBox *>();
+        ASSERT_TRUE(bars && bars->displaySensorButton());
+        const Look column = look(bars->displaySensorButton());
+        EXPECT_EQ(line.place.topLeft(), column.place.topLeft());
+        EXPECT_EQ(line.place.height(), column.place.height());
+        EXPECT_EQ(line.circle, column.circle);
+        EXPECT_GE(line.textLeft, line.circle.right());
+        EXPECT_EQ(line.textLeft, column.textLeft);
+    }
 }
 
 // The box of a button's dark icon pixels, in its grab.
@@ -177,12 +315,7 @@ TEST_F(SplineChartTest, TheThreeViewsShareOneSubToolbarAndTheirTextSizes)
     const int lineTicks = pixels(linePlot->yAxis->tickLabelFont());
     const int lineTitle = pixels(linePlot->yAxis->labelFont());
     const int chartTitle = pixels(chart().titleBar()->font());
-    QLabel *sensorText = nullptr;
-    for (QLabel *label : box().graphSettingsButton()->findChildren<QLabel *>())
-        if (!label->text().isEmpty())
-            sensorText = label;
-    ASSERT_NE(sensorText, nullptr);
-    const int lineSensor = pixels(sensorText->font());
+    const int lineSensor = pixels(box().graphSettingsButton()->font());
 
     show("Bars");
     auto *bars = page->findChild<BarChartBox *>(QStringLiteral("BarChartBox"));
