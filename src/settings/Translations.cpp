@@ -50,6 +50,11 @@ QString Translations::translate(const QString &key) const
     return inEnglish ? *it : key;
 }
 
+bool Translations::hasText(const QString &key) const
+{
+    return m_language == QLatin1String(fallbackLanguage) ? m_english.contains(key) : m_texts.contains(key);
+}
+
 QHash<QString, QString> Translations::loadFile(const QString &path)
 {
     QHash<QString, QString> texts;

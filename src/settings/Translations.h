@@ -29,6 +29,9 @@ public:
     QString language() const { return m_language; }
 
     QString translate(const QString &key) const;
+    // Whether the language in force has its own text for the key (English
+    // standing in does not count).
+    bool hasText(const QString &key) const;
 
     // Told of every lookup that the language in force has no text for:
     // inEnglish when the English text stands in, else the key itself is shown.

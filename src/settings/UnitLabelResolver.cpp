@@ -1,5 +1,6 @@
 #include "UnitLabelResolver.h"
 
+#include "PluralRules.h"
 #include "Translations.h"
 #include "UnitCatalog.h"
 
@@ -22,11 +23,10 @@ QString UnitLabelResolver::label(std::optional<UnitKey> unit)
 QString UnitLabelResolver::labelAfter(UnitKey unit, qint64 count)
 {
     const auto *translations = Registry::find<Translations>();
-    const qint64 lastTwo = count < 0 ? -count % 100 : count % 100;
-    // Arabic counts from 3 to 10 (and 103 to 110, ...) take the plural.
-    const bool arabicFew = translations && translations->language() == QLatin1String("ar") && lastTwo >= 3
-                           && lastTwo <= 10;
-    if (arabicFew && unit == UnitKey::minute) {
+    // Arabic writes 3 to 10 minutes (and 103 to 110, ...) in the plural; the
+    // other languages' "few" texts are those of their labels.
+    if (translations && unit == UnitKey::minute &&
+        pluralCategory(translations->language(), count) == PluralCategory::Few) {
         const QString key = QStringLiteral("units.time.minute.few");
         const QString text = translate(key);
         if (!text.isEmpty() && text != key)

@@ -41,6 +41,7 @@
 #include "shell/header/HeaderUsbBluetooth.h"
 #include "shell/widgets/A11y.h"
 #include "shell/widgets/ScriptFonts.h"
+#include "settings/LanguageHelpers.h"
 #include "support/QtPrinters.h"
 
 #include <QComboBox>
@@ -599,6 +600,98 @@ TEST_F(LanguagePages, EveryModePageFitsItsTextsInEveryLanguage)
         settle();
     }
 }
+
+// The data-logging page's dialogs, each opened by the clicks that open it, in
+// one language and one window size: every label and button shows its whole
+// text (a label wraps or its dialog grows, no word is cut).
+class LanguageDialogs : public LanguagePages, public ::testing::WithParamInterface<std::tuple<QString, QSize>> {
+protected:
+    // A click on the first shown control of that name, at a fraction of its
+    // width (the plot) or at its centre, then the short waits it starts (a
+    // press on the plot places its annotation after 400 ms).
+    void clickShown(const QString &name, double atWidth = -1)
+    {
+        QWidget *w = visibleNamed(nullptr, name).value(0);
+        ASSERT_NE(w, nullptr) << "no shown " << name.toStdString() << " to click";
+        if (atWidth < 0)
+            click(w);
+        else
+            click(w, QPoint(int(w->width() * atWidth), w->height() / 2));
+        for (int i = 0; i < 5; ++i) {
+            scheduler->advance(120);
+            QCoreApplication::processEvents();
+        }
+    }
+};
+
+TEST_P(LanguageDialogs, EveryDataLoggingDialogShowsItsTextsWhole)
+{
+    const auto &[code, window] = GetParam();
+    // An idle device with a recorded run on the page.
+    device->setDevice(QStringLiteral("device"), QStringLiteral("Velmora"), QStringLiteral("USB"));
+    device->setMainMode(QStringLiteral("00"));
+    device->setOnlineRate(CommonFunctions::getRate(QStringLiteral("02")));
+    device->setOnlineSamples(100);
+    for (int i = 0; i < 60; ++i) {
+        OnlineData row;
+        row.sampleNumber = i;
+        for (SensorData reading : device->sensorsData()) {
+            reading.value = 20 + i % 7;
+            row.data.append(reading);
+        }
+        device->addOnlineData(row);
+    }
+    ASSERT_NO_FATAL_FAILURE(chooseLanguage(Helpers::getLanguageByLanguageCode(code).toUtf8().constData()));
+    ASSERT_EQ(landing->language(), code);
+    root->resize(window);
+    ASSERT_NE(openDataLogging(), nullptr);
+
+    struct Step {
+        const char *control;
+        double atWidth = -1;
+    };
+    // The clicks that open a dialog and the dialogs then shown (each closed
+    // by Escape, the one on top first); the tools' modes stay on from one case
+    // to the next, as after the user's own clicks.
+    const struct {
+        QList<Step> clicks;
+        QStringList shown;
+    } cases[] = {
+        {{{"SplineTitleBar"}}, {"TitleModal"}},
+        {{{"SplineValueAxisZone"}}, {"RangeLineModal"}},
+        {{{"ToolbarAverage"}}, {"AverageDataModal"}},
+        {{{"ToolbarStatistics"}}, {"StatisticsContent"}},
+        {{{"SubToolbarSetup"}}, {"SetupModal"}},
+        {{{"GraphSettingsButton"}, {"LegendColor30"}}, {"LegendColorPopup", "LegendModal"}},
+        {{{"ToolbarMarkers"}, {"SplinePlot", 0.3}, {"SplinePlot", 0.6}, {"MarkerPill"}}, {"MarkerModal"}},
+        {{{"ToolbarRegression"}, {"RegressionLabel"}}, {"RegressionModal"}},
+        {{{"ToolbarMarkers"}, {"ToolbarAnnotation"}, {"SplinePlot", 0.45}}, {"NoteAnnotationsModal"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shown.join(QLatin1Char(' ')).toStdString());
+        for (const Step &step : c.clicks)
+            ASSERT_NO_FATAL_FAILURE(clickShown(QString::fromLatin1(step.control), step.atWidth));
+        for (const QString &name : c.shown) {
+            QWidget *dialog = visibleNamed(nullptr, name).value(0);
+            ASSERT_NE(dialog, nullptr) << name.toStdString() << " did not open";
+            expectFits(dialog, code + QLatin1Char(' ') + name);
+        }
+        for (qsizetype i = 0; i < c.shown.size(); ++i) {
+            pressKey(root.get(), Qt::Key_Escape);
+            settle();
+        }
+        for (const QString &name : c.shown)
+            ASSERT_TRUE(visibleNamed(nullptr, name).isEmpty()) << name.toStdString() << " stayed open";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLanguage, LanguageDialogs,
+                         ::testing::Combine(::testing::ValuesIn(MyApp::supportedLocales),
+                                            ::testing::Values(QSize(1400, 760), QSize(1100, 700))),
+                         [](const auto &info) {
+                             return std::get<0>(info.param).toStdString() + "_" +
+                                    std::to_string(std::get<1>(info.param).width());
+                         });
 
 TEST_F(LanguagePages, EveryTextOfEveryLanguageHasGlyphsInTheApplicationFont)
 {

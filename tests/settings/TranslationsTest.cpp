@@ -1,6 +1,7 @@
 #include "SettingsFixture.h"
 
 #include "core/MyApp.h"
+#include "settings/PluralRules.h"
 #include "settings/UnitCatalog.h"
 
 
@@ -99,4 +100,45 @@ TEST(Translations, EnglishFileHoldsEveryUnitLabelAsItsFixedLabel)
                             "Light", "light", "Voltage", "Voltage_5V", "Voltage_left", "Voltage_right", "Distance",
                             "Speed", "___", "Never"})
         EXPECT_TRUE(english.contains(key)) << key;
+}
+
+// A count's word takes the form the language gives that count; a language
+// file without the form shows the plain plural, never the English form.
+TEST(Translations, ACountTakesTheFormOfItsLanguage)
+{
+    using C = PluralCategory;
+    const struct {
+        const char *language;
+        QList<std::pair<qint64, C>> counts;
+    } rules[] = {
+        {"en", {{0, C::Other}, {1, C::One}, {2, C::Other}, {21, C::Other}}},
+        {"fr", {{0, C::One}, {1, C::One}, {2, C::Other}}},
+        {"ru", {{1, C::One}, {3, C::Few}, {5, C::Many}, {11, C::Many}, {12, C::Many}, {21, C::One}, {22, C::Few}, {111, C::Many}}},
+        {"pl", {{1, C::One}, {4, C::Few}, {14, C::Many}, {21, C::Many}, {24, C::Few}}},
+        {"cs", {{1, C::One}, {4, C::Few}, {5, C::Other}, {22, C::Other}}},
+        {"lt", {{1, C::One}, {2, C::Few}, {10, C::Other}, {11, C::Other}, {21, C::One}, {29, C::Few}}},
+        {"lv", {{0, C::Zero}, {1, C::One}, {2, C::Other}, {11, C::Zero}, {21, C::One}, {30, C::Zero}}},
+        {"ro", {{0, C::Few}, {1, C::One}, {19, C::Few}, {20, C::Other}, {101, C::Few}}},
+        {"he", {{1, C::One}, {2, C::Two}, {3, C::Other}, {20, C::Other}}},
+        {"ar", {{0, C::Zero}, {1, C::One}, {2, C::Two}, {3, C::Few}, {10, C::Few}, {11, C::Many}, {99, C::Many},
+                {100, C::Other}, {102, C::Other}, {103, C::Few}}},
+        {"th", {{1, C::Other}, {2, C::Other}}},
+    };
+    for (const auto &rule : rules)
+        for (const auto &[count, category] : rule.counts)
+            EXPECT_EQ(pluralCategory(QString::fromLatin1(rule.language), count), category)
+                << rule.language << " " << count;
+
+    I18nDir dir;
+    dir.write("en", R"({"apples": "apples", "apples.one": "apple", "apples.few": "apples"})");
+    dir.write("ru", R"({"apples": "яблока", "apples.one": "яблоко", "apples.few": "яблока"})");
+    Registry registry;
+    auto &t = Registry::create<Translations>(dir.path());
+    const PluralKeys apples = {"apples.zero", "apples.one", "apples.two", "apples.few", "apples.many", "apples"};
+    EXPECT_EQ(translateCount(apples, 1), "apple");
+    EXPECT_EQ(translateCount(apples, 0), "apples");
+    ASSERT_TRUE(t.setLanguage("ru"));
+    EXPECT_EQ(translateCount(apples, 21), QString::fromUtf8("яблоко"));
+    EXPECT_EQ(translateCount(apples, 3), QString::fromUtf8("яблока"));
+    EXPECT_EQ(translateCount(apples, 5), QString::fromUtf8("яблока")) << "no many form: the plain plural";
 }

@@ -16,8 +16,10 @@
 #include "support/FakeBlockEditor.h"
 #include "support/TempLocations.h"
 #include "support/TestPaths.h"
+#include "support/UserInput.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -117,6 +119,34 @@ protected:
         shell = std::make_unique<Shell>(root.get(), installModeRoutes, std::make_unique<FakeAnnouncer>(announced));
         home = shell->showHome(QStringLiteral("en_US"));
         root->show();
+    }
+
+    // The language chosen as a user does on the home page: the header's
+    // Configuration button, the language by its display name, Apply. False
+    // when a control on the way is missing.
+    bool chooseLanguageFromHome(const QString &name)
+    {
+        const auto settle = [] {
+            for (int i = 0; i < 4; ++i)
+                QCoreApplication::processEvents();
+        };
+        auto *configuration = home ? home->findChild<QWidget *>(QStringLiteral("HeaderConfigurationButton")) : nullptr;
+        if (!configuration || shell->router().currentRoute() != QLatin1String("/"))
+            return false;
+        click(configuration);
+        settle();
+        QWidget *dialog = shell->router().top();
+        auto *language = dialog ? dialog->findChild<QComboBox *>(QStringLiteral("ConfigurationLanguage")) : nullptr;
+        auto *apply = dialog ? dialog->findChild<QWidget *>(QStringLiteral("ConfigurationApply")) : nullptr;
+        if (!language || !apply || !wheelIntoView(language) || !chooseItem(language, name))
+            return false;
+        settle();
+        if (!wheelIntoView(apply))
+            return false;
+        click(apply);
+        scheduler->advance(5000);
+        settle();
+        return shell->router().currentRoute() == QLatin1String("/");
     }
 
     void TearDown() override

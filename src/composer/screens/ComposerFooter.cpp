@@ -3,6 +3,7 @@
 #include "SliderComposerWidget.h"
 
 #include "composer/ComposerController.h"
+#include "settings/PluralRules.h"
 #include "settings/Translations.h"
 #include "settings/UnitLabelResolver.h"
 #include "shell/widgets/IconButtonWidget.h"
@@ -81,8 +82,10 @@ ComposerFooter::ComposerFooter(ComposerController &composer, QWidget *parent) : 
 
 QString ComposerFooter::countText(const ComposerController &composer)
 {
-    const QString notes = translate(QStringLiteral("notes"));
+    static constexpr PluralKeys kNotes = {"notes.zero", "notes.one", "notes.two", "notes.few", "notes.many", "notes"};
     const qsizetype total = composer.tonsList().size();
+    // The word takes the form of the melody's length, also while it plays ("2/3").
+    const QString notes = translateCount(kNotes, total);
     if (composer.timerInAction())
         return QStringLiteral("%1/%2 %3").arg(composer.playingToneIndex() + 1).arg(total).arg(notes);
     return QStringLiteral("%1 %2").arg(total).arg(notes);

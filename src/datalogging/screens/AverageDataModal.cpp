@@ -24,6 +24,9 @@ AverageDataModal::AverageDataModal(QWidget *parent) : ToolDialogCard(QStringLite
     auto *label = new QLabel(translate(QStringLiteral("Average_window")) + QLatin1Char(':'), box());
     label->setObjectName(QStringLiteral("AverageWindowLabel"));
     label->setStyleSheet(QStringLiteral("color: black; font-size: 18px; font-weight: 500;"));
+    // A name longer than the room beside the stepper wraps, its lines against the stepper.
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
     row->addStretch();
     row->addWidget(label);
     m_stepper = new CustomDirectionalButtons(3, 11, 2, DataLoggingController::to().smoothSize(),

@@ -61,8 +61,11 @@ RangeDialog::RangeDialog(Chart chart, qint64 sensorId, QWidget *parent)
     m_autoScaleLabel = new QLabel(translate(QStringLiteral("Auto_scale")));
     m_autoScaleLabel->setAlignment(Qt::AlignCenter);
     m_autoScaleLabel->setFixedSize(210, 40);
-    m_autoScale = new A11yInkWell(translate(QStringLiteral("Auto_scale")), m_autoScaleLabel,
-                                  [this] { toggleAutoScale(); }, {}, box());
+    auto *autoScale = new A11yInkWell(translate(QStringLiteral("Auto_scale")), m_autoScaleLabel,
+                                      [this] { toggleAutoScale(); }, {}, box());
+    // Inside the pill's border, which shows the switch's state in the same colour.
+    autoScale->setFocusRingShape(16, 4);
+    m_autoScale = autoScale;
     m_autoScale->setObjectName(QStringLiteral("RangeAutoScale"));
     m_autoScale->setFixedSize(210, 40);
     m_autoScale->setCursor(Qt::PointingHandCursor);

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextEdit>
@@ -85,6 +86,32 @@ void A11yFocusable::activate()
         m_onActivate();
 }
 
+// Drawn over the well's child, which covers the well's own paint; the mouse
+// goes through it to the child and the well.
+class A11yInkWell::RingLayer : public QWidget {
+public:
+    explicit RingLayer(A11yInkWell *well) : QWidget(well), m_well(well)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(well->rect());
+        raise();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!m_well->m_focusRing.shownOn(m_well))
+            return;
+        QPainter painter(this);
+        const qreal inset = m_well->m_ringInset;
+        FocusRing::paint(painter, QRectF(rect()).adjusted(inset, inset, -inset, -inset), m_well->m_ringRadius);
+    }
+
+private:
+    A11yInkWell *m_well;
+};
+
 A11yInkWell::A11yInkWell(const QString &semanticLabel, QWidget *child, std::function<void()> onTap,
                          std::function<void(QPoint)> onTapDown, QWidget *parent)
     : A11yFocusable(
@@ -96,8 +123,41 @@ A11yInkWell::A11yInkWell(const QString &semanticLabel, QWidget *child, std::func
 {
     setCursor(Qt::PointingHandCursor);
     // A child that takes focus itself (a button) answers the keyboard in its place.
-    if (isA11yEnabled() && (!child || child->focusPolicy() == Qt::NoFocus))
+    if (isA11yEnabled() && (!child || child->focusPolicy() == Qt::NoFocus)) {
         setFocusPolicy(Qt::TabFocus);
+        m_ringLayer = new RingLayer(this);
+    }
+}
+
+void A11yInkWell::setFocusRingShape(qreal cornerRadius, qreal inset)
+{
+    m_ringRadius = cornerRadius;
+    m_ringInset = inset;
+    if (m_ringLayer)
+        m_ringLayer->update();
+}
+
+void A11yInkWell::focusInEvent(QFocusEvent *event)
+{
+    A11yFocusable::focusInEvent(event);
+    if (m_focusRing.follow(event) && m_ringLayer)
+        m_ringLayer->update();
+}
+
+void A11yInkWell::focusOutEvent(QFocusEvent *event)
+{
+    A11yFocusable::focusOutEvent(event);
+    if (m_focusRing.follow(event) && m_ringLayer)
+        m_ringLayer->update();
+}
+
+void A11yInkWell::resizeEvent(QResizeEvent *event)
+{
+    A11yFocusable::resizeEvent(event);
+    if (m_ringLayer) {
+        m_ringLayer->setGeometry(rect());
+        m_ringLayer->raise();
+    }
 }
 
 void A11yInkWell::mousePressEvent(QMouseEvent *event)

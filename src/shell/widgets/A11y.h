@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FocusRing.h"
+
 #include <QPoint>
 #include <QPointer>
 #include <QWidget>
@@ -46,14 +48,26 @@ public:
     A11yInkWell(const QString &semanticLabel, QWidget *child, std::function<void()> onTap,
                 std::function<void(QPoint)> onTapDown = {}, QWidget *parent = nullptr);
 
+    // While the well holds the keyboard's focus (FocusRing), the ring is drawn
+    // over its child, `inset` inside its edge, with that corner radius.
+    void setFocusRingShape(qreal cornerRadius, qreal inset);
+
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    class RingLayer;
     std::function<void()> m_onTap;
     std::function<void(QPoint)> m_onTapDown;
+    FocusRing m_focusRing;
+    RingLayer *m_ringLayer = nullptr;
+    qreal m_ringRadius = 8;
+    qreal m_ringInset = 0;
 };
 
 // A flat text button and a raised one, wrapped with their label.

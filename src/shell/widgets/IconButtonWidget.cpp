@@ -96,6 +96,20 @@ void IconButtonWidget::changeEvent(QEvent *event)
         update();
 }
 
+void IconButtonWidget::focusInEvent(QFocusEvent *event)
+{
+    QAbstractButton::focusInEvent(event);
+    if (m_focusRing.follow(event))
+        update();
+}
+
+void IconButtonWidget::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractButton::focusOutEvent(event);
+    if (m_focusRing.follow(event))
+        update();
+}
+
 void IconButtonWidget::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -161,6 +175,8 @@ void IconButtonWidget::paintEvent(QPaintEvent *)
         }
         p.drawText(inner, Qt::AlignCenter | Qt::TextSingleLine, text);
     }
+    if (m_focusRing.shownOn(this))
+        FocusRing::paint(p, QRectF(rect()), isRoundedRectangle() ? cornerRadius() : -1);
 }
 
 } // namespace brenlow

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FocusRing.h"
 #include "Glyph.h"
 
 #include <QAbstractButton>
@@ -70,8 +71,11 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    FocusRing m_focusRing;
     QColor m_background;
     QColor m_iconColor;
     std::function<void()> m_onPressed;

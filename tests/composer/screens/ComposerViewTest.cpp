@@ -205,6 +205,42 @@ TEST_F(ComposerPage, TapsEditTheMelodyAndTheLabelsDoNothing)
               QString::number(composer->tonsList().size()) + " notes");
 }
 
+// The count names its notes in the form that the language in force gives the
+// number ("1 note", Hebrew "1 תו", Arabic "2 نغمتان"), as the user reads it
+// after choosing the language and tapping notes in, at both window sizes.
+TEST_F(ComposerPage, TheCountNamesItsNotesInTheFormOfItsNumber)
+{
+    startShell();
+    composer->setMusicRate(2); // notes of 4: one at each fourth column
+    const struct {
+        const char *language;
+        QSize window;
+        const char *counts[4];
+    } cases[] = {
+        {"English", {1400, 760}, {"0 notes", "1 note", "2 notes", "3 notes"}},
+        {"עברית", {1100, 700}, {"0 תווים", "1 תו", "2 תווים", "3 תווים"}},
+        {"العربية", {1400, 760}, {"0 نغمة", "1 نغمة", "2 نغمتان", "3 نغمات"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        ASSERT_TRUE(chooseLanguageFromHome(QString::fromUtf8(c.language)));
+        root->resize(c.window);
+        auto *page = qobject_cast<ComposerView *>(shell->router().push(QStringLiteral("/ComposerView")));
+        ASSERT_NE(page, nullptr);
+        settle();
+        setMelody({});
+        for (int n = 0; n < 4; ++n) {
+            if (n > 0)
+                click(page->grid(), cellCentre(page->grid(), 1 + 4 * (n - 1), 0));
+            settle();
+            ASSERT_EQ(composer->tonsList().size(), n);
+            EXPECT_EQ(page->footer()->countText()->text(), QString::fromUtf8(c.counts[n]));
+        }
+        click(page->homeButton());
+        settle();
+    }
+}
+
 TEST_F(ComposerPage, PagesStepByTheColumnsLessTheLabel)
 {
     ComposerView *page = open();

@@ -33,6 +33,7 @@
 #include <QAbstractItemView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
@@ -823,25 +824,8 @@ TEST_F(ControlScreen, ARuleBuiltBeforeALanguageSwitchReadsInTheLanguageInForce)
         click(page->homeButton());
         settle();
         EXPECT_EQ(shell->router().currentRoute(), "/");
-        auto *configuration = home->findChild<QWidget *>(QStringLiteral("HeaderConfigurationButton"));
-        if (!configuration)
+        if (!chooseLanguageFromHome(QString::fromUtf8(name)))
             return nullptr;
-        click(configuration);
-        settle();
-        auto *dialog = qobject_cast<ConfigurationDialog *>(shell->router().top());
-        if (!dialog)
-            return nullptr;
-        auto *language = dialog->findChild<QComboBox *>(QStringLiteral("ConfigurationLanguage"));
-        auto *apply = dialog->findChild<QWidget *>(QStringLiteral("ConfigurationApply"));
-        if (!language || !apply || !wheelIntoView(language) || !chooseItem(language, QString::fromUtf8(name)))
-            return nullptr;
-        settle();
-        if (!wheelIntoView(apply))
-            return nullptr;
-        click(apply);
-        scheduler->advance(5000);
-        settle();
-        EXPECT_EQ(shell->router().currentRoute(), "/");
         auto *entered = qobject_cast<ControlPage *>(shell->router().push(QStringLiteral("/Control")));
         settle();
         return entered;
@@ -878,6 +862,8 @@ TEST_F(ControlScreen, ARuleBuiltBeforeALanguageSwitchReadsInTheLanguageInForce)
         const bool rtl = std::string(language.code) != "en";
         const int greater = rtl ? -1 : 1;
         ASSERT_EQ(ifRow(page, 0)->layoutDirection(), rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        ASSERT_NE(ifRow(page, 1)->orAndButton(), nullptr);
+        EXPECT_EQ(ifRow(page, 1)->orAndButton()->text(), tr("Or")) << "the rows' connector";
         EXPECT_EQ(signOn(ifRow(page, 0)->operatorButton()), greater) << "the operator button";
         EXPECT_EQ(signAtEnd(ifRow(page, 1)->boundFields().value(0), !rtl), greater) << "the first bound's sign";
         EXPECT_EQ(signAtEnd(ifRow(page, 1)->boundFields().value(1), rtl), -greater) << "the second bound's sign";

@@ -22,6 +22,7 @@
 #include "shell/widgets/A11y.h"
 #include "shell/widgets/CustomPointedPopup2.h"
 #include "shell/widgets/Dropdowns.h"
+#include "shell/widgets/FocusRing.h"
 #include "shell/widgets/IconButtonWidget.h"
 #include "settings/UnitText.h"
 #include "support/InkChecks.h"
@@ -418,6 +419,64 @@ TEST_F(ToolDialogs, TextDialogsTakeTheKeyboardAndNoKeyReachesThePageBehind)
         pressKey(p, Qt::Key_Space);
         settle();
         EXPECT_EQ(p->setupDialog(), nullptr);
+        pressKey(p, Qt::Key_Escape);
+        settle();
+    }
+}
+
+// The keyboard shows where it stands: Tab from a dialog's field onto the title
+// dialog's confirm button or the range dialog's Auto scale draws the focus
+// ring on it, whatever the switch's state.
+TEST_F(ToolDialogs, TabOntoTheTitleConfirmOrAutoScaleShowsTheFocus)
+{
+    samples(5);
+    startShell();
+    auto *p = qobject_cast<DataLoggingPage *>(shell->router().push(QStringLiteral("/DataLoggingView")));
+    ASSERT_NE(p, nullptr);
+    settle();
+    // Pixels of the ring's colour that were not there before.
+    auto ringPixels = [](const QImage &before, const QImage &after) {
+        int count = 0;
+        const QColor ring = FocusRing::kColour;
+        for (int y = 0; y < after.height(); ++y)
+            for (int x = 0; x < after.width(); ++x) {
+                const QColor c = after.pixelColor(x, y);
+                if (c != before.pixelColor(x, y) && std::abs(c.red() - ring.red()) < 24 &&
+                    std::abs(c.green() - ring.green()) < 24 && std::abs(c.blue() - ring.blue()) < 24)
+                    ++count;
+            }
+        return count;
+    };
+    const struct {
+        const char *opener, *target;
+        bool autoScaleOn;
+    } cases[] = {
+        {"SplineTitleBar", "TitleConfirm", false},
+        {"SplineValueAxisZone", "RangeAutoScale", false},
+        {"SplineValueAxisZone", "RangeAutoScale", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.target);
+        dataLogging->setActiveLineCalculateRange(c.autoScaleOn);
+        QWidget *opener = visibleNamed(p, QString::fromLatin1(c.opener)).value(0);
+        ASSERT_NE(opener, nullptr);
+        click(opener);
+        settle();
+        QWidget *target = visibleNamed(p, QString::fromLatin1(c.target)).value(0);
+        ASSERT_NE(target, nullptr);
+        const QImage before = target->grab().toImage();
+        for (int i = 0; i < 4 && !target->hasFocus(); ++i) {
+            pressKey(p, Qt::Key_Tab);
+            settle();
+        }
+        ASSERT_TRUE(target->hasFocus());
+        const QImage focused = target->grab().toImage();
+        EXPECT_GT(ringPixels(before, focused), target->width() + target->height())
+            << "no focus ring on " << c.target;
+        // Off the button, the ring goes.
+        pressKey(p, Qt::Key_Tab);
+        settle();
+        EXPECT_EQ(ringPixels(before, target->grab().toImage()), 0);
         pressKey(p, Qt::Key_Escape);
         settle();
     }
