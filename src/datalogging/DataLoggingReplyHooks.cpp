@@ -1,5 +1,6 @@
 #include "DataLoggingReplyHooks.h"
 
+#include "actions/DownloadModal.h"
 #include "model/DataLoggingController.h"
 
 #include "core/Registry.h"
@@ -13,6 +14,7 @@
 #include "device/replies/ResponseParser.h"
 #include "protocol/DeviceStatus.h"
 #include "protocol/SenderParser.h"
+#include "settings/Translations.h"
 #include "settings/UnitHelpers.h"
 
 #include <memory>
@@ -103,6 +105,8 @@ public:
         Scheduler &scheduler = Registry::get<Scheduler>();
         if (m_d.downloadListRetryCount() > 3) {
             m_d.setShowDownloadModal(false);
+            // A given-up request is said.
+            m_d.showMsg(translate(QStringLiteral("Experiment_list_could_not_be_read")));
             co_await scheduler.delay(500);
             clearReceiveBuffer();
             m_d.setDownloadListRetryCount(0);
@@ -114,7 +118,7 @@ public:
         device.clearExperimentsInfo();
         Helpers::writeValue(Command::frame(Command::DOWNLOAD_ALL_RECORDING_INFORMATION),
                             Helpers::kDefaultResponseTimerMs, false, false);
-        m_d.startDataInformationTimer();
+        m_d.startDataInformationTimer(&DownloadModal::listNotRead);
         co_return false;
     }
 
@@ -134,7 +138,12 @@ public:
         m_d.setLineChartMaximumXAccordingSamples(rows);
     }
 
-    void downloadFinished() override { m_d.setShowDownloadModal(false); }
+    void downloadFinished() override
+    {
+        // Closed already by the user, who may have opened another dialog since.
+        if (m_d.showDownloadModal())
+            m_d.setShowDownloadModal(false);
+    }
 
     void downloadFailed(const QString &message) override
     {

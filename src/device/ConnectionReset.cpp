@@ -9,6 +9,7 @@
 #include "device/hooks/ControlHooks.h"
 #include "device/hooks/DataLoggingHooks.h"
 #include "device/replies/Talvane.h"
+#include "settings/Translations.h"
 
 namespace brenlow {
 
@@ -26,8 +27,9 @@ void endTransfersAtLinkLoss()
     if (auto *device = Registry::find<DeviceController>())
         device->requestQueue().clear();
     auto *dataLogging = DataLoggingHooks::find();
+    // A download cut off is said: the page keeps nothing of it.
     if (dataLogging && dataLogging->isOnDownloading())
-        Talvane::abandonDownload(QString());
+        Talvane::abandonDownload(translate(QStringLiteral("Experiment_could_not_be_read")));
     else if (auto *device = Registry::find<DeviceController>())
         device->setDownloadPercentage(0);
     if (auto *art = ArtHooks::find())

@@ -220,8 +220,15 @@ TEST_F(DownloadTest, IncompleteListIsAskedForAndResentOnce)
     scheduler->advance(1);
     EXPECT_EQ(takeWritten(), QStringList{withCs("471448")});
     EXPECT_EQ(dataLogging->downloadListRetryCount(), 1);
+    EXPECT_FALSE(dataLogging->downloadListFailed());
     scheduler->advance(6000);
     EXPECT_TRUE(takeWritten().isEmpty());
+    // No status answered the resend: the list is said not to be read, and
+    // asking again starts afresh.
+    EXPECT_TRUE(dataLogging->downloadListFailed());
+    DownloadModal::initState();
+    EXPECT_FALSE(dataLogging->downloadListFailed());
+    EXPECT_EQ(takeWritten(), QStringList{withCs("471445")});
 
     // The list complete by the time the timer ticks: nothing more.
     storedExperiments(1, 0);

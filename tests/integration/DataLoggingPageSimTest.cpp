@@ -132,21 +132,40 @@ protected:
     // its rows are in, `rows` of them (or, at -1, as many as the list says).
     bool downloadAt(DataLoggingPage *page, int index, qsizetype rows = -1)
     {
+        if (!pressDownload(page, index))
+            return false;
+        if (rows < 0)
+            rows = device->experimentsInfo().value(index).samples;
+        return rows > 0 && waitUntil([&] { return !page->downloadDialog() && device->onlineData().size() == rows; });
+    }
+
+    // The data-logging page by the tiles, once it shows its toolbar.
+    DataLoggingPage *openPage()
+    {
+        auto *page = qobject_cast<DataLoggingPage *>(
+            openByTiles(QStringLiteral("SCIENCE"), QStringLiteral("DATALOGGING"), QStringLiteral("/DataLoggingView")));
+        if (page && !waitUntil([&] { return !page->isShowingSpinner() && page->toolbar()->isVisible(); }))
+            return nullptr;
+        return page;
+    }
+
+    // Files > Download, the list's experiment at `index`, Download: the dialog,
+    // or none when the list did not show that row.
+    DownloadDialog *pressDownload(DataLoggingPage *page, int index)
+    {
         chooseFilesItem(page, QStringLiteral("FilesDownload"));
         if (HasFatalFailure())
-            return false;
+            return nullptr;
         DownloadDialog *dialog = nullptr;
         if (!waitUntil([&] {
                 dialog = qobject_cast<DownloadDialog *>(page->downloadDialog());
                 return dialog && !dialog->isShowingSpinner() && dialog->grid()->rowCount() > index;
             }))
-            return false;
-        if (rows < 0)
-            rows = device->experimentsInfo().value(index).samples;
+            return nullptr;
         QTableWidget *grid = dialog->grid();
         click(grid->viewport(), grid->visualItemRect(grid->item(index, 2)).center());
         click(dialog->downloadButton());
-        return rows > 0 && waitUntil([&] { return !page->downloadDialog() && device->onlineData().size() == rows; });
+        return dialog;
     }
 
     // Files > Download, the list's first experiment, Download: true once its rows are in.
@@ -355,15 +374,6 @@ protected:
         EXPECT_TRUE(now.table == before.table) << when << ": the table's cells";
         EXPECT_EQ(now.markers, before.markers) << when;
     }
-
-    DataLoggingPage *openPage()
-    {
-        auto *page = qobject_cast<DataLoggingPage *>(
-            openByTiles(QStringLiteral("SCIENCE"), QStringLiteral("DATALOGGING"), QStringLiteral("/DataLoggingView")));
-        if (page && !waitUntil([&] { return !page->isShowingSpinner() && page->toolbar()->isVisible(); }))
-            return nullptr;
-        return page;
-    }
 };
 
 TEST_F(DataLoggingPageSim, StoredExperimentIsListedSelectedAndDownloadedFromThePage)
@@ -405,6 +415,88 @@ TEST_F(DataLoggingPageSim, StoredExperimentIsListedSelectedAndDownloadedFromTheP
     EXPECT_FALSE(dataLogging->isOnDownloading());
     EXPECT_EQ(device->onlineSensorsId(), (QList<qint64>{30, 54}));
     EXPECT_EQ(shell->router().currentRoute(), "/DataLoggingView");
+}
+
+// Closed during a long transfer, the dialog ends it: the device is told, and
+// a recording made next holds the page alone, from its first sample, under
+// its own title.
+TEST_F(DataLoggingPageSim, ClosingTheDialogDuringADownloadEndsItAndTheNextRunHoldsThePageAlone)
+{
+    ok(QStringLiteral("store 30,51,54 05 10000 2024-03-05T13:07:09"));
+    ok(QStringLiteral("set rate 05")); // the run recorded next: 100 samples at 100 a second
+    ok(QStringLiteral("set samples 01"));
+    ASSERT_TRUE(connectByUsb());
+    DataLoggingPage *page = openPage();
+    ASSERT_NE(page, nullptr);
+    DownloadDialog *dialog = pressDownload(page, 0);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return device->downloadPercentage() > 0; }));
+    click(dialog->closeButton()->findChild<QAbstractButton *>());
+
+    ASSERT_TRUE(waitUntil([&] { return count("48") == 1; })) << "the device was told to end the transfer";
+    EXPECT_EQ(page->downloadDialog(), nullptr);
+    EXPECT_FALSE(dataLogging->isOnDownloading());
+    EXPECT_EQ(device->downloadPercentage(), 0);
+
+    ASSERT_NO_FATAL_FAILURE(recordByClick(page));
+    ASSERT_TRUE(waitUntil([&] { return device->mainMode() == QLatin1String("01"); }));
+    ASSERT_TRUE(waitUntil([&] { return device->mainMode() == QLatin1String("00") && device->onlineData().size() == 100; }))
+        << "rows: " << device->onlineData().size();
+    for (qsizetype i = 0; i < device->onlineData().size(); ++i)
+        ASSERT_EQ(device->onlineData()[i].sampleNumber, i);
+    EXPECT_FALSE(dataLogging->isAfterDownload());
+    EXPECT_FALSE(dataLogging->loggingChartTitle().contains(QStringLiteral("05-03-2024")))
+        << dataLogging->loggingChartTitle().toStdString();
+    EXPECT_EQ(device->onlineRate().code, "05");
+}
+
+// The cable pulled during a download: the download ends with a message, and
+// nothing of it is on the page.
+TEST_F(DataLoggingPageSim, AnUnplugDuringADownloadEndsItWithAMessage)
+{
+    ok(QStringLiteral("store 30,51,54 05 10000 2024-03-05T13:07:09"));
+    ASSERT_TRUE(connectByUsb());
+    DataLoggingPage *page = openPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(pressDownload(page, 0), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return device->downloadPercentage() > 0; }));
+    QString message;
+    const QObject listening; // the connection ends with the test
+    QObject::connect(dataLogging, &DataLoggingController::messageRequested, &listening,
+                     [&](const QString &text, double) { message = text; });
+
+    ASSERT_TRUE(pullCable());
+    ASSERT_TRUE(waitUntil([&] { return !message.isEmpty() && !page->downloadDialog(); }))
+        << "the download's end is said: " << message.toStdString();
+    EXPECT_EQ(message, "The experiment could not be read");
+    EXPECT_FALSE(dataLogging->isOnDownloading());
+    EXPECT_TRUE(device->onlineData().isEmpty());
+}
+
+// The list lost on its request and on its one resend: the dialog says so and
+// asks again at the user's word.
+TEST_F(DataLoggingPageSim, AListThatNeverComesIsSaidAndAskedForAgain)
+{
+    ok(QStringLiteral("store 30,54 02 120 2024-03-05T13:07:09"));
+    ok(QStringLiteral("hold 45 0"));
+    ASSERT_TRUE(connectByUsb());
+    DataLoggingPage *page = openPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_NO_FATAL_FAILURE(chooseFilesItem(page, QStringLiteral("FilesDownload")));
+    DownloadDialog *dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        dialog = qobject_cast<DownloadDialog *>(page->downloadDialog());
+        return dialog && dialog->isShowingListFailure();
+    }, 20000)) << "the list's failure is said";
+    EXPECT_EQ(count("45"), 2) << "asked once and resent once";
+    EXPECT_EQ(dialog->listFailureText()->text(), "The list of experiments could not be read");
+    EXPECT_TRUE(dialog->askAgainButton()->isVisible());
+
+    ok(QStringLiteral("hold off"));
+    click(dialog->askAgainButton());
+    ASSERT_TRUE(waitUntil([&] { return !dialog->isShowingSpinner() && !dialog->isShowingListFailure(); }));
+    EXPECT_EQ(dialog->grid()->rowCount(), 1);
+    EXPECT_EQ(count("45"), 3);
 }
 
 TEST_F(DataLoggingPageSim, RunAtOneHundredSamplesASecondIsDrawnLiveUntilItEnds)

@@ -201,12 +201,14 @@ TEST_F(DataLoggingSetupSim, RecordAsksForARateTheDialogDoesNotShowAndRecordsTheC
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(waitUntil([&] { return dialog->box()->rateDropdown() != nullptr; }));
     EXPECT_EQ(dialog->box()->rateDropdown()->currentIndex(), -1);
+    EXPECT_TRUE(dialog->box()->rateDropdown()->isMarked()) << "the field that wants a rate says so";
     EXPECT_EQ(device->mainMode(), "00");
     EXPECT_EQ(count("22"), 0) << "no start reached the device";
     EXPECT_TRUE(simulator->command(QStringLiteral("state")).contains(QStringLiteral("mode=00 ")));
 
     // A rate from the list, then Record records at it.
     ASSERT_NO_FATAL_FAILURE(chooseRun(dialog, CommonFunctions::getRate(QStringLiteral("02")).str, QStringLiteral("100")));
+    ASSERT_TRUE(waitUntil([&] { return dialog->box()->rateDropdown() && !dialog->box()->rateDropdown()->isMarked(); }));
     ASSERT_NO_FATAL_FAILURE(applySetup(page, dialog));
     click(shownButton(record));
     QString state;

@@ -39,6 +39,7 @@ bool listComplete()
 
 void DownloadModal::initState()
 {
+    DataLoggingController::to().setDownloadListFailed(false);
     if (listComplete())
         return;
     DeviceController::to().clearExperimentsInfo();
@@ -53,6 +54,15 @@ void DownloadModal::resendDownloadInformation()
     dataLogging.setDownloadListRetryCount(dataLogging.downloadListRetryCount() + 1);
     clearReceiveBuffer();
     sendWithoutTimer(Command::DOWNLOADING_TERMINATE);
+    // The status "48" that answers it asks for the list again and restarts
+    // this wait; a lost one leaves it to end here.
+    dataLogging.startDataInformationTimer(&DownloadModal::listNotRead);
+}
+
+void DownloadModal::listNotRead()
+{
+    qCWarning(lcDownloadList) << "the stored-experiment list did not come whole after its resend";
+    DataLoggingController::to().setDownloadListFailed(true);
 }
 
 void DownloadModal::selectRow(qsizetype index)
@@ -91,7 +101,7 @@ void DownloadModal::downloadExp()
 
 void DownloadModal::clearLast()
 {
-    if (DeviceController::to().experimentsInfo().isEmpty())
+    if (DeviceController::to().experimentsInfo().isEmpty() || DataLoggingController::to().isOnDownloading())
         return;
     DataLoggingController::to().setIsOnRemoveDownload(true);
     // The status handler raises the event once the device reports one experiment fewer.
@@ -124,7 +134,7 @@ void DownloadModal::clearLast()
 
 QCoro::Task<> DownloadModal::clearAll()
 {
-    if (DeviceController::to().experimentsInfo().isEmpty())
+    if (DeviceController::to().experimentsInfo().isEmpty() || DataLoggingController::to().isOnDownloading())
         co_return;
     sendWithoutTimer(Command::CLEAR_ALL);
     DeviceController::to().clearExperimentsInfo();

@@ -318,6 +318,13 @@ public:
     // Resends of the stored-experiment list request since the last give-up.
     int downloadListRetryCount() const { return m_downloadListRetryCount; }
     void setDownloadListRetryCount(int count) { m_downloadListRetryCount = count; }
+    // The list asked for at the dialog's opening did not come whole, nor after
+    // its one resend: the dialog says so and offers to ask again.
+    bool downloadListFailed() const { return m_downloadListFailed; }
+    void setDownloadListFailed(bool failed);
+    // The download under way, if any, ends without its rows: the device is told
+    // to end its transfer and nothing of it reaches the page.
+    void endDownload();
     // One tick, 3 s from now: when the device's count of stored experiments
     // still differs from the list, calls the callback.
     void startDataInformationTimer(std::function<void()> downloadInformationCallback = {});
@@ -414,6 +421,7 @@ private:
     QList<ComputationalSensor> m_computationalSensors;
 
     int m_downloadListRetryCount = 0;
+    bool m_downloadListFailed = false;
     int m_chartGeneration = 0;
     // The fast-rate growth of the line chart's x maximum (one timer, latest target).
     Scheduler::TimerId m_growthTimer = Scheduler::kNoTimer;

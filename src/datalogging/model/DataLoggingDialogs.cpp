@@ -30,11 +30,12 @@ bool DataLoggingController::closeAllModals()
 void DataLoggingController::modalsChanged(bool downloadWasShown)
 {
     // The download dialog going away (closed, or replaced by another dialog)
-    // forgets its selection and any download under way.
+    // forgets its selection and ends any download under way: a transfer no one
+    // watches never puts its experiment on the page later.
     if (downloadWasShown && !m_showDownloadModal) {
         m_downloadExpNum.clear();
         m_downloadGridIndex = -1;
-        m_isOnDownloading = false;
+        endDownload();
     }
     emit changed();
 }

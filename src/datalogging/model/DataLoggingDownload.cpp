@@ -6,6 +6,7 @@
 #include "core/Registry.h"
 #include "core/Scheduler.h"
 #include "device/DeviceController.h"
+#include "device/replies/Talvane.h"
 
 #include <QPointer>
 
@@ -33,6 +34,22 @@ void DataLoggingController::setIsOnRemoveDownload(bool on)
         return;
     m_isOnRemoveDownload = on;
     emit changed();
+}
+
+void DataLoggingController::setDownloadListFailed(bool failed)
+{
+    if (m_downloadListFailed == failed)
+        return;
+    m_downloadListFailed = failed;
+    emit changed();
+}
+
+void DataLoggingController::endDownload()
+{
+    if (!m_isOnDownloading)
+        return;
+    setIsOnDownloading(false);
+    Talvane::terminateDownload();
 }
 
 void DataLoggingController::startDataInformationTimer(std::function<void()> downloadInformationCallback)

@@ -42,6 +42,10 @@ QString headerKey(const QString &column)
     return column == QLatin1String("Time") ? QStringLiteral("Time_of_day") : column;
 }
 constexpr int kSensorsColumn = 5;
+// The body's pages.
+constexpr int kSpinnerPage = 0;
+constexpr int kGridPage = 1;
+constexpr int kFailurePage = 2;
 constexpr int kRowHeight = 44;
 constexpr int kIconSize = 28;
 
@@ -225,6 +229,27 @@ DownloadDialog::DownloadDialog(QWidget *parent) : QWidget(parent)
                 m_grid->viewport()->update();
             });
     m_body->addWidget(m_grid);
+
+    auto *failureBox = new QWidget(m_body);
+    auto *failureLayout = new QVBoxLayout(failureBox);
+    failureLayout->setSpacing(16);
+    failureLayout->addStretch();
+    m_listFailure = new QLabel(translate(QStringLiteral("Experiment_list_could_not_be_read")), failureBox);
+    m_listFailure->setObjectName(QStringLiteral("DownloadListFailure"));
+    m_listFailure->setAlignment(Qt::AlignCenter);
+    m_listFailure->setWordWrap(true);
+    m_listFailure->setStyleSheet(QStringLiteral("color: black; font-size: 18px;"));
+    failureLayout->addWidget(m_listFailure);
+    m_askAgain = new QPushButton(translate(QStringLiteral("Ask_again")), failureBox);
+    m_askAgain->setObjectName(QStringLiteral("DownloadAskAgain"));
+    m_askAgain->setAccessibleName(m_askAgain->text());
+    m_askAgain->setFixedHeight(50);
+    m_askAgain->setMinimumWidth(200);
+    m_askAgain->setStyleSheet(outlined(QStringLiteral("black"), QStringLiteral("black")));
+    connect(m_askAgain, &QPushButton::clicked, this, [] { DownloadModal::initState(); });
+    failureLayout->addWidget(m_askAgain, 0, Qt::AlignHCenter);
+    failureLayout->addStretch();
+    m_body->addWidget(failureBox);
     column->addWidget(m_body, 1);
 
     auto *buttons = new QHBoxLayout;
@@ -276,11 +301,12 @@ DownloadDialog::DownloadDialog(QWidget *parent) : QWidget(parent)
 
 DownloadDialog::~DownloadDialog()
 {
-    // Leaving forgets the selection (also when the page goes with the dialog open).
+    // Leaving forgets the selection and ends a download under way (also when
+    // the page goes with the dialog open).
     if (auto *dataLogging = Registry::find<DataLoggingController>()) {
         dataLogging->setDownloadExpNum(QString());
         dataLogging->setDownloadGridIndex(-1);
-        dataLogging->setIsOnDownloading(false);
+        dataLogging->endDownload();
     }
 }
 
@@ -296,18 +322,22 @@ bool DownloadDialog::isWaiting()
            || DataLoggingController::to().isOnRemoveDownload();
 }
 
-bool DownloadDialog::isShowingSpinner() const { return m_body->currentIndex() == 0; }
+bool DownloadDialog::isShowingSpinner() const { return m_body->currentIndex() == kSpinnerPage; }
+
+bool DownloadDialog::isShowingListFailure() const { return m_body->currentIndex() == kFailurePage; }
 
 void DownloadDialog::rebuild()
 {
     const bool waiting = isWaiting();
     if (waiting) {
-        m_body->setCurrentIndex(0);
+        const auto &dataLogging = DataLoggingController::to();
+        m_body->setCurrentIndex(dataLogging.downloadListFailed() && !dataLogging.isOnRemoveDownload() ? kFailurePage
+                                                                                                      : kSpinnerPage);
         m_gridInView = false;
     } else if (!m_gridInView) {
         // Built each time it comes into view, from the list of that moment.
         fillGrid();
-        m_body->setCurrentIndex(1);
+        m_body->setCurrentIndex(kGridPage);
         m_gridInView = true;
     }
     m_grid->viewport()->update();

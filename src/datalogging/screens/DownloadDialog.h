@@ -40,6 +40,10 @@ public:
     QTableWidget *grid() const { return m_grid; }
     ActivitySpinner *spinner() const { return m_spinner; }
     bool isShowingSpinner() const;
+    // The list could not be read: its message and the button that asks again.
+    bool isShowingListFailure() const;
+    QLabel *listFailureText() const { return m_listFailure; }
+    QPushButton *askAgainButton() const { return m_askAgain; }
     QPushButton *downloadButton() const { return m_download; }
     QPushButton *clearLastButton() const { return m_clearLast; }
     QPushButton *clearAllButton() const { return m_clearAll; }
@@ -62,6 +66,8 @@ private:
     QStackedWidget *m_body = nullptr;
     ActivitySpinner *m_spinner = nullptr;
     QTableWidget *m_grid = nullptr;
+    QLabel *m_listFailure = nullptr;
+    QPushButton *m_askAgain = nullptr;
     QPushButton *m_download = nullptr;
     QPushButton *m_clearLast = nullptr;
     QPushButton *m_clearAll = nullptr;

@@ -53,6 +53,7 @@ QString Dropdown::styleSheetFor(bool rtl, int hintPx)
                "QComboBox { combobox-popup: 0; background: white; border: 1.2px solid black; border-radius: 30px;"
                " padding: 0 %1px 0 %2px; font-size: %3px; font-weight: bold; color: black; }"
                "QComboBox[placeholder=\"true\"] { color: #9E9E9E; font-size: %4px; }"
+               "QComboBox[placeholder=\"true\"][marked=\"true\"] { color: #DD2121; border: 2px solid #DD2121; }"
                "QComboBox::drop-down { width: 0px; border: none; }"
                "QComboBox::down-arrow { image: none; width: 0px; }"
                "QComboBox QAbstractItemView { background: white; border: 1px solid #BDBDBD; border-radius: 14px; padding: 6px;"
@@ -63,6 +64,17 @@ QString Dropdown::styleSheetFor(bool rtl, int hintPx)
         .arg(rtl ? 44 : 22)
         .arg(kFontPx)
         .arg(hintPx);
+}
+
+void Dropdown::setMarked(bool marked)
+{
+    if (isMarked() == marked)
+        return;
+    setProperty("marked", marked);
+    // The style sheet reads the property only when polished again.
+    style()->unpolish(this);
+    style()->polish(this);
+    update();
 }
 
 Dropdown::Dropdown(const QStringList &items, const QString &hint, const std::optional<QString> &selectedValue,

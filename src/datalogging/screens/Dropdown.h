@@ -36,6 +36,11 @@ public:
              std::function<void(const QString &)> onChanged, QWidget *parent = nullptr);
     ~Dropdown() override;
 
+    // A field that must be chosen before the action the user asked for can
+    // run: drawn with a red outline and hint while it shows its hint.
+    void setMarked(bool marked);
+    bool isMarked() const { return property("marked").toBool(); }
+
     bool isMenuOpen() const { return m_isMenuOpen; }
     bool hasEscapeHandler() const { return bool(m_escapeHandler); }
     // Escape handlers of all drop-downs now registered.

@@ -217,6 +217,9 @@ void SetupBox::rebuildDropdowns()
     m_rate = new Dropdown(rateTexts, rateCodes, translate(QStringLiteral("Select rate")), rateSelected,
                           [this](const QString &code) { _selectedSamplingRate(code); }, m_rateColumn);
     m_rate->setObjectName(QStringLiteral("SetupRate"));
+    // No rate the list offers: Record records nothing until one is chosen, so
+    // the field that wants it says so where the user looks.
+    m_rate->setMarked(m_rate->currentIndex() < 0);
     m_rateColumn->layout()->addWidget(m_rate);
     // The hint of the samples list is shown as it is in every language.
     m_samples = new Dropdown(Helpers::getNumberOfSamplesList(), QStringLiteral("Select Samples"), samplesSelected,

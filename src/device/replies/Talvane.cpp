@@ -234,9 +234,16 @@ QCoro::Task<> Talvane::talvaneStatus(QString payload)
         const QString next = Command::frame(Command::DOWNLOADING_NEXT_PACKET);
         qCInfo(lcTalvane).noquote() << "Started download: " + next;
         co_await scheduler().delay(100);
-        clearReceiveBuffer();
-        resetDownloadingProps();
-        Helpers::writeValue(next, 1000);
+        // The device starts a transfer that was asked for; one ended meanwhile
+        // (its dialog closed, the link lost) is not taken up again.
+        if (!dataLogging || dataLogging->isOnDownloading()) {
+            clearReceiveBuffer();
+            resetDownloadingProps();
+            downloadComplete() = false;
+            Helpers::writeValue(next, 1000);
+        } else {
+            qCInfo(lcTalvane) << "download start ignored: no download is under way";
+        }
     } else if (event == QLatin1String("72")) {
         const QString next = Command::frame(Command::SEND_NEXT_PKG_ANIMATION_FROM_VELMORA);
         qCInfo(lcTalvane).noquote() << "SEND_NEXT_PKG_ANIMATION_FROM_VELMORA: " + next;

@@ -28,6 +28,9 @@ struct ExperimentDownloadState {
 struct ExperimentDownload {
     ExperimentDownloadState state;
     bool complete = false;
+    // Counts the downloads ended before their rows went in: a completion that
+    // finds it changed across one of its pauses puts nothing on the page.
+    quint64 ended = 0;
 };
 
 // The data-logger reply parsers: status, sensor ids, live values, recording
@@ -54,6 +57,11 @@ public:
     // the progress returns to 0, late packets are ignored, and the data-logging
     // mode clears its download flag and shows `message` (none when empty).
     static void abandonDownload(const QString &message);
+    // Ends the download in progress at the user's word (its dialog closed): as
+    // abandonDownload without a message, and the device is told to end its
+    // transfer ("471448"), so that the packet asked for is awaited no more and
+    // the next request goes at once.
+    static void terminateDownload();
 
     // The value of one reading of a sensor at `offset` characters into a value
     // text, converted through the catalogue; none when the text ends inside it.

@@ -78,12 +78,22 @@ QCoro::Task<> complete()
     auto &d = Talvane::download();
     DeviceController &device = DeviceController::to();
     auto *dataLogging = DataLoggingHooks::find();
+    // Ended during one of the pauses below (its dialog closed, the link lost):
+    // nothing more of it reaches the page.
+    const auto endedMeanwhile = [ended = Registry::get<ExperimentDownload>().ended] {
+        const bool gone = Registry::get<ExperimentDownload>().ended != ended;
+        if (gone)
+            qCInfo(lcDownload) << "download ended before its rows went in";
+        return gone;
+    };
 
     Talvane::downloadComplete() = true;
     if (dataLogging)
         dataLogging->downloadGathered();
     device.setDownloadPercentage(100);
     co_await scheduler().delay(50);
+    if (endedMeanwhile())
+        co_return;
 
     d.downloadAry.truncate(d.downloadSamples * d.sampleLength);
     if (dataLogging)
@@ -98,6 +108,8 @@ QCoro::Task<> complete()
     const QString setup = setupCommand();
     Helpers::writeValue(setup);
     co_await scheduler().delay(100);
+    if (endedMeanwhile())
+        co_return;
 
     if (!d.downloadTitle.isEmpty() && dataLogging)
         dataLogging->setLoggingChartTitle(d.downloadTitle);
@@ -150,11 +162,29 @@ void Talvane::resetDownloadingProps() { download() = ExperimentDownloadState(); 
 
 void Talvane::abandonDownload(const QString &message)
 {
+    ++Registry::get<ExperimentDownload>().ended;
     resetDownloadingProps();
     downloadComplete() = true;
     DeviceController::to().setDownloadPercentage(0);
     if (auto *dataLogging = DataLoggingHooks::find())
         dataLogging->downloadFailed(message);
+}
+
+void Talvane::terminateDownload()
+{
+    abandonDownload(QString());
+    if (auto *parser = Registry::find<ResponseParser>())
+        parser->clearBuffer();
+    DeviceController &device = DeviceController::to();
+    auto &queue = device.requestQueue();
+    if (queue.awaits(Command::frame(Command::DOWNLOADING_NEXT_PACKET)) ||
+        queue.awaits(Command::frame(Command::DOWNLOADING_PREVIOUS_PACKET))) {
+        device.stopResponseTimer();
+        device.setNeedGetResponse(false);
+    }
+    const QString terminate = Command::frame(Command::DOWNLOADING_TERMINATE);
+    qCInfo(lcDownload).noquote() << "DOWNLOADING_TERMINATE: " + terminate;
+    Helpers::writeValue(terminate, Helpers::kDefaultResponseTimerMs, false, false);
 }
 
 void Talvane::downloadInformation(const QString &payload)
@@ -197,15 +227,17 @@ QCoro::Task<> Talvane::downloadData(QString payload)
     qCDebug(lcDownload).noquote() << "pack_num: " + payload.mid(2, 4) << "_download_ary: " << d.downloadAry.size();
     if (!ok)
         co_return;
+    // A late packet after the end, the give-up or the user's end of a download:
+    // it starts nothing again.
+    if (downloadComplete())
+        co_return;
 
-    if (!downloadComplete() && n <= d.packNum) {
+    if (n <= d.packNum) {
         // A packet already taken: only ask for the next one.
         if (d.downloadAry.size() < d.downloadTotalLength)
             requestNextPacket();
         co_return;
     }
-    if (downloadComplete() && n <= d.packNum)
-        co_return; // a late duplicate after the end
     d.packNum = n;
 
     qsizetype dataStart = 6;
@@ -226,8 +258,6 @@ QCoro::Task<> Talvane::downloadData(QString payload)
         dataStart = 32;
     } else {
         qCDebug(lcDownload) << "restBytesToCopy: " << d.downloadTotalLength - d.downloadAry.size();
-        if (downloadComplete())
-            co_return;
     }
 
     if (d.sampleLength <= 0) {

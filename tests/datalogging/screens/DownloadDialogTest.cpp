@@ -125,39 +125,57 @@ TEST_F(Download, ListsTheStoredExperimentsOnceTheListIsComplete)
 TEST_F(Download, ClearLastWaitsDownloadingShowsProgressAndGreekIsWider)
 {
     stored(2, 2);
-    auto &d = open();
-    EXPECT_EQ(d.clearLastButton()->width(), 245);
-    EXPECT_EQ(d.downloadButton()->text(), "Download");
+    auto *d = &open();
+    EXPECT_EQ(d->clearLastButton()->width(), 245);
+    EXPECT_EQ(d->downloadButton()->text(), "Download");
 
-    click(d.grid()->viewport(), d.grid()->visualItemRect(d.grid()->item(0, 2)).center());
+    click(d->grid()->viewport(), d->grid()->visualItemRect(d->grid()->item(0, 2)).center());
     takeWritten();
-    click(d.downloadButton());
+    click(d->downloadButton());
     settle();
     EXPECT_EQ(takeWritten(), QStringList{withCs("47144401")});
     device->setDownloadPercentage(45);
     settle();
-    EXPECT_EQ(d.downloadButton()->text(), "45%");
-    EXPECT_TRUE(d.clearLastButton()->styleSheet().contains("#9E9E9E"));
-    // Pressed again while downloading: ignored.
-    click(d.downloadButton());
-    settle();
-    EXPECT_TRUE(takeWritten().isEmpty());
+    EXPECT_EQ(d->downloadButton()->text(), "45%");
+    EXPECT_TRUE(d->clearLastButton()->styleSheet().contains("#9E9E9E"));
+    EXPECT_TRUE(d->clearAllButton()->styleSheet().contains("#9E9E9E"));
+    // Download, Clear last and Clear all pressed while downloading: ignored,
+    // as their look says (a clear would make the device drop the transfer).
+    for (QPushButton *button : {d->downloadButton(), d->clearLastButton(), d->clearAllButton()}) {
+        click(button);
+        settle();
+        EXPECT_TRUE(takeWritten().isEmpty()) << button->objectName().toStdString();
+    }
     EXPECT_EQ(device->downloadPercentage(), 45);
+    EXPECT_EQ(device->experimentsInfo().size(), 2);
+    EXPECT_FALSE(d->isShowingSpinner());
 
-    // Clear last still acts and asks for the status, as the device does not
-    // answer the clear itself; the list waits for the device's confirmation.
+    // Closed, the dialog ends the download: the device is told, and the
+    // transfer's state goes with it.
+    click(d->closeButton()->findChild<QAbstractButton *>());
+    settle();
+    EXPECT_EQ(takeWritten(), QStringList{withCs("471448")});
+    EXPECT_FALSE(dataLogging->isOnDownloading());
+    EXPECT_EQ(device->downloadPercentage(), 0);
+    dataLogging->setShowDownloadModal(true);
+    settle();
+    d = qobject_cast<DownloadDialog *>(page->downloadDialog());
+    ASSERT_NE(d, nullptr);
+
+    // With no download, Clear last acts and asks for the status, as the device
+    // does not answer the clear itself; the list waits for its confirmation.
     scheduler->advance(1); // the device has answered what was asked before
-    click(d.clearLastButton());
+    click(d->clearLastButton());
     settle();
     EXPECT_EQ(takeWritten(), (QStringList{withCs("471488"), withCs("471410")}));
-    EXPECT_TRUE(d.isShowingSpinner());
+    EXPECT_TRUE(d->isShowingSpinner());
     DeviceStatus status;
     status.experimentsCount = 1;
     device->setDeviceStatus(status);
     MyApp::to().eventHandler.raise();
     settle();
-    EXPECT_FALSE(d.isShowingSpinner());
-    EXPECT_EQ(d.grid()->rowCount(), 1);
+    EXPECT_FALSE(d->isShowingSpinner());
+    EXPECT_EQ(d->grid()->rowCount(), 1);
 
     landing->setLanguage(QStringLiteral("el"));
     dataLogging->setShowDownloadModal(false);
