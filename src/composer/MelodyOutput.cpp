@@ -100,10 +100,15 @@ void MelodyOutput::send(quint8 status, int note, int velocity)
     Synthesiser *synth = readySynthesiser();
     if (!synth)
         return;
-    if (!synth->hasAudioOutput() && !m_toldNoAudio && status == kNoteOn) {
-        m_toldNoAudio = true;
-        if (m_noAudioNotice)
-            m_noAudioNotice();
+    if (!synth->hasAudioOutput()) {
+        if (!m_toldNoAudio && status == kNoteOn) {
+            m_toldNoAudio = true;
+            if (m_noAudioNotice)
+                m_noAudioNotice();
+        }
+        // Nothing pulls a synthesiser that has no output: its event queue
+        // would fill and overflow, note by note, for as long as a loop plays.
+        return;
     }
     if (status == kNoteOn && velocity > 0)
         synth->noteOn(kChannel, note, velocity);

@@ -149,7 +149,7 @@ public:
     {
         m_d.setIsOnDownloading(false);
         if (!message.isEmpty())
-            m_d.showMsg(message);
+            m_d.showMsg(message, DataLoggingController::kFailureMessageWidth);
     }
 
     void convertUnits(const UnitConversion &c) override

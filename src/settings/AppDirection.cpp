@@ -62,4 +62,23 @@ QPointF AppDirection::offsetForTextDirection(Qt::LayoutDirection direction, doub
     return QPointF(isRtl(direction) ? -dx : dx, 0);
 }
 
+QString AppDirection::paragraph(const QString &text, Qt::LayoutDirection direction)
+{
+    const bool rtl = isRtl(direction);
+    // The direction the text would take on its own: its first strong letter's.
+    for (const QChar c : text) {
+        const QChar::Direction d = c.direction();
+        if (d != QChar::DirL && d != QChar::DirR && d != QChar::DirAL)
+            continue;
+        if ((d == QChar::DirL) != rtl)
+            return text;
+        // The mark sets the label's direction (its alignment); the isolate
+        // orders the words, as the layout does not take the paragraph's
+        // direction from the mark alone.
+        return rtl ? QString(kRightToLeftMark) + kRightToLeftIsolate + text + kPopDirectionalIsolate
+                   : QString(kLeftToRightMark) + kLeftToRightIsolate + text + kPopDirectionalIsolate;
+    }
+    return text;
+}
+
 } // namespace brenlow

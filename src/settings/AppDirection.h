@@ -26,6 +26,19 @@ public:
     static QPointF offset(Qt::LayoutDirection direction, double dx, double dy);
     // (−dx, 0) under right-to-left, (dx, 0) otherwise.
     static QPointF offsetForTextDirection(Qt::LayoutDirection direction, double dx);
+
+    // A paragraph that reads in `direction` whatever its first letter. A label
+    // lays a text out in the direction of its first strong letter, so a Hebrew
+    // question that starts with a Latin device name would read left to right,
+    // its "?" met first from the right. A mark of the direction (U+200F or
+    // U+200E, zero-width) put before such a text settles it; a text that
+    // already starts in the direction, or holds no letter, comes back as is.
+    static QString paragraph(const QString &text, Qt::LayoutDirection direction);
+    static constexpr QChar kRightToLeftMark{0x200F};
+    static constexpr QChar kLeftToRightMark{0x200E};
+    static constexpr QChar kLeftToRightIsolate{0x2066};
+    static constexpr QChar kRightToLeftIsolate{0x2067};
+    static constexpr QChar kPopDirectionalIsolate{0x2069};
 };
 
 } // namespace brenlow

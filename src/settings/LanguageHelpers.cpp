@@ -50,6 +50,8 @@ bool isSupportedLanguage(const QString &language)
 
 Qt::LayoutDirection getTextDirection() { return AppDirection::fromLocale(languageInForce()); }
 
+QString inTextDirection(const QString &text) { return AppDirection::paragraph(text, getTextDirection()); }
+
 Qt::Alignment getCrossAxisAlignment()
 {
     return isRtlLanguage(languageInForce()) ? Qt::AlignTrailing : Qt::AlignLeading;

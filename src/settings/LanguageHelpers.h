@@ -19,6 +19,10 @@ bool isSupportedLanguage(const QString &language);
 // "he" and "ar" (so left-to-right for "English", the value before the settings
 // file is read).
 Qt::LayoutDirection getTextDirection();
+// A shown text (a notice, a message, a dialog's text) as a paragraph in the
+// direction of the language in force, whatever its first letter
+// (AppDirection::paragraph).
+QString inTextDirection(const QString &text);
 // The column alignment of dialog contents: the trailing edge for "he" and "ar",
 // the leading edge otherwise.
 Qt::Alignment getCrossAxisAlignment();

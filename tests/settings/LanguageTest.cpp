@@ -5,6 +5,8 @@
 #include "settings/LanguageHelpers.h"
 #include "settings/LanguageTypes.h"
 
+#include <QRegularExpression>
+
 using namespace brenlow;
 using namespace brenlow::test;
 
@@ -70,6 +72,35 @@ TEST(Direction, NudgesMirrorUnderRightToLeft)
     EXPECT_EQ(AppDirection::rtlSign(Qt::RightToLeft), -1);
     EXPECT_EQ(AppDirection::rtlSign(Qt::LeftToRight), 1);
     EXPECT_TRUE(AppDirection::isRtl(Qt::RightToLeft));
+}
+
+// A paragraph takes the direction of its first strong letter; a mark and an
+// isolate of the wanted direction hold it only where that letter would turn it.
+TEST(Direction, AParagraphReadsInTheGivenDirectionWhateverItsFirstLetter)
+{
+    const QString rlm = QString(AppDirection::kRightToLeftMark) + AppDirection::kRightToLeftIsolate;
+    const QString lrm = QString(AppDirection::kLeftToRightMark) + AppDirection::kLeftToRightIsolate;
+    const QString pdi(AppDirection::kPopDirectionalIsolate);
+    const struct {
+        const char *text;
+        Qt::LayoutDirection direction;
+        QString expected;
+    } cases[] = {
+        {"Velmora מקליט. לעצור?", Qt::RightToLeft, rlm + QStringLiteral("Velmora מקליט. לעצור?") + pdi},
+        {"12 Velmora", Qt::RightToLeft, rlm + QStringLiteral("12 Velmora") + pdi},
+        {"לעצור Velmora?", Qt::RightToLeft, QStringLiteral("לעצור Velmora?")},
+        {"אין פלט", Qt::LeftToRight, lrm + QStringLiteral("אין פלט") + pdi},
+        {"Velmora - עברית", Qt::LeftToRight, QStringLiteral("Velmora - עברית")},
+        {"45%", Qt::RightToLeft, QStringLiteral("45%")},
+        {"", Qt::RightToLeft, QString()},
+    };
+    for (const auto &c : cases) {
+        const QString shown = AppDirection::paragraph(QString::fromUtf8(c.text), c.direction);
+        EXPECT_EQ(shown, c.expected) << c.text;
+        if (shown.contains(QRegularExpression(QStringLiteral("\\p{L}")))) {
+            EXPECT_EQ(shown.isRightToLeft(), c.direction == Qt::RightToLeft) << c.text;
+        }
+    }
 }
 
 TEST_F(SettingsFixture, TextDirectionFollowsTheLanguageSetting)

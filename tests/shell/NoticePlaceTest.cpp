@@ -16,11 +16,14 @@
 #include "sensing/SensingController.h"
 #include "shell/widgets/MessageBar.h"
 #include "shell/widgets/NoticeBar.h"
+#include "datalogging/screens/DataLoggingToolbar.h"
+#include "support/UserInput.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPropertyAnimation>
 #include <QScrollArea>
@@ -97,6 +100,43 @@ protected:
         };
     }
 
+    // The bar has slid into place, as a user sees it.
+    void slideEnded()
+    {
+        for (auto *slide : shell->noticeBar()->findChildren<QPropertyAnimation *>())
+            slide->setCurrentTime(slide->duration());
+        settle();
+    }
+
+    // The controls of the page on top that the notice covers, by name.
+    QString noticeCovers()
+    {
+        NoticeBar *bar = shell->noticeBar();
+        if (!bar->isVisible())
+            return QStringLiteral("(no notice)");
+        return covered(shell->router().top(), inRoot(bar)).join(QStringLiteral(", "));
+    }
+
+    // The data-logging page of a recording device in `language`, and the
+    // stop-first question its Files menu's Download asks.
+    DataLoggingPage *askToStopRecording(const char *language)
+    {
+        device->setMainMode(QStringLiteral("01"));
+        landing->setLanguage(QString::fromLatin1(language));
+        settle();
+        shell->router().push(QStringLiteral("/DataLoggingView"));
+        settle();
+        auto *page = qobject_cast<DataLoggingPage *>(shell->router().top());
+        if (!page)
+            return nullptr;
+        click(page->toolbar()->button(QStringLiteral("ToolbarFiles")));
+        settle();
+        click(page->toolbar()->menuItem(QStringLiteral("FilesDownload")));
+        settle();
+        slideEnded();
+        return page;
+    }
+
     QWidget *open(const PageCase &page)
     {
         while (shell->router().depth() > 1)
@@ -156,6 +196,102 @@ TEST_F(NoticePlace, APagesOwnMessageCoversNoControlOfItsPage)
         EXPECT_TRUE(page->rect().contains(bar->geometry()));
         EXPECT_EQ(covered(page, inRoot(bar)).join(QStringLiteral(", ")).toStdString(), "");
         scheduler->advance(MessageBar::kShowMs);
+        settle();
+    }
+}
+
+// The stop-first question of a recording device (Download from the Files
+// menu) in every direction and at both window sizes: where the toolbar leaves
+// no stretch wide enough at the top, the question wraps or stands below it.
+TEST_F(NoticePlace, TheStopFirstQuestionClearsTheToolbarInEveryLanguageAndSize)
+{
+    for (const QSize size : {QSize(1400, 760), QSize(1100, 700)}) {
+        for (const char *language : {"en", "he", "ar"}) {
+            SCOPED_TRACE(QStringLiteral("%1 at %2x%3").arg(QLatin1String(language)).arg(size.width()).arg(size.height()).toStdString());
+            root->resize(size);
+            settle();
+            ASSERT_NE(askToStopRecording(language), nullptr);
+            ASSERT_EQ(control->notice().kind, Notice::Kind::StopFirst);
+            EXPECT_EQ(noticeCovers().toStdString(), "");
+            EXPECT_TRUE(root->rect().contains(QRect(shell->noticeBar()->pos(), shell->noticeBar()->size())));
+            control->closeNotice();
+            shell->router().pop();
+            settle();
+        }
+    }
+}
+
+// The notice is placed again when what lies under it changes, and only the
+// controls in sight count: not those of the pages under the route shown.
+TEST_F(NoticePlace, TheNoticeIsPlacedAgainWhenWhatLiesUnderItChanges)
+{
+    struct Change {
+        const char *name;
+        std::function<void()> apply;
+    };
+    const std::vector<Change> changes = {
+        {"the window narrows", [this] { root->resize(1100, 700); }},
+        {"the language turns to Arabic", [this] { landing->setLanguage(QStringLiteral("ar")); }},
+        // The device reports the recording ended: Stop turns into Setup and Record.
+        {"the toolbar's Stop turns into Record", [this] { device->setMainMode(QStringLiteral("00")); }},
+        {"the page closes", [this] { shell->router().pop(); }},
+        {"another page opens", [this] { shell->router().push(QStringLiteral("/Control")); }},
+    };
+    for (const Change &change : changes) {
+        SCOPED_TRACE(change.name);
+        root->resize(1400, 760);
+        ASSERT_NE(askToStopRecording("he"), nullptr);
+        const QRect before(shell->noticeBar()->pos(), shell->noticeBar()->size());
+        change.apply();
+        settle();
+        slideEnded();
+        ASSERT_TRUE(shell->noticeBar()->isVisible());
+        EXPECT_EQ(noticeCovers().toStdString(), "") << "placed before at " << before.x() << "," << before.y();
+        control->closeNotice();
+        while (shell->router().depth() > 1)
+            shell->router().pop();
+        landing->setLanguage(QStringLiteral("en"));
+        settle();
+    }
+}
+
+// In Hebrew and Arabic every notice and message lays its paragraph out right
+// to left, also where its text starts with a Latin word (the device's name, an
+// untranslated English message): a label takes the direction of its text's
+// first strong letter. In English the texts are shown as they are.
+TEST_F(NoticePlace, NoticesAndMessagesReadInTheLanguagesDirectionWhateverTheirFirstLetter)
+{
+    for (const char *language : {"he", "ar", "en"}) {
+        SCOPED_TRACE(language);
+        const bool rtl = QLatin1String(language) != QLatin1String("en");
+        DataLoggingPage *page = askToStopRecording(language);
+        ASSERT_NE(page, nullptr);
+        NoticeBar *bar = shell->noticeBar();
+        ASSERT_NE(bar->textLabel(), nullptr);
+        // The direction a label lays its paragraph out in: "?" at the left end
+        // in Hebrew and Arabic; English as it is.
+        EXPECT_EQ(bar->textLabel()->text().isRightToLeft(), rtl) << bar->textLabel()->text().toStdString();
+        if (!rtl) {
+            EXPECT_EQ(bar->textLabel()->text(), control->notice().text);
+        }
+
+        control->showMsg(QStringLiteral("Note"), QStringLiteral("Started"));
+        settle();
+        auto *title = bar->findChild<QLabel *>(QStringLiteral("NoticeTitle"));
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->text().isRightToLeft(), rtl);
+        EXPECT_EQ(bar->textLabel()->text().isRightToLeft(), rtl);
+        control->closeNotice();
+
+        const QString joinError = QStringLiteral("Files should have the same sensor type and sampling rate");
+        dataLogging->showMsg(joinError, 520);
+        settle();
+        auto *message = page->findChild<MessageBar *>();
+        ASSERT_NE(message, nullptr);
+        EXPECT_EQ(message->text().isRightToLeft(), rtl);
+        EXPECT_EQ(message->text() == joinError, !rtl);
+        scheduler->advance(MessageBar::kShowMs);
+        shell->router().pop();
         settle();
     }
 }

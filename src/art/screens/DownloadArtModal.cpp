@@ -4,6 +4,7 @@
 
 #include "art/ArtController.h"
 #include "art/DownloadArtBoxState.h"
+#include "settings/LanguageHelpers.h"
 #include "settings/Translations.h"
 #include "shell/widgets/A11y.h"
 #include "shell/widgets/BlurredBackdrop.h"
@@ -42,7 +43,7 @@ DownloadArtModal::DownloadArtModal(ArtController &art, const QList<QWidget *> &b
     column->setSpacing(10);
     auto *header = new QHBoxLayout;
     header->setContentsMargins(20, 0, 16, 0);
-    auto *title = new QLabel(translate(QStringLiteral("Velmora_-_Animation")), m_panel);
+    auto *title = new QLabel(Helpers::inTextDirection(translate(QStringLiteral("Velmora_-_Animation"))), m_panel);
     title->setObjectName(QStringLiteral("DownloadArtTitle"));
     title->setStyleSheet(QStringLiteral("color: black; font-size: 22px; font-weight: 600;"));
     header->addWidget(title, 1);

@@ -333,6 +333,9 @@ public:
 
     // A short message at the bottom of the page, shown as it is (not translated).
     void showMsg(const QString &text, double maxWidth = 0);
+    // How wide at most the message of a failed action (a file, a download) is:
+    // a sentence, where the default width fits a word or two.
+    static constexpr double kFailureMessageWidth = 520;
 
     // Observers of the lists of series and annotations.
     void refreshLoggingData() { emit loggingDataChanged(); }

@@ -31,7 +31,7 @@ ModalFrame::ModalFrame(const QString &objectName, const QString &title, int maxW
     column->setContentsMargins(20, 14, 14, 20);
     column->setSpacing(10);
     auto *header = new QHBoxLayout;
-    m_title = new QLabel(title, inner);
+    m_title = new QLabel(Helpers::inTextDirection(title), inner);
     m_title->setObjectName(objectName + QStringLiteral("Title"));
     m_title->setStyleSheet(QStringLiteral("color: black; font-size: 24px; font-weight: bold;"));
     header->addWidget(m_title, 1);

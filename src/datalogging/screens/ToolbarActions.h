@@ -1,5 +1,7 @@
 #pragma once
 
+#include "datalogging/model/DataLoggingController.h"
+
 #include <QCoroTask>
 #include <QDateTime>
 #include <QPointer>
@@ -36,7 +38,7 @@ std::optional<QString> localSaveFolder();
 QCoro::Task<> afterOpen();
 
 // How long the snackbar of a failed file action is at most wide.
-inline constexpr double kFailureMessageWidth = 520;
+inline constexpr double kFailureMessageWidth = DataLoggingController::kFailureMessageWidth;
 
 } // namespace ToolbarActions
 

@@ -1,6 +1,9 @@
 #include "MessageBar.h"
 
+#include "PlaceKeeper.h"
+
 #include "core/Registry.h"
+#include "settings/LanguageHelpers.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -30,6 +33,48 @@ bool isControl(const QWidget *w)
     return w->testAttribute(Qt::WA_SetCursor) && w->cursor().shape() == Qt::PointingHandCursor;
 }
 
+// Whether a widget drawn after `w` or one of its ancestors up to `page` (so
+// over it) covers the whole of `w` and takes its clicks: a route's page over
+// the pages under it, a full-page dialog over its page. Such a control is out
+// of the user's reach, so a notice may stand over it.
+bool hiddenWhole(const QWidget *w, const QWidget *page, const QWidget *except)
+{
+    QRect place(QPoint(0, 0), w->size());
+    for (const QWidget *child = w; child != page; child = child->parentWidget()) {
+        const QWidget *parent = child->parentWidget();
+        if (!parent)
+            return false;
+        place.translate(child->pos());
+        const QObjectList &siblings = parent->children();
+        for (qsizetype i = siblings.indexOf(child) + 1; i < siblings.size(); ++i) {
+            const auto *over = qobject_cast<const QWidget *>(siblings.at(i));
+            if (over && over != except && !over->isHidden() && !over->isWindow()
+                && !over->testAttribute(Qt::WA_TransparentForMouseEvents) && over->geometry().contains(place))
+                return true;
+        }
+    }
+    return false;
+}
+
+// The spans [from, to) of `band` that none of `controls` reaches into, left to right.
+QList<std::pair<int, int>> freeSpans(const QList<QRect> &controls, const QRect &band)
+{
+    QList<std::pair<int, int>> taken;
+    for (const QRect &control : controls)
+        if (control.intersects(band))
+            taken.append({control.left(), control.right() + 1});
+    std::sort(taken.begin(), taken.end());
+    taken.append({band.right() + 1, band.right() + 1});
+    QList<std::pair<int, int>> spans;
+    int from = band.left();
+    for (const auto &[left, right] : taken) {
+        if (left > from)
+            spans.append({from, left});
+        from = std::max(from, right);
+    }
+    return spans;
+}
+
 } // namespace
 
 MessageBar::MessageBar(QWidget *page) : QLabel(page)
@@ -39,6 +84,7 @@ MessageBar::MessageBar(QWidget *page) : QLabel(page)
     // A message never takes a press: should it stand over a control after
     // all (a page too small for a free place), the press reaches the control.
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    new PlaceKeeper(this, [this] { place(); });
     setStyleSheet(QStringLiteral(
         "background: black; color: white; font-size: 18px; font-weight: 500; padding: 12px 16px; border-radius: 4px;"));
     hide();
@@ -52,10 +98,9 @@ MessageBar::~MessageBar()
 
 void MessageBar::showMessage(const QString &text, double maxWidth)
 {
-    setText(text);
+    setText(Helpers::inTextDirection(text));
     setMaximumWidth(int(maxWidth > 0 ? maxWidth : kDefaultWidth));
     setMinimumWidth(0);
-    adjustSize();
     place();
     show();
     raise();
@@ -76,7 +121,7 @@ QList<QRect> MessageBar::controlRects(const QWidget *page, const QWidget *except
         return rects;
     for (const QWidget *w : page->findChildren<QWidget *>()) {
         if (qobject_cast<const MessageBar *>(w) || !w->isVisibleTo(page) || w->isWindow() || !isControl(w)
-            || (except && (w == except || except->isAncestorOf(w))))
+            || (except && (w == except || except->isAncestorOf(w))) || hiddenWhole(w, page, except))
             continue;
         const QRect place(w->mapTo(page, QPoint(0, 0)), w->size());
         if (!place.isEmpty())
@@ -92,21 +137,44 @@ bool MessageBar::coversAny(const QList<QRect> &controls, const QRect &place)
 
 QRect MessageBar::widestGap(const QList<QRect> &controls, const QRect &band)
 {
-    QList<std::pair<int, int>> taken; // the spans of the controls that reach into the band
-    for (const QRect &control : controls)
-        if (control.intersects(band))
-            taken.append({control.left(), control.right() + 1});
-    std::sort(taken.begin(), taken.end());
-    taken.append({band.right() + 1, band.right() + 1});
-    int best = 0, bestLeft = band.left(), from = band.left();
-    for (const auto &[left, right] : taken) {
-        if (left - from > best) {
-            best = left - from;
+    int best = 0, bestLeft = band.left();
+    for (const auto &[from, to] : freeSpans(controls, band)) {
+        if (to - from > best) {
+            best = to - from;
             bestLeft = from;
         }
-        from = std::max(from, right);
     }
     return QRect(bestLeft, band.top(), best, band.height());
+}
+
+std::optional<QRect> MessageBar::nearestFreePlace(const QList<QRect> &controls, const QRect &preferred,
+                                                  const QRect &bounds, int clearance)
+{
+    const QSize size = preferred.size();
+    // The nearest place stands at the preferred height or just clear of a
+    // control above or below it.
+    QList<int> tops{preferred.top()};
+    for (const QRect &control : controls)
+        tops << control.bottom() + 1 + clearance << control.top() - clearance - size.height();
+    std::optional<QRect> best;
+    qint64 bestDistance = 0;
+    for (const int top : tops) {
+        if (top < bounds.top() || top + size.height() - 1 > bounds.bottom())
+            continue;
+        const QRect band(bounds.left(), top - clearance, bounds.width(), size.height() + 2 * clearance);
+        for (const auto &[from, to] : freeSpans(controls, band)) {
+            const int left = from + clearance, right = to - clearance;
+            if (right - left < size.width())
+                continue;
+            const int x = std::clamp(preferred.left(), left, right - size.width());
+            const qint64 dx = x - preferred.left(), dy = top - preferred.top();
+            if (!best || dx * dx + dy * dy < bestDistance) {
+                best = QRect(QPoint(x, top), size);
+                bestDistance = dx * dx + dy * dy;
+            }
+        }
+    }
+    return best;
 }
 
 QRect MessageBar::widestGap(const QWidget *page, const QWidget *row)
@@ -121,19 +189,22 @@ void MessageBar::place()
     QWidget *page = parentWidget();
     if (!page)
         return;
-    const QSize size = sizeHint().boundedTo(QSize(maximumWidth(), page->height()));
-    const int h = heightForWidth(size.width()) > 0 ? heightForWidth(size.width()) : size.height();
-    QRect spot((page->width() - size.width()) / 2, page->height() - kBottom - h, size.width(), h);
-    if (m_freeArea) {
-        const QList<QRect> controls = controlRects(page);
-        const auto covers = [&controls](const QRect &r) { return coversAny(controls, r); };
-        const QRect area = m_freeArea();
-        if (covers(spot) && area.width() >= size.width() && area.height() >= h) {
-            const QRect free(area.left() + (area.width() - size.width()) / 2, area.top() + (area.height() - h) / 2,
-                             size.width(), h);
-            if (!covers(free))
-                spot = free;
-        }
+    // One line where the maximum width holds it, else wrapped at that width.
+    setWordWrap(false);
+    const int oneLine = sizeHint().width();
+    setWordWrap(true);
+    const int width = std::min({oneLine, maximumWidth(), page->width()});
+    const int h = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
+    QRect spot((page->width() - width) / 2, page->height() - kBottom - h, width, h);
+    const QList<QRect> controls = controlRects(page);
+    const auto covers = [&controls](const QRect &r) { return coversAny(controls, r); };
+    if (covers(spot)) {
+        const QRect area = m_freeArea ? m_freeArea() : QRect();
+        const QRect inArea(area.left() + (area.width() - width) / 2, area.top() + (area.height() - h) / 2, width, h);
+        if (area.width() >= width && area.height() >= h && !covers(inArea))
+            spot = inArea;
+        else if (const std::optional<QRect> nearest = nearestFreePlace(controls, spot, page->rect(), kClearance))
+            spot = *nearest;
     }
     setGeometry(spot);
 }

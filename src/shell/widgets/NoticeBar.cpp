@@ -2,9 +2,11 @@
 
 #include "IconButtonWidget.h"
 #include "MessageBar.h"
+#include "PlaceKeeper.h"
 
 #include "control/ControlController.h"
 #include "control/StopAction.h"
+#include "settings/LanguageHelpers.h"
 #include "settings/Translations.h"
 
 #include <QEvent>
@@ -32,7 +34,7 @@ NoticeBar::NoticeBar(ControlController &control, QWidget *rootView)
     setAttribute(Qt::WA_TranslucentBackground);
     m_slide->setDuration(250);
     m_slide->setEasingCurve(QEasingCurve::OutCubic);
-    rootView->installEventFilter(this);
+    new PlaceKeeper(this, [this] { place(false); });
     connect(&m_control, &ControlController::noticeChanged, this, &NoticeBar::rebuild);
     hide();
 }
@@ -59,7 +61,7 @@ void NoticeBar::rebuild()
         auto *row = new QHBoxLayout(m_content);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(0);
-        m_text = new QLabel(notice.text, m_content);
+        m_text = new QLabel(Helpers::inTextDirection(notice.text), m_content);
         m_text->setStyleSheet(QStringLiteral("color: white; font-size: 18px; font-weight: 500;"));
         row->addWidget(m_text);
         row->addSpacing(10);
@@ -81,13 +83,13 @@ void NoticeBar::rebuild()
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(2);
         if (!notice.title.isEmpty()) {
-            auto *title = new QLabel(notice.title, m_content);
+            auto *title = new QLabel(Helpers::inTextDirection(notice.title), m_content);
             title->setObjectName(QStringLiteral("NoticeTitle"));
             title->setStyleSheet(QStringLiteral("color: white; font-size: 16px; font-weight: 800;"));
             title->setWordWrap(true);
             column->addWidget(title);
         }
-        m_text = new QLabel(notice.text, m_content);
+        m_text = new QLabel(Helpers::inTextDirection(notice.text), m_content);
         m_text->setWordWrap(true);
         if (notice.kind == Notice::Kind::Restart) {
             m_text->setAlignment(Qt::AlignCenter);
@@ -137,7 +139,8 @@ void NoticeBar::place(bool animate)
     // Centred at the top, unless a control of the page lies there: then
     // centred in the widest stretch of that band that holds no control. Where
     // the stretch is narrower than the notice, the notice takes its width and
-    // its text wraps, as long as the taller notice still covers no control.
+    // its text wraps, as long as the taller notice still covers no control;
+    // else it stands at the free place nearest the top centre.
     const QList<QRect> controls = MessageBar::controlRects(root, this);
     const auto covers = [&controls](const QRect &r) { return MessageBar::coversAny(controls, r); };
     QRect place(QPoint((root->width() - width) / 2, notice.topMargin), sizeAt(width));
@@ -147,18 +150,23 @@ void NoticeBar::place(bool animate)
             place.moveLeft(gap.left() + (gap.width() - width) / 2);
         } else {
             wrapStopFirst(true);
-            // A little clear of the controls on either side.
-            const QRect room = gap.adjusted(8, 0, -8, 0);
+            const QRect room = gap.adjusted(MessageBar::kClearance, 0, -MessageBar::kClearance, 0);
             const QRect narrowed(room.topLeft(), sizeAt(room.width()));
-            if (room.width() >= m_content->minimumSizeHint().width() + 2 * kPadding && !covers(narrowed))
+            if (room.width() >= m_content->minimumSizeHint().width() + 2 * kPadding && !covers(narrowed)) {
                 place = narrowed;
-            else
+            } else {
                 wrapStopFirst(false);
+                if (const auto nearest = MessageBar::nearestFreePlace(controls, place, root->rect(), MessageBar::kClearance))
+                    place = *nearest;
+            }
         }
     }
     resize(place.size());
     const QPoint target = place.topLeft();
-    if (animate) {
+    if (!animate && m_slide->state() == QAbstractAnimation::Running) {
+        // Placed again while sliding in: the slide ends at the new place.
+        m_slide->setEndValue(target);
+    } else if (animate) {
         m_slide->stop();
         m_slide->setStartValue(QPoint(target.x(), -this->height()));
         m_slide->setEndValue(target);
@@ -166,13 +174,6 @@ void NoticeBar::place(bool animate)
     } else {
         move(target);
     }
-}
-
-bool NoticeBar::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible())
-        place(false);
-    return QWidget::eventFilter(watched, event);
 }
 
 void NoticeBar::paintEvent(QPaintEvent *)

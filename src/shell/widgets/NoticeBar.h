@@ -10,7 +10,9 @@ namespace brenlow {
 class ControlController;
 
 // The notice of ControlController, drawn once over the root view: it slides in
-// from the top, centred, at most its notice's width wide.
+// from the top, centred, at most its notice's width wide, and stands clear of
+// the controls in sight, placed again whenever they or the window change. Its
+// texts read in the language's direction.
 class NoticeBar : public QWidget {
     Q_OBJECT
 public:
@@ -23,7 +25,6 @@ public:
     QLabel *textLabel() const { return m_text; }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

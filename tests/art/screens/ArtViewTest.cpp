@@ -512,12 +512,19 @@ TEST_F(ArtPage, BusyDeviceGetsTheStopFirstNoticeAndUploadShowsItsCircle)
     settle();
     EXPECT_TRUE(page->isEditorShown());
 
-    // The art mode's messages: at the bottom, at most 350 wide, for 1.5 s.
+    // The art mode's messages: at most 350 wide, for 1.5 s, at the bottom
+    // unless a control lies there; a long one, wrapped at 350, would cover
+    // the frame strip there and stands clear of every button.
     art->showMsg(QStringLiteral("can't upload more than 256 colors, please use fewer colors in the animation"));
     MessageBar *bar = page->messageBar();
     ASSERT_TRUE(bar->isVisible());
-    EXPECT_LE(bar->width(), 350);
-    EXPECT_EQ(bar->geometry().bottom() + 1, page->height() - 30);
+    EXPECT_EQ(bar->width(), 350);
+    for (QAbstractButton *button : page->findChildren<QAbstractButton *>()) {
+        if (button->isVisible()) {
+            EXPECT_FALSE(QRect(button->mapTo(page, QPoint(0, 0)), button->size()).intersects(bar->geometry()))
+                << button->objectName().toStdString();
+        }
+    }
     scheduler->advance(1499);
     EXPECT_TRUE(bar->isVisible());
     scheduler->advance(1);

@@ -68,7 +68,8 @@ protected:
     // The page on the router, in a window of the given size.
     ComposerView *open(QSize window = {1400, 760})
     {
-        startShell();
+        if (!shell)
+            startShell();
         root->resize(window);
         auto *page = qobject_cast<ComposerView *>(shell->router().push(QStringLiteral("/ComposerView")));
         settle();
@@ -358,7 +359,8 @@ TEST_F(ComposerPage, PlayingFollowsThePlayheadAndRefusesEditing)
 }
 
 // A system without an audio output: the melody would play in silence, so the
-// user is told, once, in the page's language; the playback itself runs as usual.
+// user is told, once, in the page's language; the playback itself runs as
+// usual, but no note reaches the synthesiser, which nothing would pull.
 TEST_F(ComposerPage, WithoutAnAudioOutputTheUserIsToldOnce)
 {
     composer->setMelodyOutput(std::make_unique<MelodyOutput>(
@@ -373,9 +375,10 @@ TEST_F(ComposerPage, WithoutAnAudioOutputTheUserIsToldOnce)
     EXPECT_TRUE(page->messageBar()->isVisible());
     EXPECT_EQ(page->messageBar()->text(), translate(QStringLiteral("No_audio_output")));
     EXPECT_NE(page->messageBar()->text(), QStringLiteral("No_audio_output"));
-    scheduler->advance(250);
+    scheduler->advance(1000); // four loops of the one note
     settle();
-    EXPECT_EQ(notes.first(), "on 48");
+    EXPECT_TRUE(composer->timerInAction());
+    EXPECT_EQ(notes.join(QStringLiteral(", ")).toStdString(), "");
     click(footer->stopButton());
     scheduler->advance(MessageBar::kShowMs);
     settle();
@@ -387,6 +390,36 @@ TEST_F(ComposerPage, WithoutAnAudioOutputTheUserIsToldOnce)
     click(footer->stopButton());
     settle();
     EXPECT_FALSE(composer->timerInAction());
+}
+
+// The no-audio notice takes the page's message width before it wraps (two
+// lines at most for its sentence), in every direction and at both window sizes.
+TEST_F(ComposerPage, TheNoAudioNoticeWrapsOnlyWhereItsWidthRunsOut)
+{
+    for (const QSize window : {QSize(1400, 760), QSize(1100, 700)}) {
+        for (const char *language : {"en", "he", "ar"}) {
+            SCOPED_TRACE(QStringLiteral("%1 at %2").arg(QLatin1String(language)).arg(window.width()).toStdString());
+            composer->setMelodyOutput(std::make_unique<MelodyOutput>(
+                [this] { return std::make_unique<QuietSynthesiser>(notes, false); }));
+            landing->setLanguage(QString::fromLatin1(language));
+            if (shell)
+                while (shell->router().depth() > 1)
+                    shell->router().pop();
+            ComposerView *page = open(window);
+            ASSERT_NE(page, nullptr);
+            setMelody({{6, 4}});
+            click(page->footer()->playButton());
+            settle();
+            MessageBar *notice = page->messageBar();
+            ASSERT_TRUE(notice->isVisible());
+            const int line = notice->fontMetrics().lineSpacing();
+            EXPECT_LE(notice->height(), 2 * line + 24 + line / 2) << "width " << notice->width();
+            EXPECT_LE(notice->width(), int(ComposerView::kMessageWidth));
+            click(page->footer()->stopButton());
+            scheduler->advance(MessageBar::kShowMs);
+            settle();
+        }
+    }
 }
 
 // The notice comes as the playback starts: Stop, and every other control the

@@ -4,8 +4,10 @@
 #include "ScreensFixture.h"
 
 #include "datalogging/screens/DataLoggingToolbar.h"
+#include "device/replies/Talvane.h"
 #include "datalogging/screens/DownloadDialog.h"
 #include "shell/widgets/ActivitySpinner.h"
+#include "shell/widgets/MessageBar.h"
 #include "support/InkChecks.h"
 #include "support/UserInput.h"
 
@@ -314,6 +316,47 @@ TEST_F(Download, ArabicCellsReadRightToLeftUnderTheirHeaders)
         icons |= onPanel(icon, icon->rect());
     EXPECT_LE(std::abs(icons.right() - headerRight(5)), 12);
     landing->setLanguage(QStringLiteral("en"));
+}
+
+// A download given up ends with its message over the dialog: the message
+// stands clear of every button of the dialog, in every direction and at both
+// window sizes.
+TEST_F(Download, AFailedDownloadsMessageCoversNoButtonOfTheDialog)
+{
+    for (const QSize size : {QSize(1400, 760), QSize(1100, 700)}) {
+        for (const char *language : {"en", "he", "ar"}) {
+            SCOPED_TRACE(QStringLiteral("%1 at %2").arg(QLatin1String(language)).arg(size.width()).toStdString());
+            landing->setLanguage(QString::fromLatin1(language));
+            stored(2, 2);
+            auto &d = open();
+            page->resize(size);
+            settle();
+            click(d.grid()->viewport(), d.grid()->visualItemRect(d.grid()->item(0, 2)).center());
+            click(d.downloadButton());
+            settle();
+            ASSERT_TRUE(dataLogging->isOnDownloading());
+            // The device layer gives the download up, as on a device that
+            // stopped answering.
+            Talvane::abandonDownload(translate("Experiment_could_not_be_read"));
+            settle();
+            ASSERT_FALSE(dataLogging->isOnDownloading());
+            auto *message = page->findChild<MessageBar *>();
+            ASSERT_NE(message, nullptr);
+            ASSERT_TRUE(message->isVisible());
+            ASSERT_EQ(message->text(), translate("Experiment_could_not_be_read"));
+            const QRect place = message->geometry();
+            EXPECT_TRUE(page->rect().contains(place));
+            for (QAbstractButton *button : d.findChildren<QAbstractButton *>()) {
+                if (button->isVisible()) {
+                    EXPECT_FALSE(QRect(button->mapTo(page.get(), QPoint(0, 0)), button->size()).intersects(place))
+                        << button->objectName().toStdString() << " " << button->text().toStdString();
+                }
+            }
+            scheduler->advance(MessageBar::kShowMs);
+            dataLogging->setShowDownloadModal(false);
+            settle();
+        }
+    }
 }
 
 } // namespace
