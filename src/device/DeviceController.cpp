@@ -107,6 +107,7 @@ void DeviceController::resetConnectionFields()
     m_snNumber.clear();
     m_onlineSensorsCode.clear();
     m_deviceStatus = DeviceStatus();
+    m_setupTold = false;
 }
 
 void DeviceController::clearDevice()

@@ -80,6 +80,13 @@ public:
     const QString &onlineSensorsCode() const { return m_onlineSensorsCode; }
     const Rate &onlineRate() const { return m_onlineRate; }
     qint64 onlineSamples() const { return m_onlineSamples; }
+    // Whether this connection has told the device a recording set-up (the set-up
+    // dialog's choices, Record). Then that set-up is the experiment's until the
+    // link ends: a status that reports another one while nothing records (the
+    // answer to an earlier set-up, a poll on its way before the last choice)
+    // is older than the choice and changes nothing of it.
+    bool setupTold() const { return m_setupTold; }
+    void setSetupTold() { m_setupTold = true; }
     const QList<ExperimentInformation> &experimentsInfo() const { return m_experimentsInfo; }
     const QString &mainMode() const { return m_mainMode; }
     int downloadPercentage() const { return m_downloadPercentage; }
@@ -266,6 +273,7 @@ private:
     QString m_onlineSensorsCode;
     Rate m_onlineRate;
     qint64 m_onlineSamples = 0;
+    bool m_setupTold = false;
     QList<ExperimentInformation> m_experimentsInfo;
     QString m_mainMode = QStringLiteral("00");
     int m_downloadPercentage = 0;

@@ -1,5 +1,6 @@
 #include "support/ModeFixture.h"
 #include "support/QtPrinters.h"
+#include "support/Replies.h"
 
 #include "datalogging/actions/DataLoggingView.h"
 #include "datalogging/model/RecordingSetup.h"
@@ -457,6 +458,53 @@ TEST_F(DataLoggingTest, DefaultSeriesTable)
     EXPECT_EQ(list[13].barMaxY, 1100);
     for (const auto &s : list)
         EXPECT_TRUE(s.isCalculateRange && s.isBarCalculateRange && s.isVisible && !s.isActive);
+}
+
+// The set-up dialog sends each choice as it is made; the device's status
+// replies that come after (the answer to an earlier choice, a poll asked before
+// the last one) report an older set-up. Record records the last choice, which
+// the dialog still shows; a new connection takes the device's own set-up again.
+TEST_F(DataLoggingTest, RecordRecordsTheLastChoiceWhateverOlderStatusRepliesArrive)
+{
+    parser->pushBuffer(sensorIdsReply({30, 21, 54}));
+    StatusFields own; // the device's own set-up: every sensor, 1 a second, 100 samples
+    parser->pushBuffer(own.frame());
+    scheduler->advance(10);
+    ASSERT_EQ(RecordingSetup::shown().samples, 100);
+
+    // The dialog's choices: 25 a second, then 1000 samples.
+    device->setOnlineRate(CommonFunctions::getRate(QStringLiteral("04")));
+    dataLogging->callSetupCommand();
+    device->setOnlineSamples(1000);
+    dataLogging->callSetupCommand();
+    scheduler->advance(10);
+    takeWritten();
+
+    StatusFields firstAnswer = own;
+    firstAnswer.rateCode = QStringLiteral("04");
+    for (const StatusFields &older : {own, firstAnswer}) {
+        parser->pushBuffer(older.frame());
+        scheduler->advance(10);
+    }
+    const RecordingSetup::Setup chosen{{30, 21, 54}, CommonFunctions::getRate(QStringLiteral("04")), 1000};
+    EXPECT_EQ(RecordingSetup::shown().samples, 1000) << "the dialog still shows the last choice";
+
+    DataLoggingView::generalFunctions(QStringLiteral("start"));
+    scheduler->advance(10);
+    EXPECT_EQ(takeWritten(), (QStringList{RecordingSetup::frame(chosen)->toLower(), withCs("471422")}));
+    scheduler->advance(1);
+    DataLoggingView::generalFunctions(QStringLiteral("stop"));
+    scheduler->advance(10);
+
+    // A re-plugged device with nothing recorded on screen: its set-up is the experiment's.
+    device->resetOnlineData();
+    device->clearForNewConnection();
+    device->setDevice(QStringLiteral("device"), QStringLiteral("Velmora"), QStringLiteral("USB"));
+    parser->pushBuffer(sensorIdsReply({30, 21, 54}));
+    parser->pushBuffer(own.frame());
+    scheduler->advance(10);
+    EXPECT_EQ(RecordingSetup::shown().samples, 100);
+    EXPECT_EQ(device->onlineRate().code, "02");
 }
 
 } // namespace

@@ -52,6 +52,7 @@ QCoro::Task<> DataLoggingView::generalFunctions(QString action)
         QList<RequestQueue::Request> requests;
         if (const auto frame = RecordingSetup::frame(setup)) {
             qCInfo(lcRecording).noquote() << "Recording set-up: " + *frame;
+            device.setSetupTold();
             requests.append({*frame, Helpers::kDefaultResponseTimerMs});
         }
         const QString start = Command::frame(Command::START_LOGGING);

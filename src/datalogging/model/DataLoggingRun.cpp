@@ -147,9 +147,10 @@ QCoro::Task<> DataLoggingController::baseDataTick()
 QCoro::Task<> DataLoggingController::callSetupCommand()
 {
     auto &device = DeviceController::to();
-    if (const auto frame = RecordingSetup::frame({device.onlineSensorsId(), device.onlineRate(), device.onlineSamples()}))
+    if (const auto frame = RecordingSetup::frame({device.onlineSensorsId(), device.onlineRate(), device.onlineSamples()})) {
+        device.setSetupTold();
         Helpers::writeValue(*frame);
-    else
+    } else
         qCWarning(lcDataLogging) << "recording set-up not sent: no rate code";
     device.resetOnlineData();
     resetPredictionData();

@@ -277,10 +277,13 @@ QCoro::Task<> Talvane::talvaneStatus(QString payload)
         // number of samples) while that is still to be recorded or is the run
         // being recorded; a recorded, downloaded or opened one keeps its own,
         // so a status after a new connection, or from another device, changes
-        // nothing of it, nor does a run the device records beside it.
+        // nothing of it, nor does a run the device records beside it. Once
+        // this connection has told the device a set-up, a status while nothing
+        // records may be older than the user's last choice: the told one holds.
         const bool setUpIsTheExperiments =
             recording ? runIsShown
-                      : (!dataLogging || !dataLogging->isAfterDownload()) && device.onlineData().isEmpty();
+                      : (!dataLogging || !dataLogging->isAfterDownload()) && device.onlineData().isEmpty() &&
+                            !device.setupTold();
         if (setUpIsTheExperiments) {
             device.setOnlineSensorsIdBySensValue(status.sensorsMask);
             if (dataLogging)
