@@ -15,7 +15,6 @@
 #include "datalogging/screens/SplineChart.h"
 #include "datalogging/screens/DataLoggingToolbar.h"
 #include "device/DeviceController.h"
-#include "device/replies/Talvane.h"
 #include "protocol/Sensors.h"
 #include "shell/Router.h"
 
@@ -367,12 +366,12 @@ bool showDataLoggingStep(Router &router, const QString &what)
     // The packets that a picture held back go now.
     if (std::exchange(downloadHeld(), false))
         askSimulator("hold off");
-    // A download of an earlier picture ends before the next one starts: its
-    // last packet, then its rows and the closing of its dialog.
+    // A download of an earlier picture has ended before the next one starts:
+    // leaving its page between two pictures closed its dialog, which ends it.
     if (std::exchange(downloadStarted(), false)
-        && !waitFor("the earlier download finished", [] {
-               return Talvane::downloadComplete() && DeviceController::to().downloadPercentage() == 0
-                      && !DataLoggingController::to().showDownloadModal();
+        && !waitFor("the earlier download ended", [] {
+               const auto &dataLogging = DataLoggingController::to();
+               return !dataLogging.isOnDownloading() && !dataLogging.showDownloadModal();
            }, 60000))
         return false;
     if (what.startsWith(QLatin1String("line-")))
