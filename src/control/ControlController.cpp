@@ -465,6 +465,7 @@ QCoro::Task<> ControlController::commitFile(StagedRule rule)
     m_allowedChosenSensorList = rule.sensors;
     m_allowedOutputChosenList = rule.outputs;
     m_ifItems = rule.ifRows;
+    connectorsInForce(m_ifItems);
     m_thenItems = rule.thenRows;
     m_startH = rule.times[0];
     m_startM = rule.times[1];

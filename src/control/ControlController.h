@@ -179,6 +179,8 @@ public:
     // texts of the language in force (at start-up).
     void rememberLanguageTexts();
     void followLanguageChange();
+    // The if-rows' connectors of a file, put in the language in force.
+    static void connectorsInForce(QList<IfObject> &rows);
 
     // ---- notices ------------------------------------------------------------------
     // A brief titled note at the top for 1.5 s; texts shown as they are.

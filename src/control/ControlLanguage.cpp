@@ -2,6 +2,7 @@
 
 #include "ControlController.h"
 
+#include "core/Registry.h"
 #include "settings/Translations.h"
 
 namespace brenlow {
@@ -48,6 +49,22 @@ void reexpress(QStringList &names, const QHash<QString, QString> &keyByText)
 }
 
 } // namespace
+
+void ControlController::connectorsInForce(QList<IfObject> &rows)
+{
+    // A file keeps its connectors in the language it was saved in. "And" in
+    // any language is "And" here; any other word joins as "Or", as the upload
+    // reads it.
+    const QString andText = translate(QString::fromLatin1(kConnectorKeys[1]));
+    const auto *translations = Registry::find<Translations>();
+    for (IfObject &row : rows) {
+        if (!row.orAndStr || *row.orAndStr == andText)
+            continue;
+        const bool isAnd = translations && translations->textsInEveryLanguage(QString::fromLatin1(kConnectorKeys[1]))
+                                               .contains(*row.orAndStr);
+        row.orAndStr = isAnd ? andText : translate(QString::fromLatin1(kConnectorKeys[0]));
+    }
+}
 
 const QStringList &ControlController::conditionKeys()
 {

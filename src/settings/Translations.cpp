@@ -55,6 +55,22 @@ bool Translations::hasText(const QString &key) const
     return m_language == QLatin1String(fallbackLanguage) ? m_english.contains(key) : m_texts.contains(key);
 }
 
+QSet<QString> Translations::textsInEveryLanguage(const QString &key) const
+{
+    auto it = m_everyLanguage.constFind(key);
+    if (it != m_everyLanguage.constEnd())
+        return *it;
+    QSet<QString> texts;
+    for (const QString &code : MyApp::supportedLocales) {
+        const QString text = code == QLatin1String(fallbackLanguage)
+                                 ? m_english.value(key)
+                                 : loadFile(QDir(m_dir).filePath(code + QLatin1String(".json"))).value(key);
+        if (!text.isEmpty())
+            texts.insert(text);
+    }
+    return *m_everyLanguage.insert(key, texts);
+}
+
 QHash<QString, QString> Translations::loadFile(const QString &path)
 {
     QHash<QString, QString> texts;

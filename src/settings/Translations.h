@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -39,6 +40,11 @@ public:
     using MissObserver = std::function<void(const QString &key, bool inEnglish)>;
     void setMissObserver(MissObserver observer) { m_missObserver = std::move(observer); }
 
+    // The key's text in each of the supported languages that has one (English
+    // included), read once per key and kept: for a word that a file saved in
+    // another language carries.
+    QSet<QString> textsInEveryLanguage(const QString &key) const;
+
     // Key → text of one language file; empty when the file is missing or is not
     // a JSON object. Values that are not texts, and empty texts, are left out.
     static QHash<QString, QString> loadFile(const QString &path);
@@ -55,6 +61,7 @@ private:
     QHash<QString, QString> m_texts;
     QHash<QString, QString> m_english;
     MissObserver m_missObserver;
+    mutable QHash<QString, QSet<QString>> m_everyLanguage;
 };
 
 // The translation of a key through the registered Translations; the key itself

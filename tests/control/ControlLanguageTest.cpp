@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <nlohmann/json.hpp>
+
 namespace brenlow::test {
 namespace {
 
@@ -45,7 +47,9 @@ protected:
         de.close();
 
         CompositionParts parts;
-        parts.scheduler = std::make_unique<ManualScheduler>(QDateTime(QDate(2024, 3, 5), QTime(13, 7, 9), Qt::UTC));
+        auto manual = std::make_unique<ManualScheduler>(QDateTime(QDate(2024, 3, 5), QTime(13, 7, 9), Qt::UTC));
+        scheduler = manual.get();
+        parts.scheduler = std::move(manual);
         parts.usbLink = &usb;
         parts.assetsDir = temp.path();
         parts.systemLocale = QLocale(QLocale::English, QLocale::UnitedStates);
@@ -54,7 +58,13 @@ protected:
         control = &Registry::get<ControlController>();
     }
 
+    QCoro::Task<> openFile(nlohmann::ordered_json map, bool *opened)
+    {
+        *opened = co_await control->getDataFromFile(std::move(map), QStringLiteral("00"));
+    }
+
     QTemporaryDir temp;
+    ManualScheduler *scheduler = nullptr;
     RecordingLink usb;
     Registry registry;
     LandingController *landing = nullptr;
@@ -119,6 +129,51 @@ TEST_F(ControlLanguage, ARuleMadeInOneLanguageIsReExpressedInTheNext)
 
     landing->setLanguage("en");
     EXPECT_EQ(control->thenItems()[0].chosenOutput, "Servo left");
+}
+
+TEST_F(ControlLanguage, AFileSavedInAnotherLanguageOpensWithItsConnectorsInTheLanguageInForce)
+{
+    struct Case {
+        const char *savedIn;
+        const char *openedIn;
+        const char *connectors[2];
+        const char *expected[2];
+    };
+    const Case cases[] = {
+        {"en", "de", {"And", "Or"}, {"Und", "Oder"}},
+        {"de", "en", {"Und", "Oder"}, {"And", "Or"}},
+        {"de", "de", {"Und", "Oder"}, {"Und", "Oder"}},
+        {"en", "en", {"And", "nonsense"}, {"And", "Or"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.savedIn) + " opened in " + c.openedIn + ", " + c.connectors[1]);
+        landing->setLanguage(c.savedIn);
+        control->initAllowedChosenSensorList();
+        control->initAllowedOutputChosenList();
+        control->setIfItems({IfObject{1, 51, QStringLiteral(">"), std::nullopt, QStringLiteral("10"), std::nullopt},
+                             IfObject{2, 21, QStringLiteral("<"), QString::fromUtf8(c.connectors[0]),
+                                      QStringLiteral("55"), std::nullopt},
+                             IfObject{3, 54, QStringLiteral(">"), QString::fromUtf8(c.connectors[1]),
+                                      QStringLiteral("20"), std::nullopt}});
+        const auto text = Helpers::MapToJson(*control->getDataToFile());
+        ASSERT_TRUE(text);
+        const auto map = nlohmann::ordered_json::parse(text->toStdString());
+
+        landing->setLanguage(c.openedIn);
+        control->resetIfItems();
+        bool opened = false;
+        openFile(map, &opened);
+        scheduler->advance(10);
+        ASSERT_TRUE(opened);
+        ASSERT_EQ(control->ifItems().size(), 3);
+        EXPECT_EQ(control->ifItems()[1].orAndStr, QString::fromUtf8(c.expected[0]));
+        EXPECT_EQ(control->ifItems()[2].orAndStr, QString::fromUtf8(c.expected[1]));
+        // "And" still goes on the wire as "And", whatever language the file was saved in.
+        const auto payload = ControlView::conditionsPayload();
+        ASSERT_TRUE(payload);
+        EXPECT_TRUE(payload->contains("ffa215")) << payload->toStdString();
+        EXPECT_TRUE(payload->contains("00a136")) << payload->toStdString();
+    }
 }
 
 TEST_F(ControlLanguage, DirectionIconsFollowTheOutputKindInEveryLanguage)
