@@ -367,12 +367,10 @@ bool showDataLoggingStep(Router &router, const QString &what)
     if (std::exchange(downloadHeld(), false))
         askSimulator("hold off");
     // A download of an earlier picture has ended before the next one starts:
-    // leaving its page between two pictures closed its dialog, which ends it.
+    // its page, left between two pictures, took its dialog and so the
+    // transfer with it.
     if (std::exchange(downloadStarted(), false)
-        && !waitFor("the earlier download ended", [] {
-               const auto &dataLogging = DataLoggingController::to();
-               return !dataLogging.isOnDownloading() && !dataLogging.showDownloadModal();
-           }, 60000))
+        && !waitFor("the earlier download ended", [] { return !DataLoggingController::to().isOnDownloading(); }, 60000))
         return false;
     if (what.startsWith(QLatin1String("line-")))
         return showLineChartStep(router, what.mid(5));
