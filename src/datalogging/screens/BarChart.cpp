@@ -6,6 +6,7 @@
 #include "core/Scheduler.h"
 #include "datalogging/chart/ColumnLabels.h"
 #include "datalogging/chart/ColumnTimeAxis.h"
+#include "datalogging/chart/SplineModel.h"
 #include "datalogging/chart/TimeAxisRules.h"
 #include "datalogging/model/DataLoggingController.h"
 #include "device/DeviceController.h"
@@ -43,12 +44,6 @@ const QColor kLabelColour(QStringLiteral("#E7A900"));
 const QColor kPanel(QStringLiteral("#F3F3F3"));
 const QColor kTimeGrid(QStringLiteral("#e9dada"));
 const QColor kValueGrid(QStringLiteral("#569FA8"));
-
-double roundHalfAway(double v, int decimals)
-{
-    const double f = std::pow(10.0, decimals);
-    return std::round(v * f) / f; // std::round rounds halves away from zero
-}
 
 const LoggingData *seriesById(qint64 id)
 {
@@ -190,14 +185,7 @@ protected:
 
 // ---- rules ------------------------------------------------------------------
 
-double BarChart::yInterval(double min, double max)
-{
-    if (!(max - min > 0))
-        return 1;
-    const double interval = roundHalfAway((max - min) / 5, 1);
-    // A span under 0.25 rounds to 0: the labels keep the exact fifth instead.
-    return interval > 0 ? interval : (max - min) / 5;
-}
+double BarChart::yInterval(double min, double max) { return SplineModel::valueAxisInterval(min, max); }
 
 QString BarChart::yTitle(const LoggingData &barActive)
 {
@@ -528,9 +516,10 @@ void BarChart::build()
     m_applyingRange = true;
     static_cast<ChartPlot *>(m_plot)->keepViewWithin(m_plot->xAxis, {m_fullMin, m_fullMax}, kMinZoomWindow);
     m_applyingRange = false;
-    // The line chart's ticker: its own step, finer where a zoom shows less than two of it.
-    m_plot->xAxis->setTicker(
-        QSharedPointer<ViewTicker>::create(ColumnTimeAxis::interval(count, lastX), ColumnTimeAxis::decimals()));
+    // The line chart's ticker: its own step from the axis minimum, finer where
+    // a zoom shows less than two of it.
+    m_plot->xAxis->setTicker(QSharedPointer<ViewTicker>::create(ColumnTimeAxis::interval(count, lastX),
+                                                                ColumnTimeAxis::decimals(), ColumnTimeAxis::minimum()));
     m_plot->xAxis->setNumberPrecision(ColumnTimeAxis::decimals());
     m_plot->xAxis->setLabel(ColumnTimeAxis::title(count));
     applyXRange();
@@ -539,9 +528,10 @@ void BarChart::build()
     const double yMin = active.barMinY;
     const double yMax = active.barMaxY;
     m_plot->yAxis->setRange(yMin, yMax > yMin ? yMax : yMin + 1);
-    auto yTicker = m_plot->yAxis->ticker().staticCast<QCPAxisTickerFixed>();
-    yTicker->setTickStep(yInterval(yMin, yMax));
-    m_plot->yAxis->setNumberPrecision(int(std::clamp<qint64>(Sensors::getSensorData(active.id).precision.value_or(0), 0, 10)));
+    const int yDecimals = int(std::clamp<qint64>(Sensors::getSensorData(active.id).precision.value_or(0), 0, 10));
+    // The line chart's rule: labelled from the minimum up to the maximum, every interval.
+    m_plot->yAxis->setTicker(ViewTicker::valueAxis(yMin, yMax, yDecimals));
+    m_plot->yAxis->setNumberPrecision(yDecimals);
     m_plot->yAxis->setLabel(yTitle(active));
 
     static_cast<TitleStrip *>(m_titleStrip)->setTitle(d.loggingChartTitle());

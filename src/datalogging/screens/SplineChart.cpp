@@ -791,9 +791,11 @@ void SplineChart::applyAxes()
     x->setLabel(m_model.xAxisTitle());
     x->setNumberFormat(QStringLiteral("f"));
     x->setNumberPrecision(m_model.xAxisDecimals());
-    // The interval rules' step, finer where a deep zoom shows less than two of it.
-    x->setTicker(QSharedPointer<ViewTicker>::create(m_model.calculateInterval(), m_model.xAxisDecimals()));
+    // The interval rules' step from the axis minimum (a cropped run's first
+    // second is labelled, and every interval after it), finer where a deep
+    // zoom shows less than two of it.
     m_fullXLo = m_dataLogging.lineChartMinimumX();
+    x->setTicker(QSharedPointer<ViewTicker>::create(m_model.calculateInterval(), m_model.xAxisDecimals(), m_fullXLo));
     m_fullXHi = m_model.calculateMaximum();
     if (!(m_fullXHi > m_fullXLo) || !std::isfinite(m_fullXHi))
         m_fullXHi = m_fullXLo + 1;
@@ -804,10 +806,7 @@ void SplineChart::applyAxes()
     y->setNumberPrecision(m_model.valueAxisDecimals());
     const double lo = m_model.axisMin(), hi = m_model.axisMax();
     const double interval = SplineModel::valueAxisInterval(lo, hi);
-    // Labelled from the axis minimum up to its maximum, every interval: a set
-    // range's both ends carry a label; the room added beyond them carries none.
-    const std::optional<ViewSpan> ticked = hi > lo ? std::optional<ViewSpan>(ViewSpan{lo, hi}) : std::nullopt;
-    y->setTicker(QSharedPointer<ViewTicker>::create(interval, m_model.valueAxisDecimals(), lo, ticked));
+    y->setTicker(ViewTicker::valueAxis(lo, hi, m_model.valueAxisDecimals()));
     const double pad = m_model.isPlaceholder() ? 0 : interval;
     m_fullYLo = lo - pad;
     m_fullYHi = hi + pad;

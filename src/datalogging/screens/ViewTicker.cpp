@@ -1,5 +1,7 @@
 #include "ViewTicker.h"
 
+#include "datalogging/chart/SplineModel.h"
+
 #include <algorithm>
 
 namespace brenlow {
@@ -9,6 +11,12 @@ ViewTicker::ViewTicker(double ownStep, int ownDecimals, double ownOrigin, std::o
 {
     setTickStep(ownStep);
     setScaleStrategy(QCPAxisTickerFixed::ssNone);
+}
+
+QSharedPointer<ViewTicker> ViewTicker::valueAxis(double lo, double hi, int decimals)
+{
+    const std::optional<ViewSpan> ticked = hi > lo ? std::optional<ViewSpan>(ViewSpan{lo, hi}) : std::nullopt;
+    return QSharedPointer<ViewTicker>::create(SplineModel::valueAxisInterval(lo, hi), decimals, lo, ticked);
 }
 
 double ViewTicker::getTickStep(const QCPRange &range)

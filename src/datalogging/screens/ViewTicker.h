@@ -19,6 +19,11 @@ class ViewTicker : public QCPAxisTickerFixed {
 public:
     ViewTicker(double ownStep, int ownDecimals, double ownOrigin = 0, std::optional<ViewSpan> tickedSpan = {});
 
+    // A chart's value axis from lo to hi: labelled from its minimum up to its
+    // maximum every interval (SplineModel::valueAxisInterval), so that a set
+    // range's both ends carry a label and the room beyond them none.
+    static QSharedPointer<ViewTicker> valueAxis(double lo, double hi, int decimals);
+
 protected:
     double getTickStep(const QCPRange &range) override;
     QVector<double> createTickVector(double tickStep, const QCPRange &range) override;

@@ -4,6 +4,9 @@
 #include "ScreensFixture.h"
 
 #include "datalogging/screens/BarChart.h"
+#include "datalogging/screens/DataLoggingTools.h"
+#include "datalogging/screens/FocusReportingFields.h"
+#include "datalogging/screens/RangeModals.h"
 #include "datalogging/screens/BarChartBox.h"
 #include "datalogging/screens/GridBox.h"
 #include "datalogging/screens/DataLoggingToolbar.h"
@@ -562,6 +565,68 @@ TEST_F(Columns, TitleAndYAxisTaps)
     settle();
     click(chart(box).yAxisTapArea(), QPoint(5, 5));
     EXPECT_TRUE(dataLogging->showBarRangeYModal());
+}
+
+// The languages and window sizes in which each case is tried by mouse.
+struct LanguageAndWindow {
+    const char *language;
+    QSize window;
+};
+constexpr LanguageAndWindow kLanguagesAndWindows[] = {{"en", {1400, 760}}, {"en", {1100, 700}}, {"he", {1400, 760}},
+                                                      {"he", {1100, 700}}, {"ar", {1400, 760}}, {"ar", {1100, 700}}};
+
+std::string label(const LanguageAndWindow &c) { return std::string(c.language) + " " + std::to_string(c.window.width()); }
+
+// The value axis of a range set by mouse in the column chart's own dialog
+// (10 to 32, an interval of 4.4) is labelled at its minimum and every interval
+// above it, both ends included, as the line chart's.
+TEST_F(Columns, TheValueAxisIsLabelledFromTheSetMinimumToTheSetMaximum)
+{
+    installDataLoggingTools();
+    baseData({30, 54});
+    device->setOnlineRate(CommonFunctions::getRate(QStringLiteral("02")));
+    samples(6);
+    dataLogging->setBarActiveLoggingDataById(30);
+    dataLogging->setActiveFunction(QStringLiteral("Bars"));
+    startShell();
+    settle();
+    for (const LanguageAndWindow &c : kLanguagesAndWindows) {
+        SCOPED_TRACE(label(c));
+        root->resize(c.window);
+        DataLoggingPage *shown = routedPage(c.language);
+        ASSERT_TRUE(shown);
+        auto *box = shown->findChild<BarChartBox *>(QStringLiteral("BarChartBox"));
+        ASSERT_TRUE(box);
+        if (chart(*box).showsEmptyPanel())
+            settle();
+        click(chart(*box).yAxisTapArea());
+        settle();
+        auto *dialog = shown->findChild<RangeBarModal *>();
+        ASSERT_TRUE(dialog && dialog->isVisible());
+        for (const auto &[field, text] : {std::pair{dialog->minField(), "10"}, std::pair{dialog->maxField(), "32"}}) {
+            click(field);
+            pressKey(field, Qt::Key_A, Qt::ControlModifier);
+            typeText(field, QString::fromLatin1(text));
+        }
+        assertHitOwner(dialog->applyButton());
+        click(dialog->applyButton());
+        settle();
+        ASSERT_FALSE(dataLogging->showBarRangeYModal());
+        ASSERT_EQ(dataLogging->getBarActiveLoggingData().barMinY, 10);
+        ASSERT_EQ(dataLogging->getBarActiveLoggingData().barMaxY, 32);
+
+        QCustomPlot *plot = chart(*box).plot();
+        plot->replot();
+        QList<double> labelled;
+        for (const QString &text : plot->yAxis->tickVectorLabels())
+            labelled.append(plot->locale().toDouble(text));
+        EXPECT_EQ(labelled, (QList<double>{10, 14.4, 18.8, 23.2, 27.6, 32}));
+        // Each label stands at its value, inside the axis' span.
+        const QVector<double> ticks = plot->yAxis->tickVector();
+        ASSERT_EQ(ticks.size(), labelled.size());
+        for (qsizetype i = 0; i < ticks.size(); ++i)
+            EXPECT_NEAR(ticks[i], labelled[i], 1e-9);
+    }
 }
 
 TEST_F(Columns, NoRunSensors)

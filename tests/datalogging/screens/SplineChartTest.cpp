@@ -3,6 +3,7 @@
 #include "ScreensFixture.h"
 
 #include "datalogging/screens/BarChart.h"
+#include "datalogging/screens/DataLoggingTools.h"
 #include "datalogging/screens/DataLoggingViews.h"
 #include "datalogging/screens/BarChartBox.h"
 #include "datalogging/screens/GridBox.h"
@@ -177,6 +178,62 @@ TEST_F(SplineChartTest, AClickOnAValueAxisNumberOpensTheRangeDialogAndMakesNoNot
             dataLogging->resetAllModals();
             settle();
         }
+}
+
+// A crop of 60 to 170 s by mouse (two markers, then Crop) in each language and
+// window size: both charts' time axes are labelled from the crop's first
+// second, every interval of theirs: the line chart's for the 110 s shown is 22,
+// the column chart's for its last column at 170 s is 34.
+TEST_F(SplineChartTest, AfterACropTheTimeAxesAreLabelledFromTheCropsStart)
+{
+    installDataLoggingTools();
+    device->setMainMode(QStringLiteral("00"));
+    const struct {
+        const char *language;
+        QSize window;
+    } cases[] = {{"en", {1400, 760}}, {"en", {1100, 700}}, {"he", {1400, 760}},
+                 {"he", {1100, 700}}, {"ar", {1400, 760}}, {"ar", {1100, 700}}};
+    auto labelled = [](QCustomPlot *plot) {
+        plot->replot();
+        QList<double> values;
+        for (const QString &text : plot->xAxis->tickVectorLabels())
+            values.append(plot->locale().toDouble(text));
+        return values;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.window.width()));
+        page.reset();
+        dataLogging->setActiveFunction(QStringLiteral("Line"));
+        dataLogging->setMarkActive(false);
+        device->resetOnlineData();
+        dataLogging->resetLineChartMaximumX();
+        dataLogging->resetBarChartMaximumX();
+        samples(300);
+        landing->setLanguage(QString::fromLatin1(c.language));
+        auto &chart = this->chart();
+        page->resize(c.window);
+        settle();
+        chart.replotNow();
+        click(visibleNamed(page.get(), QStringLiteral("ToolbarMarkers")).value(0));
+        settle();
+        ASSERT_TRUE(dataLogging->markActive());
+        for (int second : {60, 170}) {
+            pressChart(pixelOf(second, 20 + second));
+            scheduler->advance(600);
+            settle();
+        }
+        ASSERT_EQ(dataLogging->markAnnotations().size(), 2);
+        click(visibleNamed(page.get(), QStringLiteral("ToolbarCrop")).value(0));
+        settle();
+        ASSERT_TRUE(dataLogging->isCroped());
+        ASSERT_EQ(device->onlineData().size(), 111);
+        EXPECT_EQ(labelled(chart.plot()), (QList<double>{60, 82, 104, 126, 148, 170})) << "the line chart";
+
+        show("Bars");
+        auto *bars = page->findChild<BarChartBox *>(QStringLiteral("BarChartBox"));
+        ASSERT_TRUE(bars && bars->isVisible() && bars->getBarWidget()->plot());
+        EXPECT_EQ(labelled(bars->getBarWidget()->plot()), (QList<double>{60, 94, 128, 162})) << "the column chart";
+    }
 }
 
 // A set range is labelled at its minimum and every interval above it, both
