@@ -31,11 +31,12 @@
 //
 // BM_LiveRecordingBusy/view: a run of all eleven sensors of the robotics
 // device at 100 samples a second, on the data-logging page showing the line
-// chart (view 0) or the table (view 1). Outside the timed region, 60,000
-// samples are recorded through the same reply path with the page shown. The
-// timed region is five seconds of wall time in which a 0x84 reply arrives
-// every 10 ms through the reply parser; the counter busy_fraction is the UI
-// thread's CPU time over the wall time; the goal is at most 0.2.
+// chart (view 0), the table (view 1) or the column chart (view 2). Outside the
+// timed region, 60,000 samples are recorded through the same reply path with
+// the page shown. The timed region is five seconds of wall time in which a
+// 0x84 reply arrives every 10 ms through the reply parser; the counter
+// busy_fraction is the UI thread's CPU time over the wall time; the goal is
+// at most 0.2.
 
 #include "BenchSupport.h"
 
@@ -342,6 +343,8 @@ void BM_LiveRecordingBusy(benchmark::State &state)
     dataLogging.setDefaultActiveLoggingData();
     if (state.range(0) == 1)
         dataLogging.setActiveFunction(QStringLiteral("Table"));
+    if (state.range(0) == 2)
+        dataLogging.setActiveFunction(QStringLiteral("Bars"));
 
     DataLoggingPage page;
     page.resize(1400, 760);
@@ -394,5 +397,5 @@ BENCHMARK(BM_LineChartAppendRepaint)->Arg(10000)->Arg(100000)->Arg(1000000)->Min
 BENCHMARK(BM_LineChartFirstPicture)->Arg(1000000)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LineChartZoomStep)->Arg(1000000)->MinTime(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LineChartWheelNotch)->Arg(1000000)->MinTime(2)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LiveRecordingBusy)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LiveRecordingBusy)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

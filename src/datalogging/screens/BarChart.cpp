@@ -6,6 +6,7 @@
 #include "core/Scheduler.h"
 #include "datalogging/chart/ColumnLabels.h"
 #include "datalogging/chart/ColumnTimeAxis.h"
+#include "datalogging/chart/PixelColumns.h"
 #include "datalogging/chart/SplineModel.h"
 #include "datalogging/chart/TimeAxisRules.h"
 #include "datalogging/model/DataLoggingController.h"
@@ -39,6 +40,13 @@ constexpr double kRadius = 50;
 constexpr int kTitleStrip = ChartPlot::kTitleHeight;
 constexpr double kMinZoomWindow = 0.01;
 constexpr double kLabelInset = 6;
+// The least time between two repaints while the device records: ten a second,
+// which a chart of columns shows smoothly, and which leaves a run of eleven
+// sensors at 100 samples a second most of the UI thread.
+constexpr qint64 kFrameMs = 100;
+// Below this many pixels from one column to the next the columns are drawn a
+// pixel column at a time (their rounded ends are under a pixel then).
+constexpr double kThinSlotPixels = 2;
 const QColor kLabelColour(QStringLiteral("#E7A900"));
 // The panel and the time axis' grid as the line chart has them.
 const QColor kPanel(QStringLiteral("#F3F3F3"));
@@ -79,6 +87,8 @@ public:
     using ClickArea::ClickArea;
     void setTitle(const QString &t)
     {
+        if (t == m_title && accessibleName() == t)
+            return;
         m_title = t;
         setAccessibleName(t);
         update();
@@ -130,12 +140,53 @@ class RoundedBars : public QCPBars {
 public:
     using QCPBars::QCPBars;
     bool labels = false;
+    bool everyColumn = false; // the reference picture: each column drawn, however narrow
     qint64 barActiveId = 0;
     QString unit;
     // The value labels of the last drawing, in the plot's coordinates.
     QList<QRectF> shownLabels;
 
     QRectF columnRect(double key, double value) const { return getBarRect(key, value).normalized(); }
+
+private:
+    // Columns closer than a few pixels (a long run): per pixel column, what
+    // its columns cover together, from zero to the lowest and the highest of
+    // their values. The same picture as every column drawn, at the cost of the
+    // pixels, not of the columns: a recording of an hour at 100 samples a
+    // second draws as fast as one of a minute.
+    void drawPixelColumns(QCPPainter *painter, QCPBarsDataContainer::const_iterator begin,
+                          QCPBarsDataContainer::const_iterator end) const
+    {
+        // The time axis is linear: a key's pixel is a × key + b.
+        const double b = mKeyAxis->coordToPixel(0);
+        const double a = mKeyAxis->coordToPixel(1) - b;
+        PixelColumns columns(1);
+        for (auto it = begin; it != end; ++it) {
+            const double x = a * it->key + b;
+            if (std::isfinite(x) && !std::isnan(it->value))
+                columns.add(x, it->value);
+        }
+        const QRect area = mKeyAxis->axisRect()->rect();
+        // Values beyond the plot (or infinite) end a pixel past its edge.
+        auto valuePixel = [&](double value) {
+            return std::clamp(mValueAxis->coordToPixel(value), area.top() - 1.0, area.bottom() + 2.0);
+        };
+        // Whole pixels, without the half-pixel shift of the painter's antialiased mode.
+        painter->setAntialiasing(false);
+        const QList<QPointF> reduced = columns.points();
+        for (qsizetype i = 0; i < reduced.size();) {
+            // A pixel column's one or two points: its lowest and highest value.
+            const qint64 column = PixelColumns::columnOf(reduced[i].x(), 1);
+            double low = 0, high = 0;
+            for (; i < reduced.size() && PixelColumns::columnOf(reduced[i].x(), 1) == column; ++i) {
+                low = std::min(low, reduced[i].y());
+                high = std::max(high, reduced[i].y());
+            }
+            const double top = valuePixel(high), bottom = valuePixel(low);
+            painter->fillRect(QRectF(double(column), std::min(top, bottom), 1, std::abs(bottom - top)), mBrush);
+        }
+        painter->setAntialiasing(true);
+    }
 
 protected:
     void draw(QCPPainter *painter) override
@@ -147,11 +198,16 @@ protected:
         getVisibleDataBounds(begin, end);
         if (begin == end)
             return;
-        painter->setRenderHint(QPainter::Antialiasing, true);
         painter->setPen(Qt::NoPen);
         painter->setBrush(mBrush);
-        for (auto it = begin; it != end; ++it)
-            painter->drawPath(BarChart::columnShape(columnRect(it->key, it->value), it->value >= 0));
+        const double slotPixels = std::abs(mKeyAxis->coordToPixel(mWidth / kColumnShare) - mKeyAxis->coordToPixel(0));
+        if (slotPixels < kThinSlotPixels && !everyColumn) {
+            drawPixelColumns(painter, begin, end);
+        } else {
+            painter->setRenderHint(QPainter::Antialiasing, true);
+            for (auto it = begin; it != end; ++it)
+                painter->drawPath(BarChart::columnShape(columnRect(it->key, it->value), it->value >= 0));
+        }
         if (!labels)
             return;
         QFont f = painter->font();
@@ -250,6 +306,19 @@ BarChart::BarChart(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("BarChart"));
     m_zoomGeneration = DataLoggingPage::zoomPanBar().generation;
+    m_replotTimer.setSingleShot(true);
+    connect(&m_replotTimer, &QTimer::timeout, this, [this] {
+        if (m_plot)
+            replotIfSized(m_plot, QCustomPlot::rpQueuedReplot);
+    });
+    // Which changes of the rows were appends at the end (the owner rebuilds
+    // this chart on them).
+    auto &device = DeviceController::to();
+    connect(&device, &DeviceController::onlineDataChanged, this, [this] { ++m_pendingRowChanges; });
+    connect(&device, &DeviceController::onlineDataAppended, this, [this](qsizetype first, qsizetype) {
+        if (m_pendingRowChanges > 0 && first >= m_fedRows)
+            --m_pendingRowChanges;
+    });
 }
 
 BarChart::~BarChart()
@@ -356,6 +425,7 @@ void BarChart::makePlot()
                     onSeriesPointTap(index);
             });
     connect(m_plot, &QCustomPlot::afterReplot, this, &BarChart::placeOverlays);
+    connect(m_plot, &QCustomPlot::afterReplot, this, [this] { m_lastReplot.start(); });
 
     m_noteLayer = new QWidget(m_plot);
     m_noteLayer->setObjectName(QStringLiteral("BarNoteLayer"));
@@ -373,6 +443,15 @@ void BarChart::makePlot()
     m_yTap->setAccessibleName(translate(QStringLiteral("Auto_scale")));
     m_plot->setGeometry(rect());
     m_plot->show();
+}
+
+void BarChart::setFullRendering(bool full)
+{
+    m_fullRendering = full;
+    if (m_bars)
+        m_bars->everyColumn = full;
+    if (m_plot)
+        replotIfSized(m_plot, QCustomPlot::rpImmediateRefresh);
 }
 
 void BarChart::resetZoom()
@@ -393,7 +472,7 @@ void BarChart::setZoomWindow(double from, double to)
     zoomEnded();
 }
 
-void BarChart::applyXRange()
+void BarChart::applyXRange(bool replot)
 {
     if (!m_plot)
         return;
@@ -401,16 +480,35 @@ void BarChart::applyXRange()
     m_applyingRange = true;
     m_plot->xAxis->setRange(m_fullMin + m_zoomFrom * span, m_fullMin + m_zoomTo * span);
     m_applyingRange = false;
-    replotIfSized(m_plot, QCustomPlot::rpQueuedReplot);
+    if (replot)
+        replotIfSized(m_plot, QCustomPlot::rpQueuedReplot);
+}
+
+void BarChart::requestReplot()
+{
+    // However fast samples arrive, the plot repaints at most once a frame. A
+    // queued replot still to come shows this change too.
+    if (!m_plot || m_replotTimer.isActive() || static_cast<ChartPlot *>(m_plot)->replotQueued())
+        return;
+    const qint64 since = m_lastReplot.isValid() ? m_lastReplot.elapsed() : kFrameMs;
+    m_replotTimer.start(int(std::max<qint64>(0, kFrameMs - since)));
 }
 
 void BarChart::zoomEnded()
 {
-    const qint64 count = m_samples.size();
-    if (count == 0)
+    const QList<OnlineData> &samples = shownSamples();
+    if (samples.isEmpty())
         return;
-    ColumnTimeAxis::onZoomEnd(QString::fromLatin1(TimeAxis::kAxisName), count, double(m_samples.last().sampleNumber),
-                              m_zoomTo - m_zoomFrom);
+    ColumnTimeAxis::onZoomEnd(QString::fromLatin1(TimeAxis::kAxisName), samples.size(),
+                              double(samples.last().sampleNumber), m_zoomTo - m_zoomFrom);
+}
+
+const QList<OnlineData> &BarChart::shownSamples()
+{
+    // The chart is given no samples while another view shows.
+    static const QList<OnlineData> none;
+    return DataLoggingController::to().activeFunction() == QLatin1String("Bars") ? DeviceController::to().onlineData()
+                                                                                   : none;
 }
 
 void BarChart::build()
@@ -435,6 +533,7 @@ void BarChart::build()
         m_titleStrip = m_yTap = m_noteLayer = nullptr;
         m_identity.clear();
         m_notes.clear();
+        m_notesBuilt = false;
         m_reportedCount = -1;
         update();
         return;
@@ -442,13 +541,13 @@ void BarChart::build()
     if (!m_plot)
         makePlot();
 
-    m_samples = d.activeFunction() == QLatin1String("Bars") ? device.onlineData() : QList<OnlineData>();
-    const qint64 count = m_samples.size();
+    const QList<OnlineData> &samples = shownSamples();
+    const qint64 count = samples.size();
     // Told once per count: the controller's answer rebuilds this chart.
     if (count > 0 && count != m_reportedCount)
         d.setBarChartMaximumX(double(count));
     m_reportedCount = count;
-    const double lastX = count > 0 ? double(m_samples.last().sampleNumber) : 0;
+    const double lastX = count > 0 ? double(samples.last().sampleNumber) : 0;
     const LoggingData active = d.getBarActiveLoggingData();
 
     // The series: the first run column whose series is bar-active.
@@ -474,9 +573,12 @@ void BarChart::build()
             m_bars->setWidthType(QCPBars::wtPlotCoords);
         }
         m_identity = identity;
+        m_fedRows = -1;
     }
-    // The time between two samples on the axis: one column's slot.
-    double slot = ColumnTimeAxis::normalizedX(count, 1) - ColumnTimeAxis::normalizedX(count, 0);
+    // A sample's place on the axis: its number times the time between two
+    // samples (one column's slot), in the unit chosen for this many columns.
+    const double origin = ColumnTimeAxis::normalizedX(count, 0);
+    double slot = ColumnTimeAxis::normalizedX(count, 1) - origin;
     if (!(slot > 0) || !std::isfinite(slot))
         slot = 1;
     if (m_bars) {
@@ -484,20 +586,35 @@ void BarChart::build()
         m_bars->setBrush(QColor(entry->barColor));
         m_bars->setWidth(kColumnShare * slot);
         m_bars->labels = d.markBarActive();
+        m_bars->everyColumn = m_fullRendering;
         m_bars->barActiveId = active.id;
         m_bars->unit = entry->unit;
+        // Live samples only append their columns; any other change of the rows,
+        // of the drawn column or of the unit places every column again.
+        const bool appending = m_fedRows >= 0 && m_pendingRowChanges == 0 && m_fedRows <= count
+                               && m_fedValueIndex == m_valueIndex && m_fedOrigin == origin && m_fedSlot == slot;
+        const qsizetype from = appending ? m_fedRows : 0;
         QVector<double> keys, values;
-        keys.reserve(count);
-        values.reserve(count);
-        for (const OnlineData &row : std::as_const(m_samples)) {
+        keys.reserve(count - from);
+        values.reserve(count - from);
+        for (qsizetype i = from; i < count; ++i) {
+            const OnlineData &row = samples[i];
             const auto value = m_valueIndex < row.data.size() ? row.data.value(m_valueIndex) : std::nullopt;
             if (!value)
                 continue;
             keys.append(ColumnTimeAxis::normalizedX(count, double(row.sampleNumber)));
             values.append(*value);
         }
-        m_bars->setData(keys, values, true);
+        if (appending)
+            m_bars->addData(keys, values, true);
+        else
+            m_bars->setData(keys, values, true);
+        m_fedRows = count;
+        m_fedValueIndex = m_valueIndex;
+        m_fedOrigin = origin;
+        m_fedSlot = slot;
     }
+    m_pendingRowChanges = 0;
 
     // Time axis.
     m_fullMin = ColumnTimeAxis::minimum();
@@ -522,7 +639,7 @@ void BarChart::build()
                                                                 ColumnTimeAxis::decimals(), ColumnTimeAxis::minimum()));
     m_plot->xAxis->setNumberPrecision(ColumnTimeAxis::decimals());
     m_plot->xAxis->setLabel(ColumnTimeAxis::title(count));
-    applyXRange();
+    applyXRange(false);
 
     // Value axis.
     const double yMin = active.barMinY;
@@ -535,21 +652,34 @@ void BarChart::build()
     m_plot->yAxis->setLabel(yTitle(active));
 
     static_cast<TitleStrip *>(m_titleStrip)->setTitle(d.loggingChartTitle());
-    m_notes.clear();
+    // The notes' widgets are made anew only when the notes change, not with
+    // every live sample.
+    QList<NoteData> notes;
     for (const NoteData &note : d.barNoteAnnotations())
         if (note.lineId == active.id)
-            m_notes.append(note);
-    rebuildNotes();
-    replotIfSized(m_plot, QCustomPlot::rpQueuedReplot);
+            notes.append(note);
+    if (notes != m_notes || !m_notesBuilt) {
+        m_notes = notes;
+        rebuildNotes();
+    }
+    // While the device records, samples come faster than a picture is worth
+    // drawing: the repaints are paced. Otherwise a change shows at once.
+    if (device.mainMode() == QLatin1String("01")) {
+        requestReplot();
+    } else {
+        m_replotTimer.stop();
+        replotIfSized(m_plot, QCustomPlot::rpQueuedReplot);
+    }
     placeOverlays();
 }
 
 void BarChart::onSeriesPointTap(int index)
 {
     auto &d = DataLoggingController::to();
-    if (!d.barNoteActive() || index < 0 || index >= m_samples.size())
+    const QList<OnlineData> &samples = shownSamples();
+    if (!d.barNoteActive() || index < 0 || index >= samples.size())
         return;
-    const OnlineData &sample = m_samples[index];
+    const OnlineData &sample = samples[index];
     const LoggingData entry = d.getBarActiveLoggingData();
     std::optional<double> value;
     for (qsizetype k = 0; k < sample.data.size(); ++k)
@@ -560,7 +690,7 @@ void BarChart::onSeriesPointTap(int index)
     if (!value)
         return;
     NoteData note;
-    note.x = ColumnTimeAxis::normalizedX(m_samples.size(), double(sample.sampleNumber));
+    note.x = ColumnTimeAxis::normalizedX(samples.size(), double(sample.sampleNumber));
     note.y = *value;
     note.sampleNumber = double(sample.sampleNumber);
     note.id = Registry::get<Scheduler>().currentDateTimeUtc().toMSecsSinceEpoch();
@@ -586,6 +716,7 @@ QRectF BarChart::columnRect(int index) const
 
 void BarChart::rebuildNotes()
 {
+    m_notesBuilt = m_noteLayer != nullptr;
     if (!m_noteLayer)
         return;
     qDeleteAll(m_noteLayer->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
@@ -656,18 +787,29 @@ void BarChart::placeOverlays()
             const int lift = w->property("lift").toInt();
             w->setGeometry(int(x - size.width() / 2.0), int(y - lift - size.height()), size.width(), size.height());
         }
-        m_noteLayer->raise();
     }
-    if (m_titleStrip) {
+    if (m_titleStrip)
         m_titleStrip->setGeometry(0, 0, m_plot->width(), kTitleStrip);
-        m_titleStrip->raise();
-    }
     if (m_yTap) {
         const LoggingData active = DataLoggingController::to().getBarActiveLoggingData();
         const int h = std::max(0, (window() ? window()->height() : height()) - 300);
         m_yTap->setGeometry(0, kTitleStrip, int(yTapWidth(active.barMinY, active.barMaxY)), h);
-        m_yTap->raise();
     }
+    // The notes, the title strip and the y-axis area over the plot, in this
+    // order. Raising a widget repaints it and what lies under it: only when
+    // the order is wrong, not on every sample.
+    QList<QWidget *> order;
+    for (QWidget *w : {m_noteLayer, m_titleStrip, m_yTap})
+        if (w)
+            order.append(w);
+    QList<QWidget *> topmost; // the plot's last child widgets, as many as in order
+    const QObjectList &children = m_plot->children();
+    for (auto it = children.crbegin(); it != children.crend() && topmost.size() < order.size(); ++it)
+        if ((*it)->isWidgetType())
+            topmost.prepend(static_cast<QWidget *>(*it));
+    if (topmost != order)
+        for (QWidget *w : std::as_const(order))
+            w->raise();
 }
 
 void BarChart::resizeEvent(QResizeEvent *)

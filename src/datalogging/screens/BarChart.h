@@ -4,8 +4,10 @@
 #include "protocol/OnlineData.h"
 
 #include <QList>
+#include <QElapsedTimer>
 #include <QPainterPath>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 class QCustomPlot;
@@ -62,6 +64,9 @@ public:
     // The visible part of the x axis as fractions of the whole (0..1).
     QPair<double, double> zoomWindow() const { return {m_zoomFrom, m_zoomTo}; }
     void setZoomWindow(double from, double to);
+    // Draws every column as it is, however narrow (the reference picture of
+    // the columns drawn a pixel column at a time); repaints now.
+    void setFullRendering(bool full);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -69,7 +74,11 @@ protected:
 
 private:
     void makePlot();
-    void applyXRange();
+    // Shows the zoom window over the whole span; replots unless told not to.
+    void applyXRange(bool replot = true);
+    // At most one repaint a frame (kFrameMs), however often the samples come
+    // (while the device records).
+    void requestReplot();
     void zoomEnded();
     void placeOverlays();
     void rebuildNotes();
@@ -77,8 +86,16 @@ private:
     QCustomPlot *m_plot = nullptr;
     RoundedBars *m_bars = nullptr;
     QString m_identity;
-    QList<OnlineData> m_samples;
+    // The rows this chart draws: the experiment's while "Bars" shows, else none.
+    static const QList<OnlineData> &shownSamples();
+
     int m_valueIndex = -1;
+    // What the columns were made from: rows, their drawn column and axis place.
+    qsizetype m_fedRows = -1;
+    int m_fedValueIndex = -1;
+    double m_fedOrigin = 0;
+    double m_fedSlot = 0;
+    int m_pendingRowChanges = 0; // changes of the rows since, other than appends
     qint64 m_reportedCount = -1;
     double m_fullMin = 0;
     double m_fullMax = 13;
@@ -86,10 +103,14 @@ private:
     double m_zoomTo = 1;
     int m_zoomGeneration = 0;
     bool m_applyingRange = false;
+    bool m_fullRendering = false;
     QWidget *m_titleStrip = nullptr;
     QWidget *m_yTap = nullptr;
     QWidget *m_noteLayer = nullptr;
     QList<NoteData> m_notes;
+    QTimer m_replotTimer;
+    QElapsedTimer m_lastReplot;
+    bool m_notesBuilt = false; // m_notes have their widgets on the current plot
 };
 
 } // namespace brenlow

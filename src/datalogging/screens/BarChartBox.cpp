@@ -139,28 +139,41 @@ void BarChartBox::rebuild()
 
 void BarChartBox::_showSubToolbar()
 {
-    while (QLayoutItem *item = m_subToolbar->leading()->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    m_sensorButton = nullptr;
+    // Rebuilt on every live sample: the sensor button is made once and only
+    // told what it shows, so that it never leaves the screen while a run
+    // records, and its open list keeps pointing at it.
     const auto &device = DeviceController::to();
-    if (!device.onlineSensorsId().isEmpty()) {
+    if (device.onlineSensorsId().isEmpty()) {
+        if (m_sensorButton) {
+            if (m_popup)
+                m_popup->dismiss();
+            while (QLayoutItem *item = m_subToolbar->leading()->takeAt(0)) {
+                delete item->widget();
+                delete item;
+            }
+            m_sensorButton = nullptr;
+        }
+    } else {
+        if (!m_sensorButton) {
+            auto *button = new SensorChooserButton(m_subToolbar);
+            button->setObjectName(QStringLiteral("BarDisplaySensor"));
+            button->setToolTip(QStringLiteral("Graph Setting"));
+            connect(button, &QAbstractButton::clicked, this, [this, button] { getCustomBarDisplaySensorPopup(button); });
+            m_subToolbar->leading()->addWidget(button, 0, Qt::AlignVCenter);
+            m_subToolbar->leading()->addSpacing(10);
+            m_sensorButton = button;
+        }
         const LoggingData entry = DataLoggingController::to().getBarActiveLoggingData();
         const QString text = UnitText::nameWithUnit(DeviceController::idCoefficient_getDisplayName(entry.id), entry.unit,
                                                     UnitText::Brackets::Round);
-        auto *button = new SensorChooserButton(m_subToolbar);
-        button->setObjectName(QStringLiteral("BarDisplaySensor"));
-        button->setToolTip(QStringLiteral("Graph Setting"));
-        button->setAccessibleName(text);
-        button->setSensor(entry.id, text, QColor(entry.barColor));
-        connect(button, &QAbstractButton::clicked, this, [this, button] { getCustomBarDisplaySensorPopup(button); });
-        m_subToolbar->leading()->addWidget(button, 0, Qt::AlignVCenter);
-        m_subToolbar->leading()->addSpacing(10);
-        m_sensorButton = button;
+        if (m_sensorButton->accessibleName() != text)
+            m_sensorButton->setAccessibleName(text);
+        m_sensorButton->setSensor(entry.id, text, QColor(entry.barColor));
     }
     m_subToolbar->rebuild();
 }
+
+QAbstractButton *BarChartBox::displaySensorButton() const { return m_sensorButton; }
 
 void BarChartBox::getCustomBarDisplaySensorPopup(QWidget *anchor)
 {

@@ -14,6 +14,7 @@ namespace brenlow {
 class BarChart;
 class GridBox;
 class RecordingSubToolbar;
+class SensorChooserButton;
 
 // The page's "Bars" view: the column chart (with the table of samples on its
 // left, one third of the width, while split) over its sub-toolbar: the
@@ -38,7 +39,7 @@ public:
     BarChart *getBarWidget() const { return m_chart; }
     GridBox *sideTable() const { return m_side; }
     RecordingSubToolbar *subToolbar() const { return m_subToolbar; }
-    QAbstractButton *displaySensorButton() const { return m_sensorButton; }
+    QAbstractButton *displaySensorButton() const;
     void getCustomBarDisplaySensorPopup(QWidget *anchor);
     CustomPointedPopup2 *sensorPopup() const { return m_popup; }
     QWidget *sensorPopupContent() const { return m_popupContent; }
@@ -53,7 +54,7 @@ private:
     GridBox *m_side = nullptr;
     QHBoxLayout *m_row = nullptr;
     RecordingSubToolbar *m_subToolbar = nullptr;
-    QAbstractButton *m_sensorButton = nullptr;
+    SensorChooserButton *m_sensorButton = nullptr;
     QPointer<CustomPointedPopup2> m_popup;
     QPointer<QWidget> m_popupContent;
     // Behind another view of the page the box is only marked stale (live

@@ -18,14 +18,17 @@
 #include "settings/UnitText.h"
 #include "shell/widgets/CustomPointedPopup2.h"
 #include "shell/widgets/IconButtonWidget.h"
+#include "support/Replies.h"
 #include "support/UserInput.h"
 
 #include <QAbstractButton>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QTest>
 
 #include <qcustomplot.h>
 
+#include <climits>
 #include <cmath>
 
 namespace brenlow::test {
@@ -577,6 +580,61 @@ constexpr LanguageAndWindow kLanguagesAndWindows[] = {{"en", {1400, 760}}, {"en"
 
 std::string label(const LanguageAndWindow &c) { return std::string(c.language) + " " + std::to_string(c.window.width()); }
 
+// A run recorded live with the column chart shown: Record pressed, the device
+// answers that it records and sends a sample every 10 ms. The chart takes each
+// sample in place: the sensor button stays the one control, in sight, and its
+// list, opened before the samples came, stays open.
+TEST_F(Columns, WhileItRecordsTheSensorButtonAndItsOpenListStay)
+{
+    const auto hex4 = [](int v) { return QString::number(v & 0xffff, 16).rightJustified(4, QLatin1Char('0')); };
+    for (const LanguageAndWindow &c : kLanguagesAndWindows) {
+        SCOPED_TRACE(label(c));
+        landing->setLanguage(QString::fromLatin1(c.language));
+        BarChartBox &box = barsPage();
+        page->resize(c.window);
+        settle();
+        ASSERT_TRUE(enabled(box.subToolbar()->recordButton()));
+        click(box.subToolbar()->recordButton());
+        scheduler->advance(10);
+        settle();
+        StatusFields status;
+        status.sensorsMask = QStringLiteral("0003"); // 30 and 54
+        status.mainMode = QStringLiteral("01");
+        parser->pushBuffer(status.frame());
+        scheduler->advance(10);
+        settle();
+        settle(); // a recording starts with one empty panel
+        ASSERT_EQ(device->mainMode(), "01");
+        ASSERT_TRUE(box.subToolbar()->stopButton());
+
+        const QPointer<QAbstractButton> button = box.displaySensorButton();
+        ASSERT_TRUE(button && button->isVisible());
+        click(button);
+        settle();
+        const QPointer<CustomPointedPopup2> list = box.sensorPopup();
+        ASSERT_TRUE(list && list->isShown());
+        for (int n = 0; n < 60; ++n) {
+            const QString body = QStringLiteral("0003") + hex4(n) + hex4(200 + n) + hex4(300 + n);
+            parser->pushBuffer(
+                replyFrame(0x84, QString::number(body.size() / 2 + 5, 16).rightJustified(2, QLatin1Char('0')) + body));
+            scheduler->advance(10);
+            settle();
+            ASSERT_TRUE(button) << "sample " << n << ": the sensor button was made anew";
+            ASSERT_EQ(box.displaySensorButton(), button.data()) << "sample " << n;
+            EXPECT_TRUE(button->isVisible()) << "sample " << n;
+            ASSERT_TRUE(list && list->isShown()) << "sample " << n << ": the open list closed";
+        }
+        ASSERT_TRUE(chart(box).bars());
+        EXPECT_EQ(chart(box).bars()->dataCount(), 60);
+        EXPECT_EQ(box.sensorPopupContent()->findChildren<QAbstractButton *>().size(), 2);
+        list->dismiss();
+        status.mainMode = QStringLiteral("00");
+        parser->pushBuffer(status.frame());
+        scheduler->advance(10);
+        settle();
+    }
+}
+
 // The value axis of a range set by mouse in the column chart's own dialog
 // (10 to 32, an interval of 4.4) is labelled at its minimum and every interval
 // above it, both ends included, as the line chart's.
@@ -627,6 +685,97 @@ TEST_F(Columns, TheValueAxisIsLabelledFromTheSetMinimumToTheSetMaximum)
         for (qsizetype i = 0; i < ticks.size(); ++i)
             EXPECT_NEAR(ticks[i], labelled[i], 1e-9);
     }
+}
+
+// A long run's columns, narrower than a pixel, are drawn a pixel column at a
+// time. Each pixel column of that picture reaches as high and as low as the
+// reference that draws every column does there (or beside it: a column may
+// straddle two), for positive and negative values, values far beyond the axis
+// and samples without a reading.
+TEST_F(Columns, ColumnsNarrowerThanAPixelReachWhereEveryColumnDrawnReaches)
+{
+    baseData({30});
+    device->setOnlineRate(CommonFunctions::getRate(QStringLiteral("05")));
+    constexpr int kRows = 6000;
+    for (int i = 0; i < kRows; ++i) {
+        OnlineData row;
+        row.sampleNumber = i;
+        if (i % 700 >= 30) { // 30 samples of every 700 without a reading
+            SensorData reading = device->sensorsData().first();
+            reading.value = 20 * std::sin(i / 40.0) + 12 * std::sin(i / 7.0) + (i % 997 == 0 ? 1e6 : 0)
+                            - (i % 1499 == 0 ? 1e6 : 0);
+            row.data.append(reading);
+        }
+        device->addOnlineData(row);
+    }
+    dataLogging->setBarActiveLoggingDataById(30);
+    dataLogging->setActiveBarMin(-40);
+    dataLogging->setActiveBarMax(40);
+    dataLogging->setActiveFunction(QStringLiteral("Bars"));
+    openPage();
+    settle();
+    settle();
+    auto *box = page->findChild<BarChartBox *>(QStringLiteral("BarChartBox"));
+    ASSERT_TRUE(box && box->isVisible());
+    BarChart &c = chart(*box);
+    ASSERT_TRUE(c.bars());
+    QCustomPlot *plot = c.plot();
+    const QRect area = plot->axisRect()->rect();
+    ASSERT_LT(area.width(), kRows / 4) << "columns narrower than a pixel";
+
+    auto picture = [&] {
+        plot->replot(QCustomPlot::rpImmediateRefresh);
+        return plot->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    c.setFullRendering(true);
+    const QImage reference = picture();
+    c.setFullRendering(false);
+    const QImage reduced = picture();
+    c.bars()->setVisible(false);
+    const QImage empty = picture();
+    c.bars()->setVisible(true);
+
+    // The highest and lowest row of each pixel column that the columns ink.
+    struct Reach {
+        int top = INT_MAX, bottom = INT_MIN;
+    };
+    auto reaches = [&](const QImage &image) {
+        QList<Reach> out(area.width());
+        for (int x = area.left(); x <= area.right(); ++x)
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                const QRgb p = image.pixel(x, y), q = empty.pixel(x, y);
+                if (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > 24) {
+                    Reach &r = out[x - area.left()];
+                    r.top = std::min(r.top, y);
+                    r.bottom = std::max(r.bottom, y);
+                }
+            }
+        return out;
+    };
+    const QList<Reach> ref = reaches(reference), red = reaches(reduced);
+    // What `a` reaches at x, `b` reaches at x or beside it, within a pixel.
+    auto matched = [&](const QList<Reach> &a, const QList<Reach> &b, qsizetype x) {
+        if (a[x].top == INT_MAX)
+            return true;
+        int top = INT_MAX, bottom = INT_MIN;
+        for (qsizetype k = std::max<qsizetype>(0, x - 1); k <= std::min(a.size() - 1, x + 1); ++k) {
+            top = std::min(top, b[k].top);
+            bottom = std::max(bottom, b[k].bottom);
+        }
+        return top <= a[x].top + 1 && bottom >= a[x].bottom - 1;
+    };
+    int inked = 0;
+    for (qsizetype x = 0; x < ref.size(); ++x) {
+        inked += ref[x].top != INT_MAX;
+        EXPECT_TRUE(matched(ref, red, x)) << "pixel column " << x << ": every column reaches " << ref[x].top << " to "
+                                          << ref[x].bottom << ", the pixel columns " << red[x].top << " to "
+                                          << red[x].bottom;
+        EXPECT_TRUE(matched(red, ref, x)) << "pixel column " << x << ": the pixel columns reach " << red[x].top
+                                          << " to " << red[x].bottom << ", every column " << ref[x].top << " to "
+                                          << ref[x].bottom;
+    }
+    EXPECT_GT(inked, area.width() * 9 / 10);
+    EXPECT_LT(inked, area.width()) << "the samples without a reading leave gaps";
 }
 
 TEST_F(Columns, NoRunSensors)

@@ -55,17 +55,21 @@ protected:
         settle();
     }
 
-    // While it is open, a change makes its anchor anew, then the window is
-    // resized: the popup is placed again, beside the new anchor.
+    // While it is open, a change rebuilds the page (making its anchor anew, or
+    // keeping it: `anchorKept`), then the window is resized: the popup is
+    // placed again, beside the anchor.
     void expectBesideAfterRebuildAndResize(const std::string &what, const Case &c, CustomPointedPopup2 *popup,
                                            QWidget *anchor, const std::function<void()> &change,
-                                           const std::function<QWidget *()> &findAnchor)
+                                           const std::function<QWidget *()> &findAnchor, bool anchorKept = false)
     {
         const QPointer<QWidget> old(anchor);
         change();
         settle();
         ASSERT_TRUE(popup->isShown()) << what;
-        ASSERT_TRUE(!old && findAnchor()) << what << ": the anchor was not made anew";
+        if (anchorKept)
+            ASSERT_TRUE(old && findAnchor() == old) << what << ": the anchor was made anew";
+        else
+            ASSERT_TRUE(!old && findAnchor()) << what << ": the anchor was not made anew";
         page->resize(c.resized);
         settle();
         ASSERT_TRUE(popup->isShown()) << what;
@@ -77,7 +81,7 @@ protected:
 // The column chart's sensor list opens beside its button (over it: the button
 // stands at the page's foot), pointing at it: the button and the toolbar's
 // Set-up and Record stay in sight; its entries start at the language's start
-// edge. It follows the button that each sample makes anew.
+// edge. A sample leaves the button as it is, and the list beside it.
 TEST_F(DataLoggingPopups, TheColumnChartsSensorListOpensBesideItsButton)
 {
     baseData({30, 54});
@@ -110,7 +114,7 @@ TEST_F(DataLoggingPopups, TheColumnChartsSensorListOpensBesideItsButton)
                                     AppDirection::fromLocale(QString::fromLatin1(c.language)));
         // A sample arrives.
         expectBesideAfterRebuildAndResize(
-            what, c, popup, button, [this] { samples(1, 40); }, [box] { return box->displaySensorButton(); });
+            what, c, popup, button, [this] { samples(1, 40); }, [box] { return box->displaySensorButton(); }, true);
         popup->dismiss();
     }
 }
