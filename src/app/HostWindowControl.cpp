@@ -35,7 +35,8 @@ void HostWindowControl::setAlignment(Qt::Alignment alignment)
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    const QSize size = m_size.isValid() ? m_size : window->frameGeometry().size();
+    // The host cuts a size beyond the area down to it.
+    const QSize size = (m_size.isValid() ? m_size : window->frameGeometry().size()).boundedTo(area.size());
     int x = area.left();
     if (alignment & Qt::AlignHCenter)
         x = area.left() + (area.width() - size.width()) / 2;

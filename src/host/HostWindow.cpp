@@ -8,9 +8,12 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QMargins>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <algorithm>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -35,6 +38,16 @@ public:
     const std::intptr_t second;
 };
 
+// The frame's thickness around the client area; zero while the window system
+// has not framed the window yet.
+QMargins frameMarginsOf(const QWidget *window)
+{
+    const QRect frame = window->frameGeometry();
+    const QRect client = window->geometry();
+    return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                    frame.bottom() - client.bottom());
+}
+
 } // namespace
 
 HostWindow::HostWindow(QWidget *parent) : QWidget(parent), m_layout(new QVBoxLayout(this))
@@ -52,9 +65,41 @@ void HostWindow::createWindow(const QString &title, const QPoint &origin, const 
         screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    QRect frame = geometry();
-    frame.moveCenter(screen->availableGeometry().center());
+    const QRect area = screen->availableGeometry();
+    resize(size.boundedTo(area.size().shrunkBy(frameMarginsOf(this))));
+    QRect frame = frameGeometry();
+    frame.moveCenter(area.center());
     move(frame.topLeft());
+}
+
+QRect HostWindow::availableArea() const
+{
+    QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry() : QRect();
+}
+
+QSize HostWindow::fittingSize(QSize wanted) const
+{
+    const QRect area = availableArea();
+    if (area.isEmpty())
+        return wanted;
+    return wanted.boundedTo(area.size().shrunkBy(frameMarginsOf(this)));
+}
+
+QPoint HostWindow::fittingPosition(QPoint corner, QSize frameSize) const
+{
+    const QRect area = availableArea();
+    if (area.isEmpty())
+        return corner;
+    const int x = std::min(corner.x(), area.right() + 1 - frameSize.width());
+    const int y = std::min(corner.y(), area.bottom() + 1 - frameSize.height());
+    return QPoint(std::max(x, area.left()), std::max(y, area.top()));
+}
+
+void HostWindow::applyMinimumSize()
+{
+    if (m_minimumLimit.isValid())
+        setMinimumSize(fittingSize(m_minimumLimit));
 }
 
 void HostWindow::embedView(QWidget *view)
@@ -84,8 +129,10 @@ void HostWindow::releaseView()
 void HostWindow::setMinimumSizeLimit(int width, int height)
 {
     // A limit with a zero side is not applied.
-    if (width > 0 && height > 0)
-        setMinimumSize(width, height);
+    if (width <= 0 || height <= 0)
+        return;
+    m_minimumLimit = QSize(width, height);
+    applyMinimumSize();
 }
 
 void HostWindow::setMaximumSizeLimit(int width, int height)
@@ -104,10 +151,16 @@ void HostWindow::requestShow()
 
 void HostWindow::setPosition(const BrenlowWindowPosBlock &position)
 {
-    if (!(position.flags & WINDOW_POS_KEEP_POSITION))
-        move(position.x, position.y);
-    if (!(position.flags & WINDOW_POS_KEEP_SIZE))
-        resize(position.width, position.height);
+    const bool keepSize = position.flags & WINDOW_POS_KEEP_SIZE;
+    const bool keepPosition = position.flags & WINDOW_POS_KEEP_POSITION;
+    const QSize client = keepSize ? size() : fittingSize(QSize(position.width, position.height));
+    if (!keepSize)
+        resize(client);
+    // A new size may push the frame past the area's edge as a new corner may.
+    if (!keepSize || !keepPosition) {
+        const QPoint corner = keepPosition ? frameGeometry().topLeft() : QPoint(position.x, position.y);
+        move(fittingPosition(corner, client.grownBy(frameMarginsOf(this))));
+    }
     if (position.flags & WINDOW_POS_SHOW)
         requestShow();
 }
@@ -218,6 +271,12 @@ bool HostWindow::eventFilter(QObject *watched, QEvent *event)
 void HostWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // On another screen the minimum is cut down to that screen's area again
+    // (or given back in full on a larger one).
+    if (!m_followsScreen && windowHandle()) {
+        m_followsScreen = true;
+        connect(windowHandle(), &QWindow::screenChanged, this, &HostWindow::applyMinimumSize);
+    }
     emit shown();
 }
 
@@ -225,6 +284,12 @@ void HostWindow::showEvent(QShowEvent *event)
 bool HostWindow::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
 {
     const auto *msg = static_cast<MSG *>(message);
+    // A position or size is kept to the screen's area here as on every system.
+    if (msg && msg->message == WINDOW_ACTION_MESSAGE && msg->wParam == WINDOW_ACTION_SET_POS) {
+        deliverMessage(msg->message, std::uintptr_t(msg->wParam), std::intptr_t(msg->lParam));
+        *result = 0;
+        return true;
+    }
     if (msg && brenlow::host::platform::handleNativeWindowAction(msg->hwnd, msg->message, msg->wParam, msg->lParam,
                                                                   m_canBeShown)) {
         *result = 0;

@@ -7,17 +7,29 @@
 
 class QVBoxLayout;
 
+// The window's title, corner and size at creation; the application's
+// window-ready step gives it its own title and size.
+inline constexpr char kHostWindowTitle[] = "BrenLow";
+inline constexpr QPoint kHostWindowOrigin(10, 10);
+inline constexpr QSize kHostWindowSize(1280, 720);
+
 // The only top-level window of the process. It keeps one embedded view (the
 // application's root view) filling its client area and carries out the window
 // actions that the application side posts to it. Sizes and positions are in
 // logical pixels.
+//
+// The window is never larger than the available area of its screen, frame
+// included: a size or a minimum size asked for beyond it is cut down to it (on
+// a small screen the window takes the whole area), and a position asked for
+// keeps the frame, and its title bar in any case, inside it.
 class HostWindow : public QWidget {
     Q_OBJECT
 public:
     explicit HostWindow(QWidget *parent = nullptr);
 
     // Title and geometry at creation; the window then moves to the centre of the
-    // available area of the screen under the pointer, keeping its size.
+    // available area of the screen under the pointer, keeping its size where
+    // that area holds it.
     void createWindow(const QString &title, const QPoint &origin, const QSize &size);
 
     void embedView(QWidget *view);
@@ -58,10 +70,20 @@ protected:
 #endif
 
 private:
+    QRect availableArea() const;
+    // `wanted` cut down so that the window, frame included, fits the available area.
+    QSize fittingSize(QSize wanted) const;
+    // The frame's corner moved so that a frame of `frameSize` lies inside the
+    // available area where it fits, its top-left corner in any case.
+    QPoint fittingPosition(QPoint corner, QSize frameSize) const;
+    void applyMinimumSize();
     void deliverMessage(std::uint32_t message, std::uintptr_t first, std::intptr_t second);
 
     QVBoxLayout *m_layout;
     QPointer<QWidget> m_view;
     bool m_canBeShown = true;
     bool m_framePainted = false;
+    bool m_followsScreen = false;
+    // The minimum size asked for; the one applied is cut down to the screen.
+    QSize m_minimumLimit;
 };

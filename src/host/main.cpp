@@ -76,7 +76,7 @@ int main(int argc, char *argv[])
 
     HostWindow window;
     window.setWindowIcon(hostWindowIcon());
-    window.createWindow(QStringLiteral("BrenLow"), QPoint(10, 10), QSize(1280, 720));
+    window.createWindow(QString::fromLatin1(kHostWindowTitle), kHostWindowOrigin, kHostWindowSize);
     setHostWindow(&window);
     QObject::connect(&window, &HostWindow::shown, &window,
                      [] { std::fprintf(stderr, "velmora: window shown\n"); }, Qt::SingleShotConnection);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "art/PaintColor.h"
+#include "shell/widgets/FocusRing.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -55,8 +56,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    // Its dotted focus circle shows for the keyboard's focus only.
+    FocusRing m_focusRing;
     Options m_options;
     OnSelect m_onSelect;
     double m_side = 50;

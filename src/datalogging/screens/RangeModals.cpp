@@ -6,6 +6,7 @@
 #include "datalogging/model/DataLoggingController.h"
 #include "settings/Translations.h"
 #include "shell/widgets/A11y.h"
+#include "shell/widgets/FocusRing.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -71,7 +72,7 @@ RangeDialog::RangeDialog(Chart chart, qint64 sensorId, QWidget *parent)
     m_autoScale->setCursor(Qt::PointingHandCursor);
     row->addWidget(m_autoScale);
     row->addStretch();
-    m_apply = new QPushButton(translate(QStringLiteral("Apply")), box());
+    m_apply = new FocusRingButton(translate(QStringLiteral("Apply")), 20, box());
     m_apply->setObjectName(QStringLiteral("RangeApply"));
     m_apply->setFixedSize(150, 40);
     m_apply->setFocusPolicy(Qt::TabFocus);

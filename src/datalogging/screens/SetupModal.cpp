@@ -12,6 +12,7 @@
 #include "settings/LanguageHelpers.h"
 #include "settings/Translations.h"
 #include "shell/widgets/A11y.h"
+#include "shell/widgets/FocusRing.h"
 #include "shell/widgets/Glyph.h"
 
 #include <QHBoxLayout>
@@ -124,7 +125,7 @@ SetupBox::SetupBox(QWidget *parent) : QWidget(parent)
     column->addLayout(choices);
     column->addSpacing(40);
 
-    auto *apply = new QPushButton(translate(QStringLiteral("Apply")), this);
+    auto *apply = new FocusRingButton(translate(QStringLiteral("Apply")), 25, this);
     apply->setObjectName(QStringLiteral("SetupApply"));
     apply->setAccessibleName(translate(QStringLiteral("Apply")));
     apply->setFixedHeight(50);

@@ -1,17 +1,91 @@
 #include "FocusRing.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFocusEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QWidget>
 
 namespace brenlow {
+
+namespace {
+
+enum class Input { None, Keyboard, Pointer };
+
+// The kind of the user's last input, seen before any widget acts on it.
+class InputFollower : public QObject {
+public:
+    using QObject::QObject;
+    Input last = Input::None;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            last = Input::Keyboard;
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::TouchBegin:
+        case QEvent::TabletPress:
+            last = Input::Pointer;
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+QPointer<InputFollower> g_follower;
+
+// The follower of the running application; made with its first ring.
+InputFollower *follower()
+{
+    if (!g_follower) {
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app)
+            return nullptr;
+        g_follower = new InputFollower(app);
+        app->installEventFilter(g_follower);
+    }
+    return g_follower;
+}
+
+Input lastInput()
+{
+    const InputFollower *f = follower();
+    return f ? f->last : Input::None;
+}
+
+} // namespace
+
+FocusRing::FocusRing() { follower(); }
 
 bool FocusRing::follow(const QFocusEvent *event)
 {
     const Qt::FocusReason reason = event->reason();
     if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
         return false;
-    const bool fromKeyboard = event->gotFocus() && reason != Qt::MouseFocusReason;
+    bool fromKeyboard = false;
+    if (event->gotFocus()) {
+        switch (reason) {
+        case Qt::MouseFocusReason:
+            break;
+        case Qt::TabFocusReason:
+        case Qt::BacktabFocusReason:
+        case Qt::ShortcutFocusReason:
+            fromKeyboard = lastInput() != Input::Pointer;
+            break;
+        default:
+            fromKeyboard = lastInput() == Input::Keyboard;
+            break;
+        }
+    }
     const bool changed = fromKeyboard != m_fromKeyboard;
     m_fromKeyboard = fromKeyboard;
     return changed;
@@ -21,18 +95,52 @@ bool FocusRing::shownOn(const QWidget *control) const { return m_fromKeyboard &&
 
 void FocusRing::paint(QPainter &painter, const QRectF &box, qreal radius)
 {
-    const qreal half = kWidth / 2;
-    const QRectF line = box.adjusted(half, half, -half, -half);
+    const auto stroke = [&](const QColor &colour, qreal inset) {
+        const QRectF line = box.adjusted(inset, inset, -inset, -inset);
+        painter.setPen(QPen(colour, kWidth));
+        if (radius < 0)
+            painter.drawEllipse(line);
+        else
+            painter.drawRoundedRect(line, std::max<qreal>(0, radius - inset), std::max<qreal>(0, radius - inset));
+    };
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(1);
-    painter.setPen(QPen(kColour, kWidth));
     painter.setBrush(Qt::NoBrush);
-    if (radius < 0)
-        painter.drawEllipse(line);
-    else
-        painter.drawRoundedRect(line, std::max<qreal>(0, radius - half), std::max<qreal>(0, radius - half));
+    stroke(kColour, kWidth / 2);
+    stroke(kInnerColour, kWidth * 3 / 2);
     painter.restore();
+}
+
+FocusRingButton::FocusRingButton(const QString &text, qreal cornerRadius, QWidget *parent)
+    : QPushButton(text, parent), m_cornerRadius(cornerRadius)
+{
+}
+
+void FocusRingButton::paintEvent(QPaintEvent *)
+{
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    // The style's own focus frame is left out; the ring below takes its place.
+    option.state &= ~QStyle::State_HasFocus;
+    painter.drawControl(QStyle::CE_PushButton, option);
+    if (m_focusRing.shownOn(this))
+        FocusRing::paint(painter, QRectF(rect()), m_cornerRadius);
+}
+
+void FocusRingButton::focusInEvent(QFocusEvent *event)
+{
+    QPushButton::focusInEvent(event);
+    if (m_focusRing.follow(event))
+        update();
+}
+
+void FocusRingButton::focusOutEvent(QFocusEvent *event)
+{
+    QPushButton::focusOutEvent(event);
+    if (m_focusRing.follow(event))
+        update();
 }
 
 } // namespace brenlow

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPushButton>
 #include <QRectF>
 
 class QFocusEvent;
@@ -10,14 +11,25 @@ class QWidget;
 namespace brenlow {
 
 // The keyboard-focus indicator of the buttons that paint themselves: a ring
-// of 2 px in "#569FA8" (the dialogs' focus colour). It shows while the button
-// holds a focus that a click did not give it (Tab, Backtab, a shortcut, a
-// dialog handing the focus back), so a click leaves no ring behind; a window
-// or a popup taking the focus for a while changes nothing.
+// of 2 px in "#569FA8" (the dialogs' focus colour) with a white line of 2 px
+// just inside it, so that it reads on a dark fill as well as on a light one.
+//
+// It shows only while the control holds a focus that came from the keyboard.
+// What counts is the user's last input, followed over the whole application:
+// Tab, Backtab or a shortcut show it unless a click is what moved the focus on
+// (a clicked button that hides or disables itself hands the focus to the next
+// control with the Tab reason); a focus that the program gives (a page
+// opening, a dialog handing the focus back) shows it only after a key. A
+// click never leaves a ring behind, and a window or a popup taking the focus
+// for a while changes nothing.
 class FocusRing {
 public:
     static inline const QColor kColour{0x56, 0x9F, 0xA8};
+    static inline const QColor kInnerColour{Qt::white};
     static constexpr qreal kWidth = 2;
+
+    // Starts following the application's input (once per application).
+    FocusRing();
 
     // Follows the control's focus events; true when the ring comes or goes.
     bool follow(const QFocusEvent *event);
@@ -29,6 +41,24 @@ public:
 
 private:
     bool m_fromKeyboard = false;
+};
+
+// A push button drawn by its style sheet (a pill, a rounded rectangle) whose
+// keyboard focus shows as the ring along its own outline of that corner
+// radius, in place of the style's square focus frame.
+class FocusRingButton : public QPushButton {
+    Q_OBJECT
+public:
+    FocusRingButton(const QString &text, qreal cornerRadius, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    FocusRing m_focusRing;
+    qreal m_cornerRadius;
 };
 
 } // namespace brenlow

@@ -1,0 +1,269 @@
+// The focus ring shows where the keyboard stands, and only there. A click on
+// a page's buttons leaves no focus mark on whatever holds the focus after it:
+// the clicked button, the control the focus passes on to when the clicked one
+// hides or greys out, the page that opens, the button that a dialog hands the
+// focus back to. Tab onto the same button draws the ring. The dialogs' pill
+// buttons show the ring along their own outline, and on a dark fill the ring
+// stands out from it.
+
+#include "datalogging/screens/ScreensFixture.h"
+
+#include "protocol/CommonFunctions.h"
+#include "shell/widgets/FocusRing.h"
+#include "shell/widgets/IconButtonWidget.h"
+#include "support/UserInput.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPointer>
+
+#include <cmath>
+
+namespace brenlow::test {
+namespace {
+
+bool nearRingColour(const QColor &c)
+{
+    const QColor ring = FocusRing::kColour;
+    return std::abs(c.red() - ring.red()) < 30 && std::abs(c.green() - ring.green()) < 30 &&
+           std::abs(c.blue() - ring.blue()) < 30;
+}
+
+// The ring runs along the inside of the control's outline: its colour at the
+// middles of the four edges, one pixel in.
+bool ringAlongOutline(const QImage &image)
+{
+    const int w = image.width(), h = image.height(), cx = w / 2, cy = h / 2;
+    int onRing = 0;
+    for (int k = -2; k <= 2; ++k)
+        for (const QPoint p : {QPoint(cx + k, 1), QPoint(cx + k, h - 2), QPoint(1, cy + k), QPoint(w - 2, cy + k)})
+            onRing += nearRingColour(image.pixelColor(p));
+    return onRing >= 16;
+}
+
+double luminance(const QColor &c)
+{
+    const auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+bool sameColour(const QColor &a, const QColor &b, int tolerance)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+// How far inside the outline of a rounded rectangle of that corner radius the
+// pixel's centre lies.
+double depthInside(QPoint p, QSize size, double radius)
+{
+    const double hx = size.width() / 2.0, hy = size.height() / 2.0;
+    const double qx = std::abs(p.x() + 0.5 - hx) - (hx - radius);
+    const double qy = std::abs(p.y() + 0.5 - hy) - (hy - radius);
+    const double outside = std::hypot(std::max(qx, 0.0), std::max(qy, 0.0));
+    return radius - outside - std::min(std::max(qx, qy), 0.0);
+}
+
+QString nameOf(const QWidget *w)
+{
+    return !w ? QStringLiteral("(none)")
+              : w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+}
+
+class KeyboardFocusRing : public ScreensFixture {
+protected:
+    void SetUp() override
+    {
+        ScreensFixture::SetUp();
+        Registry::put<BlockEditor>(std::make_unique<FakeBlockEditor>());
+        baseData();
+        samples(12);
+        device->setOnlineRate(CommonFunctions::getRate("02"));
+        device->setOnlineSamples(100);
+        device->setMainMode(QStringLiteral("00"));
+    }
+
+    void settle()
+    {
+        for (int i = 0; i < 10; ++i) {
+            scheduler->advance(50);
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    // In the window, or in a window of its own (a dialog, a menu).
+    static QWidget *named(const QString &name) { return visibleNamed(nullptr, name).value(0); }
+
+    // Back to the home page with nothing open, then the route.
+    void open(const QString &route)
+    {
+        for (int i = 0; i < 3 && (shell->router().depth() > 1 || QApplication::activePopupWidget()); ++i)
+            pressKey(root.get(), Qt::Key_Escape);
+        while (shell->router().depth() > 1)
+            shell->router().pop();
+        dataLogging->resetAllModals();
+        settle();
+        if (route != QLatin1String("/"))
+            shell->router().push(route);
+        settle();
+    }
+
+    // Tab until the control holds the focus, else Shift+Tab (an editor that
+    // takes Tab as text stands between); false when it never does.
+    bool tabTo(const QPointer<QWidget> &control)
+    {
+        // At least one key: a control that holds the focus already is left and reached again.
+        bool pressed = false;
+        for (const Qt::KeyboardModifiers modifiers : {Qt::NoModifier, Qt::ShiftModifier})
+            for (int i = 0; i < 30 && control && (!pressed || !control->hasFocus()); ++i) {
+                pressKey(root.get(), modifiers ? Qt::Key_Backtab : Qt::Key_Tab, modifiers);
+                settle();
+                pressed = true;
+            }
+        return control && control->hasFocus();
+    }
+
+    // Whether the focus widget draws any mark of its focus: it looks other
+    // than with the focus taken away.
+    static bool focusMarked(QWidget *focus)
+    {
+        const QImage focused = focus->grab().toImage();
+        focus->clearFocus();
+        return focus->grab().toImage() != focused;
+    }
+};
+
+// Each button clicked through the window, in each language and at both window
+// sizes: whatever holds the focus after the clicks shows no mark of it. Then
+// Tab onto the button draws the ring along its outline.
+TEST_F(KeyboardFocusRing, AClickLeavesNoRingAndTabDrawsIt)
+{
+    struct Case {
+        const char *route;
+        QStringList clicks; // in turn, each found anew
+        const char *target; // the button Tab then reaches
+        std::function<void()> prepare = {};
+    } cases[] = {
+        {"/Art", {"ArtHome"}, "HeaderConfigurationButton"},
+        {"/Art", {"ArtUndo"}, "ArtUndo"},
+        {"/DataLoggingView", {"ToolbarFiles", "FilesDownload", "DownloadClose"}, "ToolbarFiles"},
+        // Play and Stop hide themselves: the focus passes on to the tools.
+        {"/Art", {"ArtPlay", "ArtStop"}, "ArtPlay"},
+        {"/Art", {"ArtTool_fill"}, "ArtTool_fill"},
+        // Round the three layouts, back to the blocks (the Python editor takes Tab as text).
+        {"/CodingView", {"CodingLayoutSwitch", "CodingLayoutSwitch", "CodingLayoutSwitch"}, "CodingLayoutSwitch"},
+        // With a program on the device: Play greys out once pressed, and the
+        // focus passes on to the layout toggle.
+        {"/CodingView", {"CodingPlay"}, "CodingLayoutSwitch", [this] {
+             coding->setIsRunning(false);
+             coding->setIsInsertedCode(true);
+         }},
+        {"/DataLoggingView", {"SubToolbarSetup", "SetupApply"}, "SubToolbarSetup"},
+        {"/DataLoggingView", {"ToolbarHome"}, "HeaderUsbButton"},
+    };
+    const struct {
+        const char *language;
+        QSize size;
+    } looks[] = {{"en", {1400, 760}}, {"de", {1400, 760}}, {"he", {1400, 760}}, {"ar", {1400, 760}},
+                 {"en", {1100, 700}}, {"de", {1100, 700}}, {"he", {1100, 700}}, {"ar", {1100, 700}}};
+    startShell();
+    settle();
+    for (const auto &look : looks) {
+        landing->setLanguage(QString::fromLatin1(look.language));
+        root->resize(look.size);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(look.language) + " " + std::to_string(look.size.width()) + " " + c.route + " " +
+                         c.clicks.join(' ').toStdString());
+            if (c.prepare)
+                c.prepare();
+            open(QString::fromLatin1(c.route));
+            for (const QString &name : c.clicks) {
+                QWidget *button = named(name);
+                ASSERT_NE(button, nullptr) << name.toStdString();
+                click(button);
+                settle();
+            }
+            if (QWidget *focus = QApplication::focusWidget(); focus && focus->window() == root.get()) {
+                EXPECT_FALSE(focusMarked(focus)) << "a focus mark on " << nameOf(focus).toStdString();
+            }
+
+            QPointer<QWidget> target = named(QString::fromLatin1(c.target));
+            ASSERT_NE(target, nullptr) << c.target;
+            const QImage unfocused = target->grab().toImage();
+            ASSERT_TRUE(tabTo(target)) << c.target;
+            const QImage focused = target->grab().toImage();
+            EXPECT_NE(focused, unfocused) << "no ring on " << c.target;
+            if (qobject_cast<IconButtonWidget *>(target.data())) {
+                EXPECT_TRUE(ringAlongOutline(focused)) << "no ring along the outline of " << c.target;
+            }
+        }
+    }
+}
+
+// The dialogs' pill buttons: Tab onto the range dialog's Apply or the set-up
+// dialog's Apply draws the ring along the pill and nothing else on it (no
+// square frame inside); on the title dialog's dark green confirm button the
+// ring stands out from the fill by at least 3:1.
+TEST_F(KeyboardFocusRing, DialogButtonsShowTheRingAlongTheirOutlineAndClearOfTheirFill)
+{
+    struct Case {
+        const char *opener, *target;
+        double radius; // the pill's corner radius; negative: a round button on a dark fill
+    } cases[] = {
+        {"SplineValueAxisZone", "RangeApply", 20},
+        {"SubToolbarSetup", "SetupApply", 25},
+        {"SplineTitleBar", "TitleConfirm", -1},
+    };
+    startShell();
+    settle();
+    for (const char *language : {"en", "ar"}) {
+        landing->setLanguage(QString::fromLatin1(language));
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(language) + " " + c.target);
+            open(QStringLiteral("/DataLoggingView"));
+            QWidget *opener = named(QString::fromLatin1(c.opener));
+            ASSERT_NE(opener, nullptr);
+            click(opener);
+            settle();
+            QPointer<QWidget> target = named(QString::fromLatin1(c.target));
+            ASSERT_NE(target, nullptr);
+            const QImage before = target->grab().toImage();
+            ASSERT_TRUE(tabTo(target));
+            const QImage after = target->grab().toImage();
+            if (c.radius >= 0) {
+                EXPECT_TRUE(ringAlongOutline(after)) << "no ring along the pill";
+                int inside = 0;
+                for (int y = 0; y < after.height(); ++y)
+                    for (int x = 0; x < after.width(); ++x)
+                        if (after.pixelColor(x, y) != before.pixelColor(x, y) &&
+                            depthInside(QPoint(x, y), after.size(), c.radius) > 5)
+                            ++inside;
+                EXPECT_EQ(inside, 0) << "a focus frame inside the pill";
+            } else {
+                const QColor fill = before.pixelColor(before.width() / 2, 4);
+                int standingOut = 0;
+                for (int y = 0; y < after.height(); ++y)
+                    for (int x = 0; x < after.width(); ++x)
+                        if (sameColour(before.pixelColor(x, y), fill, 6) &&
+                            contrast(after.pixelColor(x, y), fill) >= 3)
+                            ++standingOut;
+                EXPECT_GT(standingOut, after.width()) << "the ring is faint on the fill";
+            }
+            pressKey(root.get(), Qt::Key_Escape);
+            settle();
+        }
+    }
+}
+
+} // namespace
+} // namespace brenlow::test
