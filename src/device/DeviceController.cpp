@@ -4,6 +4,8 @@
 #include "service/SerialNumberController.h"
 
 #include "core/Hex.h"
+#include "protocol/CommonFunctions.h"
+#include "settings/Translations.h"
 #include "core/Registry.h"
 #include "hooks/ArtHooks.h"
 #include "hooks/DataLoggingHooks.h"
@@ -107,7 +109,7 @@ void DeviceController::resetConnectionFields()
     m_snNumber.clear();
     m_onlineSensorsCode.clear();
     m_deviceStatus = DeviceStatus();
-    m_setupTold = false;
+    m_setupTold.reset();
 }
 
 void DeviceController::clearDevice()
@@ -210,6 +212,10 @@ void DeviceController::setStopExperimentMsg(const QString &message)
 
 bool DeviceController::deviceRunIsShown(const DeviceStatus &status) const
 {
+    // A run beginning now: Record empties the screen for its own, and one
+    // started on the device itself never takes the place of an experiment.
+    if (status.mainMode == QLatin1String("01") && m_mainMode != QLatin1String("01") && !m_run.awaitsFirstStatus())
+        return screen().isEmpty();
     return m_run.isShown(status.mainMode, m_mainMode, status.serialNumber(),
                          sensorIdsOfMask(status.sensorsMask).value_or(QList<qint64>()), screen());
 }
@@ -222,11 +228,17 @@ void DeviceController::setMainMode(const QString &mode)
 void DeviceController::setMainMode(const QString &mode, bool runIsShown)
 {
     const bool atConnection = m_run.awaitsFirstStatus();
-    m_run.statusTaken(mode, runIsShown);
+    const qsizetype heldBefore = m_run.heldCount();
+    const bool parks = m_run.statusTaken(mode, runIsShown);
     if (mode == QLatin1String("01")) {
         if (!runIsShown) {
-            // The device records a run of its own under an experiment that stays
-            // whole, its title included; the page shows the recording by the mode.
+            // The device records a run of its own beside an experiment that
+            // stays whole, its title included; the page shows the recording by
+            // the mode, and the run waits aside until the user makes room.
+            if (parks)
+                withDataLogging([](DataLoggingHooks &d) {
+                    d.showMsg(translate(QStringLiteral("Device_records_a_run_of_its_own")));
+                });
         } else if (atConnection && !m_onlineData.isEmpty()) {
             // The run on screen goes on after its kept rows.
             withDataLogging([](DataLoggingHooks &d) { d.recordingResumed(); });
@@ -244,11 +256,73 @@ void DeviceController::setMainMode(const QString &mode, bool runIsShown)
     } else {
         withDataLogging([](DataLoggingHooks &d) { d.recordingNotRunning(); });
     }
-    if (m_mainMode == mode)
+    if (!m_run.awaitsStatus())
+        m_heldRunStatus.stop();
+    if (m_mainMode == mode) {
+        heldChanged(heldBefore);
         return;
+    }
     m_mainMode = mode;
     emit mainModeChanged();
     emit changed();
+}
+
+void DeviceController::holdLiveSample(const QString &text)
+{
+    const qsizetype before = m_run.heldCount();
+    m_run.hold(text);
+    m_heldRunStatus.sampleHeld();
+    heldChanged(before);
+}
+
+void DeviceController::runStartedOnDevice(const QString &firstSample)
+{
+    qCInfo(lcDevice) << "a sample while the device was taken as idle: a run began on the device; its status is asked";
+    const qsizetype before = m_run.heldCount();
+    m_run.runStartedOnDevice();
+    m_run.hold(firstSample);
+    m_heldRunStatus.askNow();
+    heldChanged(before);
+}
+
+QStringList DeviceController::releaseHeldSamples()
+{
+    const qsizetype before = m_run.heldCount();
+    QStringList held = m_run.releaseHeld(!m_sensorsId.isEmpty());
+    heldChanged(before);
+    return held;
+}
+
+void DeviceController::heldChanged(qsizetype before)
+{
+    if ((before > 0) != (m_run.heldCount() > 0))
+        emit changed();
+}
+
+void DeviceController::setSetupTold(const QList<qint64> &run, const QString &rateCode, qint64 samples)
+{
+    QList<qint64> sorted = run;
+    std::sort(sorted.begin(), sorted.end());
+    m_setupTold = ToldSetup{sorted, rateCode.toLower(), CommonFunctions::samplesNumToCode(samples),
+                            Registry::get<Scheduler>().now()};
+}
+
+bool DeviceController::statusSetupIsOlder(const DeviceStatus &status)
+{
+    if (!m_setupTold)
+        return false;
+    QList<qint64> reported = sensorIdsOfMask(status.sensorsMask).value_or(QList<qint64>());
+    std::sort(reported.begin(), reported.end());
+    // Element by element: an empty list's null data must not reach memcmp.
+    const bool reportsTold = std::equal(reported.cbegin(), reported.cend(), m_setupTold->run.cbegin(),
+                                        m_setupTold->run.cend()) &&
+                             status.rateCode.toLower() == m_setupTold->rateCode &&
+                             status.samplesCode == m_setupTold->samplesCode;
+    if (reportsTold || Registry::get<Scheduler>().now() - m_setupTold->atMs > kSetupToldBoundMs) {
+        m_setupTold.reset();
+        return false;
+    }
+    return true;
 }
 
 // ---- sensors ----------------------------------------------------------------
@@ -473,6 +547,9 @@ void DeviceController::cropOnlineData(double from, double to)
 
 void DeviceController::resetOnlineData()
 {
+    // The screen is emptied: a run the device records aside may show now.
+    if (m_run.roomMade())
+        m_heldRunStatus.askNow();
     m_onlineData.clear();
     // The next rows are read with the device's catalogue.
     m_keptSensorsData.reset();

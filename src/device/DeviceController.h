@@ -80,13 +80,18 @@ public:
     const QString &onlineSensorsCode() const { return m_onlineSensorsCode; }
     const Rate &onlineRate() const { return m_onlineRate; }
     qint64 onlineSamples() const { return m_onlineSamples; }
-    // Whether this connection has told the device a recording set-up (the set-up
-    // dialog's choices, Record). Then that set-up is the experiment's until the
-    // link ends: a status that reports another one while nothing records (the
-    // answer to an earlier set-up, a poll on its way before the last choice)
-    // is older than the choice and changes nothing of it.
-    bool setupTold() const { return m_setupTold; }
-    void setSetupTold() { m_setupTold = true; }
+    // A recording set-up this connection told the device (the set-up dialog's
+    // choices, Record). Until a status reports it, or for kSetupToldBoundMs at
+    // most, a status that reports another one while nothing records is older
+    // than the choice (the answer to an earlier set-up, a poll on its way
+    // before the last choice) and changes nothing of it. After that the
+    // device's statuses are followed again, so a set-up changed on the device
+    // itself, or one it refused or clipped, is what the dialog shows.
+    static constexpr int kSetupToldBoundMs = 3000;
+    void setSetupTold(const QList<qint64> &run, const QString &rateCode, qint64 samples);
+    // Whether the set-up a status reports is older than the one told; a
+    // status that reports the told set-up ends the wait.
+    bool statusSetupIsOlder(const DeviceStatus &status);
     const QList<ExperimentInformation> &experimentsInfo() const { return m_experimentsInfo; }
     const QString &mainMode() const { return m_mainMode; }
     int downloadPercentage() const { return m_downloadPercentage; }
@@ -131,20 +136,22 @@ public:
     // What becomes of a live sample that arrives now (DeviceRun::sampleFate).
     DeviceRun::SampleFate liveSampleFate() const { return m_run.sampleFate(); }
     // A live sample (its text after the LEN byte) held until its run's fate is known.
-    void holdLiveSample(const QString &text)
-    {
-        m_run.hold(text);
-        m_heldRunStatus.sampleHeld();
-    }
+    void holdLiveSample(const QString &text);
+    // A live sample that came while the application believes the device idle:
+    // a run began on the device itself. It is held, with the run's next
+    // samples, and the run's status is asked for (DeviceRun).
+    void runStartedOnDevice(const QString &firstSample);
     qsizetype heldSampleCount() const { return m_run.heldCount(); }
-    // The connection's first status never came (HeldRunStatus): the held
-    // samples are dropped, and so are later ones until a status comes.
-    void firstStatusUnanswered() { m_run.statusUnanswered(); }
+    // Held samples wait for a status that is asked for (HeldRunStatus).
+    bool heldRunAwaitsStatus() const { return m_run.awaitsStatus(); }
     // The held samples, once they are the run on screen's and the device's
     // sensors are known (DeviceRun::releaseHeld).
-    QStringList releaseHeldSamples() { return m_run.releaseHeld(!m_sensorsId.isEmpty()); }
+    QStringList releaseHeldSamples();
     // The device records the run on screen (a page entry keeps its title).
     bool recordsRunOnScreen() const { return m_mainMode == QLatin1String("01") && m_run.samplesLand(); }
+    // The device records, as its status says or its samples show (held while
+    // its status is still to come): no set-up may be sent to it.
+    bool deviceRecords() const { return m_mainMode == QLatin1String("01") || m_run.heldCount() > 0; }
 
     // Sensors. The device's ids, which become the recorded columns too.
     void setSensorsId(const QList<qint64> &ids);
@@ -257,6 +264,8 @@ signals:
 private:
     void resetConnectionFields();
     DeviceRun::Screen screen() const;
+    // Held samples changed between none and some: the toolbar follows.
+    void heldChanged(qsizetype before);
 
     QString m_deviceId;
     QString m_deviceName;
@@ -273,7 +282,13 @@ private:
     QString m_onlineSensorsCode;
     Rate m_onlineRate;
     qint64 m_onlineSamples = 0;
-    bool m_setupTold = false;
+    struct ToldSetup {
+        QList<qint64> run; // sorted
+        QString rateCode;
+        QString samplesCode;
+        qint64 atMs = 0;
+    };
+    std::optional<ToldSetup> m_setupTold;
     QList<ExperimentInformation> m_experimentsInfo;
     QString m_mainMode = QStringLiteral("00");
     int m_downloadPercentage = 0;

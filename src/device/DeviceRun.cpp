@@ -10,19 +10,40 @@ const QString kRecording = QStringLiteral("01");
 
 void DeviceRun::linkEnded(const QString &mode, const QString &serial, const Screen &screen)
 {
+    const bool wasWaiting = m_wait != Wait::None;
     m_holding = false;
+    m_parked = false;
     m_held.clear();
-    if (mode != kRecording || !m_samplesLand || m_awaitsFirstStatus || screen.afterDownload || serial.isEmpty())
+    m_wait = Wait::None;
+    if (mode != kRecording || !m_samplesLand || wasWaiting || screen.afterDownload || serial.isEmpty())
         return;
     m_cut = CutRun{serial, screen.columns};
 }
 
 void DeviceRun::connectionStarted(const Screen &screen)
 {
-    m_awaitsFirstStatus = true;
+    m_wait = Wait::Connection;
     m_samplesLand = screen.isEmpty();
     m_holding = true;
+    m_parked = false;
     m_held.clear();
+}
+
+void DeviceRun::runStartedOnDevice()
+{
+    m_wait = Wait::DeviceStart;
+    m_holding = true;
+    m_parked = false;
+    m_held.clear();
+}
+
+bool DeviceRun::roomMade()
+{
+    if (!m_parked)
+        return false;
+    m_parked = false;
+    m_wait = Wait::DeviceStart;
+    return true;
 }
 
 bool DeviceRun::isShown(const QString &mode, const QString &currentMode, const QString &serial,
@@ -30,8 +51,15 @@ bool DeviceRun::isShown(const QString &mode, const QString &currentMode, const Q
 {
     if (mode != kRecording)
         return true;
-    if (!m_awaitsFirstStatus)
+    switch (m_wait) {
+    case Wait::None:
         return currentMode == kRecording ? m_samplesLand : true;
+    case Wait::DeviceStart:
+        // A run started on the device never takes the place of an experiment.
+        return screen.isEmpty();
+    case Wait::Connection:
+        break;
+    }
     // A device found recording at a connection.
     if (screen.isEmpty())
         return true;
@@ -39,23 +67,28 @@ bool DeviceRun::isShown(const QString &mode, const QString &currentMode, const Q
            && screen.columns == maskColumns;
 }
 
-void DeviceRun::statusTaken(const QString &mode, bool shown)
+bool DeviceRun::statusTaken(const QString &mode, bool shown)
 {
-    m_awaitsFirstStatus = false;
+    m_wait = Wait::None;
     m_cut.reset();
     m_samplesLand = mode != kRecording || shown;
-    // Held samples belong to a run the device records on screen, or to nobody.
-    if (m_holding && !(mode == kRecording && shown)) {
+    if (mode != kRecording) {
+        // The run ended (or never was): held samples are nobody's, the device
+        // keeps its run for a download.
         m_holding = false;
+        m_parked = false;
         m_held.clear();
+        return false;
     }
-}
-
-void DeviceRun::statusUnanswered()
-{
-    m_holding = false;
-    m_held.clear();
-    m_samplesLand = false;
+    if (shown) {
+        m_parked = false;
+        return false;
+    }
+    // The device records beside the user's experiment: its samples wait aside.
+    const bool parks = !m_parked;
+    m_parked = true;
+    m_holding = true;
+    return parks;
 }
 
 DeviceRun::SampleFate DeviceRun::sampleFate() const
@@ -76,7 +109,7 @@ void DeviceRun::hold(const QString &text)
 
 QStringList DeviceRun::releaseHeld(bool sensorsKnown)
 {
-    if (!m_holding || m_awaitsFirstStatus || !sensorsKnown)
+    if (!m_holding || m_parked || m_wait != Wait::None || !sensorsKnown)
         return {};
     m_holding = false;
     return std::exchange(m_held, {});

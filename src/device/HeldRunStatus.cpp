@@ -14,19 +14,17 @@ Q_LOGGING_CATEGORY(lcHeldRun, "brenlow.device.heldrun")
 
 namespace brenlow {
 
-HeldRunStatus::~HeldRunStatus() { stop(); }
+HeldRunStatus::~HeldRunStatus() { cancelTimer(); }
 
-void HeldRunStatus::sampleHeld()
+void HeldRunStatus::startTimer()
 {
     if (m_timer != Scheduler::kNoTimer)
         return;
-    m_asks = 0;
     m_timer = Registry::get<Scheduler>().every(kAskAgainMs, [this] { tick(); });
 }
 
-void HeldRunStatus::stop()
+void HeldRunStatus::cancelTimer()
 {
-    m_asks = 0;
     if (m_timer == Scheduler::kNoTimer)
         return;
     if (auto *scheduler = Registry::find<Scheduler>())
@@ -34,10 +32,34 @@ void HeldRunStatus::stop()
     m_timer = Scheduler::kNoTimer;
 }
 
+void HeldRunStatus::sampleHeld()
+{
+    m_sampleSinceAsk = true;
+    if (m_device.heldRunAwaitsStatus())
+        startTimer();
+}
+
+void HeldRunStatus::askNow()
+{
+    stop();
+    m_sampleSinceAsk = true;
+    startTimer();
+    tick();
+}
+
+void HeldRunStatus::stop()
+{
+    m_asks = 0;
+    m_ticksSinceAsk = 0;
+    m_sampleSinceAsk = false;
+    m_said = false;
+    cancelTimer();
+}
+
 void HeldRunStatus::tick()
 {
-    // The status came: the samples were released or dropped.
-    if (m_device.liveSampleFate() != DeviceRun::SampleFate::Hold) {
+    // The status came: the samples were released, dropped or parked.
+    if (!m_device.heldRunAwaitsStatus()) {
         stop();
         return;
     }
@@ -49,16 +71,25 @@ void HeldRunStatus::tick()
     if (queue.awaits(request) || queue.holds(request))
         return;
     if (m_asks >= kMaxAsks) {
-        qCWarning(lcHeldRun) << "no status after" << m_asks << "requests;" << m_device.heldSampleCount()
-                             << "held samples dropped";
-        stop();
-        m_device.firstStatusUnanswered();
-        if (auto *dataLogging = DataLoggingHooks::find())
-            dataLogging->showMsg(translate(QStringLiteral("Device_could_not_be_read")));
-        return;
+        if (!m_said) {
+            m_said = true;
+            qCWarning(lcHeldRun) << "no status after" << m_asks << "requests;" << m_device.heldSampleCount()
+                                 << "samples held, asked again while samples come";
+            if (auto *dataLogging = DataLoggingHooks::find())
+                dataLogging->showMsg(translate(QStringLiteral("Device_could_not_be_read")));
+        }
+        // Asked again only now and then, and only while the device still sends.
+        if (++m_ticksSinceAsk * kAskAgainMs < kAskSlowlyMs)
+            return;
+        if (!m_sampleSinceAsk) {
+            cancelTimer(); // the next held sample starts the watch again
+            return;
+        }
     }
     ++m_asks;
-    qCInfo(lcHeldRun).noquote() << "samples held, no status yet, asking again: " + request;
+    m_ticksSinceAsk = 0;
+    m_sampleSinceAsk = false;
+    qCInfo(lcHeldRun).noquote() << "samples held, no status yet, asking: " + request;
     Helpers::writeValue(request);
 }
 

@@ -9,6 +9,7 @@
 
 #include "RecordingSubsystem.h"
 
+#include "datalogging/actions/DataLoggingView.h"
 #include "device/HeldRunStatus.h"
 #include "device/SendPath.h"
 #include "protocol/Sensors.h"
@@ -112,9 +113,12 @@ TEST_F(BleDeviceRoad, ADeviceFoundRecordingWhoseFirstStatusIsLostIsShownFromItsF
         ASSERT_EQ(rows[n].sampleNumber, n);
 }
 
-// No status reply ever comes: the requests end, the held samples go, and the
-// data-logging page says that the device could not be read.
-TEST_F(BleDeviceRoad, ADeviceFoundRecordingWhoseStatusNeverComesIsSaidUnreadable)
+// No status reply comes for a long while: the data-logging page says that the
+// device could not be read, once; the samples stay held and the device counts
+// as recording, so Record sends it nothing; the status is asked again now and
+// then while the samples still come (and only then), and once the replies come
+// through again the run shows from its first sample still held.
+TEST_F(BleDeviceRoad, ADeviceFoundRecordingWhoseStatusIsLongLostIsShownOnceItComes)
 {
     QStringList messages;
     QObject::connect(&Registry::get<DataLoggingController>(), &DataLoggingController::messageRequested,
@@ -122,13 +126,109 @@ TEST_F(BleDeviceRoad, ADeviceFoundRecordingWhoseStatusNeverComesIsSaidUnreadable
     connectToARecordingDevice(1000000);
     scheduler->advance(30000);
     EXPECT_EQ(messages, QStringList{translate("Device_could_not_be_read")});
-    EXPECT_EQ(device->heldSampleCount(), 0);
+    EXPECT_EQ(device->heldSampleCount(), central->sim().recording().samplesSent()) << "the samples stay held";
     EXPECT_TRUE(device->onlineData().isEmpty());
+    EXPECT_TRUE(device->deviceRecords());
     const int asked = central->sim().framesReceived(Command::GET_STATUS);
-    EXPECT_LE(asked, 1 + HeldRunStatus::kMaxAsks);
-    scheduler->advance(30000);
-    EXPECT_EQ(central->sim().framesReceived(Command::GET_STATUS), asked) << "no more requests";
+    EXPECT_GT(asked, 1 + HeldRunStatus::kMaxAsks) << "asked again while samples come";
+    EXPECT_LE(asked, 2 + HeldRunStatus::kMaxAsks + 30000 / HeldRunStatus::kAskSlowlyMs) << "now and then only";
+
+    DataLoggingView::generalFunctions(QStringLiteral("start"));
+    scheduler->advance(1000);
+    EXPECT_EQ(central->sim().framesReceived(Command::SETUP_RECORDING), 0) << "Record sends a recording device nothing";
+    EXPECT_EQ(central->sim().framesReceived(Command::START_LOGGING), 0);
+
+    // The samples pause (the link carries none for a while): nothing is asked
+    // then; they come again, numbered on.
+    auto &recording = central->sim().recording();
+    const int sent = recording.samplesSent();
+    recording.drop();
+    scheduler->advance(HeldRunStatus::kAskSlowlyMs);
+    const int paused = central->sim().framesReceived(Command::GET_STATUS);
+    scheduler->advance(3 * HeldRunStatus::kAskSlowlyMs);
+    EXPECT_EQ(central->sim().framesReceived(Command::GET_STATUS), paused) << "no samples, no requests";
+    recording.takeUp(sent);
+
+    central->sim().faults().drop = 0;
+    scheduler->advance(HeldRunStatus::kAskSlowlyMs + 1000);
+    ASSERT_EQ(device->mainMode(), "01");
+    EXPECT_EQ(device->onlineSensorsId(), (QList<qint64>{30, 85}));
+    const QList<OnlineData> &rows = device->onlineData();
+    ASSERT_EQ(rows.size(), central->sim().recording().samplesSent());
+    for (int n = 0; n < rows.size(); ++n)
+        ASSERT_EQ(rows[n].sampleNumber, n);
     EXPECT_EQ(messages.size(), 1);
+
+}
+
+// A connected idle device whose own button starts a run of sensors 30 and 54
+// (positions 0 and 2 of its eleven) at 10 a second, 10 samples, while the
+// application takes it as idle: the run's own status is lost, so its first
+// sample tells, and the status is asked. The run shows as a new experiment
+// with its own columns and rate, recording, titled by its start, from its
+// first sample. The next run started on the device finds that run on screen:
+// it is kept whole and the page says so; the new one shows, from its first
+// sample, once the user clears the page. A run that ends beside the
+// experiment changes nothing of it.
+TEST_F(BleDeviceRoad, ARunStartedOnTheDeviceIsANewExperimentAndNeverMixesWithTheOneOnScreen)
+{
+    QStringList messages;
+    auto &dataLogging = Registry::get<DataLoggingController>();
+    QObject::connect(&dataLogging, &DataLoggingController::messageRequested,
+                     [&messages](const QString &text, double) { messages << text; });
+    connectDevice();
+    scheduler->advance(5000);
+    ASSERT_TRUE(device->isReady());
+    ASSERT_EQ(device->mainMode(), "00");
+    auto &sim = central->sim();
+    sim.state().sensorsMask = 0x5;
+    sim.state().rateCode = 0x03;
+    sim.state().samplesCode = 0x00;
+    const auto expectRun = [&](qsizetype count, const char *when) {
+        const QList<OnlineData> &rows = device->onlineData();
+        ASSERT_EQ(rows.size(), count) << when;
+        for (int n = 0; n < rows.size(); ++n) {
+            ASSERT_EQ(rows[n].sampleNumber, n) << when;
+            ASSERT_EQ(rows[n].data.size(), 2) << when << ": sample " << n;
+            EXPECT_EQ(rows[n].data.id(0), 30) << when;
+            EXPECT_EQ(rows[n].data.id(1), 54) << when;
+        }
+        EXPECT_EQ(device->onlineSensorsId(), (QList<qint64>{30, 54})) << when;
+        EXPECT_EQ(device->onlineRate().code, "03") << when;
+    };
+
+    sim.faults().onlyOpcode = 0x83;
+    sim.faults().drop = 1;
+    const QDateTime before = scheduler->currentDateTime().addSecs(-1);
+    ASSERT_TRUE(sim.recording().startOnDevice());
+    scheduler->advance(250);
+    ASSERT_EQ(device->mainMode(), "01") << "its first sample asked for its status";
+    const QDateTime titled = QDateTime::fromString(dataLogging.loggingChartTitle(), QStringLiteral("HH:mm:ss, dd-MM-yyyy"));
+    EXPECT_TRUE(titled.isValid() && titled >= before && titled <= scheduler->currentDateTime())
+        << dataLogging.loggingChartTitle().toStdString();
+    scheduler->advance(2000);
+    ASSERT_EQ(device->mainMode(), "00");
+    ASSERT_NO_FATAL_FAILURE(expectRun(10, "the first run"));
+    EXPECT_TRUE(messages.isEmpty());
+
+    ASSERT_TRUE(sim.recording().startOnDevice());
+    scheduler->advance(450);
+    ASSERT_EQ(device->mainMode(), "01");
+    EXPECT_EQ(messages, QStringList{translate("Device_records_a_run_of_its_own")});
+    ASSERT_NO_FATAL_FAILURE(expectRun(10, "beside the second run"));
+    dataLogging.clearExp();
+    scheduler->advance(2000);
+    ASSERT_EQ(device->mainMode(), "00");
+    ASSERT_NO_FATAL_FAILURE(expectRun(10, "the second run, after a clear"));
+    EXPECT_EQ(messages.size(), 1);
+
+    ASSERT_TRUE(sim.recording().startOnDevice());
+    scheduler->advance(2000);
+    ASSERT_EQ(device->mainMode(), "00");
+    EXPECT_EQ(messages.size(), 2);
+    ASSERT_NO_FATAL_FAILURE(expectRun(10, "after a third run beside it"));
+    EXPECT_EQ(device->heldSampleCount(), 0);
+    EXPECT_EQ(sim.storedExperiments().experiments().size(), 3u) << "the device keeps every run";
 }
 
 } // namespace

@@ -20,6 +20,8 @@ using Op = FakeSerialBackend::Operation;
 
 const QList<qint64> kPlaceholderSensors{54, 82, 83, 51, 23, 84, 21, 33, 33, 30, 85, 24};
 
+QByteArray sampleOfFirstAndThird(int sampleNumber, int first, int third);
+
 class UsbConnectionTest : public UsbConnectionFixture {
 protected:
     Scheduler &compose(CompositionParts parts) override
@@ -37,6 +39,23 @@ protected:
         port->feed(Hex::decode(StatusFields().frame()).value());
         scheduler->advance(UsbConnection::kReadPollMs);
         ASSERT_FALSE(device->deviceStatus() == DeviceStatus());
+    }
+
+    // A run of sensors 30 and 84 (positions 0 and 2), three samples, from
+    // its start to its end.
+    void recordThreeSamples()
+    {
+        StatusFields recording;
+        recording.mainMode = QStringLiteral("01");
+        recording.sensorsMask = QStringLiteral("0005");
+        port->feed(Hex::decode(recording.frame()).value());
+        for (int n = 0; n < 3; ++n)
+            port->feed(sampleOfFirstAndThird(n, 200 + n, 1000 + n));
+        StatusFields ended = recording;
+        ended.mainMode = QStringLiteral("00");
+        port->feed(Hex::decode(ended.frame()).value());
+        scheduler->advance(UsbConnection::kReadPollMs);
+        ASSERT_EQ(device->mainMode(), "00");
     }
 
     DataLoggingController *dataLogging = nullptr;
@@ -178,10 +197,7 @@ TEST_F(UsbConnectionTest, AnUnplugLeavesTheRecordedExperimentAsItWas)
     // The base-data poll finds both lists and lays out the series, then stops.
     scheduler->advance(500);
     ASSERT_FALSE(dataLogging->isBaseDataPollRunning());
-    device->setOnlineSensorsIdBySensValue(QStringLiteral("0005"));
-    for (int n = 0; n < 3; ++n)
-        port->feed(sampleOfFirstAndThird(n, 200 + n, 1000 + n));
-    scheduler->advance(UsbConnection::kReadPollMs);
+    ASSERT_NO_FATAL_FAILURE(recordThreeSamples());
     ASSERT_EQ(device->onlineData().size(), 3);
     const QList<qint64> columns = device->onlineSensorsId();
     ASSERT_EQ(columns, (QList<qint64>{30, 84}));
@@ -209,10 +225,7 @@ TEST_F(UsbConnectionTest, AReplugLeavesTheRecordedExperimentAndItsAnnotationsAsT
 {
     ASSERT_NO_FATAL_FAILURE(connectIdle()); // sensors 30, 51, 84
     scheduler->advance(500);
-    device->setOnlineSensorsIdBySensValue(QStringLiteral("0005"));
-    for (int n = 0; n < 3; ++n)
-        port->feed(sampleOfFirstAndThird(n, 200 + n, 1000 + n));
-    scheduler->advance(UsbConnection::kReadPollMs);
+    ASSERT_NO_FATAL_FAILURE(recordThreeSamples());
     ASSERT_EQ(device->onlineData().size(), 3);
     const QList<qint64> columns = device->onlineSensorsId();
     ASSERT_EQ(columns, (QList<qint64>{30, 84}));

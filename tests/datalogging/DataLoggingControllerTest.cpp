@@ -507,5 +507,49 @@ TEST_F(DataLoggingTest, RecordRecordsTheLastChoiceWhateverOlderStatusRepliesArri
     EXPECT_EQ(device->onlineRate().code, "02");
 }
 
+// The set-up told holds against older statuses only until the device reports
+// it: then the dialog follows the device again, so a rate changed on the device
+// itself shows and is what Record records. A choice the device never reports
+// (refused, clipped) gives way to the device's status after a while.
+TEST_F(DataLoggingTest, TheSetUpShownFollowsTheDeviceOnceItReportsTheChoice)
+{
+    parser->pushBuffer(sensorIdsReply({30, 21, 54}));
+    StatusFields own; // every sensor, 1 a second, 100 samples
+    parser->pushBuffer(own.frame());
+    scheduler->advance(10);
+    const Rate oneASecond = CommonFunctions::getRate(QStringLiteral("02"));
+    const Rate twentyFive = CommonFunctions::getRate(QStringLiteral("04"));
+
+    device->setOnlineRate(twentyFive);
+    dataLogging->callSetupCommand();
+    StatusFields answer = own;
+    answer.rateCode = QStringLiteral("04");
+    parser->pushBuffer(answer.frame());
+    scheduler->advance(10);
+    EXPECT_EQ(RecordingSetup::shown().rate.code, "04");
+
+    // 1 a second chosen on the device: its next status says so.
+    parser->pushBuffer(own.frame());
+    scheduler->advance(10);
+    EXPECT_EQ(RecordingSetup::shown().rate.code, "02");
+    takeWritten();
+    DataLoggingView::generalFunctions(QStringLiteral("start"));
+    scheduler->advance(10);
+    const RecordingSetup::Setup shown{{30, 21, 54}, oneASecond, 100};
+    EXPECT_EQ(takeWritten().value(0), RecordingSetup::frame(shown)->toLower());
+
+    // 25 a second again, which the device refuses: its statuses keep saying
+    // 1 a second, older than the choice at first, the device's own after a while.
+    device->setOnlineRate(twentyFive);
+    dataLogging->callSetupCommand();
+    parser->pushBuffer(own.frame());
+    scheduler->advance(10);
+    EXPECT_EQ(RecordingSetup::shown().rate.code, "04");
+    scheduler->advance(DeviceController::kSetupToldBoundMs);
+    parser->pushBuffer(own.frame());
+    scheduler->advance(10);
+    EXPECT_EQ(RecordingSetup::shown().rate.code, "02");
+}
+
 } // namespace
 } // namespace brenlow::test

@@ -77,7 +77,7 @@ TEST(DeviceRun, SamplesBeforeTheFirstStatusWaitForItsAnswer)
     const Case cases[] = {
         {"nothing on screen, the device records", nothing, "00", nothing, "01", true, Fate::Land},
         {"nothing on screen, the run ended meanwhile", nothing, "00", nothing, "00", false, Fate::Land},
-        {"a downloaded experiment on screen", downloaded, "00", downloaded, "01", false, Fate::Drop},
+        {"a downloaded experiment on screen", downloaded, "00", downloaded, "01", false, Fate::Hold},
         {"the live run cut off while recording", liveRun(), "01", liveRun(), "01", true, Fate::Land},
     };
     for (const Case &c : cases) {
@@ -96,7 +96,7 @@ TEST(DeviceRun, SamplesBeforeTheFirstStatusWaitForItsAnswer)
             run.hold(QStringLiteral("c"));
             EXPECT_EQ(run.releaseHeld(true), (QStringList{"a", "b", "c"})) << c.what;
         }
-        EXPECT_EQ(run.heldCount(), 0) << c.what;
+        EXPECT_EQ(run.heldCount(), c.after == Fate::Hold ? 2 : 0) << c.what << ": a run beside the experiment waits aside";
         EXPECT_TRUE(run.releaseHeld(true).isEmpty()) << c.what << ": released once";
         EXPECT_EQ(run.sampleFate(), c.after) << c.what;
     }
@@ -118,4 +118,64 @@ TEST(DeviceRun, SamplesBeforeTheFirstStatusWaitForItsAnswer)
     const QStringList held = silent.releaseHeld(true);
     ASSERT_EQ(held.size(), DeviceRun::kMaxHeldSamples);
     EXPECT_EQ(held.first(), QStringLiteral("1"));
+}
+
+// A sample while the application takes the device as idle: the run began on
+// the device itself. Its samples wait for its status, then show as the run on
+// screen when nothing is on it; beside an experiment they wait aside (parked,
+// no status asked) until the run ends, which drops them, or the screen is
+// emptied, when its status is asked again and they show from the first.
+TEST(DeviceRun, ARunStartedOnTheDeviceShowsOnlyOnAnEmptyScreen)
+{
+    using Fate = DeviceRun::SampleFate;
+    const DeviceRun::Screen nothing;
+    struct Case {
+        const char *what;
+        DeviceRun::Screen screen;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"nothing on screen", nothing, true},
+        {"a run recorded to its end", liveRun(), false},
+        {"a downloaded experiment", {true, true, kColumns}, false},
+        {"an opened file without rows", {false, true, {}}, false},
+    };
+    for (const Case &c : cases) {
+        DeviceRun run;
+        run.connectionStarted(nothing);
+        run.statusTaken(QStringLiteral("00"), true);
+        ASSERT_EQ(run.sampleFate(), Fate::Land) << c.what;
+        run.runStartedOnDevice();
+        run.hold(QStringLiteral("a"));
+        EXPECT_TRUE(run.awaitsStatus()) << c.what;
+        EXPECT_EQ(run.sampleFate(), Fate::Hold) << c.what;
+        const bool shown = run.isShown(QStringLiteral("01"), QStringLiteral("00"), kSerial, {30}, c.screen);
+        EXPECT_EQ(shown, c.shown) << c.what;
+        EXPECT_EQ(run.statusTaken(QStringLiteral("01"), shown), !c.shown) << c.what << ": parked once";
+        run.hold(QStringLiteral("b"));
+        if (c.shown) {
+            EXPECT_EQ(run.releaseHeld(true), (QStringList{"a", "b"})) << c.what;
+            EXPECT_EQ(run.sampleFate(), Fate::Land) << c.what;
+            continue;
+        }
+        EXPECT_FALSE(run.awaitsStatus()) << c.what << ": nothing asked while parked";
+        EXPECT_TRUE(run.releaseHeld(true).isEmpty()) << c.what;
+        EXPECT_FALSE(run.statusTaken(QStringLiteral("01"), false)) << c.what << ": parked already";
+
+        // The user empties the screen: the run's status decides again.
+        DeviceRun cleared = run;
+        EXPECT_TRUE(cleared.roomMade()) << c.what;
+        EXPECT_FALSE(cleared.roomMade()) << c.what;
+        EXPECT_TRUE(cleared.awaitsStatus()) << c.what;
+        cleared.hold(QStringLiteral("c"));
+        const bool nowShown = cleared.isShown(QStringLiteral("01"), QStringLiteral("01"), kSerial, {30}, nothing);
+        EXPECT_TRUE(nowShown) << c.what;
+        cleared.statusTaken(QStringLiteral("01"), nowShown);
+        EXPECT_EQ(cleared.releaseHeld(true), (QStringList{"a", "b", "c"})) << c.what << ": from its first sample";
+
+        // Or the run ends beside the experiment: the device keeps it.
+        run.statusTaken(QStringLiteral("00"), true);
+        EXPECT_EQ(run.heldCount(), 0) << c.what;
+        EXPECT_EQ(run.sampleFate(), Fate::Land) << c.what;
+    }
 }

@@ -389,4 +389,80 @@ TEST(StoredExperiments, BadStoreCommandsAreRefused)
     EXPECT_TRUE(rig.device.storedExperiments().experiments().empty());
 }
 
+// A run started on the device's own button is reported by a status nobody
+// asked for (mode 01, the run's set-up) before its first sample, as its end is.
+TEST(Recording, ARunStartedOnTheDeviceIsReportedByAStatus)
+{
+    Rig rig;
+    rig.ok("set mask 0005");
+    rig.ok("set rate 03");
+    rig.ok("set samples 00");
+    rig.ok("record 0");
+    auto replies = rig.take();
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].opcode, "83");
+    EXPECT_EQ(event(replies[0]), "00");
+    EXPECT_EQ(mode(replies[0]), "01");
+    EXPECT_EQ(replies[0].payload.mid(12, 8), "00050300") << "the run's set-up";
+    rig.scheduler.advance(5000);
+    replies = rig.take();
+    ASSERT_EQ(replies.size(), 11u) << "ten samples and the end's status";
+    EXPECT_EQ(replies[0].payload.mid(6, 4), "0000");
+    EXPECT_EQ(mode(replies[10]), "00");
+}
+
+// The sample reply and the stored header name 16 sensors: a set-up naming the
+// 17th records the first 16 positions only, live and stored alike, so the
+// download reads the rows that were shown.
+TEST(Recording, ARunRecordsOnlyTheSensorsItsFormatsCanName)
+{
+    Rig rig;
+    rig.ok("set sensors 30,51,54,21,33,82,83,84,85,23,24,20,25,27,64,12,13");
+    rig.host(Command::SETUP_RECORDING, "00010001" "03" "00" + QString(18, QLatin1Char('0')));
+    rig.take();
+    rig.host(Command::START_LOGGING);
+    rig.scheduler.advance(5000);
+    const auto replies = rig.take();
+    const QStringList live = sentValues(replies);
+    ASSERT_EQ(live.size(), 10);
+    for (const Reply &r : replies) {
+        if (r.opcode == "84") {
+            EXPECT_EQ(r.payload.left(6), "0b" "0001") << "sensor 30 alone, two bytes";
+        }
+    }
+    ASSERT_EQ(rig.device.storedExperiments().experiments().size(), 1u);
+    EXPECT_EQ(rig.device.storedExperiments().experiments()[0].mask, 0x0001);
+    EXPECT_EQ(downloadedValues(rig, 1, 4), live);
+}
+
+// With the memory full a run is refused at its start, by the button or by the
+// host, with event 24 (memory full); a run that cannot be kept at its end says
+// the same in the status of its end.
+TEST(StoredExperiments, AFullMemoryRefusesARunAndSaysSo)
+{
+    Rig rig;
+    rig.ok("set rate 03");
+    rig.ok("set samples 00");
+    rig.ok("record 5");
+    for (int i = 0; i < StoredExperimentsSubsystem::kMaxExperiments; ++i)
+        rig.ok("store 30 02 1");
+    rig.scheduler.advance(5000);
+    auto replies = rig.take();
+    ASSERT_FALSE(replies.empty());
+    EXPECT_EQ(mode(replies.back()), "00");
+    EXPECT_EQ(event(replies.back()), "24") << "the run in progress was not kept";
+
+    rig.host(Command::START_LOGGING);
+    replies = rig.take();
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(event(replies[0]), "24");
+    EXPECT_EQ(mode(replies[0]), "00");
+    EXPECT_FALSE(rig.device.recording().isRecording());
+    EXPECT_TRUE(rig.control.execute("record").startsWith("error"));
+    replies = rig.take();
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(event(replies[0]), "24");
+    EXPECT_EQ(rig.device.storedExperiments().experiments().size(), std::size_t(StoredExperimentsSubsystem::kMaxExperiments));
+}
+
 } // namespace

@@ -15,6 +15,7 @@
 #include "device/DeviceController.h"
 #include "device/usb/UsbConnection.h"
 #include "settings/Locations.h"
+#include "settings/Translations.h"
 #include "settings/files/FileAccess.h"
 #include "shell/Router.h"
 #include "support/SimulatorScreensFixture.h"
@@ -549,6 +550,66 @@ TEST_F(DataLoggingPageSim, RunAtOneHundredSamplesASecondIsDrawnLiveUntilItEnds)
     }
     ASSERT_TRUE(waitUntil([&] { return shown("ToolbarCrop") != nullptr; }));
     EXPECT_NE(shown("ToolbarRegression"), nullptr);
+}
+
+// The page idle and empty; the device's own button starts a run of sensors 30
+// and 54 at 10 a second, 10 samples: the page shows it as a new experiment,
+// with its own columns and rate, Stop while it records, titled by its start.
+// The next run the device starts finds that one on the page: the page keeps it
+// whole and says so; the Clear button makes room, and the device's run then
+// shows from its first sample, at its own rate.
+TEST_F(DataLoggingPageSim, ARunStartedOnTheDeviceIsANewExperimentThatNeverMixesWithTheOneOnThePage)
+{
+    ASSERT_TRUE(connectByUsb());
+    auto *page = qobject_cast<DataLoggingPage *>(
+        openByTiles(QStringLiteral("SCIENCE"), QStringLiteral("DATALOGGING"), QStringLiteral("/DataLoggingView")));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !page->isShowingSpinner(); }));
+    QStringList messages;
+    QObject::connect(dataLogging, &DataLoggingController::messageRequested, page,
+                     [&messages](const QString &text, double) { messages << text; });
+    const auto expectRun = [&](const QString &rateCode, const char *when) {
+        EXPECT_EQ(device->onlineSensorsId(), (QList<qint64>{30, 54})) << when;
+        EXPECT_EQ(device->onlineRate().code, rateCode) << when;
+        const QList<OnlineData> &rows = device->onlineData();
+        for (qsizetype n = 0; n < rows.size(); ++n) {
+            ASSERT_EQ(rows[n].sampleNumber, n) << when;
+            ASSERT_EQ(rows[n].data.size(), 2) << when << ": sample " << n;
+        }
+    };
+    const auto stopShown = [&] {
+        auto *box = page->findChild<SplineBox *>();
+        QWidget *stop = box ? box->subToolbar()->stopButton() : nullptr;
+        return stop && stop->isVisible();
+    };
+
+    const QDateTime from = QDateTime::currentDateTime();
+    for (const char *command : {"set mask 0005", "set rate 03", "set samples 00", "record 0"})
+        ASSERT_NO_FATAL_FAILURE(ok(QString::fromLatin1(command)));
+    ASSERT_TRUE(waitUntil([&] { return device->mainMode() == QLatin1String("01") && stopShown(); }));
+    const QDateTime start =
+        QDateTime::fromString(dataLogging->loggingChartTitle(), QStringLiteral("HH:mm:ss, dd-MM-yyyy"));
+    EXPECT_TRUE(start.isValid() && start >= from.addSecs(-1) && start <= QDateTime::currentDateTime())
+        << dataLogging->loggingChartTitle().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return device->mainMode() == QLatin1String("00") && device->onlineData().size() == 10; }))
+        << "rows: " << device->onlineData().size();
+    ASSERT_NO_FATAL_FAILURE(expectRun(QStringLiteral("03"), "the first run"));
+    EXPECT_TRUE(messages.isEmpty());
+
+    // The next run, one a second.
+    ASSERT_NO_FATAL_FAILURE(ok(QStringLiteral("set rate 02")));
+    ASSERT_NO_FATAL_FAILURE(ok(QStringLiteral("record 0")));
+    ASSERT_TRUE(waitUntil([&] { return messages.contains(translate("Device_records_a_run_of_its_own")); }));
+    ASSERT_TRUE(waitUntil([&] { return device->heldSampleCount() >= 1; })) << "the next run's samples wait aside";
+    EXPECT_EQ(device->onlineData().size(), 10) << "the run on the page stays whole";
+    ASSERT_NO_FATAL_FAILURE(expectRun(QStringLiteral("03"), "beside the next run"));
+
+    ASSERT_NO_FATAL_FAILURE(clickToolbar(page, QStringLiteral("ToolbarClear")));
+    ASSERT_TRUE(waitUntil([&] { return device->onlineData().size() >= 2 && device->mainMode() == QLatin1String("01"); }))
+        << "rows: " << device->onlineData().size();
+    ASSERT_NO_FATAL_FAILURE(expectRun(QStringLiteral("02"), "the next run, once the page is cleared"));
+    EXPECT_TRUE(stopShown());
+    EXPECT_EQ(messages.size(), 1);
 }
 
 TEST_F(DataLoggingPageSim, AnUnplugLeavesADownloadedExperimentWholeToViewSaveAndReopen)

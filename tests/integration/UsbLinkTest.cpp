@@ -223,7 +223,7 @@ TEST_F(UsbLink, ADeviceFoundRecordingIsShownOnceItsStatusComesThroughLostReplies
 {
     simulator = std::make_unique<SimulatedDevice>(QStringList{"--sensors", "30,51,84"});
     ASSERT_TRUE(simulator->start()) << simulator->error().toStdString();
-    for (const char *command : {"set mask 0005", "set rate 05", "set samples 03", "only 83", "drop 5", "record 0"})
+    for (const char *command : {"set mask 0005", "set rate 05", "set samples 03", "only 83", "drop 5", "record 1"})
         ASSERT_EQ(simulator->command(QString::fromLatin1(command)), "ok") << command;
     usb->connect();
 

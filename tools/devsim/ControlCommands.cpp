@@ -156,7 +156,14 @@ QString ControlCommands::execute(const QString &line)
             return error(QStringLiteral("record takes the number of samples already taken"));
         if (m_device.recording().isRecording())
             return error(QStringLiteral("the device is recording"));
-        m_device.recording().takeUp(taken);
+        // None taken: the device's own button starts a run now, and the device
+        // says so. Some taken: a run already going (a cable plugged mid-run).
+        if (taken == 0) {
+            if (!m_device.recording().startOnDevice())
+                return error(QStringLiteral("the memory is full"));
+        } else {
+            m_device.recording().takeUp(taken);
+        }
         return ok();
     }
     if (command == QLatin1String("sample")) {

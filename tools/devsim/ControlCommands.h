@@ -23,9 +23,14 @@ class DeviceSimulator;
 //   silent on|off       receive and count commands but answer none
 //   clear               every fault switch off
 //   set KEY VALUE       change what the device reports (keys: see DeviceState::set);
-//                       mode 01 makes the device record (as "record"), another mode stops it
+//                       mode 01 makes the device record (as "record N" with no
+//                       sample taken, unannounced), another mode stops it
 //   record [N]          the device is recording its set-up's run, N samples of it
-//                       already taken (default 0): samples go on from number N
+//                       already taken (default 0): samples go on from number N.
+//                       With none taken the run starts now on the device's own
+//                       button, and the device reports it with a status reply
+//                       (mode 01, its set-up), as it reports a run's end; with
+//                       the memory full it refuses (a status with event 24)
 //   raw ID HEX|auto     pin the raw reading of a sensor id, or go back to its signal
 //   sample [N]          a recording takes N samples at once (default 1; at rate
 //                       "00" a sample is taken only so)

@@ -41,8 +41,9 @@ DeviceSimulator::DeviceSimulator(Scheduler &scheduler, Sink toHost, quint32 seed
     addSubsystem(std::move(stored));
     // A run that ends is kept in the memory, as the device keeps it.
     m_recording->setRunEnded([this](StoredExperimentsSubsystem::Experiment run) {
-        m_stored->keep(m_state, std::move(run), nullptr);
+        return m_stored->keep(m_state, std::move(run), nullptr);
     });
+    m_recording->setMemoryFull([this] { return !m_stored->hasRoom(m_state); });
     auto shell = std::make_unique<ShellSubsystem>(
         scheduler, [this](const QByteArray &text) { m_faults.sendText(text); },
         [this](QByteArrayView bytes) { feed(m_unwrapped, bytes); });

@@ -46,6 +46,9 @@ struct DeviceState {
     // The set-up's mask; the status reply, the samples and the stored headers carry
     // its low 16 bits.
     quint32 effectiveSensorsMask() const;
+    // The sensors a run records: the first 16 positions of the set-up's mask,
+    // all that the sample reply and the stored header can name.
+    quint16 recordedSensorsMask() const { return quint16(effectiveSensorsMask() & 0xffff); }
     QDateTime clockAt(qint64 nowMs) const { return clockUtc.addMSecs(nowMs - clockSetAtMs); }
     // What RESET_FACTORY_DEFAULTS does: factory settings, nothing stored, idle.
     void resetToFactory();

@@ -5,7 +5,11 @@
 
 #include "protocol/SenderParser.h"
 
+#include <QLoggingCategory>
+
 #include <utility>
+
+Q_LOGGING_CATEGORY(lcSimRecording, "brenlow.devsim.recording")
 
 namespace brenlow::devsim {
 
@@ -13,6 +17,7 @@ namespace {
 constexpr int kSetupPayloadBytes = 15; // mask (4), rate, samples, 9 zero bytes
 constexpr int kSampleHeadBytes = 5;    // length, mask (2), sample number (2)
 constexpr int kMaxKeptSamples = 0xffff;
+constexpr quint8 kMemoryFullEvent = 0x24;
 } // namespace
 
 RecordingSubsystem::RecordingSubsystem(Scheduler &scheduler, DeviceContext &device)
@@ -66,7 +71,7 @@ QByteArray RecordingSubsystem::values(const DeviceState &state, quint32 mask, qi
     return out;
 }
 
-QByteArray RecordingSubsystem::samplePayload(const DeviceState &state, quint32 mask, int number, qint64 ms)
+QByteArray RecordingSubsystem::samplePayload(const DeviceState &state, quint16 mask, int number, qint64 ms)
 {
     const QByteArray v = values(state, mask, ms);
     // The length byte counts the whole frame: header (2), opcode, itself, mask
@@ -91,6 +96,9 @@ void RecordingSubsystem::handle(quint8 opcode, QByteArrayView payload, DeviceCon
             state.sensorsMask = quint32(b[0]) << 24 | quint32(b[1]) << 16 | quint32(b[2]) << 8 | quint32(b[3]);
             state.rateCode = b[4];
             state.samplesCode = b[5];
+            if (state.effectiveSensorsMask() > 0xffff)
+                qCWarning(lcSimRecording) << "set-up mask" << Qt::hex << state.effectiveSensorsMask()
+                                       << "names sensors past the 16th position: they are not recorded";
         }
         device.reply(StatusSubsystem::kReplyOpcode, StatusSubsystem::payload(state));
         break;
@@ -112,9 +120,21 @@ void RecordingSubsystem::handle(quint8 opcode, QByteArrayView payload, DeviceCon
     }
 }
 
+void RecordingSubsystem::reportStatus(quint8 event)
+{
+    DeviceState reported = m_device.state();
+    reported.eventCode = event;
+    m_device.reply(StatusSubsystem::kReplyOpcode, StatusSubsystem::payload(reported));
+}
+
 void RecordingSubsystem::start()
 {
     DeviceState &state = m_device.state();
+    if (memoryFull()) {
+        qCWarning(lcSimRecording) << "memory full: the run is not started";
+        reportStatus(kMemoryFullEvent);
+        return;
+    }
     m_recording = true;
     m_sent = 0;
     m_target = samplesForCode(state.samplesCode);
@@ -145,7 +165,7 @@ bool RecordingSubsystem::takeSample()
     if (!m_recording)
         return false;
     const DeviceState &state = m_device.state();
-    const QByteArray payload = samplePayload(state, state.effectiveSensorsMask(), m_sent, sampleTimeMs(m_sent));
+    const QByteArray payload = samplePayload(state, state.recordedSensorsMask(), m_sent, sampleTimeMs(m_sent));
     keepSample(payload.mid(kSampleHeadBytes), m_device.nowMs());
     m_device.reply(kSampleOpcode, payload);
     ++m_sent;
@@ -200,12 +220,27 @@ void RecordingSubsystem::takeUp(int taken)
     m_startedAtMs = m_device.nowMs() - qint64(taken) * (interval > 0 ? interval : 1000);
     clearKept();
     for (int i = 0; i < taken && m_keptSamples < kMaxKeptSamples; ++i)
-        keepSample(values(state, state.effectiveSensorsMask(), sampleTimeMs(i)), sampleTimeMs(i));
+        keepSample(values(state, state.recordedSensorsMask(), sampleTimeMs(i)), sampleTimeMs(i));
     state.mainMode = 0x01;
     if (m_sent >= m_target)
         finish();
     else
         schedule();
+}
+
+bool RecordingSubsystem::startOnDevice()
+{
+    if (m_recording)
+        return false;
+    if (memoryFull()) {
+        qCWarning(lcSimRecording) << "memory full: the run is not started";
+        reportStatus(kMemoryFullEvent);
+        return false;
+    }
+    takeUp(0);
+    // Before the first sample, which is due one interval later at the earliest.
+    reportStatus(0x00);
+    return true;
 }
 
 void RecordingSubsystem::drop()
@@ -223,17 +258,21 @@ void RecordingSubsystem::finish()
     m_recording = false;
     DeviceState &state = m_device.state();
     state.mainMode = 0x00;
+    quint8 event = 0x00;
     if (m_keptSamples > 0 && m_runEnded) {
         StoredExperimentsSubsystem::Experiment run;
-        run.mask = quint16(state.effectiveSensorsMask() & 0xffff);
+        run.mask = state.recordedSensorsMask();
         run.rateCode = state.rateCode;
         run.samples = m_keptSamples;
         run.startUtc = state.clockAt(m_startedAtMs);
         run.data = std::exchange(m_kept, {});
-        m_runEnded(std::move(run));
+        if (!m_runEnded(std::move(run))) {
+            qCWarning(lcSimRecording) << "memory full: the run of" << m_keptSamples << "samples is not kept";
+            event = kMemoryFullEvent;
+        }
     }
     clearKept();
-    m_device.reply(StatusSubsystem::kReplyOpcode, StatusSubsystem::payload(state));
+    reportStatus(event);
 }
 
 } // namespace brenlow::devsim

@@ -22,6 +22,16 @@ namespace brenlow::devsim {
 // that its download reads what was shown live. takeUp() makes the device one
 // that is already recording, as a device is when its cable is plugged in
 // mid-run; the samples taken before then are kept as measured at their times.
+// startOnDevice() is a run started now by the device's own button: the device
+// reports its new mode with a status reply nobody asked for, as it does when a
+// run ends, so that a connected host learns the run and its set-up.
+//
+// The sample reply and the stored header name the sensors with 16 mask bits,
+// so a run records the sensors at the first 16 positions of the device's list
+// only, live and stored alike (a set-up naming others is logged). With the
+// memory full (kMaxExperiments kept), a run is refused at its start, and one
+// that cannot be kept at its end is lost: either status reply then carries
+// event 24 (memory full), and the log says so.
 class RecordingSubsystem final : public Subsystem {
 public:
     static constexpr quint8 kSampleOpcode = 0x84;
@@ -40,15 +50,20 @@ public:
     // taken: main mode 01, the next sample numbered `taken`, no status reply
     // (nobody asked). Nothing happens while a run is going.
     void takeUp(int taken);
+    // A run started by the device's own button, announced by a status reply
+    // (see above); false, with event 24 reported, when the memory is full.
+    bool startOnDevice();
     // The run ends unannounced and unkept (its mode set to another by hand).
     void drop();
     // Called when a run with samples ends, with the experiment it leaves: the
     // mask's low 16 bits, the rate code, the samples taken, the device clock at
     // the start, and each sample's values as sent (in manual rate behind the
     // time it was taken). A run keeps 65535 samples at most, as many as the
-    // stored header can count.
-    using RunEnded = std::function<void(StoredExperimentsSubsystem::Experiment run)>;
+    // stored header can count. It answers whether the run was kept.
+    using RunEnded = std::function<bool(StoredExperimentsSubsystem::Experiment run)>;
     void setRunEnded(RunEnded callback) { m_runEnded = std::move(callback); }
+    // Whether the memory has no room for another run.
+    void setMemoryFull(std::function<bool()> full) { m_memoryFull = std::move(full); }
     bool isFast() const { return m_fast; }
     int samplesSent() const { return m_sent; }
 
@@ -60,12 +75,15 @@ public:
     // The values of the sensors of the mask (bit i: position i of the device's
     // list), in list order, as read at time ms.
     static QByteArray values(const DeviceState &state, quint32 mask, qint64 ms);
-    // The payload of reply 0x84: length byte, the mask's low 16 bits, the sample
-    // number, the values.
-    static QByteArray samplePayload(const DeviceState &state, quint32 mask, int number, qint64 ms);
+    // The payload of reply 0x84: length byte, the mask, the sample number, the
+    // values.
+    static QByteArray samplePayload(const DeviceState &state, quint16 mask, int number, qint64 ms);
 
 private:
     void start();
+    bool memoryFull() const { return m_memoryFull && m_memoryFull(); }
+    // A status reply with `event` (0: none) and the state's mode.
+    void reportStatus(quint8 event);
     void finish();
     void schedule();
     // Adds one sample's values, taken at simulator time `takenAtMs`, to the
@@ -86,6 +104,7 @@ private:
     int m_keptSamples = 0;
     Scheduler::TimerId m_timer = Scheduler::kNoTimer;
     RunEnded m_runEnded;
+    std::function<bool()> m_memoryFull;
 };
 
 } // namespace brenlow::devsim

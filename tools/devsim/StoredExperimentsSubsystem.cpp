@@ -113,6 +113,12 @@ bool StoredExperimentsSubsystem::keep(DeviceState &state, Experiment experiment,
     return true;
 }
 
+bool StoredExperimentsSubsystem::hasRoom(const DeviceState &state)
+{
+    forgetPastCount(state);
+    return int(m_experiments.size()) < kMaxExperiments;
+}
+
 QByteArray StoredExperimentsSubsystem::manualLead(const QDateTime &takenUtc)
 {
     return dateBytes(takenUtc, false);

@@ -48,6 +48,8 @@ public:
     // bytes it sent; its samples from 1 to 65535); false with a reason when
     // the memory is full.
     bool keep(DeviceState &state, Experiment experiment, QString *error);
+    // Whether one more experiment can be kept.
+    bool hasRoom(const DeviceState &state);
     // The 6 bytes in front of a manual sample: the device clock when it was
     // taken, as day, month, year - 2000, hour, minute, second in decimal digits.
     static QByteArray manualLead(const QDateTime &takenUtc);

@@ -21,6 +21,12 @@ QCoro::Task<> DataLoggingView::generalFunctions(QString action)
         dataLogging.setShowSetupModal(true);
     } else if (action == QLatin1String("start")) {
         auto &device = DeviceController::to();
+        // A device that records (its samples may come before its status says
+        // so) is never sent a set-up: its run is shown, or waits, as its own.
+        if (device.deviceRecords()) {
+            qCInfo(lcRecording) << "Record ignored: the device records";
+            co_return;
+        }
         // What the set-up dialog shows is what is recorded (RecordingSetup):
         // taken before the reset below, which drops joined columns.
         const RecordingSetup::Setup setup = RecordingSetup::shown();
@@ -52,7 +58,7 @@ QCoro::Task<> DataLoggingView::generalFunctions(QString action)
         QList<RequestQueue::Request> requests;
         if (const auto frame = RecordingSetup::frame(setup)) {
             qCInfo(lcRecording).noquote() << "Recording set-up: " + *frame;
-            device.setSetupTold();
+            device.setSetupTold(setup.run, setup.rate.code, setup.samples);
             requests.append({*frame, Helpers::kDefaultResponseTimerMs});
         }
         const QString start = Command::frame(Command::START_LOGGING);

@@ -147,8 +147,12 @@ QCoro::Task<> DataLoggingController::baseDataTick()
 QCoro::Task<> DataLoggingController::callSetupCommand()
 {
     auto &device = DeviceController::to();
-    if (const auto frame = RecordingSetup::frame({device.onlineSensorsId(), device.onlineRate(), device.onlineSamples()})) {
-        device.setSetupTold();
+    const RecordingSetup::Setup setup{device.onlineSensorsId(), device.onlineRate(), device.onlineSamples()};
+    if (device.deviceRecords()) {
+        // A recording device takes no set-up; it says so only by its status.
+        qCWarning(lcDataLogging) << "recording set-up not sent: the device records";
+    } else if (const auto frame = RecordingSetup::frame(setup)) {
+        device.setSetupTold(setup.run, setup.rate.code, setup.samples);
         Helpers::writeValue(*frame);
     } else
         qCWarning(lcDataLogging) << "recording set-up not sent: no rate code";

@@ -167,7 +167,9 @@ bool filesItemEnabled(const QString &name)
 {
     const auto &device = DeviceController::to();
     const auto &dataLogging = DataLoggingController::to();
-    const bool recording = device.mainMode() == QLatin1String("01");
+    // A run the device records aside leaves the experiment on screen the
+    // user's to save or print before making room for it.
+    const bool recording = device.recordsRunOnScreen();
     const bool hasSeries = !dataLogging.loggingData().isEmpty();
     const bool hasSamples = !device.onlineData().isEmpty();
     if (name == QLatin1String("FilesLocalSave"))

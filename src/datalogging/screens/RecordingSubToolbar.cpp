@@ -37,7 +37,8 @@ void general(const char *action) { DataLoggingView::generalFunctions(QString::fr
 RecordingSubToolbar::Actions RecordingSubToolbar::actions()
 {
     const auto &device = DeviceController::to();
-    const bool recording = device.mainMode() == QLatin1String("01");
+    // Samples held for a status that is still to come are a recording too.
+    const bool recording = device.deviceRecords();
     const bool noDevice = device.deviceId().isEmpty();
     Actions a;
     QChar setup = u'-', record = u'-';

@@ -277,13 +277,14 @@ QCoro::Task<> Talvane::talvaneStatus(QString payload)
         // number of samples) while that is still to be recorded or is the run
         // being recorded; a recorded, downloaded or opened one keeps its own,
         // so a status after a new connection, or from another device, changes
-        // nothing of it, nor does a run the device records beside it. Once
-        // this connection has told the device a set-up, a status while nothing
-        // records may be older than the user's last choice: the told one holds.
+        // nothing of it, nor does a run the device records beside it. Just
+        // after this connection told the device a set-up, a status while
+        // nothing records may be older than the user's last choice: the told
+        // one holds until a status reports it (DeviceController::setSetupTold).
         const bool setUpIsTheExperiments =
             recording ? runIsShown
                       : (!dataLogging || !dataLogging->isAfterDownload()) && device.onlineData().isEmpty() &&
-                            !device.setupTold();
+                            !device.statusSetupIsOlder(status);
         if (setUpIsTheExperiments) {
             device.setOnlineSensorsIdBySensValue(status.sensorsMask);
             if (dataLogging)
@@ -376,9 +377,10 @@ void Talvane::onlineData(const QString &text)
     // head is anything else is no sample.
     if (text.size() < 8 || !Hex::isHex(QStringView(text).left(8)))
         return;
-    // A run the device records beside the experiment on screen is not its; a
-    // sample of a run whose fate the connection's first status has still to
-    // tell waits for that answer.
+    // A sample of a run whose fate a status has still to tell (the
+    // connection's first, or that of a run started on the device) waits for
+    // that answer, and so does one of a run the device records beside the
+    // experiment on screen, until the run ends or the user makes room for it.
     switch (device.liveSampleFate()) {
     case DeviceRun::SampleFate::Drop:
         return;
@@ -386,6 +388,12 @@ void Talvane::onlineData(const QString &text)
         device.holdLiveSample(text);
         return;
     case DeviceRun::SampleFate::Land:
+        // A sample while the device is taken as idle: a run began on the
+        // device itself, a new experiment whose status says its set-up.
+        if (device.mainMode() != QLatin1String("01")) {
+            device.runStartedOnDevice(text);
+            return;
+        }
         break;
     }
     const QString bits = maskBitsLeastFirst(text.left(4), 32);

@@ -48,6 +48,7 @@ TEST_F(SensorReplies, LiveValuesThroughTheCatalogue)
 TEST_F(SensorReplies, RecordingSamplesFollowTheirSensorBits)
 {
     giveSensors({51, 21, 54});
+    device->setMainMode(QStringLiteral("01")); // the device records
     feed(lenFrame("84", "0005" + QString("000a") + "00fa" + "0190"));
     ASSERT_EQ(device->onlineData().size(), 1);
     const OnlineData &row = device->onlineData()[0];
@@ -95,6 +96,7 @@ TEST_F(SensorReplies, ALiveValueReplyIsOneChange)
 TEST_F(SensorReplies, ASampleWhoseHeadIsNotHexIsRefused)
 {
     giveSensors({51, 21, 54});
+    device->setMainMode(QStringLiteral("01"));
     // Mask, then sample number: each must be four hex digits.
     for (const char *head : {"zz05000a", "0005zz0a", "0x05000a", "+005000a", "0005-00a"}) {
         Talvane::onlineData(QString::fromLatin1(head) + "00fa0190");
