@@ -17,6 +17,7 @@
 #include "shell/header/HeaderUsbBluetooth.h"
 #include "shell/widgets/IconButtonWidget.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QResizeEvent>
@@ -38,6 +39,9 @@ QScrollArea *rowScroller(QWidget *rows, QWidget *parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setObjectName(QStringLiteral("ControlRowScroll"));
+    // Not a stop of Tab: it would show no focus; it scrolls to the row control
+    // that Tab reaches.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setStyleSheet(QStringLiteral("#ControlRowScroll { background: transparent; }"));
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setWidget(rows);
@@ -75,6 +79,7 @@ ControlPage::ControlPage(QWidget *parent)
     outer->setContentsMargins(0, 0, 0, 0);
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("ControlPageScroll"));
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setStyleSheet(QStringLiteral("#ControlPageScroll { background: #fff9f3; }"));
@@ -189,10 +194,35 @@ ControlPage::ControlPage(QWidget *parent)
         connect(landing, &LandingController::distanceIsCmChanged, this, request);
         connect(landing, &LandingController::languageChanged, this, request);
     }
+    // A page opened over this one (a lesson plan, a dialog) closes what this
+    // page opened over itself: the popups belong to the rows under it.
+    if (auto *router = Registry::find<Router>())
+        connect(router, &Router::stackChanged, this, [this, router] {
+            if (router->top() != this)
+                closePopups();
+        });
     rebuild();
 }
 
 ControlPage::~ControlPage() = default;
+
+void ControlPage::closePopups()
+{
+    for (IfWidget *w : std::as_const(m_ifWidgets))
+        if (w && w->openPopup())
+            w->openPopup()->dismiss();
+    for (ThenWidget *w : std::as_const(m_thenWidgets))
+        if (w && w->openPopup())
+            w->openPopup()->dismiss();
+    if (m_menu)
+        m_menu->close();
+}
+
+void ControlPage::hideEvent(QHideEvent *event)
+{
+    closePopups();
+    Page::hideEvent(event);
+}
 
 QWidget *ControlPage::makePanel(const QString &name, const QString &fill, const QString &titleKey, QVBoxLayout **rows,
                                 IconButtonWidget **add, void (ControlPage::*onAdd)())
@@ -296,6 +326,8 @@ void ControlPage::rebuild()
         for (int i = 0; i < kept.size(); ++i) {
             rows->removeWidget(kept[i]);
             rows->insertWidget(i, kept[i]);
+            // Shown now, not a turn later as a layout shows a new child.
+            kept[i]->show();
         }
         widgets = kept;
     };
@@ -315,6 +347,25 @@ void ControlPage::rebuild()
     m_ifAdd->setVisible(buttons.ifAddShown);
     m_thenAdd->setVisible(true);
     layoutPage();
+    orderTabStops();
+    // The rows stand laid out when this turn ends: the toolkit would lay new
+    // parts out over the next turns, in which the panels show without them.
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
+void ControlPage::orderTabStops()
+{
+    QList<QWidget *> stops{m_home, m_files};
+    stops += tabStopsIn(m_header);
+    for (IfWidget *w : std::as_const(m_ifWidgets))
+        stops += w->tabStops();
+    stops.append(m_ifAdd);
+    for (ThenWidget *w : std::as_const(m_thenWidgets))
+        stops += w->tabStops();
+    stops += {m_thenAdd, m_play, m_stop};
+    for (qsizetype i = 1; i < stops.size(); ++i)
+        QWidget::setTabOrder(stops[i - 1], stops[i]);
 }
 
 void ControlPage::goBack()
@@ -326,7 +377,11 @@ void ControlPage::goBack()
         m_control.closeNotice();
 }
 
-void ControlPage::openFilesMenu() { m_menu->open(m_files); }
+void ControlPage::openFilesMenu()
+{
+    m_menu->open(m_files);
+    keepKeyboardIn(m_menu->popup(), m_files);
+}
 
 void ControlPage::play()
 {
