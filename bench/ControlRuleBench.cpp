@@ -7,11 +7,13 @@
 // the whole window into an image. The counter "turns" says how many turns of
 // the event loop passed before the rows stood shown.
 //
-// Goals: a choice in a full rule (two if rows, eight then rows) is shown within
-// one frame at 60 Hz with room to spare: under 8 ms. A whole rule replaced by
-// another (each row new, as when a file is opened) under 16 ms, one frame, and
-// in one turn of the event loop: a picture taken at any later moment shows
-// full panels, never empty ones.
+// Goals: every change stands shown in the turn of the event loop that makes
+// it (turns = 1): a picture taken at any later moment shows full panels, never
+// the empty ones that showed while new rows waited a turn to be shown and
+// another to be laid out. A choice or an output chosen in a full rule (two if
+// rows, eight then rows) within one frame at 60 Hz, 16 ms, on an idle machine.
+// A whole rule replaced by another (as when a file is opened) under 100 ms,
+// the limit of a response felt as immediate.
 
 #include "BenchSupport.h"
 

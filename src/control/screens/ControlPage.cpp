@@ -24,6 +24,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace brenlow {
 
 namespace {
@@ -303,22 +305,33 @@ void ControlPage::rebuild()
     const auto &ifItems = m_control.ifItems();
     const auto &thenItems = m_control.thenItems();
     // Row editors are kept by id so that a field being typed into survives.
+    // An editor whose row went takes a new row in its place (a rule opened
+    // from a file, a row added): it changes only the parts that differ.
     auto sync = [](auto &widgets, const auto &items, QVBoxLayout *rows, auto make) {
         using W = std::remove_pointer_t<typename std::remove_reference_t<decltype(widgets)>::value_type>;
+        QList<W *> spare;
+        for (W *w : widgets)
+            if (std::none_of(items.begin(), items.end(), [w](const auto &item) { return item.id == w->row().id; }))
+                spare.append(w);
+        for (W *w : spare)
+            widgets.removeAll(w);
         QList<W *> kept;
         for (const auto &item : items) {
             W *found = nullptr;
             for (W *w : widgets)
                 if (w && w->row().id == item.id)
                     found = w;
-            if (found) {
+            if (found)
                 widgets.removeAll(found);
+            else if (!spare.isEmpty())
+                found = spare.takeFirst();
+            if (found)
                 found->setRow(item);
-            } else {
+            else
                 found = make(item);
-            }
             kept.append(found);
         }
+        widgets += spare;
         for (W *w : widgets) {
             w->hide();
             w->deleteLater();

@@ -111,9 +111,13 @@ QList<QWidget *> IfWidget::tabStops() const { return tabStopsIn(m_body); }
 
 void IfWidget::setRow(const IfObject &row)
 {
-    if (row.valueA != m_row.valueA)
+    // Another row taking this editor's place keeps nothing typed for the last.
+    const bool another = row.id != m_row.id;
+    if (another && m_popup)
+        m_popup->dismiss();
+    if (another || row.valueA != m_row.valueA)
         m_textA = row.valueA.value_or(QString());
-    if (row.valueB != m_row.valueB)
+    if (another || row.valueB != m_row.valueB)
         m_textB = row.valueB.value_or(QString());
     m_row = row;
     if (structureKey() != m_builtKey) {

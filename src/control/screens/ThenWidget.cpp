@@ -65,8 +65,12 @@ QList<QWidget *> ThenWidget::tabStops() const { return tabStopsIn(m_body); }
 
 void ThenWidget::setRow(const ThenObject &row)
 {
+    // Another row taking this editor's place keeps nothing typed for the last.
+    const bool another = row.id != m_row.id;
+    if (another && m_popup)
+        m_popup->dismiss();
     for (int i = 1; i <= 3; ++i)
-        if (valueAt(row, i) != valueAt(m_row, i))
+        if (another || valueAt(row, i) != valueAt(m_row, i))
             m_texts[i - 1] = valueAt(row, i).value_or(QString());
     m_row = row;
     if (structureKey() != m_builtKey) {
