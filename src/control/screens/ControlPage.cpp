@@ -17,11 +17,14 @@
 #include "shell/header/HeaderUsbBluetooth.h"
 #include "shell/widgets/IconButtonWidget.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace brenlow {
 
@@ -38,6 +41,9 @@ QScrollArea *rowScroller(QWidget *rows, QWidget *parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setObjectName(QStringLiteral("ControlRowScroll"));
+    // Not a stop of Tab: it would show no focus; it scrolls to the row control
+    // that Tab reaches.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setStyleSheet(QStringLiteral("#ControlRowScroll { background: transparent; }"));
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setWidget(rows);
@@ -75,6 +81,7 @@ ControlPage::ControlPage(QWidget *parent)
     outer->setContentsMargins(0, 0, 0, 0);
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("ControlPageScroll"));
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setStyleSheet(QStringLiteral("#ControlPageScroll { background: #fff9f3; }"));
@@ -189,10 +196,35 @@ ControlPage::ControlPage(QWidget *parent)
         connect(landing, &LandingController::distanceIsCmChanged, this, request);
         connect(landing, &LandingController::languageChanged, this, request);
     }
+    // A page opened over this one (a lesson plan, a dialog) closes what this
+    // page opened over itself: the popups belong to the rows under it.
+    if (auto *router = Registry::find<Router>())
+        connect(router, &Router::stackChanged, this, [this, router] {
+            if (router->top() != this)
+                closePopups();
+        });
     rebuild();
 }
 
 ControlPage::~ControlPage() = default;
+
+void ControlPage::closePopups()
+{
+    for (IfWidget *w : std::as_const(m_ifWidgets))
+        if (w && w->openPopup())
+            w->openPopup()->dismiss();
+    for (ThenWidget *w : std::as_const(m_thenWidgets))
+        if (w && w->openPopup())
+            w->openPopup()->dismiss();
+    if (m_menu)
+        m_menu->close();
+}
+
+void ControlPage::hideEvent(QHideEvent *event)
+{
+    closePopups();
+    Page::hideEvent(event);
+}
 
 QWidget *ControlPage::makePanel(const QString &name, const QString &fill, const QString &titleKey, QVBoxLayout **rows,
                                 IconButtonWidget **add, void (ControlPage::*onAdd)())
@@ -273,22 +305,33 @@ void ControlPage::rebuild()
     const auto &ifItems = m_control.ifItems();
     const auto &thenItems = m_control.thenItems();
     // Row editors are kept by id so that a field being typed into survives.
+    // An editor whose row went takes a new row in its place (a rule opened
+    // from a file, a row added): it changes only the parts that differ.
     auto sync = [](auto &widgets, const auto &items, QVBoxLayout *rows, auto make) {
         using W = std::remove_pointer_t<typename std::remove_reference_t<decltype(widgets)>::value_type>;
+        QList<W *> spare;
+        for (W *w : widgets)
+            if (std::none_of(items.begin(), items.end(), [w](const auto &item) { return item.id == w->row().id; }))
+                spare.append(w);
+        for (W *w : spare)
+            widgets.removeAll(w);
         QList<W *> kept;
         for (const auto &item : items) {
             W *found = nullptr;
             for (W *w : widgets)
                 if (w && w->row().id == item.id)
                     found = w;
-            if (found) {
+            if (found)
                 widgets.removeAll(found);
+            else if (!spare.isEmpty())
+                found = spare.takeFirst();
+            if (found)
                 found->setRow(item);
-            } else {
+            else
                 found = make(item);
-            }
             kept.append(found);
         }
+        widgets += spare;
         for (W *w : widgets) {
             w->hide();
             w->deleteLater();
@@ -296,6 +339,8 @@ void ControlPage::rebuild()
         for (int i = 0; i < kept.size(); ++i) {
             rows->removeWidget(kept[i]);
             rows->insertWidget(i, kept[i]);
+            // Shown now, not a turn later as a layout shows a new child.
+            kept[i]->show();
         }
         widgets = kept;
     };
@@ -315,6 +360,25 @@ void ControlPage::rebuild()
     m_ifAdd->setVisible(buttons.ifAddShown);
     m_thenAdd->setVisible(true);
     layoutPage();
+    orderTabStops();
+    // The rows stand laid out when this turn ends: the toolkit would lay new
+    // parts out over the next turns, in which the panels show without them.
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
+void ControlPage::orderTabStops()
+{
+    QList<QWidget *> stops{m_home, m_files};
+    stops += tabStopsIn(m_header);
+    for (IfWidget *w : std::as_const(m_ifWidgets))
+        stops += w->tabStops();
+    stops.append(m_ifAdd);
+    for (ThenWidget *w : std::as_const(m_thenWidgets))
+        stops += w->tabStops();
+    stops += {m_thenAdd, m_play, m_stop};
+    for (qsizetype i = 1; i < stops.size(); ++i)
+        QWidget::setTabOrder(stops[i - 1], stops[i]);
 }
 
 void ControlPage::goBack()
@@ -326,7 +390,11 @@ void ControlPage::goBack()
         m_control.closeNotice();
 }
 
-void ControlPage::openFilesMenu() { m_menu->open(m_files); }
+void ControlPage::openFilesMenu()
+{
+    m_menu->open(m_files);
+    keepKeyboardIn(m_menu->popup(), m_files);
+}
 
 void ControlPage::play()
 {

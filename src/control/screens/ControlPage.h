@@ -58,13 +58,21 @@ public:
     // Done once per run, on the first page made (the controller keeps the flag).
     static void firstVisit(ControlController &control);
 
+    // Closes the rows' popups and the Files menu (the page is left or covered).
+    void closePopups();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void rebuild();
     void layoutPage();
+    // Tab goes through the page in reading order: Home and Files, the header's
+    // buttons, the if rows and their add button, the then rows and theirs,
+    // Play and Stop; a row made again keeps its place.
+    void orderTabStops();
     QWidget *makePanel(const QString &name, const QString &fill, const QString &titleKey, QVBoxLayout **rows,
                        IconButtonWidget **add, void (ControlPage::*onAdd)());
 

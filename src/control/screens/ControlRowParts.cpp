@@ -6,8 +6,11 @@
 #include "shell/widgets/IconButtonWidget.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -142,13 +145,14 @@ ControlValueField::ControlValueField(const QString &hint, const QString &prefix,
     m_signAfter = new QLabel(this);
     m_signAfter->setObjectName(QStringLiteral("ControlValueSignAfter"));
     m_signAfter->hide();
+    for (QLabel *label : {m_signBefore, m_prefix, m_suffix, m_signAfter})
+        label->installEventFilter(this);
     row->addWidget(m_signBefore);
     row->addWidget(m_prefix);
     row->addWidget(m_edit, 1);
     row->addWidget(m_suffix);
     row->addWidget(m_signAfter);
-    // Wide enough for the whole hint in the language in force, never cut short.
-    setFixedWidth(std::max(width, widthForHint(hint)));
+    fitHint();
     connect(m_edit, &QLineEdit::textEdited, this, [this](const QString &edited) {
         const QString kept = m_editRule ? m_editRule(m_kept, edited) : edited;
         if (kept != edited)
@@ -163,6 +167,8 @@ ControlValueField::~ControlValueField()
     m_focusRule = nullptr;
     m_store = nullptr;
     m_edit->removeEventFilter(this);
+    for (QLabel *label : {m_signBefore, m_prefix, m_suffix, m_signAfter})
+        label->removeEventFilter(this);
 }
 
 int ControlValueField::widthForHint(const QString &hint) const
@@ -219,6 +225,15 @@ void ControlValueField::setSigns(const QString &before, const QString &after)
     m_after = after;
     showSign(m_signBefore, before);
     showSign(m_signAfter, after);
+    fitHint();
+}
+
+void ControlValueField::fitHint()
+{
+    // Wide enough for the whole hint in the language in force, never cut
+    // short, measured in the fonts the field's parts are drawn in: again when
+    // they change (a row made before its page stands in the window takes the
+    // window's fonts and style there: the root view pads its line edits).
     setFixedWidth(std::max(m_width, widthForHint(m_hint)));
 }
 
@@ -247,10 +262,25 @@ void ControlValueField::changeEvent(QEvent *event)
         showSign(m_signBefore, m_before);
         showSign(m_signAfter, m_after);
     }
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        fitHint();
+}
+
+void ControlValueField::paintEvent(QPaintEvent *)
+{
+    if (!m_focusRing.shownOn(m_edit))
+        return;
+    QPainter p(this);
+    FocusRing::paint(p, QRectF(rect()), height() / 2.0);
 }
 
 bool ControlValueField::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+        && m_focusRing.follow(static_cast<QFocusEvent *>(event)))
+        update();
+    if ((event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) && watched != this)
+        fitHint();
     if (watched == m_edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) && m_focusRule) {
         const bool gained = event->type() == QEvent::FocusIn;
         const auto step = m_focusRule(m_edit->text(), gained);
@@ -280,11 +310,8 @@ ControlIconDropdown::ControlIconDropdown(const QString &focusLabel, QVariant sel
     setAccessibleName(m_selected.isValid() ? QString() : hint);
     setCursor(Qt::PointingHandCursor);
     setIconSize(QSize(30, 30));
-    for (const Entry &e : entries)
-        addItem(QIcon(controlIcon(e.icon, QSize(30, 30), 2)), QStringLiteral("  ") + e.name, e.id);
-    alignItemsToStart(this);
-    const int index = findData(m_selected);
-    setCurrentIndex(index);
+    m_entries.clear();
+    setEntries(entries);
     if (m_selected.isValid()) {
         for (const Entry &e : entries)
             if (e.id == m_selected)
@@ -304,6 +331,20 @@ ControlIconDropdown::ControlIconDropdown(const QString &focusLabel, QVariant sel
         if (onChanged && id.isValid())
             onChanged(id);
     });
+}
+
+void ControlIconDropdown::setEntries(const QList<Entry> &entries)
+{
+    auto same = [](const Entry &a, const Entry &b) { return a.id == b.id && a.icon == b.icon && a.name == b.name; };
+    if (count() == entries.size()
+        && std::equal(m_entries.begin(), m_entries.end(), entries.begin(), entries.end(), same))
+        return;
+    m_entries = entries;
+    clear();
+    for (const Entry &e : entries)
+        addItem(QIcon(controlIcon(e.icon, QSize(30, 30), 2)), QStringLiteral("  ") + e.name, e.id);
+    alignItemsToStart(this);
+    setCurrentIndex(findData(m_selected));
 }
 
 QList<QVariant> ControlIconDropdown::offered() const
@@ -350,6 +391,10 @@ void ControlIconDropdown::paintEvent(QPaintEvent *)
     p.setPen(QPen(Qt::black, hasFocus() ? 3 : 2));
     p.setBrush(Qt::white);
     p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    if (m_focusRing.shownOn(this)) {
+        const QRectF ring = box.adjusted(1.5, 1.5, -1.5, -1.5);
+        FocusRing::paint(p, ring, ring.height() / 2);
+    }
     if (m_selected.isValid()) {
         const QPixmap icon = controlIcon(m_selectedIcon, QSize(38, 38), devicePixelRatioF());
         const QSizeF s = icon.deviceIndependentSize();
@@ -368,6 +413,20 @@ void ControlIconDropdown::paintEvent(QPaintEvent *)
                                     devicePixelRatioF());
     const double ax = layoutDirection() == Qt::RightToLeft ? box.left() + 14 : box.right() - 34;
     p.drawPixmap(QPointF(ax, box.center().y() - 10), arrow);
+}
+
+void ControlIconDropdown::focusInEvent(QFocusEvent *event)
+{
+    QComboBox::focusInEvent(event);
+    if (m_focusRing.follow(event))
+        update();
+}
+
+void ControlIconDropdown::focusOutEvent(QFocusEvent *event)
+{
+    QComboBox::focusOutEvent(event);
+    if (m_focusRing.follow(event))
+        update();
 }
 
 // ---- small parts ------------------------------------------------------------------
@@ -415,10 +474,89 @@ CustomPointedPopup2 *openControlPopup(QWidget *content, QWidget *anchor, const Q
         if (*holder)
             (*holder)->deleteLater();
     };
-    auto *popup = new CustomPointedPopup2(background, QPointF(0, 10), columns, height, 30, 10, options, owner);
+    // Right under its anchor: the pointer's apex touches it, and the pointer
+    // stands on the rule panel between the rows, where it shows.
+    auto *popup = new CustomPointedPopup2(background, QPointF(0, 0), columns, height, 30, 10, options, owner);
     *holder = popup;
     popup->show(content, anchor);
+    keepKeyboardIn(popup, anchor);
     return popup;
+}
+
+namespace {
+
+// Watches the popup's layer and every control in it (the keyboard's keys go
+// first to the control that has the focus).
+class KeyboardKeeper : public QObject {
+public:
+    KeyboardKeeper(QWidget *layer, QWidget *anchor) : QObject(layer), m_layer(layer), m_anchor(anchor)
+    {
+        layer->installEventFilter(this);
+        for (QWidget *w : layer->findChildren<QWidget *>())
+            w->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_layer && event->type() == QEvent::Hide) {
+            // Closing, it gives the keyboard back to the control that opened
+            // it (before the toolkit hands it to the next control in the
+            // window), as a change that shows no focus ring of its own.
+            QWidget *focus = QApplication::focusWidget();
+            if (focus && (focus == m_layer || m_layer->isAncestorOf(focus)) && m_anchor && m_anchor->isVisible()
+                && m_anchor->isEnabled())
+                m_anchor->setFocus(Qt::PopupFocusReason);
+            return false;
+        }
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            return false;
+        const bool backwards = key->key() == Qt::Key_Backtab
+                               || (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier));
+        if (key->key() != Qt::Key_Tab && !backwards)
+            return false;
+        const QList<QWidget *> stops = tabStopsIn(m_layer);
+        if (stops.isEmpty())
+            return true;
+        const qsizetype at = stops.indexOf(QApplication::focusWidget());
+        const qsizetype n = stops.size();
+        const qsizetype next = at < 0 ? (backwards ? n - 1 : 0) : (at + (backwards ? n - 1 : 1)) % n;
+        stops[next]->setFocus(backwards ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+        return true;
+    }
+
+private:
+    QWidget *m_layer;
+    QPointer<QWidget> m_anchor;
+};
+
+} // namespace
+
+void keepKeyboardIn(CustomPointedPopup2 *popup, QWidget *anchor)
+{
+    if (popup && popup->layer())
+        new KeyboardKeeper(popup->layer(), anchor);
+}
+
+QList<QWidget *> tabStopsIn(QWidget *scope)
+{
+    QList<QWidget *> stops;
+    if (!scope)
+        return stops;
+    for (QWidget *w : scope->findChildren<QWidget *>()) {
+        if (!(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() || !w->isVisibleTo(scope))
+            continue;
+        // A drop-down's own parts (its list, its line edit) are not stops of their own.
+        bool inner = false;
+        for (QWidget *p = w->parentWidget(); p && p != scope && !inner; p = p->parentWidget())
+            inner = qobject_cast<QComboBox *>(p) != nullptr;
+        if (!inner)
+            stops.append(w);
+    }
+    return stops;
 }
 
 } // namespace brenlow

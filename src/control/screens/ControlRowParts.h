@@ -1,6 +1,7 @@
 #pragma once
 
 #include "control/ControlFieldRules.h"
+#include "shell/widgets/FocusRing.h"
 
 #include <QComboBox>
 #include <QLayout>
@@ -73,10 +74,13 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
+    // The focus ring over the outline while the number has the keyboard's focus.
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     // The field's width that shows the whole hint beside the prefix and suffix.
     int widthForHint(const QString &hint) const;
+    void fitHint();
     void showSign(QLabel *label, const QString &sign);
 
     QLineEdit *m_edit;
@@ -92,6 +96,7 @@ private:
     FocusRule m_focusRule;
     Store m_store;
     QString m_kept;
+    FocusRing m_focusRing;
 };
 
 // A drop-down over ids with an icon and a name each (sensors of if rows,
@@ -118,6 +123,9 @@ public:
     bool isMenuOpen() const { return m_menuOpen; }
     QVariant selected() const { return m_selected; }
     QList<QVariant> offered() const;
+    // Offers these entries from now on, the selection kept (the free
+    // sensors or outputs changed with another row).
+    void setEntries(const QList<Entry> &entries);
     void showPopup() override;
     void hidePopup() override;
     QSize sizeHint() const override;
@@ -125,6 +133,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     QVariant m_selected;
@@ -132,6 +142,7 @@ private:
     QString m_hint;
     QList<Entry> m_entries;
     bool m_menuOpen = false;
+    FocusRing m_focusRing;
 };
 
 // A round icon button of the rule rows. A direction-glyph icon (a comparison
@@ -142,9 +153,21 @@ IconButtonWidget *controlRoundButton(const QString &icon, double scale, QColor f
 // A rounded strip holding buttons side by side.
 QWidget *controlChooserStrip(const QString &fill, const QList<QWidget *> &buttons, QWidget *parent);
 // A pointed popup at anchor holding content; it deletes itself when dismissed,
-// and goes with owner (the row) at the latest.
+// and goes with owner (the row) at the latest. It keeps the keyboard while it
+// is open (keepKeyboardIn).
 CustomPointedPopup2 *openControlPopup(QWidget *content, QWidget *anchor, const QColor &background, int columns,
                                       double height, QObject *owner);
+
+// An open popup keeps the keyboard until it closes: Tab and Backtab go round
+// its own controls and never reach the page under it (whose Files button a
+// Space would then open over it). Closing, it gives the keyboard back to
+// anchor, the control that opened it.
+void keepKeyboardIn(CustomPointedPopup2 *popup, QWidget *anchor);
+
+// The controls under scope that Tab stops at, in the order they were made
+// (a row makes its parts in reading order), hidden ones and those a rebuild
+// let go left out.
+QList<QWidget *> tabStopsIn(QWidget *scope);
 
 // A sensor's or an output's icon. It is a picture of the thing, and some hold
 // letters ("R", "L", "AV"): it is never mirrored, whatever the language.

@@ -10,10 +10,14 @@
 #include "shell/widgets/CustomPointedPopup2.h"
 #include "shell/widgets/IconButtonWidget.h"
 
+#include <QFocusEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace brenlow {
 
@@ -50,6 +54,38 @@ IconButtonWidget *makeOperatorButton(const QString &op, QColor fill, QColor bord
                               border, std::move(onPressed), size, operatorName(op), parent, turnsWithRow(op));
 }
 
+// The Or/And button: black with the stored word, and the focus ring while it
+// has the keyboard's focus.
+class OrAndButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void focusInEvent(QFocusEvent *event) override
+    {
+        QPushButton::focusInEvent(event);
+        if (m_ring.follow(event))
+            update();
+    }
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        QPushButton::focusOutEvent(event);
+        if (m_ring.follow(event))
+            update();
+    }
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPushButton::paintEvent(event);
+        if (!m_ring.shownOn(this))
+            return;
+        QPainter p(this);
+        FocusRing::paint(p, QRectF(rect()), std::min(20.0, height() / 2.0));
+    }
+
+private:
+    FocusRing m_ring;
+};
+
 } // namespace
 
 IfWidget::IfWidget(ControlController &control, const IfObject &row, QWidget *parent)
@@ -63,21 +99,46 @@ IfWidget::IfWidget(ControlController &control, const IfObject &row, QWidget *par
     build();
 }
 
+IfWidget::~IfWidget()
+{
+    // Its layer goes later (a press on it may be under way); nothing in it
+    // reaches this row any more.
+    if (m_popup)
+        m_popup->dismiss();
+}
+
+QList<QWidget *> IfWidget::tabStops() const { return tabStopsIn(m_body); }
+
 void IfWidget::setRow(const IfObject &row)
 {
-    if (row.valueA != m_row.valueA)
+    // Another row taking this editor's place keeps nothing typed for the last.
+    const bool another = row.id != m_row.id;
+    if (another && m_popup)
+        m_popup->dismiss();
+    if (another || row.valueA != m_row.valueA)
         m_textA = row.valueA.value_or(QString());
-    if (row.valueB != m_row.valueB)
+    if (another || row.valueB != m_row.valueB)
         m_textB = row.valueB.value_or(QString());
     m_row = row;
     if (structureKey() != m_builtKey) {
         build();
         return;
     }
+    // The same parts: the free sensors and the typed texts change in place.
+    m_sensor->setEntries(sensorEntries());
     if (m_fieldA)
         m_fieldA->setText(m_textA);
     if (m_fieldB)
         m_fieldB->setText(m_textB);
+}
+
+QList<ControlIconDropdown::Entry> IfWidget::sensorEntries() const
+{
+    QList<ControlIconDropdown::Entry> entries;
+    for (qint64 id : ControlFields::offeredSensors(m_control.allowedChosenSensorList(),
+                                                   m_control.allowedOutputChosenList(), m_row.chosenSensor))
+        entries.append({QVariant(id), Helpers::getIconStrBySensorId(id), Sensors::getSensorDisplayName(id)});
+    return entries;
 }
 
 QList<ControlValueField *> IfWidget::boundFields() const
@@ -92,13 +153,12 @@ QList<ControlValueField *> IfWidget::boundFields() const
 
 QString IfWidget::structureKey() const
 {
+    // What the row's parts are made of; the free sensors that its drop-down
+    // offers are not: they change in place (setRow).
     QStringList parts{m_row.chosenSensor ? QString::number(*m_row.chosenSensor) : QStringLiteral("-"),
                       m_row.chosenCondition.value_or(QStringLiteral("-")), m_row.orAndStr.value_or(QStringLiteral("-")),
-                      ControlFields::ifSuffix(m_row.chosenSensor.value_or(0))};
-    for (qint64 id :
-         ControlFields::offeredSensors(m_control.allowedChosenSensorList(), m_control.allowedOutputChosenList(),
-                                       m_row.chosenSensor))
-        parts.append(QString::number(id));
+                      ControlFields::ifSuffix(m_row.chosenSensor.value_or(0)), translate(QStringLiteral("Choose_sensor")),
+                      translate(QStringLiteral("Delete")), QString::number(int(layoutDirection()))};
     return parts.join(QLatin1Char('|'));
 }
 
@@ -124,7 +184,7 @@ void IfWidget::build()
 
     // The Or/And button on a line of its own.
     if (m_row.orAndStr) {
-        m_orAndButton = new QPushButton(*m_row.orAndStr, m_body);
+        m_orAndButton = new OrAndButton(*m_row.orAndStr, m_body);
         m_orAndButton->setObjectName(QStringLiteral("IfOrAnd"));
         m_orAndButton->setCursor(Qt::PointingHandCursor);
         m_orAndButton->setMinimumSize(80, 44);
@@ -142,10 +202,7 @@ void IfWidget::build()
     auto *row = new ControlRowLayout(rowWidget, 10);
     column->addWidget(rowWidget);
 
-    QList<ControlIconDropdown::Entry> entries;
-    for (qint64 id : ControlFields::offeredSensors(m_control.allowedChosenSensorList(),
-                                                   m_control.allowedOutputChosenList(), m_row.chosenSensor))
-        entries.append({QVariant(id), Helpers::getIconStrBySensorId(id), Sensors::getSensorDisplayName(id)});
+    const QList<ControlIconDropdown::Entry> entries = sensorEntries();
     const QVariant selected = m_row.chosenSensor ? QVariant(*m_row.chosenSensor) : QVariant();
     m_sensor = new ControlIconDropdown(
         QStringLiteral("DropdownControlIfWidget"), selected,
@@ -282,8 +339,13 @@ void IfWidget::openOperatorPopup()
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(5);
     for (const QString &op : ControlFields::operators()) {
+        // The popup may outlive this editor by a turn (a rebuild let it go).
         auto *b = makeOperatorButton(op, Qt::white, op == m_row.chosenCondition ? kChosen : kOther,
-                                 [this, op] { chooseOperator(op); }, 50, content);
+                                     [self = QPointer<IfWidget>(this), op] {
+                                         if (self)
+                                             self->chooseOperator(op);
+                                     },
+                                     50, content);
         line->addWidget(b);
     }
     m_popup = openControlPopup(content, m_operatorButton, Qt::white, 4, 70, this);

@@ -2,6 +2,8 @@
 
 #include "control/ControlController.h"
 
+#include "ControlRowParts.h"
+
 #include "shell/widgets/CustomPointedPopup2.h"
 
 #include <QPointer>
@@ -12,8 +14,6 @@ class QVBoxLayout;
 
 namespace brenlow {
 
-class ControlIconDropdown;
-class ControlValueField;
 
 class IconButtonWidget;
 
@@ -25,6 +25,8 @@ class IfWidget : public QWidget {
     Q_OBJECT
 public:
     IfWidget(ControlController &control, const IfObject &row, QWidget *parent = nullptr);
+    // An open popup closes with its row.
+    ~IfWidget() override;
 
     // A new copy of the stored row (and of the free lists): a typed text stays
     // while its stored bound is unchanged.
@@ -40,6 +42,8 @@ public:
     QPushButton *orAndButton() const { return m_orAndButton; }
     IconButtonWidget *deleteButton() const { return m_delete; }
     CustomPointedPopup2 *openPopup() const { return m_popup; }
+    // The row's controls that Tab stops at, in reading order.
+    QList<QWidget *> tabStops() const;
 
     void chooseSensor(qint64 sensor);
     void chooseOperator(const QString &op);
@@ -50,6 +54,7 @@ public:
 
 private:
     QString structureKey() const;
+    QList<ControlIconDropdown::Entry> sensorEntries() const;
     void build();
     void storeBound(int field, const QString &text);
 

@@ -53,19 +53,44 @@ ThenWidget::ThenWidget(ControlController &control, const ThenObject &row, QWidge
     build();
 }
 
+ThenWidget::~ThenWidget()
+{
+    // Its layer goes later (a press on it may be under way); nothing in it
+    // reaches this row any more.
+    if (m_popup)
+        m_popup->dismiss();
+}
+
+QList<QWidget *> ThenWidget::tabStops() const { return tabStopsIn(m_body); }
+
 void ThenWidget::setRow(const ThenObject &row)
 {
+    // Another row taking this editor's place keeps nothing typed for the last.
+    const bool another = row.id != m_row.id;
+    if (another && m_popup)
+        m_popup->dismiss();
     for (int i = 1; i <= 3; ++i)
-        if (valueAt(row, i) != valueAt(m_row, i))
+        if (another || valueAt(row, i) != valueAt(m_row, i))
             m_texts[i - 1] = valueAt(row, i).value_or(QString());
     m_row = row;
     if (structureKey() != m_builtKey) {
         build();
         return;
     }
+    // The same parts: the free outputs and the typed texts change in place.
+    m_output->setEntries(outputEntries());
     for (int i = 0; i < 3; ++i)
         if (m_fields[i])
             m_fields[i]->setText(m_texts[i]);
+}
+
+QList<ControlIconDropdown::Entry> ThenWidget::outputEntries() const
+{
+    QList<ControlIconDropdown::Entry> entries;
+    for (const QString &name : ControlFields::offeredOutputs(m_control.allowedOutputChosenList(),
+                                                             m_control.allowedChosenSensorList(), m_row.chosenOutput))
+        entries.append({QVariant(name), Helpers::getThenIconStrByName(name), name});
+    return entries;
 }
 
 ControlValueField *ThenWidget::valueField(int index) const
@@ -75,10 +100,10 @@ ControlValueField *ThenWidget::valueField(int index) const
 
 QString ThenWidget::structureKey() const
 {
+    // What the row's parts are made of; the free outputs that its drop-down
+    // offers are not: they change in place (setRow).
     QStringList parts{m_row.chosenOutput.value_or(QStringLiteral("-")),
-                      m_row.chosenCondition.value_or(QStringLiteral("-")), m_row.isFirstItem ? "1" : "0"};
-    parts += ControlFields::offeredOutputs(m_control.allowedOutputChosenList(), m_control.allowedChosenSensorList(),
-                                           m_row.chosenOutput);
+                      m_row.chosenCondition.value_or(QStringLiteral("-")), m_row.isFirstItem ? "1" : "0", language()};
     if (m_row.chosenOutput)
         parts += m_control.conditionsForOutput(*m_row.chosenOutput);
     // The choices are drawn from the stored values; the number fields only take texts.
@@ -117,10 +142,7 @@ void ThenWidget::build()
     auto *row = new ControlRowLayout(rowWidget, 10);
     column->addWidget(rowWidget);
 
-    QList<ControlIconDropdown::Entry> entries;
-    for (const QString &name : ControlFields::offeredOutputs(m_control.allowedOutputChosenList(),
-                                                             m_control.allowedChosenSensorList(), m_row.chosenOutput))
-        entries.append({QVariant(name), Helpers::getThenIconStrByName(name), name});
+    const QList<ControlIconDropdown::Entry> entries = outputEntries();
     m_output = new ControlIconDropdown(
         QStringLiteral("DropdownControlThenWidget"), m_row.chosenOutput ? QVariant(*m_row.chosenOutput) : QVariant(),
         m_row.chosenOutput ? Helpers::getThenIconStrByName(*m_row.chosenOutput) : QString(),
@@ -285,19 +307,25 @@ void ThenWidget::openDirectionPopup()
     auto *line = new QHBoxLayout(content);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(8);
+    // The two choices side by side in the middle of a white card, as in the
+    // if rows' popups: on the panel's own colour the card would not show.
+    line->addStretch(1);
     const QString codes[2] = {ControlFields::kFirstDirection, ControlFields::kSecondDirection};
     for (int i = 0; i < 2; ++i) {
+        // The popup may outlive this editor by a turn (a rebuild let it go).
         auto *b = controlRoundButton(icons[i], scale, Qt::white, value == codes[i] ? kChosen : kOther,
-                                     [this, index, code = codes[i]] {
-                                         if (m_popup)
-                                             m_popup->dismiss();
-                                         storeValue(index, code);
+                                     [self = QPointer<ThenWidget>(this), index, code = codes[i]] {
+                                         if (!self)
+                                             return;
+                                         if (self->m_popup)
+                                             self->m_popup->dismiss();
+                                         self->storeValue(index, code);
                                      },
                                      50, QStringLiteral("ThenDirectionChoice%1").arg(i + 1), content);
         line->addWidget(b);
     }
     line->addStretch(1);
-    m_popup = openControlPopup(content, m_directionButton, QColor(kPurple), 2, 70, this);
+    m_popup = openControlPopup(content, m_directionButton, Qt::white, 2, 70, this);
 }
 
 void ThenWidget::storeValue(int index, const std::optional<QString> &value)

@@ -2,6 +2,8 @@
 
 #include "control/ControlController.h"
 
+#include "ControlRowParts.h"
+
 #include "shell/widgets/CustomPointedPopup2.h"
 
 #include <QPointer>
@@ -13,8 +15,6 @@ class QVBoxLayout;
 
 namespace brenlow {
 
-class ControlIconDropdown;
-class ControlValueField;
 
 class DropdownControl;
 class IconButtonWidget;
@@ -26,6 +26,8 @@ class ThenWidget : public QWidget {
     Q_OBJECT
 public:
     ThenWidget(ControlController &control, const ThenObject &row, QWidget *parent = nullptr);
+    // An open popup closes with its row.
+    ~ThenWidget() override;
 
     void setRow(const ThenObject &row);
     const ThenObject &row() const { return m_row; }
@@ -42,6 +44,8 @@ public:
     IconButtonWidget *colorButton() const { return m_colorButton; }
     IconButtonWidget *deleteButton() const { return m_delete; }
     CustomPointedPopup2 *openPopup() const { return m_popup; }
+    // The row's controls that Tab stops at, in reading order.
+    QList<QWidget *> tabStops() const;
 
     void chooseOutput(const QString &output);
     void chooseCondition(const QString &condition);
@@ -53,6 +57,7 @@ public:
 
 private:
     QString structureKey() const;
+    QList<ControlIconDropdown::Entry> outputEntries() const;
     void build();
     QWidget *directionEditor(int index, QWidget *parent);
 
