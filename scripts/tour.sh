@@ -2,14 +2,27 @@
 # The screenshot tour: builds the application, starts the device simulator on a
 # virtual serial port and the tour under Xvfb, and saves one picture per page
 # to build/tour/NN-name.png. Fails when a page cannot be shown. Root only (the
-# virtual serial port needs a private mount namespace).
-#   ./scripts/tour.sh [--no-build]
+# virtual serial port needs a private mount namespace). With --steps, only the
+# pictures from FIRST up to END (exclusive), in one part.
+#   ./scripts/tour.sh [--no-build] [--steps FIRST END]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 build="$root/build"
 
-if [ "${1:-}" != "--no-build" ]; then
+no_build=""
+steps=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --no-build) no_build=1; shift ;;
+    --steps)
+      [[ "${2:-}" =~ ^[0-9]+$ && "${3:-}" =~ ^[0-9]+$ ]] || { echo "tour.sh: --steps FIRST END" >&2; exit 2; }
+      steps="$2 $3"; shift 3 ;;
+    *) echo "usage: tour.sh [--no-build] [--steps FIRST END]" >&2; exit 2 ;;
+  esac
+done
+
+if [ -z "$no_build" ]; then
   "$root/scripts/deps.sh"
   source "$root/scripts/env.sh"
   configure_build >/dev/null
@@ -32,6 +45,7 @@ harness="$root/tests/support/virtual-serial.sh"
 # application, as every step does. The second part starts at the Arabic gauges
 # picture, where each takes about half the time.
 parts=("1 82" "82 100000")
+if [ -n "$steps" ]; then parts=("$steps"); fi
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 pids=()
@@ -45,7 +59,17 @@ for i in "${!parts[@]}"; do
 done
 status=0
 for i in "${!parts[@]}"; do
-  wait "${pids[$i]}" || { echo "tour: the part from step ${parts[$i]%% *} failed" >&2; status=1; }
+  code=0
+  wait "${pids[$i]}" || code=$?
+  if [ "$code" -ne 0 ]; then
+    status=1
+    # A part that died says so (its log names the last picture it took).
+    if [ "$code" -gt 128 ]; then
+      echo "tour: the part from step ${parts[$i]%% *} died (signal $((code - 128)))" >&2
+    else
+      echo "tour: the part from step ${parts[$i]%% *} failed" >&2
+    fi
+  fi
   cat "$logs/$i"
 done
 count=$(find "$out" -name '*.png' | wc -l)

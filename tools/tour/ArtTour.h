@@ -115,60 +115,69 @@ inline void artPlaying(QWidget *page)
 inline void artFilesMenu(QWidget *page)
 {
     artAnimation(page);
-    QTimer::singleShot(100, page, [page] { clickNamed(page, QStringLiteral("ArtFiles")); });
+    QPointer<QWidget> held(page);
+    later(page, QStringLiteral("the Files menu"), [held] { clickNamed(held, QStringLiteral("ArtFiles")); });
 }
 
 inline void artFrameMenu(QWidget *page)
 {
     artAnimation(page);
-    auto *view = qobject_cast<ArtView *>(page);
-    if (!view)
+    QPointer<ArtView> view = qobject_cast<ArtView *>(page);
+    if (!view) {
+        failStep(QStringLiteral("not the art page"));
         return;
-    // A right click on the second frame, once the strip has laid out.
-    QPointer<ArtView> guard(view);
-    QTimer::singleShot(100, view, [guard] {
-        if (!guard)
-            return;
-        guard->strip()->refresh();
-        if (QWidget *slot = guard->strip()->slotOf(1))
-            clickAt(slot, test::centreOf(slot), Qt::RightButton);
+    }
+    // A right click on the second frame, once the strip shows it.
+    later(view, QStringLiteral("the frame menu"), [view] {
+        view->strip()->refresh();
+        clickWhenUncovered("the second frame shown", [view]() -> QWidget * {
+            return view ? view->strip()->slotOf(1) : nullptr;
+        }, std::nullopt, Qt::RightButton);
     });
 }
 
 inline void artCanvasPopup(QWidget *page)
 {
     artSelection(page);
-    auto *view = qobject_cast<ArtView *>(page);
-    if (!view)
+    QPointer<ArtView> view = qobject_cast<ArtView *>(page);
+    if (!view) {
+        failStep(QStringLiteral("not the art page"));
         return;
-    // A right click on a cell of the selection, once the page has laid out.
-    QPointer<ArtView> guard(view);
-    QTimer::singleShot(100, view, [guard] {
-        if (!guard)
-            return;
-        QWidget *canvas = guard->canvas();
-        const QPoint at = guard->canvas()->cellRect(6, 4).center().toPoint();
-        clickAt(canvas, at, Qt::RightButton);
+    }
+    // A right click on a cell of the selection, once the canvas shows it.
+    later(view, QStringLiteral("the canvas popup"), [view] {
+        QWidget *canvas = nullptr;
+        QPoint at;
+        if (waitFor("the selection's cell shown", [&] {
+                canvas = view ? view->canvas() : nullptr;
+                if (!canvas)
+                    return false;
+                at = view->canvas()->cellRect(6, 4).center().toPoint();
+                return uncoveredAt(canvas, at);
+            }))
+            clickAt(canvas, at, Qt::RightButton);
     });
 }
 
 inline void artColorDialog(QWidget *page)
 {
     artAnimation(page);
-    // The palette's own-colour button, once the page has laid out.
-    QTimer::singleShot(100, page, [page] { clickNamed(page, QStringLiteral("ArtPaletteCustom")); });
+    // The palette's own-colour button, once it shows.
+    QPointer<QWidget> held(page);
+    later(page, QStringLiteral("the colour dialog"), [held] { clickNamed(held, QStringLiteral("ArtPaletteCustom")); });
 }
 
 // Upload pressed on a page with its Upload offered; true once the upload is under way.
 inline bool pressArtUpload(QWidget *page)
 {
     auto &art = ArtController::to();
+    QPointer<QWidget> held(page);
     return waitFor("Upload offered",
-                   [page] {
-                       const QWidget *button = page->findChild<QWidget *>(QStringLiteral("ArtUpload"));
+                   [held] {
+                       const QWidget *button = held ? held->findChild<QWidget *>(QStringLiteral("ArtUpload")) : nullptr;
                        return button && button->isVisible() && button->isEnabled();
                    })
-           && clickNamed(page, QStringLiteral("ArtUpload"))
+           && clickNamed(held, QStringLiteral("ArtUpload"))
            && waitFor("the upload under way", [&art] { return art.isOnUpload() && art.uploadPacketTotal() > 0; });
 }
 
@@ -191,6 +200,7 @@ inline void artUpload(QWidget *page)
 // the scene of the upload picture and the same at dusk, uploaded by Upload.
 inline void artDownloadList(QWidget *page)
 {
+    QPointer<QWidget> held(page);
     artScene(page, QStringLiteral("#6b2d5c"));
     auto &art = ArtController::to();
     auto &device = DeviceController::to();
@@ -205,16 +215,16 @@ inline void artDownloadList(QWidget *page)
     if (!mapRead())
         return;
     if (stored() < 2
-        && (!pressArtUpload(page) || !waitFor("the upload ended", [&art] { return !art.isOnUpload(); }, 30000)
+        && (!held || !pressArtUpload(held) || !waitFor("the upload ended", [&art] { return !art.isOnUpload(); }, 30000)
             || !mapRead()))
         return;
-    artAnimation(page);
+    artAnimation(held);
     if (waitFor("Download offered",
-                [page] {
-                    const QWidget *button = page->findChild<QWidget *>(QStringLiteral("ArtDownload"));
+                [held] {
+                    const QWidget *button = held ? held->findChild<QWidget *>(QStringLiteral("ArtDownload")) : nullptr;
                     return button && button->isVisible() && button->isEnabled();
                 })
-        && clickNamed(page, QStringLiteral("ArtDownload")))
+        && clickNamed(held, QStringLiteral("ArtDownload")))
         waitFor("the thumbnails read", [&art, stored] {
             return art.isShowDownloadArtModal() && !art.isDownloadMode() && art.downloadFramesCount() == stored();
         }, 20000);

@@ -15,6 +15,7 @@
 #include "settings/LandingController.h"
 #include "settings/LanguageHelpers.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -43,14 +44,16 @@ inline const QString kLayOutBlocks = QStringLiteral(
     " var dy = view.top + 24 - box.top;"
     " ws.getTopBlocks(true).forEach(function (b) { b.moveBy(dx, dy); }); return 1; })()");
 
-// Runs fn once the page's workspace is up (or after ten seconds); with a
-// language, once the page of that language is. The step's picture waits for it.
-inline void whenBlocksReady(QPointer<CodingView> page, std::function<void(CodingView *)> fn, int tries = 0,
-                            QString language = {})
+// Runs fn once the page's workspace is up; with a language, once the page of
+// that language is. Counted in preparing() until fn has run, so that the
+// step's picture waits for it; a workspace that never comes up fails the step.
+inline void whenBlocksReady(QPointer<CodingView> page, std::function<void(const QPointer<CodingView> &)> fn,
+                            int tries = 0, QString language = {})
 {
     if (tries == 0)
         ++preparing();
     if (!page) {
+        failStep(QStringLiteral("the coding page went before its blocks were ready"));
         --preparing();
         return;
     }
@@ -62,24 +65,48 @@ inline void whenBlocksReady(QPointer<CodingView> page, std::function<void(Coding
                   .arg(language);
     BlockEditor::ensure().evaluate(script, [page, fn, tries, language](const QVariant &ready) {
         if (!page) {
+            failStep(QStringLiteral("the coding page went before its blocks were ready"));
             --preparing();
             return;
         }
-        if (ready.toBool() || tries >= 100) {
+        if (ready.toBool()) {
             fn(page);
             --preparing();
             return;
         }
-        QTimer::singleShot(100, page, [page, fn, tries, language] { whenBlocksReady(page, fn, tries + 1, language); });
+        if (tries >= 150) {
+            failStep(QStringLiteral("the block editor did not come up"));
+            --preparing();
+            return;
+        }
+        // The next try from the event loop; the page is checked again then.
+        QTimer::singleShot(100, qApp, [page, fn, tries, language] { whenBlocksReady(page, fn, tries + 1, language); });
     });
+}
+
+// The program that the page generates from its blocks has come (the code
+// fetch brings it a few seconds after the page opens).
+inline bool programGenerated(const QPointer<CodingView> &view)
+{
+    return view && view->editor() && view->editor()->text().contains(QLatin1String("even"));
+}
+
+// Runs fn on the page once its generated program has come (counted, as when() counts it).
+inline void whenProgramGenerated(const QPointer<CodingView> &view, std::function<void(const QPointer<CodingView> &)> fn)
+{
+    when(view, QStringLiteral("the generated program"), [view] { return programGenerated(view); },
+         [view, fn] { fn(view); });
 }
 
 // Clicks the header's layout switch until the page shows `mode` (blocks →
 // Python → both → blocks).
-inline void switchLayoutTo(CodingView *view, CodeModes mode)
+inline void switchLayoutTo(const QPointer<CodingView> &view, CodeModes mode)
 {
-    for (int i = 0; i < 3 && view->mode() != mode; ++i)
-        clickNamed(view, QStringLiteral("CodingLayoutSwitch"));
+    for (int i = 0; i < 3 && view && view->mode() != mode; ++i)
+        if (!clickNamed(view, QStringLiteral("CodingLayoutSwitch")))
+            return;
+    if (!view || view->mode() != mode)
+        failStep(QStringLiteral("the coding page did not switch its layout"));
 }
 
 inline void codingReset()
@@ -93,13 +120,13 @@ inline void codingReset()
 }
 
 // The program in blocks, then the steps of a layout.
-inline void codingBlocks(QWidget *widget, std::function<void(CodingView *)> then = {})
+inline void codingBlocks(QWidget *widget, std::function<void(const QPointer<CodingView> &)> then = {})
 {
     codingReset();
     auto *page = qobject_cast<CodingView *>(widget);
     if (!page)
         return;
-    whenBlocksReady(page, [then](CodingView *view) {
+    whenBlocksReady(page, [then](const QPointer<CodingView> &view) {
         if (const auto argument = CodingPage::workspaceArgument(kCodingWorkspace))
             view->loadWorkspace(*argument);
         BlockEditor::ensure().evaluate(kLayOutBlocks);
@@ -111,7 +138,7 @@ inline void codingBlocks(QWidget *widget, std::function<void(CodingView *)> then
 // The program in both layouts on a block page of the language in force, as
 // the application shows it after a restart in that language (it keeps the
 // page of its first visit until then).
-inline void codingAfterRestart(QWidget *widget, std::function<void(CodingView *)> then)
+inline void codingAfterRestart(QWidget *widget, std::function<void(const QPointer<CodingView> &)> then)
 {
     codingReset();
     auto *page = qobject_cast<CodingView *>(widget);
@@ -122,7 +149,7 @@ inline void codingAfterRestart(QWidget *widget, std::function<void(CodingView *)
     BlockEditor::ensure().loadPage(language);
     whenBlocksReady(
         page,
-        [then](CodingView *view) {
+        [then](const QPointer<CodingView> &view) {
             if (const auto argument = CodingPage::workspaceArgument(kCodingWorkspace))
                 view->loadWorkspace(*argument);
             BlockEditor::ensure().evaluate(kLayOutBlocks);
@@ -133,7 +160,7 @@ inline void codingAfterRestart(QWidget *widget, std::function<void(CodingView *)
 
 inline void codingBothAfterRestart(QWidget *widget)
 {
-    codingAfterRestart(widget, [](CodingView *view) { switchLayoutTo(view, CodeModes::BOTH); });
+    codingAfterRestart(widget, [](const QPointer<CodingView> &view) { switchLayoutTo(view, CodeModes::BOTH); });
 }
 
 // The page as it opens, once its block page is ready.
@@ -141,30 +168,37 @@ inline void codingReady(QWidget *widget)
 {
     codingReset();
     if (auto *page = qobject_cast<CodingView *>(widget))
-        whenBlocksReady(page, [](CodingView *) {});
+        whenBlocksReady(page, [](const QPointer<CodingView> &) {});
 }
 
 inline void codingBlockly(QWidget *page) { codingBlocks(page); }
 
 inline void codingPython(QWidget *page)
 {
-    codingBlocks(page, [](CodingView *view) {
-        // The generated code arrives within the first fetch; Python starts from it.
-        QTimer::singleShot(2600, view, [view] { switchLayoutTo(view, CodeModes::PYTHON); });
+    codingBlocks(page, [](const QPointer<CodingView> &view) {
+        // Python starts from the generated program.
+        whenProgramGenerated(view, [](const QPointer<CodingView> &v) { switchLayoutTo(v, CodeModes::PYTHON); });
     });
 }
 
 inline void codingBoth(QWidget *page)
 {
-    codingBlocks(page, [](CodingView *view) { switchLayoutTo(view, CodeModes::BOTH); });
+    codingBlocks(page, [](const QPointer<CodingView> &view) { switchLayoutTo(view, CodeModes::BOTH); });
 }
 
 inline void codingMenu(QWidget *page)
 {
-    codingBlocks(page, [](CodingView *view) {
-        // Opened once the blocks are drawn and laid out, over their picture.
-        QTimer::singleShot(2000, view, [view] { clickNamed(view, QStringLiteral("CodingFiles")); });
+    codingBlocks(page, [](const QPointer<CodingView> &view) {
+        // Opened once the blocks are drawn and have made their program, over their picture.
+        whenProgramGenerated(view, [](const QPointer<CodingView> &v) { clickNamed(v, QStringLiteral("CodingFiles")); });
     });
+}
+
+// Whether the page offers the header's button `name`.
+inline bool codingOffers(const QPointer<CodingView> &view, const char *name)
+{
+    const QWidget *button = view ? view->findChild<QWidget *>(QLatin1String(name)) : nullptr;
+    return button && button->isEnabled();
 }
 
 // The program sent by the page's Upload, pictured on its way: the device's
@@ -172,21 +206,15 @@ inline void codingMenu(QWidget *page)
 // shown is the upload's own, a little different in each run).
 inline void codingUpload(QWidget *page)
 {
-    codingBlocks(page, [](CodingView *view) {
-        ++preparing();
-        QPointer<CodingView> guard(view);
-        // The generated program arrives with the first fetch.
-        QTimer::singleShot(2600, view, [guard] {
+    codingBlocks(page, [](const QPointer<CodingView> &view) {
+        // The upload sends the generated program.
+        whenProgramGenerated(view, [](const QPointer<CodingView> &v) {
             auto &coding = CodingController::to();
-            const auto enabled = [guard] {
-                const QWidget *button = guard ? guard->findChild<QWidget *>(QStringLiteral("CodingUpload")) : nullptr;
-                return button && button->isEnabled();
-            };
-            if (waitFor("Upload offered", enabled) && clickNamed(guard, QStringLiteral("CodingUpload")))
+            if (waitFor("Upload offered", [v] { return codingOffers(v, "CodingUpload"); })
+                && clickNamed(v, QStringLiteral("CodingUpload")))
                 waitFor("the program's lines on their way", [&coding] {
                     return coding.uploadPercent() > 0 && coding.terminalStatus() == QLatin1String("===");
                 });
-            --preparing();
         });
     });
 }
@@ -195,27 +223,19 @@ inline void codingUpload(QWidget *page)
 // prints as it goes (on the block page of the language in force).
 inline void codingRunning(QWidget *page)
 {
-    codingAfterRestart(page, [](CodingView *view) {
-        ++preparing();
-        QPointer<CodingView> guard(view);
-        // The generated program arrives with the first fetch.
-        QTimer::singleShot(2600, view, [guard] {
+    codingAfterRestart(page, [](const QPointer<CodingView> &view) {
+        whenProgramGenerated(view, [](const QPointer<CodingView> &v) {
             auto &coding = CodingController::to();
-            auto enabled = [guard](const char *name) {
-                return [guard, name] {
-                    const QWidget *button = guard ? guard->findChild<QWidget *>(QLatin1String(name)) : nullptr;
-                    return button && button->isEnabled();
-                };
-            };
-            if (waitFor("Upload offered", enabled("CodingUpload")) && clickNamed(guard, QStringLiteral("CodingUpload"))
+            if (waitFor("Upload offered", [v] { return codingOffers(v, "CodingUpload"); })
+                && clickNamed(v, QStringLiteral("CodingUpload"))
                 && waitFor("the upload done",
                            [&coding] { return coding.isInsertedCode() && coding.uploadPercent() == -1; }, 30000)
-                && waitFor("Play offered", enabled("CodingPlay")) && clickNamed(guard, QStringLiteral("CodingPlay")))
+                && waitFor("Play offered", [v] { return codingOffers(v, "CodingPlay"); })
+                && clickNamed(v, QStringLiteral("CodingPlay")))
                 waitFor("the program running", [&coding] { return coding.isRunning(); })
                     // Its readings fill the terminal past the pasted program.
                     && waitFor("the program's readings",
                                [&coding] { return coding.terminalStatus() == QLatin1String("Running code"); });
-            --preparing();
         });
     });
 }
@@ -225,38 +245,34 @@ inline void codingRunning(QWidget *page)
 // with Python's error report, and the editor marks the line.
 inline void codingTraceback(QWidget *page)
 {
-    codingBlocks(page, [](CodingView *view) {
-        ++preparing();
-        QPointer<CodingView> guard(view);
-        // The generated program arrives with the first fetch.
-        QTimer::singleShot(2600, view, [guard] {
+    codingBlocks(page, [](const QPointer<CodingView> &view) {
+        whenProgramGenerated(view, [](const QPointer<CodingView> &v) {
             auto &coding = CodingController::to();
-            auto enabled = [guard](const char *name) {
-                return [guard, name] {
-                    const QWidget *button = guard ? guard->findChild<QWidget *>(QLatin1String(name)) : nullptr;
-                    return button && button->isEnabled();
-                };
-            };
-            if (guard)
-                switchLayoutTo(guard, CodeModes::PYTHON);
-            PythonEditor *editor = guard ? guard->editor() : nullptr;
+            switchLayoutTo(v, CodeModes::PYTHON);
+            QPointer<PythonEditor> editor = v ? v->editor() : nullptr;
             const QString slip = QStringLiteral("print(m)");
-            const bool typed = editor && waitFor("the program in Python", [editor] { return !editor->text().isEmpty(); })
-                               && clickAt(editor->viewport(), test::centreOf(editor->viewport()));
-            if (typed) {
+            const bool typed = editor && waitFor("the program in Python", [editor] { return editor && !editor->text().isEmpty(); })
+                               && editor && clickAt(editor->viewport(), test::centreOf(editor->viewport()));
+            if (typed && editor) {
                 test::pressKey(editor, Qt::Key_Home, Qt::ControlModifier);
-                test::typeText(editor, slip);
-                test::pressKey(editor, Qt::Key_Return);
+                if (editor)
+                    test::typeText(editor, slip);
+                if (editor)
+                    test::pressKey(editor, Qt::Key_Return);
             }
             const int line = editor ? int(editor->text().split(QLatin1Char('\n')).indexOf(slip)) + 1 : 0;
-            if (typed && line > 0
-                && askSimulator("shell error " + QByteArray::number(line) + " NameError: name 'm' isn't defined")
-                && waitFor("Upload offered", enabled("CodingUpload")) && clickNamed(guard, QStringLiteral("CodingUpload"))
+            if (!typed || line <= 0) {
+                failStep(QStringLiteral("the slip was not typed into the program"));
+                return;
+            }
+            if (askSimulator("shell error " + QByteArray::number(line) + " NameError: name 'm' isn't defined")
+                && waitFor("Upload offered", [v] { return codingOffers(v, "CodingUpload"); })
+                && clickNamed(v, QStringLiteral("CodingUpload"))
                 && waitFor("the upload done",
                            [&coding] { return coding.isInsertedCode() && coding.uploadPercent() == -1; }, 30000)
-                && waitFor("Play offered", enabled("CodingPlay")) && clickNamed(guard, QStringLiteral("CodingPlay")))
+                && waitFor("Play offered", [v] { return codingOffers(v, "CodingPlay"); })
+                && clickNamed(v, QStringLiteral("CodingPlay")))
                 waitFor("the error report", [&coding] { return coding.terminalText().contains(QLatin1String("NameError")); });
-            --preparing();
         });
     });
 }

@@ -11,6 +11,7 @@
 #include "composer/screens/ComposerView.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -64,15 +65,16 @@ inline void composerPlaying(QWidget *page)
 {
     composerMelody(page);
     auto &composer = ComposerController::to();
-    if (clickNamed(page, QStringLiteral("ComposerPlay")))
+    if (clickNamed(QPointer<QWidget>(page), QStringLiteral("ComposerPlay")))
         waitFor("the fourth item playing", [&composer] { return composer.playingToneIndex() == 3; });
 }
 
 inline void composerMenu(QWidget *page)
 {
     composerMelody(page);
-    // Clicked once the page has laid out.
-    QTimer::singleShot(100, page, [page] { clickNamed(page, QStringLiteral("ComposerMenu")); });
+    // Clicked once it shows, with nothing over it.
+    QPointer<QWidget> held(page);
+    later(page, QStringLiteral("the composer's menu"), [held] { clickNamed(held, QStringLiteral("ComposerMenu")); });
 }
 
 // The melody sent by the page's Upload; the device is slow to answer (its

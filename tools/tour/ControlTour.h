@@ -1,7 +1,8 @@
 #pragma once
 
 // The Control page's states for the tour, each set through the controller as
-// the editors would, then shown by the page's own rebuild.
+// the editors would, then shown by the page's own rebuild: every step waits
+// until the page shows the rule's rows before it clicks or settles.
 
 #include "TourInput.h"
 #include "TourSteps.h"
@@ -15,6 +16,7 @@
 #include "settings/Translations.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTimer>
 
 namespace brenlow::tour {
@@ -86,56 +88,101 @@ inline void fullRule(bool note)
     }
 }
 
-inline ControlPage *page(QWidget *p) { return qobject_cast<ControlPage *>(p); }
+inline ControlPage *page(const QPointer<QWidget> &p) { return qobject_cast<ControlPage *>(p.data()); }
 
-inline void controlEmpty(QWidget *) { emptyRule(); }
-inline void controlFull(QWidget *) { fullRule(false); }
-inline void controlFullNote(QWidget *) { fullRule(true); }
-
-// Runs fn once the page has rebuilt from the rule.
-inline void later(QWidget *p, std::function<void(ControlPage *)> fn)
+// The page shows the rule as the controller holds it now: a row for each if
+// and then item, each showing its item, each shown (a row the rebuild has just
+// made is shown on a later turn).
+inline bool rowsShown(const QPointer<QWidget> &p)
 {
-    QTimer::singleShot(100, p, [p, fn] {
-        if (auto *cp = page(p))
-            fn(cp);
+    const ControlPage *cp = page(p);
+    if (!cp || !cp->isVisible())
+        return false;
+    const auto &control = ControlController::to();
+    const auto &ifItems = control.ifItems();
+    const auto &thenItems = control.thenItems();
+    if (cp->ifWidgets().size() != ifItems.size() || cp->thenWidgets().size() != thenItems.size())
+        return false;
+    for (qsizetype i = 0; i < ifItems.size(); ++i)
+        if (!cp->ifWidgets()[i]->isVisible() || !(cp->ifWidgets()[i]->row() == ifItems[i]))
+            return false;
+    for (qsizetype i = 0; i < thenItems.size(); ++i)
+        if (!cp->thenWidgets()[i]->isVisible() || !(cp->thenWidgets()[i]->row() == thenItems[i]))
+            return false;
+    return true;
+}
+
+// The if and then rows of the page as it is now (found again on every turn:
+// the page's rebuild replaces them).
+inline Scope ifRowScope(const QPointer<QWidget> &p, int index)
+{
+    return [p, index]() -> QWidget * {
+        const ControlPage *cp = page(p);
+        return cp ? cp->ifWidgets().value(index) : nullptr;
+    };
+}
+inline Scope thenRowScope(const QPointer<QWidget> &p, int index)
+{
+    return [p, index]() -> QWidget * {
+        const ControlPage *cp = page(p);
+        return cp ? cp->thenWidgets().value(index) : nullptr;
+    };
+}
+
+// Runs fn once the page shows the rule just set (counted in preparing(), so
+// that the picture waits for it; the step fails when the rows never show).
+inline void whenRowsShown(QWidget *p, std::function<void(const QPointer<QWidget> &)> fn = {})
+{
+    QPointer<QWidget> held(p);
+    when(p, QStringLiteral("the rule's rows shown"), [held] { return rowsShown(held); }, [held, fn] {
+        if (fn)
+            fn(held);
     });
+}
+
+inline void controlEmpty(QWidget *p)
+{
+    emptyRule();
+    whenRowsShown(p);
+}
+inline void controlFull(QWidget *p)
+{
+    fullRule(false);
+    whenRowsShown(p);
+}
+inline void controlFullNote(QWidget *p)
+{
+    fullRule(true);
+    whenRowsShown(p);
 }
 
 inline void controlFilesMenu(QWidget *p)
 {
     emptyRule();
-    later(p, [](ControlPage *cp) { clickNamed(cp, QStringLiteral("ControlFiles")); });
+    whenRowsShown(p, [](const QPointer<QWidget> &held) { clickNamed(held, QStringLiteral("ControlFiles")); });
 }
 
 inline void controlOperatorPopup(QWidget *p)
 {
     fullRule(false);
-    later(p, [](ControlPage *cp) {
-        if (!cp->ifWidgets().isEmpty())
-            clickNamed(cp->ifWidgets().first(), QStringLiteral("IfOperator"));
-    });
+    whenRowsShown(p, [](const QPointer<QWidget> &held) { clickNamed(ifRowScope(held, 0), QStringLiteral("IfOperator")); });
 }
 
 inline void controlOrAndPopup(QWidget *p)
 {
     fullRule(false);
-    later(p, [](ControlPage *cp) {
-        if (cp->ifWidgets().size() > 1)
-            clickNamed(cp->ifWidgets()[1], QStringLiteral("IfOrAnd"));
-    });
+    whenRowsShown(p, [](const QPointer<QWidget> &held) { clickNamed(ifRowScope(held, 1), QStringLiteral("IfOrAnd")); });
 }
 
 inline void controlDirectionPopup(QWidget *p)
 {
     fullRule(true);
     thenRow(2, "Voltage_right", "Toggle", QStringLiteral("500"), QStringLiteral("00"));
-    later(p, [](ControlPage *cp) {
-        if (cp->thenWidgets().size() > 2)
-            clickNamed(cp->thenWidgets()[2], QStringLiteral("ThenDirection"));
-    });
+    whenRowsShown(p,
+                  [](const QPointer<QWidget> &held) { clickNamed(thenRowScope(held, 2), QStringLiteral("ThenDirection")); });
 }
 
-inline void controlOperatorChooser(QWidget *)
+inline void controlOperatorChooser(QWidget *p)
 {
     emptyRule();
     auto &control = ControlController::to();
@@ -143,53 +190,53 @@ inline void controlOperatorChooser(QWidget *)
     first.chosenSensor = 21;
     control.editIfItem(first, true);
     thenRow(0, "Servo_left", "Speed", "40");
+    whenRowsShown(p);
 }
 
+// The sensor drop-down of the first if row, clicked where it shows.
 inline void controlSensorMenu(QWidget *p)
 {
     emptyRule();
-    later(p, [](ControlPage *cp) {
-        if (!cp->ifWidgets().isEmpty())
-            clickAt(cp->ifWidgets().first()->sensorDropdown(), test::centreOf(cp->ifWidgets().first()->sensorDropdown()));
+    whenRowsShown(p, [](const QPointer<QWidget> &held) {
+        clickWhenUncovered("the sensor drop-down uncovered", [held]() -> QWidget * {
+            const ControlPage *cp = page(held);
+            return cp && !cp->ifWidgets().isEmpty() ? cp->ifWidgets().first()->sensorDropdown() : nullptr;
+        });
     });
 }
 
 inline void controlColorDialog(QWidget *p)
 {
     fullRule(false);
-    later(p, [](ControlPage *cp) {
-        if (!cp->thenWidgets().isEmpty())
-            clickNamed(cp->thenWidgets().first(), QStringLiteral("ThenColor"));
-    });
+    whenRowsShown(p, [](const QPointer<QWidget> &held) { clickNamed(thenRowScope(held, 0), QStringLiteral("ThenColor")); });
 }
 
 // Presses the page's buttons in turn as a user does, each once the notice
 // that the one before brought is up; the picture waits for the last notice.
 inline void pressForNotices(QWidget *p, QList<std::pair<QString, QString>> pressesAndNotices)
 {
-    ++preparing();
-    later(p, [pressesAndNotices](ControlPage *cp) {
+    whenRowsShown(p, [pressesAndNotices](const QPointer<QWidget> &held) {
         auto &device = DeviceController::to();
         auto running = [&device] { return device.mainMode() == QLatin1String("02"); };
+        auto offered = [held](const char *name) {
+            const ControlPage *cp = page(held);
+            const QWidget *button = cp ? cp->findChild<QWidget *>(QLatin1String(name)) : nullptr;
+            return button && button->isEnabled();
+        };
         // A rule still running from an earlier picture is stopped first.
-        if (running() && waitFor("the Stop button", [cp] {
-                const QWidget *stop = cp->findChild<QWidget *>(QStringLiteral("ControlStop"));
-                return stop && stop->isEnabled();
-            }) && clickNamed(cp, QStringLiteral("ControlStop")))
+        if (running() && waitFor("the Stop button", [&] { return offered("ControlStop"); })
+            && clickNamed(held, QStringLiteral("ControlStop")))
             waitFor("the rule stopped", [&] { return !running(); });
         ControlController::to().closeNotice();
         for (const auto &[button, notice] : pressesAndNotices) {
             // Stop is offered once the device's status says that the rule runs.
-            if (button == QLatin1String("ControlStop") && !waitFor("the rule running", [&] {
-                    const QWidget *stop = cp->findChild<QWidget *>(QStringLiteral("ControlStop"));
-                    return running() && stop && stop->isEnabled();
-                }))
+            if (button == QLatin1String("ControlStop")
+                && !waitFor("the rule running", [&] { return running() && offered("ControlStop"); }))
                 break;
-            if (!clickNamed(cp, button)
+            if (!clickNamed(held, button)
                 || !waitFor("the device's notice", [notice] { return ControlController::to().notice().text == notice; }))
                 break;
         }
-        --preparing();
     });
 }
 

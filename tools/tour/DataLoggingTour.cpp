@@ -18,11 +18,14 @@
 #include "protocol/Sensors.h"
 #include "shell/Router.h"
 
+#include <QApplication>
+#include <QFileDialog>
 #include <QPointer>
 #include <QTableWidget>
 #include <QTimer>
 
 #include <algorithm>
+#include <memory>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -106,24 +109,35 @@ bool &downloadHeld()
     return held;
 }
 
-// The line chart of the page once it has laid out its plot.
-SplineChart *laidOutChart(DataLoggingPage *page)
+// Whether the page's line chart has laid out its plot and placed its markers
+// at their samples (on a later layout pass than the line's); waited for.
+bool lineChartSettled(const QPointer<DataLoggingPage> &page)
 {
-    SplineChart *chart = nullptr;
-    waitFor("the line chart laid out", [&] {
-        chart = page->findChild<SplineChart *>();
-        return chart && chart->isVisible() && chart->plot()->axisRect()->width() > 100 && !chart->model().data().noRows();
-    });
-    return chart;
+    return waitFor("the line chart laid out",
+                   [page] {
+                       const SplineChart *chart = lineChartOf(page);
+                       return chart && chart->isVisible() && chart->plot()->axisRect()->width() > 100
+                              && !chart->model().data().noRows();
+                   })
+           && waitFor("the markers placed", [page] {
+                  SplineChart *line = lineChartOf(page);
+                  if (!line)
+                      return false;
+                  const int left = line->plot()->axisRect()->left();
+                  for (QWidget *pill : test::visibleNamed(line, QStringLiteral("MarkerPill")))
+                      if (pill->mapTo(line->plot(), test::centreOf(pill)).x() < left + 20)
+                          return false;
+                  return true;
+              });
 }
 
 // A click on column i of the column chart (its middle).
-bool clickColumn(DataLoggingPage *page, int i)
+bool clickColumn(const QPointer<DataLoggingPage> &page, int i)
 {
     BarChart *chart = nullptr;
     QCPBars *bars = nullptr;
     if (!waitFor("the column chart laid out", [&] {
-            chart = page->findChild<BarChart *>();
+            chart = page ? page->findChild<BarChart *>() : nullptr;
             if (!chart || !chart->isVisible())
                 return false;
             for (int k = 0; k < chart->plot()->plottableCount(); ++k)
@@ -132,6 +146,7 @@ bool clickColumn(DataLoggingPage *page, int i)
             return bars != nullptr;
         }))
         return false;
+    // Found on this turn: clicked before the next.
     const auto column = bars->data()->at(i);
     const QPoint at(int(std::lround(bars->keyAxis()->coordToPixel(column->key))),
                     int(std::lround(bars->valueAxis()->coordToPixel(column->value / 2))));
@@ -141,6 +156,10 @@ bool clickColumn(DataLoggingPage *page, int i)
 // A click on a marker pill where it shows (a regression label may lie over part of one).
 bool clickShownPill(SplineChart *chart)
 {
+    if (!chart) {
+        failStep(QStringLiteral("no line chart"));
+        return false;
+    }
     // The leftmost pill in sight, whatever the order of the chart's children,
     // so that every run picks the same marker.
     QList<QWidget *> pills = test::visibleNamed(chart, QStringLiteral("MarkerPill"));
@@ -150,38 +169,30 @@ bool clickShownPill(SplineChart *chart)
     for (QWidget *w : pills)
         if (const auto at = uncoveredPoint(w))
             return clickAt(w, *at);
-    std::fprintf(stderr, "tour: every marker pill is covered\n");
+    failStep(QStringLiteral("every marker pill is covered"));
     return false;
 }
 
 // The analysis tools' dialogs and popup over the fixture experiment, each
 // opened as a user opens it; false for another step or when a click fails.
-bool showToolStep(DataLoggingPage *page, const QString &what)
+bool showToolStep(const QPointer<DataLoggingPage> &page, const QString &what)
 {
     auto &d = DataLoggingController::to();
+    // The page's parts are found again after every turn.
+    const Scope toolbar = toolbarOf(page);
+    const Scope chart = [page]() -> QWidget * { return lineChartOf(page); };
     // The dialogs of an earlier step have gone from the page.
     waitFor("the earlier dialogs closed",
             [] { return test::visibleNamed(nullptr, QStringLiteral("DataLoggingDialogColumn")).isEmpty(); });
     const qint64 id = d.getActiveLoggingData().id;
     const bool barsView = QStringList{"barnote", "rangebar"}.contains(what);
-    SplineChart *chart = barsView ? nullptr : laidOutChart(page);
-    if (!barsView && !chart)
+    if (!barsView && !lineChartSettled(page))
         return false;
-    // The markers stand at their samples once the chart has placed them (on
-    // a later layout pass than the line's).
-    if (chart)
-        waitFor("the markers placed", [chart] {
-            const int left = chart->plot()->axisRect()->left();
-            for (QWidget *pill : test::visibleNamed(chart, QStringLiteral("MarkerPill")))
-                if (pill->mapTo(chart->plot(), test::centreOf(pill)).x() < left + 20)
-                    return false;
-            return true;
-        });
     if (what == QLatin1String("average"))
-        return clickNamed(page->toolbar(), QStringLiteral("ToolbarAverage"));
+        return clickNamed(toolbar, QStringLiteral("ToolbarAverage"));
     if (what == QLatin1String("regression")) {
         if (d.regressionList().isEmpty()
-            && (!clickNamed(page->toolbar(), QStringLiteral("ToolbarRegression"))
+            && (!clickNamed(toolbar, QStringLiteral("ToolbarRegression"))
                 || !waitFor("the regression", [&d] { return !d.regressionList().isEmpty(); })))
             return false;
         return clickNamed(chart, QStringLiteral("RegressionLabel"));
@@ -195,28 +206,28 @@ bool showToolStep(DataLoggingPage *page, const QString &what)
         for (const NoteData &n : d.noteAnnotations())
             if (n.lineId == id && n.sampleNumber >= sample)
                 sample = int(n.sampleNumber) + 1;
-        return openNoteByClick(page, chart, id, sample)
+        return openNoteByClick(page, id, sample)
                && waitFor("the note's field",
                           [&] { return (field = test::visibleNamed(nullptr, QStringLiteral("NoteField")).value(0)); })
                && typeInto(field, QStringLiteral("The heater was switched off here."));
     }
     if (what == QLatin1String("barnote")) {
         QWidget *field = nullptr;
-        return (d.barNoteActive() || clickNamed(page->toolbar(), QStringLiteral("ToolbarAnnotation")))
+        return (d.barNoteActive() || clickNamed(toolbar, QStringLiteral("ToolbarAnnotation")))
                && waitFor("the annotation tool", [&d] { return d.barNoteActive(); }) && clickColumn(page, 30)
                && waitFor("the note's field",
                           [&] { return (field = test::visibleNamed(nullptr, QStringLiteral("NoteField")).value(0)); })
                && typeInto(field, QStringLiteral("The heater was switched off here."));
     }
     if (what == QLatin1String("marker")) {
-        return !d.markAnnotations().isEmpty() && clickShownPill(chart);
+        return !d.markAnnotations().isEmpty() && clickShownPill(lineChartOf(page));
     }
     if (what == QLatin1String("staymarker")) {
         // A marker locked in its dialog, then the locked one's dialog.
         if (d.stayMarkAnnotations().isEmpty()) {
             if (d.markAnnotations().isEmpty())
                 return false;
-            if (!clickShownPill(chart) || !clickNamed(nullptr, QStringLiteral("MarkerLock"))
+            if (!clickShownPill(lineChartOf(page)) || !clickNamed(nullptr, QStringLiteral("MarkerLock"))
                 || !waitFor("the locked marker", [&d] { return !d.stayMarkAnnotations().isEmpty(); }))
                 return false;
         }
@@ -225,28 +236,30 @@ bool showToolStep(DataLoggingPage *page, const QString &what)
         QWidget *locked = nullptr;
         std::optional<QPoint> at;
         waitFor("a locked marker pill in sight", [&] {
-            for (QWidget *w : test::visibleNamed(chart, QStringLiteral("LockedMarkerPill")))
+            SplineChart *line = lineChartOf(page);
+            if (!line)
+                return false;
+            for (QWidget *w : test::visibleNamed(line, QStringLiteral("LockedMarkerPill")))
                 if ((at = uncoveredPoint(w))) {
                     locked = w;
                     return true;
                 }
             return false;
         });
-        if (!locked) {
-            std::fprintf(stderr, "tour: every locked marker pill is covered; the picture shows it without its dialog\n");
-            return true;
-        }
+        if (!locked)
+            return false;
         return clickAt(locked, *at);
     }
     if (what == QLatin1String("rangeline")) {
         // The zone only marks the place: the plot under it takes the press.
-        const QWidget *zone = test::visibleNamed(chart, QStringLiteral("SplineValueAxisZone")).value(0);
+        SplineChart *line = lineChartOf(page);
+        const QWidget *zone = line ? test::visibleNamed(line, QStringLiteral("SplineValueAxisZone")).value(0) : nullptr;
         return zone && clickNamed(chart, QStringLiteral("SplinePlot"), Qt::LeftButton, zone->geometry().center());
     }
     if (what == QLatin1String("rangebar"))
         return clickNamed(page, QStringLiteral("BarChartYAxisArea"));
     if (what == QLatin1String("statistics"))
-        return clickNamed(page->toolbar(), QStringLiteral("ToolbarStatistics"));
+        return clickNamed(toolbar, QStringLiteral("ToolbarStatistics"));
     return false;
 }
 
@@ -294,21 +307,24 @@ void prepareViewStep(const QString &what)
 // Eight notches of the wheel at the column chart's left end, then a drag to
 // the right that brings the first column to the axis: about the first quarter
 // of the run shows.
-bool zoomColumnsIn(DataLoggingPage *page)
+bool zoomColumnsIn(const QPointer<DataLoggingPage> &page)
 {
-    BarChart *chart = nullptr;
+    QPointer<BarChart> chart;
     if (!waitFor("the column chart laid out", [&] {
-            chart = page->findChild<BarChart *>();
+            chart = page ? page->findChild<BarChart *>() : nullptr;
             return chart && chart->isVisible() && chart->plot() && chart->plot()->axisRect()->width() > 100;
         }))
         return false;
-    QCustomPlot *plot = chart->plot();
+    // Held as a QPointer across the wheel's turns: a rebuilt chart fails the step.
+    QPointer<QCustomPlot> plot = chart->plot();
     // At rest first: the axes keep their place over a few turns (the value
     // labels and notes of the first build move them).
     QRect lastArea;
     QCPRange lastRange;
     int still = 0;
     if (!waitFor("the column chart at rest", [&] {
+            if (!plot)
+                return false;
             const QRect area = plot->axisRect()->rect();
             const QCPRange range = plot->xAxis->range();
             still = area == lastArea && range == lastRange ? still + 1 : 0;
@@ -320,7 +336,7 @@ bool zoomColumnsIn(DataLoggingPage *page)
     const QRect area = plot->axisRect()->rect();
     const QPoint at(area.left() + 2, area.center().y());
     for (int notch = 0; notch < 8; ++notch) {
-        if (!test::assertHitOwner(plot, at))
+        if (!plot || !test::assertHitOwner(plot, at))
             return false;
         test::wheel(plot, at, 120);
         QCoreApplication::processEvents();
@@ -328,16 +344,18 @@ bool zoomColumnsIn(DataLoggingPage *page)
     // Above the columns, where no column or note takes the press.
     const int y = area.top() + area.height() / 10;
     const QPoint from(area.left() + area.width() / 5, y);
-    if (!test::assertHitOwner(plot, from))
+    if (!plot || !test::assertHitOwner(plot, from))
         return false;
     test::drag(plot, {from, QPoint(area.left() + area.width() / 2, y), QPoint(area.left() + area.width() * 9 / 10, y)});
     return waitFor("the columns zoomed in", [chart] {
+        if (!chart)
+            return false;
         const auto [first, last] = chart->zoomWindow();
         return first == 0 && last < 0.4;
     });
 }
 
-bool openViewStepDialog(DataLoggingPage *page, const QString &what)
+bool openViewStepDialog(const QPointer<DataLoggingPage> &page, const QString &what)
 {
     // The first columns close up, so that their labels and notes read well:
     // wheel notches at the axis' left end, as a user zooms in there.
@@ -352,11 +370,12 @@ bool openViewStepDialog(DataLoggingPage *page, const QString &what)
     if (!clickNamed(page, QStringLiteral("GraphSettingsButton")))
         return false;
     const QList<qint64> ids = LegendBox::rowIds();
-    if (!waitFor("the legend", [page] { return page->findChild<LegendBox *>() != nullptr; }) || ids.isEmpty())
+    if (!waitFor("the legend", [page] { return page && page->findChild<LegendBox *>() != nullptr; }) || ids.isEmpty())
         return false;
     // A row in the middle of the list, so that the popup shows whole.
     const qint64 id = ids.size() > 2 ? ids[2] : ids.first();
-    return clickNamed(page->findChild<LegendBox *>(), QStringLiteral("LegendColor%1").arg(id));
+    return clickNamed(Scope([page]() -> QWidget * { return page ? page->findChild<LegendBox *>() : nullptr; }),
+                      QStringLiteral("LegendColor%1").arg(id));
 }
 
 } // namespace
@@ -374,7 +393,7 @@ bool showDataLoggingStep(Router &router, const QString &what)
         return false;
     if (what.startsWith(QLatin1String("line-")))
         return showLineChartStep(router, what.mid(5));
-    auto *page = qobject_cast<DataLoggingPage *>(reach(router, QStringLiteral("/DataLoggingView")));
+    QPointer<DataLoggingPage> page = qobject_cast<DataLoggingPage *>(reach(router, QStringLiteral("/DataLoggingView")));
     if (!page || !stopRecordingByUser(page))
         return false;
     auto &dataLogging = DataLoggingController::to();
@@ -390,25 +409,42 @@ bool showDataLoggingStep(Router &router, const QString &what)
         dataLogging.setActiveFunction(kind);
     prepareViewStep(what);
     // Popups and dialogs open once the page has laid out, as a user opens them.
-    if (!waitFor("the page laid out", [page] { return page->isVisible() && page->toolbar()->isVisible(); }))
+    if (!waitFor("the page laid out", [page] { return page && page->isVisible() && page->toolbar()->isVisible(); }))
         return false;
+    // On the line chart, the picture shows the markers where they stand.
+    if (dataLogging.activeFunction() == QLatin1String("Line") && !lineChartSettled(page))
+        return false;
+    const Scope toolbar = toolbarOf(page);
     if (what == QLatin1String("files"))
-        return clickNamed(page->toolbar(), QStringLiteral("ToolbarFiles"));
+        return clickNamed(toolbar, QStringLiteral("ToolbarFiles"));
     if (what == QLatin1String("open-dialog") || what == QLatin1String("save-dialog")) {
         // The desktop's dialog runs a loop of its own until it closes: its row
-        // is pressed from the event loop, the picture is taken while it is
-        // open, and the next step closes it with Escape.
-        if (!clickNamed(page->toolbar(), QStringLiteral("ToolbarFiles")))
+        // is pressed from the event loop (an action of the step, which counts
+        // as done once the dialog is up), the picture is taken inside the
+        // dialog's loop, and the next step closes it with Escape and begins
+        // once the click has returned.
+        if (!clickNamed(toolbar, QStringLiteral("ToolbarFiles")))
             return false;
         const QString row = what == QLatin1String("open-dialog") ? QStringLiteral("FilesLocalOpen")
                                                                  : QStringLiteral("FilesLocalSave");
-        QTimer::singleShot(0, page, [row] { clickNamed(nullptr, row); });
+        later(page, QStringLiteral("the file dialog"), [row] {
+            // Whether the dialog showed while the click was held in it.
+            auto shown = std::make_shared<bool>(false);
+            QTimer watch;
+            QObject::connect(&watch, &QTimer::timeout, [shown] {
+                if (qobject_cast<QFileDialog *>(QApplication::activeModalWidget()))
+                    *shown = true;
+            });
+            watch.start(25);
+            if (clickNamed(nullptr, row) && !*shown)
+                failStep(QStringLiteral("the file dialog did not open"));
+        });
         return true;
     }
     if (what == QLatin1String("display"))
-        return clickNamed(page->toolbar(), QStringLiteral("ToolbarView"));
+        return clickNamed(toolbar, QStringLiteral("ToolbarView"));
     if (what.startsWith(QLatin1String("download"))) {
-        if (!storeExperimentsInTheDevice() || !clickNamed(page->toolbar(), QStringLiteral("ToolbarFiles"))
+        if (!storeExperimentsInTheDevice() || !clickNamed(toolbar, QStringLiteral("ToolbarFiles"))
             || !clickNamed(nullptr, QStringLiteral("FilesDownload"))
             || !waitFor("the device's experiments listed",
                         [] { return DeviceController::to().experimentsInfo().size() == 3; }, 10000))

@@ -111,10 +111,10 @@ QWidget *annotationNear(SplineChart *chart, const QString &name, int x)
 
 // Places markers by clicks on the plot with the toolbar's marker tool, which
 // the last click switches off again.
-bool clickMarkers(DataLoggingPage *page, SplineChart *chart, qint64 id, const QList<int> &samples)
+bool clickMarkers(const QPointer<DataLoggingPage> &page, qint64 id, const QList<int> &samples)
 {
     auto &dl = DataLoggingController::to();
-    if (!dl.markActive() && !clickNamed(page->toolbar(), QStringLiteral("ToolbarMarkers")))
+    if (!dl.markActive() && !clickNamed(toolbarOf(page), QStringLiteral("ToolbarMarkers")))
         return false;
     if (!waitFor("the marker tool", [&dl] { return dl.markActive(); }))
         return false;
@@ -123,20 +123,21 @@ bool clickMarkers(DataLoggingPage *page, SplineChart *chart, qint64 id, const QL
         // A press on an annotation holds the plot's touch off for a moment.
         if (!waitFor("the plot taking touches", [&dl] { return dl.splineTouchAllowed(); }))
             return false;
-        if (!clickAt(chart->plot(), pointOf(chart, id, i))
+        SplineChart *chart = lineChartOf(page);
+        if (!chart || !clickAt(chart->plot(), pointOf(chart, id, i))
             || !waitFor("a marker placed by a click", [&dl, before] { return dl.markAnnotations().size() > before; }))
             return false;
     }
-    return clickNamed(page->toolbar(), QStringLiteral("ToolbarMarkers"))
+    return clickNamed(toolbarOf(page), QStringLiteral("ToolbarMarkers"))
            && waitFor("the marker tool off", [&dl] { return !dl.markActive(); });
 }
 
 // A note by the toolbar's annotation tool and a click on the plot, its text
 // typed into its dialog and confirmed there.
-bool clickNote(DataLoggingPage *page, SplineChart *chart, qint64 id, int i, const QString &text, bool withPicture)
+bool clickNote(const QPointer<DataLoggingPage> &page, qint64 id, int i, const QString &text, bool withPicture)
 {
     auto &dl = DataLoggingController::to();
-    if (!openNoteByClick(page, chart, id, i))
+    if (!openNoteByClick(page, id, i))
         return false;
     QWidget *field = nullptr;
     if (!waitFor("the note's field", [&] { return (field = test::visibleNamed(nullptr, QStringLiteral("NoteField")).value(0)); })
@@ -164,10 +165,20 @@ QPoint plotPointOfSample(SplineChart *chart, qint64 id, int i)
                   int(std::lround(chart->plot()->yAxis->coordToPixel(y))));
 }
 
-bool openNoteByClick(DataLoggingPage *page, SplineChart *chart, qint64 id, int i)
+std::function<QWidget *()> toolbarOf(const QPointer<DataLoggingPage> &page)
+{
+    return [page]() -> QWidget * { return page ? page->toolbar() : nullptr; };
+}
+
+SplineChart *lineChartOf(const QPointer<DataLoggingPage> &page)
+{
+    return page ? page->findChild<SplineChart *>() : nullptr;
+}
+
+bool openNoteByClick(const QPointer<DataLoggingPage> &page, qint64 id, int i)
 {
     auto &dl = DataLoggingController::to();
-    if (!dl.noteActive() && !clickNamed(page->toolbar(), QStringLiteral("ToolbarAnnotation")))
+    if (!dl.noteActive() && !clickNamed(toolbarOf(page), QStringLiteral("ToolbarAnnotation")))
         return false;
     if (!waitFor("the annotation tool", [&dl] { return dl.noteActive(); }))
         return false;
@@ -175,7 +186,8 @@ bool openNoteByClick(DataLoggingPage *page, SplineChart *chart, qint64 id, int i
     // A press on an annotation holds the plot's touch off for a moment.
     if (!waitFor("the plot taking touches", [&dl] { return dl.splineTouchAllowed(); }))
         return false;
-    return clickAt(chart->plot(), plotPointOfSample(chart, id, i))
+    SplineChart *chart = lineChartOf(page);
+    return chart && clickAt(chart->plot(), plotPointOfSample(chart, id, i))
            && waitFor("a note's dialog",
                       [&] { return dl.noteAnnotations().size() > before && dl.showLineNoteModal().isShow; });
 }
@@ -202,7 +214,7 @@ void freshDataLogging()
     dl.setSmoothSize(3);
 }
 
-bool stopRecordingByUser(DataLoggingPage *page)
+bool stopRecordingByUser(const QPointer<DataLoggingPage> &page)
 {
     auto &device = DeviceController::to();
     if (device.mainMode() != QLatin1String("01"))
@@ -230,7 +242,7 @@ void installPicturePicker() { Registry::put<FilePicker>(std::make_unique<Picture
 // placed by clicks and wheel turns on the plot and the toolbar's tools.
 bool showLineChartStep(Router &router, const QString &what)
 {
-    auto *page = qobject_cast<DataLoggingPage *>(reach(router, QStringLiteral("/DataLoggingView")));
+    QPointer<DataLoggingPage> page = qobject_cast<DataLoggingPage *>(reach(router, QStringLiteral("/DataLoggingView")));
     if (!page || !stopRecordingByUser(page))
         return false;
     auto &device = DeviceController::to();
@@ -246,8 +258,7 @@ bool showLineChartStep(Router &router, const QString &what)
     dl.setDefaultLoggingDataArray();
     dl.setDefaultActiveLoggingData();
     dl.setActiveFunction(QStringLiteral("Line"));
-    QPointer<DataLoggingPage> guard(page);
-    auto chart = [guard]() -> SplineChart * { return guard ? guard->findChild<SplineChart *>() : nullptr; };
+    auto chart = [page]() -> SplineChart * { return lineChartOf(page); };
 
     if (what == QLatin1String("live") || what == QLatin1String("table-live")) {
         // Record the first two sensors at 25 samples a second, 1000 samples;
@@ -255,7 +266,9 @@ bool showLineChartStep(Router &router, const QString &what)
         QWidget *record = nullptr;
         // The download dialog of the picture before is closed by its button.
         // (A dialog whose download has just ended closes by itself first.)
-        const auto dialogGone = [page] { return test::visibleNamed(page, QStringLiteral("DownloadDialog")).isEmpty(); };
+        const auto dialogGone = [page] {
+            return page && test::visibleNamed(page, QStringLiteral("DownloadDialog")).isEmpty();
+        };
         for (int turn = 0; turn < 40 && !dialogGone(); ++turn) {
             QEventLoop moment;
             QTimer::singleShot(25, &moment, &QEventLoop::quit);
@@ -267,24 +280,25 @@ bool showLineChartStep(Router &router, const QString &what)
             return false;
         // Record records the set-up the dialog shows: its rate and number of
         // samples are chosen there, as a user does.
-        SetupModal *setup = nullptr;
+        // The set-up dialog as it is now (found again after every turn).
+        const auto setup = [page] { return page ? qobject_cast<SetupModal *>(page->setupDialog()) : nullptr; };
         const QString rate = CommonFunctions::getRate(QStringLiteral("04")).str;
         if (!clickNamed(page, QStringLiteral("SubToolbarSetup"))
-            || !waitFor("the set-up dialog", [&] { return (setup = qobject_cast<SetupModal *>(page->setupDialog())); })
-            || !waitFor("the rate field", [&] { return setup->box()->rateDropdown() != nullptr; })
-            || !test::chooseItem(setup->box()->rateDropdown(), rate)
+            || !waitFor("the set-up dialog", [&] { return setup() != nullptr; })
+            || !waitFor("the rate field", [&] { return setup() && setup()->box()->rateDropdown() != nullptr; })
+            || !test::chooseItem(setup()->box()->rateDropdown(), rate)
             || !waitFor("the rate chosen", [&] { return device.onlineRate().str == rate; })
             || !waitFor("the samples field", [&] {
-                   QWidget *list = setup->box()->samplesDropdown();
+                   QWidget *list = setup() ? setup()->box()->samplesDropdown() : nullptr;
                    return list && list->isVisible() && !list->visibleRegion().isEmpty();
                })
-            || !test::chooseItem(setup->box()->samplesDropdown(), QStringLiteral("1000"))
+            || !test::chooseItem(setup()->box()->samplesDropdown(), QStringLiteral("1000"))
             || !waitFor("the samples chosen", [&] { return device.onlineSamples() == 1000; })
-            || !clickNamed(setup, QStringLiteral("SetupApply"))
-            || !waitFor("the set-up dialog closed", [page] { return !page->setupDialog(); }))
+            || !clickNamed(Scope(setup), QStringLiteral("SetupApply"))
+            || !waitFor("the set-up dialog closed", [page] { return page && !page->setupDialog(); }))
             return false;
         if (!waitFor("Record offered", [&] {
-                   record = test::visibleNamed(page, QStringLiteral("SubToolbarRecord")).value(0);
+                   record = page ? test::visibleNamed(page, QStringLiteral("SubToolbarRecord")).value(0) : nullptr;
                    return record && record->isEnabled();
                })
             || !clickAt(record, test::centreOf(record))
@@ -294,13 +308,15 @@ bool showLineChartStep(Router &router, const QString &what)
             return false;
         // The run is named by its start time; the user names it in the title's dialog.
         const QString title = QStringLiteral("Two probes in the sun");
-        QWidget *field = nullptr;
-        if (!chart() || !clickNamed(chart(), QStringLiteral("SplineTitleBar"))
+        QPointer<QWidget> field;
+        if (!clickNamed(Scope(chart), QStringLiteral("SplineTitleBar"))
             || !waitFor("the title's field",
                         [&] { return (field = test::visibleNamed(nullptr, QStringLiteral("TitleField")).value(0)); })
-            || !typeInto(field, QString()))
+            || !typeInto(field, QString()) || !field)
             return false;
         test::pressKey(field, Qt::Key_A, Qt::ControlModifier);
+        if (!field)
+            return false;
         test::typeText(field, title);
         if (!clickNamed(nullptr, QStringLiteral("TitleConfirm"))
             || !waitFor("the new title", [&dl, title] { return dl.loggingChartTitle() == title; }))
@@ -310,7 +326,7 @@ bool showLineChartStep(Router &router, const QString &what)
             return false;
         // The table while it fills: chosen in the toolbar's display menu.
         if (what == QLatin1String("table-live"))
-            return clickNamed(page->toolbar(), QStringLiteral("ToolbarView"))
+            return clickNamed(toolbarOf(page), QStringLiteral("ToolbarView"))
                    && clickNamed(nullptr, QStringLiteral("DisplayTable"))
                    && waitFor("the table shown", [] {
                           return !test::visibleNamed(nullptr, QStringLiteral("SamplesTable")).isEmpty();
@@ -336,16 +352,16 @@ bool showLineChartStep(Router &router, const QString &what)
     };
     if (what == QLatin1String("prediction")) {
         dl.setLoggingChartTitle(QStringLiteral("How fast will it warm?"));
-        if (!clickNamed(page->toolbar(), QStringLiteral("ToolbarPrediction"))
+        if (!clickNamed(toolbarOf(page), QStringLiteral("ToolbarPrediction"))
             || !waitFor("the prediction tool", [&dl] { return dl.predictionEditActive(); }) || !laidOut(0))
             return false;
         // Points over the planned run, from the lower left upwards, clicked
         // where the chart's axes put them.
-        const QRect area = shown->plot()->axisRect()->rect();
         for (const auto &[share, height] : {std::pair{0.02, 0.2}, {0.2, 0.45}, {0.45, 0.62}, {0.7, 0.72}, {0.95, 0.76}}) {
             const qsizetype before = dl.predictionData().size();
-            if (!waitFor("the plot taking touches", [&dl] { return dl.splineTouchAllowed(); }))
+            if (!waitFor("the plot taking touches", [&dl] { return dl.splineTouchAllowed(); }) || !shown)
                 return false;
+            const QRect area = shown->plot()->axisRect()->rect();
             const QPoint at(area.left() + int(share * area.width()), area.bottom() - int(height * area.height()));
             if (!clickAt(shown->plot(), at)
                 || !waitFor("a predicted point", [&dl, before] { return dl.predictionData().size() > before; }))
@@ -364,29 +380,29 @@ bool showLineChartStep(Router &router, const QString &what)
 
     if (what == QLatin1String("zoomed")) {
         // A marker at 330 locked in its dialog, then two free markers.
-        if (!clickMarkers(page, shown, id, {330}))
+        if (!clickMarkers(page, id, {330}) || !shown)
             return false;
         QWidget *pill = annotationNear(shown, QStringLiteral("MarkerPill"), pointOf(shown, id, 330).x());
         if (!pill || !clickAt(pill, test::centreOf(pill)) || !clickNamed(nullptr, QStringLiteral("MarkerLock"))
             || !waitFor("the locked marker", [&dl] { return dl.stayMarkAnnotations().size() == 1; }))
             return false;
-        if (!clickMarkers(page, shown, id, {150, 260}))
+        if (!clickMarkers(page, id, {150, 260}) || !shown)
             return false;
         // Four notches of the wheel a fifth of the way in: about half the run shows.
         const QRect area = shown->plot()->axisRect()->rect();
         const QPoint at(area.left() + area.width() / 5, area.center().y());
-        for (int notch = 0; notch < 4; ++notch)
+        for (int notch = 0; notch < 4 && shown; ++notch)
             if (test::assertHitOwner(shown->plot(), at))
                 test::wheel(shown->plot(), at, 120);
         return waitFor("the zoom", [&] { return shown && shown->zoomFactorX() < 0.9; });
     }
     if (what == QLatin1String("notes")) {
-        if (!clickNote(page, shown, id, 60, QStringLiteral("Heater switched on"), false)
-            || !clickNote(page, shown, id, 170, QStringLiteral("Bubbles"), true)
-            || !clickNote(page, shown, id, 220, QStringLiteral("Heater switched off"), false))
+        if (!clickNote(page, id, 60, QStringLiteral("Heater switched on"), false)
+            || !clickNote(page, id, 170, QStringLiteral("Bubbles"), true)
+            || !clickNote(page, id, 220, QStringLiteral("Heater switched off"), false))
             return false;
-        if (!clickNamed(page->toolbar(), QStringLiteral("ToolbarAnnotation"))
-            || !waitFor("the annotation tool off", [&dl] { return !dl.noteActive(); }))
+        if (!clickNamed(toolbarOf(page), QStringLiteral("ToolbarAnnotation"))
+            || !waitFor("the annotation tool off", [&dl] { return !dl.noteActive(); }) || !shown)
             return false;
         // The last note closed again by its icon on the line, once the chart
         // has laid its notes out after the last dialog (the icon on top where
@@ -396,6 +412,8 @@ bool showLineChartStep(Router &router, const QString &what)
         std::optional<QPoint> at;
         const bool inSight = waitFor("the last note's icon in sight", [&] {
             icon = nullptr;
+            if (!shown)
+                return false;
             int nearest = 40; // px: the icon sits on the line at its sample
             for (QWidget *w : test::visibleNamed(shown, QStringLiteral("NoteIcon"))) {
                 const int off = std::abs(w->mapTo(shown->plot(), test::centreOf(w)).x() - x);
@@ -416,14 +434,14 @@ bool showLineChartStep(Router &router, const QString &what)
     }
     if (what == QLatin1String("split")) {
         // The toolbar's table button: the samples' table beside the chart.
-        return clickNamed(page->toolbar(), QStringLiteral("ToolbarTable"))
+        return clickNamed(toolbarOf(page), QStringLiteral("ToolbarTable"))
                && waitFor("the table beside the chart", [] {
                       return !test::visibleNamed(nullptr, QStringLiteral("LineSideGridBox")).isEmpty();
                   });
     }
     if (what == QLatin1String("crop")) {
         // Two markers, then the crop tool: the chart keeps the run between them.
-        return clickMarkers(page, shown, id, {60, 170}) && clickNamed(page->toolbar(), QStringLiteral("ToolbarCrop"))
+        return clickMarkers(page, id, {60, 170}) && clickNamed(toolbarOf(page), QStringLiteral("ToolbarCrop"))
                && waitFor("the crop", [&dl] { return dl.isCroped(); });
     }
     if (what == QLatin1String("smoothing")) {
@@ -433,13 +451,13 @@ bool showLineChartStep(Router &router, const QString &what)
             return column >= 0 && device.onlineData().size() > 100
                    && device.onlineData()[100].data[column].value.value_or(0) != sampleReading(id, 100, count, true);
         };
-        return clickNamed(page->toolbar(), QStringLiteral("ToolbarAverage"))
+        return clickNamed(toolbarOf(page), QStringLiteral("ToolbarAverage"))
                && clickNamed(nullptr, QStringLiteral("Up")) && clickNamed(nullptr, QStringLiteral("Up"))
                && waitFor("the window of 7", [&dl] { return dl.smoothSize() == 7; })
                && clickNamed(nullptr, QStringLiteral("AverageConfirm")) && waitFor("the smoothing", smoothed);
     }
     if (what == QLatin1String("regression")) {
-        if (!clickMarkers(page, shown, id, {40, 200}) || !clickNamed(page->toolbar(), QStringLiteral("ToolbarRegression")))
+        if (!clickMarkers(page, id, {40, 200}) || !clickNamed(toolbarOf(page), QStringLiteral("ToolbarRegression")))
             return false;
         return waitFor("the regression", [&dl] { return !dl.regressionList().isEmpty(); });
     }

@@ -1,7 +1,12 @@
 #pragma once
 
 #include <QPoint>
+#include <QPointer>
 #include <QString>
+
+#include <functional>
+
+class QWidget;
 
 namespace brenlow {
 class DataLoggingPage;
@@ -19,7 +24,7 @@ void freshDataLogging();
 
 // A recording of an earlier picture stopped by the page's Stop, as a user
 // stops it, and the device's set-up back to its own; false when that fails.
-bool stopRecordingByUser(DataLoggingPage *page);
+bool stopRecordingByUser(const QPointer<DataLoggingPage> &page);
 
 // The line chart's steps ("datalogging:line-<what>"): a recording on the
 // device ("live"), the same in the table ("table-live"), a
@@ -32,9 +37,14 @@ bool showLineChartStep(Router &router, const QString &what);
 // point on the line, in the plot's coordinates.
 QPoint plotPointOfSample(SplineChart *chart, qint64 id, int i);
 
+// The page's toolbar and its line chart as they are now: found again on every
+// turn (null once the page has gone or shows no line chart).
+std::function<QWidget *()> toolbarOf(const QPointer<DataLoggingPage> &page);
+SplineChart *lineChartOf(const QPointer<DataLoggingPage> &page);
+
 // The toolbar's annotation tool and a click on the line at sample i: true once
 // the new note's dialog is open.
-bool openNoteByClick(DataLoggingPage *page, SplineChart *chart, qint64 id, int i);
+bool openNoteByClick(const QPointer<DataLoggingPage> &page, qint64 id, int i);
 
 // The recording rate of `code` as the device's list of rates holds it (value
 // and label), as the set-up dialog's choice sets it.

@@ -12,6 +12,8 @@
 #include "control/ControlController.h"
 #include "shell/Router.h"
 
+#include <QPointer>
+
 namespace brenlow::tour {
 
 inline bool showDeviceModeNotice(Router &router, ShellTour *shell, const QString &what)
@@ -19,14 +21,17 @@ inline bool showDeviceModeNotice(Router &router, ShellTour *shell, const QString
     const bool rulesRunning = what == QLatin1String("stop");
     if (!shell || !shell->reconnectInMode(rulesRunning ? QStringLiteral("02") : QStringLiteral("01")))
         return false;
-    QWidget *page = reach(router, rulesRunning ? QStringLiteral("/DataLoggingView") : QStringLiteral("/Control"));
+    QPointer<QWidget> page = reach(router, rulesRunning ? QStringLiteral("/DataLoggingView") : QStringLiteral("/Control"));
     if (!page)
         return false;
-    if (!rulesRunning)
+    if (!rulesRunning) {
         control_tour::fullRule(true);
+        // The picture shows the rule's rows under the notice.
+        control_tour::whenRowsShown(page);
+    }
     const QString button = rulesRunning ? QStringLiteral("SubToolbarRecord") : QStringLiteral("ControlPlay");
     return waitFor("the page's button", [page, button] {
-               const QWidget *w = test::visibleNamed(page, button).value(0);
+               const QWidget *w = page ? test::visibleNamed(page, button).value(0) : nullptr;
                return w && w->isEnabled();
            })
            && clickNamed(page, button)

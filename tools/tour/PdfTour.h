@@ -9,6 +9,7 @@
 
 #include <QImage>
 #include <QPdfView>
+#include <QPointer>
 #include <QWidget>
 
 namespace brenlow::tour {
@@ -31,12 +32,16 @@ inline bool pdfTextShown(QPdfView *viewer)
 // the writing shows and the viewport stays the same for a while.
 inline void pdfSettled(QWidget *page)
 {
-    auto *view = qobject_cast<PdfView *>(page);
-    if (!view)
+    QPointer<PdfView> view = qobject_cast<PdfView *>(page);
+    if (!view) {
+        failStep(QStringLiteral("not the lesson-plan page"));
         return;
+    }
     QImage last;
     int unchanged = 0;
     waitFor("the page drawn and settled", [view, &last, &unchanged] {
+        if (!view)
+            return false;
         const QImage now = view->viewer()->viewport()->grab().toImage();
         unchanged = (now == last && pdfTextShown(view->viewer())) ? unchanged + 1 : 0;
         last = now;
@@ -48,16 +53,19 @@ inline void pdfSettled(QWidget *page)
 // projector; the picture waits until the enlarged page is drawn.
 inline void pdfZoomed(QWidget *page)
 {
-    auto *view = qobject_cast<PdfView *>(page);
-    if (!view || !view->zoomInButton())
+    QPointer<PdfView> view = qobject_cast<PdfView *>(page);
+    if (!view || !view->zoomInButton()) {
+        failStep(QStringLiteral("no zoom-in button on the lesson-plan page"));
         return;
-    IconButtonWidget *zoomIn = view->zoomInButton();
+    }
     for (int i = 0; i < 2; ++i) {
+        if (!view)
+            return;
         const double before = view->effectiveZoom();
-        if (!waitFor("the zoom-in button offered", [zoomIn] { return zoomIn->isEnabled(); })
+        if (!waitFor("the zoom-in button offered", [view] { return view && view->zoomInButton()->isEnabled(); })
             || !clickNamed(view, QStringLiteral("PdfZoomIn"))
             || !waitFor("the page zoomed in", [view, before] {
-                   return view->effectiveZoom() > before * 1.1;
+                   return view && view->effectiveZoom() > before * 1.1;
                }))
             return;
     }

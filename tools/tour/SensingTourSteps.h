@@ -76,24 +76,32 @@ inline void show(const QString &kind, int gauges = 4)
         clickNamed(nullptr, QStringLiteral("DisplayMenu") + kind);
     }
     if (kind == QLatin1String("Gauges"))
-        QTimer::singleShot(50, [gauges] {
+        later(nullptr, QStringLiteral("the gauge count"), [gauges] {
             if (SensingController::to().numbersOfGaugesToDisplay() != gauges)
                 clickNamed(nullptr, QStringLiteral("GaugeCount%1").arg(gauges));
         });
 }
 
-// Runs fn with the display page once the page has rebuilt for its kind.
+// The page's display page of kind Screen as it is now (found again on every
+// turn: the page rebuilds it for its kind).
 template <typename Screen>
-void withScreen(QWidget *page, std::function<void(Screen *)> fn)
+Scope screenOf(const QPointer<QWidget> &page)
 {
-    QPointer<QWidget> guard(page);
-    QTimer::singleShot(100, [guard, fn] {
-        auto *sensing = qobject_cast<SensingPage *>(guard.data());
-        if (!sensing)
-            return;
-        if (auto *screen = qobject_cast<Screen *>(sensing->displayPage()))
-            fn(screen);
-    });
+    return [page]() -> QWidget * {
+        auto *sensing = qobject_cast<SensingPage *>(page.data());
+        auto *screen = sensing ? qobject_cast<Screen *>(sensing->displayPage()) : nullptr;
+        return screen && screen->isVisible() ? screen : nullptr;
+    };
+}
+
+// Runs fn with the display page's finder once the page shows its Screen
+// (counted in preparing(); the step fails when it never does).
+template <typename Screen>
+void withScreen(QWidget *page, std::function<void(const Scope &)> fn)
+{
+    const Scope screen = screenOf<Screen>(QPointer<QWidget>(page));
+    when(page, QStringLiteral("the sensing display shown"), [screen] { return screen() != nullptr; },
+         [screen, fn] { fn(screen); });
 }
 
 // The bar chart of the light sensor, chosen in its popup and started by
@@ -106,8 +114,7 @@ void withScreen(QWidget *page, std::function<void(Screen *)> fn)
 inline void barsRunning(QWidget *page)
 {
     show("Bars");
-    ++preparing();
-    withScreen<BarChartScreen>(page, [](BarChartScreen *screen) {
+    withScreen<BarChartScreen>(page, [](const Scope &screen) {
         auto &sensing = SensingController::to();
         const QList<int> &lux = shadedLight();
         QList<double> wanted;
@@ -142,7 +149,6 @@ inline void barsRunning(QWidget *page)
                 && sensing.data().barChart.values == wanted)
                 break;
         }
-        --preparing();
     });
 }
 
@@ -166,17 +172,15 @@ inline void appendSensingTourSteps(std::vector<TourStep> &steps)
     steps.push_back({"sensing-display-menu", "/Sensing", "en",
                      [](QWidget *page) {
                          show("Gauges", 4);
-                         QPointer<QWidget> guard(page);
-                         QTimer::singleShot(150, [guard] {
-                             if (guard)
-                                 clickNamed(guard, QStringLiteral("SensingDisplayButton"));
-                         });
+                         QPointer<QWidget> held(page);
+                         later(page, QStringLiteral("the display menu"),
+                               [held] { clickNamed(held, QStringLiteral("SensingDisplayButton")); });
                      },
                      2500});
     steps.push_back({"sensing-gauge-dialog", "/Sensing", "en",
                      [](QWidget *page) {
                          show("Gauges", 4);
-                         withScreen<GaugesScreen>(page, [](GaugesScreen *screen) {
+                         withScreen<GaugesScreen>(page, [](const Scope &screen) {
                              clickNamed(screen, QStringLiteral("GaugeCard0"));
                          });
                      },
@@ -185,7 +189,7 @@ inline void appendSensingTourSteps(std::vector<TourStep> &steps)
     steps.push_back({"sensing-bar-range-dialog", "/Sensing", "en",
                      [](QWidget *page) {
                          show("Bars");
-                         withScreen<BarChartScreen>(page, [](BarChartScreen *screen) {
+                         withScreen<BarChartScreen>(page, [](const Scope &screen) {
                              clickNamed(screen, QStringLiteral("BarChartAxisTapArea"));
                          });
                      },
@@ -193,7 +197,7 @@ inline void appendSensingTourSteps(std::vector<TourStep> &steps)
     steps.push_back({"sensing-bar-sensor-popup", "/Sensing", "en",
                      [](QWidget *page) {
                          show("Bars");
-                         withScreen<BarChartScreen>(page, [](BarChartScreen *screen) {
+                         withScreen<BarChartScreen>(page, [](const Scope &screen) {
                              clickNamed(screen, QStringLiteral("BarChartSensorChooser"));
                          });
                      },
@@ -202,7 +206,7 @@ inline void appendSensingTourSteps(std::vector<TourStep> &steps)
     steps.push_back({"sensing-pictograph-dialog", "/Sensing", "en",
                      [](QWidget *page) {
                          show("Pictographs");
-                         withScreen<PictographScreen>(page, [](PictographScreen *screen) {
+                         withScreen<PictographScreen>(page, [](const Scope &screen) {
                              clickNamed(screen, QStringLiteral("PictographAdd"));
                          });
                      },
@@ -220,8 +224,7 @@ inline void appendSensingStateSteps(std::vector<TourStep> &steps)
     steps.push_back({"sensing-gauge-digital", "/Sensing", "en",
                      [](QWidget *page) {
                          show("Gauges", 4);
-                         ++preparing();
-                         withScreen<GaugesScreen>(page, [](GaugesScreen *screen) {
+                         withScreen<GaugesScreen>(page, [](const Scope &screen) {
                              if (clickNamed(screen, QStringLiteral("GaugeCard0")))
                                  clickNamed(nullptr, QStringLiteral("DialogStyleDigitalGauge"))
                                      && clickNamed(nullptr, QStringLiteral("ApplySettings"));
@@ -229,7 +232,6 @@ inline void appendSensingStateSteps(std::vector<TourStep> &steps)
                                  return SensingController::to().data().gauges.value(0).type
                                         == QLatin1String("DigitalGauge");
                              });
-                             --preparing();
                          });
                      },
                      2500});

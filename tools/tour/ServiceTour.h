@@ -19,7 +19,7 @@ inline const QString kUnnumberedBoard = QStringLiteral("2000000000");
 
 // The board in hand swapped for one that has no number yet: the header's USB
 // button lets the link go, and takes it up again.
-inline bool connectUnnumberedBoard(QWidget *page)
+inline bool connectUnnumberedBoard(const QPointer<QWidget> &page)
 {
     auto &device = DeviceController::to();
     return askSimulator("set serial " + kUnnumberedBoard.toLatin1()) && clickNamed(page, QStringLiteral("HeaderUsbButton"))
@@ -32,12 +32,14 @@ inline bool connectUnnumberedBoard(QWidget *page)
 
 // "Read", then "Flash" of the New S/N: true once the device reports the number
 // and the page has logged it and offers the next one.
-inline bool flashNewNumber(QWidget *page, QLineEdit *fresh)
+inline bool flashNewNumber(const QPointer<QWidget> &page, const QPointer<QLineEdit> &fresh)
 {
     auto &device = DeviceController::to();
+    if (!fresh)
+        return false;
     const QString sent = fresh->text();
     return clickNamed(page, QStringLiteral("Read")) && clickNamed(page, QStringLiteral("Flash"))
-           && waitFor("the flashed number logged", [&] { return fresh->text() != sent; })
+           && waitFor("the flashed number logged", [&] { return fresh && fresh->text() != sent; })
            && waitFor("the device's new number", [&device, sent] { return device.snNumber() == sent; });
 }
 
@@ -48,15 +50,17 @@ inline bool flashNewNumber(QWidget *page, QLineEdit *fresh)
 // with before.
 inline void serialNumberFlashed(QWidget *page)
 {
-    ++preparing();
-    QPointer<QWidget> guard(page);
-    QTimer::singleShot(100, page, [guard] {
-        auto *fresh = guard ? guard->findChild<QLineEdit *>(QStringLiteral("NewSn")) : nullptr;
-        if (fresh && connectUnnumberedBoard(guard) && clickNamed(guard, QStringLiteral("LoadLast"))
-            && waitFor("the next number loaded", [&] { return fresh->text().size() == 10; })
-            && flashNewNumber(guard, fresh) && connectUnnumberedBoard(guard) && flashNewNumber(guard, fresh))
-            clickNamed(guard, QStringLiteral("Read"));
-        --preparing();
+    QPointer<QWidget> held(page);
+    later(page, QStringLiteral("the boards numbered"), [held] {
+        QPointer<QLineEdit> fresh = held ? held->findChild<QLineEdit *>(QStringLiteral("NewSn")) : nullptr;
+        if (!fresh) {
+            failStep(QStringLiteral("no New S/N field"));
+            return;
+        }
+        if (connectUnnumberedBoard(held) && clickNamed(held, QStringLiteral("LoadLast"))
+            && waitFor("the next number loaded", [&] { return fresh && fresh->text().size() == 10; })
+            && flashNewNumber(held, fresh) && connectUnnumberedBoard(held) && flashNewNumber(held, fresh))
+            clickNamed(held, QStringLiteral("Read"));
     });
 }
 

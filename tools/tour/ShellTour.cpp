@@ -17,7 +17,10 @@
 
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QPointer>
 #include <QTimer>
+
+#include <memory>
 
 #include <cstdio>
 #include <utility>
@@ -29,38 +32,49 @@ HeaderUsbBluetooth *ShellTour::header() const
     return m_router.top() ? m_router.top()->findChild<HeaderUsbBluetooth *>() : nullptr;
 }
 
-bool ShellTour::show(const QString &what, std::function<void()> ready, std::function<void()> failed)
+bool ShellTour::show(const QString &what)
 {
     if (what.startsWith(QLatin1String("device-list")))
         return showDeviceList(what == QLatin1String("device-list-connected") ? ListEnd::Connected
                               : what == QLatin1String("device-list-failed") ? ListEnd::Failed
-                                                                               : ListEnd::Scanning,
-                              std::move(ready), std::move(failed));
+                                                                               : ListEnd::Scanning);
     if (!what.startsWith(QLatin1String("configuration")))
         return false;
     const bool unplugged = what == QLatin1String("configuration-no-device");
-    auto *bar = header();
-    if (!bar)
+    if (!header() || (unplugged && (!unplug() || !header())))
         return false;
-    if (unplugged) {
-        if (!unplug())
-            return false;
-        bar = header();
-        if (!bar)
-            return false;
-    }
-    clickNamed(bar, QStringLiteral("HeaderConfigurationButton"));
-    if (m_router.depth() < 2)
+    if (!clickNamed(Scope([this] { return header(); }), QStringLiteral("HeaderConfigurationButton"))
+        || m_router.depth() < 2)
         return false;
-    QTimer::singleShot(100, this, [this, unplugged] {
-        // The picture without a device shows the lower rows and the footer.
-        // turned down by the wheel as far as it goes.
-        if (auto *rows = m_router.top()->findChild<QScrollArea *>(QStringLiteral("ConfigurationRows")); rows && unplugged)
-            for (int notch = 0; notch < 20 && rows->verticalScrollBar()->value() < rows->verticalScrollBar()->maximum();
-                 ++notch)
-                test::wheel(rows->viewport(), test::centreOf(rows->viewport()), -120);
-    });
-    QTimer::singleShot(400, this, std::move(ready));
+    if (!unplugged)
+        return true;
+    // The picture without a device shows the lower rows and the footer,
+    // turned down by the wheel as far as it goes once the rows have laid out
+    // (their height the same over a few turns).
+    QPointer<QWidget> dialog = m_router.top();
+    auto rows = [dialog] {
+        return dialog ? dialog->findChild<QScrollArea *>(QStringLiteral("ConfigurationRows")) : nullptr;
+    };
+    auto last = std::make_shared<std::pair<int, int>>(-1, 0);
+    when(
+        dialog, QStringLiteral("the configuration's rows laid out"),
+        [rows, last] {
+            const QScrollArea *area = rows();
+            if (!area || !area->isVisible())
+                return false;
+            const int maximum = area->verticalScrollBar()->maximum();
+            last->second = maximum == last->first ? last->second + 1 : 0;
+            last->first = maximum;
+            return maximum > 0 && last->second >= 3;
+        },
+        [rows] {
+            for (int notch = 0; notch < 20; ++notch) {
+                QScrollArea *area = rows();
+                if (!area || area->verticalScrollBar()->value() >= area->verticalScrollBar()->maximum())
+                    break;
+                test::wheel(area->viewport(), test::centreOf(area->viewport()), -120);
+            }
+        });
     return true;
 }
 
@@ -109,85 +123,73 @@ bool ShellTour::restore(std::function<void()> then)
     return true;
 }
 
-bool ShellTour::showDeviceList(ListEnd end, std::function<void()> ready, std::function<void()> failed)
+bool ShellTour::showDeviceList(ListEnd end)
 {
 #ifdef BRENLOW_TOUR_FAKE_CENTRAL
     auto *central = static_cast<test::FakeBleCentral *>(m_central);
-    QPointer<HeaderUsbBluetooth> bar = header();
+    HeaderUsbBluetooth *bar = header();
     if (!bar || !central)
         return false;
+    // The bar rebuilds its buttons after the disconnect: the new ones are pressed.
+    QPointer<QWidget> usbBefore = test::visibleNamed(bar, QStringLiteral("HeaderUsbButton")).value(0);
     UsbConnection::to().disconnect();
     m_reconnectUsb = true;
     m_popupHeader = bar;
-    // The bar rebuilds its buttons after the disconnect; press the new one.
-    QTimer::singleShot(300, this, [this, central, bar, end, ready, failed] {
-        if (bar)
-            clickNamed(bar, QStringLiteral("HeaderBluetoothButton"));
-        if (!bar || !bar->popup()) {
-            std::fprintf(stderr, "tour: the device list did not open\n");
-            failed();
-            return;
-        }
-        central->advertise({central->deviceAddress(), QStringLiteral("Velmora 12"), -52, {}});
-        central->advertise({QStringLiteral("C4:4F:33:12:AB:07"), QStringLiteral("Talvane 7"), -64, {}});
-        central->advertise({QStringLiteral("C4:4F:33:12:AB:03"), QStringLiteral("Fennick 3"), -71, {}});
-        if (end == ListEnd::Scanning) {
-            QTimer::singleShot(500, this, ready);
-            return;
-        }
-        if (end == ListEnd::Failed) {
-            // The device takes the link but never answers: once the handshake
-            // gives up, the list says that the connection failed.
-            QTimer::singleShot(300, this, [central, bar, ready, failed] {
-                auto *list = bar && bar->popup() ? bar->popup()->layer()->findChild<DeviceListModal *>() : nullptr;
+    const auto list = [this]() -> QWidget * {
+        return m_popupHeader && m_popupHeader->popup() ? m_popupHeader->popup()->layer()->findChild<DeviceListModal *>()
+                                                       : nullptr;
+    };
+    when(
+        bar, QStringLiteral("the header's buttons rebuilt after the disconnect"), [usbBefore] { return !usbBefore; },
+        [this, central, end, list] {
+            if (!clickNamed(Scope([this] { return m_popupHeader.data(); }), QStringLiteral("HeaderBluetoothButton")))
+                return;
+            if (!m_popupHeader || !m_popupHeader->popup()) {
+                failStep(QStringLiteral("the device list did not open"));
+                return;
+            }
+            central->advertise({central->deviceAddress(), QStringLiteral("Velmora 12"), -52, {}});
+            central->advertise({QStringLiteral("C4:4F:33:12:AB:07"), QStringLiteral("Talvane 7"), -64, {}});
+            central->advertise({QStringLiteral("C4:4F:33:12:AB:03"), QStringLiteral("Fennick 3"), -71, {}});
+            if (end == ListEnd::Scanning)
+                return;
+            if (end == ListEnd::Failed) {
+                // The device takes the link but never answers: once the
+                // handshake gives up, the list says that the connection failed.
                 central->sim().faults().silent = true;
-                const bool shown = list && clickNamed(list, QStringLiteral("DeviceRow_Velmora 12"))
-                                   && waitFor("the connection's failure in the list", [] {
-                                          return !test::visibleNamed(nullptr, QStringLiteral("DeviceListFailure")).isEmpty();
-                                      });
+                if (clickNamed(Scope(list), QStringLiteral("DeviceRow_Velmora 12")))
+                    waitFor("the connection's failure in the list", [] {
+                        return !test::visibleNamed(nullptr, QStringLiteral("DeviceListFailure")).isEmpty();
+                    });
                 central->sim().faults().silent = false;
-                if (!shown) {
-                    failed();
-                    return;
-                }
-                QTimer::singleShot(300, ready);
-            });
-            return;
-        }
-        QTimer::singleShot(300, this, [this, central, bar, ready] {
-            auto *list = bar && bar->popup() ? bar->popup()->layer()->findChild<DeviceListModal *>() : nullptr;
-            if (list)
-                clickNamed(list, QStringLiteral("DeviceRow_Velmora 12"));
-            waitForBluetooth(0, ready);
+                return;
+            }
+            if (!clickNamed(Scope(list), QStringLiteral("DeviceRow_Velmora 12")))
+                return;
+            // The popup closes by itself when the device is ready; then the
+            // list is opened again, by the bar's button once the bar has
+            // rebuilt for the connection, to show the connected device.
+            auto &device = Registry::get<DeviceController>();
+            if (!waitFor("the Bluetooth device connected", [&device] { return device.isReady() && !device.isConnecting(); }))
+                return;
+            if (m_popupHeader && m_popupHeader->popup())
+                m_popupHeader->popup()->dismiss();
+            QPointer<QWidget> button;
+            int still = 0;
+            if (waitFor("the header at rest", [&] {
+                    QWidget *now = m_popupHeader ? test::visibleNamed(m_popupHeader, QStringLiteral("HeaderBluetoothButton")).value(0)
+                                                 : nullptr;
+                    still = now && now == button ? still + 1 : 0;
+                    button = now;
+                    return still >= 4;
+                }))
+                clickNamed(Scope([this] { return m_popupHeader.data(); }), QStringLiteral("HeaderBluetoothButton"));
         });
-    });
     return true;
 #else
     (void)end;
-    (void)ready;
-    (void)failed;
     return false;
 #endif
-}
-
-void ShellTour::waitForBluetooth(int tries, std::function<void()> ready)
-{
-    // The popup closes by itself when the device is ready; then the list is
-    // opened again to show the connected device.
-    auto &device = Registry::get<DeviceController>();
-    if (!(device.isReady() && !device.isConnecting()) && tries < 150) {
-        QTimer::singleShot(100, this, [this, tries, ready] { waitForBluetooth(tries + 1, ready); });
-        return;
-    }
-    if (!device.isReady())
-        std::fprintf(stderr, "tour: the Bluetooth device did not connect\n");
-    if (m_popupHeader && m_popupHeader->popup())
-        m_popupHeader->popup()->dismiss();
-    QTimer::singleShot(300, this, [this, ready] {
-        if (m_popupHeader)
-            clickNamed(m_popupHeader, QStringLiteral("HeaderBluetoothButton"));
-        QTimer::singleShot(600, this, ready);
-    });
 }
 
 } // namespace brenlow::tour

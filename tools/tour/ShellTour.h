@@ -24,9 +24,10 @@ public:
     // list steps need it: no machine that runs the tour has an adapter).
     ShellTour(Router &router, BleCentral *central) : m_router(router), m_central(central) {}
 
-    // Opens the dialog and calls ready() once the picture can be taken (or
-    // failed() when it cannot); false when it cannot be shown at all.
-    bool show(const QString &what, std::function<void()> ready, std::function<void()> failed);
+    // Opens the dialog; what it does on later turns is counted among the
+    // step's actions (preparing()), and fails the step when it cannot be done.
+    // False when the dialog cannot be shown at all.
+    bool show(const QString &what);
     // Before the next step: closes an open device list and plugs the USB
     // device in again after a step that unplugged it. True when then() will be
     // called once the device is back.
@@ -43,8 +44,7 @@ public:
 
 private:
     enum class ListEnd { Scanning, Connected, Failed };
-    bool showDeviceList(ListEnd end, std::function<void()> ready, std::function<void()> failed);
-    void waitForBluetooth(int tries, std::function<void()> ready);
+    bool showDeviceList(ListEnd end);
     HeaderUsbBluetooth *header() const;
 
     Router &m_router;

@@ -42,6 +42,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QPainter>
@@ -97,12 +98,10 @@ public:
 
     void start()
     {
-        // A control that is hidden or covered where the tour clicks fails the run.
-        test::setInputFailureHandler([this](const QString &message) {
-            std::fprintf(stderr, "tour: step %s: %s\n", qPrintable(m_steps[std::min(m_index, m_steps.size() - 1)].name),
-                         qPrintable(message));
-            ++m_failures;
-        });
+        // A control that is hidden or covered where the tour clicks, and a
+        // wait of a step that times out, fail the step and the run.
+        test::setInputFailureHandler([this](const QString &message) { fail(message); });
+        tour::failureSink() = [this](const QString &message) { fail(message); };
         // The device's readings stand still and its recordings send the
         // samples asked for, so that every run takes the same pictures.
         if (!tour::askSimulator("steady on"))
@@ -118,6 +117,16 @@ public:
     int failures() const { return m_failures; }
 
 private:
+    // The longest that the actions of one step may take, all waits included.
+    static constexpr int kStepActionsMs = 180000;
+
+    void fail(const QString &message)
+    {
+        std::fprintf(stderr, "tour: step %s: %s\n", qPrintable(m_steps[std::min(m_index, m_steps.size() - 1)].name),
+                     qPrintable(message));
+        ++m_failures;
+    }
+
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Paint) {
@@ -128,47 +137,66 @@ private:
     }
 
     // Waits (by event-loop turns with a generous limit) for the USB handshake
-    // and the home page's start step.
+    // and the home page's start step; the run fails when either never comes.
     void waitForDevice(int tries)
     {
+        if (tries == 0)
+            m_deviceWait.start();
+        const bool late = m_deviceWait.elapsed() >= 2 * tour::kWaitMs;
         auto &device = Registry::get<DeviceController>();
-        if (!m_started && (!m_homePainted || !QFile::exists(LandingStart::settingsFilePath())) && tries < 100) {
+        if (!m_started && (!m_homePainted || !QFile::exists(LandingStart::settingsFilePath())) && !late) {
             QTimer::singleShot(100, this, [this, tries] { waitForDevice(tries + 1); });
             return;
         }
         if (!m_started) {
+            if (late)
+                fail(QStringLiteral("the home page's start step did not happen"));
             m_started = true;
             // The start step runs on the turn after the first frame: one turn later, it has.
             QTimer::singleShot(0, this, [this] { waitForDevice(0); });
             return;
         }
-        if (device.connectionType().isEmpty() && tries < 100) {
+        if (device.connectionType().isEmpty() && !late) {
             QTimer::singleShot(100, this, [this, tries] { waitForDevice(tries + 1); });
             return;
         }
         if (device.connectionType().isEmpty())
-            std::fprintf(stderr, "tour: no device connected; pictures show the unconnected state\n");
+            fail(QStringLiteral("no device connected; pictures show the unconnected state"));
         next();
     }
 
     void next()
     {
-        // A file dialog of the step before closes with Escape; its own loop
-        // ends before the tour goes on.
+        // A file dialog of the step before closes with Escape.
+        bool dialogClosed = false;
         for (QWidget *top : QApplication::topLevelWidgets())
             if (qobject_cast<QFileDialog *>(top) && top->isVisible()) {
                 test::pressKey(top, Qt::Key_Escape);
-                QTimer::singleShot(0, this, [this] { next(); });
+                dialogClosed = true;
+            }
+        // One step never runs inside another: the next one begins once every
+        // action of the step before has run and the click that opened its
+        // dialog has returned (this turn may be one of the dialog's own loop),
+        // on a later turn than the one that closed the dialog.
+        if (dialogClosed || tour::preparing() > 0 || tour::clicking() > 0) {
+            if (!m_leftovers.isValid())
+                m_leftovers.start();
+            if (m_leftovers.elapsed() < kStepActionsMs) {
+                QTimer::singleShot(25, this, [this] { next(); });
                 return;
             }
+            fail(QStringLiteral("the actions of the step before never ended; the tour stops"));
+            QApplication::exit(1);
+            return;
+        }
+        m_leftovers.invalidate();
         // A dialog step that unplugged the device plugs it in again first.
         if (m_shell && m_shell->restore([this] { waitForDevice(0); }))
             return;
         // A program that a picture started on the device is stopped by the page's Stop.
         if (auto &coding = Registry::get<CodingController>(); coding.isRunning()) {
-            if (!tour::clickNamed(m_router.top(), QStringLiteral("CodingStop"))
-                || !tour::waitFor("the program stopped", [&coding] { return !coding.isRunning(); }))
-                ++m_failures;
+            if (tour::clickNamed(tour::Scope([this] { return m_router.top(); }), QStringLiteral("CodingStop")))
+                tour::waitFor("the program stopped", [&coding] { return !coding.isRunning(); });
         }
         while (m_router.depth() > 1)
             m_router.pop();
@@ -198,14 +226,8 @@ private:
         } else if (step.route.startsWith(QLatin1String("datalogging:"))) {
             shown = tour::showDataLoggingStep(m_router, step.route.section(QLatin1Char(':'), 1));
         } else if (step.route.startsWith(QLatin1String("dialog:"))) {
-            // The shell's dialogs say themselves when the picture can be taken.
-            if (m_shell && m_shell->show(step.route.section(QLatin1Char(':'), 1), [this] { capture(); },
-                                         [this] {
-                                             ++m_failures;
-                                             capture();
-                                         }))
-                return;
-            shown = false;
+            // The shell's dialogs, opened as their header buttons open them.
+            shown = m_shell && m_shell->show(step.route.section(QLatin1Char(':'), 1));
         } else if (step.route != QLatin1String("/")) {
             // "unplugged:<route>": the page with the device disconnected first.
             QString route = step.route;
@@ -226,11 +248,24 @@ private:
             QTimer::singleShot(0, this, [this] { next(); });
             return;
         }
-        // Settled: the page's own preparations are done, then the slide-in of a
+        // Settled: the step's own actions have run, then the slide-in of a
         // notice and the first layout passes are over.
-        if (tour::preparing() > 0 && !tour::waitFor("the page's preparation", [] { return tour::preparing() == 0; }, 30000))
-            ++m_failures;
-        QTimer::singleShot(step.settleMs, this, [this] { capture(); });
+        m_actions.start();
+        settle();
+    }
+
+    // Waits, a turn at a time, until every action of the step has run (or
+    // holds the modal dialog that is the picture), then lets the page settle.
+    void settle()
+    {
+        if (!tour::stepActionsDone()) {
+            if (m_actions.elapsed() < kStepActionsMs) {
+                QTimer::singleShot(25, this, [this] { settle(); });
+                return;
+            }
+            fail(QStringLiteral("the step's actions did not end"));
+        }
+        QTimer::singleShot(m_steps[m_index].settleMs, this, [this] { capture(); });
     }
 
     void capture()
@@ -238,21 +273,26 @@ private:
         const tour::TourStep &step = m_steps[m_index];
         const QString file = QDir(m_outDir).filePath(
             QStringLiteral("%1-%2.png").arg(m_index + 1, 2, 10, QLatin1Char('0')).arg(step.name));
-        // A page that rebuilt its rows on this turn of the event loop lays
-        // them out before it paints, as on the screen: the picture waits for
-        // the layout too.
-        for (int pass = 0; pass < 4; ++pass)
+        // A page that rebuilt its rows on this turn of the event loop shows
+        // and lays them out before it paints, as on the screen: the picture
+        // waits for that too.
+        for (int pass = 0; pass < 4; ++pass) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        }
         const QPixmap picture = step.grabScreen && m_window->screen() ? m_window->screen()->grabWindow(0)
                                                                       : m_window->grab();
         if (!picture.save(file)) {
-            std::fprintf(stderr, "tour: cannot save %s\n", qPrintable(file));
-            ++m_failures;
+            fail(QStringLiteral("cannot save %1").arg(file));
         } else {
+            // Each line as it is taken: a run that dies still says how far it came.
             std::printf("tour: %s\n", qPrintable(file));
+            std::fflush(stdout);
         }
         ++m_index;
-        next();
+        // The next step from a turn of its own, never from inside this one
+        // (which may be a modal dialog's loop).
+        QTimer::singleShot(0, this, [this] { next(); });
     }
 
     tour::ShellTour *m_shell = nullptr;
@@ -265,6 +305,9 @@ private:
     std::size_t m_index = 0;
     std::size_t m_end = 0;
     int m_failures = 0;
+    QElapsedTimer m_actions;
+    QElapsedTimer m_leftovers;
+    QElapsedTimer m_deviceWait;
 };
 
 } // namespace

@@ -5,6 +5,8 @@
 // recorded on it away from the computer, a fresh board plugged in, a device
 // that is slow to answer.
 
+#include "TourInput.h"
+
 #include <QByteArray>
 #include <QLocalSocket>
 #include <QString>
@@ -15,27 +17,27 @@
 namespace brenlow::tour {
 
 // Sends one control command and returns the simulator's answer ("ok ...");
-// nothing, with a line on the log, when there is no simulator, it does not
-// answer or it answers with an error.
+// nothing, failing the step, when there is no simulator, it does not answer
+// or it answers with an error.
 inline std::optional<QString> askSimulator(const QByteArray &line)
 {
     const QString path = qEnvironmentVariable("BRENLOW_DEVSIM_CONTROL");
     QLocalSocket control;
     control.connectToServer(path);
     if (path.isEmpty() || !control.waitForConnected(5000)) {
-        std::fprintf(stderr, "tour: no control socket of the simulator (BRENLOW_DEVSIM_CONTROL)\n");
+        failStep(QStringLiteral("no control socket of the simulator (BRENLOW_DEVSIM_CONTROL)"));
         return std::nullopt;
     }
     control.write(line + '\n');
     control.waitForBytesWritten(5000);
     while (!control.canReadLine())
         if (!control.waitForReadyRead(5000)) {
-            std::fprintf(stderr, "tour: the simulator did not answer \"%s\"\n", line.constData());
+            failStep(QStringLiteral("the simulator did not answer \"%1\"").arg(QString::fromLatin1(line)));
             return std::nullopt;
         }
     const QString answer = QString::fromUtf8(control.readLine()).trimmed();
     if (!answer.startsWith(QLatin1String("ok"))) {
-        std::fprintf(stderr, "tour: the simulator refused \"%s\": %s\n", line.constData(), qPrintable(answer));
+        failStep(QStringLiteral("the simulator refused \"%1\": %2").arg(QString::fromLatin1(line), answer));
         return std::nullopt;
     }
     return answer;

@@ -23,9 +23,11 @@ struct TourStep {
     QString name;
     QString route;
     QString language = QStringLiteral("en");
-    // Runs on the pushed page before the picture (opens a dialog, picks a view).
+    // Runs on the pushed page before the picture (opens a dialog, picks a
+    // view); what it leaves for later turns goes through when() or later(),
+    // which the picture waits for.
     std::function<void(QWidget *page)> prepare = {};
-    // How long the page settles before the picture.
+    // How long the page settles before the picture, once the step's actions have run.
     int settleMs = 400;
     // The picture of the whole screen (for a menu that is a window of its own).
     bool grabScreen = false;
@@ -92,8 +94,8 @@ inline std::vector<TourStep> tourSteps()
         {"configuration-no-device", "dialog:configuration-no-device"},
         {"configuration-arabic", "dialog:configuration", "ar"},
         // The Bluetooth device list: searching, then connected.
-        {"device-list-scanning", "dialog:device-list-scanning"},
-        {"device-list-connected", "dialog:device-list-connected"},
+        {"device-list-scanning", "dialog:device-list-scanning", "en", {}, 500},
+        {"device-list-connected", "dialog:device-list-connected", "en", {}, 600},
         {"composer-melody", "/ComposerView", "en", composerMelody},
         {"composer-second-page", "/ComposerView", "en", composerSecondPage},
         {"composer-playing", "/ComposerView", "en", composerPlaying, 30},
@@ -154,7 +156,7 @@ inline std::vector<TourStep> tourSteps()
         {"composer-upload", "/ComposerView", "en", composerUpload},
         // A mode page with nothing connected: Upload and Download are off.
         {"art-no-device", "unplugged:/Art", "en", artAnimation},
-        {"device-list-failed", "dialog:device-list-failed"},
+        {"device-list-failed", "dialog:device-list-failed", "en", {}, 300},
         {"coding-running", "/CodingView", "en", codingRunning},
         {"serial-number-flashed", "/SerialNumber", "en", serialNumberFlashed},
         // Hebrew: the table and the column chart, the Files menu.
