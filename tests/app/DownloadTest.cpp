@@ -2,6 +2,7 @@
 
 #include "datalogging/actions/DataLoggingView.h"
 #include "datalogging/actions/DownloadModal.h"
+#include "device/ResponseTimer.h"
 #include "protocol/Sensors.h"
 #include "settings/Translations.h"
 
@@ -354,17 +355,26 @@ TEST_F(DownloadFromList, AnEndedDownloadWritesNothingMoreOfIt)
         first = false;
         ASSERT_NO_FATAL_FAILURE(m.reach());
         const qsizetype end = usb.frames.size();
+        // What was written of the download, or to end it, since its end.
+        const auto ofTheDownload = [&] {
+            QStringList out;
+            for (const QString &f : usb.frames.mid(end))
+                if (f.startsWith("471444") || f.startsWith("471446") || f.startsWith("471447") || f == terminate)
+                    out << f;
+            return out;
+        };
         dataLogging->setShowDownloadModal(false); // the dialog's close button
         EXPECT_EQ(usb.frames.mid(end), QStringList{terminate});
+        scheduler->advance(3000);
         feed(status("00")); // answers what else was awaited
         scheduler->advance(20000);
-        EXPECT_EQ(usb.frames.mid(end), QStringList{terminate}) << "nothing of the download after its end";
+        EXPECT_EQ(ofTheDownload(), QStringList{terminate}) << "nothing of the download after its end";
 
         // The device starts the transfer after all (it had taken the command
         // before the end): it is told to end it again, and nothing is asked of it.
         feed(status("44"));
         scheduler->advance(1000);
-        EXPECT_EQ(usb.frames.mid(end), (QStringList{terminate, terminate}));
+        EXPECT_EQ(ofTheDownload(), (QStringList{terminate, terminate}));
         EXPECT_FALSE(dataLogging->isOnDownloading());
         EXPECT_TRUE(messages.isEmpty()) << "the user ended it";
     }
