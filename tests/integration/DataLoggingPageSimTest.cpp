@@ -575,15 +575,16 @@ TEST_F(DataLoggingPageSim, ADownloadTheDeviceNeverStartsEndsWithAMessage)
         << "rows: " << device->onlineData().size();
 }
 
-// The dialog closed before the device started the download: the end is
-// written once, the download command never again, and Record goes out after
-// the end, the run recorded whole.
+// The dialog closed before a busy device answered the download command (nor
+// the end that follows): the end is written once, the download command never
+// again, and Record goes out at once after the end, the run recorded whole.
 TEST_F(DataLoggingPageSim, ClosingBeforeTheDeviceStartsTheDownloadEndsItBeforeRecord)
 {
     ok(QStringLiteral("store 30,51,54 05 10000 2024-03-05T13:07:09"));
     ok(QStringLiteral("set rate 05")); // the run recorded next: 100 samples at 100 a second
     ok(QStringLiteral("set samples 01"));
     ok(QStringLiteral("hold 44 0"));
+    ok(QStringLiteral("hold 48 0"));
     ASSERT_TRUE(connectByUsb());
     DataLoggingPage *page = openPage();
     ASSERT_NE(page, nullptr);

@@ -55,6 +55,7 @@ protected:
     DownloadDialog &open(int count)
     {
         baseData();
+        statusCounting(count);
         auto &p = openPage();
         dataLogging->setShowDownloadModal(true);
         settle();
@@ -267,6 +268,7 @@ TEST_F(Download, WithNoListReadTheButtonsLeaveThePageAndTheDeviceAlone)
 {
     baseData();
     samples(20);
+    statusCounting(2);
     openPage();
     dataLogging->setLoggingChartTitle(QStringLiteral("13:07:09, 05-03-2024"));
     dataLogging->setShowDownloadModal(true);
@@ -296,6 +298,7 @@ TEST_F(Download, ADownloadEndedByTheUserLeavesNoTitleOfTheRunBefore)
 {
     baseData();
     samples(20);
+    statusCounting(2);
     openPage();
     dataLogging->setLoggingChartTitle(QStringLiteral("13:07:09, 05-03-2024"));
     dataLogging->setShowDownloadModal(true);
