@@ -115,10 +115,7 @@ public:
         }
         co_await scheduler.delay(500);
         clearReceiveBuffer();
-        device.clearExperimentsInfo();
-        Helpers::writeValue(Command::frame(Command::DOWNLOAD_ALL_RECORDING_INFORMATION),
-                            Helpers::kDefaultResponseTimerMs, false, false);
-        m_d.startDataInformationTimer(&DownloadModal::listNotRead);
+        DownloadModal::askAgainAfterEnd();
         co_return false;
     }
 

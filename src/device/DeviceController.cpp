@@ -179,11 +179,13 @@ void DeviceController::clearDeviceOnConnection()
 
 void DeviceController::setDeviceStatus(const DeviceStatus &status)
 {
-    if (m_deviceStatus == status)
-        return;
-    m_deviceStatus = status;
-    emit deviceStatusChanged();
-    emit changed();
+    ++m_statusReplies;
+    if (!(m_deviceStatus == status)) {
+        m_deviceStatus = status;
+        emit deviceStatusChanged();
+        emit changed();
+    }
+    emit statusReplyRead();
 }
 
 void DeviceController::setSnNumber(const QString &snNumber)

@@ -121,6 +121,10 @@ public:
 
     // Status mirror.
     void setDeviceStatus(const DeviceStatus &status);
+    // Status replies read since the start, the same ones included: a list
+    // read against the status's count knows whether that count came after it
+    // was asked for.
+    quint64 statusReplies() const { return m_statusReplies; }
     void setSnNumber(const QString &snNumber);
     void setDevType(const QString &devType);
     void setStopExperimentMsg(const QString &message);
@@ -249,6 +253,8 @@ signals:
     void changed();
     void connectionChanged();
     void deviceStatusChanged();
+    // Every status reply read, changed or not.
+    void statusReplyRead();
     void sensorsIdChanged();
     void sensorsDataChanged();
     void onlineDataChanged();
@@ -273,6 +279,7 @@ private:
     QString m_devType;
     QString m_snNumber;
     DeviceStatus m_deviceStatus;
+    quint64 m_statusReplies = 0;
     QList<qint64> m_sensorsId;
     QList<SensorData> m_sensorsData;
     // The experiment's catalogue while placeholders fill m_sensorsData.

@@ -137,6 +137,29 @@ void RequestQueue::clear()
         tell(request, false);
 }
 
+void RequestQueue::withdraw(const std::function<bool(const QString &)> &belongs)
+{
+    QList<Request> dropped;
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
+        if (belongs(it->text)) {
+            dropped.append(std::move(*it));
+            it = m_pending.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (m_device.needGetResponse() && belongs(m_awaitedText)) {
+        m_device.stopResponseTimer();
+        m_device.setTryResponseCounter(0);
+        m_device.setNeedGetResponse(false);
+    }
+    if (!dropped.isEmpty())
+        qCInfo(lcRequestQueue) << dropped.size() << "requests of an ended transfer dropped";
+    // Last: a caller told may give a request of its own.
+    for (const Request &request : dropped)
+        tell(request, false);
+}
+
 void RequestQueue::sendNext()
 {
     // Something was written meanwhile (the resend machinery): that wait ends first.

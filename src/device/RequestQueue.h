@@ -72,6 +72,12 @@ public:
     // its resend timer, so nothing for the old link reaches the next one.
     void clear();
 
+    // A transfer ended: its requests (those `belongs` says are its own) are
+    // written no more. The waiting ones are dropped (their callers told), and
+    // when its request is the awaited one, that wait ends with its resends and
+    // the next request goes in its turn.
+    void withdraw(const std::function<bool(const QString &text)> &belongs);
+
     qsizetype pendingCount() const { return m_pending.size(); }
     // A request whose text starts with `prefix` still waits its turn (a reply
     // that comes meanwhile answers an earlier request, not this one).

@@ -77,9 +77,10 @@ void giveUp(DeviceController &device, const QString &kept)
     qCInfo(lcResend).noquote() << "no reply after" << ResponseTimer::kMaxResends << "resends of" << kept;
     if (ResponseTimer::isDownloadPacketRequest(kept)) {
         QPointer<DeviceController> guard(&device);
-        // A link loss or a new connection in between ends this wait too.
+        // A link loss or a new connection in between ends this wait too; the
+        // download's end cancels these steps of it.
         const std::weak_ptr<const int> token = device.requestQueue().waitToken();
-        Registry::get<Scheduler>().after(ResponseTimer::kLastPacketRequestDelayMs, [guard, token] {
+        Talvane::afterInDownload(ResponseTimer::kLastPacketRequestDelayMs, [guard, token] {
             if (!guard || token.expired())
                 return;
             const QString again = Command::frame(Command::DOWNLOADING_PREVIOUS_PACKET);
@@ -94,7 +95,7 @@ void giveUp(DeviceController &device, const QString &kept)
             // on; none, and the download ends instead of waiting for good.
             guard->setNeedGetResponse(true);
             Helpers::sendThroughTransport(again);
-            Registry::get<Scheduler>().after(ResponseTimer::kPacketPeriodMs, [guard, token] {
+            Talvane::afterInDownload(ResponseTimer::kPacketPeriodMs, [guard, token] {
                 if (!guard || token.expired() || !guard->needGetResponse() ||
                     guard->responseTimer() != Scheduler::kNoTimer)
                     return;

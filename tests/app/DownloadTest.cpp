@@ -1,7 +1,10 @@
 #include "app/AppFixture.h"
 
 #include "datalogging/actions/DataLoggingView.h"
+#include "datalogging/actions/DownloadModal.h"
+#include "device/ResponseTimer.h"
 #include "protocol/Sensors.h"
+#include "settings/Translations.h"
 
 using namespace brenlow;
 using namespace brenlow::test;
@@ -237,4 +240,142 @@ TEST_F(Download, ASampleLengthOfZeroEndsTheDownload)
     EXPECT_FALSE(dataLogging->isOnDownloading());
     EXPECT_FALSE(messages.isEmpty());
     EXPECT_EQ(usb.frames.count(frame(Command::DOWNLOADING_NEXT_PACKET)), 0) << "no endless requests";
+}
+
+namespace {
+
+// A download as the dialog runs it, against a device whose replies the test
+// gives: the list read at the opening, its row chosen, Download pressed.
+class DownloadFromList : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        messages.clear();
+        connectUsb();
+        giveSensors({30, 54, 21});
+        QObject::connect(dataLogging, &DataLoggingController::messageRequested,
+                         [this](const QString &text, double) { messages << text; });
+        experiment.samples = 3000;
+        dataLogging->setShowDownloadModal(true);
+        DownloadModal::initState();
+        feed(experiment.listEntry("01"));
+        feed(status("00")); // the status the opening asked for, after the list
+        ASSERT_TRUE(dataLogging->downloadListRead());
+        DownloadModal::selectRow(0);
+        scheduler->advance(3000);
+        usb.frames.clear();
+        DownloadModal::downloadExp();
+        ASSERT_EQ(usb.frames, QStringList{frame(Command::DOWNLOAD_STORED_DATA, "01")});
+    }
+    static QString status(const QString &event)
+    {
+        StatusFields s;
+        s.eventCode = event;
+        s.experimentsCount = "01";
+        return s.frame();
+    }
+    // The device starts the transfer: its first packet is asked for.
+    void started()
+    {
+        feed(status("44"));
+        scheduler->advance(100);
+        ASSERT_EQ(usb.frames.last(), frame(Command::DOWNLOADING_NEXT_PACKET));
+    }
+
+    StoredExperiment experiment;
+    QStringList messages;
+};
+
+} // namespace
+
+// A device that never starts the download, silent or answering something
+// else: the command is given up after the response timer's resends, the
+// download ends with a message, and Download works again.
+TEST_F(DownloadFromList, ADownloadTheDeviceNeverStartsEndsWithAMessage)
+{
+    for (const bool answersSomethingElse : {false, true}) {
+        SCOPED_TRACE(answersSomethingElse ? "answers something else" : "silent");
+        if (answersSomethingElse) {
+            usb.frames.clear();
+            DownloadModal::selectRow(0);
+            DownloadModal::downloadExp();
+            feed(status("00"));
+        }
+        scheduler->advance(Talvane::kStartWaitMs - 1);
+        EXPECT_TRUE(dataLogging->isOnDownloading());
+        EXPECT_TRUE(messages.isEmpty());
+        scheduler->advance(1);
+        EXPECT_FALSE(dataLogging->isOnDownloading()) << "the download waits for good";
+        EXPECT_EQ(messages, QStringList{translate("Experiment_could_not_be_read")});
+        EXPECT_EQ(device->downloadPercentage(), 0);
+        EXPECT_EQ(usb.frames, QStringList(answersSomethingElse ? 1 : 1 + ResponseTimer::kMaxResends,
+                                          frame(Command::DOWNLOAD_STORED_DATA, "01")));
+        scheduler->advance(20000);
+        EXPECT_EQ(usb.frames.size(), answersSomethingElse ? 1 : 1 + ResponseTimer::kMaxResends) << "nothing more";
+        EXPECT_TRUE(dataLogging->showDownloadModal());
+        messages.clear();
+    }
+}
+
+// Once a download ends (here its dialog closed), nothing of it is written
+// again, whatever of it was still to go: the download command's resends, a
+// packet request waiting its turn, the last request after a give-up. A
+// transfer the device starts after the end is ended again.
+TEST_F(DownloadFromList, AnEndedDownloadWritesNothingMoreOfIt)
+{
+    const QString terminate = frame(Command::DOWNLOADING_TERMINATE);
+    const QString stop = frame(Command::STOP_LOGGING);
+    const struct {
+        const char *moment;
+        std::function<void()> reach;
+    } moments[] = {
+        {"before the device started it", [] {}},
+        {"with a packet request waiting its turn",
+         [this, stop] {
+             started();
+             DataLoggingView::stop(); // the user's request, behind the packet in flight
+             feed(experiment.packets()[0]);
+             scheduler->runDue();
+             ASSERT_EQ(usb.frames.last(), stop) << "the next packet's request waits behind the stop";
+         }},
+        {"before the last request after a give-up",
+         [this] {
+             started();
+             // The packet is never answered: five resends, the give-up, and a
+             // last request due 900 ms later.
+             scheduler->advance((ResponseTimer::kMaxResends + 1) * ResponseTimer::kPacketPeriodMs + 500);
+         }},
+    };
+    bool first = true;
+    for (const auto &m : moments) {
+        SCOPED_TRACE(m.moment);
+        if (!first)
+            SetUp();
+        first = false;
+        ASSERT_NO_FATAL_FAILURE(m.reach());
+        const qsizetype end = usb.frames.size();
+        // What was written of the download, or to end it, since its end.
+        const auto ofTheDownload = [&] {
+            QStringList out;
+            for (const QString &f : usb.frames.mid(end))
+                if (f.startsWith("471444") || f.startsWith("471446") || f.startsWith("471447") || f == terminate)
+                    out << f;
+            return out;
+        };
+        dataLogging->setShowDownloadModal(false); // the dialog's close button
+        EXPECT_EQ(usb.frames.mid(end), QStringList{terminate});
+        scheduler->advance(3000);
+        feed(status("00")); // answers what else was awaited
+        scheduler->advance(20000);
+        EXPECT_EQ(ofTheDownload(), QStringList{terminate}) << "nothing of the download after its end";
+
+        // The device starts the transfer after all (it had taken the command
+        // before the end): it is told to end it again, and nothing is asked of it.
+        feed(status("44"));
+        scheduler->advance(1000);
+        EXPECT_EQ(ofTheDownload(), (QStringList{terminate, terminate}));
+        EXPECT_FALSE(dataLogging->isOnDownloading());
+        EXPECT_TRUE(messages.isEmpty()) << "the user ended it";
+    }
 }

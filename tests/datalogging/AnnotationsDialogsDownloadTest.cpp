@@ -190,32 +190,71 @@ protected:
         status.experimentsCount = count;
         device->setDeviceStatus(status);
         device->clearExperimentsInfo();
-        for (int i = 0; i < listed; ++i) {
-            ExperimentInformation info;
-            info.expNum = i + 1;
-            info.expNumHex = QStringLiteral("0%1").arg(i + 1);
-            device->addExperimentInfo(info);
-        }
+        for (int i = 0; i < listed; ++i)
+            device->addExperimentInfo(info(i));
+    }
+    static ExperimentInformation info(int i)
+    {
+        ExperimentInformation entry;
+        entry.expNum = i + 1;
+        entry.expNumHex = QStringLiteral("0%1").arg(i + 1);
+        return entry;
+    }
+    // The device's status reply, counting `count` experiments.
+    void statusCounting(int count)
+    {
+        DeviceStatus status;
+        status.experimentsCount = count;
+        device->setDeviceStatus(status);
+    }
+    // The dialog's opening, answered by a device holding `count` experiments:
+    // its list entries, then the status that counts them.
+    void listRead(int count)
+    {
+        dataLogging->setShowDownloadModal(true);
+        DownloadModal::initState();
+        scheduler->advance(10); // the status request answered
+        for (int i = 0; i < count; ++i)
+            device->addExperimentInfo(info(i));
+        statusCounting(count);
+        takeWritten();
     }
 };
 
-TEST_F(DownloadTest, CompleteListIsShownWithoutAskingTheDevice)
+// Every opening asks for the list and then for the status, whose count, read
+// after the list's entries, says when the list is whole: a list held from an
+// earlier opening, or the entries that came before that status, are not read.
+TEST_F(DownloadTest, EveryOpeningReadsTheListAndItsCountAfresh)
 {
     storedExperiments(2, 2);
+    dataLogging->setShowDownloadModal(true);
     DownloadModal::initState();
-    EXPECT_TRUE(takeWritten().isEmpty());
-    EXPECT_EQ(device->experimentsInfo().size(), 2);
+    EXPECT_EQ(takeWritten(), (QStringList{withCs("471445"), withCs("471410")}));
+    EXPECT_TRUE(device->experimentsInfo().isEmpty());
+    EXPECT_FALSE(dataLogging->downloadListRead());
+    // Two entries of the device's three, and the count held from before matches them.
+    device->addExperimentInfo(info(0));
+    device->addExperimentInfo(info(1));
+    EXPECT_FALSE(dataLogging->downloadListRead()) << "no status read since the list was asked for";
+    device->addExperimentInfo(info(2));
+    statusCounting(3);
+    EXPECT_TRUE(dataLogging->downloadListRead());
+
+    // Closed, the list read counts no more.
+    dataLogging->setShowDownloadModal(false);
+    EXPECT_FALSE(dataLogging->downloadListRead());
 }
 
 TEST_F(DownloadTest, IncompleteListIsAskedForAndResentOnce)
 {
     storedExperiments(3, 1);
+    dataLogging->setShowDownloadModal(true);
     DownloadModal::initState();
     EXPECT_TRUE(device->experimentsInfo().isEmpty());
-    EXPECT_EQ(takeWritten(), QStringList{withCs("471445")});
-    EXPECT_FALSE(device->needGetResponse());
+    EXPECT_EQ(takeWritten(), (QStringList{withCs("471445"), withCs("471410")}));
+    scheduler->advance(1); // the status request answered
 
-    scheduler->advance(2999);
+    scheduler->advance(2998);
     EXPECT_TRUE(takeWritten().isEmpty());
     scheduler->advance(1);
     EXPECT_EQ(takeWritten(), QStringList{withCs("471448")});
@@ -228,25 +267,33 @@ TEST_F(DownloadTest, IncompleteListIsAskedForAndResentOnce)
     EXPECT_TRUE(dataLogging->downloadListFailed());
     DownloadModal::initState();
     EXPECT_FALSE(dataLogging->downloadListFailed());
-    EXPECT_EQ(takeWritten(), QStringList{withCs("471445")});
+    EXPECT_EQ(takeWritten(), (QStringList{withCs("471445"), withCs("471410")}));
 
-    // The list complete by the time the timer ticks: nothing more.
-    storedExperiments(1, 0);
+    // The list whole by the time the timer ticks: nothing more.
+    scheduler->advance(1);
+    device->addExperimentInfo(info(0));
+    statusCounting(1);
+    scheduler->advance(3000);
+    EXPECT_TRUE(takeWritten().isEmpty());
+
+    // Asked for and closed before its timer ticks: nothing of it is written
+    // after the dialog went.
     DownloadModal::initState();
     takeWritten();
-    ExperimentInformation info;
-    device->addExperimentInfo(info);
-    scheduler->advance(3000);
+    dataLogging->setShowDownloadModal(false);
+    scheduler->advance(10000);
     EXPECT_TRUE(takeWritten().isEmpty());
 }
 
 TEST_F(DownloadTest, DownloadNeedsASelectedRow)
 {
-    storedExperiments(2, 2);
-    dataLogging->setShowDownloadModal(true);
+    listRead(2);
     dataLogging->addMarkAnnotations(marker(0, 1));
+    dataLogging->setLoggingChartTitle(QStringLiteral("13:07:09, 05-03-2024"));
+    // No row selected: the page keeps its experiment.
     DownloadModal::downloadExp();
-    EXPECT_TRUE(dataLogging->markAnnotations().isEmpty());
+    EXPECT_EQ(dataLogging->markAnnotations().size(), 1);
+    EXPECT_EQ(dataLogging->loggingChartTitle(), "13:07:09, 05-03-2024");
     EXPECT_TRUE(takeWritten().isEmpty());
 
     DownloadModal::selectRow(1);
@@ -256,6 +303,9 @@ TEST_F(DownloadTest, DownloadNeedsASelectedRow)
     EXPECT_EQ(takeWritten(), QStringList{withCs("47144402")});
     EXPECT_TRUE(dataLogging->isOnDownloading());
     EXPECT_FALSE(Talvane::downloadComplete());
+    // The page is cleared for the download, the run's title with it.
+    EXPECT_TRUE(dataLogging->markAnnotations().isEmpty());
+    EXPECT_EQ(dataLogging->loggingChartTitle(), "New experiment");
     DownloadModal::downloadExp(); // ignored while downloading
     EXPECT_TRUE(takeWritten().isEmpty());
 
@@ -277,12 +327,22 @@ TEST_F(DownloadTest, ExperimentNumberFromTheDeviceMustBeOneHexByte)
 
 TEST_F(DownloadTest, ClearLastWaitsForTheDeviceAndClearAllCloses)
 {
-    storedExperiments(0, 0);
+    listRead(0);
     DownloadModal::clearLast();
     DownloadModal::clearAll();
     EXPECT_TRUE(takeWritten().isEmpty());
+    dataLogging->setShowDownloadModal(false);
 
+    // A list not read at this opening (held from before, or still coming) is
+    // never cleared.
     storedExperiments(2, 2);
+    dataLogging->setShowDownloadModal(true);
+    DownloadModal::clearLast();
+    DownloadModal::clearAll();
+    EXPECT_TRUE(takeWritten().isEmpty());
+    dataLogging->setShowDownloadModal(false);
+
+    listRead(2);
     DownloadModal::selectRow(1);
     int otherWaitCalls = 0;
     MyApp::to().eventHandler.subscribe([&](const EventArgs &) { ++otherWaitCalls; }); // another screen's wait
@@ -297,8 +357,8 @@ TEST_F(DownloadTest, ClearLastWaitsForTheDeviceAndClearAllCloses)
     EXPECT_EQ(otherWaitCalls, 1);
     EXPECT_EQ(MyApp::to().eventHandler.handlerCount(), 1u);
     MyApp::to().eventHandler.clear();
+    statusCounting(1);
 
-    dataLogging->setShowDownloadModal(true);
     DownloadModal::clearAll();
     EXPECT_EQ(takeWritten(), QStringList{withCs("471499")});
     EXPECT_TRUE(device->experimentsInfo().isEmpty());
@@ -307,7 +367,7 @@ TEST_F(DownloadTest, ClearLastWaitsForTheDeviceAndClearAllCloses)
 
 TEST_F(DownloadTest, UnconfirmedClearLastGivesUpAndAsksForTheListAgain)
 {
-    storedExperiments(2, 2);
+    listRead(2);
     DownloadModal::clearLast();
     EXPECT_EQ(takeWritten(), (QStringList{withCs("471488"), withCs("471410")})) << "the status shows the new count";
     scheduler->advance(DownloadModal::kClearLastTimeoutMs - 1);
@@ -316,13 +376,15 @@ TEST_F(DownloadTest, UnconfirmedClearLastGivesUpAndAsksForTheListAgain)
     EXPECT_FALSE(dataLogging->isOnRemoveDownload());
     EXPECT_TRUE(MyApp::to().eventHandler.isEmpty());
     EXPECT_TRUE(device->experimentsInfo().isEmpty());
-    EXPECT_EQ(takeWritten(), QStringList{withCs("471445")});
-    dataLogging->stopDataInformationTimer();
+    EXPECT_EQ(takeWritten(), (QStringList{withCs("471445"), withCs("471410")}));
+    dataLogging->setShowDownloadModal(false);
 
     // Confirmed in time: the time-out finds nothing to undo.
-    storedExperiments(2, 2);
+    listRead(2);
     DownloadModal::clearLast();
+    // The status that shows one experiment fewer.
     MyApp::to().eventHandler.raise();
+    statusCounting(1);
     takeWritten();
     scheduler->advance(DownloadModal::kClearLastTimeoutMs);
     EXPECT_EQ(device->experimentsInfo().size(), 1);

@@ -500,6 +500,112 @@ TEST_F(DataLoggingPageSim, AListThatNeverComesIsSaidAndAskedForAgain)
     EXPECT_EQ(count("45"), 3);
 }
 
+// The list shown once, then the device records a third experiment and the
+// status the Files menu asks for is lost: the dialog shows no list until the
+// device's list of now has come, and Clear last deletes the row it showed last.
+TEST_F(DataLoggingPageSim, AListHeldFromBeforeIsNeverShownNorCleared)
+{
+    ok(QStringLiteral("store 30,54 02 120 2024-03-05T13:07:09"));
+    ok(QStringLiteral("store 51 00 5"));
+    ASSERT_TRUE(connectByUsb());
+    DataLoggingPage *page = openPage();
+    ASSERT_NE(page, nullptr);
+    const auto shownList = [&]() -> DownloadDialog * {
+        auto *dialog = qobject_cast<DownloadDialog *>(page->downloadDialog());
+        return dialog && !dialog->isShowingSpinner() && !dialog->isShowingListFailure() ? dialog : nullptr;
+    };
+    const auto rows = [&] {
+        QStringList samples;
+        QTableWidget *grid = shownList()->grid();
+        for (int r = 0; r < grid->rowCount(); ++r)
+            samples << grid->item(r, 4)->text();
+        return samples;
+    };
+    ASSERT_NO_FATAL_FAILURE(chooseFilesItem(page, QStringLiteral("FilesDownload")));
+    ASSERT_TRUE(waitUntil([&] { return shownList(); }));
+    ASSERT_EQ(rows(), (QStringList{"120", "5"}));
+    click(shownList()->closeButton()->findChild<QAbstractButton *>());
+    ASSERT_TRUE(waitUntil([&] { return !page->downloadDialog(); }));
+
+    ok(QStringLiteral("store 54 02 7 2024-03-06T10:00:00"));
+    ok(QStringLiteral("only 83"));
+    ok(QStringLiteral("drop 1"));
+    ASSERT_NO_FATAL_FAILURE(chooseFilesItem(page, QStringLiteral("FilesDownload")));
+    ASSERT_TRUE(waitUntil([&] { return shownList(); }));
+    EXPECT_EQ(rows(), (QStringList{"120", "5", "7"})) << "the first list shown is the device's of now";
+    ok(QStringLiteral("only all"));
+
+    click(shownList()->clearLastButton());
+    ASSERT_TRUE(waitUntil([&] { return shownList() && rows().size() == 2; }));
+    EXPECT_EQ(rows(), (QStringList{"120", "5"}));
+    // The device holds what the dialog shows.
+    click(shownList()->closeButton()->findChild<QAbstractButton *>());
+    ASSERT_TRUE(waitUntil([&] { return !page->downloadDialog(); }));
+    ASSERT_NO_FATAL_FAILURE(chooseFilesItem(page, QStringLiteral("FilesDownload")));
+    ASSERT_TRUE(waitUntil([&] { return shownList(); }));
+    EXPECT_EQ(rows(), (QStringList{"120", "5"}));
+}
+
+// A device that never starts the download asked for: after the command's
+// resends the download ends with a message, and the dialog downloads again.
+TEST_F(DataLoggingPageSim, ADownloadTheDeviceNeverStartsEndsWithAMessage)
+{
+    ok(QStringLiteral("store 30,54 02 120 2024-03-05T13:07:09"));
+    ok(QStringLiteral("hold 44 0"));
+    ASSERT_TRUE(connectByUsb());
+    DataLoggingPage *page = openPage();
+    ASSERT_NE(page, nullptr);
+    QString message;
+    const QObject listening; // the connection ends with the test
+    QObject::connect(dataLogging, &DataLoggingController::messageRequested, &listening,
+                     [&](const QString &text, double) { message = text; });
+    ASSERT_NE(pressDownload(page, 0), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !message.isEmpty(); })) << "the download waits for good";
+    EXPECT_EQ(message, "The experiment could not be read");
+    EXPECT_FALSE(dataLogging->isOnDownloading());
+    EXPECT_EQ(count("44"), 6) << "the command and its five resends";
+    auto *dialog = qobject_cast<DownloadDialog *>(page->downloadDialog());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->downloadButton()->text(), "Download");
+
+    ok(QStringLiteral("hold off"));
+    QTableWidget *grid = dialog->grid();
+    click(grid->viewport(), grid->visualItemRect(grid->item(0, 2)).center());
+    click(dialog->downloadButton());
+    ASSERT_TRUE(waitUntil([&] { return !page->downloadDialog() && device->onlineData().size() == 120; }))
+        << "rows: " << device->onlineData().size();
+}
+
+// The dialog closed before a busy device answered the download command (nor
+// the end that follows): the end is written once, the download command never
+// again, and Record goes out at once after the end, the run recorded whole.
+TEST_F(DataLoggingPageSim, ClosingBeforeTheDeviceStartsTheDownloadEndsItBeforeRecord)
+{
+    ok(QStringLiteral("store 30,51,54 05 10000 2024-03-05T13:07:09"));
+    ok(QStringLiteral("set rate 05")); // the run recorded next: 100 samples at 100 a second
+    ok(QStringLiteral("set samples 01"));
+    ok(QStringLiteral("hold 44 0"));
+    ok(QStringLiteral("hold 48 0"));
+    ASSERT_TRUE(connectByUsb());
+    DataLoggingPage *page = openPage();
+    ASSERT_NE(page, nullptr);
+    DownloadDialog *dialog = pressDownload(page, 0);
+    ASSERT_NE(dialog, nullptr);
+    click(dialog->closeButton()->findChild<QAbstractButton *>());
+    ASSERT_TRUE(waitUntil([&] { return count("48") == 1; })) << "the device was told to end the transfer";
+    ok(QStringLiteral("hold off"));
+
+    ASSERT_NO_FATAL_FAILURE(recordByClick(page));
+    ASSERT_TRUE(waitUntil([&] { return device->mainMode() == QLatin1String("01"); }));
+    EXPECT_EQ(count("44"), 1) << "the download command went again after its end";
+    ASSERT_TRUE(waitUntil([&] { return device->mainMode() == QLatin1String("00") && device->onlineData().size() == 100; }))
+        << "rows: " << device->onlineData().size();
+    EXPECT_EQ(count("44"), 1);
+    EXPECT_EQ(count("46"), 0) << "no packet of the ended download was asked for";
+    EXPECT_EQ(count("48"), 1);
+    EXPECT_EQ(dataLogging->loggingChartTitle().contains(QStringLiteral("05-03-2024")), false);
+}
+
 TEST_F(DataLoggingPageSim, RunAtOneHundredSamplesASecondIsDrawnLiveUntilItEnds)
 {
     ASSERT_TRUE(connectByUsb());

@@ -108,13 +108,13 @@ protected:
 
     void ok(const QString &command) { ASSERT_TRUE(simulator->command(command).startsWith("ok")) << command.toStdString(); }
 
-    // Opens the download dialog, which asks for the list when the status
-    // counts other experiments than it holds, and waits until it holds `count`.
+    // Opens the download dialog, which asks for the list and the status that
+    // counts it, and waits until it holds `count`, read whole.
     bool listHolds(int count)
     {
         dataLogging->setShowDownloadModal(true);
         DownloadModal::initState();
-        return waitUntil([&] { return device->experimentsInfo().size() == count; });
+        return waitUntil([&] { return device->experimentsInfo().size() == count && dataLogging->downloadListRead(); });
     }
 
     // Stops the device's answers when the application asks for the packet
@@ -246,8 +246,10 @@ TEST_F(RecordingLink, ADownloadSurvivesALostAndACorruptedPacketAndTheListCanBeCl
         }
     }
 
-    // Clear last: the list shrinks once the status the application asks for
-    // shows the smaller count; clear all empties it.
+    // Clear last, on the list read again at the dialog's opening: the list
+    // shrinks once the status the application asks for shows the smaller
+    // count; clear all empties it.
+    ASSERT_TRUE(listHolds(2));
     DownloadModal::clearLast();
     ASSERT_TRUE(waitUntil([&] { return device->experimentsInfo().size() == 1 && !dataLogging->isOnRemoveDownload(); }));
     EXPECT_TRUE(simulator->command(QStringLiteral("state")).contains("experiments=1 "));

@@ -447,7 +447,10 @@ bool showDataLoggingStep(Router &router, const QString &what)
         if (!storeExperimentsInTheDevice() || !clickNamed(toolbar, QStringLiteral("ToolbarFiles"))
             || !clickNamed(nullptr, QStringLiteral("FilesDownload"))
             || !waitFor("the device's experiments listed",
-                        [] { return DeviceController::to().experimentsInfo().size() == 3; }, 10000))
+                        [] {
+                            return DeviceController::to().experimentsInfo().size() == 3 &&
+                                   DataLoggingController::to().downloadListRead();
+                        }, 10000))
             return false;
         if (what == QLatin1String("download"))
             return true;

@@ -29,22 +29,31 @@ void sendWithoutTimer(quint8 opcode)
     Helpers::writeValue(Command::frame(opcode), Helpers::kDefaultResponseTimerMs, false, false);
 }
 
-bool listComplete()
+// Asks the device for its list; the list held until now counts no more, nor
+// does the row chosen in it.
+void askForTheList()
 {
-    const auto &device = DeviceController::to();
-    return device.deviceStatus().experimentsCount == device.experimentsInfo().size();
+    auto &dataLogging = DataLoggingController::to();
+    dataLogging.setDownloadExpNum(QString());
+    dataLogging.setDownloadGridIndex(-1);
+    DeviceController::to().clearExperimentsInfo();
+    dataLogging.setDownloadListAsked();
+    sendWithoutTimer(Command::DOWNLOAD_ALL_RECORDING_INFORMATION);
 }
 
 } // namespace
 
 void DownloadModal::initState()
 {
-    DataLoggingController::to().setDownloadListFailed(false);
-    if (listComplete())
-        return;
-    DeviceController::to().clearExperimentsInfo();
-    sendWithoutTimer(Command::DOWNLOAD_ALL_RECORDING_INFORMATION);
-    DataLoggingController::to().startDataInformationTimer(&DownloadModal::resendDownloadInformation);
+    auto &dataLogging = DataLoggingController::to();
+    dataLogging.setDownloadListFailed(false);
+    // Every opening reads the list afresh, and the device's count with it:
+    // the status answers after the list's entries, so once it is read the
+    // list is whole or said not to be. A list held from before (the device may
+    // have recorded or deleted since) is never shown, nor cleared.
+    askForTheList();
+    Helpers::writeValue(Command::frame(Command::GET_STATUS));
+    dataLogging.startDataInformationTimer(&DownloadModal::resendDownloadInformation);
 }
 
 void DownloadModal::resendDownloadInformation()
@@ -59,10 +68,35 @@ void DownloadModal::resendDownloadInformation()
     dataLogging.startDataInformationTimer(&DownloadModal::listNotRead);
 }
 
+void DownloadModal::askAgainAfterEnd()
+{
+    auto &dataLogging = DataLoggingController::to();
+    // The dialog went meanwhile: nothing of its list is asked for.
+    if (!dataLogging.showDownloadModal())
+        return;
+    // The status "48" that comes with this request counts the experiments.
+    askForTheList();
+    dataLogging.startDataInformationTimer(&DownloadModal::listNotRead);
+}
+
 void DownloadModal::listNotRead()
 {
     qCWarning(lcDownloadList) << "the stored-experiment list did not come whole after its resend";
     DataLoggingController::to().setDownloadListFailed(true);
+}
+
+void DownloadModal::statusRead()
+{
+    const auto &dataLogging = DataLoggingController::to();
+    // Only a list that was read and is being shown: one still asked for has
+    // its own resend and give-up, a failed one waits for the user's word, and
+    // a clear or a download under way changes the list itself.
+    if (!dataLogging.showDownloadModal() || !dataLogging.downloadListAsked() || dataLogging.downloadListRead() ||
+        dataLogging.isDataInformationTimerRunning() || dataLogging.downloadListFailed() ||
+        dataLogging.isOnRemoveDownload() || dataLogging.isOnDownloading())
+        return;
+    qCInfo(lcDownloadList) << "the device's count of stored experiments changed; asking for the list again";
+    initState();
 }
 
 void DownloadModal::selectRow(qsizetype index)
@@ -78,10 +112,10 @@ void DownloadModal::selectRow(qsizetype index)
 void DownloadModal::downloadExp()
 {
     auto &dataLogging = DataLoggingController::to();
-    // The Download button ignores presses while a download runs.
+    // The Download button ignores presses while a download runs, and with no
+    // row chosen it does nothing: the page keeps its experiment.
     if (dataLogging.isOnDownloading())
         return;
-    dataLogging.clearExp();
     const QString number = dataLogging.downloadExpNum();
     if (number.isEmpty())
         return;
@@ -92,16 +126,24 @@ void DownloadModal::downloadExp()
         qCWarning(lcDownloadList).noquote() << "download not sent, bad experiment number:" << number;
         return;
     }
+    dataLogging.clearExp();
+    // The title goes with the run it named.
+    dataLogging.setLoggingChartTitle(QStringLiteral("New experiment"));
     DeviceController::to().setDownloadPercentage(0);
     dataLogging.setIsOnDownloading(true);
-    clearReceiveBuffer();
-    Talvane::downloadComplete() = false;
-    Helpers::writeValue(*frame);
+    Talvane::startDownload(*frame);
+}
+
+bool DownloadModal::canClear()
+{
+    const auto &dataLogging = DataLoggingController::to();
+    return dataLogging.downloadListRead() && !DeviceController::to().experimentsInfo().isEmpty() &&
+           !dataLogging.isOnDownloading() && !dataLogging.isOnRemoveDownload();
 }
 
 void DownloadModal::clearLast()
 {
-    if (DeviceController::to().experimentsInfo().isEmpty() || DataLoggingController::to().isOnDownloading())
+    if (!canClear())
         return;
     DataLoggingController::to().setIsOnRemoveDownload(true);
     // The status handler raises the event once the device reports one experiment fewer.
@@ -134,7 +176,7 @@ void DownloadModal::clearLast()
 
 QCoro::Task<> DownloadModal::clearAll()
 {
-    if (DeviceController::to().experimentsInfo().isEmpty() || DataLoggingController::to().isOnDownloading())
+    if (!canClear())
         co_return;
     sendWithoutTimer(Command::CLEAR_ALL);
     DeviceController::to().clearExperimentsInfo();

@@ -322,11 +322,20 @@ public:
     // its one resend: the dialog says so and offers to ask again.
     bool downloadListFailed() const { return m_downloadListFailed; }
     void setDownloadListFailed(bool failed);
+    // The dialog asked the device for its list now: the list held from before
+    // counts no more.
+    void setDownloadListAsked();
+    bool downloadListAsked() const { return m_downloadListAskedAt.has_value(); }
+    // The list held is the one the device gave since the dialog last asked for
+    // it, whole: a status reply read after that request counts as many
+    // experiments as it holds. Only such a list is shown, and only on it do
+    // Clear last and Clear all act.
+    bool downloadListRead() const;
     // The download under way, if any, ends without its rows: the device is told
     // to end its transfer and nothing of it reaches the page.
     void endDownload();
-    // One tick, 3 s from now: when the device's count of stored experiments
-    // still differs from the list, calls the callback.
+    // One tick, 3 s from now: when the list is still not read, calls the
+    // callback. The dialog's going cancels it.
     void startDataInformationTimer(std::function<void()> downloadInformationCallback = {});
     void stopDataInformationTimer();
     bool isDataInformationTimerRunning() const;
@@ -425,6 +434,9 @@ private:
 
     int m_downloadListRetryCount = 0;
     bool m_downloadListFailed = false;
+    // The device's status replies read when the list was last asked for; none
+    // while the dialog has not asked (closed).
+    std::optional<quint64> m_downloadListAskedAt;
     int m_chartGeneration = 0;
     // The fast-rate growth of the line chart's x maximum (one timer, latest target).
     Scheduler::TimerId m_growthTimer = Scheduler::kNoTimer;

@@ -30,11 +30,14 @@ bool DataLoggingController::closeAllModals()
 void DataLoggingController::modalsChanged(bool downloadWasShown)
 {
     // The download dialog going away (closed, or replaced by another dialog)
-    // forgets its selection and ends any download under way: a transfer no one
-    // watches never puts its experiment on the page later.
+    // forgets its selection and its list's reading, and ends any download
+    // under way: a transfer no one watches never puts its experiment on the
+    // page later, and nothing of the list is asked for after it.
     if (downloadWasShown && !m_showDownloadModal) {
         m_downloadExpNum.clear();
         m_downloadGridIndex = -1;
+        m_downloadListAskedAt.reset();
+        stopDataInformationTimer();
         endDownload();
     }
     emit changed();

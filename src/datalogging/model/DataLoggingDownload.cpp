@@ -44,6 +44,19 @@ void DataLoggingController::setDownloadListFailed(bool failed)
     emit changed();
 }
 
+void DataLoggingController::setDownloadListAsked()
+{
+    m_downloadListAskedAt = DeviceController::to().statusReplies();
+    emit changed();
+}
+
+bool DataLoggingController::downloadListRead() const
+{
+    const auto &device = DeviceController::to();
+    return m_downloadListAskedAt && device.statusReplies() > *m_downloadListAskedAt &&
+           device.deviceStatus().experimentsCount == device.experimentsInfo().size();
+}
+
 void DataLoggingController::endDownload()
 {
     if (!m_isOnDownloading)
@@ -62,8 +75,7 @@ void DataLoggingController::startDataInformationTimer(std::function<void()> down
             return;
         // At most one tick.
         self->stopDataInformationTimer();
-        auto &device = DeviceController::to();
-        if (callback && device.deviceStatus().experimentsCount != device.experimentsInfo().size())
+        if (callback && !self->downloadListRead())
             callback();
     });
     emit changed();
@@ -71,8 +83,11 @@ void DataLoggingController::startDataInformationTimer(std::function<void()> down
 
 void DataLoggingController::stopDataInformationTimer()
 {
-    if (m_dataInformationTimer != Scheduler::kNoTimer)
-        Registry::get<Scheduler>().cancel(m_dataInformationTimer);
+    if (m_dataInformationTimer == Scheduler::kNoTimer)
+        return;
+    if (auto *scheduler = Registry::find<Scheduler>())
+        scheduler->cancel(m_dataInformationTimer);
+    m_dataInformationTimer = Scheduler::kNoTimer;
 }
 
 bool DataLoggingController::isDataInformationTimerRunning() const

@@ -292,6 +292,10 @@ DownloadDialog::DownloadDialog(QWidget *parent) : QWidget(parent)
     connect(&device, &DeviceController::changed, this, request);
     connect(&device, &DeviceController::experimentsInfoChanged, this, request);
     connect(&device, &DeviceController::deviceStatusChanged, this, request);
+    connect(&device, &DeviceController::statusReplyRead, this, [request] {
+        DownloadModal::statusRead();
+        request();
+    });
     connect(&dataLogging, &DataLoggingController::changed, this, request);
     connect(&dataLogging, &DataLoggingController::isOnDownloadingChanged, this, request);
 
@@ -306,6 +310,7 @@ DownloadDialog::~DownloadDialog()
     if (auto *dataLogging = Registry::find<DataLoggingController>()) {
         dataLogging->setDownloadExpNum(QString());
         dataLogging->setDownloadGridIndex(-1);
+        dataLogging->stopDataInformationTimer();
         dataLogging->endDownload();
     }
 }
@@ -317,9 +322,8 @@ QSize DownloadDialog::panelSize(QSize page)
 
 bool DownloadDialog::isWaiting()
 {
-    const auto &device = DeviceController::to();
-    return device.deviceStatus().experimentsCount != device.experimentsInfo().size()
-           || DataLoggingController::to().isOnRemoveDownload();
+    const auto &dataLogging = DataLoggingController::to();
+    return !dataLogging.downloadListRead() || dataLogging.isOnRemoveDownload();
 }
 
 bool DownloadDialog::isShowingSpinner() const { return m_body->currentIndex() == kSpinnerPage; }
@@ -387,9 +391,15 @@ void DownloadDialog::styleButtons()
                                     : translate(QStringLiteral("Download")));
     m_clearLast->setFixedWidth(LandingController::to().language() == QLatin1String("el") ? kClearLastWidthGreek
                                                                                           : kClearLastWidth);
+    // Clear last and Clear all look unavailable, text and outline, whenever
+    // they would do nothing (a download under way, no list read and shown).
+    const bool clearable = DownloadModal::canClear();
     const QString grey = QStringLiteral("#9E9E9E");
-    m_clearLast->setStyleSheet(outlined(QStringLiteral("black"), downloading ? grey : QStringLiteral("black")));
-    m_clearAll->setStyleSheet(outlined(QStringLiteral("#DD2121"), downloading ? grey : QStringLiteral("#DD2121")));
+    m_clearLast->setEnabled(clearable);
+    m_clearAll->setEnabled(clearable);
+    m_clearLast->setStyleSheet(clearable ? outlined(QStringLiteral("black"), QStringLiteral("black")) : outlined(grey, grey));
+    m_clearAll->setStyleSheet(clearable ? outlined(QStringLiteral("#DD2121"), QStringLiteral("#DD2121"))
+                                        : outlined(grey, grey));
 }
 
 void DownloadDialog::paintEvent(QPaintEvent *)

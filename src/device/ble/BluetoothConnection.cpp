@@ -6,6 +6,7 @@
 #include "device/ConnectionReset.h"
 #include "device/DeviceController.h"
 #include "device/hooks/ArtHooks.h"
+#include "device/hooks/DataLoggingHooks.h"
 #include "device/hooks/CodingHooks.h"
 #include "device/hooks/SensingHooks.h"
 #include "device/replies/ResponseParser.h"
@@ -97,6 +98,9 @@ void BluetoothConnection::leaveConnectedDevice()
     if (auto *device = Registry::find<DeviceController>())
         device->clearDeviceOnConnection();
     endTransfersAtLinkLoss();
+    // As over USB: the data-logging dialogs close (a download's says why it ended).
+    if (auto *dataLogging = DataLoggingHooks::find())
+        dataLogging->connectionEnded();
     if (auto *art = ArtHooks::find())
         art->connectionLeft();
     if (auto *sensing = SensingHooks::find())

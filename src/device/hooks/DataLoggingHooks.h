@@ -53,7 +53,7 @@ public:
     // A new connection over either link: the dialogs close and the live chart
     // starts afresh; an experiment with rows keeps its annotations and origin.
     virtual void newConnection() = 0;
-    // The USB connection ended: the dialogs close.
+    // The connection ended (either link): the dialogs close.
     virtual void connectionEnded() = 0;
     // A connection finished its handshake: the base data is asked for again.
     virtual void deviceReady() = 0;

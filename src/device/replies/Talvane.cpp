@@ -37,8 +37,6 @@ namespace brenlow {
 
 namespace {
 
-Scheduler &scheduler() { return Registry::get<Scheduler>(); }
-
 void clearReceiveBuffer()
 {
     if (auto *parser = Registry::find<ResponseParser>())
@@ -231,19 +229,7 @@ QCoro::Task<> Talvane::talvaneStatus(QString payload)
         if (dataLogging && co_await dataLogging->checkExperimentList(status))
             co_return;
     } else if (event == QLatin1String("44")) {
-        const QString next = Command::frame(Command::DOWNLOADING_NEXT_PACKET);
-        qCInfo(lcTalvane).noquote() << "Started download: " + next;
-        co_await scheduler().delay(100);
-        // The device starts a transfer that was asked for; one ended meanwhile
-        // (its dialog closed, the link lost) is not taken up again.
-        if (!dataLogging || dataLogging->isOnDownloading()) {
-            clearReceiveBuffer();
-            resetDownloadingProps();
-            downloadComplete() = false;
-            Helpers::writeValue(next, 1000);
-        } else {
-            qCInfo(lcTalvane) << "download start ignored: no download is under way";
-        }
+        downloadStarted();
     } else if (event == QLatin1String("72")) {
         const QString next = Command::frame(Command::SEND_NEXT_PKG_ANIMATION_FROM_VELMORA);
         qCInfo(lcTalvane).noquote() << "SEND_NEXT_PKG_ANIMATION_FROM_VELMORA: " + next;

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "core/Scheduler.h"
+#include "device/ResponseTimer.h"
+
 #include <QCoroTask>
+#include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace brenlow {
@@ -31,6 +36,14 @@ struct ExperimentDownload {
     // Counts the downloads ended before their rows went in: a completion that
     // finds it changed across one of its pauses puts nothing on the page.
     quint64 ended = 0;
+    // A download was asked for and is not over (its packets all in, given up,
+    // ended by the user or the link): only such a one takes the device's "44".
+    bool running = false;
+    // Its "44" came: the device transfers it.
+    bool started = false;
+    // Its own timers (the wait for its start, its first packet request, the
+    // last packet request after a give-up): its end cancels them.
+    QList<Scheduler::TimerId> timers;
 };
 
 // The data-logger reply parsers: status, sensor ids, live values, recording
@@ -53,15 +66,29 @@ public:
     // One packet of a stored experiment (0x54).
     static QCoro::Task<> downloadData(QString payload);
     static void resetDownloadingProps();
+    // Asks the device for one stored experiment (`command`: "471444" and its
+    // number, sent with the response timer): the download runs from here to
+    // its end. A device that has not started it (status event "44") by the
+    // time the response timer gives up on the command ends it with a message.
+    static void startDownload(const QString &command);
+    static constexpr int kStartWaitMs = (ResponseTimer::kMaxResends + 1) * ResponseTimer::kDefaultPeriodMs;
+    // Status event "44": the download asked for starts, its first packet asked
+    // for 100 ms later. A transfer that no running download asked for (one
+    // ended before the device started it) is ended again ("471448").
+    static void downloadStarted();
     // Ends the download in progress without its rows: what was gathered goes,
     // the progress returns to 0, late packets are ignored, and the data-logging
     // mode clears its download flag and shows `message` (none when empty).
+    // Nothing of it is written again: its requests still waiting or awaited
+    // (the command, packet requests) and its timers go.
     static void abandonDownload(const QString &message);
     // Ends the download in progress at the user's word (its dialog closed): as
     // abandonDownload without a message, and the device is told to end its
-    // transfer ("471448"), so that the packet asked for is awaited no more and
-    // the next request goes at once.
+    // transfer ("471448").
     static void terminateDownload();
+    // Runs `fn` in `ms` as a step of the download (a follow-up of its packet
+    // requests): the download's end cancels it.
+    static void afterInDownload(int ms, std::function<void()> fn);
 
     // The value of one reading of a sensor at `offset` characters into a value
     // text, converted through the catalogue; none when the text ends inside it.

@@ -14,6 +14,7 @@
 #include "core/Scheduler.h"
 #include "device/hooks/DataLoggingHooks.h"
 #include "device/DeviceController.h"
+#include "device/ResponseTimer.h"
 #include "device/SendPath.h"
 #include "settings/LanguageHelpers.h"
 #include "settings/Translations.h"
@@ -29,7 +30,49 @@ namespace {
 
 Scheduler &scheduler() { return Registry::get<Scheduler>(); }
 
+constexpr int kFirstPacketDelayMs = 100;
+
 void requestNextPacket() { Helpers::writeValue(Command::frame(Command::DOWNLOADING_NEXT_PACKET), 1000); }
+
+void clearReceiveBuffer()
+{
+    if (auto *parser = Registry::find<ResponseParser>())
+        parser->clearBuffer();
+}
+
+void writeTerminate()
+{
+    const QString terminate = Command::frame(Command::DOWNLOADING_TERMINATE);
+    qCInfo(lcDownload).noquote() << "DOWNLOADING_TERMINATE: " + terminate;
+    Helpers::writeValue(terminate, Helpers::kDefaultResponseTimerMs, false, false);
+}
+
+// The requests of a download: its command and its packet requests.
+bool isDownloadRequest(const QString &text)
+{
+    return text.startsWith(Command::prefix(Command::DOWNLOAD_STORED_DATA), Qt::CaseInsensitive) ||
+           ResponseTimer::isDownloadPacketRequest(text);
+}
+
+// The transfer is over on the wire (all packets in, or ended): nothing of it
+// is written again, its requests waiting or awaited and its timers included.
+void finishDownloadRun()
+{
+    auto &run = Registry::get<ExperimentDownload>();
+    run.running = false;
+    run.started = false;
+    for (const Scheduler::TimerId id : std::exchange(run.timers, {}))
+        scheduler().cancel(id);
+    if (auto *device = Registry::find<DeviceController>())
+        device->requestQueue().withdraw(isDownloadRequest);
+}
+
+// The download ends before its rows went in.
+void endDownloadRun()
+{
+    ++Registry::get<ExperimentDownload>().ended;
+    finishDownloadRun();
+}
 
 // Two digits at `pos` read in `base`; none when they are not a number.
 std::optional<int> field(const QString &text, qsizetype pos, int base)
@@ -88,6 +131,7 @@ QCoro::Task<> complete()
     };
 
     Talvane::downloadComplete() = true;
+    finishDownloadRun();
     if (dataLogging)
         dataLogging->downloadGathered();
     device.setDownloadPercentage(100);
@@ -162,7 +206,7 @@ void Talvane::resetDownloadingProps() { download() = ExperimentDownloadState(); 
 
 void Talvane::abandonDownload(const QString &message)
 {
-    ++Registry::get<ExperimentDownload>().ended;
+    endDownloadRun();
     resetDownloadingProps();
     downloadComplete() = true;
     DeviceController::to().setDownloadPercentage(0);
@@ -173,18 +217,76 @@ void Talvane::abandonDownload(const QString &message)
 void Talvane::terminateDownload()
 {
     abandonDownload(QString());
-    if (auto *parser = Registry::find<ResponseParser>())
-        parser->clearBuffer();
-    DeviceController &device = DeviceController::to();
-    auto &queue = device.requestQueue();
-    if (queue.awaits(Command::frame(Command::DOWNLOADING_NEXT_PACKET)) ||
-        queue.awaits(Command::frame(Command::DOWNLOADING_PREVIOUS_PACKET))) {
-        device.stopResponseTimer();
-        device.setNeedGetResponse(false);
+    clearReceiveBuffer();
+    writeTerminate();
+}
+
+void Talvane::startDownload(const QString &command)
+{
+    auto &run = Registry::get<ExperimentDownload>();
+    if (run.running)
+        endDownloadRun();
+    run.running = true;
+    run.started = false;
+    downloadComplete() = false;
+    clearReceiveBuffer();
+    const quint64 own = run.ended;
+    Helpers::writeInTurn({command, Helpers::kDefaultResponseTimerMs, false, [own](bool written) {
+                              auto *run = Registry::find<ExperimentDownload>();
+                              // Ended before its turn came: its end told the device.
+                              if (!run || run->ended != own)
+                                  return;
+                              if (!written) {
+                                  abandonDownload(translate(QStringLiteral("Experiment_could_not_be_read")));
+                                  return;
+                              }
+                              // The wait for the start counts from the command's write.
+                              afterInDownload(kStartWaitMs, [] {
+                                  if (Registry::get<ExperimentDownload>().started)
+                                      return;
+                                  qCWarning(lcDownload) << "the device did not start the download; it ends";
+                                  abandonDownload(translate(QStringLiteral("Experiment_could_not_be_read")));
+                              });
+                          }});
+}
+
+void Talvane::downloadStarted()
+{
+    auto &run = Registry::get<ExperimentDownload>();
+    if (!run.running) {
+        // The device started a transfer nobody waits for (asked for by a
+        // download that ended before it came): it is ended again, or the device
+        // would go on sending while the next command (a recording) goes out.
+        qCInfo(lcDownload) << "a transfer no download asked for started; it is ended";
+        clearReceiveBuffer();
+        writeTerminate();
+        return;
     }
-    const QString terminate = Command::frame(Command::DOWNLOADING_TERMINATE);
-    qCInfo(lcDownload).noquote() << "DOWNLOADING_TERMINATE: " + terminate;
-    Helpers::writeValue(terminate, Helpers::kDefaultResponseTimerMs, false, false);
+    run.started = true;
+    const QString next = Command::frame(Command::DOWNLOADING_NEXT_PACKET);
+    qCInfo(lcDownload).noquote() << "Started download: " + next;
+    afterInDownload(kFirstPacketDelayMs, [] {
+        clearReceiveBuffer();
+        resetDownloadingProps();
+        downloadComplete() = false;
+        requestNextPacket();
+    });
+}
+
+void Talvane::afterInDownload(int ms, std::function<void()> fn)
+{
+    auto *run = Registry::find<ExperimentDownload>();
+    if (!run) {
+        scheduler().after(ms, std::move(fn));
+        return;
+    }
+    auto id = std::make_shared<Scheduler::TimerId>(Scheduler::kNoTimer);
+    *id = scheduler().after(ms, [id, fn = std::move(fn)] {
+        if (auto *run = Registry::find<ExperimentDownload>())
+            run->timers.removeOne(*id);
+        fn();
+    });
+    run->timers.append(*id);
 }
 
 void Talvane::downloadInformation(const QString &payload)

@@ -21,15 +21,6 @@ namespace {
 
 class Download : public ScreensFixture {
 protected:
-    void stored(int count, int listed)
-    {
-        DeviceStatus status;
-        status.experimentsCount = count;
-        device->setDeviceStatus(status);
-        device->clearExperimentsInfo();
-        for (int i = 0; i < listed; ++i)
-            device->addExperimentInfo(entry(i));
-    }
     static ExperimentInformation entry(int i)
     {
         ExperimentInformation info;
@@ -43,23 +34,51 @@ protected:
         info.sensIds = {30, 54};
         return info;
     }
-    DownloadDialog &open()
+    // The device's status reply, counting `count` stored experiments.
+    void statusCounting(int count)
+    {
+        DeviceStatus status;
+        status.experimentsCount = count;
+        device->setDeviceStatus(status);
+    }
+    // The device answers the dialog's requests: `count` list entries, then
+    // the status that counts them.
+    void answerList(int count)
+    {
+        scheduler->advance(10); // what was asked before is answered
+        for (int i = 0; i < count; ++i)
+            device->addExperimentInfo(entry(i));
+        statusCounting(count);
+        settle();
+    }
+    // The download dialog over the page, its list of `count` answered.
+    DownloadDialog &open(int count)
     {
         baseData();
+        statusCounting(count);
         auto &p = openPage();
         dataLogging->setShowDownloadModal(true);
         settle();
+        answerList(count);
         auto *dialog = qobject_cast<DownloadDialog *>(p.downloadDialog());
         EXPECT_NE(dialog, nullptr);
         return *dialog;
+    }
+    // The dialog open again on the page, its list of `count` answered.
+    DownloadDialog *reopen(int count)
+    {
+        dataLogging->setShowDownloadModal(false);
+        settle();
+        dataLogging->setShowDownloadModal(true);
+        settle();
+        answerList(count);
+        return qobject_cast<DownloadDialog *>(page->downloadDialog());
     }
     // The device with `sensors` and one stored experiment, and the page open.
     DataLoggingPage &pageWithOneStored(const QList<qint64> &sensors = {30, 54})
     {
         baseData(sensors);
-        DeviceStatus status;
-        status.experimentsCount = 1;
-        device->setDeviceStatus(status);
+        statusCounting(1);
         return openPage();
     }
     // The download dialog, opened by the Files menu's clicks.
@@ -72,22 +91,37 @@ protected:
         settle();
         return qobject_cast<DownloadDialog *>(p.downloadDialog());
     }
+    // The list entry the device sends for experiment 1 (`sensorsMask`, one a
+    // second, 300 samples, started 05-03-2024 13:07:09 UTC), then its status.
+    void answerOneEntry(const QString &sensorsMask = QStringLiteral("0003"))
+    {
+        parser->pushBuffer(withCs("2e6955" "01" + sensorsMask + "02" "012c" "050324" "130709" "0000"));
+        statusCounting(1);
+        settle();
+    }
 };
 
 TEST_F(Download, ListsTheStoredExperimentsOnceTheListIsComplete)
 {
-    stored(2, 0);
+    statusCounting(2);
+    baseData();
+    openPage();
     takeWritten();
-    auto &d = open();
-    EXPECT_EQ(takeWritten(), QStringList{withCs("471445")});
+    dataLogging->setShowDownloadModal(true);
+    settle();
+    auto *dialog = qobject_cast<DownloadDialog *>(page->downloadDialog());
+    ASSERT_NE(dialog, nullptr);
+    auto &d = *dialog;
+    EXPECT_EQ(takeWritten(), (QStringList{withCs("471445"), withCs("471410")})) << "the list, then the status";
     EXPECT_TRUE(d.isShowingSpinner());
     EXPECT_EQ(d.panel()->size(), QSize(830, 630));
     EXPECT_EQ(DownloadDialog::panelSize(QSize(800, 600)), QSize(720, 540));
 
     device->addExperimentInfo(entry(0));
-    settle();
-    EXPECT_TRUE(d.isShowingSpinner());
     device->addExperimentInfo(entry(1));
+    settle();
+    EXPECT_TRUE(d.isShowingSpinner()) << "the count held from before the request says nothing of this list";
+    statusCounting(2);
     settle();
     ASSERT_FALSE(d.isShowingSpinner());
     auto *grid = d.grid();
@@ -113,23 +147,28 @@ TEST_F(Download, ListsTheStoredExperimentsOnceTheListIsComplete)
     EXPECT_EQ(dataLogging->downloadGridIndex(), -1);
     EXPECT_EQ(dataLogging->downloadExpNum(), "");
 
-    // Reopened with the count unchanged: the held list at once, nothing asked.
+    // Reopened with the count unchanged: the list held from before is not
+    // shown; the device is asked again, as it may have recorded since.
+    scheduler->advance(10);
     takeWritten();
     dataLogging->setShowDownloadModal(true);
     settle();
     auto *again = qobject_cast<DownloadDialog *>(page->downloadDialog());
     ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->isShowingSpinner());
+    EXPECT_EQ(takeWritten(), (QStringList{withCs("471445"), withCs("471410")}));
+    answerList(2);
     EXPECT_FALSE(again->isShowingSpinner());
-    EXPECT_TRUE(takeWritten().isEmpty());
     EXPECT_TRUE(again->grid()->selectedItems().isEmpty());
 }
 
 TEST_F(Download, ClearLastWaitsDownloadingShowsProgressAndGreekIsWider)
 {
-    stored(2, 2);
-    auto *d = &open();
+    auto *d = &open(2);
     EXPECT_EQ(d->clearLastButton()->width(), 245);
     EXPECT_EQ(d->downloadButton()->text(), "Download");
+    EXPECT_TRUE(d->clearLastButton()->isEnabled());
+    EXPECT_FALSE(d->clearLastButton()->styleSheet().contains("#9E9E9E"));
 
     click(d->grid()->viewport(), d->grid()->visualItemRect(d->grid()->item(0, 2)).center());
     takeWritten();
@@ -139,10 +178,16 @@ TEST_F(Download, ClearLastWaitsDownloadingShowsProgressAndGreekIsWider)
     device->setDownloadPercentage(45);
     settle();
     EXPECT_EQ(d->downloadButton()->text(), "45%");
-    EXPECT_TRUE(d->clearLastButton()->styleSheet().contains("#9E9E9E"));
-    EXPECT_TRUE(d->clearAllButton()->styleSheet().contains("#9E9E9E"));
-    // Download, Clear last and Clear all pressed while downloading: ignored,
-    // as their look says (a clear would make the device drop the transfer).
+    // Clear last and Clear all do nothing during a download, and look it:
+    // greyed, label and outline.
+    for (QPushButton *button : {d->clearLastButton(), d->clearAllButton()}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        EXPECT_FALSE(button->isEnabled());
+        EXPECT_TRUE(button->styleSheet().contains("color: #9E9E9E")) << button->styleSheet().toStdString();
+        EXPECT_TRUE(button->styleSheet().contains("solid #9E9E9E"));
+    }
+    // Download, Clear last and Clear all pressed while downloading: ignored
+    // (a clear would make the device drop the transfer).
     for (QPushButton *button : {d->downloadButton(), d->clearLastButton(), d->clearAllButton()}) {
         click(button);
         settle();
@@ -161,44 +206,115 @@ TEST_F(Download, ClearLastWaitsDownloadingShowsProgressAndGreekIsWider)
     EXPECT_EQ(device->downloadPercentage(), 0);
     dataLogging->setShowDownloadModal(true);
     settle();
+    answerList(2);
     d = qobject_cast<DownloadDialog *>(page->downloadDialog());
     ASSERT_NE(d, nullptr);
 
     // With no download, Clear last acts and asks for the status, as the device
     // does not answer the clear itself; the list waits for its confirmation.
     scheduler->advance(1); // the device has answered what was asked before
+    takeWritten();
     click(d->clearLastButton());
     settle();
     EXPECT_EQ(takeWritten(), (QStringList{withCs("471488"), withCs("471410")}));
     EXPECT_TRUE(d->isShowingSpinner());
-    DeviceStatus status;
-    status.experimentsCount = 1;
-    device->setDeviceStatus(status);
+    statusCounting(1);
     MyApp::to().eventHandler.raise();
     settle();
     EXPECT_FALSE(d->isShowingSpinner());
     EXPECT_EQ(d->grid()->rowCount(), 1);
 
     landing->setLanguage(QStringLiteral("el"));
-    dataLogging->setShowDownloadModal(false);
-    dataLogging->setShowDownloadModal(true);
-    settle();
-    auto *greek = qobject_cast<DownloadDialog *>(page->downloadDialog());
+    auto *greek = reopen(1);
     ASSERT_NE(greek, nullptr);
     EXPECT_EQ(greek->clearLastButton()->width(), 264);
 
     // Opened in Greek, the start's clock time is headed "hour", not with the
     // elapsed "time" of the charts.
-    dataLogging->setShowDownloadModal(false);
-    settle();
-    dataLogging->setShowDownloadModal(true);
-    settle();
-    auto *reopened = qobject_cast<DownloadDialog *>(page->downloadDialog());
+    auto *reopened = reopen(1);
     ASSERT_NE(reopened, nullptr);
     EXPECT_EQ(reopened->grid()->horizontalHeaderItem(1)->text(), QStringLiteral("Ημερομηνία"));
     EXPECT_EQ(reopened->grid()->horizontalHeaderItem(2)->text(), QStringLiteral("Ώρα"));
     // The rates listed in English before are shown in Greek too.
     EXPECT_EQ(reopened->grid()->item(0, 3)->text(), QStringLiteral("1/s"));
+}
+
+// The list shown whole, and then a status whose count differs (a run the
+// device finished on its own): the list is asked for again and shown anew.
+TEST_F(Download, ACountChangedWhileTheListIsShownAsksForItAgain)
+{
+    auto &d = open(2);
+    scheduler->advance(3000); // the list's own wait is over
+    settle();
+    ASSERT_FALSE(d.isShowingSpinner());
+    click(d.grid()->viewport(), d.grid()->visualItemRect(d.grid()->item(1, 2)).center());
+    ASSERT_EQ(dataLogging->downloadExpNum(), "02");
+    takeWritten();
+
+    statusCounting(3);
+    settle();
+    EXPECT_EQ(takeWritten(), (QStringList{withCs("471445"), withCs("471410")})) << "the list is asked for again";
+    EXPECT_TRUE(d.isShowingSpinner());
+    EXPECT_EQ(dataLogging->downloadExpNum(), "") << "the row chosen in the old list counts no more";
+    answerList(3);
+    ASSERT_FALSE(d.isShowingSpinner());
+    EXPECT_EQ(d.grid()->rowCount(), 3);
+}
+
+// Download with no row selected, beside a list that could not be read: the
+// run on the page stays, and nothing is asked of the device; Clear last and
+// Clear all, with no list shown, look unavailable and do nothing.
+TEST_F(Download, WithNoListReadTheButtonsLeaveThePageAndTheDeviceAlone)
+{
+    baseData();
+    samples(20);
+    statusCounting(2);
+    openPage();
+    dataLogging->setLoggingChartTitle(QStringLiteral("13:07:09, 05-03-2024"));
+    dataLogging->setShowDownloadModal(true);
+    settle();
+    // The device answers nothing: the list and its one resend are lost.
+    scheduler->advance(6000);
+    settle();
+    auto *d = qobject_cast<DownloadDialog *>(page->downloadDialog());
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(d->isShowingListFailure());
+    takeWritten();
+    for (QPushButton *button : {d->downloadButton(), d->clearLastButton(), d->clearAllButton()}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        click(button);
+        settle();
+        EXPECT_TRUE(takeWritten().isEmpty());
+    }
+    EXPECT_EQ(device->onlineData().size(), 20);
+    EXPECT_EQ(dataLogging->loggingChartTitle(), "13:07:09, 05-03-2024");
+    EXPECT_FALSE(d->clearLastButton()->isEnabled());
+    EXPECT_FALSE(d->clearAllButton()->isEnabled());
+}
+
+// A download started over a run on the page and ended by the user: the page
+// is empty, and so is the run's title (it named the run, not the page).
+TEST_F(Download, ADownloadEndedByTheUserLeavesNoTitleOfTheRunBefore)
+{
+    baseData();
+    samples(20);
+    statusCounting(2);
+    openPage();
+    dataLogging->setLoggingChartTitle(QStringLiteral("13:07:09, 05-03-2024"));
+    dataLogging->setShowDownloadModal(true);
+    settle();
+    answerList(2);
+    auto *d = qobject_cast<DownloadDialog *>(page->downloadDialog());
+    ASSERT_NE(d, nullptr);
+    click(d->grid()->viewport(), d->grid()->visualItemRect(d->grid()->item(0, 2)).center());
+    click(d->downloadButton());
+    settle();
+    ASSERT_TRUE(dataLogging->isOnDownloading());
+    click(d->closeButton()->findChild<QAbstractButton *>());
+    settle();
+    EXPECT_FALSE(dataLogging->isOnDownloading());
+    EXPECT_TRUE(device->onlineData().isEmpty());
+    EXPECT_EQ(dataLogging->loggingChartTitle(), "New experiment");
 }
 
 // The list's dates keep their format and name the month in the language in
@@ -213,8 +329,7 @@ TEST_F(Download, TheListsDatesNameTheMonthInTheLanguage)
 
     // Experiment 1, sensors 30 and 54, one a second, 300 samples, started
     // 05-03-2024 13:07:09 UTC.
-    parser->pushBuffer(withCs("2e6955" "01" "0003" "02" "012c" "050324" "130709" "0000"));
-    settle();
+    answerOneEntry();
     ASSERT_FALSE(dialog->isShowingSpinner());
     const QString local = QDateTime(QDate(2024, 3, 5), QTime(13, 7, 9), Qt::UTC).toLocalTime().toString("HH:mm:ss");
     EXPECT_EQ(dialog->grid()->item(0, 1)->text(), QStringLiteral("05 مارس 2024"));
@@ -225,6 +340,7 @@ TEST_F(Download, TheListsDatesNameTheMonthInTheLanguage)
     landing->setLanguage(QStringLiteral("ru"));
     auto *russian = openByFilesMenu(p);
     ASSERT_NE(russian, nullptr);
+    answerOneEntry();
     ASSERT_FALSE(russian->isShowingSpinner());
     EXPECT_EQ(russian->grid()->item(0, 1)->text(), QStringLiteral("05 мар. 2024"));
 }
@@ -238,8 +354,7 @@ TEST_F(Download, ElevenSensorIconsShowWholeInTheList)
     auto *dialog = openByFilesMenu(p);
     ASSERT_NE(dialog, nullptr);
     // The first eleven sensors, one a second, 300 samples, started 05-03-2024.
-    parser->pushBuffer(withCs("2e6955" "01" "07ff" "02" "012c" "050324" "130709" "0000"));
-    settle();
+    answerOneEntry(QStringLiteral("07ff"));
     ASSERT_FALSE(dialog->isShowingSpinner());
     QTableWidget *grid = dialog->grid();
     ASSERT_EQ(grid->rowCount(), 1);
@@ -277,8 +392,7 @@ TEST_F(Download, ArabicCellsReadRightToLeftUnderTheirHeaders)
     auto *dialog = openByFilesMenu(p);
     ASSERT_NE(dialog, nullptr);
     // Sensors 30 and 54, one a second, 300 samples, started 05-03-2024.
-    parser->pushBuffer(withCs("2e6955" "01" "0003" "02" "012c" "050324" "130709" "0000"));
-    settle();
+    answerOneEntry();
     ASSERT_FALSE(dialog->isShowingSpinner());
     QTableWidget *grid = dialog->grid();
     QHeaderView *header = grid->horizontalHeader();
@@ -327,8 +441,7 @@ TEST_F(Download, AFailedDownloadsMessageCoversNoButtonOfTheDialog)
         for (const char *language : {"en", "he", "ar"}) {
             SCOPED_TRACE(QStringLiteral("%1 at %2").arg(QLatin1String(language)).arg(size.width()).toStdString());
             landing->setLanguage(QString::fromLatin1(language));
-            stored(2, 2);
-            auto &d = open();
+            auto &d = open(2);
             page->resize(size);
             settle();
             click(d.grid()->viewport(), d.grid()->visualItemRect(d.grid()->item(0, 2)).center());

@@ -194,6 +194,7 @@ TEST_F(TableViewTest, ArabicElapsedTimeReadsApartFromClockTime)
     auto *list = qobject_cast<DownloadDialog *>(page->downloadDialog());
     ASSERT_NE(list, nullptr);
     parser->pushBuffer(withCs("2e6955" "01" "0003" "02" "012c" "050324" "130709" "0000"));
+    device->setDeviceStatus(status); // the status the dialog asked for after the list
     settle();
     ASSERT_FALSE(list->isShowingSpinner());
     EXPECT_EQ(list->grid()->horizontalHeaderItem(2)->text(), QStringLiteral("الوقت"));

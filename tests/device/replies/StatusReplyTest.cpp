@@ -87,15 +87,27 @@ TEST_F(StatusReply, TheSerialNumberPageMirrorsOnlyTheSpeakerAndGetsItsEvent)
     EXPECT_EQ(echoed, "2023070001");
 }
 
+// Event 44 starts the download asked for: its first packet 100 ms later. One
+// that no download asked for is a transfer nobody waits for: it is ended.
 TEST_F(StatusReply, Event44AsksForTheFirstPacketAfter100Ms)
 {
     connectUsb();
+    const QString command = frame(Command::DOWNLOAD_STORED_DATA, "01");
+    Talvane::startDownload(command);
+    ASSERT_EQ(usb.frames, QStringList{command});
+    usb.frames.clear();
     StatusFields s;
     s.eventCode = "44";
     feed(s.frame());
     EXPECT_TRUE(usb.frames.isEmpty());
     scheduler->advance(100);
     EXPECT_EQ(usb.frames, QStringList{frame(Command::DOWNLOADING_NEXT_PACKET)});
+
+    Talvane::abandonDownload(QString());
+    usb.frames.clear();
+    feed(s.frame());
+    scheduler->advance(1000);
+    EXPECT_EQ(usb.frames, QStringList{frame(Command::DOWNLOADING_TERMINATE)});
 }
 
 TEST_F(StatusReply, ADeviceWithoutTemperatureOrDistanceSensorsIsStillStored)
