@@ -14,6 +14,8 @@
 #include "composer/screens/ComposerGrid.h"
 #include "control/ControlController.h"
 #include "sensing/SensingController.h"
+#include "settings/LanguageHelpers.h"
+#include "settings/Translations.h"
 #include "shell/widgets/MessageBar.h"
 #include "shell/widgets/NoticeBar.h"
 #include "datalogging/screens/DataLoggingToolbar.h"
@@ -197,6 +199,47 @@ TEST_F(NoticePlace, APagesOwnMessageCoversNoControlOfItsPage)
         EXPECT_EQ(covered(page, inRoot(bar)).join(QStringLiteral(", ")).toStdString(), "");
         scheduler->advance(MessageBar::kShowMs);
         settle();
+    }
+}
+
+// A message that ends a wait shows over whatever page is in sight: over none
+// of that page's controls, and on one line, in a short, a long and a
+// right-to-left language, at both window sizes. Only where the page leaves no
+// room as wide as the line (the art page's header at 1100 wide in German)
+// does it wrap, in the room the page keeps for its messages.
+TEST_F(NoticePlace, AMessageThatEndsAWaitStandsOnOneLineOverNoControlOfAnyPage)
+{
+    for (const QSize size : {QSize(1400, 760), QSize(1100, 700)}) {
+        for (const char *language : {"en", "de", "ru", "ar"}) {
+            landing->setLanguage(QString::fromLatin1(language));
+            root->resize(size);
+            const QString text = translate(QStringLiteral("Experiment_list_could_not_be_read"));
+            for (const PageCase &c : pages()) {
+                SCOPED_TRACE(QStringLiteral("%1 in %2 at %3").arg(QLatin1String(c.name), QLatin1String(language)).arg(size.width()).toStdString());
+                QWidget *page = open(c);
+                ASSERT_NE(page, nullptr);
+                dataLogging->showLastingMsg(text);
+                settle();
+                MessageBar *bar = nullptr;
+                for (MessageBar *shown : root->findChildren<MessageBar *>())
+                    if (shown->isVisible() && shown->text() == Helpers::inTextDirection(text))
+                        bar = shown;
+                ASSERT_NE(bar, nullptr);
+                const int line = bar->fontMetrics().lineSpacing();
+                if (bar->height() >= 2 * line + 24) {
+                    const QRect room = bar->freeArea();
+                    EXPECT_LT(room.width(), bar->fontMetrics().horizontalAdvance(bar->text()) + 32)
+                        << "wrapped at " << bar->width() << " wide";
+                    EXPECT_TRUE(room.contains(inRoot(bar))) << "wrapped out of the page's room";
+                }
+                EXPECT_TRUE(root->rect().contains(inRoot(bar)));
+                EXPECT_EQ(covered(page, inRoot(bar)).join(QStringLiteral(", ")).toStdString(), "");
+                scheduler->advance(MessageBar::readingMs(text));
+                pressKey(root.get(), Qt::Key_Shift);
+                settle();
+                ASSERT_FALSE(bar->isVisible());
+            }
+        }
     }
 }
 
