@@ -243,6 +243,35 @@ TEST_F(NoticePlace, AMessageThatEndsAWaitStandsOnOneLineOverNoControlOfAnyPage)
     }
 }
 
+// A page's brief message that comes while a message that ends a wait is shown
+// stands clear of it: neither hides the other.
+TEST_F(NoticePlace, ABriefMessageStandsClearOfAMessageThatEndsAWait)
+{
+    for (const QSize size : {QSize(1400, 760), QSize(1100, 700)}) {
+        SCOPED_TRACE(size.width());
+        root->resize(size);
+        QWidget *page = open(pages()[4]); // the data-logging page's line chart
+        ASSERT_NE(page, nullptr);
+        dataLogging->showLastingMsg(translate(QStringLiteral("Experiment_could_not_be_read")));
+        settle();
+        dataLogging->showMsg(QStringLiteral("Files should have the same sensor type and sampling rate"), 520);
+        settle();
+        QList<MessageBar *> shown;
+        for (MessageBar *bar : root->findChildren<MessageBar *>())
+            if (bar->isVisible())
+                shown.append(bar);
+        ASSERT_EQ(shown.size(), 2);
+        EXPECT_FALSE(inRoot(shown[0]).intersects(inRoot(shown[1])));
+        for (MessageBar *bar : shown) {
+            EXPECT_TRUE(root->rect().contains(inRoot(bar)));
+            EXPECT_EQ(covered(page, inRoot(bar)).join(QStringLiteral(", ")).toStdString(), "");
+        }
+        scheduler->advance(MessageBar::readingMs(shown[0]->text()));
+        pressKey(root.get(), Qt::Key_Shift);
+        settle();
+    }
+}
+
 // The stop-first question of a recording device (Download from the Files
 // menu) in every direction and at both window sizes: where the toolbar leaves
 // no stretch wide enough at the top, the question wraps or stands below it.

@@ -114,8 +114,10 @@ void MessageBar::showLastingMessage(const QString &text) { showMessage(text, 0, 
 
 void MessageBar::showMessage(const QString &text, double maxWidth, MessageKind kind)
 {
+    static quint64 shownCount = 0;
     waitForAct(false);
     m_kind = kind;
+    m_shownOrder = ++shownCount;
     const bool lasting = kind == MessageKind::Lasting;
     setText(Helpers::inTextDirection(text));
     // A lasting message is as wide as its page lets it be (place).
@@ -245,7 +247,12 @@ void MessageBar::place()
     const bool lasting = m_kind == MessageKind::Lasting;
     const int widest = lasting ? std::max(0, page->width() - 2 * kSideMargin) : maximumWidth();
     const int width = std::min({oneLine, widest, page->width()});
-    const QList<QRect> controls = controlRects(page);
+    QList<QRect> controls = controlRects(page);
+    // A message shown before this one keeps its place: this one stands clear of it.
+    QWidget *window = page->window();
+    for (const MessageBar *other : window->findChildren<MessageBar *>())
+        if (other != this && other->isVisible() && other->m_shownOrder < m_shownOrder)
+            controls.append(QRect(page->mapFrom(window, other->mapTo(window, QPoint(0, 0))), other->size()));
     const auto covers = [&controls](const QRect &r) { return coversAny(controls, r); };
     const QRect area = freeArea();
     const auto heightAt = [this](int w) { return heightForWidth(w) > 0 ? heightForWidth(w) : sizeHint().height(); };

@@ -21,8 +21,9 @@ namespace brenlow {
 // page, 30 above the bottom edge, unless a control of the page lies there:
 // then it stands centred in the page's free area (setFreeArea), or else at the
 // free place nearest the bottom centre, so that it never hides a control the
-// user needs while it shows (a playback's Stop, a dialog's button). Its text
-// reads in the language's direction.
+// user needs while it shows (a playback's Stop, a dialog's button), nor a
+// message shown before it in the same window. Its text reads in the
+// language's direction.
 class MessageBar : public QLabel {
     Q_OBJECT
 public:
@@ -88,6 +89,8 @@ private:
 
     Scheduler::TimerId m_timer = Scheduler::kNoTimer;
     MessageKind m_kind = MessageKind::Brief;
+    // When the message was shown, in the order of all messages.
+    quint64 m_shownOrder = 0;
     // A lasting message has been shown its reading time: the user's next key
     // or press takes it away.
     bool m_waitingForAct = false;
