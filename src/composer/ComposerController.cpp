@@ -24,7 +24,8 @@ void ComposerController::setMelodyOutput(std::unique_ptr<MelodyOutput> output)
 {
     m_melodyOutput = std::move(output);
     if (m_melodyOutput)
-        m_melodyOutput->setNoAudioOutputNotice([this] { showMsg(QString::fromLatin1(kNoAudioOutput)); });
+        m_melodyOutput->setNoAudioOutputNotice(
+            [this] { showMsg(QString::fromLatin1(kNoAudioOutput), MessageKind::Lasting); });
 }
 
 void ComposerController::setVolume(double volume)

@@ -3,6 +3,7 @@
 #include "Tone.h"
 
 #include "core/Json.h"
+#include "core/MessageKind.h"
 
 #include <nlohmann/json.hpp>
 
@@ -30,7 +31,8 @@ class ComposerController : public QObject {
     Q_OBJECT
 public:
     static constexpr double kDefaultVolume = 0.4;
-    // The message key shown once when the built-in synthesiser finds no audio output.
+    // The message key shown, once, when a playback starts on the built-in
+    // synthesiser and it finds no audio output.
     static constexpr char kNoAudioOutput[] = "No_audio_output";
 
     static constexpr int kDefaultMusicRate = 4;
@@ -113,7 +115,7 @@ public:
     void stopTimer();
 
     // A notice for the user (a file that could not be read or written).
-    void showMsg(const QString &text) { emit message(text); }
+    void showMsg(const QString &text, MessageKind kind = MessageKind::Brief) { emit message(text, kind); }
 
     // A melody upload is under way.
     bool isOnUpload() const { return m_isOnUpload; }
@@ -128,7 +130,7 @@ public:
 
 signals:
     void changed();
-    void message(const QString &text);
+    void message(const QString &text, MessageKind kind);
 
 private:
     QCoro::Task<> timerOnAction(std::uint64_t run);

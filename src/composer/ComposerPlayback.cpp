@@ -85,6 +85,7 @@ void ComposerController::startTimer()
     setStartIndex(0);
     setTimerStartIndexFocus(0);
     m_playTotalLength = getListTonsTotalLength();
+    melodyOutput().playbackStarting();
     // A loop of an earlier start that is still running out its pass sees that
     // it is no longer the latest and ends.
     timerOnAction(++m_playRun);

@@ -101,11 +101,6 @@ void MelodyOutput::send(quint8 status, int note, int velocity)
     if (!synth)
         return;
     if (!synth->hasAudioOutput()) {
-        if (!m_toldNoAudio && status == kNoteOn) {
-            m_toldNoAudio = true;
-            if (m_noAudioNotice)
-                m_noAudioNotice();
-        }
         // Nothing pulls a synthesiser that has no output: its event queue
         // would fill and overflow, note by note, for as long as a loop plays.
         return;
@@ -114,6 +109,20 @@ void MelodyOutput::send(quint8 status, int note, int velocity)
         synth->noteOn(kChannel, note, velocity);
     else
         synth->noteOff(kChannel, note);
+}
+
+void MelodyOutput::playbackStarting()
+{
+    if (m_toldNoAudio)
+        return;
+    if (MidiOutput *output = connectedOutput(); output && isInstrument(*output))
+        return;
+    Synthesiser *synth = readySynthesiser();
+    if (!synth || synth->hasAudioOutput())
+        return;
+    m_toldNoAudio = true;
+    if (m_noAudioNotice)
+        m_noAudioNotice();
 }
 
 void MelodyOutput::noteOnCommand(int note, int velocity) { send(kNoteOn, note, velocity); }

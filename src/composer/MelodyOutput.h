@@ -34,9 +34,13 @@ public:
     // a failure is ignored and the load tried again before the next note.
     void loadSoundfont();
 
-    // Called once, when the synthesiser that should sound the notes turns out
-    // to have no audio output: the melody would play in silence.
+    // Called once, when a playback starts and the synthesiser that should
+    // sound its notes has no audio output: the melody would play in silence.
+    // A note tapped on the grid says nothing: the user hears soon enough.
     void setNoAudioOutputNotice(std::function<void()> notice) { m_noAudioNotice = std::move(notice); }
+    // A playback starts: readies the synthesiser that will sound it (none for
+    // a MIDI instrument) and gives the no-audio notice when it has no output.
+    void playbackStarting();
 
     bool hasSoundFont() const { return m_soundFontId >= 0; }
     Synthesiser *synthesiser() const { return m_synth.get(); }

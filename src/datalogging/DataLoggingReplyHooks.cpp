@@ -95,7 +95,7 @@ public:
         return units;
     }
 
-    void showMsg(const QString &text) override { m_d.showMsg(text); }
+    void showMsg(const QString &text) override { m_d.showLastingMsg(text); }
 
     QCoro::Task<bool> checkExperimentList(DeviceStatus status) override
     {
@@ -106,7 +106,7 @@ public:
         if (m_d.downloadListRetryCount() > 3) {
             m_d.setShowDownloadModal(false);
             // A given-up request is said.
-            m_d.showMsg(translate(QStringLiteral("Experiment_list_could_not_be_read")));
+            m_d.showLastingMsg(translate(QStringLiteral("Experiment_list_could_not_be_read")));
             co_await scheduler.delay(500);
             clearReceiveBuffer();
             m_d.setDownloadListRetryCount(0);
@@ -146,7 +146,7 @@ public:
     {
         m_d.setIsOnDownloading(false);
         if (!message.isEmpty())
-            m_d.showMsg(message, DataLoggingController::kFailureMessageWidth);
+            m_d.showLastingMsg(message);
     }
 
     void convertUnits(const UnitConversion &c) override

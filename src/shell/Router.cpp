@@ -190,7 +190,9 @@ void Router::raiseOverlays()
 {
     if (!m_root)
         return;
-    for (QObject *child : m_root->children())
+    // Raising reorders the children: the walk goes over the order before it.
+    const QObjectList children = m_root->children();
+    for (QObject *child : children)
         if (auto *widget = qobject_cast<QWidget *>(child); widget && widget->property("brenlowOverlay").toBool())
             widget->raise();
 }

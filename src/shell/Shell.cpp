@@ -8,10 +8,12 @@
 #include "pdf/PdfView.h"
 #include "service/ServiceRoutes.h"
 #include "start/LandingStart.h"
+#include "widgets/MessageBar.h"
 #include "widgets/NoticeBar.h"
 #include "widgets/WheelGuard.h"
 
 #include "control/ControlController.h"
+#include "datalogging/model/DataLoggingController.h"
 #include "core/Navigation.h"
 #include "core/Registry.h"
 #include "core/Scheduler.h"
@@ -64,6 +66,24 @@ Shell::Shell(QWidget *rootView, const RouteInstaller &modeRoutes, std::unique_pt
         modeRoutes(*router);
     if (auto *control = Registry::find<ControlController>())
         m_noticeBar = new NoticeBar(*control, rootView);
+    m_messageBar = new MessageBar(rootView);
+    m_messageBar->setObjectName(QStringLiteral("WindowMessageBar"));
+    m_messageBar->setProperty("brenlowOverlay", true);
+    // Where the page in sight puts its own messages when its bottom is taken.
+    m_messageBar->setFreeArea([router, rootView] {
+        QWidget *page = router->top();
+        const auto *own = page ? page->findChild<MessageBar *>() : nullptr;
+        const QRect area = own ? own->freeArea() : QRect();
+        return area.isEmpty() ? QRect() : area.translated(page->mapTo(rootView, QPoint(0, 0)));
+    });
+    if (auto *dataLogging = Registry::find<DataLoggingController>()) {
+        MessageBar *bar = m_messageBar;
+        QObject::connect(dataLogging, &DataLoggingController::messageRequested, bar,
+                         [bar](const QString &text, double, MessageKind kind) {
+                             if (kind == MessageKind::Lasting)
+                                 bar->showLastingMessage(text);
+                         });
+    }
 }
 
 Shell::~Shell() = default;

@@ -12,12 +12,15 @@ class QWidget;
 namespace brenlow {
 
 class Announcer;
+class MessageBar;
 class NoticeBar;
 class Router;
 
 // The root view's contents: the theme, the wheel rule of value controls
-// (WheelGuard.h), the router with its home page, and the notice bar over every
-// page. The router is registered, so the modes' screens find it by type.
+// (WheelGuard.h), the router with its home page, the notice bar over every
+// page, and the window's message bar, which shows the lasting messages of the
+// modes (a wait that ended without its answer) over whatever page is in sight.
+// The router is registered, so the modes' screens find it by type.
 class Shell {
 public:
     // Puts the modes' pages on the router; the composition root supplies it,
@@ -30,6 +33,7 @@ public:
 
     Router &router() const { return *m_router; }
     NoticeBar *noticeBar() const { return m_noticeBar; }
+    MessageBar *messageBar() const { return m_messageBar; }
 
     // The home page ("/", a plain page until the landing page exists). After
     // its first frame the start step runs with the system locale.
@@ -38,6 +42,7 @@ public:
 private:
     Router *m_router;
     NoticeBar *m_noticeBar = nullptr;
+    MessageBar *m_messageBar = nullptr;
 };
 
 } // namespace brenlow

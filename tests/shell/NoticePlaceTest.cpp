@@ -14,6 +14,8 @@
 #include "composer/screens/ComposerGrid.h"
 #include "control/ControlController.h"
 #include "sensing/SensingController.h"
+#include "settings/LanguageHelpers.h"
+#include "settings/Translations.h"
 #include "shell/widgets/MessageBar.h"
 #include "shell/widgets/NoticeBar.h"
 #include "datalogging/screens/DataLoggingToolbar.h"
@@ -196,6 +198,76 @@ TEST_F(NoticePlace, APagesOwnMessageCoversNoControlOfItsPage)
         EXPECT_TRUE(page->rect().contains(bar->geometry()));
         EXPECT_EQ(covered(page, inRoot(bar)).join(QStringLiteral(", ")).toStdString(), "");
         scheduler->advance(MessageBar::kShowMs);
+        settle();
+    }
+}
+
+// A message that ends a wait shows over whatever page is in sight: over none
+// of that page's controls, and on one line, in a short, a long and a
+// right-to-left language, at both window sizes. Only where the page leaves no
+// room as wide as the line (the art page's header at 1100 wide in German)
+// does it wrap, in the room the page keeps for its messages.
+TEST_F(NoticePlace, AMessageThatEndsAWaitStandsOnOneLineOverNoControlOfAnyPage)
+{
+    for (const QSize size : {QSize(1400, 760), QSize(1100, 700)}) {
+        for (const char *language : {"en", "de", "ru", "ar"}) {
+            landing->setLanguage(QString::fromLatin1(language));
+            root->resize(size);
+            const QString text = translate(QStringLiteral("Experiment_list_could_not_be_read"));
+            for (const PageCase &c : pages()) {
+                SCOPED_TRACE(QStringLiteral("%1 in %2 at %3").arg(QLatin1String(c.name), QLatin1String(language)).arg(size.width()).toStdString());
+                QWidget *page = open(c);
+                ASSERT_NE(page, nullptr);
+                dataLogging->showLastingMsg(text);
+                settle();
+                MessageBar *bar = nullptr;
+                for (MessageBar *shown : root->findChildren<MessageBar *>())
+                    if (shown->isVisible() && shown->text() == Helpers::inTextDirection(text))
+                        bar = shown;
+                ASSERT_NE(bar, nullptr);
+                const int line = bar->fontMetrics().lineSpacing();
+                if (bar->height() >= 2 * line + 24) {
+                    const QRect room = bar->freeArea();
+                    EXPECT_LT(room.width(), bar->fontMetrics().horizontalAdvance(bar->text()) + 32)
+                        << "wrapped at " << bar->width() << " wide";
+                    EXPECT_TRUE(room.contains(inRoot(bar))) << "wrapped out of the page's room";
+                }
+                EXPECT_TRUE(root->rect().contains(inRoot(bar)));
+                EXPECT_EQ(covered(page, inRoot(bar)).join(QStringLiteral(", ")).toStdString(), "");
+                scheduler->advance(MessageBar::readingMs(text));
+                pressKey(root.get(), Qt::Key_Shift);
+                settle();
+                ASSERT_FALSE(bar->isVisible());
+            }
+        }
+    }
+}
+
+// A page's brief message that comes while a message that ends a wait is shown
+// stands clear of it: neither hides the other.
+TEST_F(NoticePlace, ABriefMessageStandsClearOfAMessageThatEndsAWait)
+{
+    for (const QSize size : {QSize(1400, 760), QSize(1100, 700)}) {
+        SCOPED_TRACE(size.width());
+        root->resize(size);
+        QWidget *page = open(pages()[4]); // the data-logging page's line chart
+        ASSERT_NE(page, nullptr);
+        dataLogging->showLastingMsg(translate(QStringLiteral("Experiment_could_not_be_read")));
+        settle();
+        dataLogging->showMsg(QStringLiteral("Files should have the same sensor type and sampling rate"), 520);
+        settle();
+        QList<MessageBar *> shown;
+        for (MessageBar *bar : root->findChildren<MessageBar *>())
+            if (bar->isVisible())
+                shown.append(bar);
+        ASSERT_EQ(shown.size(), 2);
+        EXPECT_FALSE(inRoot(shown[0]).intersects(inRoot(shown[1])));
+        for (MessageBar *bar : shown) {
+            EXPECT_TRUE(root->rect().contains(inRoot(bar)));
+            EXPECT_EQ(covered(page, inRoot(bar)).join(QStringLiteral(", ")).toStdString(), "");
+        }
+        scheduler->advance(MessageBar::readingMs(shown[0]->text()));
+        pressKey(root.get(), Qt::Key_Shift);
         settle();
     }
 }

@@ -152,8 +152,8 @@ ArtView::ArtView(QWidget *parent)
     connect(&m_art, &ArtController::message, this, [this](const QString &text) {
         m_messages->showMessage(translate(text), kMessageWidth);
     });
-    connect(&m_composer, &ComposerController::message, this, [this](const QString &text) {
-        m_messages->showMessage(translate(text), kMessageWidth);
+    connect(&m_composer, &ComposerController::message, this, [this](const QString &text, MessageKind kind) {
+        m_messages->showMessage(translate(text), kMessageWidth, kind);
     });
 
     auto request = [this] { m_rebuild.request(); };

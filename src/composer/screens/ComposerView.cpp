@@ -123,8 +123,9 @@ ComposerView::ComposerView(QWidget *parent)
     // The footer holds Play/Stop under the bottom place: a message stands in
     // the header row's widest empty stretch instead.
     m_messages->setFreeArea([this] { return MessageBar::widestGap(this, m_headerRow); });
-    connect(&m_composer, &ComposerController::message, this,
-            [this](const QString &key) { m_messages->showMessage(translate(key), kMessageWidth); });
+    connect(&m_composer, &ComposerController::message, this, [this](const QString &key, MessageKind kind) {
+        m_messages->showMessage(translate(key), kMessageWidth, kind);
+    });
 
     connect(&m_composer, &ComposerController::changed, this, [this] { m_rebuild.request(); });
     if (auto *device = Registry::find<DeviceController>())

@@ -571,7 +571,15 @@ QString DataLoggingController::localizedTimeAxisTitle(qint64 n) const
     return SamplesMode::localizedTimeAxisTitle(samplesMode(n));
 }
 
-void DataLoggingController::showMsg(const QString &text, double maxWidth) { emit messageRequested(text, maxWidth); }
+void DataLoggingController::showMsg(const QString &text, double maxWidth)
+{
+    emit messageRequested(text, maxWidth, MessageKind::Brief);
+}
+
+void DataLoggingController::showLastingMsg(const QString &text)
+{
+    emit messageRequested(text, kFailureMessageWidth, MessageKind::Lasting);
+}
 
 QString Helpers::getBarSensingColorById(qint64 id)
 {

@@ -8,6 +8,7 @@
 #include "protocol/OnlineData.h"
 #include "protocol/SensorData.h"
 
+#include "core/MessageKind.h"
 #include "core/Scheduler.h"
 
 #include <QCoroTask>
@@ -342,6 +343,10 @@ public:
 
     // A short message at the bottom of the page, shown as it is (not translated).
     void showMsg(const QString &text, double maxWidth = 0);
+    // A message that ends a wait the user may not be watching (the device or
+    // an experiment could not be read, a download cut off): shown as it is
+    // over whatever page is in sight, until it has been read (MessageKind).
+    void showLastingMsg(const QString &text);
     // How wide at most the message of a failed action (a file, a download) is:
     // a sentence, where the default width fits a word or two.
     static constexpr double kFailureMessageWidth = 520;
@@ -354,7 +359,8 @@ public:
 signals:
     void changed();
     void isOnDownloadingChanged(bool on);
-    void messageRequested(const QString &text, double maxWidth);
+    // maxWidth counts for a brief message only.
+    void messageRequested(const QString &text, double maxWidth, MessageKind kind);
     void loggingDataChanged();
     // Markers, locked markers, notes, column notes, regressions and predictions.
     void annotationsChanged();

@@ -311,10 +311,14 @@ void DataLoggingPage::syncDialogs()
         m_snackbar->raise();
 }
 
-void DataLoggingPage::showMessage(const QString &text, double maxWidth)
+void DataLoggingPage::showMessage(const QString &text, double maxWidth, MessageKind kind)
 {
+    // Inside the shell a lasting message shows over whatever page is in sight
+    // (the shell's window message); a page on its own shows it itself.
+    if (kind == MessageKind::Lasting && Registry::find<Router>())
+        return;
     placeOverlays();
-    m_snackbar->showMessage(text, maxWidth);
+    m_snackbar->showMessage(text, maxWidth, kind);
 }
 
 void DataLoggingPage::placeOverlays()

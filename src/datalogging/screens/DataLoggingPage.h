@@ -111,7 +111,7 @@ protected:
 private:
     void rebuild();
     void syncDialogs();
-    void showMessage(const QString &text, double maxWidth);
+    void showMessage(const QString &text, double maxWidth, MessageKind kind);
     void placeOverlays();
 
     DataLoggingController &m_dataLogging;

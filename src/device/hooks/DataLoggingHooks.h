@@ -60,6 +60,8 @@ public:
 
     // ---- the status reply ----
     virtual QList<SeriesUnit> seriesUnits() const = 0;
+    // The device's word that ends a wait or a run (the memory is full, the
+    // status never came): shown over whatever page is in sight until read.
     virtual void showMsg(const QString &text) = 0;
     // Status event "48" while the download dialog lists the stored experiments:
     // a list that does not match the status's count is asked for again, a few
@@ -82,7 +84,7 @@ public:
     virtual void downloadFinished() = 0;
     // The download ended without its rows (the experiment cannot be read, the
     // device stopped answering, the link went): the download flag clears and
-    // `message`, when not empty, is shown.
+    // `message`, when not empty, is shown until read.
     virtual void downloadFailed(const QString &message) = 0;
 
     // ---- units and language ----

@@ -9,6 +9,7 @@
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
@@ -29,8 +30,10 @@ bool isControl(const QWidget *w)
     // Editors and lists; a plain scroll area only holds other widgets.
     if (qobject_cast<const QAbstractScrollArea *>(w) && !qobject_cast<const QScrollArea *>(w))
         return true;
-    // A painted tap area (a note grid) says so by its cursor.
-    return w->testAttribute(Qt::WA_SetCursor) && w->cursor().shape() == Qt::PointingHandCursor;
+    // A painted tap area (a note grid) or drawing surface (a pixel canvas)
+    // says so by its cursor.
+    return w->testAttribute(Qt::WA_SetCursor)
+           && (w->cursor().shape() == Qt::PointingHandCursor || w->cursor().shape() == Qt::CrossCursor);
 }
 
 // Whether a widget drawn after `w` or one of its ancestors up to `page` (so
@@ -92,14 +95,33 @@ MessageBar::MessageBar(QWidget *page) : QLabel(page)
 
 MessageBar::~MessageBar()
 {
+    waitForAct(false);
     if (auto *scheduler = Registry::find<Scheduler>())
         scheduler->cancel(m_timer);
 }
 
+int MessageBar::readingMs(const QString &text)
+{
+    return std::max(kMinReadingMs, kShowMs + kReadingMsPerCharacter * int(text.size()));
+}
+
 void MessageBar::showMessage(const QString &text, double maxWidth)
 {
+    showMessage(text, maxWidth, MessageKind::Brief);
+}
+
+void MessageBar::showLastingMessage(const QString &text) { showMessage(text, 0, MessageKind::Lasting); }
+
+void MessageBar::showMessage(const QString &text, double maxWidth, MessageKind kind)
+{
+    static quint64 shownCount = 0;
+    waitForAct(false);
+    m_kind = kind;
+    m_shownOrder = ++shownCount;
+    const bool lasting = kind == MessageKind::Lasting;
     setText(Helpers::inTextDirection(text));
-    setMaximumWidth(int(maxWidth > 0 ? maxWidth : kDefaultWidth));
+    // A lasting message is as wide as its page lets it be (place).
+    setMaximumWidth(lasting ? QWIDGETSIZE_MAX : int(maxWidth > 0 ? maxWidth : kDefaultWidth));
     setMinimumWidth(0);
     place();
     show();
@@ -107,11 +129,39 @@ void MessageBar::showMessage(const QString &text, double maxWidth)
     if (auto *scheduler = Registry::find<Scheduler>()) {
         scheduler->cancel(m_timer);
         QPointer<MessageBar> self(this);
-        m_timer = scheduler->after(kShowMs, [self] {
-            if (self)
+        m_timer = scheduler->after(lasting ? readingMs(text) : kShowMs, [self, lasting] {
+            if (!self)
+                return;
+            self->m_timer = Scheduler::kNoTimer;
+            if (lasting)
+                self->waitForAct(true);
+            else
                 self->hide();
         });
     }
+}
+
+void MessageBar::waitForAct(bool waiting)
+{
+    if (waiting == m_waitingForAct || !qApp)
+        return;
+    m_waitingForAct = waiting;
+    if (waiting)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
+}
+
+bool MessageBar::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (m_waitingForAct
+        && (type == QEvent::MouseButtonPress || type == QEvent::KeyPress || type == QEvent::TouchBegin)) {
+        // Read: the user is back and acts. The press itself goes on to its control.
+        waitForAct(false);
+        hide();
+    }
+    return QLabel::eventFilter(watched, event);
 }
 
 QList<QRect> MessageBar::controlRects(const QWidget *page, const QWidget *except)
@@ -189,24 +239,45 @@ void MessageBar::place()
     QWidget *page = parentWidget();
     if (!page)
         return;
-    // One line where the maximum width holds it, else wrapped at that width.
+    // One line where the maximum width (for a lasting message, the page's
+    // width less its margins) holds it, else wrapped at that width.
     setWordWrap(false);
     const int oneLine = sizeHint().width();
     setWordWrap(true);
-    const int width = std::min({oneLine, maximumWidth(), page->width()});
-    const int h = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
-    QRect spot((page->width() - width) / 2, page->height() - kBottom - h, width, h);
-    const QList<QRect> controls = controlRects(page);
+    const bool lasting = m_kind == MessageKind::Lasting;
+    const int widest = lasting ? std::max(0, page->width() - 2 * kSideMargin) : maximumWidth();
+    const int width = std::min({oneLine, widest, page->width()});
+    QList<QRect> controls = controlRects(page);
+    // A message shown before this one keeps its place: this one stands clear of it.
+    QWidget *window = page->window();
+    for (const MessageBar *other : window->findChildren<MessageBar *>())
+        if (other != this && other->isVisible() && other->m_shownOrder < m_shownOrder)
+            controls.append(QRect(page->mapFrom(window, other->mapTo(window, QPoint(0, 0))), other->size()));
     const auto covers = [&controls](const QRect &r) { return coversAny(controls, r); };
-    if (covers(spot)) {
-        const QRect area = m_freeArea ? m_freeArea() : QRect();
-        const QRect inArea(area.left() + (area.width() - width) / 2, area.top() + (area.height() - h) / 2, width, h);
-        if (area.width() >= width && area.height() >= h && !covers(inArea))
-            spot = inArea;
-        else if (const std::optional<QRect> nearest = nearestFreePlace(controls, spot, page->rect(), kClearance))
-            spot = *nearest;
-    }
-    setGeometry(spot);
+    const QRect area = freeArea();
+    const auto heightAt = [this](int w) { return heightForWidth(w) > 0 ? heightForWidth(w) : sizeHint().height(); };
+    const auto bottomPlace = [page, &heightAt](int w) {
+        const int h = heightAt(w);
+        return QRect((page->width() - w) / 2, page->height() - kBottom - h, w, h);
+    };
+    // The bottom place, else the free area, else the free place nearest the
+    // bottom place; none when every place of that width covers a control.
+    const auto freePlace = [&](int w) -> std::optional<QRect> {
+        const QRect spot = bottomPlace(w);
+        if (!covers(spot))
+            return spot;
+        const int h = spot.height();
+        const QRect inArea(area.left() + (area.width() - w) / 2, area.top() + (area.height() - h) / 2, w, h);
+        if (area.width() >= w && area.height() >= h && !covers(inArea))
+            return inArea;
+        return nearestFreePlace(controls, spot, page->rect(), kClearance);
+    };
+    std::optional<QRect> spot = freePlace(width);
+    // A lasting message that finds no room on one line wraps to the free
+    // area's width rather than cover a control.
+    if (!spot && lasting && area.width() > 0 && area.width() < width)
+        spot = freePlace(area.width());
+    setGeometry(spot ? *spot : bottomPlace(width));
 }
 
 } // namespace brenlow

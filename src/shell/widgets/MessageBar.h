@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/MessageKind.h"
 #include "core/Scheduler.h"
 
 #include <QLabel>
@@ -9,18 +10,30 @@
 
 namespace brenlow {
 
-// A screen's short message: white on black, centred, on one line when it fits
-// in the given width, else wrapped at that width; shown for 1.5 s on the
-// scheduler's time. A new message replaces the one shown. It stands over the
-// bottom centre of its page, 30 above the bottom edge, unless a control of the
-// page lies there: then it stands centred in the page's free area
-// (setFreeArea), or else at the free place nearest the bottom centre, so that
-// it never hides a control the user needs while it shows (a playback's Stop,
-// a dialog's button). Its text reads in the language's direction.
+// A screen's message for the user: white on black, centred. A brief message
+// (a refused choice, a file that could not be read) is on one line when it
+// fits in the given width, else wrapped at that width, and shows for 1.5 s on
+// the scheduler's time. A lasting one (a wait that ended without its answer, a
+// melody that cannot be heard) stands on one line wherever its page is wide
+// enough, and stays for its reading time, then until the user next presses a
+// key or a mouse button, so that a user who looked away still finds it. A new
+// message replaces the one shown. It stands over the bottom centre of its
+// page, 30 above the bottom edge, unless a control of the page lies there:
+// then it stands centred in the page's free area (setFreeArea), or else at the
+// free place nearest the bottom centre, so that it never hides a control the
+// user needs while it shows (a playback's Stop, a dialog's button), nor a
+// message shown before it in the same window. Its text reads in the
+// language's direction.
 class MessageBar : public QLabel {
     Q_OBJECT
 public:
     static constexpr int kShowMs = 1500;
+    // A lasting message's reading time: the brief time and a little more for
+    // each character, at least kMinReadingMs.
+    static constexpr int kMinReadingMs = 6000;
+    static constexpr int kReadingMsPerCharacter = 80;
+    // What a lasting message keeps from its page's sides.
+    static constexpr int kSideMargin = 16;
     static constexpr double kDefaultWidth = 150;
     static constexpr int kBottom = 30;
     // How far a message or notice moved off its place keeps from the controls.
@@ -29,8 +42,16 @@ public:
     explicit MessageBar(QWidget *page);
     ~MessageBar() override;
 
-    // maxWidth 0 or less: the default width.
+    // A brief message; maxWidth 0 or less: the default width.
     void showMessage(const QString &text, double maxWidth = 0);
+    // A lasting message.
+    void showLastingMessage(const QString &text);
+    // The message as its kind says (maxWidth counts for a brief one only).
+    void showMessage(const QString &text, double maxWidth, MessageKind kind);
+    MessageKind kind() const { return m_kind; }
+    // How long a lasting message stays before the user's next key or press
+    // takes it away.
+    static int readingMs(const QString &text);
     // Places the bar over its page (after the page resized or laid out again).
     void place();
     // Where the bar stands when its bottom place would cover a control: a part
@@ -38,10 +59,12 @@ public:
     // placement. Unset, or too small for the bar: the free place nearest the
     // bottom centre (the bottom place when there is none).
     void setFreeArea(std::function<QRect()> area) { m_freeArea = std::move(area); }
+    // That part now; empty when unset.
+    QRect freeArea() const { return m_freeArea ? m_freeArea() : QRect(); }
 
     // The places (page coordinates) of the page's controls in sight: buttons,
     // sliders, fields, lists and editors, and areas that show the pointing
-    // hand; those of `except` and its children left out, and those that a
+    // hand or a drawing surface's cross; those of `except` and its children left out, and those that a
     // widget drawn over them covers whole and takes the clicks of (the pages
     // under the route shown, a page under its full-page dialog).
     static QList<QRect> controlRects(const QWidget *page, const QWidget *except = nullptr);
@@ -58,8 +81,19 @@ public:
     // The same for a row of the page (a header row), in `page`'s coordinates.
     static QRect widestGap(const QWidget *page, const QWidget *row);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void waitForAct(bool waiting);
+
     Scheduler::TimerId m_timer = Scheduler::kNoTimer;
+    MessageKind m_kind = MessageKind::Brief;
+    // When the message was shown, in the order of all messages.
+    quint64 m_shownOrder = 0;
+    // A lasting message has been shown its reading time: the user's next key
+    // or press takes it away.
+    bool m_waitingForAct = false;
     std::function<QRect()> m_freeArea;
 };
 

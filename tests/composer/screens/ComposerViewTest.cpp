@@ -359,15 +359,22 @@ TEST_F(ComposerPage, PlayingFollowsThePlayheadAndRefusesEditing)
 }
 
 // A system without an audio output: the melody would play in silence, so the
-// user is told, once, in the page's language; the playback itself runs as
-// usual, but no note reaches the synthesiser, which nothing would pull.
-TEST_F(ComposerPage, WithoutAnAudioOutputTheUserIsToldOnce)
+// user is told, once, in the page's language, when the playback starts (a note
+// tapped on the grid says nothing); the notice stays long enough to read and
+// goes at the user's next press after that. The playback itself runs as usual,
+// but no note reaches the synthesiser, which nothing would pull.
+TEST_F(ComposerPage, WithoutAnAudioOutputTheUserIsToldOnceWhenThePlaybackStarts)
 {
     composer->setMelodyOutput(std::make_unique<MelodyOutput>(
         [this] { return std::make_unique<QuietSynthesiser>(notes, false); }));
     landing->setLanguage(QStringLiteral("ru"));
     ComposerView *page = open();
-    setMelody({{6, 4}});
+    ComposerGrid *grid = page->grid();
+    click(grid, cellCentre(grid, 1, 0));
+    settle();
+    ASSERT_EQ(composer->tonsList().size(), 1);
+    EXPECT_FALSE(page->messageBar()->isVisible()) << "told at a tap: " << page->messageBar()->text().toStdString();
+
     ComposerFooter *footer = page->footer();
     click(footer->playButton());
     settle();
@@ -379,9 +386,17 @@ TEST_F(ComposerPage, WithoutAnAudioOutputTheUserIsToldOnce)
     settle();
     EXPECT_TRUE(composer->timerInAction());
     EXPECT_EQ(notes.join(QStringLiteral(", ")).toStdString(), "");
-    click(footer->stopButton());
-    scheduler->advance(MessageBar::kShowMs);
+    const int reading = MessageBar::readingMs(page->messageBar()->text());
+    ASSERT_GT(reading, MessageBar::kShowMs);
+    scheduler->advance(reading - 1000 - 1);
     settle();
+    EXPECT_TRUE(page->messageBar()->isVisible()) << "gone before its reading time";
+    scheduler->advance(60'000); // the user looked away
+    settle();
+    EXPECT_TRUE(page->messageBar()->isVisible()) << "gone unread";
+    click(footer->stopButton());
+    settle();
+    EXPECT_FALSE(composer->timerInAction());
     EXPECT_FALSE(page->messageBar()->isVisible());
     click(footer->playButton());
     settle();
@@ -392,12 +407,12 @@ TEST_F(ComposerPage, WithoutAnAudioOutputTheUserIsToldOnce)
     EXPECT_FALSE(composer->timerInAction());
 }
 
-// The no-audio notice takes the page's message width before it wraps (two
-// lines at most for its sentence), in every direction and at both window sizes.
-TEST_F(ComposerPage, TheNoAudioNoticeWrapsOnlyWhereItsWidthRunsOut)
+// The no-audio notice stands on one line, clear of every control of the page,
+// in short and long languages, in every direction and at both window sizes.
+TEST_F(ComposerPage, TheNoAudioNoticeStandsOnOneLineClearOfTheControls)
 {
     for (const QSize window : {QSize(1400, 760), QSize(1100, 700)}) {
-        for (const char *language : {"en", "he", "ar"}) {
+        for (const char *language : {"en", "de", "ru", "he", "ar"}) {
             SCOPED_TRACE(QStringLiteral("%1 at %2").arg(QLatin1String(language)).arg(window.width()).toStdString());
             composer->setMelodyOutput(std::make_unique<MelodyOutput>(
                 [this] { return std::make_unique<QuietSynthesiser>(notes, false); }));
@@ -413,10 +428,17 @@ TEST_F(ComposerPage, TheNoAudioNoticeWrapsOnlyWhereItsWidthRunsOut)
             MessageBar *notice = page->messageBar();
             ASSERT_TRUE(notice->isVisible());
             const int line = notice->fontMetrics().lineSpacing();
-            EXPECT_LE(notice->height(), 2 * line + 24 + line / 2) << "width " << notice->width();
-            EXPECT_LE(notice->width(), int(ComposerView::kMessageWidth));
+            EXPECT_LT(notice->height(), 2 * line + 24) << notice->width() << " wide: " << notice->text().toStdString();
+            const QRect place = placeInWindow(notice);
+            EXPECT_TRUE(placeInWindow(page).contains(place));
+            for (QWidget *control : page->findChildren<QWidget *>()) {
+                const bool isControl = qobject_cast<QAbstractButton *>(control)
+                                       || qobject_cast<QAbstractSlider *>(control) || control == page->grid();
+                if (isControl && control->isVisible()) {
+                    EXPECT_FALSE(placeInWindow(control).intersects(place)) << control->objectName().toStdString();
+                }
+            }
             click(page->footer()->stopButton());
-            scheduler->advance(MessageBar::kShowMs);
             settle();
         }
     }
@@ -446,9 +468,11 @@ TEST_F(ComposerPage, TheNoAudioNoticeLeavesStopInSightAndInReach)
             EXPECT_FALSE(placeInWindow(control).intersects(noticePlace)) << control->objectName().toStdString();
         }
     }
-    // Stop as the user sees it: the same with the notice as once it has gone.
+    // Stop as the user sees it: the same with the notice as once it has gone
+    // (read, and a key pressed).
     const QImage withNotice = windowPicture(page);
-    scheduler->advance(MessageBar::kShowMs);
+    scheduler->advance(MessageBar::readingMs(notice->text()));
+    pressKey(page, Qt::Key_Shift);
     settle();
     ASSERT_FALSE(notice->isVisible());
     ASSERT_TRUE(composer->timerInAction());
