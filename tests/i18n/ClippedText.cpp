@@ -1,15 +1,22 @@
 #include "ClippedText.h"
 
+#include "support/TextRecorder.h"
+
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QTextDocument>
+
+#include <algorithm>
 
 namespace brenlow::test {
 
@@ -63,6 +70,44 @@ bool hasText(QWidget *w)
     if (auto *button = qobject_cast<QAbstractButton *>(w))
         return !button->text().isEmpty() || !button->accessibleName().isEmpty();
     return false;
+}
+
+// The layout under `layout` (itself included) that holds w directly.
+QLayout *layoutHolding(QLayout *layout, QWidget *w)
+{
+    if (!layout)
+        return nullptr;
+    if (layout->indexOf(w) >= 0)
+        return layout;
+    for (int i = 0; i < layout->count(); ++i)
+        if (QLayout *found = layoutHolding(layout->itemAt(i)->layout(), w))
+            return found;
+    return nullptr;
+}
+
+// The width the row of w leaves it: the row's width within its margins, less
+// the other widgets and layouts in it and the spacing between them; -1 when
+// w stands in no layout.
+int rowRoom(QWidget *w)
+{
+    QLayout *row = w->parentWidget() ? layoutHolding(w->parentWidget()->layout(), w) : nullptr;
+    if (!row)
+        return -1;
+    const int width = row->contentsRect().width();
+    auto *box = qobject_cast<QBoxLayout *>(row);
+    if (!box || box->direction() == QBoxLayout::TopToBottom || box->direction() == QBoxLayout::BottomToTop)
+        return width;
+    int room = width;
+    int parts = 0;
+    for (int i = 0; i < box->count(); ++i) {
+        QLayoutItem *item = box->itemAt(i);
+        if (item->spacerItem() || (item->widget() && !item->widget()->isVisible()))
+            continue;
+        ++parts;
+        if (item->widget() != w)
+            room -= item->geometry().width();
+    }
+    return room - std::max(0, box->spacing()) * std::max(0, parts - 1);
 }
 
 } // namespace
@@ -165,6 +210,64 @@ QStringList clippedTexts(QWidget *root)
             clipped.append(QStringLiteral("%1 '%2' needs %3, has %4").arg(nameOf(w), text).arg(needed).arg(room));
     }
     return clipped;
+}
+
+QStringList cutTexts(QWidget *root)
+{
+    QStringList cut;
+    QList<QWidget *> widgets = root->findChildren<QWidget *>();
+    widgets.prepend(root);
+    for (QWidget *w : widgets) {
+        // A field's text is the user's and scrolls within it.
+        if (!w->isVisible() || w->width() <= 0 || w->height() <= 0 || qobject_cast<QLineEdit *>(w))
+            continue;
+        // The widget's own painting, its children aside.
+        for (const TextRecorder::Run &run : TextRecorder::textsOf(w, {})) {
+            // Marks of direction and other format characters draw nothing.
+            if (std::all_of(run.text.begin(), run.text.end(),
+                            [](QChar c) { return c.isSpace() || c.category() == QChar::Other_Format; }))
+                continue;
+            if (run.text.contains(QChar(0x2026))) {
+                cut.append(QStringLiteral("%1 '%2' is cut short").arg(nameOf(w), run.text));
+                continue;
+            }
+            const QRectF ink = QFontMetricsF(run.font).tightBoundingRect(run.text).translated(run.at);
+            QRectF room(w->rect());
+            if (!run.clip.isNull())
+                room &= run.clip;
+            // A cut letter, not the pixel or two of a glyph's edge that the
+            // measure puts beyond its advance (hinting, antialiasing) or the
+            // marks above and below a line of some scripts at their font's edges.
+            constexpr double kEdge = 2.5;
+            if (ink.left() < room.left() - kEdge || ink.right() > room.right() + kEdge ||
+                ink.top() < room.top() - kEdge || ink.bottom() > room.bottom() + kEdge)
+                cut.append(QStringLiteral("%1 '%2' has its ink at x %3 to %4, y %5 to %6, shown x %7 to %8, y %9 to %10")
+                               .arg(nameOf(w), run.text)
+                               .arg(ink.left(), 0, 'f', 1)
+                               .arg(ink.right(), 0, 'f', 1)
+                               .arg(ink.top(), 0, 'f', 1)
+                               .arg(ink.bottom(), 0, 'f', 1)
+                               .arg(room.left(), 0, 'f', 1)
+                               .arg(room.right(), 0, 'f', 1)
+                               .arg(room.top(), 0, 'f', 1)
+                               .arg(room.bottom(), 0, 'f', 1));
+        }
+        auto *label = qobject_cast<QLabel *>(w);
+        if (!label || !label->wordWrap() || label->text().isEmpty() || Qt::mightBeRichText(label->text()))
+            continue;
+        const int oneLine = widestLine(QFontMetrics(label->font()), label->text());
+        const int has = label->contentsRect().width() - 2 * label->margin() - std::max(0, label->indent());
+        const int room = rowRoom(label) - (label->width() - has);
+        // A single word does not wrap (its ink runs out of the label instead).
+        const bool wraps = oneLine > has + 1 && label->text().trimmed().contains(QRegularExpression(QStringLiteral("\\s")));
+        if (wraps && room >= oneLine)
+            cut.append(QStringLiteral("%1 '%2' wraps in %3 although its row leaves it %4 for the %5 it needs")
+                           .arg(nameOf(w), label->text())
+                           .arg(has)
+                           .arg(room)
+                           .arg(oneLine));
+    }
+    return cut;
 }
 
 } // namespace brenlow::test

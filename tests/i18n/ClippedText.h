@@ -14,4 +14,10 @@ namespace brenlow::test {
 // One line per clipped text: "<object name or class> '<text>' needs N, has M".
 QStringList clippedTexts(QWidget *root);
 
+// What the widgets under root (root included) really draw, read from their
+// painting: one line per text cut short by an ellipsis, per run of text whose
+// ink leaves its widget or the clip it was drawn in (a letter cut off), and per
+// label that wraps although its row leaves it room for its text on one line.
+QStringList cutTexts(QWidget *root);
+
 } // namespace brenlow::test

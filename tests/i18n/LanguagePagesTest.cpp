@@ -43,16 +43,20 @@
 #include "shell/widgets/ScriptFonts.h"
 #include "settings/LanguageHelpers.h"
 #include "support/QtPrinters.h"
+#include "support/TextRecorder.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QFontDatabase>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QRawFont>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace brenlow::test {
 namespace {
@@ -110,6 +114,15 @@ protected:
         const QStringList clipped = clippedTexts(page);
         EXPECT_TRUE(clipped.isEmpty()) << where.toStdString() << ":\n  "
                                        << clipped.join(QStringLiteral("\n  ")).toStdString();
+    }
+
+    // Every text whole as measured, and as painted: no ellipsis, no letter cut
+    // off, no label wrapped beside room for its one line.
+    void expectWhole(QWidget *shown, const QString &where)
+    {
+        ASSERT_NE(shown, nullptr) << where.toStdString();
+        const QStringList cut = clippedTexts(shown) + cutTexts(shown);
+        EXPECT_TRUE(cut.isEmpty()) << where.toStdString() << ":\n  " << cut.join(QStringLiteral("\n  ")).toStdString();
     }
 
     std::unique_ptr<ConfigurationDialog> openConfiguration()
@@ -657,6 +670,7 @@ TEST_P(LanguageDialogs, EveryDataLoggingDialogShowsItsTextsWhole)
         QList<Step> clicks;
         QStringList shown;
     } cases[] = {
+        {{{"ToolbarView"}}, {"DisplayPopup"}},
         {{{"SplineTitleBar"}}, {"TitleModal"}},
         {{{"SplineValueAxisZone"}}, {"RangeLineModal"}},
         {{{"ToolbarAverage"}}, {"AverageDataModal"}},
@@ -666,6 +680,9 @@ TEST_P(LanguageDialogs, EveryDataLoggingDialogShowsItsTextsWhole)
         {{{"ToolbarMarkers"}, {"SplinePlot", 0.3}, {"SplinePlot", 0.6}, {"MarkerPill"}}, {"MarkerModal"}},
         {{{"ToolbarRegression"}, {"RegressionLabel"}}, {"RegressionModal"}},
         {{{"ToolbarMarkers"}, {"ToolbarAnnotation"}, {"SplinePlot", 0.45}}, {"NoteAnnotationsModal"}},
+        // The column chart's sensor list and range dialog.
+        {{{"ToolbarView"}, {"DisplayBars"}, {"BarDisplaySensor"}}, {"BarSensorPopup"}},
+        {{{"BarChartYAxisArea"}}, {"RangeBarModal"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.shown.join(QLatin1Char(' ')).toStdString());
@@ -674,7 +691,15 @@ TEST_P(LanguageDialogs, EveryDataLoggingDialogShowsItsTextsWhole)
         for (const QString &name : c.shown) {
             QWidget *dialog = visibleNamed(nullptr, name).value(0);
             ASSERT_NE(dialog, nullptr) << name.toStdString() << " did not open";
-            expectFits(dialog, code + QLatin1Char(' ') + name);
+            expectWhole(dialog, code + QLatin1Char(' ') + name);
+        }
+        // The smoothing window's name reads on one line beside its stepper.
+        if (QWidget *label = visibleNamed(nullptr, QStringLiteral("AverageWindowLabel")).value(0)) {
+            QSet<int> lines;
+            for (const TextRecorder::Run &run : TextRecorder::textsOf(label, {}))
+                lines.insert(qRound(run.at.y()));
+            EXPECT_EQ(lines.size(), 1) << code.toStdString() << ": the window's name is drawn on " << lines.size()
+                                       << " lines";
         }
         for (qsizetype i = 0; i < c.shown.size(); ++i) {
             pressKey(root.get(), Qt::Key_Escape);
@@ -686,6 +711,52 @@ TEST_P(LanguageDialogs, EveryDataLoggingDialogShowsItsTextsWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLanguage, LanguageDialogs,
+                         ::testing::Combine(::testing::ValuesIn(MyApp::supportedLocales),
+                                            ::testing::Values(QSize(1400, 760), QSize(1100, 700))),
+                         [](const auto &info) {
+                             return std::get<0>(info.param).toStdString() + "_" +
+                                    std::to_string(std::get<1>(info.param).width());
+                         });
+
+// Each mode's Files menu, opened by a click on its Files button, in one
+// language and one window size: every heading and entry shows its whole text.
+class LanguageMenus : public LanguagePages, public ::testing::WithParamInterface<std::tuple<QString, QSize>> {};
+
+TEST_P(LanguageMenus, EveryFilesMenuShowsItsEntriesWhole)
+{
+    const auto &[code, window] = GetParam();
+    // A connected, idle device: every entry that needs one is offered.
+    device->setDevice(QStringLiteral("device"), QStringLiteral("Velmora"), QStringLiteral("USB"));
+    device->setMainMode(QStringLiteral("00"));
+    landing->setLanguage(code);
+    root->resize(window);
+    settle();
+    const struct {
+        const char *route, *button, *menu;
+    } modes[] = {
+        {"/DataLoggingView", "ToolbarFiles", "FilesMenu"}, {"/Control", "ControlFiles", "ControlFilesMenu"},
+        {"/Art", "ArtFiles", "ArtFilesMenu"},              {"/ComposerView", "ComposerMenu", "ComposerFilesMenu"},
+        {"/CodingView", "CodingFiles", "CodingFilesMenu"},
+    };
+    for (const auto &mode : modes) {
+        SCOPED_TRACE(mode.menu);
+        ASSERT_NE(shell->router().push(QString::fromLatin1(mode.route)), nullptr);
+        settle();
+        QWidget *button = visibleNamed(nullptr, QString::fromLatin1(mode.button)).value(0);
+        ASSERT_NE(button, nullptr) << "no shown " << mode.button;
+        click(button);
+        settle();
+        ASSERT_FALSE(visibleNamed(nullptr, QString::fromLatin1(mode.menu)).isEmpty()) << mode.menu << " did not open";
+        expectWhole(popupLayer(), code + QLatin1Char(' ') + QString::fromLatin1(mode.menu));
+        pressKey(root.get(), Qt::Key_Escape);
+        settle();
+        ASSERT_TRUE(visibleNamed(nullptr, QString::fromLatin1(mode.menu)).isEmpty()) << mode.menu << " stayed open";
+        shell->router().pop();
+        settle();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLanguage, LanguageMenus,
                          ::testing::Combine(::testing::ValuesIn(MyApp::supportedLocales),
                                             ::testing::Values(QSize(1400, 760), QSize(1100, 700))),
                          [](const auto &info) {
@@ -748,6 +819,87 @@ TEST(ClippedText, FindsTextsWiderThanTheirBoxes)
     EXPECT_TRUE(clipped[0].startsWith("Narrow 'Einstellungen")) << clipped[0].toStdString();
     EXPECT_TRUE(clipped[1].startsWith("Button '")) << clipped[1].toStdString();
     EXPECT_EQ(clipped[2], "Under 'Darunter' is covered by QPushButton");
+}
+
+// A widget that paints its text itself, into the box given (clipped to it), or
+// elided to that box's width.
+class PaintedText : public QWidget {
+public:
+    PaintedText(QString text, int box, bool elide, QWidget *parent)
+        : QWidget(parent), m_text(std::move(text)), m_box(box), m_elide(elide)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const QRect box(0, 0, m_box, height());
+        p.drawText(box, Qt::AlignVCenter | Qt::AlignLeft,
+                   m_elide ? fontMetrics().elidedText(m_text, Qt::ElideRight, m_box) : m_text);
+    }
+
+private:
+    QString m_text;
+    int m_box;
+    bool m_elide;
+};
+
+TEST(ClippedText, FindsTextsCutInTheirPainting)
+{
+    uiApp();
+    QWidget page;
+    page.resize(600, 400);
+    auto *column = new QVBoxLayout(&page);
+    auto *whole = new QLabel(QStringLiteral("Licht"), &page);
+    whole->setObjectName(QStringLiteral("Whole"));
+    column->addWidget(whole);
+    // A word longer than its label, aligned to the end: its first letters go.
+    auto *narrow = new QLabel(QStringLiteral("Glättungsfenster:"), &page);
+    narrow->setObjectName(QStringLiteral("FirstLetterCut"));
+    narrow->setWordWrap(true);
+    narrow->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    narrow->setFixedWidth(QFontMetrics(narrow->font()).horizontalAdvance(narrow->text()) - 12);
+    column->addWidget(narrow);
+    const QString download = QStringLiteral("Von Velmora herunterladen");
+    const int needed = QFontMetrics(page.font()).horizontalAdvance(download);
+    auto *clippedRow = new PaintedText(download, needed - 6, false, &page);
+    clippedRow->setObjectName(QStringLiteral("LastLetterCut"));
+    column->addWidget(clippedRow);
+    auto *elided = new PaintedText(download, needed - 20, true, &page);
+    elided->setObjectName(QStringLiteral("Elided"));
+    column->addWidget(elided);
+    auto *fits = new PaintedText(download, needed + 4, false, &page);
+    fits->setObjectName(QStringLiteral("PaintedWhole"));
+    column->addWidget(fits);
+    // A label on two lines beside a stretch that leaves it room for one.
+    auto *row = new QHBoxLayout;
+    auto *wrapped = new QLabel(QStringLiteral("Average window:"), &page);
+    wrapped->setObjectName(QStringLiteral("Wrapped"));
+    wrapped->setWordWrap(true);
+    wrapped->setFixedWidth(QFontMetrics(wrapped->font()).horizontalAdvance(QStringLiteral("Average")) + 4);
+    row->addWidget(wrapped);
+    row->addStretch();
+    column->addLayout(row);
+    // A label that wraps because its row has no more room is right.
+    auto *full = new QHBoxLayout;
+    auto *needsTwo = new QLabel(QStringLiteral("Average window:"), &page);
+    needsTwo->setObjectName(QStringLiteral("WrapsForWantOfRoom"));
+    needsTwo->setWordWrap(true);
+    auto *filler = new QWidget(&page);
+    filler->setFixedWidth(600 - QFontMetrics(needsTwo->font()).horizontalAdvance(QStringLiteral("Average")) - 40);
+    full->addWidget(needsTwo);
+    full->addWidget(filler);
+    column->addLayout(full);
+    page.show();
+    QCoreApplication::processEvents();
+    const QStringList cut = cutTexts(&page);
+    ASSERT_EQ(cut.size(), 4) << cut.join('\n').toStdString();
+    EXPECT_TRUE(cut[0].startsWith("FirstLetterCut 'Glättungsfenster:' has its ink at x -")) << cut[0].toStdString();
+    EXPECT_TRUE(cut[1].startsWith("LastLetterCut 'Von Velmora herunterladen' has its ink")) << cut[1].toStdString();
+    EXPECT_TRUE(cut[2].startsWith("Elided '")) << cut[2].toStdString();
+    EXPECT_TRUE(cut[2].endsWith("' is cut short")) << cut[2].toStdString();
+    EXPECT_TRUE(cut[3].startsWith("Wrapped 'Average window:' wraps in")) << cut[3].toStdString();
 }
 
 TEST(ScriptFonts, NamesAFontForEachScriptTheFamilyLacks)

@@ -6,8 +6,10 @@
 #include <QFont>
 #include <QPaintDevice>
 #include <QPaintEngine>
+#include <QPainter>
 #include <QPainterPath>
 #include <QPointF>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 #include <QTextItem>
@@ -23,15 +25,19 @@ public:
         QString text;
         QPointF at;
         QFont font; // the font the run was drawn in
+        // The painter's clip when the run was drawn, in the same coordinates as
+        // `at`; null when the painter did not clip.
+        QRectF clip = {};
     };
 
     explicit TextRecorder(QSize size) : m_engine(this), m_size(size) {}
 
-    // The texts widget draws, in its own coordinates.
-    static std::vector<Run> textsOf(QWidget *widget)
+    // The texts widget draws, in its own coordinates (without its children:
+    // flags without DrawChildren).
+    static std::vector<Run> textsOf(QWidget *widget, QWidget::RenderFlags flags = QWidget::DrawChildren)
     {
         TextRecorder recorder(widget->size());
-        widget->render(&recorder, QPoint(), QRegion(), QWidget::DrawChildren);
+        widget->render(&recorder, QPoint(), QRegion(), flags);
         return recorder.m_runs;
     }
 
@@ -72,7 +78,10 @@ private:
         void drawImage(const QRectF &, const QImage &, const QRectF &, Qt::ImageConversionFlags) override {}
         void drawTextItem(const QPointF &p, const QTextItem &item) override
         {
-            m_owner->m_runs.push_back({item.text(), m_transform.map(p), item.font()});
+            QRectF clip;
+            if (painter() && painter()->hasClipping())
+                clip = m_transform.mapRect(painter()->clipBoundingRect());
+            m_owner->m_runs.push_back({item.text(), m_transform.map(p), item.font(), clip});
         }
         Type type() const override { return User; }
 

@@ -24,8 +24,7 @@ AverageDataModal::AverageDataModal(QWidget *parent) : ToolDialogCard(QStringLite
     auto *label = new QLabel(translate(QStringLiteral("Average_window")) + QLatin1Char(':'), box());
     label->setObjectName(QStringLiteral("AverageWindowLabel"));
     label->setStyleSheet(QStringLiteral("color: black; font-size: 18px; font-weight: 500;"));
-    // A name longer than the room beside the stepper wraps, its lines against the stepper.
-    label->setWordWrap(true);
+    // On one line beside the stepper: the dialog grows for a longer name.
     label->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
     row->addStretch();
     row->addWidget(label);

@@ -125,9 +125,10 @@ public:
                 onPressed();
         });
     }
+    // As wide as its painting: the menu it stands in is made as wide as its widest row.
     QSize sizeHint() const override
     {
-        return {36 + 28 + QFontMetrics(font()).horizontalAdvance(text()) + 16, 40};
+        return {kStart + iconSpace() + QFontMetrics(font()).horizontalAdvance(text()) + kEnd, 40};
     }
 
 protected:
@@ -142,15 +143,15 @@ protected:
         }
         p.setOpacity(isEnabled() ? 1.0 : 0.4);
         // Icon and text from the start edge, as the section headings above them.
-        const int iconSpace = m_icon.isEmpty() ? 0 : 24 + 12;
         if (!m_icon.isEmpty()) {
             const QPixmap pm = renderSvg(m_icon, QSizeF(24, 24), m_color, devicePixelRatioF());
-            const QRect icon = QStyle::visualRect(layoutDirection(), rect(), QRect(10, (height() - 24) / 2, 24, 24));
+            const QRect icon = QStyle::visualRect(layoutDirection(), rect(), QRect(kStart, (height() - 24) / 2, 24, 24));
             p.drawPixmap(QRectF(icon), pm, pm.rect());
         }
         p.setPen(m_color);
         p.setFont(font());
-        const QRect textBox = QStyle::visualRect(layoutDirection(), rect(), rect().adjusted(10 + iconSpace, 0, -6, 0));
+        const QRect textBox =
+            QStyle::visualRect(layoutDirection(), rect(), rect().adjusted(kStart + iconSpace(), 0, -kEnd, 0));
         p.drawText(textBox, Qt::AlignVCenter | Qt::AlignAbsolute | (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft),
                    text());
     }
@@ -158,6 +159,11 @@ protected:
     void leaveEvent(QEvent *) override { update(); }
 
 private:
+    // From the start edge to the icon, and from the text to the end edge.
+    static constexpr int kStart = 10, kEnd = 6;
+    // The icon and the gap after it.
+    int iconSpace() const { return m_icon.isEmpty() ? 0 : 24 + 12; }
+
     QString m_icon;
     QColor m_color;
 };

@@ -15,7 +15,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
+#include <QCoreApplication>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace brenlow {
@@ -139,7 +141,7 @@ LegendBox::LegendBox(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("LegendBox"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = m_scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -172,6 +174,8 @@ LegendBox::~LegendBox()
 void LegendBox::_showSensorsData()
 {
     QWidget *list = m_rows->parentWidget();
+    // The rows made anew stand where the user scrolled them.
+    const int scrolled = m_scroll->verticalScrollBar()->value();
     while (QLayoutItem *item = m_rows->takeAt(0)) {
         if (QLayout *row = item->layout())
             while (QLayoutItem *part = row->takeAt(0)) {
@@ -227,6 +231,10 @@ void LegendBox::_showSensorsData()
         m_rows->addLayout(row);
     }
     m_rows->addStretch(1);
+    // The list's new height first, then the place it was scrolled to.
+    m_rows->activate();
+    QCoreApplication::sendPostedEvents(list, QEvent::LayoutRequest);
+    m_scroll->verticalScrollBar()->setValue(scrolled);
 }
 
 void LegendBox::openColorPopup(qint64 id, QWidget *anchor)
@@ -237,10 +245,10 @@ void LegendBox::openColorPopup(qint64 id, QWidget *anchor)
     const LoggingData *series = seriesOf(id);
     if (!series)
         return;
-    // Beside the swatch, pointing at it, in the bar's white and as round: every
-    // row's name, buttons and swatch and the dialog's close button stay in
-    // sight (so it stands at the swatch's end side). Where the window leaves
-    // no room there for the strip, its six colours stand in two rows of three.
+    // Beside the swatch at its end side, pointing at it, in the bar's white and
+    // as round: every row's name, buttons and swatch and the dialog's close
+    // button stay in sight. Where the window leaves no room there for the
+    // strip, its six colours stand in two rows of three.
     QWidget *window = anchor->window();
     const QRect swatch(anchor->mapTo(window, QPoint(0, 0)), anchor->size());
     const bool rtl = anchor->layoutDirection() == Qt::RightToLeft;
@@ -249,13 +257,23 @@ void LegendBox::openColorPopup(qint64 id, QWidget *anchor)
     const bool strip = room >= kStripWidth + 2 * CustomPointedPopup2::kEdgeMargin;
     PointedPopupOptions options;
     options.besideAnchor = true;
+    options.endSideFirst = true;
     options.popupBorderRadius = strip ? 30 : 20;
-    static const QRegularExpression rowControl(QStringLiteral("^Legend(Name|Point|Visible|Color)\\d+$"));
-    for (QWidget *control : findChildren<QWidget *>())
-        if (control != anchor && rowControl.match(control->objectName()).hasMatch())
-            options.keepInSight.append(control);
-    if (QWidget *close = window->findChild<QWidget *>(QStringLiteral("LegendModalClose")))
-        options.keepInSight.append(close);
+    // Found again at each placing: a change of the run or of a series makes
+    // the rows anew while the popup is open.
+    const QString swatchName = anchor->objectName();
+    options.findKeepInSight = [self = QPointer<LegendBox>(this), swatchName] {
+        QList<QWidget *> keep;
+        if (!self)
+            return keep;
+        static const QRegularExpression rowControl(QStringLiteral("^Legend(Name|Point|Visible|Color)\\d+$"));
+        for (QWidget *control : self->findChildren<QWidget *>())
+            if (control->objectName() != swatchName && rowControl.match(control->objectName()).hasMatch())
+                keep.append(control);
+        if (QWidget *close = self->window()->findChild<QWidget *>(QStringLiteral("LegendModalClose")))
+            keep.append(close);
+        return keep;
+    };
     m_popup = strip ? new CustomPointedPopup2(Qt::white, QPointF(-160, 0), 2, 60, 235, 15, options, this)
                     : new CustomPointedPopup2(Qt::white, QPointF(0, 0), 2, 120, 46, 15, options, this);
     auto *bar = new QWidget;

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QWidget>
 
+class QScrollArea;
 class QVBoxLayout;
 
 namespace brenlow {
@@ -44,6 +45,7 @@ public:
 private:
     void _showSensorsData();
 
+    QScrollArea *m_scroll = nullptr;
     QVBoxLayout *m_rows = nullptr;
     QPointer<CustomPointedPopup2> m_popup;
     QPointer<QWidget> m_popupContent;

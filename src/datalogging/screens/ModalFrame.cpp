@@ -34,6 +34,10 @@ ModalFrame::ModalFrame(const QString &objectName, const QString &title, int maxW
     m_title = new QLabel(Helpers::inTextDirection(title), inner);
     m_title->setObjectName(objectName + QStringLiteral("Title"));
     m_title->setStyleSheet(QStringLiteral("color: black; font-size: 24px; font-weight: bold;"));
+    // Room at both ends for a letter whose ink reaches past its advance (the
+    // first letter of an Arabic title at the start edge), which the label's
+    // edge would cut.
+    m_title->setContentsMargins(4, 0, 4, 0);
     header->addWidget(m_title, 1);
     m_close = new A11yModalCloseButton(std::move(onClose), inner);
     m_close->setObjectName(objectName + QStringLiteral("Close"));

@@ -5,13 +5,15 @@
 #include "shell/widgets/A11y.h"
 #include "shell/widgets/IconButtonWidget.h"
 
+#include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace brenlow {
 
-ToolDialogCard::ToolDialogCard(const QString &objectName, QSize boxSize, QWidget *parent) : QWidget(parent)
+ToolDialogCard::ToolDialogCard(const QString &objectName, QSize boxSize, QWidget *parent)
+    : QWidget(parent), m_boxSize(boxSize)
 {
     setObjectName(objectName);
     setLayoutDirection(Helpers::getTextDirection());
@@ -38,6 +40,25 @@ ToolDialogCard::ToolDialogCard(const QString &objectName, QSize boxSize, QWidget
     auto *scope = new A11yDialogFocusScope(m_box, this);
     scope->layout()->setContentsMargins(kShadowMargin, kShadowMargin, kShadowMargin, kShadowMargin);
     outer->addWidget(scope);
+    // Measured once the content is there (before the box first shows) and
+    // again whenever it changes.
+    m_box->installEventFilter(this);
+}
+
+bool ToolDialogCard::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_box && (event->type() == QEvent::Polish || event->type() == QEvent::LayoutRequest))
+        fitToContent();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ToolDialogCard::fitToContent()
+{
+    const QSize size = m_boxSize.expandedTo(m_column->minimumSize());
+    if (size == m_box->size())
+        return;
+    m_box->setFixedSize(size);
+    setFixedSize(size + QSize(2 * kShadowMargin, 2 * kShadowMargin));
 }
 
 void ToolDialogCard::addCloseRow(std::function<void()> onClose, bool atStart)

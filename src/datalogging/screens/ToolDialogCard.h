@@ -14,8 +14,10 @@ namespace brenlow {
 
 // The frame of the data-logging page's small dialogs: a white box of a fixed
 // size (corner radius 8, a soft shadow) in a focus scope of its own, laid out
-// in the current text direction. A click on the box's free area takes the
-// focus from its fields, as a click outside a field does.
+// in the current text direction. Where its content needs more room (a longer
+// text in another language), the box grows to it, so that no text is cut. A
+// click on the box's free area takes the focus from its fields, as a click
+// outside a field does.
 class ToolDialogCard : public QWidget {
     Q_OBJECT
 public:
@@ -30,7 +32,14 @@ public:
     // A row with the close button at the end side (start side when atStart).
     void addCloseRow(std::function<void()> onClose, bool atStart = false);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // The box: its own size, or larger where its content needs more.
+    void fitToContent();
+
+    QSize m_boxSize;
     QWidget *m_box;
     QVBoxLayout *m_column;
 };

@@ -142,7 +142,7 @@ QPointF CustomPointedPopup2::calculateOffset(const QRectF &anchor, double screen
     return {dx, anchor.bottom() + kEdgeMargin + offsetPopup.y()};
 }
 
-QRectF CustomPointedPopup2::panelRect() const { return QRectF(m_offset, QSizeF(popupWidth(), m_height)); }
+QRectF CustomPointedPopup2::panelRect() const { return QRectF(m_offset, QSizeF(popupWidth(), popupHeight())); }
 
 QPolygonF CustomPointedPopup2::pointer() const
 {
@@ -184,7 +184,7 @@ QPolygonF CustomPointedPopup2::pointerBeside(const QRectF &panel, const QRectF &
 CustomPointedPopup2::Beside CustomPointedPopup2::placeBeside(const QRectF &anchor, QSizeF size, QSizeF area,
                                                              double lean, double radius,
                                                              Qt::LayoutDirection direction,
-                                                             const QList<QRectF> &keepInSight)
+                                                             const QList<QRectF> &keepInSight, bool endSideFirst)
 {
     constexpr double kPointer = 10, kHalfBase = 7.5;
     const bool rtl = direction == Qt::RightToLeft;
@@ -217,6 +217,11 @@ CustomPointedPopup2::Beside CustomPointedPopup2::placeBeside(const QRectF &ancho
         return std::none_of(keepInSight.begin(), keepInSight.end(),
                             [&](const QRectF &r) { return place.panel.intersects(r); });
     };
+    if (endSideFirst && (rtl ? fitsBefore : fitsAfter)) {
+        const Beside end = sideways(!rtl);
+        if (clear(end))
+            return end;
+    }
     // Under it, or over it where only that has room; where neither side has
     // room either, on the roomier of the two, inside the window.
     const bool vertically = fitsBelow || fitsOver || !(fitsAfter || fitsBefore);
@@ -292,13 +297,25 @@ void CustomPointedPopup2::place()
     // A successor not shown yet has no place: the last one holds until it shows.
     if (m_anchor && m_anchor->window() == window && (m_anchor->isVisible() || m_anchorRect.isNull()))
         m_anchorRect = QRectF(m_anchor->mapTo(window, QPoint(0, 0)), m_anchor->size());
+    if (QLayout *column = m_panel->layout()) {
+        m_panel->ensurePolished();
+        if (m_item)
+            m_item->ensurePolished();
+        m_itemNeeds = QSizeF(column->minimumSize());
+    }
     if (m_options.besideAnchor) {
-        QList<QRectF> keep;
+        QList<QWidget *> keepers;
         for (const QPointer<QWidget> &w : m_options.keepInSight)
+            keepers.append(w.data());
+        if (m_options.findKeepInSight)
+            keepers.append(m_options.findKeepInSight());
+        QList<QRectF> keep;
+        for (QWidget *w : keepers)
             if (w && w->isVisible() && w->window() == window)
                 keep.append(QRectF(w->mapTo(window, QPoint(0, 0)), w->size()));
-        const Beside place = placeBeside(m_anchorRect, QSizeF(popupWidth(), m_height), window->size(),
-                                         m_offsetPopup.x(), borderRadius(), m_layer->layoutDirection(), keep);
+        const Beside place = placeBeside(m_anchorRect, QSizeF(popupWidth(), popupHeight()), window->size(),
+                                         m_offsetPopup.x(), borderRadius(), m_layer->layoutDirection(), keep,
+                                         m_options.endSideFirst);
         m_offset = place.panel.topLeft();
         m_side = place.side;
     } else {
@@ -312,7 +329,7 @@ void CustomPointedPopup2::place()
         // ...and the panel inside the window, which comes first.
         x = std::clamp(x, kEdgeMargin, std::max(kEdgeMargin, window->width() - kEdgeMargin - width));
         const double y = std::clamp(m_offset.y(), kEdgeMargin,
-                                    std::max(kEdgeMargin, window->height() - kEdgeMargin - m_height));
+                                    std::max(kEdgeMargin, window->height() - kEdgeMargin - popupHeight()));
         m_offset = QPointF(x, y);
     }
     m_layer->setGeometry(window->rect());

@@ -10,6 +10,7 @@
 #include <QRectF>
 #include <QSizeF>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -41,6 +42,12 @@ struct PointedPopupOptions {
     // sight where some place beside the anchor allows it: it leans the other
     // way, or stands on another side.
     QList<QPointer<QWidget>> keepInSight = {};
+    // More of them, found again each time the panel is placed: the controls of
+    // a page that makes them anew while the panel is open.
+    std::function<QList<QWidget *>()> findKeepInSight = {};
+    // Beside its anchor, at its end side (the right left to right) first, where
+    // that side has room and leaves the controls to keep in sight uncovered.
+    bool endSideFirst = false;
 };
 
 // A small panel under the control that was clicked, with a triangular pointer
@@ -72,7 +79,10 @@ public:
 
     // Requested count below 5, else 4.
     static int columnCount(int requested) { return requested < 5 ? requested : 4; }
-    double popupWidth() const { return m_col * kColumnWidth + m_additionalWidth; }
+    // The panel's size: the columns and the additional width across, the height
+    // asked for; larger where its item needs more, so that nothing in it is cut.
+    double popupWidth() const { return std::max(m_col * kColumnWidth + m_additionalWidth, m_itemNeeds.width()); }
+    double popupHeight() const { return std::max(m_height, m_itemNeeds.height()); }
     // Top-left of the panel for an anchor rectangle and a screen width.
     static QPointF calculateOffset(const QRectF &anchor, double screenWidth, double popupWidth, QPointF offsetPopup,
                                    Qt::LayoutDirection direction);
@@ -89,7 +99,8 @@ public:
         Side side = Side::Below;
     };
     static Beside placeBeside(const QRectF &anchor, QSizeF size, QSizeF area, double lean, double radius,
-                              Qt::LayoutDirection direction, const QList<QRectF> &keepInSight = {});
+                              Qt::LayoutDirection direction, const QList<QRectF> &keepInSight = {},
+                              bool endSideFirst = false);
     // The pointer from a panel placed so to its anchor: 15 wide at its base on
     // the panel's edge, 10 long, its apex (the last point) on the anchor's edge
     // at its centre.
@@ -108,6 +119,9 @@ private:
     QPointF m_offsetPopup;
     int m_requestedColumns;
     double m_height;
+    // The least size of the panel with its item (padding included), measured
+    // when it is placed.
+    QSizeF m_itemNeeds;
     double m_additionalWidth;
     double m_elevation;
     Options m_options;

@@ -16,7 +16,11 @@
 #include "support/UserInput.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <functional>
 
@@ -157,6 +161,135 @@ TEST_F(DataLoggingPopups, TheLegendsColourStripOpensBesideItsSwatch)
             what, c, popup, swatch, [this] { dataLogging->setPointLoggingDataById(54); },
             [&] { return part("LegendColor30"); });
         popup->dismiss();
+        dataLogging->setShowLegendModal(false);
+        settle();
+    }
+}
+
+// With eleven sensors in a 1100 × 700 window the graph settings' list scrolls;
+// the colour strip of a row near the foot of the list, opened by a click or by
+// Tab and Space, stands beside its swatch at its end side (the right left to
+// right, the left right to left), where there is room, and covers none of the
+// other rows' controls, also when the rows are made anew while it is open
+// (which leaves the list scrolled where it was).
+TEST_F(DataLoggingPopups, WithElevenSensorsTheColourStripStandsAtItsSwatchsEndSide)
+{
+    const QList<qint64> ids = {20, 54, 24, 23, 30, 51, 33, 21, 27, 84, 85};
+    baseData(ids);
+    samples(6);
+    static const QRegularExpression rowControl(QStringLiteral("^Legend(Name|Point|Visible|Color)\\d+$"));
+    for (const char *language : {"en", "he", "ar"}) {
+        openIn({language, {1100, 700}, {1100, 700}});
+        const bool rtl = AppDirection::fromLocale(QString::fromLatin1(language)) == Qt::RightToLeft;
+        const QList<QWidget *> settings = visibleNamed(page.get(), QStringLiteral("GraphSettingsButton"));
+        ASSERT_FALSE(settings.isEmpty());
+        click(settings.first());
+        settle();
+        auto *legend = qobject_cast<LegendModal *>(page->legendDialog());
+        ASSERT_NE(legend, nullptr);
+        LegendBox *box = legend->box();
+        auto *scroll = box->findChild<QScrollArea *>();
+        ASSERT_NE(scroll, nullptr);
+        ASSERT_EQ(LegendBox::rowIds().size(), ids.size());
+        ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0)
+            << "the eleven rows fit without scrolling: " << placeInWindow(scroll).height() << " "
+            << placeInWindow(legend).height();
+        // The rows' controls wholly in sight in the list, and the close button.
+        auto inSight = [&] {
+            QList<const QWidget *> shown;
+            const QRect viewport = placeInWindow(scroll->viewport());
+            for (QWidget *w : box->findChildren<QWidget *>())
+                if (w->isVisible() && rowControl.match(w->objectName()).hasMatch() &&
+                    viewport.contains(placeInWindow(w)))
+                    shown.append(w);
+            shown.append(legend->findChild<QWidget *>(QStringLiteral("LegendModalClose")));
+            return shown;
+        };
+        // The strip of `id` is where it belongs.
+        auto expectAtEndSide = [&](const std::string &what, qint64 id, const QImage &before) {
+            QWidget *swatch = box->findChild<QWidget *>(QStringLiteral("LegendColor%1").arg(id));
+            ASSERT_NE(swatch, nullptr) << what;
+            CustomPointedPopup2 *popup = box->colorPopup();
+            ASSERT_TRUE(popup && popup->isShown()) << what << ": the strip did not open";
+            const QRect panel = popup->panelRect().toRect(), anchor = placeInWindow(swatch);
+            expectBeside(what, panel, anchor, page->size(), popup->pointer());
+            if (rtl)
+                EXPECT_LT(panel.right(), anchor.left()) << what << ": not at the swatch's left";
+            else
+                EXPECT_GT(panel.left(), anchor.right()) << what << ": not at the swatch's right";
+            // Drawn as before it opened (with a picture from before), or clear of the panel.
+            const QImage open = before.isNull() ? QImage() : windowPicture(page.get());
+            for (const QWidget *control : inSight())
+                if (control != swatch) {
+                    if (before.isNull())
+                        EXPECT_FALSE(panel.intersects(placeInWindow(control)))
+                            << what << ": " << control->objectName().toStdString() << " is under the strip";
+                    else
+                        EXPECT_EQ(differingPixels(before, open, placeInWindow(control), 8), 0)
+                            << what << ": " << control->objectName().toStdString() << " is covered";
+                }
+        };
+        // The last rows in sight, before and after scrolling to the list's foot.
+        for (const bool atFoot : {false, true}) {
+            if (atFoot) {
+                wheel(scroll->viewport(), scroll->viewport()->rect().center(), -120 * 10);
+                settle();
+                ASSERT_EQ(scroll->verticalScrollBar()->value(), scroll->verticalScrollBar()->maximum());
+            }
+            QList<qint64> lowest;
+            for (qint64 id : ids) {
+                QWidget *swatch = box->findChild<QWidget *>(QStringLiteral("LegendColor%1").arg(id));
+                ASSERT_NE(swatch, nullptr);
+                if (placeInWindow(scroll->viewport()).contains(placeInWindow(swatch)))
+                    lowest.append(id);
+            }
+            ASSERT_GE(lowest.size(), 2);
+            lowest = lowest.mid(lowest.size() - 2);
+            for (qint64 id : lowest) {
+                const std::string what = std::string(language) + (atFoot ? " at the foot, row " : " row ") +
+                                         std::to_string(id);
+                SCOPED_TRACE(what);
+                // No ring left from the keyboard round of the row before.
+                if (QWidget *focused = QApplication::focusWidget())
+                    focused->clearFocus();
+                settle();
+                // What the user sees compared for the lowest row, the places for the others.
+                const QImage before = id == lowest.last() ? windowPicture(page.get()) : QImage();
+                click(box->findChild<QWidget *>(QStringLiteral("LegendColor%1").arg(id)));
+                settle();
+                expectAtEndSide(what + " by click", id, before);
+                // The rows are made anew (another row drawn as points) while it is open:
+                // the list stays scrolled where it was.
+                const int scrolled = scroll->verticalScrollBar()->value();
+                const qint64 other = id == ids.first() ? ids.last() : ids.first();
+                dataLogging->setPointLoggingDataById(other);
+                settle();
+                settle(); // the new rows laid out in the scrolled list
+                EXPECT_EQ(scroll->verticalScrollBar()->value(), scrolled) << what << ": the list scrolled";
+                expectAtEndSide(what + " rebuilt", id, QImage());
+                dataLogging->setPointLoggingDataById(other);
+                settle();
+                // (The page stands alone here, without the router that takes Escape.)
+                box->colorPopup()->dismiss();
+                settle();
+                ASSERT_FALSE(box->colorPopup() && box->colorPopup()->isShown()) << what;
+                if (id != lowest.last())
+                    continue;
+                // By the keyboard: Tab onto the swatch, then Space.
+                const QString swatchName = QStringLiteral("LegendColor%1").arg(id);
+                for (int i = 0; i < 80 && (!QApplication::focusWidget() ||
+                                           QApplication::focusWidget()->objectName() != swatchName);
+                     ++i)
+                    pressKey(page.get(), Qt::Key_Tab);
+                ASSERT_TRUE(QApplication::focusWidget() && QApplication::focusWidget()->objectName() == swatchName)
+                    << what << ": Tab never reached the swatch";
+                pressKey(page.get(), Qt::Key_Space);
+                settle();
+                expectAtEndSide(what + " by keyboard", id, QImage());
+                box->colorPopup()->dismiss();
+                settle();
+            }
+        }
         dataLogging->setShowLegendModal(false);
         settle();
     }

@@ -126,7 +126,9 @@ TEST_F(ToolDialogs, AverageButtonOpensTheSmoothingDialogWhichSmoothsAndCloses)
     settle();
     auto *dialog = shown<AverageDataModal>();
     ASSERT_TRUE(dialog);
-    EXPECT_EQ(dialog->box()->size(), QSize(360, 200));
+    // 360 × 200, or as wide as the window's name beside the stepper needs.
+    EXPECT_GE(dialog->box()->width(), 360);
+    EXPECT_EQ(dialog->box()->height(), 200);
     EXPECT_EQ(dialog->stepper()->value(), 3);
     dialog->stepper()->count(CustomDirectionalButtons::CountDirection::Up);
     EXPECT_EQ(dataLogging->smoothSize(), 5);
