@@ -16,6 +16,7 @@
 // the limit of a response felt as immediate.
 
 #include "BenchSupport.h"
+#include "support/ControlRuleEdits.h"
 
 #include "control/ControlController.h"
 #include "control/screens/ControlPage.h"
@@ -37,24 +38,6 @@ namespace {
 
 QString tr(const char *key) { return translate(QString::fromLatin1(key)); }
 
-void thenRow(ControlController &control, int index, const char *output, const char *condition,
-             std::optional<QString> v1 = {}, std::optional<QString> v2 = {}, std::optional<QString> v3 = {})
-{
-    while (control.thenItems().size() <= index)
-        control.addThenItem();
-    ThenObject r = control.thenItems()[index];
-    r.chosenOutput = tr(output);
-    control.editThenItem(r, true);
-    r = control.thenItems()[index];
-    r.chosenCondition = tr(condition);
-    control.editThenItem(r);
-    r = control.thenItems()[index];
-    r.value1 = v1;
-    r.value2 = v2;
-    r.value3 = v3;
-    control.editThenItem(r);
-}
-
 // Two if rows and eight then rows (or the first `thenRows`) with every kind of
 // editor; `other` changes the sensors, the note, the sound and the directions.
 void fullRule(ControlController &control, bool other, int thenRows = 8)
@@ -75,18 +58,18 @@ void fullRule(ControlController &control, bool other, int thenRows = 8)
     second.chosenCondition = QStringLiteral(">");
     second.valueA = QStringLiteral("25");
     control.editIfItem(second);
-    thenRow(control, 0, "Display", "Animation_speed", "3", "2", "5");
+    test::setThenRow(control, 0, "Display", "Animation_speed", "3", "2", "5");
     if (other)
-        thenRow(control, 1, "Sound", "Sound", "1000", "5", "04");
+        test::setThenRow(control, 1, "Sound", "Sound", "1000", "5", "04");
     else
-        thenRow(control, 1, "Sound", "Note", "13", "50");
-    thenRow(control, 2, "Voltage_right", "Toggle", "500", other ? "ff" : "00");
-    thenRow(control, 3, "Voltage_left", "On");
-    thenRow(control, 4, "Contact_right", "Toggle", "250", other ? "00" : "ff");
-    thenRow(control, 5, "Contact_left", "Close");
-    thenRow(control, 6, "Servo_right", "Speed_sweep", "10", "60", other ? "ff" : "00");
+        test::setThenRow(control, 1, "Sound", "Note", "13", "50");
+    test::setThenRow(control, 2, "Voltage_right", "Toggle", "500", other ? "ff" : "00");
+    test::setThenRow(control, 3, "Voltage_left", "On");
+    test::setThenRow(control, 4, "Contact_right", "Toggle", "250", other ? "00" : "ff");
+    test::setThenRow(control, 5, "Contact_left", "Close");
+    test::setThenRow(control, 6, "Servo_right", "Speed_sweep", "10", "60", other ? "ff" : "00");
     if (thenRows > 7)
-        thenRow(control, 7, "Servo_left", "Angle", "45");
+        test::setThenRow(control, 7, "Servo_left", "Angle", "45");
 }
 
 // Every row of the rule stands shown in its panel, with its size.

@@ -7,6 +7,8 @@
 #include "TourInput.h"
 #include "TourSteps.h"
 
+#include "support/ControlRuleEdits.h"
+
 #include "control/ControlController.h"
 #include "device/DeviceController.h"
 #include "control/screens/ControlPage.h"
@@ -23,8 +25,6 @@ namespace brenlow::tour {
 
 namespace control_tour {
 
-inline QString t(const char *key) { return translate(QString::fromLatin1(key)); }
-
 inline void emptyRule()
 {
     auto &control = ControlController::to();
@@ -35,20 +35,7 @@ inline void emptyRule()
 inline void thenRow(int index, const char *output, const char *condition, std::optional<QString> v1 = {},
                     std::optional<QString> v2 = {}, std::optional<QString> v3 = {})
 {
-    auto &control = ControlController::to();
-    while (control.thenItems().size() <= index)
-        control.addThenItem();
-    ThenObject r = control.thenItems()[index];
-    r.chosenOutput = t(output);
-    control.editThenItem(r, true);
-    r = control.thenItems()[index];
-    r.chosenCondition = t(condition);
-    control.editThenItem(r);
-    r = control.thenItems()[index];
-    r.value1 = v1;
-    r.value2 = v2;
-    r.value3 = v3;
-    control.editThenItem(r);
+    test::setThenRow(ControlController::to(), index, output, condition, v1, v2, v3);
 }
 
 // Two if rows and eight then rows with every kind of editor.
