@@ -593,14 +593,18 @@ TEST_F(DataLoggingPageSim, ClosingBeforeTheDeviceStartsTheDownloadEndsItBeforeRe
     ASSERT_NE(dialog, nullptr);
     click(dialog->closeButton()->findChild<QAbstractButton *>());
     ASSERT_TRUE(waitUntil([&] { return count("48") == 1; })) << "the device was told to end the transfer";
+    // On a loaded machine the click can come after the command's first
+    // resend: what went before the end is the transfer's own.
+    const int commandsBeforeTheEnd = count("44");
+    EXPECT_GE(commandsBeforeTheEnd, 1);
     ok(QStringLiteral("hold off"));
 
     ASSERT_NO_FATAL_FAILURE(recordByClick(page));
     ASSERT_TRUE(waitUntil([&] { return device->mainMode() == QLatin1String("01"); }));
-    EXPECT_EQ(count("44"), 1) << "the download command went again after its end";
+    EXPECT_EQ(count("44"), commandsBeforeTheEnd) << "the download command went again after its end";
     ASSERT_TRUE(waitUntil([&] { return device->mainMode() == QLatin1String("00") && device->onlineData().size() == 100; }))
         << "rows: " << device->onlineData().size();
-    EXPECT_EQ(count("44"), 1);
+    EXPECT_EQ(count("44"), commandsBeforeTheEnd);
     EXPECT_EQ(count("46"), 0) << "no packet of the ended download was asked for";
     EXPECT_EQ(count("48"), 1);
     EXPECT_EQ(dataLogging->loggingChartTitle().contains(QStringLiteral("05-03-2024")), false);
