@@ -265,5 +265,52 @@ TEST_F(KeyboardFocusRing, DialogButtonsShowTheRingAlongTheirOutlineAndClearOfThe
     }
 }
 
+// The controls whose style sheets draw their focus mark (the drop-downs, the
+// configuration dialog's buttons): a click on the control leaves
+// it with the focus and no mark of it, also once its list is closed again;
+// Tab onto the same control draws the mark.
+TEST_F(KeyboardFocusRing, StyleSheetFocusMarksShowOnlyAfterTab)
+{
+    const struct Case {
+        const char *route;
+        QStringList openers;
+        const char *control;
+    } cases[] = {
+        {"/", {"HeaderConfigurationButton"}, "ConfigurationLanguage"},
+        {"/", {"HeaderConfigurationButton"}, "ConfigurationRestore"},
+        {"/", {"HeaderConfigurationButton"}, "ConfigurationClearAll"},
+    };
+    startShell();
+    settle();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.control);
+        open(QString::fromLatin1(c.route));
+        for (const QString &name : c.openers) {
+            QWidget *opener = named(name);
+            ASSERT_NE(opener, nullptr) << name.toStdString();
+            click(opener);
+            settle();
+        }
+        QWidget *control = named(QString::fromLatin1(c.control));
+        ASSERT_NE(control, nullptr);
+        click(control);
+        settle();
+        // A drop-down's list opens on the click; Escape closes it, the focus stays.
+        if (QWidget *list = QApplication::activePopupWidget()) {
+            pressKey(list, Qt::Key_Escape);
+            settle();
+        }
+        QPointer<QWidget> focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus && (focus == control || control->isAncestorOf(focus)))
+            << "the focus is on " << nameOf(focus).toStdString();
+        EXPECT_FALSE(focusMarked(focus)) << "a focus mark after a click";
+
+        ASSERT_TRUE(tabTo(focus));
+        EXPECT_TRUE(focusMarked(focus)) << "no focus mark after Tab";
+        pressKey(root.get(), Qt::Key_Escape);
+        settle();
+    }
+}
+
 } // namespace
 } // namespace brenlow::test

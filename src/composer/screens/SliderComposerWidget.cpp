@@ -1,5 +1,7 @@
 #include "SliderComposerWidget.h"
 
+#include "shell/widgets/FocusRing.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -82,7 +84,8 @@ void SliderComposerWidget::paintEvent(QPaintEvent *)
     p.fillPath(active, kActive);
 
     const QRectF thumb(x - side / 2, cy - side / 2, side, side);
-    p.setPen(QPen(QColor(0, 0, 0, hasFocus() ? 120 : 40), hasFocus() ? 2 : 1));
+    const bool focusMark = FocusRing::keyboardFocusOn(this);
+    p.setPen(QPen(QColor(0, 0, 0, focusMark ? 120 : 40), focusMark ? 2 : 1));
     p.setBrush(Qt::white);
     p.drawEllipse(thumb.adjusted(0.5, 0.5, -0.5, -0.5));
 

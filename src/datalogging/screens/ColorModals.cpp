@@ -40,7 +40,9 @@ ColorDialog::ColorDialog(Chart chart, QWidget *parent)
         button->setCursor(Qt::PointingHandCursor);
         button->setFocusPolicy(Qt::TabFocus);
         button->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid #bdbdbd;"
-                                             " border-radius: 25px; } QPushButton:focus { border: 2px solid #569FA8; }")
+                                             " border-radius: 25px; outline: none; }"
+                                             " QPushButton[keyboardFocus=\"true\"]:focus"
+                                             " { border: 2px solid #569FA8; }")
                                   .arg(colour));
         connect(button, &QPushButton::clicked, this, [this, colour] { applyColour(colour); });
         row->addWidget(button);

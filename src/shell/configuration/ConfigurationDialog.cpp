@@ -126,8 +126,9 @@ void ConfigurationDialog::build()
     restore->setFixedSize(int(restoreButtonWidth(restoreText, LandingController::to().language()) + 0.5), 50);
     restore->child()->setStyleSheet(QStringLiteral(
         "QPushButton { background: white; color: black; border: 2px solid black; border-radius: 25px;"
-        " font-size: 16px; font-weight: 600; }"
-        "QPushButton:hover { background: #F5F5F5; } QPushButton:focus { border-width: 3px; }"));
+        " font-size: 16px; font-weight: 600; outline: none; }"
+        "QPushButton:hover { background: #F5F5F5; }"
+        "QPushButton[keyboardFocus=\"true\"]:focus { border-width: 3px; }"));
     restore->child()->setMinimumSize(0, 50);
     actions->addWidget(restore);
     const QString clearText = translate(QStringLiteral("Clear_all"));
@@ -136,8 +137,9 @@ void ConfigurationDialog::build()
     clear->setFixedSize(200, 50);
     clear->child()->setStyleSheet(QStringLiteral(
         "QPushButton { background: #E53935; color: white; border: none; border-radius: 25px; font-size: 16px;"
-        " font-weight: 600; }"
-        "QPushButton:hover { background: #D32F2F; } QPushButton:focus { border: 3px solid black; }"));
+        " font-weight: 600; outline: none; }"
+        "QPushButton:hover { background: #D32F2F; }"
+        "QPushButton[keyboardFocus=\"true\"]:focus { border: 3px solid black; }"));
     clear->child()->setMinimumSize(0, 50);
     actions->addWidget(clear);
     actions->addStretch(1);
@@ -284,8 +286,9 @@ void ConfigurationDialog::build()
     apply->child()->setMinimumHeight(50);
     apply->child()->setStyleSheet(QStringLiteral(
         "QPushButton { background: black; color: white; border: none; border-radius: 12px; font-size: 18px;"
-        " font-weight: 600; }"
-        "QPushButton:hover { background: #333333; } QPushButton:focus { border: 3px solid #569FA8; }"));
+        " font-weight: 600; outline: none; }"
+        "QPushButton:hover { background: #333333; }"
+        "QPushButton[keyboardFocus=\"true\"]:focus { border: 3px solid #569FA8; }"));
     column->addWidget(apply);
 }
 

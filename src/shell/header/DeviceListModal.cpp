@@ -1,6 +1,7 @@
 #include "DeviceListModal.h"
 
 #include "shell/widgets/A11y.h"
+#include "shell/widgets/FocusRing.h"
 #include "shell/widgets/LottieButton.h"
 #include "shell/widgets/PlatformMotion.h"
 #include "shell/widgets/SizedImageFromBase64.h"
@@ -112,7 +113,7 @@ protected:
     }
     void paintEvent(QPaintEvent *) override
     {
-        if (!hasFocus())
+        if (!FocusRing::keyboardFocusOn(this))
             return;
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);

@@ -5,6 +5,7 @@
 #include <QFocusEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QStyle>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <QWidget>
@@ -15,7 +16,33 @@ namespace {
 
 enum class Input { None, Keyboard, Pointer };
 
-// The kind of the user's last input, seen before any widget acts on it.
+// Whether a focus event brings a keyboard focus, after the user's last input.
+bool keyboardFocus(const QFocusEvent *event, Input last)
+{
+    if (!event->gotFocus())
+        return false;
+    switch (event->reason()) {
+    case Qt::MouseFocusReason:
+        return false;
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+        return last != Input::Pointer;
+    default:
+        return last == Input::Keyboard;
+    }
+}
+
+bool passingFocus(const QFocusEvent *event)
+{
+    return event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason;
+}
+
+// The kind of the user's last input, seen before any widget acts on it; and
+// the "keyboardFocus" mark of the widget that the focus comes to, set before
+// the widget itself sees the event. The mark tells how the widget's latest
+// focus came, and counts only while it holds the focus: it is left as it is
+// when the focus goes (a widget being destroyed loses its focus too).
 class InputFollower : public QObject {
 public:
     using QObject::QObject;
@@ -25,6 +52,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         switch (event->type()) {
+        case QEvent::FocusIn:
+            if (auto *widget = qobject_cast<QWidget *>(watched))
+                mark(widget, static_cast<const QFocusEvent *>(event));
+            break;
         case QEvent::KeyPress:
             last = Input::Keyboard;
             break;
@@ -38,6 +69,22 @@ protected:
             break;
         }
         return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void mark(QWidget *widget, const QFocusEvent *event)
+    {
+        if (passingFocus(event))
+            return;
+        const bool fromKeyboard = keyboardFocus(event, last);
+        if (widget->property(FocusRing::kProperty).toBool() == fromKeyboard)
+            return;
+        widget->setProperty(FocusRing::kProperty, fromKeyboard);
+        // Style sheets read dynamic properties only when they polish the widget.
+        QStyle *style = widget->style();
+        style->unpolish(widget);
+        style->polish(widget);
+        widget->update();
     }
 };
 
@@ -66,26 +113,18 @@ Input lastInput()
 
 FocusRing::FocusRing() { follower(); }
 
+void FocusRing::followApplication() { follower(); }
+
+bool FocusRing::keyboardFocusOn(const QWidget *widget)
+{
+    return widget->hasFocus() && widget->property(kProperty).toBool();
+}
+
 bool FocusRing::follow(const QFocusEvent *event)
 {
-    const Qt::FocusReason reason = event->reason();
-    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+    if (passingFocus(event))
         return false;
-    bool fromKeyboard = false;
-    if (event->gotFocus()) {
-        switch (reason) {
-        case Qt::MouseFocusReason:
-            break;
-        case Qt::TabFocusReason:
-        case Qt::BacktabFocusReason:
-        case Qt::ShortcutFocusReason:
-            fromKeyboard = lastInput() != Input::Pointer;
-            break;
-        default:
-            fromKeyboard = lastInput() == Input::Keyboard;
-            break;
-        }
-    }
+    const bool fromKeyboard = keyboardFocus(event, lastInput());
     const bool changed = fromKeyboard != m_fromKeyboard;
     m_fromKeyboard = fromKeyboard;
     return changed;

@@ -22,14 +22,25 @@ namespace brenlow {
 // opening, a dialog handing the focus back) shows it only after a key. A
 // click never leaves a ring behind, and a window or a popup taking the focus
 // for a while changes nothing.
+//
+// The same rule marks every widget of the application: when a widget takes
+// the focus, its dynamic property "keyboardFocus" tells whether that focus is
+// a keyboard one (and its style is polished anew when that changes), so that a
+// style sheet draws its focus mark with `[keyboardFocus="true"]:focus` in
+// place of `:focus`; a widget that paints its own focus asks keyboardFocusOn().
 class FocusRing {
 public:
     static inline const QColor kColour{0x56, 0x9F, 0xA8};
     static inline const QColor kInnerColour{Qt::white};
     static constexpr qreal kWidth = 2;
+    static constexpr const char *kProperty = "keyboardFocus";
 
     // Starts following the application's input (once per application).
     FocusRing();
+    static void followApplication();
+
+    // Whether the widget holds a focus that came from the keyboard.
+    static bool keyboardFocusOn(const QWidget *widget);
 
     // Follows the control's focus events; true when the ring comes or goes.
     bool follow(const QFocusEvent *event);

@@ -1,5 +1,6 @@
 #include "SliderArtWidget.h"
 
+#include "FocusRing.h"
 #include "Glyph.h"
 
 #include <QMouseEvent>
@@ -89,7 +90,7 @@ void SliderArtWidget::paintEvent(QPaintEvent *)
         const QPixmap icon = renderSvg(m_options.iconPath, thumb.size(), QColor(), devicePixelRatioF());
         p.drawPixmap(thumb, icon, icon.rect());
     }
-    if (hasFocus()) {
+    if (FocusRing::keyboardFocusOn(this)) {
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(QColor(0, 0, 0, 90), 2));
         p.drawEllipse(thumb.adjusted(1, 1, -1, -1));

@@ -427,7 +427,11 @@ TEST_F(ControlScreen, ColourDialogLeavesThePageAsItIsAndShowsItsWholeThumb)
     EXPECT_EQ(differing, 0) << "the page is changed around the dialog";
 
     // A full colour: the thumb at the area's top right corner, its white ring whole.
+    // (Compared with the area while the thumb is away: the ground round the field is white too.)
     QWidget *area = dialog->picker()->area();
+    drag(area, {QPoint(area->width() / 2, area->height() / 2), QPoint(0, area->height() - 1)});
+    settle();
+    const QImage ground = area->grab().toImage().convertToFormat(QImage::Format_RGB32);
     drag(area, {QPoint(area->width() / 2, area->height() / 2), QPoint(area->width() - 1, 0)});
     settle();
     EXPECT_EQ(dialog->picker()->color().toHsv().saturation(), 255);
@@ -436,14 +440,15 @@ TEST_F(ControlScreen, ColourDialogLeavesThePageAsItIsAndShowsItsWholeThumb)
     QRect ring;
     for (int y = 0; y < 40; ++y)
         for (int x = picture.width() - 40; x < picture.width(); ++x) {
-            const QRgb p = picture.pixel(x, y);
-            if (qRed(p) > 235 && qGreen(p) > 235 && qBlue(p) > 235)
+            const QRgb p = picture.pixel(x, y), g = ground.pixel(x, y);
+            if (std::max({std::abs(qRed(p) - qRed(g)), std::abs(qGreen(p) - qGreen(g)),
+                          std::abs(qBlue(p) - qBlue(g))}) > 60)
                 ring |= QRect(x, y, 1, 1);
         }
-    EXPECT_GE(ring.width(), 18) << "the thumb is cut by the area's edge";
-    EXPECT_GE(ring.height(), 18) << "the thumb is cut by the area's edge";
-    EXPECT_LT(ring.right(), picture.width() - 1);
-    EXPECT_GT(ring.top(), 0);
+    // The thumb with its white ring and dark outline: 22 px across, its outline
+    // reaching the area's edge.
+    EXPECT_GE(ring.width(), 21) << "the thumb is cut by the area's edge";
+    EXPECT_GE(ring.height(), 21) << "the thumb is cut by the area's edge";
 }
 
 // A number field shows its whole hint, never cut short with an ellipsis.
