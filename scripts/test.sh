@@ -245,9 +245,10 @@ fuzz_one() {
   local target=$1 seed=$2 corpus=$3
   shift 3
   local name="$target-$seed"
-  mkdir -p "$work/$name"
+  # Crash and slow-unit files stay beside the run, out of the work tree.
+  mkdir -p "$work/$name" "$work/$name.artifacts"
   QT_LOGGING_RULES='brenlow.*=false' UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    "$root/build-fuzz/tests/fuzz/$target" -seed="$seed" -timeout=120 "$@" \
+    "$root/build-fuzz/tests/fuzz/$target" -seed="$seed" -timeout=120 -artifact_prefix="$work/$name.artifacts/" "$@" \
     "$work/$name" "$root/tests/fuzz/$corpus" >"$work/$name.log" 2>&1 ||
     { echo "$target (seed $seed) failed:"; tail -n 60 "$work/$name.log"; return 1; }
   echo "$target (seed $seed): $(grep -E '^Done [0-9]+ runs' "$work/$name.log")"
