@@ -564,9 +564,11 @@ TEST_F(DataLoggingPageSim, ADownloadTheDeviceNeverStartsEndsWithAMessage)
     EXPECT_EQ(message, "The experiment could not be read");
     EXPECT_FALSE(dataLogging->isOnDownloading());
     EXPECT_EQ(count("44"), 6) << "the command and its five resends";
-    auto *dialog = qobject_cast<DownloadDialog *>(page->downloadDialog());
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->downloadButton()->text(), "Download");
+    // The dialog shows the end at its next rebuild, a turn after the message.
+    auto shownDialog = [&] { return qobject_cast<DownloadDialog *>(page->downloadDialog()); };
+    ASSERT_TRUE(waitUntil([&] { return shownDialog() && shownDialog()->downloadButton()->text() == "Download"; }))
+        << "the button reads " << qPrintable(shownDialog() ? shownDialog()->downloadButton()->text() : QStringLiteral("(no dialog)"));
+    DownloadDialog *dialog = shownDialog();
 
     ok(QStringLiteral("hold off"));
     QTableWidget *grid = dialog->grid();

@@ -89,6 +89,10 @@ public:
     // Runs `fn` in `ms` as a step of the download (a follow-up of its packet
     // requests): the download's end cancels it.
     static void afterInDownload(int ms, std::function<void()> fn);
+    // The start of the download asked for by `command` is awaited `ms` from
+    // now; a device that has not started it by then, once the command's
+    // resends are over, ends it with a message.
+    static void awaitStart(const QString &command, int ms);
 
     // The value of one reading of a sensor at `offset` characters into a value
     // text, converted through the catalogue; none when the text ends inside it.

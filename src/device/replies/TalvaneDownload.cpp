@@ -231,7 +231,7 @@ void Talvane::startDownload(const QString &command)
     downloadComplete() = false;
     clearReceiveBuffer();
     const quint64 own = run.ended;
-    Helpers::writeInTurn({command, Helpers::kDefaultResponseTimerMs, false, [own](bool written) {
+    Helpers::writeInTurn({command, Helpers::kDefaultResponseTimerMs, false, [own, command](bool written) {
                               auto *run = Registry::find<ExperimentDownload>();
                               // Ended before its turn came: its end told the device.
                               if (!run || run->ended != own)
@@ -241,13 +241,24 @@ void Talvane::startDownload(const QString &command)
                                   return;
                               }
                               // The wait for the start counts from the command's write.
-                              afterInDownload(kStartWaitMs, [] {
-                                  if (Registry::get<ExperimentDownload>().started)
-                                      return;
-                                  qCWarning(lcDownload) << "the device did not start the download; it ends";
-                                  abandonDownload(translate(QStringLiteral("Experiment_could_not_be_read")));
-                              });
+                              awaitStart(command, kStartWaitMs);
                           }});
+}
+
+void Talvane::awaitStart(const QString &command, int ms)
+{
+    afterInDownload(ms, [command] {
+        if (Registry::get<ExperimentDownload>().started)
+            return;
+        // On a busy machine the resends run late: the download ends only once
+        // they have had their turns and the command waits for no reply.
+        if (auto *device = Registry::find<DeviceController>(); device && device->requestQueue().awaits(command)) {
+            awaitStart(command, ResponseTimer::kDefaultPeriodMs);
+            return;
+        }
+        qCWarning(lcDownload) << "the device did not start the download; it ends";
+        abandonDownload(translate(QStringLiteral("Experiment_could_not_be_read")));
+    });
 }
 
 void Talvane::downloadStarted()
