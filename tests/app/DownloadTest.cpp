@@ -305,7 +305,9 @@ TEST_F(DownloadFromList, ADownloadTheDeviceNeverStartsEndsWithAMessage)
         scheduler->advance(Talvane::kStartWaitMs - 1);
         EXPECT_TRUE(dataLogging->isOnDownloading());
         EXPECT_TRUE(messages.isEmpty());
-        scheduler->advance(1);
+        // A silent device's command is given up at that same moment: the end
+        // follows at the next look, once no resend is due.
+        scheduler->advance(1 + ResponseTimer::kDefaultPeriodMs);
         EXPECT_FALSE(dataLogging->isOnDownloading()) << "the download waits for good";
         EXPECT_EQ(messages, QStringList{translate("Experiment_could_not_be_read")});
         EXPECT_EQ(device->downloadPercentage(), 0);
