@@ -16,9 +16,12 @@
 #include "settings/LanguageHelpers.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+
+#include <memory>
 
 namespace brenlow::tour {
 
@@ -34,15 +37,25 @@ inline const QString kCodingWorkspace = QStringLiteral(
     R"("DO0":{"block":{"type":"text_print","inputs":{"TEXT":{"shadow":{"type":"text","fields":{"TEXT":"even"}}}}}}}}}}}}}}}}}]},)"
     R"("variables":[{"name":"n","id":"n"}]})");
 
+// How far from the toolbox's side the blocks stand: a little inside the
+// workspace, or beside the Files menu (which opens over the workspace's start),
+// as a user keeps a program in sight.
+inline constexpr int kBlocksInset = 32;
+inline constexpr int kBesideFilesMenu = 300;
+
 // Lays the workspace's stacks out one under another, so that no block covers
-// another, then places them a little inside the visible part, on the toolbox's
-// side (the right in a right-to-left workspace).
-inline const QString kLayOutBlocks = QStringLiteral(
-    "(function () { var ws = Blockly.getMainWorkspace(); ws.cleanUp();"
-    " var view = ws.getMetricsManager().getViewMetrics(true); var box = ws.getBlocksBoundingBox();"
-    " var dx = ws.RTL ? view.left + view.width - 32 - box.right : view.left + 32 - box.left;"
-    " var dy = view.top + 24 - box.top;"
-    " ws.getTopBlocks(true).forEach(function (b) { b.moveBy(dx, dy); }); return 1; })()");
+// another, then places them inside the visible part, `inset` pixels from the
+// toolbox's side (the right in a right-to-left workspace).
+inline QString layOutBlocks(int inset)
+{
+    return QStringLiteral(
+               "(function () { var ws = Blockly.getMainWorkspace(); ws.cleanUp();"
+               " var view = ws.getMetricsManager().getViewMetrics(true); var box = ws.getBlocksBoundingBox();"
+               " var dx = ws.RTL ? view.left + view.width - %1 - box.right : view.left + %1 - box.left;"
+               " var dy = view.top + 24 - box.top;"
+               " ws.getTopBlocks(true).forEach(function (b) { b.moveBy(dx, dy); }); return 1; })()")
+        .arg(inset);
+}
 
 // Runs fn once the page's workspace is up; with a language, once the page of
 // that language is. Counted in preparing() until fn has run, so that the
@@ -119,17 +132,19 @@ inline void codingReset()
     coding.clearTerminal();
 }
 
-// The program in blocks, then the steps of a layout.
-inline void codingBlocks(QWidget *widget, std::function<void(const QPointer<CodingView> &)> then = {})
+// The program in blocks, laid out `inset` pixels from the toolbox's side, then
+// the steps of a layout.
+inline void codingBlocks(QWidget *widget, std::function<void(const QPointer<CodingView> &)> then = {},
+                         int inset = kBlocksInset)
 {
     codingReset();
     auto *page = qobject_cast<CodingView *>(widget);
     if (!page)
         return;
-    whenBlocksReady(page, [then](const QPointer<CodingView> &view) {
+    whenBlocksReady(page, [then, inset](const QPointer<CodingView> &view) {
         if (const auto argument = CodingPage::workspaceArgument(kCodingWorkspace))
             view->loadWorkspace(*argument);
-        BlockEditor::ensure().evaluate(kLayOutBlocks);
+        BlockEditor::ensure().evaluate(layOutBlocks(inset));
         if (then)
             then(view);
     });
@@ -152,7 +167,7 @@ inline void codingAfterRestart(QWidget *widget, std::function<void(const QPointe
         [then](const QPointer<CodingView> &view) {
             if (const auto argument = CodingPage::workspaceArgument(kCodingWorkspace))
                 view->loadWorkspace(*argument);
-            BlockEditor::ensure().evaluate(kLayOutBlocks);
+            BlockEditor::ensure().evaluate(layOutBlocks(kBlocksInset));
             then(view);
         },
         0, language);
@@ -186,12 +201,69 @@ inline void codingBoth(QWidget *page)
     codingBlocks(page, [](const QPointer<CodingView> &view) { switchLayoutTo(view, CodeModes::BOTH); });
 }
 
+// Whether a picture of the page shows the sample program's blocks: its loop
+// block's green (the block editor's colour of loops) over a good part of a block.
+inline bool showsProgramBlocks(const QImage &picture)
+{
+    const QImage pixels = picture.convertToFormat(QImage::Format_RGB32);
+    const QRgb loopGreen = qRgb(0x5b, 0xa5, 0x5b);
+    int count = 0;
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(pixels.constScanLine(y));
+        for (int x = 0; x < pixels.width(); ++x)
+            count += (line[x] & RGB_MASK) == (loopGreen & RGB_MASK);
+    }
+    return count >= 2000;
+}
+
+// Runs fn once the page shows its program's blocks where the step laid them
+// out: the web view has drawn them (the program is generated before the page
+// paints it) and the page's picture, as the Files menu grabs it, holds still
+// over several looks. fn gets that picture. Counted as when() counts it; a
+// page that never shows its blocks fails the step.
+inline void whenBlocksShown(const QPointer<CodingView> &view,
+                            std::function<void(const QPointer<CodingView> &, const QImage &)> fn)
+{
+    whenProgramGenerated(view, [fn](const QPointer<CodingView> &v) {
+        struct Looks {
+            QImage last;
+            int still = 0;
+            QElapsedTimer since;
+        };
+        auto looks = std::make_shared<Looks>();
+        when(v, QStringLiteral("the program's blocks drawn and still"), [v, looks] {
+            // A look every 150 ms, still over five of them.
+            if (!v || (looks->since.isValid() && looks->since.elapsed() < 150))
+                return false;
+            looks->since.start();
+            const auto capture = v->grabContentArea();
+            const QImage picture = capture ? capture->image : QImage();
+            looks->still = !picture.isNull() && picture == looks->last && showsProgramBlocks(picture) ? looks->still + 1 : 0;
+            looks->last = picture;
+            return looks->still >= 5;
+        }, [v, looks, fn] { fn(v, looks->last); });
+    });
+}
+
+// The Files menu over the page's picture: opened once the blocks show, still,
+// where the step laid them out; the picture under the menu is that page.
 inline void codingMenu(QWidget *page)
 {
-    codingBlocks(page, [](const QPointer<CodingView> &view) {
-        // Opened once the blocks are drawn and have made their program, over their picture.
-        whenProgramGenerated(view, [](const QPointer<CodingView> &v) { clickNamed(v, QStringLiteral("CodingFiles")); });
-    });
+    codingBlocks(
+        page,
+        [](const QPointer<CodingView> &view) {
+            whenBlocksShown(view, [](const QPointer<CodingView> &v, const QImage &shown) {
+                if (!clickNamed(v, QStringLiteral("CodingFiles")))
+                    return;
+                auto &coding = CodingController::to();
+                when(v, QStringLiteral("the Files menu over the page's picture"),
+                     [&coding] { return coding.isMenuOpened(); }, [&coding, shown] {
+                         if (coding.overlayImage != shown)
+                             failStep(QStringLiteral("the picture under the Files menu is not the page as it showed"));
+                     });
+            });
+        },
+        kBesideFilesMenu);
 }
 
 // Whether the page offers the header's button `name`.

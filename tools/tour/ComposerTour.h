@@ -77,20 +77,23 @@ inline void composerMenu(QWidget *page)
     later(page, QStringLiteral("the composer's menu"), [held] { clickNamed(held, QStringLiteral("ComposerMenu")); });
 }
 
-// The melody sent by the page's Upload; the device is slow to answer (its
-// first three status replies are lost), so the picture shows the upload
-// waiting for the device, as it does for a moment after every Upload. (The
-// device's answer leaves its acknowledgement in the last status, which keeps
-// the art page's Upload off until the next status: the step comes where the
-// link is renewed after it.)
-inline void composerUpload(QWidget *page)
+// The melody sent by the page's Upload, waiting for the device's answer; the
+// device is slow to answer (its first three status replies are lost), so the
+// picture shows the progress circle at 0 %, as it stands after every Upload
+// until the device answers. The upload is one packet: the device's status
+// reply takes it to 100 %, which shows for 50 ms before the button comes back,
+// so no picture can show a per cent between. (The device's answer leaves its
+// acknowledgement in the last status, which keeps the art page's Upload off
+// until the next status: the step comes where the link is renewed after it.)
+inline void composerUploadWaiting(QWidget *page)
 {
     composerMelody(page);
     auto &composer = ComposerController::to();
     if (!askSimulator("only 83") || !askSimulator("drop 3"))
         return;
     if (clickNamed(page, QStringLiteral("ComposerUpload")))
-        waitFor("the upload under way", [&composer] { return composer.isOnUpload(); });
+        waitFor("the upload waiting for the device",
+                [&composer] { return composer.isOnUpload() && composer.presentUpload() == 0; });
     answerAgainAfterUpload();
 }
 

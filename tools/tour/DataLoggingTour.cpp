@@ -109,25 +109,36 @@ bool &downloadHeld()
     return held;
 }
 
-// Whether the page's line chart has laid out its plot and placed its markers
-// at their samples (on a later layout pass than the line's); waited for.
+// Whether the page's line chart has laid out its plot and drawn every marker
+// of the experiment (each pill placed inside the plot, on a later layout pass
+// than the line's); waited for. An experiment without markers, or markers that
+// never show, fail the step: the pictures of the sample experiment show them.
 bool lineChartSettled(const QPointer<DataLoggingPage> &page)
 {
+    const auto &dl = DataLoggingController::to();
+    if (dl.markAnnotations().isEmpty() && dl.stayMarkAnnotations().isEmpty()) {
+        failStep(QStringLiteral("the experiment has no markers to show"));
+        return false;
+    }
+    // The pills named `name` inside the plot, one for each of `count` markers.
+    const auto drawn = [](SplineChart *line, const QString &name, qsizetype count) {
+        const QRect area = line->plot()->axisRect()->rect();
+        const QList<QWidget *> pills = test::visibleNamed(line, name);
+        return pills.size() == count && std::all_of(pills.begin(), pills.end(), [&](QWidget *pill) {
+                   const int x = pill->mapTo(line->plot(), test::centreOf(pill)).x();
+                   return x >= area.left() + 20 && x <= area.right();
+               });
+    };
     return waitFor("the line chart laid out",
                    [page] {
                        const SplineChart *chart = lineChartOf(page);
                        return chart && chart->isVisible() && chart->plot()->axisRect()->width() > 100
                               && !chart->model().data().noRows();
                    })
-           && waitFor("the markers placed", [page] {
+           && waitFor("the markers drawn", [page, &dl, drawn] {
                   SplineChart *line = lineChartOf(page);
-                  if (!line)
-                      return false;
-                  const int left = line->plot()->axisRect()->left();
-                  for (QWidget *pill : test::visibleNamed(line, QStringLiteral("MarkerPill")))
-                      if (pill->mapTo(line->plot(), test::centreOf(pill)).x() < left + 20)
-                          return false;
-                  return true;
+                  return line && drawn(line, QStringLiteral("MarkerPill"), dl.markAnnotations().size())
+                         && drawn(line, QStringLiteral("LockedMarkerPill"), dl.stayMarkAnnotations().size());
               });
 }
 

@@ -152,8 +152,10 @@ inline std::vector<TourStep> tourSteps()
         {"datalogging-download-progress", "datalogging:download-progress", "en", {}, 50},
         {"datalogging-line-crop", "datalogging:line-crop"},
         {"datalogging-line-smoothing", "datalogging:line-smoothing"},
-        // Before the unplug of the next picture, which renews the link (see composerUpload).
-        {"composer-upload", "/ComposerView", "en", composerUpload},
+        // The melody sent, the device's answer still to come (0 %, as after
+        // every Upload until the device answers; see composerUploadWaiting);
+        // before the unplug of the next picture, which renews the link.
+        {"composer-upload-waiting", "/ComposerView", "en", composerUploadWaiting},
         // A mode page with nothing connected: Upload and Download are off.
         {"art-no-device", "unplugged:/Art", "en", artAnimation},
         {"device-list-failed", "dialog:device-list-failed", "en", {}, 300},
