@@ -17,6 +17,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -264,6 +267,67 @@ inline void codingMenu(QWidget *page)
             });
         },
         kBesideFilesMenu);
+}
+
+// The desktop's file dialog once it is up (it runs a loop of its own until it
+// closes); null until then.
+inline QFileDialog *shownFileDialog()
+{
+    auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+    return dialog && dialog->isVisible() ? dialog : nullptr;
+}
+
+// The program in blocks, its Files menu's Local Save clicked; `then` runs
+// inside the save dialog's loop once the dialog is up, and the picture waits
+// for it (taken inside that loop too; the next step closes a dialog left
+// open). The dialog opens once the page has given its workspace: on a later
+// turn than the click, or on one that the click's own delivery runs, so the
+// wait for it begins before the click.
+inline void codingLocalSave(QWidget *page, std::function<void(const QPointer<QFileDialog> &)> then)
+{
+    codingBlocks(page, [then](const QPointer<CodingView> &view) {
+        whenBlocksShown(view, [then](const QPointer<CodingView> &v, const QImage &) {
+            if (!clickNamed(v, QStringLiteral("CodingFiles")))
+                return;
+            when(v, QStringLiteral("the save dialog"), [] { return shownFileDialog() != nullptr; },
+                 [then] { then(QPointer<QFileDialog>(shownFileDialog())); });
+            clickNamed(nullptr, QStringLiteral("CodingMenuLocalSave"));
+        });
+    });
+}
+
+// The save dialog of the program in blocks, over the coding page (whole screen:
+// a window of its own).
+inline void codingSaveDialog(QWidget *page)
+{
+    codingLocalSave(page, [](const QPointer<QFileDialog> &) {});
+}
+
+// The page after its program was saved by Local Save under a name typed into
+// the dialog: the file holds the workspace, and the page shows the program on
+// (the settling time runs past the moment the page's part of the save ends).
+inline void codingSaved(QWidget *page)
+{
+    codingLocalSave(page, [](const QPointer<QFileDialog> &dialog) {
+        QLineEdit *name = dialog ? dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")) : nullptr;
+        if (!name || !name->isVisible()) {
+            failStep(QStringLiteral("the save dialog has no file name field"));
+            return;
+        }
+        const QString path = dialog->directory().filePath(QStringLiteral("Counting to five.json"));
+        // The field focused by a click, as a user does, its proposed name
+        // replaced by the one typed, and the dialog accepted with Return.
+        if (!typeInto(name, {}))
+            return;
+        test::pressKey(name, Qt::Key_A, Qt::ControlModifier);
+        test::typeText(name, QStringLiteral("Counting to five"));
+        test::pressKey(name, Qt::Key_Return);
+        when(nullptr, QStringLiteral("the program saved"), [path] {
+            QFile file(path);
+            return !shownFileDialog() && file.open(QIODevice::ReadOnly)
+                   && file.readAll().contains("controls_repeat_ext");
+        }, [] {});
+    });
 }
 
 // Whether the page offers the header's button `name`.
