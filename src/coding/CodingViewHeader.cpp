@@ -26,7 +26,9 @@ bool plain(const QString &key) { return Helpers::writeValue(key, Helpers::kDefau
 // numbered by the counter's value then, which its acknowledgement raises.
 QCoro::Task<bool> acknowledged(QString text, bool isAscii)
 {
-    if (!co_await Helpers::WrittenInTurn(text, Helpers::kDefaultResponseTimerMs, isAscii))
+    Helpers::WrittenInTurn write(text, Helpers::kDefaultResponseTimerMs, isAscii);
+    const bool written = co_await write;
+    if (!written)
         co_return false;
     Counter &counter = CodingController::to().codingCounter;
     const bool answered = co_await counter.waitForCounterChange(counter.value() + 1, Registry::get<Scheduler>());

@@ -126,7 +126,8 @@ QCoro::Task<> ComposerController::timerOnAction(std::uint64_t run)
         const int note = ComposerNotes::midiNote(item.tone);
         if (item.tone != 0)
             melodyOutput().noteOnCommand(note, velocityOf(m_volume));
-        co_await NotePause(*this, itemMs(item.length));
+        NotePause pause(*this, itemMs(item.length));
+        co_await pause;
         if (!self || m_playRun != run)
             co_return; // the stop silenced the note, and a newer start plays on (or the controller went)
         if (item.tone != 0)

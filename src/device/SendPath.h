@@ -38,14 +38,22 @@ bool askAgain(const QString &text, int durationTimer = kDefaultResponseTimerMs);
 // goes through writeValue). False when nothing went to a link.
 bool writeAwaitingReply(const RequestQueue::Request &request, bool &armed);
 
-// `co_await Helpers::WrittenInTurn(text)`: gives the request to the queue as
-// writeValue does and resumes once it has been written (true: a wait for its
-// reply may start now) or will never be (false).
+// `Helpers::WrittenInTurn write(text); const bool written = co_await write;`
+// (a named local, never a temporary inside the co_await): gives the request to
+// the queue as writeValue does and resumes once it has been written (true: a
+// wait for its reply may start now) or will never be (false).
 class WrittenInTurn {
 public:
     explicit WrittenInTurn(const QString &text, int durationTimer = kDefaultResponseTimerMs, bool isAscii = false);
+    // The queue's later word resumes nothing once the coroutine that waits
+    // here has gone (the awaiter it suspended on ends with it).
+    ~WrittenInTurn()
+    {
+        if (m_suspended && m_state->handle == m_suspended)
+            m_state->handle = {};
+    }
     bool await_ready() const noexcept { return m_state->done; }
-    void await_suspend(std::coroutine_handle<> handle) { m_state->handle = handle; }
+    void await_suspend(std::coroutine_handle<> handle) { m_state->handle = m_suspended = handle; }
     bool await_resume() const noexcept { return m_state->written; }
 
 private:
@@ -55,6 +63,8 @@ private:
         std::coroutine_handle<> handle;
     };
     std::shared_ptr<State> m_state = std::make_shared<State>();
+    // The coroutine suspended on this awaiter (the compiler may await a copy).
+    std::coroutine_handle<> m_suspended;
 };
 
 // Sends several requests one at a time, each through writeValue with its

@@ -48,9 +48,18 @@ public:
         : m_counter(counter), m_target(target), m_scheduler(scheduler)
     {
     }
+    // A wait whose coroutine has gone leaves no listener or timer pointing at it.
+    ~CounterWait()
+    {
+        if (m_suspended && !m_done) {
+            m_counter.unlisten(m_listener);
+            m_scheduler.cancel(m_timer);
+        }
+    }
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> handle)
     {
+        m_suspended = true;
         m_listener = m_counter.listen([this, handle](int value) {
             if (value == m_target)
                 finish(handle, true);
@@ -76,6 +85,7 @@ private:
     Scheduler &m_scheduler;
     std::uint64_t m_listener = 0;
     std::uint64_t m_timer = 0;
+    bool m_suspended = false;
     bool m_done = false;
     bool m_result = false;
 };
@@ -84,7 +94,9 @@ private:
 
 QCoro::Task<bool> Counter::waitForCounterChange(int target, Scheduler &scheduler)
 {
-    co_return co_await CounterWait(*this, target, scheduler);
+    CounterWait wait(*this, target, scheduler);
+    const bool changed = co_await wait;
+    co_return changed;
 }
 
 } // namespace brenlow

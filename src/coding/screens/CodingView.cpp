@@ -24,6 +24,8 @@
 #include <private/qwidget_p.h>
 
 #include <coroutine>
+#include <memory>
+#include <utility>
 
 namespace brenlow {
 
@@ -64,28 +66,49 @@ bool rightToLeft()
     return code == QLatin1String("ar") || code == QLatin1String("he");
 }
 
-// Awaits one script's result in the page.
-struct ScriptResult {
-    BlockEditor &editor;
-    QString script;
-    std::shared_ptr<QVariant> result = std::make_shared<QVariant>();
-    std::shared_ptr<bool> arrived = std::make_shared<bool>(false);
+// Awaits one script's result in the page: a named local of the awaiting
+// coroutine (see workspace()). The editor's callback holds only the shared
+// state; once the awaiter has gone (its coroutine ended) a late answer
+// resumes nothing.
+class ScriptResult {
+public:
+    ScriptResult(BlockEditor &editor, QString script) : m_editor(editor), m_script(std::move(script)) {}
+    ~ScriptResult()
+    {
+        // The compiler may await a copy: only the one suspended on lets go.
+        if (m_suspended && m_state->handle == m_suspended)
+            m_state->handle = {};
+    }
 
     bool await_ready() const noexcept { return false; }
     bool await_suspend(std::coroutine_handle<> handle)
     {
-        auto suspended = std::make_shared<bool>(false);
-        editor.evaluate(script, [result = result, arrived = arrived, suspended, handle](const QVariant &value) {
-            *result = value;
-            *arrived = true;
-            if (*suspended)
-                handle.resume();
+        m_editor.evaluate(m_script, [state = m_state](const QVariant &value) {
+            if (state->arrived)
+                return;
+            state->result = value;
+            state->arrived = true;
+            if (const auto waiting = std::exchange(state->handle, {}))
+                waiting.resume();
         });
         // A result that came at once needs no suspension.
-        *suspended = !*arrived;
-        return *suspended;
+        if (m_state->arrived)
+            return false;
+        m_state->handle = m_suspended = handle;
+        return true;
     }
-    QVariant await_resume() const { return *result; }
+    QVariant await_resume() const { return m_state->result; }
+
+private:
+    struct State {
+        QVariant result;
+        bool arrived = false;
+        std::coroutine_handle<> handle;
+    };
+    BlockEditor &m_editor;
+    QString m_script;
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+    std::coroutine_handle<> m_suspended;
 };
 
 } // namespace
@@ -350,7 +373,10 @@ QCoro::Task<std::optional<QString>> CodingView::workspace()
 {
     if (!m_blocks)
         co_return std::nullopt;
-    const QVariant result = co_await ScriptResult{*m_blocks, BlockEditor::sendJsonToHostScript()};
+    // Named: the awaiter must not be a temporary inside the co_await (the
+    // compiler releases such a temporary's members twice).
+    ScriptResult script(*m_blocks, BlockEditor::sendJsonToHostScript());
+    const QVariant result = co_await script;
     if (result.typeId() != QMetaType::QString)
         co_return std::nullopt;
     co_return result.toString();
