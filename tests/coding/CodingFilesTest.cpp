@@ -3,13 +3,16 @@
 
 #include "coding/CodingFiles.h"
 #include "coding/CodingPage.h"
+#include "core/Registry.h"
 #include "core/SafeFile.h"
+#include "core/Scheduler.h"
 #include "support/TempLocations.h"
 #include "settings/PdfController.h"
 
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -22,7 +25,12 @@ using namespace CodingFiles;
 // The coding page as the logic sees it: a workspace to give, what was loaded.
 class FakePage : public CodingPage {
 public:
-    QCoro::Task<std::optional<QString>> workspace() override { co_return workspaceText; }
+    // As the real page, the workspace comes on a later turn, never inside the call.
+    QCoro::Task<std::optional<QString>> workspace() override
+    {
+        co_await Registry::get<Scheduler>().delay(0);
+        co_return workspaceText;
+    }
     void loadWorkspace(const QString &json) override { loaded.append(json); }
     bool isShown() const override { return shown; }
     std::optional<Capture> grabContentArea() override { return capture; }
@@ -57,10 +65,16 @@ protected:
                kind;
     }
 
+    static QCoro::Task<> prepareInto(std::optional<SaveJob> &job, Form form, Place place)
+    {
+        job = co_await prepareSave(form, place);
+    }
+    // The save's preparation, the page's answer awaited.
     std::optional<SaveJob> prepared(Form form, Place place)
     {
         std::optional<SaveJob> job;
-        [&]() -> QCoro::Task<> { job = co_await prepareSave(form, place); }();
+        prepareInto(job, form, place);
+        scheduler->advance(0);
         return job;
     }
 
@@ -113,6 +127,35 @@ TEST_F(CodingFilesTest, JsonExtensionIsAddedUnlessThePathEndsWithItExactly)
     EXPECT_EQ(job->request.folder, downloads);
     ASSERT_TRUE(finishSave(*job, downloads + QStringLiteral("/test")));
     EXPECT_EQ(read(downloads + QStringLiteral("/test.json")), "{\"blocks\":{}}");
+}
+
+// An account without a Downloads folder: the share dialogs start in the
+// form's local folder, or at home without one, never where the program runs.
+TEST_F(CodingFilesTest, ShareWithoutADownloadsFolderStartsInAFolderOfTheUser)
+{
+    ASSERT_TRUE(QDir(downloads).removeRecursively());
+    landing->setLanguage(QStringLiteral("en"));
+    page.workspaceText = QStringLiteral("{}");
+    coding->pythonSource = QStringLiteral("x = 1");
+    for (const auto &[form, kind] : {std::pair{Form::Python, "Python"}, std::pair{Form::Blocks, "Blockly"}}) {
+        SCOPED_TRACE(kind);
+        const QString local = coding_(QStringLiteral("en"), QLatin1String(kind));
+        const auto job = prepared(form, Place::Share);
+        ASSERT_TRUE(job);
+        EXPECT_EQ(job->request.folder, local);
+        EXPECT_TRUE(QDir(local).exists());
+        const auto request = openRequest(form, Place::Share);
+        ASSERT_TRUE(request);
+        EXPECT_EQ(request->folder, local);
+    }
+    // No Documents folder to make either: home.
+    ASSERT_TRUE(QDir(temp.path() + QStringLiteral("/Documents")).removeRecursively());
+    write(temp.path() + QStringLiteral("/Documents"), "not a folder");
+    const auto job = prepared(Form::Blocks, Place::Share);
+    ASSERT_TRUE(job);
+    EXPECT_EQ(job->request.folder, QDir::homePath());
+    EXPECT_FALSE(QFileInfo::exists(downloads)) << "the user's folders are not made behind their back";
+    EXPECT_TRUE(notices.isEmpty());
 }
 
 TEST_F(CodingFilesTest, CancelledAndFailedSavesChangeNothing)

@@ -5,12 +5,16 @@
 #include "coding/CodingController.h"
 #include "coding/CodingPage.h"
 #include "coding/screens/BlockEditor.h"
+#include "coding/screens/BlockEditorProcess.h"
+#include "coding/screens/CodingFilesMenu.h"
 #include "coding/screens/CodingHeaderBar.h"
 #include "coding/screens/CodingView.h"
 #include "coding/screens/PythonEditor.h"
 #include "core/Registry.h"
 #include "device/DeviceController.h"
 #include "settings/Locations.h"
+#include "settings/files/FileAccess.h"
+#include "shell/DialogFilePicker.h"
 #include "shell/Router.h"
 #include "shell/header/HeaderUsbBluetooth.h"
 #include "shell/landing/LandingView.h"
@@ -19,15 +23,24 @@
 #include "support/SimulatorScreensFixture.h"
 #include "support/UserInput.h"
 
+#include <QAbstractButton>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
 #include <QStandardPaths>
 #include <QApplication>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <unistd.h>
 
 using namespace brenlow;
@@ -70,7 +83,9 @@ protected:
         // The built data folder holds the block editor's page and its library.
         parts.dataDir = QStringLiteral(BRENLOW_TEST_DATA_DIR);
         parts.shellServices = [this] {
-            Registry::put<Locations>(std::make_unique<TempLocations>(temp.filePath("Documents")));
+            putTempLocations(temp);
+            // The application's own file dialogs, answered by clicks.
+            Registry::put<FilePicker>(std::make_unique<DialogFilePicker>());
         };
     }
 
@@ -97,6 +112,134 @@ protected:
         });
         waitUntil([&] { return done; }, kPageTimeoutMs);
         return result;
+    }
+
+    // The block editor as the application runs it on X11: the page in the
+    // editor's own process (velmora-blocks), registered before the coding
+    // page asks for it.
+    static BlockEditorProcess &useTheEditorsProcess()
+    {
+        const QDir data(QStringLiteral(BRENLOW_TEST_DATA_DIR));
+        return static_cast<BlockEditorProcess &>(Registry::put<BlockEditor>(std::make_unique<BlockEditorProcess>(
+            data.filePath(QString::fromLatin1(kBlockEditorProgramName)), data.filePath(QStringLiteral("assets")))));
+    }
+
+    // A round trip to the page: what the last action set going has had its turn.
+    static void settle()
+    {
+        QCoreApplication::processEvents();
+        evaluate(QStringLiteral("1"));
+        QCoreApplication::processEvents();
+    }
+
+    static bool pageReady()
+    {
+        return evaluate(QStringLiteral("!!window.isBlockEditorReady && window.isBlockEditorReady()")).toBool();
+    }
+
+    // The coding page by the tiles, its block page ready.
+    // The coding page by its tile, from the landing page or from the section
+    // page that leaving it returns to; its block page ready.
+    CodingView *openCodingPage()
+    {
+        const QString coding = QStringLiteral("CODING");
+        if (!waitUntil([&] {
+                return tile(shell->router().top(), QStringLiteral("ENGINEERING")) || tile(shell->router().top(), coding);
+            }))
+            return nullptr;
+        if (LottieButton *direct = tile(shell->router().top(), coding))
+            click(direct);
+        else
+            openByTiles(QStringLiteral("ENGINEERING"), coding, QStringLiteral("/CodingView"));
+        if (!waitUntil([&] { return shell->router().currentRoute() == QLatin1String("/CodingView"); }))
+            return nullptr;
+        auto *page = qobject_cast<CodingView *>(shell->router().top());
+        if (!page || !waitUntil(pageReady, kPageTimeoutMs))
+            return nullptr;
+        return page;
+    }
+
+    // Leaves the coding page by its Home button and waits until the page's
+    // process and its view have gone with it.
+    void leaveCodingPage(BlockEditorProcess &editor)
+    {
+        if (auto *page = qobject_cast<CodingView *>(shell->router().top()))
+            click(page->header()->homeButton());
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                const QList<QWidget *> widgets = QApplication::allWidgets();
+                return editor.childId() == 0 && std::none_of(widgets.begin(), widgets.end(), [](QWidget *widget) {
+                           return widget->objectName() == QLatin1String("BlockEditorView");
+                       });
+            },
+            kPageTimeoutMs));
+    }
+
+    // How a user answers the next file dialog, once it shows: the name typed
+    // into its field and its accept button clicked, or its cancel button
+    // clicked (no name). A timer watches for it: a dialog runs its own loop
+    // inside the click that opened it, or on a later turn after the page answered.
+    struct DialogAnswer {
+        QString name;
+        // What the dialog showed: the folder it started in; whether one showed.
+        QString folder;
+        bool shown = false;
+        QTimer watch;
+    };
+    static void answerNextDialog(DialogAnswer &answer)
+    {
+        answer.watch.setInterval(20);
+        QObject::connect(&answer.watch, &QTimer::timeout, [&answer] {
+            QFileDialog *dialog = nullptr;
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                if (widget->isVisible() && qobject_cast<QFileDialog *>(widget))
+                    dialog = static_cast<QFileDialog *>(widget);
+            if (!dialog)
+                return;
+            auto *box = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+            auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            ASSERT_TRUE(box && field);
+            QAbstractButton *cancel = box->button(QDialogButtonBox::Cancel);
+            if (!answer.shown) {
+                answer.shown = true;
+                answer.folder = dialog->directory().absolutePath();
+                if (answer.name.isEmpty()) {
+                    answer.watch.stop();
+                    click(cancel);
+                    return;
+                }
+                click(field);
+                pressKey(field, Qt::Key_A, Qt::ControlModifier);
+                typeText(field, answer.name);
+                return;
+            }
+            // The name's completion pops up over the dialog: a click beside it closes it first.
+            if (QApplication::activePopupWidget()) {
+                click(field);
+                return;
+            }
+            answer.watch.stop();
+            for (QAbstractButton *button : box->buttons())
+                if (button != cancel) {
+                    click(button);
+                    return;
+                }
+        });
+        answer.watch.start();
+    }
+
+    // A click on the Files button, then on the menu's entry.
+    void clickFilesEntry(CodingView *page, const QString &entry)
+    {
+        ASSERT_TRUE(waitUntil([&] { return page->header()->filesButton()->isEnabled(); }));
+        click(page->header()->filesButton());
+        ASSERT_TRUE(waitUntil([&] { return page->filesMenu()->isOpen() && page->filesMenu()->button(entry); }));
+        click(page->filesMenu()->button(entry));
+    }
+
+    QString codingFolder(const QString &kind) const
+    {
+        return temp.filePath(QStringLiteral("Documents/Corbanel/Brenlow/Coding/en/Data/") + kind);
     }
 
     QStringList linesOnTheDevice()
@@ -188,4 +331,136 @@ TEST_F(CodingPageSim, BlocksUploadPlayStopAndAPythonError)
         click(header->stopButton());
         waitUntil([&] { return !coding->stopInAction() && !coding->isPythonMode(); }, kPageTimeoutMs);
     }
+}
+
+// Every file action of the coding page in every layout, with the block page
+// in the editor's own process as the application runs it: the page answers
+// the workspace's script on a later turn, so each block save waits for it.
+// Each dialog is answered by clicks: a name typed and its accept button, or
+// its cancel button.
+TEST_F(CodingPageSim, FileActionsInEveryLayoutAgainstTheEditorsProcess)
+{
+    BlockEditorProcess &editor = useTheEditorsProcess();
+    auto *coding = &CodingController::to();
+    CodingView *page = openCodingPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(editor.childId(), 0) << "the page runs in the editor's process";
+    const auto argument = CodingPage::workspaceArgument(kWorkspace);
+    ASSERT_TRUE(argument);
+    page->loadWorkspace(*argument);
+    ASSERT_TRUE(waitUntil([&] { return page->editor()->text() == kPython; }, kPageTimeoutMs));
+    const QString downloads = temp.filePath(QStringLiteral("Downloads"));
+    const auto workspace = [] { return evaluate(BlockEditor::sendJsonToHostScript()).toString(); };
+
+    struct Case {
+        CodeModes layout;
+        const char *entry;
+        bool accept;
+    };
+    std::vector<Case> cases;
+    for (CodeModes layout : {CodeModes::BLOCKLY, CodeModes::PYTHON, CodeModes::BOTH})
+        for (const char *entry : {"CodingMenuLocalSave", "CodingMenuShareSave", "CodingMenuLocalOpen", "CodingMenuShareOpen"})
+            for (bool accept : {true, false})
+                cases.push_back({layout, entry, accept});
+    int number = 0;
+    for (const Case &c : cases) {
+        const QString entry = QLatin1String(c.entry);
+        const QString name = QChar(QLatin1Char('a' + number++)) + QStringLiteral("-case.json");
+        SCOPED_TRACE(std::string(c.entry) + (c.accept ? " accepted" : " cancelled") + " in layout " +
+                     std::to_string(int(c.layout)) + " as " + name.toStdString());
+        for (int presses = 0; presses < 3 && page->mode() != c.layout; ++presses)
+            click(page->header()->layoutButton());
+        ASSERT_EQ(page->mode(), c.layout);
+        const bool python = c.layout == CodeModes::PYTHON;
+        const bool save = entry.endsWith(QLatin1String("Save"));
+        const QString folder =
+            entry.contains(QLatin1String("Share")) ? downloads : codingFolder(python ? "Python" : "Blockly");
+        const QString path = QDir(folder).filePath(name);
+        // The file that an open picks.
+        const QString marker = QStringLiteral("opened %1").arg(number);
+        const QString opened = python ? QStringLiteral("print('%1')\n").arg(marker)
+                                      : QStringLiteral(R"({"blocks":{"languageVersion":0,"blocks":[{"type":"text_print","x":20,"y":20,)"
+                                                       R"("inputs":{"TEXT":{"shadow":{"type":"text","fields":{"TEXT":"%1"}}}}}]}})")
+                                            .arg(marker);
+        if (!save) {
+            QDir().mkpath(folder);
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(opened.toUtf8());
+        }
+        const QString programBefore = coding->pythonSource.value_or(QString());
+        const QString workspaceBefore = workspace();
+
+        DialogAnswer answer;
+        answer.name = c.accept ? name : QString();
+        answerNextDialog(answer);
+        clickFilesEntry(page, entry);
+        ASSERT_TRUE(waitUntil([&] { return answer.shown && !answer.watch.isActive(); }, kPageTimeoutMs));
+        EXPECT_EQ(answer.folder, folder) << "the dialog starts in its folder";
+        ASSERT_TRUE(waitUntil([&] { return !QApplication::activeModalWidget(); }, kPageTimeoutMs));
+
+        if (save && c.accept) {
+            ASSERT_TRUE(waitUntil([&] { return QFile::exists(path); }, kPageTimeoutMs));
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(QString::fromUtf8(file.readAll()), python ? programBefore : workspace());
+        } else if (!save && c.accept) {
+            if (python)
+                EXPECT_TRUE(waitUntil([&] { return coding->pythonSource == opened; }, kPageTimeoutMs));
+            else
+                EXPECT_TRUE(waitUntil([&] { return workspace().contains(marker); }, kPageTimeoutMs));
+        } else {
+            // Cancelled: a turn for whatever would follow, then nothing changed.
+            settle();
+            EXPECT_EQ(QFile::exists(path), !save);
+            EXPECT_EQ(coding->pythonSource.value_or(QString()), programBefore);
+            EXPECT_EQ(workspace(), workspaceBefore);
+        }
+    }
+    EXPECT_EQ(shell->router().currentRoute(), "/CodingView");
+    leaveCodingPage(editor);
+}
+
+// Save pressed while the page has not answered, and the coding page left:
+// the page's release waits for the answer, gives up, and ends the page; the
+// save learns that there is no workspace, says so, and shows no dialog. The
+// next visit starts the page again and saves.
+TEST_F(CodingPageSim, LeavingThePageWhileASaveWaitsForItsAnswer)
+{
+    BlockEditorProcess &editor = useTheEditorsProcess();
+    auto *coding = &CodingController::to();
+    QStringList messages;
+    QObject::connect(coding, &CodingController::message, [&](const QString &text) { messages << text; });
+    CodingView *page = openCodingPage();
+    ASSERT_NE(page, nullptr);
+    const qint64 child = editor.childId();
+    ASSERT_NE(child, 0);
+
+    // The page's process stops answering (a busy or hung page).
+    ASSERT_EQ(::kill(pid_t(child), SIGSTOP), 0);
+    DialogAnswer answer;
+    answerNextDialog(answer);
+    clickFilesEntry(page, QStringLiteral("CodingMenuLocalSave"));
+    ASSERT_TRUE(waitUntil([&] { return !page->filesMenu()->isOpen(); }));
+    click(page->header()->homeButton());
+    ASSERT_TRUE(waitUntil([&] { return shell->router().currentRoute() != "/CodingView"; }));
+    // The release's wait ends the page.
+    ASSERT_TRUE(waitUntil([&] { return editor.childId() == 0; }, kPageTimeoutMs));
+    ::kill(pid_t(child), SIGCONT);
+    ASSERT_TRUE(waitUntil([&] { return messages.contains(QStringLiteral("The file could not be saved")); }));
+    settle();
+    EXPECT_FALSE(answer.shown) << "no dialog for a workspace that never came";
+    EXPECT_TRUE(QDir(codingFolder(QStringLiteral("Blockly"))).entryList(QDir::Files).isEmpty());
+
+    // Back on the coding page, a save goes through.
+    answer.watch.stop();
+    page = openCodingPage();
+    ASSERT_NE(page, nullptr) << shell->router().currentRoute().toStdString();
+    DialogAnswer again;
+    again.name = QStringLiteral("after.json");
+    answerNextDialog(again);
+    clickFilesEntry(page, QStringLiteral("CodingMenuLocalSave"));
+    EXPECT_TRUE(waitUntil([&] { return QFile::exists(codingFolder(QStringLiteral("Blockly")) + QStringLiteral("/after.json")); },
+                          kPageTimeoutMs));
+    leaveCodingPage(editor);
 }

@@ -57,8 +57,8 @@ public:
     QList<int> opened;
 };
 
-// Answers the open dialog with `answer` and cancels the save dialog; with
-// `real` set, the real dialogs show instead.
+// Answers the open dialog with `answer` and the save dialog with `saveAnswer`
+// (none: cancelled); with `real` set, the real dialogs show instead.
 class FakePicker : public FilePicker {
 public:
     std::optional<PickedFile> pickFile(const QString &title, const QString &folder,
@@ -72,11 +72,14 @@ public:
     std::optional<QString> saveFile(const QString &title, const QString &folder, const QString &fileName,
                                     const QStringList &extensions) override
     {
+        askedSave.append({title, folder, fileName, extensions.join(',')});
         if (real)
             return real->saveFile(title, folder, fileName, extensions);
-        return std::nullopt;
+        return saveAnswer;
     }
     std::optional<QString> answer;
+    std::optional<QString> saveAnswer;
+    QList<QStringList> askedSave;
     QList<QStringList> asked;
     FilePicker *real = nullptr;
 };

@@ -2,7 +2,8 @@
 
 // The block editor page of the screen tests: a plain widget in place of the
 // web view, every script recorded and answered from a table (no browser is
-// started offscreen).
+// started offscreen). As the real page, it answers on a later turn of the
+// event loop, never inside evaluate(): an await on it is suspended.
 
 #include "coding/CodingController.h"
 #include "coding/screens/BlockEditor.h"
@@ -12,6 +13,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
 namespace brenlow::test {
@@ -47,8 +49,14 @@ public:
     void evaluate(const QString &script, Done done) override
     {
         scripts.append(script);
-        if (done)
-            done(answers.value(script));
+        if (!done)
+            return;
+        ++unanswered;
+        // The answer the page had when asked.
+        QTimer::singleShot(0, this, [this, done = std::move(done), answer = answers.value(script)] {
+            --unanswered;
+            done(answer);
+        });
     }
     // Ends the view, as the real page ends when the coding page goes.
     void release() override
@@ -69,6 +77,8 @@ public:
     QStringList scripts;
     QStringList loads;
     int releases = 0;
+    // Scripts asked with a callback and not answered yet.
+    int unanswered = 0;
     // When set, a load stays under way until finishLoading.
     bool holdsLoading = false;
     bool loading = false;

@@ -20,6 +20,7 @@
 #include <QWindow>
 
 #include <cerrno>
+#include <memory>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -29,9 +30,13 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcBlockChild, "brenlow.coding.blocks.child")
 
+// The channel's end in the child. It owns the page, so that the page (and
+// every script still running in it, whose answer goes through the channel)
+// ends before the channel does.
 class Child : public QObject {
 public:
-    Child(BlockEditorHost &host, int output) : m_host(host), m_output(output), m_input(STDIN_FILENO, QSocketNotifier::Read)
+    Child(std::unique_ptr<BlockEditorHost> host, int output)
+        : m_owned(std::move(host)), m_host(*m_owned), m_output(output), m_input(STDIN_FILENO, QSocketNotifier::Read)
     {
         m_view = m_host.view();
         connect(&m_input, &QSocketNotifier::activated, this, [this] { read(); });
@@ -48,6 +53,10 @@ public:
             m_view->windowHandle()->setParent(nullptr);
         }
         delete m_embedder.data();
+        // The application asked the child to end: the scripts that the page
+        // still runs answer nothing any more.
+        m_ending = true;
+        m_owned.reset();
     }
 
 protected:
@@ -130,6 +139,8 @@ private:
 
     void send(const QJsonObject &message)
     {
+        if (m_ending)
+            return;
         const QByteArray line = blockchannel::frame(message);
         for (qsizetype sent = 0; sent < line.size();) {
             const ssize_t wrote = ::write(m_output, line.constData() + sent, size_t(line.size() - sent));
@@ -144,7 +155,9 @@ private:
         }
     }
 
+    std::unique_ptr<BlockEditorHost> m_owned;
     BlockEditorHost &m_host;
+    bool m_ending = false;
     int m_output;
     QSocketNotifier m_input;
     QPointer<QWidget> m_view;
@@ -175,8 +188,7 @@ int main(int argc, char **argv)
     app.setQuitOnLastWindowClosed(false);
     int code = 0;
     {
-        BlockEditorHost host(assets);
-        Child child(host, output);
+        Child child(std::make_unique<BlockEditorHost>(assets), output);
         code = app.exec();
     }
     return code;

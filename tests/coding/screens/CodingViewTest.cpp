@@ -15,6 +15,8 @@
 #include "support/UserInput.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -80,12 +82,16 @@ TEST_F(CodingPageTest, FetchesTheCodeFromTheFifthTickAndRewritesOnlyOnChange)
     EXPECT_TRUE(blocks->take("window.getCode").isEmpty());
     scheduler->advance(1);
     EXPECT_EQ(blocks->take("window.getCode").size(), 1);
+    EXPECT_TRUE(page->editor()->text().isEmpty()) << "the page answers on a later turn";
+    settle();
     EXPECT_EQ(page->editor()->text(), "print('hi')\n");
     EXPECT_EQ(rewrites, 1);
     // The same code again leaves the editor alone; a failed fetch too.
     scheduler->advance(500);
+    settle();
     blocks->answers.remove(BlockEditor::getCodeScript());
     scheduler->advance(500);
+    settle();
     EXPECT_EQ(blocks->take("window.getCode").size(), 2);
     EXPECT_EQ(rewrites, 1);
     EXPECT_FALSE(coding->pythonSource);
@@ -102,6 +108,7 @@ TEST_F(CodingPageTest, FetchesTheCodeFromTheFifthTickAndRewritesOnlyOnChange)
     click(page->header()->layoutButton());
     EXPECT_EQ(page->mode(), CodeModes::BOTH);
     scheduler->advance(500);
+    settle();
     EXPECT_EQ(page->editor()->text(), "print('other')\n");
     EXPECT_EQ(coding->pythonSource, "print('hi')\n");
     click(page->header()->layoutButton());
@@ -339,6 +346,7 @@ TEST_F(CodingPageTest, PythonEditorKeysAndEdits)
     PythonEditor *editor = page->editor();
     // Read-only outside Python.
     scheduler->advance(2500);
+    settle();
     EXPECT_FALSE(editor->isVisible());
     EXPECT_TRUE(editor->isReadOnly());
     click(page->header()->layoutButton());
@@ -455,6 +463,67 @@ TEST_F(CodingPageTest, FilesMenuByLayoutOverThePictureClosingOnABroadcastOrAResi
     settle();
     EXPECT_FALSE(page->filesMenu()->isOpen());
     EXPECT_FALSE(coding->isMenuOpened());
+}
+
+// Save through the Files menu by clicks in each layout: the block forms wait
+// for the page's answer, which comes on a later turn; the Python form saves
+// the program at once. A chosen path is written, a cancelled dialog writes nothing.
+TEST_F(CodingPageTest, FilesMenuSavesWaitForThePagesAnswerInEveryLayout)
+{
+    locations->downloadsDir = temp.filePath("Downloads");
+    QDir().mkpath(locations->downloadsDir);
+    landing->setLanguage(QStringLiteral("en"));
+    const QString workspace = QStringLiteral(R"({"blocks":{"languageVersion":0}})");
+    blocks->answers[BlockEditor::sendJsonToHostScript()] = workspace;
+    CodingView *page = open();
+    scheduler->advance(2500);
+    settle();
+    struct Case {
+        CodeModes layout;
+        const char *entry;
+        bool chosen;
+    };
+    std::vector<Case> cases;
+    for (CodeModes layout : {CodeModes::BLOCKLY, CodeModes::PYTHON, CodeModes::BOTH})
+        for (const char *entry : {"CodingMenuLocalSave", "CodingMenuShareSave"})
+            for (bool chosen : {true, false})
+                cases.push_back({layout, entry, chosen});
+    int number = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.entry) + (c.chosen ? " chosen" : " cancelled") + " in layout " +
+                     std::to_string(int(c.layout)));
+        for (int presses = 0; presses < 3 && page->mode() != c.layout; ++presses)
+            click(page->header()->layoutButton());
+        ASSERT_EQ(page->mode(), c.layout);
+        const bool python = c.layout == CodeModes::PYTHON;
+        const QString path = temp.filePath(QStringLiteral("saved-%1.json").arg(++number));
+        picker->saveAnswer = c.chosen ? std::optional<QString>(path) : std::nullopt;
+        picker->askedSave.clear();
+
+        click(page->header()->filesButton());
+        settle();
+        scheduler->advance(0);
+        settle();
+        QAbstractButton *entry = page->filesMenu()->button(QLatin1String(c.entry));
+        ASSERT_TRUE(entry);
+        blocks->take("");
+        click(entry);
+        settle();
+        // The block forms ask the page, whose answer comes on a later turn.
+        EXPECT_EQ(blocks->take(BlockEditor::sendJsonToHostScript()).size(), python ? 0 : 1);
+        ASSERT_EQ(picker->askedSave.size(), 1);
+        const QString folder = picker->askedSave.first().value(1);
+        const bool share = QLatin1String(c.entry).contains(QLatin1String("Share"));
+        EXPECT_EQ(folder, share ? locations->downloadsDir
+                                : temp.filePath(QStringLiteral("Documents/Corbanel/Brenlow/Coding/en/Data/")) +
+                                      (python ? "Python" : "Blockly"));
+        QFile file(path);
+        EXPECT_EQ(file.exists(), c.chosen);
+        if (c.chosen && file.open(QIODevice::ReadOnly)) {
+            EXPECT_EQ(QString::fromUtf8(file.readAll()), python ? coding->pythonSource.value_or(QString()) : workspace);
+        }
+    }
+    EXPECT_EQ(blocks->unanswered, 0);
 }
 
 TEST_F(CodingPageTest, PictureCoversTheAreaExactlyAtAPixelRatioOfOneAndAHalf)
