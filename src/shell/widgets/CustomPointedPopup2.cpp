@@ -2,6 +2,7 @@
 
 #include "AnchorFollower.h"
 #include "EscapeCloses.h"
+#include "TabStops.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QMouseEvent>
@@ -35,6 +36,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override { event->accept(); }
     void mouseMoveEvent(QMouseEvent *event) override { event->accept(); }
     void wheelEvent(QWheelEvent *event) override { event->accept(); }
+    // The keyboard goes round the popup's own controls while it is open.
+    bool focusNextPrevChild(bool next) override
+    {
+        TabStops::move(this, next);
+        return true;
+    }
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
