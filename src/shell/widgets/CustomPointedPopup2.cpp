@@ -36,9 +36,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override { event->accept(); }
     void mouseMoveEvent(QMouseEvent *event) override { event->accept(); }
     void wheelEvent(QWheelEvent *event) override { event->accept(); }
-    // The keyboard goes round the popup's own controls while it is open.
+    // Open, the popup keeps the keyboard among its own controls; closing, it
+    // leaves it to the toolkit's walk, as any control that hides does.
     bool focusNextPrevChild(bool next) override
     {
+        if (!isVisible())
+            return QWidget::focusNextPrevChild(next);
         TabStops::move(this, next);
         return true;
     }
