@@ -70,13 +70,14 @@ Part collect(QWidget *w, const QWidget *layer, bool rightToLeft, const QWidget *
     }
     readingOrder(parts, rightToLeft);
     Part whole;
-    if (w != layer && (w == keep || isStop(w))) {
+    const bool own = w != layer && (w == keep || isStop(w));
+    if (own) {
         whole.stops.append(w);
         whole.box = QRect(w->mapTo(layer, QPoint(0, 0)), w->size());
     }
-    for (Part &part : parts) {
+    for (const Part &part : std::as_const(parts)) {
         whole.stops += part.stops;
-        if (!(w != layer && (w == keep || isStop(w))))
+        if (!own)
             whole.box = whole.box.united(part.box);
     }
     return whole;
