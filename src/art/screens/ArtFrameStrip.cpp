@@ -8,6 +8,7 @@
 #include "settings/LanguageHelpers.h"
 #include "settings/Translations.h"
 #include "shell/widgets/CustomPointedPopup2.h"
+#include "shell/widgets/FocusRing.h"
 #include "shell/widgets/Glyph.h"
 
 #include <QAbstractButton>
@@ -95,6 +96,8 @@ protected:
         const QPixmap plus = renderSvg(QStringLiteral("assets/svg/Art/add.svg"), QSizeF(30, 30), QColor(),
                                        devicePixelRatioF());
         p.drawPixmap(QRectF(width() / 2.0 - 15, height() / 2.0 - 15, 30, 30), plus, plus.rect());
+        if (FocusRing::keyboardFocusOn(this))
+            FocusRing::paint(p, QRectF(rect()), 20);
     }
 };
 

@@ -360,25 +360,10 @@ void ControlPage::rebuild()
     m_ifAdd->setVisible(buttons.ifAddShown);
     m_thenAdd->setVisible(true);
     layoutPage();
-    orderTabStops();
     // The rows stand laid out when this turn ends: the toolkit would lay new
     // parts out over the next turns, in which the panels show without them.
     for (int i = 0; i < 3; ++i)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-}
-
-void ControlPage::orderTabStops()
-{
-    QList<QWidget *> stops{m_home, m_files};
-    stops += tabStopsIn(m_header);
-    for (IfWidget *w : std::as_const(m_ifWidgets))
-        stops += w->tabStops();
-    stops.append(m_ifAdd);
-    for (ThenWidget *w : std::as_const(m_thenWidgets))
-        stops += w->tabStops();
-    stops += {m_thenAdd, m_play, m_stop};
-    for (qsizetype i = 1; i < stops.size(); ++i)
-        QWidget::setTabOrder(stops[i - 1], stops[i]);
 }
 
 void ControlPage::goBack()

@@ -69,10 +69,6 @@ protected:
 private:
     void rebuild();
     void layoutPage();
-    // Tab goes through the page in reading order: Home and Files, the header's
-    // buttons, the if rows and their add button, the then rows and theirs,
-    // Play and Stop; a row made again keeps its place.
-    void orderTabStops();
     QWidget *makePanel(const QString &name, const QString &fill, const QString &titleKey, QVBoxLayout **rows,
                        IconButtonWidget **add, void (ControlPage::*onAdd)());
 

@@ -92,8 +92,6 @@ IfWidget::~IfWidget()
         m_popup->dismiss();
 }
 
-QList<QWidget *> IfWidget::tabStops() const { return tabStopsIn(m_body); }
-
 void IfWidget::setRow(const IfObject &row)
 {
     // Another row taking this editor's place keeps nothing typed for the last.

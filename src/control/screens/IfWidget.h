@@ -42,8 +42,6 @@ public:
     QPushButton *orAndButton() const { return m_orAndButton; }
     IconButtonWidget *deleteButton() const { return m_delete; }
     CustomPointedPopup2 *openPopup() const { return m_popup; }
-    // The row's controls that Tab stops at, in reading order.
-    QList<QWidget *> tabStops() const;
 
     void chooseSensor(qint64 sensor);
     void chooseOperator(const QString &op);

@@ -61,8 +61,6 @@ ThenWidget::~ThenWidget()
         m_popup->dismiss();
 }
 
-QList<QWidget *> ThenWidget::tabStops() const { return tabStopsIn(m_body); }
-
 void ThenWidget::setRow(const ThenObject &row)
 {
     // Another row taking this editor's place keeps nothing typed for the last.

@@ -44,8 +44,6 @@ public:
     IconButtonWidget *colorButton() const { return m_colorButton; }
     IconButtonWidget *deleteButton() const { return m_delete; }
     CustomPointedPopup2 *openPopup() const { return m_popup; }
-    // The row's controls that Tab stops at, in reading order.
-    QList<QWidget *> tabStops() const;
 
     void chooseOutput(const QString &output);
     void chooseCondition(const QString &condition);

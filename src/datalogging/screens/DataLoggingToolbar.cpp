@@ -13,6 +13,7 @@
 #include "settings/Translations.h"
 #include "shell/Router.h"
 #include "shell/widgets/CustomPointedPopup2.h"
+#include "shell/widgets/FocusRing.h"
 #include "shell/widgets/Glyph.h"
 #include "shell/widgets/IconButtonWidget.h"
 
@@ -96,6 +97,8 @@ protected:
         p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft, m_text);
         const QPixmap arrow = renderSvg(glyphAssetPath(Glyph::DropDownArrow), QSizeF(24, 24), Qt::black, dpr);
         p.drawPixmap(QRectF(width() - 34, (height() - 24) / 2.0, 24, 24), arrow, arrow.rect());
+        if (FocusRing::keyboardFocusOn(this))
+            FocusRing::paint(p, box, box.height() / 2);
     }
 
 private:

@@ -54,6 +54,7 @@ QString Dropdown::styleSheetFor(bool rtl, int hintPx)
                " padding: 0 %1px 0 %2px; font-size: %3px; font-weight: bold; color: black; }"
                "QComboBox[placeholder=\"true\"] { color: #9E9E9E; font-size: %4px; }"
                "QComboBox[placeholder=\"true\"][marked=\"true\"] { color: #DD2121; border: 2px solid #DD2121; }"
+               "QComboBox[keyboardFocus=\"true\"]:focus { border: 3px solid black; }"
                "QComboBox::drop-down { width: 0px; border: none; }"
                "QComboBox::down-arrow { image: none; width: 0px; }"
                "QComboBox QAbstractItemView { background: white; border: 1px solid #BDBDBD; border-radius: 14px; padding: 6px;"

@@ -4,6 +4,7 @@
 
 #include "device/DeviceController.h"
 #include "protocol/SensorTables.h"
+#include "shell/widgets/FocusRing.h"
 #include "shell/widgets/Glyph.h"
 
 #include <QEvent>
@@ -81,6 +82,8 @@ void SensorChooserButton::paintEvent(QPaintEvent *)
     p.setPen(m_colour);
     p.setFont(font());
     p.drawText(QRectF(kTextStart, 0, width() - kTextStart - 5, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    if (FocusRing::keyboardFocusOn(this))
+        FocusRing::paint(p, QRectF(rect()), height() / 2.0);
 }
 
 } // namespace brenlow

@@ -15,6 +15,7 @@
 #include "shell/Router.h"
 #include "shell/header/HeaderUsbBluetooth.h"
 #include "shell/widgets/CustomPointedPopup2.h"
+#include "shell/widgets/FocusRing.h"
 #include "shell/widgets/Glyph.h"
 #include "shell/widgets/IconButtonWidget.h"
 
@@ -94,6 +95,8 @@ void SensingDisplayButton::paintEvent(QPaintEvent *)
                translate(m_kind));
     const QPixmap arrow = renderSvg(glyphAssetPath(Glyph::DropDownArrow), QSizeF(24, 24), Qt::white, devicePixelRatioF());
     p.drawPixmap(QRectF(width() - 12 - 24, (height() - 24) / 2.0, 24, 24), arrow, arrow.rect());
+    if (FocusRing::keyboardFocusOn(this))
+        FocusRing::paint(p, r, r.height() / 2);
 }
 
 // ---- SensingToolbar ----

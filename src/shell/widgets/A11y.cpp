@@ -2,6 +2,7 @@
 
 #include "EscapeCloses.h"
 #include "IconButtonWidget.h"
+#include "TabStops.h"
 
 #include "settings/Translations.h"
 
@@ -226,18 +227,10 @@ A11yDialogFocusScope::A11yDialogFocusScope(QWidget *child, QWidget *parent) : QW
 
 A11yDialogFocusScope::~A11yDialogFocusScope() { disconnect(m_focusChanged); }
 
-QList<QWidget *> A11yDialogFocusScope::tabChain() const
-{
-    QList<QWidget *> chain;
-    for (QWidget *w : findChildren<QWidget *>())
-        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
-            chain.append(w);
-    return chain;
-}
 
 QWidget *A11yDialogFocusScope::firstTextField() const
 {
-    for (QWidget *w : tabChain()) {
+    for (QWidget *w : TabStops::inReadingOrder(this)) {
         if (auto *line = qobject_cast<QLineEdit *>(w); line && !line->isReadOnly())
             return w;
         if (auto *plain = qobject_cast<QPlainTextEdit *>(w); plain && !plain->isReadOnly())
@@ -250,16 +243,7 @@ QWidget *A11yDialogFocusScope::firstTextField() const
     return nullptr;
 }
 
-bool A11yDialogFocusScope::focusNextPrevChild(bool next)
-{
-    const QList<QWidget *> chain = tabChain();
-    if (chain.isEmpty())
-        return false;
-    const qsizetype at = chain.indexOf(QApplication::focusWidget());
-    const qsizetype to = at < 0 ? 0 : (at + (next ? 1 : chain.size() - 1)) % chain.size();
-    chain.at(to)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-    return true;
-}
+bool A11yDialogFocusScope::focusNextPrevChild(bool next) { return TabStops::move(this, next); }
 
 void A11yDialogFocusScope::showEvent(QShowEvent *event)
 {

@@ -92,7 +92,8 @@ public:
     A11yModalCloseButton(std::function<void()> onPressed, QWidget *parent = nullptr);
 };
 
-// A dialog's own focus scope: Tab and Backtab move among its own controls only.
+// A dialog's own focus scope: Tab and Backtab move among its own controls only,
+// in reading order (TabStops).
 // While it is shown the keyboard stays with the dialog: it takes the keyboard
 // when it shows (into its first text field, else into the scope itself), it
 // takes it back from any control of its window that is not drawn over it, and
@@ -107,7 +108,7 @@ public:
     ~A11yDialogFocusScope() override;
 
     // Where the keyboard goes when the dialog shows: the first field that
-    // takes text, in the order of the focus chain; null when there is none.
+    // takes text, in reading order (TabStops); null when there is none.
     QWidget *firstTextField() const;
 
 protected:
@@ -118,7 +119,6 @@ protected:
 private:
     void focusMoved(QWidget *now);
     void takeFocus(QWidget *to);
-    QList<QWidget *> tabChain() const;
 
     // The control of the dialog that last held the keyboard.
     QPointer<QWidget> m_last;

@@ -2,6 +2,7 @@
 
 #include "AnchorFollower.h"
 #include "EscapeCloses.h"
+#include "TabStops.h"
 
 #include <QApplication>
 #include <QGraphicsDropShadowEffect>
@@ -36,6 +37,15 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override { event->accept(); }
     void mouseMoveEvent(QMouseEvent *event) override { event->accept(); }
     void wheelEvent(QWheelEvent *event) override { event->accept(); }
+    // Open, the popup keeps the keyboard among its own controls; closing, it
+    // leaves it to the toolkit's walk, as any control that hides does.
+    bool focusNextPrevChild(bool next) override
+    {
+        if (!isVisible())
+            return QWidget::focusNextPrevChild(next);
+        TabStops::move(this, next);
+        return true;
+    }
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);

@@ -1,0 +1,122 @@
+#include "TabStops.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QScrollArea>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace brenlow::TabStops {
+
+namespace {
+
+bool isStop(const QWidget *w)
+{
+    return w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy();
+}
+
+// The stops of one widget's tree, in reading order, and where they stand (in
+// the layer's coordinates): the widget's own box when it is a stop, else the
+// box around its stops, so that a bar spanning the page with its buttons at
+// the end reads where its buttons stand.
+struct Part {
+    QList<QWidget *> stops;
+    QRect box;
+};
+
+// The parts in reading order: line by line from the top, each line from the
+// start edge. A part joins the line above while its middle stands above that
+// line's bottom.
+void readingOrder(QList<Part> &parts, bool rightToLeft)
+{
+    std::stable_sort(parts.begin(), parts.end(), [](const Part &a, const Part &b) { return a.box.top() < b.box.top(); });
+    qsizetype lineStart = 0;
+    int lineBottom = 0;
+    const auto closeLine = [&](qsizetype end) {
+        std::stable_sort(parts.begin() + lineStart, parts.begin() + end, [rightToLeft](const Part &a, const Part &b) {
+            return rightToLeft ? a.box.right() > b.box.right() : a.box.left() < b.box.left();
+        });
+        lineStart = end;
+    };
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QRect &box = parts[i].box;
+        if (i > 0 && box.center().y() >= lineBottom)
+            closeLine(i);
+        lineBottom = i == lineStart ? box.bottom() : std::max(lineBottom, box.bottom());
+    }
+    closeLine(parts.size());
+}
+
+// The part of `w` under `layer`, with `keep` in its place among the stops
+// whether it is a stop or not (the control that holds the focus and has just
+// hidden or greyed itself out).
+Part collect(QWidget *w, const QWidget *layer, bool rightToLeft, const QWidget *keep)
+{
+    QList<Part> parts;
+    // A drop-down's own parts (its line edit) are no stops of their own.
+    if (!w->isHidden() && !qobject_cast<QComboBox *>(w)) {
+        for (QObject *object : w->children()) {
+            auto *child = qobject_cast<QWidget *>(object);
+            if (!child || child->isWindow())
+                continue;
+            const bool shown = !child->isHidden() && !child->size().isEmpty() && w->rect().intersects(child->geometry());
+            if (!shown && child != keep)
+                continue;
+            Part part = collect(child, layer, rightToLeft, keep);
+            if (!part.stops.isEmpty())
+                parts.append(std::move(part));
+        }
+    }
+    readingOrder(parts, rightToLeft);
+    Part whole;
+    const bool own = w != layer && (w == keep || isStop(w));
+    if (own) {
+        whole.stops.append(w);
+        whole.box = QRect(w->mapTo(layer, QPoint(0, 0)), w->size());
+    }
+    for (const Part &part : std::as_const(parts)) {
+        whole.stops += part.stops;
+        if (!own)
+            whole.box = whole.box.united(part.box);
+    }
+    return whole;
+}
+
+} // namespace
+
+QList<QWidget *> inReadingOrder(const QWidget *layer)
+{
+    if (!layer)
+        return {};
+    return collect(const_cast<QWidget *>(layer), layer, layer->layoutDirection() == Qt::RightToLeft, nullptr).stops;
+}
+
+bool move(QWidget *layer, bool next)
+{
+    // A layer going out of sight leaves the keyboard to whatever shows next.
+    if (!layer || !layer->isVisible())
+        return false;
+    // The control that holds the focus keeps its place in the order also when
+    // it has just hidden or greyed itself out (the toolkit then asks for the
+    // next stop after it); a control inside a stop stands for that stop.
+    const QWidget *focus = QApplication::focusWidget();
+    if (focus && !layer->isAncestorOf(focus))
+        focus = nullptr;
+    const QList<QWidget *> order = collect(layer, layer, layer->layoutDirection() == Qt::RightToLeft, focus).stops;
+    qsizetype at = -1;
+    for (const QWidget *w = focus; w && w != layer && at < 0; w = w->parentWidget())
+        at = order.indexOf(w);
+    const qsizetype n = order.size();
+    if (n == 0 || (n == 1 && at == 0))
+        return false;
+    const qsizetype to = at < 0 ? (next ? 0 : n - 1) : (at + (next ? 1 : n - 1)) % n;
+    QWidget *target = order.at(to);
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    for (QWidget *w = target->parentWidget(); w && w != layer; w = w->parentWidget())
+        if (auto *area = qobject_cast<QScrollArea *>(w))
+            area->ensureWidgetVisible(target);
+    return true;
+}
+
+} // namespace brenlow::TabStops

@@ -1,0 +1,193 @@
+// The keyboard reaches only what the user sees. On every page the router
+// shows (the home page, the section pages, each mode's page) and in the
+// data-logging set-up dialog, Tab pressed through the window goes round the
+// controls of that page or dialog once, in English and in Hebrew. Each stop
+// must lie inside the page or dialog in sight (never on a page the router
+// keeps under it), be in sight itself (nothing drawn over its middle), follow
+// the one before it in reading order (lines from the top, each line from the
+// start edge: the left, or the right in Hebrew; a new column may start higher
+// up at the end side) and show a mark of its focus: it looks otherwise while
+// it holds the focus than once the focus has gone on.
+
+#include "datalogging/screens/ScreensFixture.h"
+
+#include "protocol/CommonFunctions.h"
+#include "shell/widgets/A11y.h"
+#include "support/UserInput.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPointer>
+
+namespace brenlow::test {
+namespace {
+
+QString nameOf(const QWidget *w)
+{
+    if (!w)
+        return QStringLiteral("(none)");
+    QString name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+    for (const QWidget *p = w->parentWidget(); p && name.count('/') < 2; p = p->parentWidget())
+        if (!p->objectName().isEmpty())
+            name = p->objectName() + '/' + name;
+    return name;
+}
+
+// Whether `b`, reached by Tab right after `a`, reads before it: on the same
+// line and nearer its start, or higher up in the same column or one nearer
+// the start. Boxes are in window coordinates.
+bool readsBefore(const QRect &b, const QRect &a, bool rightToLeft)
+{
+    const int overlap = std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top());
+    if (overlap >= std::min(a.height(), b.height()) / 2)
+        return rightToLeft ? b.center().x() > a.center().x() : b.center().x() < a.center().x();
+    if (b.bottom() > a.top())
+        return false;
+    const bool laterColumn = rightToLeft ? b.right() <= a.left() : b.left() >= a.right();
+    return !laterColumn;
+}
+
+class TabThroughPages : public ScreensFixture {
+protected:
+    void SetUp() override
+    {
+        ScreensFixture::SetUp();
+        Registry::put<BlockEditor>(std::make_unique<FakeBlockEditor>());
+        baseData();
+        samples(12);
+        device->setOnlineRate(CommonFunctions::getRate("02"));
+        device->setOnlineSamples(100);
+        device->setMainMode(QStringLiteral("00"));
+    }
+
+    void settle()
+    {
+        for (int i = 0; i < 6; ++i) {
+            scheduler->advance(50);
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    // Back to the home page with nothing open, then the route.
+    void open(const QString &route)
+    {
+        for (int i = 0; i < 3 && (shell->router().depth() > 1 || QApplication::activePopupWidget()); ++i)
+            pressKey(root.get(), Qt::Key_Escape);
+        while (shell->router().depth() > 1)
+            shell->router().pop();
+        dataLogging->resetAllModals();
+        settle();
+        if (route != QLatin1String("/")) {
+            // Through the pages a user passes on the way, each left under the next.
+            if (route == QLatin1String("/Sensing") || route == QLatin1String("/DataLoggingView"))
+                shell->router().push(QStringLiteral("/ScienceNavigationView"));
+            else if (route == QLatin1String("/Control") || route == QLatin1String("/CodingView"))
+                shell->router().push(QStringLiteral("/EngineeringNavigationView"));
+            else if (route == QLatin1String("/Art") || route == QLatin1String("/ComposerView"))
+                shell->router().push(QStringLiteral("/ArtNavigationView"));
+            settle();
+            shell->router().push(route);
+        }
+        settle();
+    }
+
+    // One round of Tab from where the focus stands: each stop as it was met,
+    // with what was wrong with it.
+    QStringList tabRound(QWidget *layer)
+    {
+        QStringList faults;
+        const bool rightToLeft = layer->layoutDirection() == Qt::RightToLeft;
+        QList<QPointer<QWidget>> met;
+        QPointer<QWidget> previous;
+        QRect previousBox;
+        QImage previousFocused;
+        for (int presses = 0; presses < 120; ++presses) {
+            pressKey(root.get(), Qt::Key_Tab);
+            settle();
+            if (previous) {
+                if (previous->grab().toImage() == previousFocused)
+                    faults << nameOf(previous) + ": no mark of its focus";
+            }
+            QWidget *focus = QApplication::focusWidget();
+            if (!focus) {
+                faults << QStringLiteral("Tab left nothing with the focus");
+                break;
+            }
+            if (focus == previous) {
+                faults << nameOf(focus) + ": Tab does not move on";
+                break;
+            }
+            if (!met.isEmpty() && focus == met.first())
+                break;
+            const QString name = nameOf(focus);
+            const QRect box(focus->mapTo(root.get(), QPoint(0, 0)), focus->size());
+            if (focus->window() != root.get() || !layer->isAncestorOf(focus)) {
+                faults << name + ": outside the page or dialog in sight";
+            } else {
+                QWidget *hit = widgetAt(focus, centreOf(focus));
+                if (!hit || !(hit == focus || focus->isAncestorOf(hit)))
+                    faults << name + ": not in sight (" + nameOf(hit) + " there)";
+                // A stop that holds others (a scrolling list) comes before them.
+                if (previous && !previous->isAncestorOf(focus) && readsBefore(box, previousBox, rightToLeft))
+                    faults << name + ": reads before " + nameOf(previous);
+            }
+            met.append(focus);
+            previous = focus;
+            previousBox = box;
+            previousFocused = focus->grab().toImage();
+        }
+        if (met.size() < 2)
+            faults << QStringLiteral("fewer than two stops");
+        return faults;
+    }
+};
+
+// Every page and the set-up dialog, in English and Hebrew, at 1400 x 760.
+TEST_F(TabThroughPages, TabGoesRoundThePageInSightInReadingOrderAndMarksEachStop)
+{
+    struct Case {
+        const char *name;
+        const char *route;
+        const char *opener = nullptr; // clicked to open the dialog that holds the keyboard
+    } cases[] = {
+        {"home", "/"},
+        {"science", "/ScienceNavigationView"},
+        {"engineering", "/EngineeringNavigationView"},
+        {"art section", "/ArtNavigationView"},
+        {"sensing", "/Sensing"},
+        {"data logging", "/DataLoggingView"},
+        {"set-up dialog", "/DataLoggingView", "SubToolbarSetup"},
+        {"control", "/Control"},
+        {"coding", "/CodingView"},
+        {"art", "/Art"},
+        {"composer", "/ComposerView"},
+    };
+    startShell();
+    settle();
+    for (const char *language : {"en", "he"}) {
+        landing->setLanguage(QString::fromLatin1(language));
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(language) + " " + c.name);
+            open(QString::fromLatin1(c.route));
+            QWidget *layer = shell->router().top();
+            ASSERT_NE(layer, nullptr);
+            if (c.opener) {
+                QWidget *opener = visibleNamed(root.get(), QString::fromLatin1(c.opener)).value(0);
+                ASSERT_NE(opener, nullptr) << c.opener;
+                click(opener);
+                settle();
+                layer = nullptr;
+                for (auto *scope : root->findChildren<A11yDialogFocusScope *>())
+                    if (scope->isVisible())
+                        layer = scope;
+                ASSERT_NE(layer, nullptr) << "no dialog opened";
+            }
+            const QStringList faults = tabRound(layer);
+            EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("\n")).toStdString();
+        }
+    }
+}
+
+} // namespace
+} // namespace brenlow::test
