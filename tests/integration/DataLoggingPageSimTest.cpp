@@ -169,6 +169,24 @@ protected:
         return dialog;
     }
 
+    // A download given up with the dialog open: the dialog shows the end at its
+    // next rebuild, a turn after the message; with the device's holds let go,
+    // Download on the list's first row brings its `rows` whole.
+    void downloadAgainAfterAGiveUp(DataLoggingPage *page, qsizetype rows)
+    {
+        auto shownDialog = [&] { return qobject_cast<DownloadDialog *>(page->downloadDialog()); };
+        ASSERT_TRUE(waitUntil([&] { return shownDialog() && shownDialog()->downloadButton()->text() == "Download"; }))
+            << "the button reads "
+            << qPrintable(shownDialog() ? shownDialog()->downloadButton()->text() : QStringLiteral("(no dialog)"));
+        DownloadDialog *dialog = shownDialog();
+        ok(QStringLiteral("hold off"));
+        QTableWidget *grid = dialog->grid();
+        click(grid->viewport(), grid->visualItemRect(grid->item(0, 2)).center());
+        click(dialog->downloadButton());
+        ASSERT_TRUE(waitUntil([&] { return !page->downloadDialog() && device->onlineData().size() == rows; }))
+            << "rows: " << device->onlineData().size();
+    }
+
     // Files > Download, the list's first experiment, Download: true once its rows are in.
     bool downloadFirst(DataLoggingPage *page, qsizetype rows) { return downloadAt(page, 0, rows); }
 
@@ -564,18 +582,7 @@ TEST_F(DataLoggingPageSim, ADownloadTheDeviceNeverStartsEndsWithAMessage)
     EXPECT_EQ(message, "The experiment could not be read");
     EXPECT_FALSE(dataLogging->isOnDownloading());
     EXPECT_EQ(count("44"), 6) << "the command and its five resends";
-    // The dialog shows the end at its next rebuild, a turn after the message.
-    auto shownDialog = [&] { return qobject_cast<DownloadDialog *>(page->downloadDialog()); };
-    ASSERT_TRUE(waitUntil([&] { return shownDialog() && shownDialog()->downloadButton()->text() == "Download"; }))
-        << "the button reads " << qPrintable(shownDialog() ? shownDialog()->downloadButton()->text() : QStringLiteral("(no dialog)"));
-    DownloadDialog *dialog = shownDialog();
-
-    ok(QStringLiteral("hold off"));
-    QTableWidget *grid = dialog->grid();
-    click(grid->viewport(), grid->visualItemRect(grid->item(0, 2)).center());
-    click(dialog->downloadButton());
-    ASSERT_TRUE(waitUntil([&] { return !page->downloadDialog() && device->onlineData().size() == 120; }))
-        << "rows: " << device->onlineData().size();
+    ASSERT_NO_FATAL_FAILURE(downloadAgainAfterAGiveUp(page, 120));
 }
 
 // A device that answers every request for the next packet with the packet
@@ -600,16 +607,7 @@ TEST_F(DataLoggingPageSim, ATransferThatGoesRoundEndsWithAMessage)
     EXPECT_FALSE(dataLogging->isOnDownloading());
     EXPECT_TRUE(device->onlineData().isEmpty());
     ASSERT_TRUE(waitUntil([&] { return count("48") == 1; })) << "the device was told the download is over";
-    auto shownDialog = [&] { return qobject_cast<DownloadDialog *>(page->downloadDialog()); };
-    ASSERT_TRUE(waitUntil([&] { return shownDialog() && shownDialog()->downloadButton()->text() == "Download"; }));
-
-    ok(QStringLiteral("hold off"));
-    DownloadDialog *dialog = shownDialog();
-    QTableWidget *grid = dialog->grid();
-    click(grid->viewport(), grid->visualItemRect(grid->item(0, 2)).center());
-    click(dialog->downloadButton());
-    ASSERT_TRUE(waitUntil([&] { return !page->downloadDialog() && device->onlineData().size() == 1000; }))
-        << "rows: " << device->onlineData().size();
+    ASSERT_NO_FATAL_FAILURE(downloadAgainAfterAGiveUp(page, 1000));
 }
 
 // The dialog closed before a busy device answered the download command (nor
