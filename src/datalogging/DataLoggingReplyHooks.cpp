@@ -12,6 +12,7 @@
 #include "device/UnitLabelRefresh.h"
 #include "device/hooks/DataLoggingHooks.h"
 #include "device/replies/ResponseParser.h"
+#include "device/replies/Talvane.h"
 #include "protocol/DeviceStatus.h"
 #include "protocol/SenderParser.h"
 #include "settings/Translations.h"
@@ -23,10 +24,12 @@ namespace brenlow {
 
 namespace {
 
-void clearReceiveBuffer()
+// The list entries that came while the status handler waited answer the list
+// given up on: they go, and the samples and statuses among them are read.
+void dropHeldListEntries()
 {
     if (auto *parser = Registry::find<ResponseParser>())
-        parser->clearBuffer();
+        parser->dropHeldReplies(Talvane::kExperimentInfoReply);
 }
 
 class DataLoggingReplyHooks final : public DataLoggingHooks {
@@ -108,13 +111,13 @@ public:
             // A given-up request is said.
             m_d.showLastingMsg(translate(QStringLiteral("Experiment_list_could_not_be_read")));
             co_await scheduler.delay(500);
-            clearReceiveBuffer();
+            dropHeldListEntries();
             m_d.setDownloadListRetryCount(0);
             device.clearExperimentsInfo();
             co_return true;
         }
         co_await scheduler.delay(500);
-        clearReceiveBuffer();
+        dropHeldListEntries();
         DownloadModal::askAgainAfterEnd();
         co_return false;
     }

@@ -93,6 +93,26 @@ void FrameCutter::clear()
     m_start = 0;
 }
 
+qsizetype FrameCutter::removeFrames(quint8 opcode)
+{
+    const QString removed = opcodeText(opcode);
+    // Corrupt frames kept here are counted when they are cut for good.
+    const std::uint64_t corruptBefore = m_corruptFrames;
+    QByteArray kept;
+    qsizetype count = 0;
+    for (Cut cut = next(); cut.kind != Kind::Incomplete; cut = next()) {
+        if (cut.kind == Kind::Frame && cut.opcode == removed)
+            ++count;
+        else
+            kept += cut.frame.toLatin1();
+    }
+    m_corruptFrames = corruptBefore;
+    kept.append(m_buffer.constData() + m_start, bufferedChars());
+    m_buffer = kept;
+    m_start = 0;
+    return count;
+}
+
 QString FrameCutter::bufferedText() const
 {
     return QString::fromLatin1(m_buffer.constData() + m_start, bufferedChars());

@@ -40,6 +40,10 @@ public:
     // Takes the next complete frame (or corrupt frame) off the head of the buffer.
     Cut next();
     void clear();
+    // Removes the whole frames of `opcode` held in the buffer; every other
+    // frame (corrupt ones included) and an incomplete one at the end stay, in
+    // order. Returns how many went.
+    qsizetype removeFrames(quint8 opcode);
 
     qsizetype bufferedChars() const { return m_buffer.size() - m_start; }
     QString bufferedText() const;

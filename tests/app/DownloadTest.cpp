@@ -320,64 +320,130 @@ TEST_F(DownloadFromList, ADownloadTheDeviceNeverStartsEndsWithAMessage)
     }
 }
 
+// Ending a download discards no other reply: one cut across the user's end,
+// or right behind the device's end (its status "48"), is read whole.
+TEST_F(DownloadFromList, ItsEndDiscardsNoOtherReply)
+{
+    started();
+    feed(experiment.packets()[0]);
+    const QString other = status("00");
+    const QString head = other.left(20);
+    const QString tail = other.mid(20);
+    const quint64 before = device->statusReplies();
+
+    feed(head);
+    dataLogging->setShowDownloadModal(false); // the dialog's close button
+    ASSERT_EQ(usb.frames.last(), frame(Command::DOWNLOADING_TERMINATE));
+    feed(tail);
+    EXPECT_EQ(device->statusReplies(), before + 1) << "the reply cut across the end was lost";
+
+    feed(status("48") + head);
+    feed(tail);
+    EXPECT_EQ(device->statusReplies(), before + 3) << "the reply behind the device's end was lost";
+    scheduler->advance(3000);
+    EXPECT_EQ(usb.frames.count(frame(Command::DOWNLOADING_TERMINATE)), 1);
+}
+
+// The list asked for again after the device's end: the late entries of the
+// list given up on go, the other replies that came while it waited are read.
+TEST_F(Download, TheListAskedAgainAfterTheEndDropsOnlyLateEntries)
+{
+    dataLogging->setIsOnDownloading(false);
+    DownloadModal::initState();
+    scheduler->advance(3000); // no list: the device is told to end its transfer
+    ASSERT_EQ(usb.frames.last(), frame(Command::DOWNLOADING_TERMINATE));
+    StatusFields end;
+    end.eventCode = "48";
+    end.experimentsCount = "01";
+    const quint64 before = device->statusReplies();
+    feed(end.frame());
+    // While the end is handled, a late entry of the list given up on comes, and a status.
+    StatusFields other;
+    other.experimentsCount = "01";
+    feed(StoredExperiment().listEntry("01") + other.frame());
+    scheduler->advance(500);
+    EXPECT_EQ(usb.frames.last(), frame(Command::DOWNLOAD_ALL_RECORDING_INFORMATION)) << "the list is asked for again";
+    EXPECT_TRUE(device->experimentsInfo().isEmpty()) << "the late entry joined the new list";
+    EXPECT_EQ(device->statusReplies(), before + 2) << "the status behind the end was lost";
+}
+
+namespace {
+
+// When a download ends, from the device's start of it on.
+enum class EndMoment { BeforeTheDeviceStartedIt, WithAPacketRequestWaitingItsTurn, BeforeTheLastRequestAfterAGiveUp };
+
+class EndedDownload : public DownloadFromList, public ::testing::WithParamInterface<EndMoment> {
+protected:
+    // Brings the download to the moment of its end.
+    void reach(EndMoment moment)
+    {
+        switch (moment) {
+        case EndMoment::BeforeTheDeviceStartedIt:
+            break;
+        case EndMoment::WithAPacketRequestWaitingItsTurn:
+            started();
+            DataLoggingView::stop(); // the user's request, behind the packet in flight
+            feed(experiment.packets()[0]);
+            scheduler->runDue();
+            ASSERT_EQ(usb.frames.last(), frame(Command::STOP_LOGGING)) << "the next packet's request waits behind the stop";
+            break;
+        case EndMoment::BeforeTheLastRequestAfterAGiveUp:
+            started();
+            // The packet is never answered: five resends, the give-up, and a
+            // last request due 900 ms later.
+            scheduler->advance((ResponseTimer::kMaxResends + 1) * ResponseTimer::kPacketPeriodMs + 500);
+            break;
+        }
+    }
+};
+
+} // namespace
+
 // Once a download ends (here its dialog closed), nothing of it is written
 // again, whatever of it was still to go: the download command's resends, a
 // packet request waiting its turn, the last request after a give-up. A
 // transfer the device starts after the end is ended again.
-TEST_F(DownloadFromList, AnEndedDownloadWritesNothingMoreOfIt)
+TEST_P(EndedDownload, WritesNothingMoreOfIt)
 {
     const QString terminate = frame(Command::DOWNLOADING_TERMINATE);
-    const QString stop = frame(Command::STOP_LOGGING);
-    const struct {
-        const char *moment;
-        std::function<void()> reach;
-    } moments[] = {
-        {"before the device started it", [] {}},
-        {"with a packet request waiting its turn",
-         [this, stop] {
-             started();
-             DataLoggingView::stop(); // the user's request, behind the packet in flight
-             feed(experiment.packets()[0]);
-             scheduler->runDue();
-             ASSERT_EQ(usb.frames.last(), stop) << "the next packet's request waits behind the stop";
-         }},
-        {"before the last request after a give-up",
-         [this] {
-             started();
-             // The packet is never answered: five resends, the give-up, and a
-             // last request due 900 ms later.
-             scheduler->advance((ResponseTimer::kMaxResends + 1) * ResponseTimer::kPacketPeriodMs + 500);
-         }},
+    ASSERT_NO_FATAL_FAILURE(reach(GetParam()));
+    const qsizetype end = usb.frames.size();
+    // What was written of the download, or to end it, since its end.
+    const auto ofTheDownload = [&] {
+        QStringList out;
+        for (const QString &f : usb.frames.mid(end))
+            if (f.startsWith("471444") || f.startsWith("471446") || f.startsWith("471447") || f == terminate)
+                out << f;
+        return out;
     };
-    bool first = true;
-    for (const auto &m : moments) {
-        SCOPED_TRACE(m.moment);
-        if (!first)
-            SetUp();
-        first = false;
-        ASSERT_NO_FATAL_FAILURE(m.reach());
-        const qsizetype end = usb.frames.size();
-        // What was written of the download, or to end it, since its end.
-        const auto ofTheDownload = [&] {
-            QStringList out;
-            for (const QString &f : usb.frames.mid(end))
-                if (f.startsWith("471444") || f.startsWith("471446") || f.startsWith("471447") || f == terminate)
-                    out << f;
-            return out;
-        };
-        dataLogging->setShowDownloadModal(false); // the dialog's close button
-        EXPECT_EQ(usb.frames.mid(end), QStringList{terminate});
-        scheduler->advance(3000);
-        feed(status("00")); // answers what else was awaited
-        scheduler->advance(20000);
-        EXPECT_EQ(ofTheDownload(), QStringList{terminate}) << "nothing of the download after its end";
+    dataLogging->setShowDownloadModal(false); // the dialog's close button
+    EXPECT_EQ(usb.frames.mid(end), QStringList{terminate});
+    scheduler->advance(3000);
+    feed(status("00")); // answers what else was awaited
+    scheduler->advance(20000);
+    EXPECT_EQ(ofTheDownload(), QStringList{terminate}) << "nothing of the download after its end";
 
-        // The device starts the transfer after all (it had taken the command
-        // before the end): it is told to end it again, and nothing is asked of it.
-        feed(status("44"));
-        scheduler->advance(1000);
-        EXPECT_EQ(ofTheDownload(), (QStringList{terminate, terminate}));
-        EXPECT_FALSE(dataLogging->isOnDownloading());
-        EXPECT_TRUE(messages.isEmpty()) << "the user ended it";
-    }
+    // The device starts the transfer after all (it had taken the command
+    // before the end): it is told to end it again, and nothing is asked of it.
+    feed(status("44"));
+    scheduler->advance(1000);
+    EXPECT_EQ(ofTheDownload(), (QStringList{terminate, terminate}));
+    EXPECT_FALSE(dataLogging->isOnDownloading());
+    EXPECT_TRUE(messages.isEmpty()) << "the user ended it";
 }
+
+INSTANTIATE_TEST_SUITE_P(Moments, EndedDownload,
+                         ::testing::Values(EndMoment::BeforeTheDeviceStartedIt,
+                                           EndMoment::WithAPacketRequestWaitingItsTurn,
+                                           EndMoment::BeforeTheLastRequestAfterAGiveUp),
+                         [](const ::testing::TestParamInfo<EndMoment> &info) {
+                             switch (info.param) {
+                             case EndMoment::BeforeTheDeviceStartedIt:
+                                 return "BeforeTheDeviceStartedIt";
+                             case EndMoment::WithAPacketRequestWaitingItsTurn:
+                                 return "WithAPacketRequestWaitingItsTurn";
+                             case EndMoment::BeforeTheLastRequestAfterAGiveUp:
+                                 return "BeforeTheLastRequestAfterAGiveUp";
+                             }
+                             return "Unknown";
+                         });

@@ -169,6 +169,24 @@ protected:
         return dialog;
     }
 
+    // A download given up with the dialog open: the dialog shows the end at its
+    // next rebuild, a turn after the message; with the device's holds let go,
+    // Download on the list's first row brings its `rows` whole.
+    void downloadAgainAfterAGiveUp(DataLoggingPage *page, qsizetype rows)
+    {
+        auto shownDialog = [&] { return qobject_cast<DownloadDialog *>(page->downloadDialog()); };
+        ASSERT_TRUE(waitUntil([&] { return shownDialog() && shownDialog()->downloadButton()->text() == "Download"; }))
+            << "the button reads "
+            << qPrintable(shownDialog() ? shownDialog()->downloadButton()->text() : QStringLiteral("(no dialog)"));
+        DownloadDialog *dialog = shownDialog();
+        ok(QStringLiteral("hold off"));
+        QTableWidget *grid = dialog->grid();
+        click(grid->viewport(), grid->visualItemRect(grid->item(0, 2)).center());
+        click(dialog->downloadButton());
+        ASSERT_TRUE(waitUntil([&] { return !page->downloadDialog() && device->onlineData().size() == rows; }))
+            << "rows: " << device->onlineData().size();
+    }
+
     // Files > Download, the list's first experiment, Download: true once its rows are in.
     bool downloadFirst(DataLoggingPage *page, qsizetype rows) { return downloadAt(page, 0, rows); }
 
@@ -564,18 +582,32 @@ TEST_F(DataLoggingPageSim, ADownloadTheDeviceNeverStartsEndsWithAMessage)
     EXPECT_EQ(message, "The experiment could not be read");
     EXPECT_FALSE(dataLogging->isOnDownloading());
     EXPECT_EQ(count("44"), 6) << "the command and its five resends";
-    // The dialog shows the end at its next rebuild, a turn after the message.
-    auto shownDialog = [&] { return qobject_cast<DownloadDialog *>(page->downloadDialog()); };
-    ASSERT_TRUE(waitUntil([&] { return shownDialog() && shownDialog()->downloadButton()->text() == "Download"; }))
-        << "the button reads " << qPrintable(shownDialog() ? shownDialog()->downloadButton()->text() : QStringLiteral("(no dialog)"));
-    DownloadDialog *dialog = shownDialog();
+    ASSERT_NO_FATAL_FAILURE(downloadAgainAfterAGiveUp(page, 120));
+}
 
-    ok(QStringLiteral("hold off"));
-    QTableWidget *grid = dialog->grid();
-    click(grid->viewport(), grid->visualItemRect(grid->item(0, 2)).center());
-    click(dialog->downloadButton());
-    ASSERT_TRUE(waitUntil([&] { return !page->downloadDialog() && device->onlineData().size() == 120; }))
-        << "rows: " << device->onlineData().size();
+// A device that answers every request for the next packet with the packet
+// before (the transfer goes round): the download ends with the message of a
+// given-up wait, the device is told the transfer is over, and the dialog
+// downloads again.
+TEST_F(DataLoggingPageSim, ATransferThatGoesRoundEndsWithAMessage)
+{
+    ok(QStringLiteral("store 30,54 02 1000 2024-03-05T13:07:09"));
+    ok(QStringLiteral("hold 46 3"));
+    ASSERT_TRUE(connectByUsb());
+    DataLoggingPage *page = openPage();
+    ASSERT_NE(page, nullptr);
+    QString message;
+    const QObject listening; // the connection ends with the test
+    QObject::connect(dataLogging, &DataLoggingController::messageRequested, &listening,
+                     [&](const QString &text, double) { message = text; });
+    ASSERT_NE(pressDownload(page, 0), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !message.isEmpty(); }, 30000))
+        << "the download stands at " << device->downloadPercentage() << " %";
+    EXPECT_EQ(message, "The experiment could not be read");
+    EXPECT_FALSE(dataLogging->isOnDownloading());
+    EXPECT_TRUE(device->onlineData().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return count("48") == 1; })) << "the device was told the download is over";
+    ASSERT_NO_FATAL_FAILURE(downloadAgainAfterAGiveUp(page, 1000));
 }
 
 // The dialog closed before a busy device answered the download command (nor
@@ -596,8 +628,9 @@ TEST_F(DataLoggingPageSim, ClosingBeforeTheDeviceStartsTheDownloadEndsItBeforeRe
     click(dialog->closeButton()->findChild<QAbstractButton *>());
     ASSERT_TRUE(waitUntil([&] { return count("48") == 1; })) << "the device was told to end the transfer";
     // On a loaded machine the click can come after the command's first
-    // resend: what went before the end is the transfer's own.
-    const int commandsBeforeTheEnd = count("44");
+    // resend: what went before the end is the transfer's own, and any that
+    // came after it is a write of an ended download.
+    const int commandsBeforeTheEnd = simulator->number(QStringLiteral("count 44 before 48"));
     EXPECT_GE(commandsBeforeTheEnd, 1);
     ok(QStringLiteral("hold off"));
 

@@ -142,3 +142,19 @@ TEST(FrameCutter, ClearDropsEverythingBuffered)
     cutter.append(QStringView(st));
     EXPECT_EQ(describe(cutter.next()), "frame 83:66");
 }
+
+// Removing the frames of one opcode keeps every other frame, a corrupt one and
+// an incomplete one at the end, in order, and the incomplete one completes.
+TEST(FrameCutter, RemoveFramesKeepsEveryOtherFrameInOrder)
+{
+    FrameCutter cutter;
+    const QString entry = reply("55" + QString(28, '1'));
+    QString bad = status();
+    bad[10] = bad[10] == '0' ? '1' : '0';
+    const QString held = entry + status() + entry + bad + sensorIds() + lenFrame(6).left(7);
+    cutter.append(QStringView(held));
+    EXPECT_EQ(cutter.removeFrames(0x55), 2);
+    EXPECT_EQ(cutter.corruptFrames(), 0u) << "counted when it is cut for good";
+    EXPECT_EQ(feed(cutter, {lenFrame(6).mid(7)}),
+              (QStringList{"frame 83:66", "corrupt 83:66", "frame 82:42", "frame 81:12"}));
+}

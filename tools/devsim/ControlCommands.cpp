@@ -302,10 +302,13 @@ QString ControlCommands::execute(const QString &line)
     if (command == QLatin1String("state") && words.size() == 1)
         return ok(m_device.state().describe(m_device.nowMs()));
     if (command == QLatin1String("count")) {
-        const auto opcode = words.size() == 2 ? Hex::decode(words[1]) : std::nullopt;
-        if (!opcode || opcode->size() != 1)
-            return error(QStringLiteral("count takes an opcode as two hex digits"));
-        return ok(QString::number(m_device.framesReceived(quint8(opcode->at(0)))));
+        const bool before = words.size() == 4 && words[2] == QLatin1String("before");
+        const auto opcode = words.size() == 2 || before ? Hex::decode(words[1]) : std::nullopt;
+        const auto first = before ? Hex::decode(words[3]) : std::nullopt;
+        if (!opcode || opcode->size() != 1 || (before && (!first || first->size() != 1)))
+            return error(QStringLiteral("count takes an opcode as two hex digits, and optionally before and another"));
+        return ok(QString::number(before ? m_device.framesReceivedBefore(quint8(opcode->at(0)), quint8(first->at(0)))
+                                         : m_device.framesReceived(quint8(opcode->at(0)))));
     }
     if (command == QLatin1String("bad") && words.size() == 1)
         return ok(QString::number(m_device.cutter().badFrames()));

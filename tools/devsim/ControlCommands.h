@@ -54,6 +54,7 @@ class DeviceSimulator;
 //   rule                ok <conditions> <outputs>: the stored rows as 0x63 / 0x64 carry them (hex)
 //   state               ok <key=value ...>: every field and the device clock
 //   count OPCODE        ok <n>: verified frames received with this opcode (two hex digits)
+//   count OPCODE before FIRST  ok <n>: those received before the first with opcode FIRST
 //   bad                 ok <n>: frames dropped for a bad checksum, length or opcode
 //   replies             ok <n>: replies the device gave, faults included
 //   shell               ok <state>: the Python shell's state (off, msh, python, paste, running)

@@ -72,6 +72,7 @@ void DeviceSimulator::feed(HostFrameCutter &cutter, QByteArrayView bytes)
         bytes,
         [this](const HostFrame &frame) {
             ++m_received[frame.opcode];
+            m_receivedOrder.append(char(frame.opcode));
             qCDebug(lcDevice).noquote() << "host:" << Hex::encode(frame.bytes);
             if (frame.opcode == Command::RESET_FACTORY_DEFAULTS)
                 for (const auto &subsystem : m_subsystems)
@@ -86,6 +87,12 @@ void DeviceSimulator::feed(HostFrameCutter &cutter, QByteArrayView bytes)
         [this](QByteArrayView typed) { m_shell->type(typed); });
     if (cutter.badFrames() != badBefore)
         qCDebug(lcDevice) << "dropped" << cutter.badFrames() - badBefore << "bad frame(s)";
+}
+
+int DeviceSimulator::framesReceivedBefore(quint8 opcode, quint8 first) const
+{
+    const qsizetype end = m_receivedOrder.indexOf(char(first));
+    return int(m_receivedOrder.left(end < 0 ? m_receivedOrder.size() : end).count(char(opcode)));
 }
 
 void DeviceSimulator::reply(quint8 opcode, QByteArrayView payload)

@@ -52,6 +52,9 @@ public:
     void releaseHolds() { m_holds.fill(-1); }
     // Verified frames received with this opcode.
     int framesReceived(quint8 opcode) const { return m_received[opcode]; }
+    // Verified frames received with `opcode` before the first with `first`
+    // (all of them while none with `first` came).
+    int framesReceivedBefore(quint8 opcode, quint8 first) const;
     qint64 nowMs() const override { return m_scheduler.now(); }
     QDateTime nowUtc() const override { return m_scheduler.currentDateTimeUtc(); }
 
@@ -69,6 +72,8 @@ private:
     std::vector<std::unique_ptr<Subsystem>> m_subsystems;
     std::array<Subsystem *, 256> m_byOpcode{};
     std::array<int, 256> m_received{};
+    // The opcodes of the verified frames received, in order.
+    QByteArray m_receivedOrder;
     // Per opcode: commands still handled before a hold (-1: no hold).
     std::array<int, 256> m_holds = [] {
         std::array<int, 256> none{};

@@ -128,7 +128,7 @@ void DownloadModal::downloadExp()
     }
     dataLogging.clearExp();
     // The title goes with the run it named.
-    dataLogging.setLoggingChartTitle(QStringLiteral("New experiment"));
+    dataLogging.setNewExperimentTitle();
     DeviceController::to().setDownloadPercentage(0);
     dataLogging.setIsOnDownloading(true);
     Talvane::startDownload(*frame);

@@ -5,6 +5,7 @@
 #include "DataLoggingController.h"
 
 #include "device/DeviceController.h"
+#include "settings/Translations.h"
 
 #include <cmath>
 
@@ -307,6 +308,8 @@ void DataLoggingController::setLoggingChartTitle(const QString &title)
     m_loggingChartTitle = title;
     emit changed();
 }
+
+void DataLoggingController::setNewExperimentTitle() { setLoggingChartTitle(translate(QStringLiteral("New_experiment"))); }
 
 void DataLoggingController::setSmoothSize(double size)
 {

@@ -266,6 +266,8 @@ public:
     void setSplitBarActive();
     const QString &loggingChartTitle() const { return m_loggingChartTitle; }
     void setLoggingChartTitle(const QString &title);
+    // The title of an experiment with no name of its own, in the language shown.
+    void setNewExperimentTitle();
     double smoothSize() const { return m_smoothSize; }
     void setSmoothSize(double size);
     // Moves the column-chart notes of an edited row to its new values.

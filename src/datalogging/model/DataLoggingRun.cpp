@@ -190,7 +190,7 @@ void DataLoggingController::resetForDownloadExp()
 {
     m_seriesActiveControllerIndex.reset();
     m_seriesActiveDataYIndex.reset();
-    setLoggingChartTitle(QStringLiteral("New experiment"));
+    setNewExperimentTitle();
     DeviceController::to().resetOnlineData();
     resetPredictionData();
     resetLineChartMaximumX();

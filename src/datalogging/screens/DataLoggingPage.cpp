@@ -151,7 +151,7 @@ DataLoggingPage::DataLoggingPage(QWidget *parent) : Page(parent), m_dataLogging(
     m_dataLogging.renewChartKeys();
     auto &device = DeviceController::to();
     if (!device.recordsRunOnScreen())
-        m_dataLogging.setLoggingChartTitle(translate(QStringLiteral("New_experiment")));
+        m_dataLogging.setNewExperimentTitle();
     if (!device.deviceId().isEmpty()) {
         m_dataLogging.initLoggingData();
         m_dataLogging.getAgainDeviceBaseData();

@@ -552,11 +552,18 @@ QWidget *DataLoggingToolbar::filesMenuContent()
     return content;
 }
 
+bool DataLoggingToolbar::refusesDownload()
+{
+    if (!busyTest())
+        return false;
+    if (auto *control = Registry::find<ControlController>())
+        control->showStopMsg();
+    return true;
+}
+
 void DataLoggingToolbar::download()
 {
-    if (busyTest()) {
-        if (auto *control = Registry::find<ControlController>())
-            control->showStopMsg();
+    if (refusesDownload()) {
         if (m_filesMenu)
             m_filesMenu->dismiss();
         return;

@@ -43,6 +43,9 @@ public:
     static bool toolTest();
     // Busy: not idle, or idle with the Python shell in use.
     static bool busyTest();
+    // A download from the device is refused while it is busy: true, with the
+    // stop-first question shown, when busy.
+    static bool refusesDownload();
 
     // The buttons now shown, by object name ("ToolbarHome", "ToolbarFiles"...).
     QWidget *button(const QString &objectName) const;

@@ -1,5 +1,7 @@
 #include "DownloadDialog.h"
 
+#include "DataLoggingToolbar.h"
+
 #include "core/Registry.h"
 #include "datalogging/actions/DownloadModal.h"
 #include "datalogging/model/DataLoggingController.h"
@@ -259,11 +261,9 @@ DownloadDialog::DownloadDialog(QWidget *parent) : QWidget(parent)
     m_download->setObjectName(QStringLiteral("DownloadButton"));
     m_download->setMinimumWidth(200);
     m_download->setFixedHeight(50);
-    m_download->setStyleSheet(QStringLiteral(
-        "QPushButton { background: black; color: white; border: none; border-radius: 25px; font-size: 18px;"
-        " font-weight: 600; padding: 0 16px; } QPushButton:pressed { background: #333333; }"));
     connect(m_download, &QPushButton::clicked, this, [] {
-        if (DataLoggingController::to().isOnDownloading())
+        // Refused as the toolbar's Download is: a busy device is asked to stop first.
+        if (DataLoggingController::to().isOnDownloading() || DataLoggingToolbar::refusesDownload())
             return;
         DownloadModal::downloadExp();
     });
@@ -391,10 +391,20 @@ void DownloadDialog::styleButtons()
                                     : translate(QStringLiteral("Download")));
     m_clearLast->setFixedWidth(LandingController::to().language() == QLatin1String("el") ? kClearLastWidthGreek
                                                                                           : kClearLastWidth);
+    const QString grey = QStringLiteral("#9E9E9E");
+    // Download looks unavailable as the clears do while no list is shown to
+    // download from (still asked for, not read, or a clear waiting); during a
+    // download it shows the progress.
+    const bool downloadable = downloading || !isWaiting();
+    m_download->setEnabled(downloadable);
+    m_download->setStyleSheet(
+        downloadable ? QStringLiteral("QPushButton { background: black; color: white; border: none; border-radius: 25px;"
+                                      " font-size: 18px; font-weight: 600; padding: 0 16px; }"
+                                      " QPushButton:pressed { background: #333333; }")
+                     : outlined(grey, grey));
     // Clear last and Clear all look unavailable, text and outline, whenever
     // they would do nothing (a download under way, no list read and shown).
     const bool clearable = DownloadModal::canClear();
-    const QString grey = QStringLiteral("#9E9E9E");
     m_clearLast->setEnabled(clearable);
     m_clearAll->setEnabled(clearable);
     m_clearLast->setStyleSheet(clearable ? outlined(QStringLiteral("black"), QStringLiteral("black")) : outlined(grey, grey));

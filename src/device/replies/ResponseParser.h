@@ -25,6 +25,9 @@ public:
     void pushBuffer(const QString &chunk);
     // Empties the receive buffer (senders do before an exchange that must start clean).
     void clearBuffer();
+    // Removes the whole replies of `opcode` the buffer holds (late answers to a
+    // request asked for again); every other reply stays.
+    void dropHeldReplies(quint8 opcode) { m_cutter.removeFrames(opcode); }
     QString receiveBuffer() const { return m_cutter.bufferedText(); }
     bool isHandling() const { return m_handling; }
     std::uint64_t corruptFrames() const { return m_cutter.corruptFrames(); }

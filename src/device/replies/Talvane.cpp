@@ -2,7 +2,6 @@
 
 #include "protocol/CommonFunctions.h"
 #include "protocol/DeviceStatus.h"
-#include "ResponseParser.h"
 #include "protocol/SenderParser.h"
 #include "protocol/Sensors.h"
 #include "protocol/Strings.h"
@@ -36,12 +35,6 @@ Q_LOGGING_CATEGORY(lcTalvane, "brenlow.protocol.talvane")
 namespace brenlow {
 
 namespace {
-
-void clearReceiveBuffer()
-{
-    if (auto *parser = Registry::find<ResponseParser>())
-        parser->clearBuffer();
-}
 
 // 8 base-2 digits, most significant first: character i is bit 7 - i.
 QString byteBits(const QString &hexByte)
@@ -223,7 +216,8 @@ QCoro::Task<> Talvane::talvaneStatus(QString payload)
     } else if (event == QLatin1String("98")) {
         Helpers::writeValue(Command::frame(Command::INFO_ANIMATIONS_MEMORY));
     } else if (event == QLatin1String("48")) {
-        clearReceiveBuffer();
+        // The transfer ended before this status: what follows it in the
+        // buffer is other replies, kept.
         if (art)
             art->transferEnded();
         if (dataLogging && co_await dataLogging->checkExperimentList(status))

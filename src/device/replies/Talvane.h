@@ -27,6 +27,8 @@ struct ExperimentDownloadState {
     // Characters per sample.
     qint64 sampleLength = 0;
     qint64 downloadTotalLength = 0;
+    // Packets already taken that came in a row since the last new one.
+    int repeatedPackets = 0;
 };
 
 // The stored-experiment download of one application run.
@@ -63,6 +65,7 @@ public:
     static void onlineData(const QString &text);
     // One stored experiment of the device's list (0x55).
     static void downloadInformation(const QString &payload);
+    static constexpr quint8 kExperimentInfoReply = 0x55;
     // One packet of a stored experiment (0x54).
     static QCoro::Task<> downloadData(QString payload);
     static void resetDownloadingProps();
@@ -82,10 +85,13 @@ public:
     // Nothing of it is written again: its requests still waiting or awaited
     // (the command, packet requests) and its timers go.
     static void abandonDownload(const QString &message);
-    // Ends the download in progress at the user's word (its dialog closed): as
-    // abandonDownload without a message, and the device is told to end its
-    // transfer ("471448").
-    static void terminateDownload();
+    // Ends the download in progress at the user's word (its dialog closed, no
+    // message) or on a transfer that brings nothing new (with `message`): as
+    // abandonDownload, and the device is told to end its transfer ("471448").
+    // Nothing received is discarded.
+    static void terminateDownload(const QString &message = QString());
+    // Packets already taken accepted in a row before the download ends.
+    static constexpr int kMaxRepeatedPackets = ResponseTimer::kMaxResends;
     // Runs `fn` in `ms` as a step of the download (a follow-up of its packet
     // requests): the download's end cancels it.
     static void afterInDownload(int ms, std::function<void()> fn);

@@ -214,10 +214,12 @@ void Talvane::abandonDownload(const QString &message)
         dataLogging->downloadFailed(message);
 }
 
-void Talvane::terminateDownload()
+void Talvane::terminateDownload(const QString &message)
 {
-    abandonDownload(QString());
-    clearReceiveBuffer();
+    abandonDownload(message);
+    // What the device sent before the end stays: the rest of a packet on its
+    // way is ignored once it is whole, and any other reply (a sample of a run)
+    // is read.
     writeTerminate();
 }
 
@@ -269,7 +271,6 @@ void Talvane::downloadStarted()
         // download that ended before it came): it is ended again, or the device
         // would go on sending while the next command (a recording) goes out.
         qCInfo(lcDownload) << "a transfer no download asked for started; it is ended";
-        clearReceiveBuffer();
         writeTerminate();
         return;
     }
@@ -346,12 +347,21 @@ QCoro::Task<> Talvane::downloadData(QString payload)
         co_return;
 
     if (n <= d.packNum) {
-        // A packet already taken: only ask for the next one.
+        // A packet already taken: only ask for the next one. A device that
+        // answers every request with packets already taken would go round for
+        // ever: after as many such packets in a row as the response timer's
+        // resends, the download ends and the device is told.
+        if (++d.repeatedPackets > kMaxRepeatedPackets) {
+            qCWarning(lcDownload) << "the device sends only packets already taken; the download ends";
+            terminateDownload(translate(QStringLiteral("Experiment_could_not_be_read")));
+            co_return;
+        }
         if (d.downloadAry.size() < d.downloadTotalLength)
             requestNextPacket();
         co_return;
     }
     d.packNum = n;
+    d.repeatedPackets = 0;
 
     qsizetype dataStart = 6;
     if (n == 0) {

@@ -74,6 +74,20 @@ protected:
         answerList(count);
         return qobject_cast<DownloadDialog *>(page->downloadDialog());
     }
+    // The dialog over a page that holds `rows` samples of a run titled
+    // "13:07:09, 05-03-2024", its list of `count` answered.
+    DownloadDialog *openOverARun(int rows, int count)
+    {
+        baseData();
+        samples(rows);
+        statusCounting(count);
+        openPage();
+        dataLogging->setLoggingChartTitle(QStringLiteral("13:07:09, 05-03-2024"));
+        dataLogging->setShowDownloadModal(true);
+        settle();
+        answerList(count);
+        return qobject_cast<DownloadDialog *>(page->downloadDialog());
+    }
     // The device with `sensors` and one stored experiment, and the page open.
     DataLoggingPage &pageWithOneStored(const QList<qint64> &sensors = {30, 54})
     {
@@ -290,31 +304,78 @@ TEST_F(Download, WithNoListReadTheButtonsLeaveThePageAndTheDeviceAlone)
     EXPECT_EQ(dataLogging->loggingChartTitle(), "13:07:09, 05-03-2024");
     EXPECT_FALSE(d->clearLastButton()->isEnabled());
     EXPECT_FALSE(d->clearAllButton()->isEnabled());
-}
+    // Download does nothing either, and looks it, as the clears do.
+    EXPECT_FALSE(d->downloadButton()->isEnabled());
+    EXPECT_EQ(d->downloadButton()->styleSheet(), d->clearLastButton()->styleSheet());
 
-// A download started over a run on the page and ended by the user: the page
-// is empty, and so is the run's title (it named the run, not the page).
-TEST_F(Download, ADownloadEndedByTheUserLeavesNoTitleOfTheRunBefore)
-{
-    baseData();
-    samples(20);
-    statusCounting(2);
-    openPage();
-    dataLogging->setLoggingChartTitle(QStringLiteral("13:07:09, 05-03-2024"));
-    dataLogging->setShowDownloadModal(true);
+    // Asked again and read: Download is available again.
+    click(d->askAgainButton());
     settle();
     answerList(2);
-    auto *d = qobject_cast<DownloadDialog *>(page->downloadDialog());
-    ASSERT_NE(d, nullptr);
-    click(d->grid()->viewport(), d->grid()->visualItemRect(d->grid()->item(0, 2)).center());
-    click(d->downloadButton());
+    ASSERT_FALSE(d->isWaiting());
+    EXPECT_TRUE(d->downloadButton()->isEnabled());
+    EXPECT_NE(d->downloadButton()->styleSheet(), d->clearLastButton()->styleSheet());
+}
+
+// Download pressed in the dialog while the device records a run of its own
+// (waiting aside, the page holding the user's experiment): refused as the
+// toolbar's Download is, with the stop-first question; nothing is asked of
+// the device, the page and the dialog stay.
+TEST_F(Download, DownloadWhileTheDeviceRecordsIsRefusedAsTheToolbarsIs)
+{
+    DownloadDialog *dialog = openOverARun(20, 2);
+    ASSERT_NE(dialog, nullptr);
+    auto &d = *dialog;
+    click(d.grid()->viewport(), d.grid()->visualItemRect(d.grid()->item(0, 2)).center());
+    ASSERT_EQ(dataLogging->downloadExpNum(), "01");
+    device->setMainMode(QStringLiteral("01"), false);
     settle();
-    ASSERT_TRUE(dataLogging->isOnDownloading());
-    click(d->closeButton()->findChild<QAbstractButton *>());
+    takeWritten();
+
+    click(d.downloadButton());
     settle();
+    EXPECT_EQ(control->notice().kind, Notice::Kind::StopFirst);
+    EXPECT_EQ(control->notice().text, translate("Velmora_records_sensors._STOP_recording?"));
+    EXPECT_TRUE(takeWritten().isEmpty()) << "no download asked for";
     EXPECT_FALSE(dataLogging->isOnDownloading());
-    EXPECT_TRUE(device->onlineData().isEmpty());
-    EXPECT_EQ(dataLogging->loggingChartTitle(), "New experiment");
+    EXPECT_EQ(page->downloadDialog(), &d);
+    EXPECT_EQ(device->onlineData().size(), 20);
+    EXPECT_EQ(dataLogging->loggingChartTitle(), "13:07:09, 05-03-2024");
+}
+
+// A download started over a run on the page and ended, by the user or given
+// up: the page is empty, and so is the run's title (it named the run, not the
+// page): the page is a new experiment, in the language shown.
+TEST_F(Download, ADownloadEndedLeavesNoTitleOfTheRunBefore)
+{
+    const struct {
+        const char *language;
+        const char *title;
+    } languages[] = {{"en", "New experiment"}, {"he", "ניסוי חדש"}, {"ar", "تجربة جديدة"}};
+    for (const auto &l : languages) {
+        for (const bool givenUp : {false, true}) {
+            SCOPED_TRACE(std::string(l.language) + (givenUp ? ", given up" : ", closed"));
+            landing->setLanguage(QString::fromLatin1(l.language));
+            DownloadDialog *dialog = openOverARun(20, 2);
+            ASSERT_NE(dialog, nullptr);
+            auto &d = *dialog;
+            click(d.grid()->viewport(), d.grid()->visualItemRect(d.grid()->item(0, 2)).center());
+            click(d.downloadButton());
+            settle();
+            ASSERT_TRUE(dataLogging->isOnDownloading());
+            if (givenUp)
+                Talvane::abandonDownload(translate("Experiment_could_not_be_read"));
+            else
+                click(d.closeButton()->findChild<QAbstractButton *>());
+            settle();
+            EXPECT_FALSE(dataLogging->isOnDownloading());
+            EXPECT_TRUE(device->onlineData().isEmpty());
+            EXPECT_EQ(dataLogging->loggingChartTitle(), QString::fromUtf8(l.title));
+            dataLogging->setShowDownloadModal(false);
+            settle();
+        }
+    }
+    landing->setLanguage(QStringLiteral("en"));
 }
 
 // The list's dates keep their format and name the month in the language in
