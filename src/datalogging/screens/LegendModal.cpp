@@ -247,8 +247,8 @@ void LegendBox::openColorPopup(qint64 id, QWidget *anchor)
         return;
     // Beside the swatch at its end side, pointing at it, in the bar's white and
     // as round: every row's name, buttons and swatch, the list's scroll bar and
-    // the dialog's close button stay in sight. Where the window leaves no room there for the
-    // strip, its six colours stand in two rows of three.
+    // the dialog's close button stay in sight. Where the window leaves no room
+    // there for the strip, its six colours stand in two rows of three.
     QWidget *window = anchor->window();
     // The list's scroll bar, where it shows, stands between the swatch and
     // that side's room.
