@@ -15,6 +15,7 @@ PACKAGES=(
   libfluidsynth-dev timgm6mb-soundfont
   libgif-dev
   util-linux mount xvfb xauth xdotool imagemagick
+  openbox libxcb1-dev
   g++-mingw-w64-x86-64-posix
   libqcustomplot-dev
   libxlsxwriter-dev python3-openpyxl

@@ -63,6 +63,7 @@ skipped_cases() {
 # gives, then the package. Where the package is installed, such a skip is a fault.
 setup_skips=(
   "no SoundFont installed|timgm6mb-soundfont"
+  "no window manager (openbox) installed|openbox"
 )
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 # skips LANE TREE: after a ctest run in TREE, says how many cases it skipped and

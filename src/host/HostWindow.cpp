@@ -98,8 +98,45 @@ QPoint HostWindow::fittingPosition(QPoint corner, QSize frameSize) const
 
 void HostWindow::applyMinimumSize()
 {
+    m_fittedFrame = frameMarginsOf(this);
     if (m_minimumLimit.isValid())
         setMinimumSize(fittingSize(m_minimumLimit));
+}
+
+void HostWindow::keepFramedInAreaSoon()
+{
+    if (m_keepInAreaQueued || !isVisible())
+        return;
+    m_keepInAreaQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_keepInAreaQueued = false;
+            keepFramedInArea();
+        },
+        Qt::QueuedConnection);
+}
+
+void HostWindow::keepFramedInArea()
+{
+    // A window manager that finds the minimum larger than the area less its
+    // frame keeps the minimum: the window, maximised or not, would reach past
+    // the area's edge by the title bar.
+    const QMargins frame = frameMarginsOf(this);
+    if (frame != m_fittedFrame) {
+        // The window system answers the new minimum first (a maximised
+        // window is sized again); the size is looked at on the turn after.
+        applyMinimumSize();
+        keepFramedInAreaSoon();
+        return;
+    }
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
+        return;
+    const QSize fitting = fittingSize(size());
+    if (fitting == size())
+        return;
+    resize(fitting);
+    move(fittingPosition(frameGeometry().topLeft(), fitting.grownBy(frame)));
 }
 
 void HostWindow::embedView(QWidget *view)
@@ -278,6 +315,27 @@ void HostWindow::showEvent(QShowEvent *event)
         connect(windowHandle(), &QWindow::screenChanged, this, &HostWindow::applyMinimumSize);
     }
     emit shown();
+    keepFramedInAreaSoon();
+}
+
+void HostWindow::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    // Framing moves the client area by the frame's top-left thickness.
+    keepFramedInAreaSoon();
+}
+
+void HostWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    keepFramedInAreaSoon();
+}
+
+void HostWindow::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        keepFramedInAreaSoon();
 }
 
 #if defined(_WIN32)

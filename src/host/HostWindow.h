@@ -2,6 +2,7 @@
 
 #include "HostApi.h"
 
+#include <QMargins>
 #include <QPointer>
 #include <QWidget>
 
@@ -21,7 +22,11 @@ inline constexpr QSize kHostWindowSize(1280, 720);
 // The window is never larger than the available area of its screen, frame
 // included: a size or a minimum size asked for beyond it is cut down to it (on
 // a small screen the window takes the whole area), and a position asked for
-// keeps the frame, and its title bar in any case, inside it.
+// keeps the frame, and its title bar in any case, inside it. A window manager
+// frames the window only after it is shown, so the size and the minimum are
+// fitted again once the frame is known or changes, and whenever the window
+// system gives the window back a size that no longer fits (a restore from
+// maximised to a size chosen before the frame was known).
 class HostWindow : public QWidget {
     Q_OBJECT
 public:
@@ -65,6 +70,9 @@ protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 #if defined(_WIN32)
     bool nativeEvent(const QByteArray &eventType, void *message, qintptr *result) override;
 #endif
@@ -77,6 +85,14 @@ private:
     // available area where it fits, its top-left corner in any case.
     QPoint fittingPosition(QPoint corner, QSize frameSize) const;
     void applyMinimumSize();
+    // On the next turn of the event loop, once the window system's events of
+    // this turn (frame, size, state) have all arrived: keepFramedInArea.
+    void keepFramedInAreaSoon();
+    // The minimum fitted again when the frame differs from the one it was
+    // fitted with; a window in its normal state whose frame is larger than the
+    // area is cut down to it and moved inside it. A maximised or full-screen
+    // window is the window system's to place.
+    void keepFramedInArea();
     void deliverMessage(std::uint32_t message, std::uintptr_t first, std::intptr_t second);
 
     QVBoxLayout *m_layout;
@@ -86,4 +102,7 @@ private:
     bool m_followsScreen = false;
     // The minimum size asked for; the one applied is cut down to the screen.
     QSize m_minimumLimit;
+    // The frame that the minimum was last fitted with (none before framing).
+    QMargins m_fittedFrame;
+    bool m_keepInAreaQueued = false;
 };

@@ -159,7 +159,7 @@ void BarChartBox::_showSubToolbar()
             button->setObjectName(QStringLiteral("BarDisplaySensor"));
             button->setToolTip(QStringLiteral("Graph Setting"));
             connect(button, &QAbstractButton::clicked, this, [this, button] { getCustomBarDisplaySensorPopup(button); });
-            m_subToolbar->leading()->addWidget(button, 0, Qt::AlignVCenter);
+            m_subToolbar->leading()->addWidget(button, 1, Qt::AlignVCenter);
             m_subToolbar->leading()->addSpacing(10);
             m_sensorButton = button;
         }

@@ -11,6 +11,7 @@
 #include "settings/LandingController.h"
 #include "settings/LanguageHelpers.h"
 #include "settings/Translations.h"
+#include "settings/UnitText.h"
 #include "shell/widgets/A11y.h"
 #include "shell/widgets/Dropdowns.h"
 #include "shell/widgets/ScreenUtils.h"
@@ -73,10 +74,14 @@ public:
             p->setPen(color);
             const QRect box = option.rect.adjusted(6, 0, -6, 0);
             // Each cell reads in the language's direction from its start edge,
-            // under its header ("05 مارس 2024" day first, "1/ثانية" number first).
+            // under its header ("05 مارس 2024" day first, "1/ثانية" number
+            // first): the text is isolated in that direction, as the other
+            // tables' and lists' texts are, since the painter's direction alone
+            // sets the alignment but not always the order of the words.
             p->setLayoutDirection(Helpers::getTextDirection());
             p->drawText(box, Qt::AlignVCenter | Qt::AlignLeading,
-                        QFontMetrics(f).elidedText(index.data().toString(), Qt::ElideRight, box.width()));
+                        QFontMetrics(f).elidedText(UnitText::inLanguageDirection(index.data().toString()),
+                                                   Qt::ElideRight, box.width()));
         }
         if (selected) {
             p->setPen(QPen(DownloadDialog::kSelectedLine, 1.5));

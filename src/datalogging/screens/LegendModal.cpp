@@ -246,11 +246,15 @@ void LegendBox::openColorPopup(qint64 id, QWidget *anchor)
     if (!series)
         return;
     // Beside the swatch at its end side, pointing at it, in the bar's white and
-    // as round: every row's name, buttons and swatch and the dialog's close
-    // button stay in sight. Where the window leaves no room there for the
-    // strip, its six colours stand in two rows of three.
+    // as round: every row's name, buttons and swatch, the list's scroll bar and
+    // the dialog's close button stay in sight. Where the window leaves no room
+    // there for the strip, its six colours stand in two rows of three.
     QWidget *window = anchor->window();
-    const QRect swatch(anchor->mapTo(window, QPoint(0, 0)), anchor->size());
+    // The list's scroll bar, where it shows, stands between the swatch and
+    // that side's room.
+    QRect swatch(anchor->mapTo(window, QPoint(0, 0)), anchor->size());
+    if (QScrollBar *bar = m_scroll->verticalScrollBar(); bar->isVisible())
+        swatch |= QRect(bar->mapTo(window, QPoint(0, 0)), bar->size());
     const bool rtl = anchor->layoutDirection() == Qt::RightToLeft;
     constexpr double kStripWidth = 2 * CustomPointedPopup2::kColumnWidth + 235;
     const double room = rtl ? swatch.left() : window->width() - swatch.x() - swatch.width();
@@ -270,6 +274,7 @@ void LegendBox::openColorPopup(qint64 id, QWidget *anchor)
         for (QWidget *control : self->findChildren<QWidget *>())
             if (control->objectName() != swatchName && rowControl.match(control->objectName()).hasMatch())
                 keep.append(control);
+        keep.append(self->m_scroll->verticalScrollBar());
         if (QWidget *close = self->window()->findChild<QWidget *>(QStringLiteral("LegendModalClose")))
             keep.append(close);
         return keep;

@@ -105,8 +105,6 @@ RecordingSubToolbar::RecordingSubToolbar(QWidget *parent) : QWidget(parent)
     m_leading = new QHBoxLayout(m_leadingSlot);
     m_leading->setContentsMargins(0, 0, 0, 0);
     m_leading->setSpacing(0);
-    // The sensor button at the slot's start, the rest of the slot empty.
-    m_leading->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     row->addWidget(m_leadingSlot);
     m_buttons = new QHBoxLayout;
     m_buttons->setSpacing(5);

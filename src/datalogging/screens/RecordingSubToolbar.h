@@ -55,7 +55,8 @@ public:
     };
     static Actions actions();
 
-    // Widgets placed before the buttons (the column chart's sensor button).
+    // Widgets placed before the buttons (a chart's sensor button, which takes
+    // the room that its gap leaves).
     QHBoxLayout *leading() const { return m_leading; }
     IconButtonWidget *setupButton() const { return m_setup; }
     IconButtonWidget *recordButton() const { return m_record; }

@@ -33,7 +33,9 @@ SensorChooserButton::SensorChooserButton(QWidget *parent) : QAbstractButton(pare
         if (underMouse())
             QToolTip::showText(QCursor::pos(), toolTip(), this);
     });
-    setFixedSize(RecordingSubToolbar::sensorButtonWidth(font(), QString()), int(kHeight));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(int(kHeight));
+    setMinimumWidth(RecordingSubToolbar::sensorButtonWidth(font(), QString()));
 }
 
 void SensorChooserButton::setSensor(qint64 id, const QString &text, const QColor &colour)
@@ -43,7 +45,7 @@ void SensorChooserButton::setSensor(qint64 id, const QString &text, const QColor
     m_id = id;
     m_colour = colour;
     setText(text);
-    setFixedSize(RecordingSubToolbar::sensorButtonWidth(font(), text), int(kHeight));
+    setMinimumWidth(RecordingSubToolbar::sensorButtonWidth(font(), text));
     update();
 }
 

@@ -10,8 +10,11 @@ namespace brenlow {
 // (graph settings) and of the column chart (display sensor), one look for
 // both: a rounded sand pill 50 high, the sensor's icon (30 × 30 at 0.9) in a
 // white circle, and its name and unit in the series' colour, 16 px, medium
-// weight; as wide as RecordingSubToolbar::sensorButtonWidth says. Its tooltip
-// shows once the pointer has rested on it for a second.
+// weight; at least as wide as RecordingSubToolbar::sensorButtonWidth says for
+// its text, and as wide as the toolbar's room before its buttons leaves it (the
+// widest of the experiment's sensors), so that a short name leaves no gap
+// before Set-up. Its tooltip shows once the pointer has rested on it for a
+// second.
 class SensorChooserButton : public QAbstractButton {
 public:
     explicit SensorChooserButton(QWidget *parent = nullptr);

@@ -67,7 +67,7 @@ SplineBox::SplineBox(QWidget *parent) : QWidget(parent)
         dataLogging.setPredictionEditActiveToFalse();
         dataLogging.setShowLegendModal(true);
     });
-    m_subToolbar->leading()->addWidget(m_graphSettings, 0, Qt::AlignVCenter);
+    m_subToolbar->leading()->addWidget(m_graphSettings, 1, Qt::AlignVCenter);
     m_graphSettingsGap = new QWidget(m_subToolbar);
     m_graphSettingsGap->setFixedWidth(10);
     m_subToolbar->leading()->addWidget(m_graphSettingsGap);

@@ -184,7 +184,9 @@ QPolygonF CustomPointedPopup2::pointerBeside(const QRectF &panel, const QRectF &
     case Side::Right: {
         const bool left = side == Side::Left;
         const double base = left ? panel.right() : panel.left();
-        const double apex = left ? base + kHeight : base - kHeight;
+        // At the anchor's edge also where the panel stands past a control
+        // beside the anchor (placeBeside).
+        const double apex = left ? std::max(base + kHeight, anchor.left()) : std::min(base - kHeight, anchor.right());
         return QPolygonF({QPointF(base, centre.y() - kBase / 2), QPointF(base, centre.y() + kBase / 2),
                           QPointF(apex, centre.y())});
     }
@@ -198,6 +200,8 @@ CustomPointedPopup2::Beside CustomPointedPopup2::placeBeside(const QRectF &ancho
                                                              const QList<QRectF> &keepInSight, bool endSideFirst)
 {
     constexpr double kPointer = 10, kHalfBase = 7.5;
+    // The widest control beside the anchor that the pointer reaches across.
+    constexpr double kStepOver = 24;
     const bool rtl = direction == Qt::RightToLeft;
     // Along an edge of the anchor: centred on it, leant, with the pointer's base
     // on the straight part of the panel's edge and, first, inside the window.
@@ -214,8 +218,21 @@ CustomPointedPopup2::Beside CustomPointedPopup2::placeBeside(const QRectF &ancho
         return Beside{QRectF(QPointF(x, y), size), above ? Side::Above : Side::Below};
     };
     auto sideways = [&](bool right) {
-        const double x = right ? anchor.right() + kPointer : anchor.left() - kPointer - size.width();
+        double x = right ? anchor.right() + kPointer : anchor.left() - kPointer - size.width();
         const double y = along(anchor.center().y(), size.height(), area.height(), 0);
+        // A narrow control to keep in sight right beside the anchor at that
+        // side (a list's scroll bar beside its rows' last control) is stepped
+        // over where the window has room: the panel stands past it and the
+        // pointer reaches across it to the anchor.
+        for (const QRectF &r : keepInSight) {
+            const bool inReach = r.top() <= anchor.center().y() && r.bottom() >= anchor.center().y() &&
+                                 r.width() <= kStepOver &&
+                                 (right ? r.left() >= anchor.right() && r.left() < anchor.right() + kPointer
+                                        : r.right() <= anchor.left() && r.right() > anchor.left() - kPointer);
+            const double past = right ? r.right() + kPointer : r.left() - kPointer - size.width();
+            if (inReach && past >= kEdgeMargin && past + size.width() <= area.width() - kEdgeMargin)
+                x = past;
+        }
         return Beside{QRectF(QPointF(x, y), size), right ? Side::Right : Side::Left};
     };
     const double below = area.height() - kEdgeMargin - (anchor.bottom() + kPointer);

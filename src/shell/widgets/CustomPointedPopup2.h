@@ -40,7 +40,9 @@ struct PointedPopupOptions {
     bool besideAnchor = false;
     // Beside its anchor, controls the user needs next that the panel leaves in
     // sight where some place beside the anchor allows it: it leans the other
-    // way, or stands on another side.
+    // way, or stands on another side. At the anchor's side, a narrow one right
+    // beside the anchor (a scroll bar) is stepped over: the panel stands past
+    // it, the pointer reaching across it to the anchor.
     QList<QPointer<QWidget>> keepInSight = {};
     // More of them, found again each time the panel is placed: the controls of
     // a page that makes them anew while the panel is open.
@@ -103,8 +105,8 @@ public:
                               Qt::LayoutDirection direction, const QList<QRectF> &keepInSight = {},
                               bool endSideFirst = false);
     // The pointer from a panel placed so to its anchor: 15 wide at its base on
-    // the panel's edge, 10 long, its apex (the last point) on the anchor's edge
-    // at its centre.
+    // the panel's edge, 10 long (longer across a control the panel stepped
+    // over), its apex (the last point) on the anchor's edge at its centre.
     static QPolygonF pointerBeside(const QRectF &panel, const QRectF &anchor, Side side);
     QColor panelColour() const { return m_background; }
     double borderRadius() const { return m_options.popupBorderRadius.value_or(10); }

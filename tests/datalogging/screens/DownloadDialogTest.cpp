@@ -443,53 +443,60 @@ TEST_F(Download, ElevenSensorIconsShowWholeInTheList)
     EXPECT_GT(grid->rowHeight(0), 44);
 }
 
-// In Arabic every cell of the list reads right to left from its column's start
-// (right) edge, under its header: the date day first, the rate number first,
-// the sensors' icons under their header.
-TEST_F(Download, ArabicCellsReadRightToLeftUnderTheirHeaders)
+// In Arabic and Hebrew every cell of the list reads right to left from its
+// column's start (right) edge, under its header: the date day first, the rate
+// number first, the sensors' icons under their header.
+TEST_F(Download, RightToLeftCellsReadRightToLeftUnderTheirHeaders)
 {
-    landing->setLanguage(QStringLiteral("ar"));
-    auto &p = pageWithOneStored();
-    auto *dialog = openByFilesMenu(p);
-    ASSERT_NE(dialog, nullptr);
-    // Sensors 30 and 54, one a second, 300 samples, started 05-03-2024.
-    answerOneEntry();
-    ASSERT_FALSE(dialog->isShowingSpinner());
-    QTableWidget *grid = dialog->grid();
-    QHeaderView *header = grid->horizontalHeader();
-    // The panel as drawn (the list's own background is transparent).
-    QWidget *panel = dialog->panel();
-    const QImage shown = panel->grab().toImage();
-    auto onPanel = [panel](QWidget *from, QRect r) { return r.translated(from->mapTo(panel, QPoint(0, 0))); };
-    QFont font = grid->font();
-    font.setPixelSize(16);
-    font.setWeight(QFont::Medium);
-    // Where the ink of a column's header ends at the right.
-    auto headerRight = [&](int column) {
-        const QRect section(header->sectionViewportPosition(column), 0, header->sectionSize(column),
-                            header->height() - 4);
-        return inkBox(shown, onPanel(header->viewport(), section.adjusted(1, 1, -1, -1))).right();
-    };
-    const struct {
-        int column;
-        bool mixed; // a text whose order differs between the two directions
-    } columns[] = {{1, true}, {2, false}, {3, true}, {4, false}};
-    for (const auto &c : columns) {
-        SCOPED_TRACE(grid->horizontalHeaderItem(c.column)->text().toStdString());
-        const QRect cell = onPanel(grid->viewport(), grid->visualItemRect(grid->item(0, c.column)).adjusted(1, 1, -1, -1));
-        const QRect ink = inkBox(shown, cell);
-        ASSERT_FALSE(ink.isNull());
-        EXPECT_LE(cell.right() - ink.right(), 12) << "the cell's text keeps away from its start edge";
-        EXPECT_LE(std::abs(ink.right() - headerRight(c.column)), 8) << "the text is not under its header";
-        if (c.mixed) {
-            EXPECT_TRUE(readsRightToLeft(shown, cell, grid->item(0, c.column)->text(), font));
+    for (const char *language : {"ar", "he"}) {
+        SCOPED_TRACE(language);
+        page.reset();
+        landing->setLanguage(QString::fromLatin1(language));
+        auto &p = pageWithOneStored();
+        auto *dialog = openByFilesMenu(p);
+        ASSERT_NE(dialog, nullptr);
+        // Sensors 30 and 54, one a second, 300 samples, started 05-03-2024.
+        answerOneEntry();
+        ASSERT_FALSE(dialog->isShowingSpinner());
+        QTableWidget *grid = dialog->grid();
+        QHeaderView *header = grid->horizontalHeader();
+        // The panel as drawn (the list's own background is transparent).
+        QWidget *panel = dialog->panel();
+        const QImage shown = panel->grab().toImage();
+        auto onPanel = [panel](QWidget *from, QRect r) { return r.translated(from->mapTo(panel, QPoint(0, 0))); };
+        QFont font = grid->font();
+        font.setPixelSize(16);
+        font.setWeight(QFont::Medium);
+        // Where the ink of a column's header ends at the right.
+        auto headerRight = [&](int column) {
+            const QRect section(header->sectionViewportPosition(column), 0, header->sectionSize(column),
+                                header->height() - 4);
+            return inkBox(shown, onPanel(header->viewport(), section.adjusted(1, 1, -1, -1))).right();
+        };
+        const struct {
+            int column;
+            bool mixed; // a text whose order differs between the two directions
+        } columns[] = {{1, true}, {2, false}, {3, true}, {4, false}};
+        for (const auto &c : columns) {
+            SCOPED_TRACE(grid->horizontalHeaderItem(c.column)->text().toStdString());
+            const QRect cell =
+                onPanel(grid->viewport(), grid->visualItemRect(grid->item(0, c.column)).adjusted(1, 1, -1, -1));
+            const QRect ink = inkBox(shown, cell);
+            ASSERT_FALSE(ink.isNull());
+            EXPECT_LE(cell.right() - ink.right(), 12) << "the cell's text keeps away from its start edge";
+            EXPECT_LE(std::abs(ink.right() - headerRight(c.column)), 8) << "the text is not under its header";
+            if (c.mixed) {
+                EXPECT_TRUE(readsRightToLeft(shown, cell, grid->item(0, c.column)->text(), font));
+            }
         }
+        // The sensors' icons start under their header.
+        QRect icons;
+        for (QWidget *icon : grid->cellWidget(0, 5)->findChildren<QWidget *>(QStringLiteral("SensorIcon")))
+            icons |= onPanel(icon, icon->rect());
+        EXPECT_LE(std::abs(icons.right() - headerRight(5)), 12);
+        click(dialog->closeButton()->findChild<QAbstractButton *>());
+        settle();
     }
-    // The sensors' icons start under their header.
-    QRect icons;
-    for (QWidget *icon : grid->cellWidget(0, 5)->findChildren<QWidget *>(QStringLiteral("SensorIcon")))
-        icons |= onPanel(icon, icon->rect());
-    EXPECT_LE(std::abs(icons.right() - headerRight(5)), 12);
     landing->setLanguage(QStringLiteral("en"));
 }
 

@@ -170,7 +170,8 @@ TEST_F(DataLoggingPopups, TheLegendsColourStripOpensBesideItsSwatch)
 // the colour strip of a row near the foot of the list, opened by a click or by
 // Tab and Space, stands beside its swatch at its end side (the right left to
 // right, the left right to left), where there is room, and covers none of the
-// other rows' controls, also when the rows are made anew while it is open
+// other rows' controls nor the list's scroll bar (its pointer reaches across
+// the bar to the swatch), also when the rows are made anew while it is open
 // (which leaves the list scrolled where it was).
 TEST_F(DataLoggingPopups, WithElevenSensorsTheColourStripStandsAtItsSwatchsEndSide)
 {
@@ -219,6 +220,15 @@ TEST_F(DataLoggingPopups, WithElevenSensorsTheColourStripStandsAtItsSwatchsEndSi
                 EXPECT_GT(panel.left(), anchor.right()) << what << ": not at the swatch's right";
             // Drawn as before it opened (with a picture from before), or clear of the panel.
             const QImage open = before.isNull() ? QImage() : windowPicture(page.get());
+            // The list's scroll bar stays in sight: only the pointer reaches across it.
+            const QRect bar = placeInWindow(scroll->verticalScrollBar());
+            EXPECT_FALSE(panel.intersects(bar)) << what << ": the strip covers the list's scroll bar";
+            if (!before.isNull()) {
+                const QRect pointer = popup->pointer().boundingRect().toAlignedRect();
+                for (const QRect &part : {QRect(bar.topLeft(), QPoint(bar.right(), pointer.top() - 1)),
+                                          QRect(QPoint(bar.left(), pointer.bottom() + 1), bar.bottomRight())})
+                    EXPECT_EQ(differingPixels(before, open, part, 8), 0) << what << ": the scroll bar is covered";
+            }
             for (const QWidget *control : inSight())
                 if (control != swatch) {
                     if (before.isNull())

@@ -1106,7 +1106,8 @@ TEST_F(SplineChartTest, TheThreeViewsShareOnePlaceForThePanelAndTheToolbar)
 
 // Set-up and Record stand at one place whatever the sensor button before them
 // names: a long name ("Amb. Temperature (°C)") or a short one ("Light (lx)"),
-// on either chart, and in the table, which has no such button.
+// on either chart, and in the table, which has no such button. The sensor
+// button ends 10 before Set-up whatever it names: no wide gap after a short name.
 TEST_F(SplineChartTest, SetupAndRecordKeepOnePlaceWhicheverSensorTheButtonBeforeThemNames)
 {
     installDataLoggingSetupAndLegend();
@@ -1131,12 +1132,28 @@ TEST_F(SplineChartTest, SetupAndRecordKeepOnePlaceWhicheverSensorTheButtonBefore
 
     ASSERT_EQ(dataLogging->getActiveLoggingData().id, 30);
     const Buttons first = buttons(&box());
-    auto expectAtFirst = [&](QWidget *view, const char *when) {
+    auto expectAtFirst = [&](QWidget *view, const char *when, QWidget *sensorButton = nullptr) {
         const Buttons now = buttons(view);
         EXPECT_EQ(now.setup.x(), first.setup.x()) << "Set-up, " << when;
         EXPECT_EQ(now.record.x(), first.record.x()) << "Record, " << when;
         EXPECT_EQ(now.setup.y(), first.setup.y()) << when;
         EXPECT_EQ(now.record.y(), first.record.y()) << when;
+        if (sensorButton) {
+            // The sand pill as drawn: its last column of the pill's colour on
+            // the button's middle line, looking from Set-up back.
+            const QRect button = placeInWindow(sensorButton);
+            const QImage shown = windowPicture(page.get());
+            const QColor sand(QStringLiteral("#f4dec7"));
+            int pillEnd = button.left();
+            for (int x = now.setup.left() - 1; x > button.left(); --x) {
+                const QColor c = shown.pixelColor(x, button.center().y());
+                if (std::abs(c.red() - sand.red()) + std::abs(c.green() - sand.green()) + std::abs(c.blue() - sand.blue()) < 12) {
+                    pillEnd = x;
+                    break;
+                }
+            }
+            EXPECT_LE(now.setup.left() - (pillEnd + 1), 11) << "the gap before Set-up, " << when;
+        }
     };
     // Light made line-active in the graph-settings dialog.
     click(box().graphSettingsButton());
@@ -1146,13 +1163,13 @@ TEST_F(SplineChartTest, SetupAndRecordKeepOnePlaceWhicheverSensorTheButtonBefore
     click(visibleNamed(page.get(), QStringLiteral("LegendModalClose")).value(0));
     settle();
     ASSERT_EQ(dataLogging->getActiveLoggingData().id, 54);
-    expectAtFirst(&box(), "the line chart with a short name");
+    expectAtFirst(&box(), "the line chart with a short name", box().graphSettingsButton());
 
     show("Bars");
     auto *bars = page->findChild<BarChartBox *>(QStringLiteral("BarChartBox"));
     ASSERT_EQ(page->views()->currentWidget(), bars);
     ASSERT_EQ(dataLogging->getBarActiveLoggingData().id, 30);
-    expectAtFirst(bars, "the column chart with a long name");
+    expectAtFirst(bars, "the column chart with a long name", bars->displaySensorButton());
     click(bars->displaySensorButton());
     settle();
     ASSERT_TRUE(bars->sensorPopup() && bars->sensorPopup()->isShown());
@@ -1160,7 +1177,7 @@ TEST_F(SplineChartTest, SetupAndRecordKeepOnePlaceWhicheverSensorTheButtonBefore
     settle();
     settle();
     ASSERT_EQ(dataLogging->getBarActiveLoggingData().id, 54);
-    expectAtFirst(bars, "the column chart with a short name");
+    expectAtFirst(bars, "the column chart with a short name", bars->displaySensorButton());
 
     show("Table");
     auto *table = page->findChild<GridBox *>(QStringLiteral("GridBox"));
