@@ -259,7 +259,7 @@ void DeviceController::setMainMode(const QString &mode, bool runIsShown)
         withDataLogging([](DataLoggingHooks &d) { d.recordingNotRunning(); });
     }
     if (!m_run.awaitsStatus())
-        m_heldRunStatus.stop();
+        m_heldRunStatus.statusCame();
     if (m_mainMode == mode) {
         heldChanged(heldBefore);
         return;

@@ -1,5 +1,6 @@
 #include "MessageBar.h"
 
+#include "PaintedTexts.h"
 #include "PlaceKeeper.h"
 
 #include "core/Registry.h"
@@ -141,6 +142,17 @@ void MessageBar::showMessage(const QString &text, double maxWidth, MessageKind k
     }
 }
 
+void MessageBar::withdraw(const QString &text)
+{
+    if (isHidden() || this->text() != Helpers::inTextDirection(text))
+        return;
+    waitForAct(false);
+    if (auto *scheduler = Registry::find<Scheduler>())
+        scheduler->cancel(m_timer);
+    m_timer = Scheduler::kNoTimer;
+    hide();
+}
+
 void MessageBar::waitForAct(bool waiting)
 {
     if (waiting == m_waitingForAct || !qApp)
@@ -176,6 +188,27 @@ QList<QRect> MessageBar::controlRects(const QWidget *page, const QWidget *except
         const QRect place(w->mapTo(page, QPoint(0, 0)), w->size());
         if (!place.isEmpty())
             rects.append(place);
+    }
+    return rects;
+}
+
+QList<QRect> MessageBar::readRects(const QWidget *page)
+{
+    QList<QRect> rects;
+    if (!page)
+        return rects;
+    for (const QWidget *w : page->findChildren<QWidget *>()) {
+        if (qobject_cast<const MessageBar *>(w) || !w->isVisibleTo(page) || w->isWindow() || hiddenWhole(w, page, nullptr))
+            continue;
+        const QPoint origin = w->mapTo(page, QPoint(0, 0));
+        if (const auto *painter = dynamic_cast<const PaintedTexts *>(w))
+            for (const QRect &text : painter->paintedTextRects())
+                rects.append(text.translated(origin));
+        if (w->property(kPanelProperty).toBool()) {
+            const QRect box(origin, w->size());
+            rects << QRect(box.topLeft(), QSize(box.width(), 1)) << QRect(box.bottomLeft(), QSize(box.width(), 1))
+                  << QRect(box.topLeft(), QSize(1, box.height())) << QRect(box.topRight(), QSize(1, box.height()));
+        }
     }
     return rects;
 }
@@ -247,7 +280,7 @@ void MessageBar::place()
     const bool lasting = m_kind == MessageKind::Lasting;
     const int widest = lasting ? std::max(0, page->width() - 2 * kSideMargin) : maximumWidth();
     const int width = std::min({oneLine, widest, page->width()});
-    QList<QRect> controls = controlRects(page);
+    QList<QRect> controls = controlRects(page) + readRects(page);
     // A message shown before this one keeps its place: this one stands clear of it.
     QWidget *window = page->window();
     for (const MessageBar *other : window->findChildren<MessageBar *>())

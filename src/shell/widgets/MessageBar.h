@@ -49,6 +49,8 @@ public:
     // The message as its kind says (maxWidth counts for a brief one only).
     void showMessage(const QString &text, double maxWidth, MessageKind kind);
     MessageKind kind() const { return m_kind; }
+    // What `text` said is over: the bar goes when it shows that message.
+    void withdraw(const QString &text);
     // How long a lasting message stays before the user's next key or press
     // takes it away.
     static int readingMs(const QString &text);
@@ -68,6 +70,13 @@ public:
     // widget drawn over them covers whole and takes the clicks of (the pages
     // under the route shown, a page under its full-page dialog).
     static QList<QRect> controlRects(const QWidget *page, const QWidget *except = nullptr);
+    // What a message keeps clear of besides the controls (page coordinates):
+    // the texts that widgets in sight paint themselves (PaintedTexts), and the
+    // edges of the panels in sight (a dialog's box, marked by kPanelProperty),
+    // so that a message stands wholly inside or wholly outside such a box.
+    static QList<QRect> readRects(const QWidget *page);
+    // Set true on a panel whose edges messages keep clear of.
+    static constexpr const char *kPanelProperty = "brenlowPanel";
     // Whether `place` reaches into any of `controls`.
     static bool coversAny(const QList<QRect> &controls, const QRect &place);
     // The widest part of `band` that none of `controls` reaches into, the
