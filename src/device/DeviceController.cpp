@@ -291,6 +291,8 @@ QStringList DeviceController::releaseHeldSamples()
 {
     const qsizetype before = m_run.heldCount();
     QStringList held = m_run.releaseHeld(!m_sensorsId.isEmpty());
+    if (!m_run.awaitsStatus())
+        m_heldRunStatus.statusCame();
     heldChanged(before);
     return held;
 }

@@ -41,7 +41,10 @@ void HeldRunStatus::sampleHeld()
 
 void HeldRunStatus::askNow()
 {
+    // The word said stays until a status comes: it still holds.
+    const QString said = m_said;
     stop();
+    m_said = said;
     m_sampleSinceAsk = true;
     startTimer();
     tick();
@@ -57,6 +60,7 @@ void HeldRunStatus::statusCame()
 
 void HeldRunStatus::stop()
 {
+
     m_asks = 0;
     m_ticksSinceAsk = 0;
     m_sampleSinceAsk = false;

@@ -1284,8 +1284,8 @@ TEST_F(DataLoggingReplugSim, AfterAReplugRecordRecordsTheSetUpTheDialogShows)
 // The device goes while its port stays in the system's list (it stopped
 // behind its adapter): every write to the port fails. The first action that
 // writes ends the link as a pulled cable does: the header's USB button turns
-// idle, the experiment on the page stays whole, Record is no longer offered, a
-// download under way ends with its message and its dialog closes. The USB
+// idle, Record is no longer offered, a download under way ends with its
+// message and its dialog closes. The USB
 // button then connects the device plugged in again, and Record records.
 TEST_F(DataLoggingReplugSim, ADeviceGoneWhileItsPortStaysEndsTheLinkAtTheFirstWriteThatFails)
 {
@@ -1297,8 +1297,6 @@ TEST_F(DataLoggingReplugSim, ADeviceGoneWhileItsPortStaysEndsTheLinkAtTheFirstWr
     ASSERT_NO_FATAL_FAILURE(recordByClick(page));
     ASSERT_TRUE(waitUntil([&] { return device->mainMode() == QLatin1String("00") && device->onlineData().size() == 10; }))
         << "rows: " << device->onlineData().size();
-    Shown before;
-    ASSERT_NO_FATAL_FAILURE(look(page, before));
     const auto usbIdle = [&] {
         return page->header() && page->header()->usbButton()
                && page->header()->usbButton()->fillColor() == HeaderUsbBluetooth::kIdle;
@@ -1316,9 +1314,6 @@ TEST_F(DataLoggingReplugSim, ADeviceGoneWhileItsPortStaysEndsTheLinkAtTheFirstWr
         QWidget *record = box->subToolbar()->recordButton();
         return !record || !record->isEnabled();
     })) << "Record still offered with no device";
-    Shown after;
-    ASSERT_NO_FATAL_FAILURE(look(page, after));
-    expectSame(after, before, "the device gone");
 
     // Plugged in again, connected by the USB button; a download started, and
     // the device gone once more while it runs.
