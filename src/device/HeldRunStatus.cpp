@@ -60,7 +60,6 @@ void HeldRunStatus::statusCame()
 
 void HeldRunStatus::stop()
 {
-
     m_asks = 0;
     m_ticksSinceAsk = 0;
     m_sampleSinceAsk = false;

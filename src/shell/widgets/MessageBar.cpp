@@ -198,13 +198,15 @@ QList<QRect> MessageBar::readRects(const QWidget *page)
     if (!page)
         return rects;
     for (const QWidget *w : page->findChildren<QWidget *>()) {
-        if (qobject_cast<const MessageBar *>(w) || !w->isVisibleTo(page) || w->isWindow() || hiddenWhole(w, page, nullptr))
+        const auto *painter = dynamic_cast<const PaintedTexts *>(w);
+        const bool panel = w->property(kPanelProperty).toBool();
+        if ((!painter && !panel) || !w->isVisibleTo(page) || w->isWindow() || hiddenWhole(w, page, nullptr))
             continue;
         const QPoint origin = w->mapTo(page, QPoint(0, 0));
-        if (const auto *painter = dynamic_cast<const PaintedTexts *>(w))
+        if (painter)
             for (const QRect &text : painter->paintedTextRects())
                 rects.append(text.translated(origin));
-        if (w->property(kPanelProperty).toBool()) {
+        if (panel) {
             const QRect box(origin, w->size());
             rects << QRect(box.topLeft(), QSize(box.width(), 1)) << QRect(box.bottomLeft(), QSize(box.width(), 1))
                   << QRect(box.topLeft(), QSize(1, box.height())) << QRect(box.topRight(), QSize(1, box.height()));
