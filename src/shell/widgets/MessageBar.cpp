@@ -282,12 +282,18 @@ void MessageBar::place()
     const bool lasting = m_kind == MessageKind::Lasting;
     const int widest = lasting ? std::max(0, page->width() - 2 * kSideMargin) : maximumWidth();
     const int width = std::min({oneLine, widest, page->width()});
-    QList<QRect> controls = controlRects(page) + readRects(page);
+    QList<QRect> controls = controlRects(page);
     // A message shown before this one keeps its place: this one stands clear of it.
     QWidget *window = page->window();
     for (const MessageBar *other : window->findChildren<MessageBar *>())
         if (other != this && other->isVisible() && other->m_shownOrder < m_shownOrder)
             controls.append(QRect(page->mapFrom(window, other->mapTo(window, QPoint(0, 0))), other->size()));
+    // A lasting message stays while the user reads the page under it: it keeps
+    // clear of what is read there too, where the controls leave room for that.
+    // A brief one answers a press and stands where the user looks.
+    const QList<QRect> clearOfControls = controls;
+    if (lasting)
+        controls += readRects(page);
     const auto covers = [&controls](const QRect &r) { return coversAny(controls, r); };
     const QRect area = freeArea();
     const auto heightAt = [this](int w) { return heightForWidth(w) > 0 ? heightForWidth(w) : sizeHint().height(); };
@@ -307,11 +313,19 @@ void MessageBar::place()
             return inArea;
         return nearestFreePlace(controls, spot, page->rect(), kClearance);
     };
-    std::optional<QRect> spot = freePlace(width);
-    // A lasting message that finds no room on one line wraps to the free
-    // area's width rather than cover a control.
-    if (!spot && lasting && area.width() > 0 && area.width() < width)
-        spot = freePlace(area.width());
+    const auto placeFor = [&] {
+        std::optional<QRect> spot = freePlace(width);
+        // A lasting message that finds no room on one line wraps to the free
+        // area's width rather than cover a control.
+        if (!spot && lasting && area.width() > 0 && area.width() < width)
+            spot = freePlace(area.width());
+        return spot;
+    };
+    std::optional<QRect> spot = placeFor();
+    if (!spot && controls.size() > clearOfControls.size()) {
+        controls = clearOfControls;
+        spot = placeFor();
+    }
     setGeometry(spot ? *spot : bottomPlace(width));
 }
 

@@ -70,7 +70,7 @@ public:
     // widget drawn over them covers whole and takes the clicks of (the pages
     // under the route shown, a page under its full-page dialog).
     static QList<QRect> controlRects(const QWidget *page, const QWidget *except = nullptr);
-    // What a message keeps clear of besides the controls (page coordinates):
+    // What a lasting message keeps clear of besides the controls (page coordinates):
     // the texts that widgets in sight paint themselves (PaintedTexts), and the
     // edges of the panels in sight (a dialog's box, marked by kPanelProperty),
     // so that a message stands wholly inside or wholly outside such a box.
