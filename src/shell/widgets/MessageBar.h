@@ -22,7 +22,9 @@ namespace brenlow {
 // then it stands centred in the page's free area (setFreeArea), or else at the
 // free place nearest the bottom centre, so that it never hides a control the
 // user needs while it shows (a playback's Stop, a dialog's button), nor a
-// message shown before it in the same window. Its text reads in the
+// message shown before it in the same window; a lasting one also keeps clear
+// of a chart's axis labels and of a dialog box's edge where it can (readRects).
+// A lasting message whose matter is over goes at once (withdraw). Its text reads in the
 // language's direction.
 class MessageBar : public QLabel {
     Q_OBJECT
