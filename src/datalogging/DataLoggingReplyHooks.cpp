@@ -99,6 +99,7 @@ public:
     }
 
     void showMsg(const QString &text) override { m_d.showLastingMsg(text); }
+    void msgOver(const QString &text) override { m_d.lastingMsgOver(text); }
 
     QCoro::Task<bool> checkExperimentList(DeviceStatus status) override
     {

@@ -259,7 +259,7 @@ void DeviceController::setMainMode(const QString &mode, bool runIsShown)
         withDataLogging([](DataLoggingHooks &d) { d.recordingNotRunning(); });
     }
     if (!m_run.awaitsStatus())
-        m_heldRunStatus.stop();
+        m_heldRunStatus.statusCame();
     if (m_mainMode == mode) {
         heldChanged(heldBefore);
         return;
@@ -291,6 +291,8 @@ QStringList DeviceController::releaseHeldSamples()
 {
     const qsizetype before = m_run.heldCount();
     QStringList held = m_run.releaseHeld(!m_sensorsId.isEmpty());
+    if (!m_run.awaitsStatus())
+        m_heldRunStatus.statusCame();
     heldChanged(before);
     return held;
 }

@@ -41,10 +41,21 @@ void HeldRunStatus::sampleHeld()
 
 void HeldRunStatus::askNow()
 {
+    // The word said stays until a status comes: it still holds.
+    const QString said = m_said;
     stop();
+    m_said = said;
     m_sampleSinceAsk = true;
     startTimer();
     tick();
+}
+
+void HeldRunStatus::statusCame()
+{
+    if (!m_said.isEmpty())
+        if (auto *dataLogging = DataLoggingHooks::find())
+            dataLogging->msgOver(m_said);
+    stop();
 }
 
 void HeldRunStatus::stop()
@@ -52,7 +63,7 @@ void HeldRunStatus::stop()
     m_asks = 0;
     m_ticksSinceAsk = 0;
     m_sampleSinceAsk = false;
-    m_said = false;
+    m_said.clear();
     cancelTimer();
 }
 
@@ -60,7 +71,7 @@ void HeldRunStatus::tick()
 {
     // The status came: the samples were released, dropped or parked.
     if (!m_device.heldRunAwaitsStatus()) {
-        stop();
+        statusCame();
         return;
     }
     // The connection still asks for the sensors; it asks for the status next.
@@ -71,12 +82,12 @@ void HeldRunStatus::tick()
     if (queue.awaits(request) || queue.holds(request))
         return;
     if (m_asks >= kMaxAsks) {
-        if (!m_said) {
-            m_said = true;
+        if (m_said.isEmpty()) {
+            m_said = translate(QStringLiteral("Device_could_not_be_read"));
             qCWarning(lcHeldRun) << "no status after" << m_asks << "requests;" << m_device.heldSampleCount()
                                  << "samples held, asked again while samples come";
             if (auto *dataLogging = DataLoggingHooks::find())
-                dataLogging->showMsg(translate(QStringLiteral("Device_could_not_be_read")));
+                dataLogging->showMsg(m_said);
         }
         // Asked again only now and then, and only while the device still sends.
         if (++m_ticksSinceAsk * kAskAgainMs < kAskSlowlyMs)

@@ -2,6 +2,8 @@
 
 #include "core/Scheduler.h"
 
+#include <QString>
+
 namespace brenlow {
 
 class DeviceController;
@@ -17,7 +19,8 @@ class DeviceController;
 // held (the newest DeviceRun::kMaxHeldSamples), and the status is asked again
 // every kAskSlowlyMs for as long as samples still come, so that the run shows
 // from its first sample still held once the status comes. When the samples
-// stop coming the requests stop; the next sample starts them again.
+// stop coming the requests stop; the next sample starts them again. That word
+// is taken back once the status comes: it no longer holds.
 class HeldRunStatus {
 public:
     static constexpr int kAskAgainMs = 1000;
@@ -34,6 +37,9 @@ public:
     // Nobody asks for the status of the run whose samples are now held (it
     // began on the device itself): asked at once, then watched.
     void askNow();
+    // The status came (the held samples were released, dropped or parked):
+    // the watch ends, and so does the word that the device could not be read.
+    void statusCame();
     // The link ended, a new connection starts, or nothing is held any more.
     void stop();
 
@@ -48,7 +54,8 @@ private:
     // Ticks since the last request, once the requests go slowly.
     int m_ticksSinceAsk = 0;
     bool m_sampleSinceAsk = false;
-    bool m_said = false;
+    // The word said that the device could not be read, "" before it.
+    QString m_said;
 };
 
 } // namespace brenlow

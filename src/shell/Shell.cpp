@@ -85,6 +85,8 @@ Shell::Shell(QWidget *rootView, const RouteInstaller &modeRoutes, std::unique_pt
                              if (kind == MessageKind::Lasting)
                                  bar->showLastingMessage(text);
                          });
+        QObject::connect(dataLogging, &DataLoggingController::messageOver, bar,
+                         [bar](const QString &text) { bar->withdraw(text); });
     }
 }
 

@@ -4,6 +4,7 @@
 #include "app/AppBleFixture.h"
 
 #include "core/Hex.h"
+#include "datalogging/actions/DataLoggingView.h"
 #include "device/SendPath.h"
 #include "device/ble/LowEnergyProvider.h"
 #include "protocol/Sensors.h"
@@ -48,6 +49,28 @@ TEST_F(BluetoothLink, DisconnectingTheConnectedDeviceClearsItsState)
     EXPECT_EQ(device->onlineData(), QList<OnlineData>{row});
     EXPECT_FALSE(link->writeValue(frame(Command::GET_STATUS))) << "writes fail until the next connection";
     EXPECT_FALSE(central->isConnected(central->deviceAddress()));
+}
+
+// The device stops confirming writes while the link stays up: Record's write
+// fails, and the link ends as when the device goes away (the connection
+// cleared, the placeholder sensors shown); the device connects again.
+TEST_F(BluetoothLink, AWriteTheDeviceNoLongerConfirmsEndsTheLinkAsWhenTheDeviceGoes)
+{
+    connectDevice();
+    scheduler->advance(3000);
+    ASSERT_TRUE(device->isReady());
+    central->failWrites = true;
+    DataLoggingView::generalFunctions(QStringLiteral("start"));
+    scheduler->advance(1000);
+    EXPECT_EQ(device->deviceId(), "") << "the link stays after a write failed";
+    EXPECT_FALSE(central->isConnected(central->deviceAddress()));
+    EXPECT_EQ(link->currentLink(), 0u);
+    EXPECT_EQ(device->sensorsId(), kPlaceholderSensors);
+
+    central->failWrites = false;
+    connectDevice();
+    scheduler->advance(3000);
+    EXPECT_TRUE(device->isReady());
 }
 
 TEST_F(BluetoothLink, WritesThePlainOrTheFramedFormByFirmware)

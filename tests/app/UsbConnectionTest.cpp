@@ -140,13 +140,13 @@ TEST_F(UsbConnectionTest, UnplugIsFoundAtTheNextCheckAndClearsTheConnection)
     scheduler->advance(UsbConnection::kReadPollMs);
     ASSERT_FALSE(parser->receiveBuffer().isEmpty());
 
+    // Found by the next unplug check, or sooner by a write that the vanished
+    // port fails (the base data's poll writes meanwhile).
     port->unplug();
-    scheduler->advance(connectedAt + UsbConnection::kUnplugCheckMs - 1 - scheduler->now());
-    EXPECT_EQ(device->deviceId(), "usb") << "found only by the unplug check";
     port->clearCalls();
-    scheduler->advance(1);
+    scheduler->advance(connectedAt + UsbConnection::kUnplugCheckMs - scheduler->now());
 
-    EXPECT_EQ(port->calls(), (QStringList{"list", "close"}));
+    EXPECT_EQ(port->calls().count(QStringLiteral("close")), 1) << port->calls().join(", ").toStdString();
     EXPECT_FALSE(usb->isOpen());
     EXPECT_EQ(usb->portName(), "");
     EXPECT_EQ(device->deviceId(), "");

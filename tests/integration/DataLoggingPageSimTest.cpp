@@ -1313,3 +1313,62 @@ TEST_F(DataLoggingReplugSim, AfterAReplugRecordRecordsTheSetUpTheDialogShows)
     ASSERT_TRUE(simulator->command(QStringLiteral("state")).contains(QStringLiteral("mask=all")));
     ASSERT_NO_FATAL_FAILURE(recordAsShown(page, {54, 21}, hundred, "after an open"));
 }
+
+// The device goes while its port stays in the system's list (it stopped
+// behind its adapter): every write to the port fails. The first action that
+// writes ends the link as a pulled cable does: the header's USB button turns
+// idle, Record is no longer offered, a download under way ends with its
+// message and its dialog closes. The USB
+// button then connects the device plugged in again, and Record records.
+TEST_F(DataLoggingReplugSim, ADeviceGoneWhileItsPortStaysEndsTheLinkAtTheFirstWriteThatFails)
+{
+    ok(QStringLiteral("fast on"));
+    ASSERT_TRUE(connectByUsb());
+    DataLoggingPage *page = openPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_NO_FATAL_FAILURE(setUpByClicks(page, {54, 21}, QStringLiteral("05"), QStringLiteral("10")));
+    ASSERT_NO_FATAL_FAILURE(recordByClick(page));
+    ASSERT_TRUE(waitUntil([&] { return device->mainMode() == QLatin1String("00") && device->onlineData().size() == 10; }))
+        << "rows: " << device->onlineData().size();
+    const auto usbIdle = [&] {
+        return page->header() && page->header()->usbButton()
+               && page->header()->usbButton()->fillColor() == HeaderUsbBluetooth::kIdle;
+    };
+    ASSERT_FALSE(usbIdle());
+    auto *box = page->findChild<SplineBox *>();
+    ASSERT_NE(box, nullptr);
+
+    // Gone with its port still listed; Record pressed.
+    ok(QStringLiteral("unplug"));
+    ASSERT_NO_FATAL_FAILURE(recordByClick(page));
+    EXPECT_TRUE(waitUntil([&] { return device->deviceId().isEmpty() && !usb->isOpen() && usbIdle(); }))
+        << "the link stays after a write failed";
+    EXPECT_TRUE(waitUntil([&] {
+        QWidget *record = box->subToolbar()->recordButton();
+        return !record || !record->isEnabled();
+    })) << "Record still offered with no device";
+
+    // Plugged in again, connected by the USB button; a download started, and
+    // the device gone once more while it runs.
+    ASSERT_TRUE(plugBack(page, {QStringLiteral("store 30,51,54 05 10000 2024-03-05T13:07:09")}));
+    ASSERT_NE(pressDownload(page, 0), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return device->downloadPercentage() > 0; }));
+    QString message;
+    const QObject listening; // the connection ends with the test
+    QObject::connect(dataLogging, &DataLoggingController::messageRequested, &listening,
+                     [&](const QString &text, double, MessageKind) { message = text; });
+    ok(QStringLiteral("unplug"));
+    EXPECT_TRUE(waitUntil([&] { return !message.isEmpty() && !page->downloadDialog() && usbIdle(); }))
+        << "said: " << message.toStdString();
+    EXPECT_EQ(message, translate(QStringLiteral("Experiment_could_not_be_read")));
+    EXPECT_FALSE(dataLogging->isOnDownloading());
+
+    // And back: Record records.
+    ASSERT_TRUE(plugBack(page, {QStringLiteral("fast on")}));
+    ASSERT_NO_FATAL_FAILURE(setUpByClicks(page, {54, 21}, QStringLiteral("05"), QStringLiteral("10")));
+    ASSERT_NO_FATAL_FAILURE(recordByClick(page));
+    EXPECT_TRUE(waitUntil([&] {
+        return device->mainMode() == QLatin1String("00") && device->onlineData().size() == 10
+               && device->onlineSensorsId() == QList<qint64>{54, 21};
+    })) << "rows: " << device->onlineData().size();
+}

@@ -19,6 +19,7 @@
 #include "shell/widgets/MessageBar.h"
 #include "shell/widgets/NoticeBar.h"
 #include "datalogging/screens/DataLoggingToolbar.h"
+#include "datalogging/screens/DownloadDialog.h"
 #include "support/UserInput.h"
 
 #include <QAbstractButton>
@@ -30,6 +31,8 @@
 #include <QPropertyAnimation>
 #include <QScrollArea>
 
+#include <qcustomplot.h>
+
 namespace brenlow::test {
 namespace {
 
@@ -39,6 +42,8 @@ struct PageCase {
     std::function<void()> prepare = {};
     // Shows the page's own message; none for a page without one.
     std::function<void()> message = {};
+    // Run on the page once it is shown (a dialog opened by clicks).
+    std::function<void(QWidget *)> opened = {};
 };
 
 // What a user clicks, drags or types into: buttons, sliders, fields, lists,
@@ -64,12 +69,16 @@ protected:
         settle();
     }
 
-    // Each visible control of the page that `notice` (root coordinates) covers, by name.
+    // Each visible control of the page that `notice` (root coordinates) covers,
+    // by name; under an open download dialog, only the dialog's own.
     static QStringList covered(QWidget *page, const QRect &notice)
     {
         QStringList names;
+        DownloadDialog *dialog = page->findChild<DownloadDialog *>();
+        if (dialog && !dialog->isVisible())
+            dialog = nullptr;
         for (QWidget *w : page->findChildren<QWidget *>()) {
-            if (!w->isVisible() || !isControl(w))
+            if (!w->isVisible() || !isControl(w) || (dialog && !dialog->isAncestorOf(w)))
                 continue;
             const QRect place(w->mapTo(page->parentWidget(), QPoint(0, 0)), w->size());
             if (place.intersects(notice))
@@ -143,13 +152,97 @@ protected:
     {
         while (shell->router().depth() > 1)
             shell->router().pop();
+        dataLogging->setShowDownloadModal(false);
         settle();
         if (page.prepare)
             page.prepare();
         if (QLatin1String(page.route) != QLatin1String("/"))
             shell->router().push(QString::fromLatin1(page.route));
         settle();
+        if (page.opened)
+            page.opened(shell->router().top());
         return shell->router().top();
+    }
+
+    // The data-logging page with its download dialog open (no device here to
+    // offer Files > Download: the dialog's own state opens it).
+    PageCase downloadDialogCase()
+    {
+        return {"datalogging-download", "/DataLoggingView", {}, {}, [this](QWidget *page) {
+                    dataLogging->setShowDownloadModal(true);
+                    settle();
+                    ASSERT_NE(page->findChild<DownloadDialog *>(), nullptr);
+                }};
+    }
+
+    // What the user reads that is no widget of its own, and that `place`
+    // (root coordinates) covers: the tick labels and titles that the charts in
+    // sight paint by their axes (placed from each axis's ticks, fonts and
+    // paddings, as the chart lays them out), and the edge of the download
+    // dialog's box, which a message stands wholly inside or outside of.
+    static QStringList coveredTexts(QWidget *page, const QRect &place)
+    {
+        QStringList names;
+        for (QCustomPlot *plot : page->findChildren<QCustomPlot *>()) {
+            if (!plot->isVisible())
+                continue;
+            const QPoint origin = plot->mapTo(plot->window(), QPoint(0, 0));
+            for (QCPAxisRect *area : plot->axisRects())
+                for (QCPAxis *axis : area->axes()) {
+                    if (!axis->visible())
+                        continue;
+                    const QCPAxis::AxisType side = axis->axisType();
+                    const bool across = side == QCPAxis::atBottom || side == QCPAxis::atTop;
+                    const int out = axis->offset() + axis->tickLengthOut() + axis->tickLabelPadding();
+                    // A text `size` big whose near edge stands `from` off the
+                    // axis, centred at `at` along it.
+                    const auto placed = [&](int from, int at, QSize size) {
+                        switch (side) {
+                        case QCPAxis::atBottom:
+                            return QRect(at - size.width() / 2, area->bottom() + from, size.width(), size.height());
+                        case QCPAxis::atTop:
+                            return QRect(at - size.width() / 2, area->top() - from - size.height(), size.width(), size.height());
+                        case QCPAxis::atLeft:
+                            return QRect(area->left() - from - size.width(), at - size.height() / 2, size.width(), size.height());
+                        case QCPAxis::atRight:
+                            break;
+                        }
+                        return QRect(area->right() + from, at - size.height() / 2, size.width(), size.height());
+                    };
+                    int depth = 0;
+                    if (axis->tickLabels()) {
+                        const QFontMetrics metrics(axis->tickLabelFont());
+                        const QVector<double> ticks = axis->tickVector();
+                        const QVector<QString> labels = axis->tickVectorLabels();
+                        for (qsizetype i = 0; i < std::min(ticks.size(), labels.size()); ++i) {
+                            if (!axis->range().contains(ticks[i]))
+                                continue;
+                            const QSize size = metrics.size(0, labels[i]);
+                            depth = std::max(depth, across ? size.height() : size.width());
+                            const QRect text = placed(out, qRound(axis->coordToPixel(ticks[i])), size).translated(origin);
+                            if (text.intersects(place))
+                                names.append(QStringLiteral("tick label ") + labels[i]);
+                        }
+                    }
+                    if (!axis->label().isEmpty()) {
+                        const QSize size = QFontMetrics(axis->labelFont()).size(0, axis->label());
+                        const QPoint centre = area->center();
+                        const QRect text = placed(out + depth + axis->labelPadding(), across ? centre.x() : centre.y(),
+                                                  across ? size : size.transposed())
+                                               .translated(origin);
+                        if (text.intersects(place))
+                            names.append(QStringLiteral("axis title ") + axis->label());
+                    }
+                }
+        }
+        for (DownloadDialog *dialog : page->findChildren<DownloadDialog *>()) {
+            if (!dialog->isVisible())
+                continue;
+            const QRect box = inRoot(dialog->panel());
+            if (box.intersects(place) && !box.contains(place))
+                names.append(QStringLiteral("the download dialog's edge"));
+        }
+        return names;
     }
 };
 
@@ -214,7 +307,9 @@ TEST_F(NoticePlace, AMessageThatEndsAWaitStandsOnOneLineOverNoControlOfAnyPage)
             landing->setLanguage(QString::fromLatin1(language));
             root->resize(size);
             const QString text = translate(QStringLiteral("Experiment_list_could_not_be_read"));
-            for (const PageCase &c : pages()) {
+            auto cases = pages();
+            cases.push_back(downloadDialogCase());
+            for (const PageCase &c : cases) {
                 SCOPED_TRACE(QStringLiteral("%1 in %2 at %3").arg(QLatin1String(c.name), QLatin1String(language)).arg(size.width()).toStdString());
                 QWidget *page = open(c);
                 ASSERT_NE(page, nullptr);
@@ -234,6 +329,7 @@ TEST_F(NoticePlace, AMessageThatEndsAWaitStandsOnOneLineOverNoControlOfAnyPage)
                 }
                 EXPECT_TRUE(root->rect().contains(inRoot(bar)));
                 EXPECT_EQ(covered(page, inRoot(bar)).join(QStringLiteral(", ")).toStdString(), "");
+                EXPECT_EQ(coveredTexts(page, inRoot(bar)).join(QStringLiteral(", ")).toStdString(), "");
                 scheduler->advance(MessageBar::readingMs(text));
                 pressKey(root.get(), Qt::Key_Shift);
                 settle();

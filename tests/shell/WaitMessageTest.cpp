@@ -11,8 +11,10 @@
 #include "settings/LandingController.h"
 #include "settings/PdfController.h"
 #include "settings/Translations.h"
+#include "shell/landing/LandingView.h"
 #include "shell/Router.h"
 #include "shell/Shell.h"
+#include "shell/widgets/LottieButton.h"
 #include "shell/widgets/MessageBar.h"
 #include "support/Pictures.h"
 #include "support/TempLocations.h"
@@ -81,6 +83,34 @@ protected:
         central->sim().recording().takeUp(0);
     }
 
+    // The device says nothing until the message that it could not be read
+    // shows; that message, or none.
+    MessageBar *waitForTheMessage()
+    {
+        MessageBar *bar = nullptr;
+        for (int ms = 0; ms < 60000 && !bar; ms += 100) {
+            scheduler->advance(100);
+            QCoreApplication::processEvents();
+            bar = shownMessage();
+        }
+        return bar;
+    }
+
+    // A click on the tile of this label on the landing or section page in sight.
+    bool clickTile(const QString &label)
+    {
+        auto *view = qobject_cast<LandingView *>(shell->router().top());
+        if (!view)
+            return false;
+        for (LottieButton *tile : view->tiles())
+            if (tile->label() == label) {
+                click(tile);
+                settle();
+                return true;
+            }
+        return false;
+    }
+
     // The message shown in the window, if any.
     MessageBar *shownMessage() const
     {
@@ -145,14 +175,8 @@ TEST_P(WaitMessage, ADeviceThatCouldNotBeReadIsSaidOnWhateverPageIsShownUntilRea
     settle();
     ASSERT_EQ(shell->router().currentRoute(), "/");
     connectToARecordingDeviceThatNeverTellsItsStatus();
-    MessageBar *bar = nullptr;
-    for (int ms = 0; ms < 60000 && !bar; ms += 100) {
-        scheduler->advance(100);
-        QCoreApplication::processEvents();
-        bar = shownMessage();
-    }
-    ASSERT_NE(bar, nullptr) << "nothing said on the home page";
-    const QPointer<MessageBar> message(bar);
+    const QPointer<MessageBar> message(waitForTheMessage());
+    ASSERT_NE(message, nullptr) << "nothing said on the home page";
     EXPECT_EQ(message->text(), translate(QStringLiteral("Device_could_not_be_read")));
     settle();
     expectReadable(message, "home, 1400x760");
@@ -164,12 +188,13 @@ TEST_P(WaitMessage, ADeviceThatCouldNotBeReadIsSaidOnWhateverPageIsShownUntilRea
     settle();
     expectReadable(message, "home, 1100x700");
 
-    // The user looked away; back, opens the data-logging page.
-    scheduler->advance(MessageBar::readingMs(message->text()) + 60000);
-    settle();
-    ASSERT_TRUE(message && message->isVisible()) << "gone unread";
-    shell->router().push(QStringLiteral("/DataLoggingView"));
-    settle();
+    // While it is read, the user opens the data-logging page by its tiles:
+    // the clicks leave the message, placed anew over each page.
+    ASSERT_TRUE(clickTile(QStringLiteral("SCIENCE")));
+    ASSERT_TRUE(message && message->isVisible()) << "gone at the first click, before its reading time";
+    expectReadable(message, "science page, 1100x700");
+    ASSERT_TRUE(clickTile(QStringLiteral("DATALOGGING")));
+    ASSERT_EQ(shell->router().currentRoute(), "/DataLoggingView");
     ASSERT_TRUE(message && message->isVisible());
     ASSERT_EQ(shownMessage(), message.data());
     expectReadable(message, "data-logging page, 1100x700");
@@ -177,9 +202,36 @@ TEST_P(WaitMessage, ADeviceThatCouldNotBeReadIsSaidOnWhateverPageIsShownUntilRea
     settle();
     expectReadable(message, "data-logging page, 1400x760");
 
+    // The user looked away: it waits for them, and goes once they act.
+    scheduler->advance(MessageBar::readingMs(message->text()) + 60000);
+    settle();
+    ASSERT_TRUE(message && message->isVisible()) << "gone unread";
     pressKey(root.get(), Qt::Key_Shift);
     settle();
     EXPECT_EQ(shownMessage(), nullptr);
+}
+
+// The device that could not be read is read after all (its status comes at
+// last): the message goes at once, unread, since it no longer holds, and the
+// device's run shows.
+TEST_P(WaitMessage, TheDeviceCouldNotBeReadGoesOnceTheDeviceHasBeenRead)
+{
+    Registry::get<LandingController>().setLanguage(QString::fromLatin1(GetParam()));
+    settle();
+    connectToARecordingDeviceThatNeverTellsItsStatus();
+    const QPointer<MessageBar> message(waitForTheMessage());
+    ASSERT_NE(message, nullptr);
+    ASSERT_EQ(message->text(), translate(QStringLiteral("Device_could_not_be_read")));
+    ASSERT_TRUE(device->onlineData().isEmpty());
+
+    central->sim().faults().drop = 0;
+    for (int ms = 0; ms < 30000 && device->onlineData().isEmpty(); ms += 100) {
+        scheduler->advance(100);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_FALSE(device->onlineData().isEmpty()) << "the status never came";
+    settle();
+    EXPECT_EQ(shownMessage(), nullptr) << "still says: " << (message ? message->text().toStdString() : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, WaitMessage, ::testing::Values("en", "de", "ru"));

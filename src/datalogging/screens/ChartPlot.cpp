@@ -71,6 +71,37 @@ void ChartPlot::holdWithin(QCPAxis *axis)
     m_holding = false;
 }
 
+QList<QRect> ChartPlot::paintedTextRects() const
+{
+    QList<QRect> rects;
+    for (QCPAxisRect *area : axisRects()) {
+        const QRect inner = area->rect();
+        const QRect outer = area->outerRect();
+        for (QCPAxis *axis : area->axes()) {
+            if (!axis->visible() || (!axis->tickLabels() && axis->label().isEmpty()))
+                continue;
+            QRect band;
+            switch (axis->axisType()) {
+            case QCPAxis::atBottom:
+                band = QRect(QPoint(outer.left(), inner.bottom() + 1), outer.bottomRight());
+                break;
+            case QCPAxis::atTop:
+                band = QRect(outer.topLeft(), QPoint(outer.right(), inner.top() - 1));
+                break;
+            case QCPAxis::atLeft:
+                band = QRect(QPoint(outer.left(), inner.top()), QPoint(inner.left() - 1, inner.bottom()));
+                break;
+            case QCPAxis::atRight:
+                band = QRect(QPoint(inner.right() + 1, inner.top()), QPoint(outer.right(), inner.bottom()));
+                break;
+            }
+            if (band.isValid())
+                rects.append(band);
+        }
+    }
+    return rects;
+}
+
 void ChartPlot::resizeEvent(QResizeEvent *event)
 {
     // Without a size it keeps its last viewport, so a replot queued before it

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "datalogging/chart/ViewSpan.h"
+#include "shell/widgets/PaintedTexts.h"
 
 #include <qcustomplot.h>
 
@@ -31,10 +32,14 @@ namespace brenlow {
 // The view never leaves the data: an axis given its whole span with
 // keepViewWithin is held inside it (ViewSpan) whatever changes its range, the
 // wheel, a pinch, the zoom rectangle or a drag.
-class ChartPlot : public QCustomPlot {
+class ChartPlot : public QCustomPlot, public PaintedTexts {
     Q_OBJECT
 public:
     explicit ChartPlot(QWidget *parent = nullptr);
+
+    // The bands beside the plot areas where the visible axes paint their tick
+    // labels and titles (the margins the layout keeps for them).
+    QList<QRect> paintedTextRects() const override;
 
     // Where the line chart and the column chart put their title strip and
     // their plot area in their panel, so that switching between them moves

@@ -59,7 +59,8 @@ public:
     virtual void discoverServices(const QString &address, ServicesCallback done) = 0;
 
     // Starts a write with response; false when it cannot be started (not
-    // connected, unknown service or characteristic). A later failure is logged.
+    // connected, unknown service or characteristic). A write the peripheral
+    // does not confirm is told by writeFailed.
     virtual bool write(const QString &address, const QString &service, const QString &characteristic,
                        const QByteArray &bytes) = 0;
     // Switches notifications on, without waiting for the confirmation.
@@ -71,6 +72,8 @@ signals:
     void discovered(const brenlow::BleAdvertisement &advertisement);
     void connectionStateChanged(const QString &address, bool connected);
     void notified(const QString &address, const QString &characteristic, const QByteArray &value);
+    // A write to that peripheral was not confirmed: the link no longer carries commands.
+    void writeFailed(const QString &address);
 };
 
 } // namespace brenlow

@@ -92,6 +92,11 @@ void LowEnergyProvider::onConnectionState(const QString &deviceId, const QString
         m_services = found.value_or(QList<BleService>());
         m_peripheral = peripheral;
         m_upLink = ++m_links;
+        QObject::disconnect(m_writeFailureSubscription);
+        m_writeFailureSubscription = QObject::connect(&m_central, &BleCentral::writeFailed, [this](const QString &address) {
+            if (address == m_peripheral)
+                dropFailedLink();
+        });
         if (m_onConnectionChange)
             m_onConnectionChange(deviceId, BluetoothConnectionState::Connected);
     });
@@ -100,9 +105,20 @@ void LowEnergyProvider::onConnectionState(const QString &deviceId, const QString
 void LowEnergyProvider::endLink()
 {
     QObject::disconnect(m_notificationSubscription);
+    QObject::disconnect(m_writeFailureSubscription);
     m_services.clear();
     m_peripheral.clear();
     m_upLink = 0;
+    m_dropping = false;
+}
+
+void LowEnergyProvider::dropFailedLink()
+{
+    if (m_dropping || m_peripheral.isEmpty())
+        return;
+    m_dropping = true;
+    qCWarning(lcBle).noquote() << m_peripheral << "takes no more writes, the link is dropped";
+    m_central.disconnectPeripheral(m_peripheral);
 }
 
 void LowEnergyProvider::disconnect(const QString &deviceId)
@@ -191,6 +207,7 @@ bool LowEnergyProvider::writeValue(const QString &text, bool isAscii)
     }
     if (!m_central.write(m_peripheral, kServiceUuid, kWriteUuid, bytes)) {
         qCWarning(lcBle).noquote() << "write not started:" << text;
+        dropFailedLink();
         return false;
     }
     return true;
@@ -202,6 +219,7 @@ void LowEnergyProvider::dispose(const QString &)
     QObject::disconnect(m_discoverySubscription);
     QObject::disconnect(m_connectionSubscription);
     QObject::disconnect(m_notificationSubscription);
+    QObject::disconnect(m_writeFailureSubscription);
     ++m_attempt;
 }
 

@@ -57,7 +57,10 @@ public:
     // Writes one command with response. isAscii false: hex text; true: one byte
     // per character. Devices with firmware above 1.05 get the framed form. False
     // (nothing written) for text that is not whole hex bytes, or without a
-    // connected device offering the write characteristic.
+    // connected device offering the write characteristic. A write that the
+    // connected device's link cannot start or does not confirm ends that link:
+    // the central is asked to drop it, and its "disconnected" event ends the
+    // connection as when the device goes away.
     bool writeValue(const QString &text, bool isAscii = false);
     void readValue() {}
 
@@ -78,6 +81,7 @@ private:
     void onConnectionState(const QString &deviceId, const QString &peripheral, quint64 attempt,
                            const QString &address, bool connected);
     void endLink();
+    void dropFailedLink();
     const BleService *commandService() const;
 
     BleCentral &m_central;
@@ -90,8 +94,11 @@ private:
     QMetaObject::Connection m_discoverySubscription;
     QMetaObject::Connection m_connectionSubscription;
     QMetaObject::Connection m_notificationSubscription;
+    QMetaObject::Connection m_writeFailureSubscription;
 
     QString m_peripheral;
+    // A failed write has asked the central to drop the link that is up.
+    bool m_dropping = false;
     QList<BleService> m_services;
     // Counts connect and disconnect calls: a service discovery that finishes
     // after another one belongs to an attempt that is over.

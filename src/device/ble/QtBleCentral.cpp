@@ -273,8 +273,10 @@ void QtBleCentral::discoverServices(const QString &address, ServicesCallback don
                         }
                     });
             connect(service, &QLowEnergyService::errorOccurred, this,
-                    [service, pending, collect](QLowEnergyService::ServiceError error) {
+                    [this, address, service, pending, collect](QLowEnergyService::ServiceError error) {
                         qCWarning(lcQtBle) << "service" << service->serviceUuid() << "error" << error;
+                        if (error == QLowEnergyService::CharacteristicWriteError)
+                            emit writeFailed(address);
                         if (service->state() != QLowEnergyService::RemoteServiceDiscovered) {
                             --pending->waiting;
                             collect();

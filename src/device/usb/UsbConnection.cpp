@@ -70,6 +70,7 @@ UsbConnection::~UsbConnection()
         s->cancel(m_readTimer);
         s->cancel(m_monitorTimer);
         s->cancel(m_statusTimer);
+        s->cancel(m_failedWriteEnd);
     }
     m_backend->close();
     if (auto *links = Registry::find<DeviceLinks>(); links && links->usb == this)
@@ -196,7 +197,9 @@ void UsbConnection::disconnect()
         s->cancel(m_monitorTimer);
         s->cancel(m_readTimer);
         s->cancel(m_statusTimer);
+        s->cancel(m_failedWriteEnd);
     }
+    m_failedWriteEnd = Scheduler::kNoTimer;
     m_monitorTimer = Scheduler::kNoTimer;
     m_readTimer = Scheduler::kNoTimer;
     m_statusTimer = Scheduler::kNoTimer;
@@ -232,9 +235,30 @@ bool UsbConnection::writeValue(const QString &text, bool isAscii)
     }
     if (!m_backend->isOpen())
         return fail(kNotConnected);
-    if (!m_backend->write(bytes, kWriteTimeoutMs) || !m_backend->drain())
-        return fail(m_backend->lastError());
+    if (!m_backend->write(bytes, kWriteTimeoutMs) || !m_backend->drain()) {
+        fail(m_backend->lastError());
+        endLinkAfterFailedWrite();
+        return false;
+    }
     return true;
+}
+
+void UsbConnection::endLinkAfterFailedWrite()
+{
+    if (m_failedWriteEnd != Scheduler::kNoTimer)
+        return;
+    // Ended on the next turn, not inside the write: the caller (the request
+    // queue arming its wait, a handshake step) finishes first, and the end of
+    // the link then clears what it left.
+    m_failedWriteEnd = scheduler().after(0, [this, life = m_life, session = m_session] {
+        if (!life->alive)
+            return;
+        m_failedWriteEnd = Scheduler::kNoTimer;
+        if (session != m_session)
+            return;
+        qCWarning(lcUsb).noquote() << m_portName << "takes no more writes (" + m_lastError + "), the link ends";
+        disconnect();
+    });
 }
 
 void UsbConnection::startReadPolling()

@@ -64,6 +64,9 @@ public:
     // isAscii true: one byte per character, its code modulo 256. False, with
     // lastError(), when no port is open ("USB port is not connected"), when the
     // text is not whole hex bytes (nothing is written then), or when the port fails.
+    // A port that fails a write has lost its device, also when the system still
+    // lists it (a device that died behind its adapter): the link then ends as
+    // when the cable is pulled, on the next turn of the event loop.
     bool writeValue(const QString &text, bool isAscii = false) override;
 
     // (Re)starts the 20 ms read poll.
@@ -86,6 +89,7 @@ private:
     // by then; `retried` requests have been repeated so far.
     void checkStatusAnswered(quint64 session, int retried);
     bool fail(const QString &error);
+    void endLinkAfterFailedWrite();
 
     std::unique_ptr<SerialBackend> m_backend;
     QStringList m_portNames;
@@ -93,6 +97,7 @@ private:
     Scheduler::TimerId m_readTimer = Scheduler::kNoTimer;
     Scheduler::TimerId m_monitorTimer = Scheduler::kNoTimer;
     Scheduler::TimerId m_statusTimer = Scheduler::kNoTimer;
+    Scheduler::TimerId m_failedWriteEnd = Scheduler::kNoTimer;
     // Counts connections; a handshake that finds another number after a wait
     // belongs to a connection that has ended.
     quint64 m_session = 0;

@@ -1,5 +1,6 @@
 #include "MessageBar.h"
 
+#include "PaintedTexts.h"
 #include "PlaceKeeper.h"
 
 #include "core/Registry.h"
@@ -141,6 +142,17 @@ void MessageBar::showMessage(const QString &text, double maxWidth, MessageKind k
     }
 }
 
+void MessageBar::withdraw(const QString &text)
+{
+    if (isHidden() || this->text() != Helpers::inTextDirection(text))
+        return;
+    waitForAct(false);
+    if (auto *scheduler = Registry::find<Scheduler>())
+        scheduler->cancel(m_timer);
+    m_timer = Scheduler::kNoTimer;
+    hide();
+}
+
 void MessageBar::waitForAct(bool waiting)
 {
     if (waiting == m_waitingForAct || !qApp)
@@ -176,6 +188,29 @@ QList<QRect> MessageBar::controlRects(const QWidget *page, const QWidget *except
         const QRect place(w->mapTo(page, QPoint(0, 0)), w->size());
         if (!place.isEmpty())
             rects.append(place);
+    }
+    return rects;
+}
+
+QList<QRect> MessageBar::readRects(const QWidget *page)
+{
+    QList<QRect> rects;
+    if (!page)
+        return rects;
+    for (const QWidget *w : page->findChildren<QWidget *>()) {
+        const auto *painter = dynamic_cast<const PaintedTexts *>(w);
+        const bool panel = w->property(kPanelProperty).toBool();
+        if ((!painter && !panel) || !w->isVisibleTo(page) || w->isWindow() || hiddenWhole(w, page, nullptr))
+            continue;
+        const QPoint origin = w->mapTo(page, QPoint(0, 0));
+        if (painter)
+            for (const QRect &text : painter->paintedTextRects())
+                rects.append(text.translated(origin));
+        if (panel) {
+            const QRect box(origin, w->size());
+            rects << QRect(box.topLeft(), QSize(box.width(), 1)) << QRect(box.bottomLeft(), QSize(box.width(), 1))
+                  << QRect(box.topLeft(), QSize(1, box.height())) << QRect(box.topRight(), QSize(1, box.height()));
+        }
     }
     return rects;
 }
@@ -253,6 +288,12 @@ void MessageBar::place()
     for (const MessageBar *other : window->findChildren<MessageBar *>())
         if (other != this && other->isVisible() && other->m_shownOrder < m_shownOrder)
             controls.append(QRect(page->mapFrom(window, other->mapTo(window, QPoint(0, 0))), other->size()));
+    // A lasting message stays while the user reads the page under it: it keeps
+    // clear of what is read there too, where the controls leave room for that.
+    // A brief one answers a press and stands where the user looks.
+    const QList<QRect> clearOfControls = controls;
+    if (lasting)
+        controls += readRects(page);
     const auto covers = [&controls](const QRect &r) { return coversAny(controls, r); };
     const QRect area = freeArea();
     const auto heightAt = [this](int w) { return heightForWidth(w) > 0 ? heightForWidth(w) : sizeHint().height(); };
@@ -272,11 +313,19 @@ void MessageBar::place()
             return inArea;
         return nearestFreePlace(controls, spot, page->rect(), kClearance);
     };
-    std::optional<QRect> spot = freePlace(width);
-    // A lasting message that finds no room on one line wraps to the free
-    // area's width rather than cover a control.
-    if (!spot && lasting && area.width() > 0 && area.width() < width)
-        spot = freePlace(area.width());
+    const auto placeFor = [&] {
+        std::optional<QRect> spot = freePlace(width);
+        // A lasting message that finds no room on one line wraps to the free
+        // area's width rather than cover a control.
+        if (!spot && lasting && area.width() > 0 && area.width() < width)
+            spot = freePlace(area.width());
+        return spot;
+    };
+    std::optional<QRect> spot = placeFor();
+    if (!spot && controls.size() > clearOfControls.size()) {
+        controls = clearOfControls;
+        spot = placeFor();
+    }
     setGeometry(spot ? *spot : bottomPlace(width));
 }
 

@@ -22,7 +22,9 @@ namespace brenlow {
 // then it stands centred in the page's free area (setFreeArea), or else at the
 // free place nearest the bottom centre, so that it never hides a control the
 // user needs while it shows (a playback's Stop, a dialog's button), nor a
-// message shown before it in the same window. Its text reads in the
+// message shown before it in the same window; a lasting one also keeps clear
+// of a chart's axis labels and of a dialog box's edge where it can (readRects).
+// A lasting message whose matter is over goes at once (withdraw). Its text reads in the
 // language's direction.
 class MessageBar : public QLabel {
     Q_OBJECT
@@ -49,6 +51,8 @@ public:
     // The message as its kind says (maxWidth counts for a brief one only).
     void showMessage(const QString &text, double maxWidth, MessageKind kind);
     MessageKind kind() const { return m_kind; }
+    // What `text` said is over: the bar goes when it shows that message.
+    void withdraw(const QString &text);
     // How long a lasting message stays before the user's next key or press
     // takes it away.
     static int readingMs(const QString &text);
@@ -68,6 +72,13 @@ public:
     // widget drawn over them covers whole and takes the clicks of (the pages
     // under the route shown, a page under its full-page dialog).
     static QList<QRect> controlRects(const QWidget *page, const QWidget *except = nullptr);
+    // What a lasting message keeps clear of besides the controls (page coordinates):
+    // the texts that widgets in sight paint themselves (PaintedTexts), and the
+    // edges of the panels in sight (a dialog's box, marked by kPanelProperty),
+    // so that a message stands wholly inside or wholly outside such a box.
+    static QList<QRect> readRects(const QWidget *page);
+    // Set true on a panel whose edges messages keep clear of.
+    static constexpr const char *kPanelProperty = "brenlowPanel";
     // Whether `place` reaches into any of `controls`.
     static bool coversAny(const QList<QRect> &controls, const QRect &place);
     // The widest part of `band` that none of `controls` reaches into, the

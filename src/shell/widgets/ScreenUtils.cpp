@@ -1,5 +1,7 @@
 #include "ScreenUtils.h"
 
+#include "MessageBar.h"
+
 #include <QGraphicsDropShadowEffect>
 #include <QScreen>
 
@@ -37,6 +39,8 @@ void addPanelShadow(QWidget *panel)
     shadow->setOffset(0, 4);
     shadow->setColor(QColor(0, 0, 0, 90));
     panel->setGraphicsEffect(shadow);
+    // A box that stands out from its page: a message stands wholly in or out of it.
+    panel->setProperty(MessageBar::kPanelProperty, true);
 }
 
 } // namespace brenlow

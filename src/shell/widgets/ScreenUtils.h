@@ -35,7 +35,8 @@ private:
     QPointer<QWidget> m_context;
 };
 
-// The soft shadow under a dialog's white panel.
+// The soft shadow under a dialog's white panel; marks the panel as a box whose
+// edges messages keep clear of (MessageBar::kPanelProperty).
 void addPanelShadow(QWidget *panel);
 
 namespace Helpers {

@@ -113,6 +113,10 @@ bool FakeBleCentral::write(const QString &address, const QString &service, const
         characteristic != LowEnergyProvider::kWriteUuid)
         return false;
     m_writes.append({clock().now(), Hex::encode(bytes)});
+    if (failWrites) {
+        later([this, address] { emit writeFailed(address); });
+        return true;
+    }
     if (address == m_deviceAddress)
         later([this, bytes] { sim().receive(bytes); });
     return true;

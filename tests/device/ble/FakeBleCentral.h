@@ -43,6 +43,9 @@ public:
 
     // The next connect to any peripheral reports "disconnected" instead.
     bool failNextConnect = false;
+    // The peripheral stops confirming writes while the link stays: each write
+    // starts, reaches nothing, and is told as failed on a later turn.
+    bool failWrites = false;
     // The peripheral drops the link (a "disconnected" event now).
     void dropLink(const QString &address);
     // A notification from any peripheral or characteristic.
