@@ -96,6 +96,7 @@ public:
     }
 
     void showMsg(const QString &text) override { m_d.showLastingMsg(text); }
+    void withdrawMsg(const QString &text) override { m_d.withdrawMsg(text); }
 
     QCoro::Task<bool> checkExperimentList(DeviceStatus status) override
     {

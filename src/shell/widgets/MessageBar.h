@@ -49,6 +49,9 @@ public:
     // The message as its kind says (maxWidth counts for a brief one only).
     void showMessage(const QString &text, double maxWidth, MessageKind kind);
     MessageKind kind() const { return m_kind; }
+    // The message `text` (as it was given) goes if it is still shown: what
+    // it said is no longer true.
+    void withdraw(const QString &text);
     // How long a lasting message stays before the user's next key or press
     // takes it away.
     static int readingMs(const QString &text);
@@ -89,6 +92,8 @@ private:
 
     Scheduler::TimerId m_timer = Scheduler::kNoTimer;
     MessageKind m_kind = MessageKind::Brief;
+    // The text shown, as it was given.
+    QString m_message;
     // When the message was shown, in the order of all messages.
     quint64 m_shownOrder = 0;
     // A lasting message has been shown its reading time: the user's next key
