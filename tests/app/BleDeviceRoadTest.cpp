@@ -257,7 +257,7 @@ TEST_F(BleDeviceRoad, ARunStartedOnTheDeviceIsANewExperimentAndNeverMixesWithThe
 // columns, rate and title; the device's run waits aside and, once it ends, the
 // page says that the device keeps it.
 struct LostEndCase {
-    const char *what;
+    const char *name;
     quint32 nextMask; // 0: no next run
     quint8 nextRate;
 };
@@ -325,12 +325,9 @@ TEST_P(BleLostRunEnd, NeverMixesTheRunOnScreenWithTheDevicesNextRun)
 }
 
 INSTANTIATE_TEST_SUITE_P(NextRun, BleLostRunEnd,
-                         ::testing::Values(LostEndCase{"another set-up", 0x5, 0x05},
-                                           LostEndCase{"the same set-up", 0x7, 0x03}, LostEndCase{"none", 0, 0}),
-                         [](const ::testing::TestParamInfo<LostEndCase> &info) {
-                             const char *names[] = {"OfAnotherSetUp", "OfTheSameSetUp", "None"};
-                             return std::string(names[info.index]);
-                         });
+                         ::testing::Values(LostEndCase{"OfAnotherSetUp", 0x5, 0x05},
+                                           LostEndCase{"OfTheSameSetUp", 0x7, 0x03}, LostEndCase{"None", 0, 0}),
+                         [](const ::testing::TestParamInfo<LostEndCase> &info) { return std::string(info.param.name); });
 
 // A device found recording 1000 samples at 10 a second whose every status is
 // lost until its run ends (or until the user presses Stop): once the samples
