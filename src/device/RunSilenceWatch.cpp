@@ -28,9 +28,13 @@ qint64 RunSilenceWatch::silenceMs(const QString &rateCode)
 
 void RunSilenceWatch::start()
 {
-    m_lastSignMs = Registry::get<Scheduler>().now();
+    // A core built without time (a parser on its own) watches nothing.
+    auto *scheduler = Registry::find<Scheduler>();
+    if (!scheduler)
+        return;
+    m_lastSignMs = scheduler->now();
     if (m_timer == Scheduler::kNoTimer)
-        m_timer = Registry::get<Scheduler>().every(kTickMs, [this] { tick(); });
+        m_timer = scheduler->every(kTickMs, [this] { tick(); });
 }
 
 void RunSilenceWatch::sampleCame()
