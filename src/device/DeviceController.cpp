@@ -284,8 +284,9 @@ void DeviceController::setMainMode(const QString &mode, bool runIsShown)
     } else {
         withDataLogging([](DataLoggingHooks &d) { d.recordingNotRunning(); });
         // Samples held of a run that has ended are not shown: the device
-        // keeps that run, and the user is told where to find it.
-        if (heldBefore > 0)
+        // keeps that run, and the user is told where to find it (unless this
+        // status says its memory was full, so the run could not be kept).
+        if (heldBefore > 0 && m_stopExperimentMsg != translate(QStringLiteral("Memory_full")))
             withDataLogging([](DataLoggingHooks &d) { d.showMsg(translate(QStringLiteral("Device_run_kept_in_memory"))); });
     }
     if (!m_run.awaitsStatus())
