@@ -99,7 +99,7 @@ public:
     }
 
     void showMsg(const QString &text) override { m_d.showLastingMsg(text); }
-    void msgOver(const QString &text) override { m_d.lastingMsgOver(text); }
+    void withdrawMsg(const QString &text) override { m_d.withdrawMsg(text); }
 
     QCoro::Task<bool> checkExperimentList(DeviceStatus status) override
     {

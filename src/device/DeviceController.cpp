@@ -32,6 +32,10 @@ void withDataLogging(F f)
         f(*dataLogging);
 }
 
+// The word that a run waits aside for room on the page (DeviceRun): taken
+// away once that is no longer true (the run shown, ended or out of reach).
+const char *const kRunAside = "Device_records_a_run_of_its_own";
+
 // A new connection, or one that ended: the serial-number page hides its password.
 void connectionReset()
 {
@@ -133,6 +137,9 @@ void DeviceController::clearForNewConnection()
 {
     m_requestQueue.clear();
     m_heldRunStatus.stop();
+    m_runSilence.stop();
+    if (m_run.isParked())
+        runAsideGone();
     m_run.linkEnded(m_mainMode, m_snNumber, screen());
     m_run.connectionStarted(screen());
     resetConnectionFields();
@@ -159,6 +166,9 @@ void DeviceController::clearForNewConnection()
 void DeviceController::clearDeviceOnConnection()
 {
     m_heldRunStatus.stop();
+    m_runSilence.stop();
+    if (m_run.isParked())
+        runAsideGone();
     m_run.linkEnded(m_mainMode, m_snNumber, screen());
     resetConnectionFields();
     m_sensorsId.clear();
@@ -218,6 +228,11 @@ bool DeviceController::deviceRunIsShown(const DeviceStatus &status) const
     // started on the device itself never takes the place of an experiment.
     if (status.mainMode == QLatin1String("01") && m_mainMode != QLatin1String("01") && !m_run.awaitsFirstStatus())
         return screen().isEmpty();
+    // The run on screen is being recorded, yet the device reports another
+    // set-up: that run's end was lost, and the device records one of its own.
+    if (status.mainMode == QLatin1String("01") && recordsRunOnScreen() && !m_onlineData.isEmpty()
+        && !reportsRunOnScreen(status))
+        return false;
     return m_run.isShown(status.mainMode, m_mainMode, status.serialNumber(),
                          sensorIdsOfMask(status.sensorsMask).value_or(QList<qint64>()), screen());
 }
@@ -231,16 +246,22 @@ void DeviceController::setMainMode(const QString &mode, bool runIsShown)
 {
     const bool atConnection = m_run.awaitsFirstStatus();
     const qsizetype heldBefore = m_run.heldCount();
+    const bool wasParked = m_run.isParked();
+    // The page's own run was being recorded: a status of a run that is not
+    // the one on screen says that run ended (its end was lost).
+    const bool pageRecorded = recordsRunOnScreen();
     const bool parks = m_run.statusTaken(mode, runIsShown);
+    if (wasParked && !m_run.isParked())
+        runAsideGone();
     if (mode == QLatin1String("01")) {
         if (!runIsShown) {
             // The device records a run of its own beside an experiment that
-            // stays whole, its title included; the page shows the recording by
-            // the mode, and the run waits aside until the user makes room.
+            // stays whole, its title included; the run waits aside until the
+            // user makes room, and the page's own run is over.
             if (parks)
-                withDataLogging([](DataLoggingHooks &d) {
-                    d.showMsg(translate(QStringLiteral("Device_records_a_run_of_its_own")));
-                });
+                withDataLogging([](DataLoggingHooks &d) { d.showMsg(translate(QLatin1String(kRunAside))); });
+            if (pageRecorded)
+                withDataLogging([](DataLoggingHooks &d) { d.recordingNotRunning(); });
         } else if (atConnection && !m_onlineData.isEmpty()) {
             // The run on screen goes on after its kept rows.
             withDataLogging([](DataLoggingHooks &d) { d.recordingResumed(); });
@@ -251,22 +272,57 @@ void DeviceController::setMainMode(const QString &mode, bool runIsShown)
                 resetOnlineData();
                 withDataLogging([](DataLoggingHooks &d) { d.experimentReplacedByRun(); });
             }
-            // The chart and the default file name carry the start time.
-            const QString title = Registry::get<Scheduler>().currentDateTime().toString(QStringLiteral("HH:mm:ss, dd-MM-yyyy"));
-            withDataLogging([&](DataLoggingHooks &d) { d.recordingStarted(title); });
+            // The chart and the default file name carry the start time; a
+            // later status of the same run keeps it.
+            if (m_mainMode != QLatin1String("01")) {
+                const QString title =
+                    Registry::get<Scheduler>().currentDateTime().toString(QStringLiteral("HH:mm:ss, dd-MM-yyyy"));
+                withDataLogging([&](DataLoggingHooks &d) { d.recordingStarted(title); });
+            }
         }
+        m_runSilence.recording();
     } else {
         withDataLogging([](DataLoggingHooks &d) { d.recordingNotRunning(); });
+        // Samples held of a run that has ended are not shown: the device
+        // keeps that run, and the user is told where to find it (unless this
+        // status says its memory was full, so the run could not be kept).
+        if (heldBefore > 0 && m_stopExperimentMsg != translate(QStringLiteral("Memory_full")))
+            withDataLogging([](DataLoggingHooks &d) { d.showMsg(translate(QStringLiteral("Device_run_kept_in_memory"))); });
     }
     if (!m_run.awaitsStatus())
         m_heldRunStatus.statusCame();
     if (m_mainMode == mode) {
-        heldChanged(heldBefore);
+        // The page's run ended while the device records one of its own: the
+        // page's tools follow.
+        if (pageRecorded != recordsRunOnScreen())
+            emit changed();
+        else
+            heldChanged(heldBefore);
         return;
     }
     m_mainMode = mode;
     emit mainModeChanged();
     emit changed();
+}
+
+bool DeviceController::reportsRunOnScreen(const DeviceStatus &status) const
+{
+    return sensorIdsOfMask(status.sensorsMask).value_or(QList<qint64>()) == m_onlineSensorsId
+           && status.rateCode.compare(m_onlineRate.code, Qt::CaseInsensitive) == 0;
+}
+
+void DeviceController::runAsideGone()
+{
+    withDataLogging([](DataLoggingHooks &d) { d.withdrawMsg(translate(QLatin1String(kRunAside))); });
+}
+
+void DeviceController::liveSampleCame() { m_runSilence.sampleCame(); }
+
+bool DeviceController::sampleStartsAnotherRun(qint64 sampleNumber) const
+{
+    // A run numbers its samples on from 0; the rows on screen while it is
+    // recorded are its own.
+    return recordsRunOnScreen() && !m_onlineData.isEmpty() && sampleNumber <= m_onlineData.constLast().sampleNumber;
 }
 
 void DeviceController::holdLiveSample(const QString &text)
@@ -279,7 +335,11 @@ void DeviceController::holdLiveSample(const QString &text)
 
 void DeviceController::runStartedOnDevice(const QString &firstSample)
 {
-    qCInfo(lcDevice) << "a sample while the device was taken as idle: a run began on the device; its status is asked";
+    if (m_mainMode == QLatin1String("01"))
+        qCInfo(lcDevice) << "a sample numbered back while the run on screen was taken as recorded: that run ended, "
+                            "a run began on the device; its status is asked";
+    else
+        qCInfo(lcDevice) << "a sample while the device was taken as idle: a run began on the device; its status is asked";
     const qsizetype before = m_run.heldCount();
     m_run.runStartedOnDevice();
     m_run.hold(firstSample);
@@ -552,8 +612,10 @@ void DeviceController::cropOnlineData(double from, double to)
 void DeviceController::resetOnlineData()
 {
     // The screen is emptied: a run the device records aside may show now.
-    if (m_run.roomMade())
+    if (m_run.roomMade()) {
+        runAsideGone();
         m_heldRunStatus.askNow();
+    }
     m_onlineData.clear();
     // The next rows are read with the device's catalogue.
     m_keptSensorsData.reset();

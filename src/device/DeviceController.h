@@ -11,6 +11,7 @@
 #include "DeviceFileHalf.h"
 #include "DeviceRun.h"
 #include "HeldRunStatus.h"
+#include "RunSilenceWatch.h"
 #include "RequestQueue.h"
 
 #include <QList>
@@ -145,6 +146,12 @@ public:
     // a run began on the device itself. It is held, with the run's next
     // samples, and the run's status is asked for (DeviceRun).
     void runStartedOnDevice(const QString &firstSample);
+    // A live sample came, whatever becomes of it (RunSilenceWatch).
+    void liveSampleCame();
+    // A live sample numbered `sampleNumber` does not follow the rows of the
+    // run on screen that the device is taken to record: the device numbers
+    // another run's samples from 0, so that run's end was lost.
+    bool sampleStartsAnotherRun(qint64 sampleNumber) const;
     qsizetype heldSampleCount() const { return m_run.heldCount(); }
     // Held samples wait for a status that is asked for (HeldRunStatus).
     bool heldRunAwaitsStatus() const { return m_run.awaitsStatus(); }
@@ -153,6 +160,13 @@ public:
     QStringList releaseHeldSamples();
     // The device records the run on screen (a page entry keeps its title).
     bool recordsRunOnScreen() const { return m_mainMode == QLatin1String("01") && m_run.samplesLand(); }
+    // Nothing records the experiment on screen: the device is idle, or
+    // records a run of its own that waits aside, so the experiment's tools
+    // (markers, notes, smoothing, crop, regression, edits) work on it.
+    bool screenRunAtRest() const
+    {
+        return m_mainMode == QLatin1String("00") || (m_mainMode == QLatin1String("01") && !m_run.samplesLand());
+    }
     // The device records, as its status says or its samples show (held while
     // its status is still to come): no set-up may be sent to it.
     bool deviceRecords() const { return m_mainMode == QLatin1String("01") || m_run.heldCount() > 0; }
@@ -272,6 +286,10 @@ private:
     DeviceRun::Screen screen() const;
     // Held samples changed between none and some: the toolbar follows.
     void heldChanged(qsizetype before);
+    // Whether a status reports the set-up of the run on screen.
+    bool reportsRunOnScreen(const DeviceStatus &status) const;
+    // The run that waited aside is shown, ended or out of reach: its word goes.
+    void runAsideGone();
 
     QString m_deviceId;
     QString m_deviceName;
@@ -311,6 +329,7 @@ private:
     RequestQueue m_requestQueue{*this};
     DeviceRun m_run;
     HeldRunStatus m_heldRunStatus{*this};
+    RunSilenceWatch m_runSilence{*this};
 };
 
 namespace Helpers {

@@ -19,7 +19,9 @@ namespace brenlow {
 // goes on after its kept rows. A run started on the device itself (a sample
 // that comes while the application believes the device idle) is weighed the
 // same way as a device found recording: its samples wait for its status, which
-// says its set-up, and it shows only on an empty screen.
+// says its set-up, and it shows only on an empty screen. So is a sample
+// numbered back while the run on screen is taken as recorded (the device
+// numbers each run from 0): that run's end was lost, and this is another run.
 //
 // Any other experiment on screen (downloaded, opened, recorded to its end) is
 // the user's and stays whole. The device's run is then kept aside (parked): its
@@ -33,7 +35,7 @@ namespace brenlow {
 // sensors). Once a status says the device records the run on screen and the
 // device's sensors are known, the held samples are read in their order, before
 // any later one; a status that says the device no longer records drops them
-// (the device keeps its run for a download).
+// (the device keeps its run for a download, and the user is told so).
 class DeviceRun {
 public:
     // What becomes of a live sample that arrives now.
@@ -55,7 +57,8 @@ public:
     void linkEnded(const QString &mode, const QString &serial, const Screen &screen);
     // A new connection: its first status decides whose the samples are.
     void connectionStarted(const Screen &screen);
-    // A live sample came while the application believes the device idle: a run
+    // A live sample came while the application believes the device idle, or
+    // numbered back while it believes the run on screen recorded: a run
     // began on the device itself. Its samples are held from this one on until
     // its status tells its set-up and whose it is.
     void runStartedOnDevice();

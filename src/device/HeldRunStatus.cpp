@@ -54,7 +54,7 @@ void HeldRunStatus::statusCame()
 {
     if (!m_said.isEmpty())
         if (auto *dataLogging = DataLoggingHooks::find())
-            dataLogging->msgOver(m_said);
+            dataLogging->withdrawMsg(m_said);
     stop();
 }
 

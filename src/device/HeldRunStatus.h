@@ -19,8 +19,9 @@ class DeviceController;
 // held (the newest DeviceRun::kMaxHeldSamples), and the status is asked again
 // every kAskSlowlyMs for as long as samples still come, so that the run shows
 // from its first sample still held once the status comes. When the samples
-// stop coming the requests stop; the next sample starts them again. That word
-// is taken back once the status comes: it no longer holds.
+// stop coming these requests stop (the run may have ended: RunSilenceWatch
+// asks then, a bounded number of times); the next sample starts them again.
+// That word is taken back once the status comes: it no longer holds.
 class HeldRunStatus {
 public:
     static constexpr int kAskAgainMs = 1000;

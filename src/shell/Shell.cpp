@@ -85,8 +85,7 @@ Shell::Shell(QWidget *rootView, const RouteInstaller &modeRoutes, std::unique_pt
                              if (kind == MessageKind::Lasting)
                                  bar->showLastingMessage(text);
                          });
-        QObject::connect(dataLogging, &DataLoggingController::messageOver, bar,
-                         [bar](const QString &text) { bar->withdraw(text); });
+        QObject::connect(dataLogging, &DataLoggingController::messageWithdrawn, bar, &MessageBar::withdraw);
     }
 }
 

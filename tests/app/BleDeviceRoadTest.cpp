@@ -11,6 +11,7 @@
 
 #include "datalogging/actions/DataLoggingView.h"
 #include "device/HeldRunStatus.h"
+#include "device/RunSilenceWatch.h"
 #include "device/SendPath.h"
 #include "protocol/Sensors.h"
 #include "settings/Translations.h"
@@ -138,15 +139,21 @@ TEST_F(BleDeviceRoad, ADeviceFoundRecordingWhoseStatusIsLongLostIsShownOnceItCom
     EXPECT_EQ(central->sim().framesReceived(Command::SETUP_RECORDING), 0) << "Record sends a recording device nothing";
     EXPECT_EQ(central->sim().framesReceived(Command::START_LOGGING), 0);
 
-    // The samples pause (the link carries none for a while): nothing is asked
-    // then; they come again, numbered on.
+    // The samples pause (the link carries none for a while): the status is
+    // asked again, a bounded number of times (each request with its resends);
+    // they come again, numbered on.
     auto &recording = central->sim().recording();
     const int sent = recording.samplesSent();
     recording.drop();
-    scheduler->advance(HeldRunStatus::kAskSlowlyMs);
+    const int beforePause = central->sim().framesReceived(Command::GET_STATUS);
+    scheduler->advance(RunSilenceWatch::kMaxAsks * 10000);
     const int paused = central->sim().framesReceived(Command::GET_STATUS);
+    EXPECT_GT(paused, beforePause) << "asked once the samples stopped";
+    // Each request with its five resends; the slow requests of the held run
+    // end with the samples, one at most after them.
+    EXPECT_LE(paused - beforePause, (RunSilenceWatch::kMaxAsks + 1) * (1 + 5)) << "bounded";
     scheduler->advance(3 * HeldRunStatus::kAskSlowlyMs);
-    EXPECT_EQ(central->sim().framesReceived(Command::GET_STATUS), paused) << "no samples, no requests";
+    EXPECT_EQ(central->sim().framesReceived(Command::GET_STATUS), paused) << "asked no more";
     recording.takeUp(sent);
 
     central->sim().faults().drop = 0;
@@ -176,6 +183,9 @@ TEST_F(BleDeviceRoad, ARunStartedOnTheDeviceIsANewExperimentAndNeverMixesWithThe
     auto &dataLogging = Registry::get<DataLoggingController>();
     QObject::connect(&dataLogging, &DataLoggingController::messageRequested,
                      [&messages](const QString &text, double) { messages << text; });
+    QStringList withdrawn;
+    QObject::connect(&dataLogging, &DataLoggingController::messageWithdrawn,
+                     [&withdrawn](const QString &text) { withdrawn << text; });
     connectDevice();
     scheduler->advance(5000);
     ASSERT_TRUE(device->isReady());
@@ -222,13 +232,147 @@ TEST_F(BleDeviceRoad, ARunStartedOnTheDeviceIsANewExperimentAndNeverMixesWithThe
     ASSERT_NO_FATAL_FAILURE(expectRun(10, "the second run, after a clear"));
     EXPECT_EQ(messages.size(), 1);
 
+    EXPECT_EQ(withdrawn, QStringList{translate("Device_records_a_run_of_its_own")}) << "gone once the run shows";
+
+    // A third run ends beside the experiment: the page says where it is kept,
+    // and the word that it waits aside goes.
     ASSERT_TRUE(sim.recording().startOnDevice());
     scheduler->advance(2000);
     ASSERT_EQ(device->mainMode(), "00");
-    EXPECT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages, (QStringList{translate("Device_records_a_run_of_its_own"),
+                                     translate("Device_records_a_run_of_its_own"),
+                                     translate("Device_run_kept_in_memory")}));
+    EXPECT_EQ(withdrawn.size(), 2);
     ASSERT_NO_FATAL_FAILURE(expectRun(10, "after a third run beside it"));
     EXPECT_EQ(device->heldSampleCount(), 0);
     EXPECT_EQ(sim.storedExperiments().experiments().size(), 3u) << "the device keeps every run";
 }
+
+// The run on screen, 3 sensors at 10 a second, started on the device with
+// nothing on screen; the status that reports its end is lost. Then, in each
+// case, the device starts a run of its own: with another set-up (its status
+// tells), with the same set-up (its samples, numbered from 0 again, tell), or
+// none (the samples just stop). The application's belief that the run on
+// screen still records is stale: the rows on screen stay whole, with their
+// columns, rate and title; the device's run waits aside and, once it ends, the
+// page says that the device keeps it.
+struct LostEndCase {
+    const char *name;
+    quint32 nextMask; // 0: no next run
+    quint8 nextRate;
+};
+
+class BleLostRunEnd : public BleDeviceRoad, public ::testing::WithParamInterface<LostEndCase> {};
+
+TEST_P(BleLostRunEnd, NeverMixesTheRunOnScreenWithTheDevicesNextRun)
+{
+    const LostEndCase &c = GetParam();
+    QStringList messages;
+    QStringList withdrawn;
+    auto &dataLogging = Registry::get<DataLoggingController>();
+    QObject::connect(&dataLogging, &DataLoggingController::messageRequested,
+                     [&messages](const QString &text, double) { messages << text; });
+    QObject::connect(&dataLogging, &DataLoggingController::messageWithdrawn,
+                     [&withdrawn](const QString &text) { withdrawn << text; });
+    auto &sim = central->sim();
+    sim.state().sensorIds = {30, 21, 54};
+    connectDevice();
+    scheduler->advance(5000);
+    ASSERT_TRUE(device->isReady());
+    sim.state().sensorsMask = 0x7;
+    sim.state().rateCode = 0x03;
+    sim.state().samplesCode = 0x00;
+    ASSERT_TRUE(sim.recording().startOnDevice());
+    scheduler->advance(300);
+    ASSERT_EQ(device->mainMode(), "01");
+    const QString title = dataLogging.loggingChartTitle();
+    sim.faults().onlyOpcode = 0x83;
+    sim.faults().drop = 1; // the end of the run
+    scheduler->advance(1000);
+    ASSERT_FALSE(sim.recording().isRecording());
+    ASSERT_EQ(sim.faults().drop, 0) << "the end's status was lost";
+    ASSERT_EQ(device->onlineData().size(), 10);
+    if (c.nextMask != 0) {
+        sim.state().sensorsMask = c.nextMask;
+        sim.state().rateCode = c.nextRate;
+        sim.state().samplesCode = 0x01; // 100 samples
+        ASSERT_TRUE(sim.recording().startOnDevice());
+        scheduler->advance(500);
+        EXPECT_EQ(messages, QStringList{translate("Device_records_a_run_of_its_own")});
+        EXPECT_GE(device->heldSampleCount(), 1) << "the device's run waits aside";
+        EXPECT_TRUE(device->screenRunAtRest()) << "the page's run records no more";
+    }
+    scheduler->advance(12000);
+    EXPECT_EQ(device->mainMode(), "00");
+    EXPECT_FALSE(device->deviceRecords());
+    const QList<OnlineData> &rows = device->onlineData();
+    ASSERT_EQ(rows.size(), 10) << "the run on screen stays whole";
+    for (int n = 0; n < rows.size(); ++n) {
+        EXPECT_EQ(rows[n].sampleNumber, n);
+        EXPECT_EQ(rows[n].data.size(), 3);
+    }
+    EXPECT_EQ(device->onlineSensorsId(), (QList<qint64>{30, 21, 54}));
+    EXPECT_EQ(device->onlineRate().code, "03");
+    EXPECT_EQ(dataLogging.loggingChartTitle(), title);
+    if (c.nextMask != 0) {
+        EXPECT_EQ(messages, (QStringList{translate("Device_records_a_run_of_its_own"),
+                                         translate("Device_run_kept_in_memory")}));
+        EXPECT_EQ(withdrawn, QStringList{translate("Device_records_a_run_of_its_own")});
+        EXPECT_EQ(sim.storedExperiments().experiments().size(), 2u);
+    } else {
+        EXPECT_TRUE(messages.isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(NextRun, BleLostRunEnd,
+                         ::testing::Values(LostEndCase{"OfAnotherSetUp", 0x5, 0x05},
+                                           LostEndCase{"OfTheSameSetUp", 0x7, 0x03}, LostEndCase{"None", 0, 0}),
+                         [](const ::testing::TestParamInfo<LostEndCase> &info) { return std::string(info.param.name); });
+
+// A device found recording 1000 samples at 10 a second whose every status is
+// lost until its run ends (or until the user presses Stop): once the samples
+// stop, the status is asked again, and its answer ends the run on the page;
+// the samples held of it are not dropped without a word: the page says that
+// the device keeps the run for a download.
+class BleStatusesLostUntilTheEnd : public BleDeviceRoad, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BleStatusesLostUntilTheEnd, TheHeldRunIsSaidToBeKeptInTheDevice)
+{
+    const bool stopped = GetParam();
+    QStringList messages;
+    QObject::connect(&Registry::get<DataLoggingController>(), &DataLoggingController::messageRequested,
+                     [&messages](const QString &text, double) { messages << text; });
+    auto &state = central->sim().state();
+    state.sensorIds = {30, 84, 85};
+    state.sensorsMask = 0x5;
+    state.rateCode = 0x03;
+    state.samplesCode = 0x02;
+    central->sim().faults().onlyOpcode = 0x83;
+    central->sim().faults().drop = 1000000;
+    connectDevice();
+    central->sim().recording().takeUp(20);
+    scheduler->advance(stopped ? 30000 : 100000);
+    EXPECT_GT(device->heldSampleCount(), 0);
+    if (stopped) {
+        central->sim().faults().drop = 0;
+        DataLoggingView::stop();
+        scheduler->advance(1000);
+    } else {
+        ASSERT_FALSE(central->sim().recording().isRecording());
+        scheduler->advance(1000);
+        central->sim().faults().drop = 0; // the link is clean again
+        scheduler->advance(RunSilenceWatch::kMaxAsks * RunSilenceWatch::kMinSilenceMs);
+    }
+    EXPECT_EQ(device->mainMode(), "00");
+    EXPECT_FALSE(device->deviceRecords()) << "held: " << device->heldSampleCount();
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_EQ(messages.last(), translate("Device_run_kept_in_memory"));
+    EXPECT_EQ(central->sim().storedExperiments().experiments().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(RunEnd, BleStatusesLostUntilTheEnd, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "ByStop" : "ByItself");
+                         });
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "datalogging/screens/SplineBox.h"
 #include "datalogging/screens/SplineChart.h"
 #include "shell/widgets/IconButtonWidget.h"
+#include "shell/widgets/MessageBar.h"
 #include "device/DeviceController.h"
 #include "device/usb/UsbConnection.h"
 #include "settings/Locations.h"
@@ -755,6 +756,63 @@ TEST_F(DataLoggingPageSim, ARunStartedOnTheDeviceIsANewExperimentThatNeverMixesW
     ASSERT_NO_FATAL_FAILURE(expectRun(QStringLiteral("02"), "the next run, once the page is cleared"));
     EXPECT_TRUE(stopShown());
     EXPECT_EQ(messages.size(), 1);
+}
+
+// The user records sensors 30, 51 and 54 at ten a second; the status that
+// ends the run is lost, and the device then starts a run of its own (sensors
+// 30 and 54, 100 a second). The page keeps the user's run whole (its rows,
+// columns, rate and title), the window says that the device records aside,
+// and the kept experiment's Markers work meanwhile; once the device's run
+// ends, the window says only that the run is kept in the device's memory, and
+// Save writes the page's run.
+TEST_F(DataLoggingPageSim, ALostEndOfTheUsersRunNeverMixesItWithTheDevicesOwnRun)
+{
+    ASSERT_TRUE(connectByUsb());
+    DataLoggingPage *page = openPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_NO_FATAL_FAILURE(setUpByClicks(page, {30, 51, 54}, QStringLiteral("03"), QStringLiteral("100")));
+    ASSERT_NO_FATAL_FAILURE(recordByClick(page));
+    ASSERT_TRUE(waitUntil([&] { return device->mainMode() == QLatin1String("01") && !device->onlineData().isEmpty(); }));
+    ASSERT_NO_FATAL_FAILURE(ok(QStringLiteral("only 83")));
+    ASSERT_NO_FATAL_FAILURE(ok(QStringLiteral("drop 1")));
+    ASSERT_TRUE(waitUntil([&] { return device->onlineData().size() == 100; }, 30000))
+        << "rows: " << device->onlineData().size();
+    ASSERT_TRUE(waitUntil([&] { return simulator->command(QStringLiteral("state")).contains(QLatin1String("mode=00")); }));
+    const QString title = dataLogging->loggingChartTitle();
+    const auto values = valuesByColumn();
+    ASSERT_EQ(device->onlineSensorsId(), (QList<qint64>{30, 51, 54}));
+
+    for (const char *command : {"set mask 0005", "set rate 05", "set samples 02", "record 0"})
+        ASSERT_NO_FATAL_FAILURE(ok(QString::fromLatin1(command)));
+    const auto windowSays = [&](const char *key) {
+        auto *bar = root->findChild<MessageBar *>(QStringLiteral("WindowMessageBar"));
+        return bar && bar->isVisible() && bar->text() == translate(QLatin1String(key));
+    };
+    ASSERT_TRUE(waitUntil([&] { return windowSays("Device_records_a_run_of_its_own"); }));
+    EXPECT_EQ(device->onlineData().size(), 100);
+    QWidget *markers = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        markers = page->toolbar()->button(QStringLiteral("ToolbarMarkers"));
+        return markers && markers->isVisible() && markers->isEnabled();
+    })) << "the kept experiment's tools work while the device's run waits aside";
+    click(markers);
+    ASSERT_TRUE(waitUntil([&] { return dataLogging->markActive(); }));
+    ASSERT_TRUE(device->deviceRecords()) << "the device's run still goes on";
+
+    ASSERT_TRUE(waitUntil([&] { return windowSays("Device_run_kept_in_memory"); }, 30000));
+    EXPECT_EQ(device->mainMode(), "00");
+    for (MessageBar *bar : root->findChildren<MessageBar *>())
+        EXPECT_FALSE(bar->isVisible() && bar->text() == translate(QStringLiteral("Device_records_a_run_of_its_own")));
+    const QList<OnlineData> &rows = device->onlineData();
+    ASSERT_EQ(rows.size(), 100);
+    for (int n = 0; n < rows.size(); ++n)
+        ASSERT_EQ(rows[n].sampleNumber, n);
+    EXPECT_EQ(valuesByColumn(), values);
+    EXPECT_EQ(device->onlineSensorsId(), (QList<qint64>{30, 51, 54}));
+    EXPECT_EQ(device->onlineRate().code, "03");
+    EXPECT_EQ(dataLogging->loggingChartTitle(), title);
+    QString refused;
+    EXPECT_FALSE(saveByMenu(page, &refused).isEmpty()) << refused.toStdString();
 }
 
 TEST_F(DataLoggingPageSim, AnUnplugLeavesADownloadedExperimentWholeToViewSaveAndReopen)

@@ -221,7 +221,7 @@ double SplineModel::calculateMaximum() const
     if (dataLogging.showPredictionCoordinates())
         return dataLogging.convertNumBySamplesMode(m_maxX);
     if (m_data.size() >= 2 && !dataLogging.isCroped()
-        && (dataLogging.isAfterDownload() || dev().mainMode() == QLatin1String("00")))
+        && (dataLogging.isAfterDownload() || dev().screenRunAtRest()))
         return fittedMaximum();
     if (dataLogging.isCroped())
         return fittedMaximum();
@@ -235,7 +235,7 @@ double SplineModel::calculateInterval() const
         return TimeAxis::fittedInterval(dataLogging.convertNumBySamplesMode(m_maxX));
     const bool live = m_data.size() < 2
                       || (!dataLogging.isCroped() && !dataLogging.isAfterDownload()
-                          && dev().mainMode() != QLatin1String("00"));
+                          && !dev().screenRunAtRest());
     if (live) {
         const auto interval = TimeAxis::liveInterval(dev().onlineRate().code, liveMaximum());
         if (interval.advance)
@@ -272,7 +272,7 @@ void SplineModel::onZoomEnd(const QString &axisName, const QString &axisTitle, d
     const QString unit = TimeAxis::zoomEndUnit(TimeAxis::totalDurationInSeconds(code, double(timeScaleSampleCount())), z);
     if (!unit.isEmpty())
         dataLogging.setForceSamplesMode(unit);
-    const bool live = !dataLogging.isCroped() && !dataLogging.isAfterDownload() && dev().mainMode() != QLatin1String("00");
+    const bool live = !dataLogging.isCroped() && !dataLogging.isAfterDownload() && !dev().screenRunAtRest();
     const double b = live ? liveMaximum() : fittedMaximum();
     dataLogging.setRangeSplineAfterZoom((b - dataLogging.lineChartMinimumX()) * z);
 }

@@ -244,7 +244,7 @@ bool DataLoggingController::showPredictionCoordinates() const
     if (m_predictionData.isEmpty())
         return false;
     const auto &device = DeviceController::to();
-    if (device.mainMode() == QLatin1String("01"))
+    if (device.recordsRunOnScreen())
         return true;
     return device.onlineData().isEmpty();
 }

@@ -581,8 +581,6 @@ void DataLoggingController::showLastingMsg(const QString &text)
     emit messageRequested(text, kFailureMessageWidth, MessageKind::Lasting);
 }
 
-void DataLoggingController::lastingMsgOver(const QString &text) { emit messageOver(text); }
-
 QString Helpers::getBarSensingColorById(qint64 id)
 {
     if (auto *dataLogging = Registry::find<DataLoggingController>())

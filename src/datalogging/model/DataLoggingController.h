@@ -349,8 +349,8 @@ public:
     // an experiment could not be read, a download cut off): shown as it is
     // over whatever page is in sight, until it has been read (MessageKind).
     void showLastingMsg(const QString &text);
-    // What that message said no longer holds: it goes, if it still shows.
-    void lastingMsgOver(const QString &text);
+    // A message that is no longer true goes, wherever it is still shown.
+    void withdrawMsg(const QString &text) { emit messageWithdrawn(text); }
     // How wide at most the message of a failed action (a file, a download) is:
     // a sentence, where the default width fits a word or two.
     static constexpr double kFailureMessageWidth = 520;
@@ -365,7 +365,7 @@ signals:
     void isOnDownloadingChanged(bool on);
     // maxWidth counts for a brief message only.
     void messageRequested(const QString &text, double maxWidth, MessageKind kind);
-    void messageOver(const QString &text);
+    void messageWithdrawn(const QString &text);
     void loggingDataChanged();
     // Markers, locked markers, notes, column notes, regressions and predictions.
     void annotationsChanged();

@@ -319,7 +319,7 @@ void DataLoggingController::growLineChartMaximumX(double x, bool force, Schedule
         m_lineChartMaximumX += step;
         emit changed();
     }
-    if (timer != Scheduler::kNoTimer && DeviceController::to().mainMode() == QLatin1String("00"))
+    if (timer != Scheduler::kNoTimer && DeviceController::to().screenRunAtRest())
         scheduler().cancel(timer);
 }
 
@@ -355,7 +355,7 @@ void DataLoggingController::setLineChartMaximumX(double x, bool isProblematicNum
                 emit self->changed();
             }
         }
-        if (DeviceController::to().mainMode() == QLatin1String("00"))
+        if (DeviceController::to().screenRunAtRest())
             scheduler().cancel(self->m_growthTimer);
     });
 }

@@ -436,7 +436,7 @@ void BarChart::makePlot()
     m_titleStrip = new TitleStrip([] { DataLoggingController::to().setShowTitleModal(true); }, m_plot);
     m_titleStrip->setObjectName(QStringLiteral("BarChartTitle"));
     m_yTap = new ClickArea([] {
-        if (DeviceController::to().mainMode() == QLatin1String("00"))
+        if (DeviceController::to().screenRunAtRest())
             DataLoggingController::to().setShowBarRangeYModal(true);
     }, m_plot);
     m_yTap->setObjectName(QStringLiteral("BarChartYAxisArea"));
@@ -664,7 +664,7 @@ void BarChart::build()
     }
     // While the device records, samples come faster than a picture is worth
     // drawing: the repaints are paced. Otherwise a change shows at once.
-    if (device.mainMode() == QLatin1String("01")) {
+    if (device.recordsRunOnScreen()) {
         requestReplot();
     } else {
         m_replotTimer.stop();

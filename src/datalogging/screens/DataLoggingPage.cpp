@@ -217,7 +217,7 @@ DataLoggingPage::DataLoggingPage(QWidget *parent) : Page(parent), m_dataLogging(
     connect(&m_dataLogging, &DataLoggingController::changed, this, request);
     connect(&m_dataLogging, &DataLoggingController::loggingDataChanged, this, request);
     connect(&m_dataLogging, &DataLoggingController::messageRequested, this, &DataLoggingPage::showMessage);
-    connect(&m_dataLogging, &DataLoggingController::messageOver, m_snackbar, &MessageBar::withdraw);
+    connect(&m_dataLogging, &DataLoggingController::messageWithdrawn, m_snackbar, &MessageBar::withdraw);
     connect(&device, &DeviceController::changed, this, request);
     connect(&device, &DeviceController::connectionChanged, this, request);
     connect(&device, &DeviceController::sensorsIdChanged, this, request);

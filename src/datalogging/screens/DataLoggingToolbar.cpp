@@ -262,7 +262,7 @@ void DataLoggingToolbar::setToolAction(Tool tool, ToolAction action) { toolActio
 bool DataLoggingToolbar::toolTest()
 {
     const auto &device = DeviceController::to();
-    return device.mainMode() == QLatin1String("00") && !device.onlineData().isEmpty();
+    return device.screenRunAtRest() && !device.onlineData().isEmpty();
 }
 
 bool DataLoggingToolbar::busyTest()

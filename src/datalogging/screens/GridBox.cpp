@@ -342,7 +342,7 @@ GridBox::~GridBox()
 
 void GridBox::rebuild()
 {
-    const bool idle = DeviceController::to().mainMode() == QLatin1String("00");
+    const bool idle = DeviceController::to().screenRunAtRest();
     m_table->setEditTriggers(idle ? QAbstractItemView::DoubleClicked : QAbstractItemView::NoEditTriggers);
     m_subToolbar->setVisible(hasSubToolbar());
     m_subToolbar->rebuild();
@@ -354,7 +354,7 @@ void GridBox::afterBuild()
     scheduler.cancel(m_scrollTask);
     m_scrollTask = scheduler.after(0, [this] {
         m_scrollTask = Scheduler::kNoTimer;
-        if (DeviceController::to().mainMode() != QLatin1String("01") || m_model->rowCount() == 0)
+        if (!DeviceController::to().recordsRunOnScreen() || m_model->rowCount() == 0)
             return;
         // The rows' layout is otherwise only done on the next paint.
         m_table->doItemsLayout();

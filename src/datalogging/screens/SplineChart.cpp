@@ -1070,7 +1070,7 @@ void SplineChart::tapTitle()
 
 void SplineChart::tapValueAxis()
 {
-    if (DeviceController::to().mainMode() != QLatin1String("00"))
+    if (!DeviceController::to().screenRunAtRest())
         return;
     m_dataLogging.setPredictionEditActiveToFalse();
     m_dataLogging.setShowLineRangeYModal(true);

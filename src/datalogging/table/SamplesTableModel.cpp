@@ -144,7 +144,7 @@ Qt::ItemFlags SamplesTableModel::flags(const QModelIndex &index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (index.column() > 0 && DeviceController::to().mainMode() == QLatin1String("00"))
+    if (index.column() > 0 && DeviceController::to().screenRunAtRest())
         f |= Qt::ItemIsEditable;
     return f;
 }

@@ -63,9 +63,8 @@ public:
     // The device's word that ends a wait or a run (the memory is full, the
     // status never came): shown over whatever page is in sight until read.
     virtual void showMsg(const QString &text) = 0;
-    // What that message said is over (the device has been read after all): it
-    // goes, wherever it shows and whether read or not.
-    virtual void msgOver(const QString &text) = 0;
+    // That word is no longer true: it goes, if it is still shown.
+    virtual void withdrawMsg(const QString &text) = 0;
     // Status event "48" while the download dialog lists the stored experiments:
     // a list that does not match the status's count is asked for again, a few
     // times. True when the status reply's handling ends here.

@@ -357,6 +357,8 @@ void Talvane::onlineData(const QString &text)
     // head is anything else is no sample.
     if (text.size() < 8 || !Hex::isHex(QStringView(text).left(8)))
         return;
+    device.liveSampleCame();
+    const qint64 sampleNumber = text.mid(4, 4).toLongLong(nullptr, 16);
     // A sample of a run whose fate a status has still to tell (the
     // connection's first, or that of a run started on the device) waits for
     // that answer, and so does one of a run the device records beside the
@@ -370,7 +372,9 @@ void Talvane::onlineData(const QString &text)
     case DeviceRun::SampleFate::Land:
         // A sample while the device is taken as idle: a run began on the
         // device itself, a new experiment whose status says its set-up.
-        if (device.mainMode() != QLatin1String("01")) {
+        // So is a sample numbered back while the run on screen is taken as
+        // recorded: that run's end was lost, and this is another run's.
+        if (device.mainMode() != QLatin1String("01") || device.sampleStartsAnotherRun(sampleNumber)) {
             device.runStartedOnDevice(text);
             return;
         }
@@ -378,7 +382,7 @@ void Talvane::onlineData(const QString &text)
     }
     const QString bits = maskBitsLeastFirst(text.left(4), 32);
     OnlineData row;
-    row.sampleNumber = text.mid(4, 4).toLongLong(nullptr, 16);
+    row.sampleNumber = sampleNumber;
     const auto &ids = device.sensorsId();
     QList<qint64> present;
     for (qsizetype i = 0; i < ids.size(); ++i)

@@ -101,6 +101,17 @@ MessageBar::~MessageBar()
         scheduler->cancel(m_timer);
 }
 
+void MessageBar::withdraw(const QString &text)
+{
+    if (isHidden() || text != m_message)
+        return;
+    waitForAct(false);
+    if (auto *scheduler = Registry::find<Scheduler>())
+        scheduler->cancel(m_timer);
+    m_timer = Scheduler::kNoTimer;
+    hide();
+}
+
 int MessageBar::readingMs(const QString &text)
 {
     return std::max(kMinReadingMs, kShowMs + kReadingMsPerCharacter * int(text.size()));
@@ -119,6 +130,7 @@ void MessageBar::showMessage(const QString &text, double maxWidth, MessageKind k
     waitForAct(false);
     m_kind = kind;
     m_shownOrder = ++shownCount;
+    m_message = text;
     const bool lasting = kind == MessageKind::Lasting;
     setText(Helpers::inTextDirection(text));
     // A lasting message is as wide as its page lets it be (place).
@@ -140,17 +152,6 @@ void MessageBar::showMessage(const QString &text, double maxWidth, MessageKind k
                 self->hide();
         });
     }
-}
-
-void MessageBar::withdraw(const QString &text)
-{
-    if (isHidden() || this->text() != Helpers::inTextDirection(text))
-        return;
-    waitForAct(false);
-    if (auto *scheduler = Registry::find<Scheduler>())
-        scheduler->cancel(m_timer);
-    m_timer = Scheduler::kNoTimer;
-    hide();
 }
 
 void MessageBar::waitForAct(bool waiting)

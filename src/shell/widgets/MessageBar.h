@@ -100,6 +100,8 @@ private:
 
     Scheduler::TimerId m_timer = Scheduler::kNoTimer;
     MessageKind m_kind = MessageKind::Brief;
+    // The text shown, as it was given.
+    QString m_message;
     // When the message was shown, in the order of all messages.
     quint64 m_shownOrder = 0;
     // A lasting message has been shown its reading time: the user's next key
