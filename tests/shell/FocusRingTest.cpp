@@ -11,6 +11,7 @@
 #include "protocol/CommonFunctions.h"
 #include "shell/widgets/FocusRing.h"
 #include "shell/widgets/IconButtonWidget.h"
+#include "support/FocusMarks.h"
 #include "support/UserInput.h"
 
 #include <QApplication>
@@ -21,13 +22,6 @@
 
 namespace brenlow::test {
 namespace {
-
-bool nearRingColour(const QColor &c)
-{
-    const QColor ring = FocusRing::kColour;
-    return std::abs(c.red() - ring.red()) < 30 && std::abs(c.green() - ring.green()) < 30 &&
-           std::abs(c.blue() - ring.blue()) < 30;
-}
 
 // The ring runs along the inside of the control's outline: its colour at the
 // middles of the four edges, one pixel in.
@@ -133,14 +127,6 @@ protected:
         return control && control->hasFocus();
     }
 
-    // Whether the focus widget draws any mark of its focus: it looks other
-    // than with the focus taken away.
-    static bool focusMarked(QWidget *focus)
-    {
-        const QImage focused = focus->grab().toImage();
-        focus->clearFocus();
-        return focus->grab().toImage() != focused;
-    }
 };
 
 // Each button clicked through the window, in each language and at both window
@@ -265,10 +251,10 @@ TEST_F(KeyboardFocusRing, DialogButtonsShowTheRingAlongTheirOutlineAndClearOfThe
     }
 }
 
-// The controls whose style sheets draw their focus mark (the drop-downs, the
-// configuration dialog's buttons): a click on the control leaves
-// it with the focus and no mark of it, also once its list is closed again;
-// Tab onto the same control draws the mark.
+// The drop-downs and the controls whose style sheets draw their focus mark
+// (the configuration dialog's buttons): a click on the control leaves it with
+// the focus and no mark of it, also once a click closed its list again; Escape
+// closing its list, or Tab onto the control, draws the mark.
 TEST_F(KeyboardFocusRing, StyleSheetFocusMarksShowOnlyAfterTab)
 {
     const struct Case {
@@ -279,6 +265,8 @@ TEST_F(KeyboardFocusRing, StyleSheetFocusMarksShowOnlyAfterTab)
         {"/", {"HeaderConfigurationButton"}, "ConfigurationLanguage"},
         {"/", {"HeaderConfigurationButton"}, "ConfigurationRestore"},
         {"/", {"HeaderConfigurationButton"}, "ConfigurationClearAll"},
+        {"/Control", {}, "DropdownControlIfWidget"},
+        {"/Control", {}, "DropdownControlThenWidget"},
     };
     startShell();
     settle();
@@ -295,20 +283,69 @@ TEST_F(KeyboardFocusRing, StyleSheetFocusMarksShowOnlyAfterTab)
         ASSERT_NE(control, nullptr);
         click(control);
         settle();
-        // A drop-down's list opens on the click; Escape closes it, the focus stays.
-        if (QWidget *list = QApplication::activePopupWidget()) {
-            pressKey(list, Qt::Key_Escape);
+        // A drop-down's list opens on the click; another click closes it, the
+        // focus stays.
+        const bool list = QApplication::activePopupWidget();
+        if (list) {
+            click(control);
             settle();
+            ASSERT_EQ(QApplication::activePopupWidget(), nullptr) << "the list did not close";
         }
         QPointer<QWidget> focus = QApplication::focusWidget();
         ASSERT_TRUE(focus && (focus == control || control->isAncestorOf(focus)))
             << "the focus is on " << nameOf(focus).toStdString();
         EXPECT_FALSE(focusMarked(focus)) << "a focus mark after a click";
+        if (list) {
+            // The list closed from the keyboard hands back a marked focus.
+            click(control);
+            settle();
+            ASSERT_NE(QApplication::activePopupWidget(), nullptr) << "the list did not open again";
+            pressKey(root.get(), Qt::Key_Escape);
+            settle();
+            ASSERT_EQ(QApplication::focusWidget(), focus.data());
+            EXPECT_TRUE(focusMarked(focus)) << "no focus mark after Escape closed the list";
+        }
 
         ASSERT_TRUE(tabTo(focus));
         EXPECT_TRUE(focusMarked(focus)) << "no focus mark after Tab";
         pressKey(root.get(), Qt::Key_Escape);
         settle();
+    }
+}
+
+// The data-logging Files menu, opened from the keyboard and closed by Escape,
+// gives the keyboard back to the Files button, which shows its ring; opened
+// and closed by clicks, it gives it back unringed.
+TEST_F(KeyboardFocusRing, TheFilesMenuGivesTheKeyboardBackToItsButton)
+{
+    startShell();
+    settle();
+    for (const char *language : {"en", "he"}) {
+        SCOPED_TRACE(language);
+        landing->setLanguage(QString::fromLatin1(language));
+        open(QStringLiteral("/DataLoggingView"));
+        QPointer<QWidget> files = named(QStringLiteral("ToolbarFiles"));
+        ASSERT_NE(files, nullptr);
+        ASSERT_TRUE(tabTo(files));
+        pressKey(root.get(), Qt::Key_Space);
+        settle();
+        ASSERT_NE(named(QStringLiteral("FilesMenu")), nullptr) << "the menu did not open";
+        pressKey(root.get(), Qt::Key_Escape);
+        settle();
+        ASSERT_EQ(named(QStringLiteral("FilesMenu")), nullptr) << "the menu stayed";
+        ASSERT_EQ(QApplication::focusWidget(), files.data())
+            << "the focus went to " << nameOf(QApplication::focusWidget()).toStdString();
+        EXPECT_TRUE(ringAlongOutline(files->grab().toImage())) << "no ring along its outline";
+
+        click(files);
+        settle();
+        ASSERT_NE(named(QStringLiteral("FilesMenu")), nullptr) << "the menu did not open";
+        click(files); // on the menu's layer, outside its panel
+        settle();
+        ASSERT_EQ(named(QStringLiteral("FilesMenu")), nullptr) << "the menu stayed";
+        ASSERT_EQ(QApplication::focusWidget(), files.data())
+            << "the focus went to " << nameOf(QApplication::focusWidget()).toStdString();
+        EXPECT_FALSE(focusMarked(files)) << "a focus mark after clicks";
     }
 }
 

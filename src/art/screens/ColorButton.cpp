@@ -92,25 +92,12 @@ void ColorButton::paintEvent(QPaintEvent *)
         p.drawPixmap(QRectF(-s / 2, -s / 2, s, s), image, image.rect());
         p.restore();
     }
-    if (m_focusRing.shownOn(this)) {
+    // Its dotted focus circle shows for the keyboard's focus only.
+    if (FocusRing::keyboardFocusOn(this)) {
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(QColor(QStringLiteral("#565380")), 2, Qt::DotLine));
         p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
     }
-}
-
-void ColorButton::focusInEvent(QFocusEvent *event)
-{
-    QAbstractButton::focusInEvent(event);
-    if (m_focusRing.follow(event))
-        update();
-}
-
-void ColorButton::focusOutEvent(QFocusEvent *event)
-{
-    QAbstractButton::focusOutEvent(event);
-    if (m_focusRing.follow(event))
-        update();
 }
 
 } // namespace brenlow

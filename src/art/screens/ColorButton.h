@@ -56,12 +56,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
 
 private:
-    // Its dotted focus circle shows for the keyboard's focus only.
-    FocusRing m_focusRing;
     Options m_options;
     OnSelect m_onSelect;
     double m_side = 50;

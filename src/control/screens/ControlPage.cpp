@@ -378,7 +378,7 @@ void ControlPage::goBack()
 void ControlPage::openFilesMenu()
 {
     m_menu->open(m_files);
-    keepKeyboardIn(m_menu->popup(), m_files);
+    keepKeyboardIn(m_menu->popup());
 }
 
 void ControlPage::play()

@@ -268,7 +268,7 @@ void ControlValueField::changeEvent(QEvent *event)
 
 void ControlValueField::paintEvent(QPaintEvent *)
 {
-    if (!m_focusRing.shownOn(m_edit))
+    if (!FocusRing::keyboardFocusOn(m_edit))
         return;
     QPainter p(this);
     FocusRing::paint(p, QRectF(rect()), height() / 2.0);
@@ -276,8 +276,8 @@ void ControlValueField::paintEvent(QPaintEvent *)
 
 bool ControlValueField::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
-        && m_focusRing.follow(static_cast<QFocusEvent *>(event)))
+    // The field's outline shows the focus of its number.
+    if (watched == m_edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
         update();
     if ((event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) && watched != this)
         fitHint();
@@ -388,10 +388,12 @@ void ControlIconDropdown::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
-    p.setPen(QPen(Qt::black, hasFocus() ? 3 : 2));
+    // The keyboard's focus thickens the outline and rings it inside; a click's leaves it as it is.
+    const bool keyboardFocus = FocusRing::keyboardFocusOn(this);
+    p.setPen(QPen(Qt::black, keyboardFocus ? 3 : 2));
     p.setBrush(Qt::white);
     p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-    if (m_focusRing.shownOn(this)) {
+    if (keyboardFocus) {
         const QRectF ring = box.adjusted(1.5, 1.5, -1.5, -1.5);
         FocusRing::paint(p, ring, ring.height() / 2);
     }
@@ -413,20 +415,6 @@ void ControlIconDropdown::paintEvent(QPaintEvent *)
                                     devicePixelRatioF());
     const double ax = layoutDirection() == Qt::RightToLeft ? box.left() + 14 : box.right() - 34;
     p.drawPixmap(QPointF(ax, box.center().y() - 10), arrow);
-}
-
-void ControlIconDropdown::focusInEvent(QFocusEvent *event)
-{
-    QComboBox::focusInEvent(event);
-    if (m_focusRing.follow(event))
-        update();
-}
-
-void ControlIconDropdown::focusOutEvent(QFocusEvent *event)
-{
-    QComboBox::focusOutEvent(event);
-    if (m_focusRing.follow(event))
-        update();
 }
 
 // ---- small parts ------------------------------------------------------------------
@@ -479,7 +467,7 @@ CustomPointedPopup2 *openControlPopup(QWidget *content, QWidget *anchor, const Q
     auto *popup = new CustomPointedPopup2(background, QPointF(0, 0), columns, height, 30, 10, options, owner);
     *holder = popup;
     popup->show(content, anchor);
-    keepKeyboardIn(popup, anchor);
+    keepKeyboardIn(popup);
     return popup;
 }
 
@@ -489,7 +477,7 @@ namespace {
 // first to the control that has the focus).
 class KeyboardKeeper : public QObject {
 public:
-    KeyboardKeeper(QWidget *layer, QWidget *anchor) : QObject(layer), m_layer(layer), m_anchor(anchor)
+    explicit KeyboardKeeper(QWidget *layer) : QObject(layer), m_layer(layer)
     {
         layer->installEventFilter(this);
         for (QWidget *w : layer->findChildren<QWidget *>())
@@ -497,18 +485,8 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
+    bool eventFilter(QObject *, QEvent *event) override
     {
-        if (watched == m_layer && event->type() == QEvent::Hide) {
-            // Closing, it gives the keyboard back to the control that opened
-            // it (before the toolkit hands it to the next control in the
-            // window), as a change that shows no focus ring of its own.
-            QWidget *focus = QApplication::focusWidget();
-            if (focus && (focus == m_layer || m_layer->isAncestorOf(focus)) && m_anchor && m_anchor->isVisible()
-                && m_anchor->isEnabled())
-                m_anchor->setFocus(Qt::PopupFocusReason);
-            return false;
-        }
         if (event->type() != QEvent::KeyPress)
             return false;
         auto *key = static_cast<QKeyEvent *>(event);
@@ -530,15 +508,14 @@ protected:
 
 private:
     QWidget *m_layer;
-    QPointer<QWidget> m_anchor;
 };
 
 } // namespace
 
-void keepKeyboardIn(CustomPointedPopup2 *popup, QWidget *anchor)
+void keepKeyboardIn(CustomPointedPopup2 *popup)
 {
     if (popup && popup->layer())
-        new KeyboardKeeper(popup->layer(), anchor);
+        new KeyboardKeeper(popup->layer());
 }
 
 QList<QWidget *> tabStopsIn(QWidget *scope)

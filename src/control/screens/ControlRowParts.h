@@ -96,7 +96,6 @@ private:
     FocusRule m_focusRule;
     Store m_store;
     QString m_kept;
-    FocusRing m_focusRing;
 };
 
 // A drop-down over ids with an icon and a name each (sensors of if rows,
@@ -133,8 +132,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     QVariant m_selected;
@@ -142,7 +139,6 @@ private:
     QString m_hint;
     QList<Entry> m_entries;
     bool m_menuOpen = false;
-    FocusRing m_focusRing;
 };
 
 // A round icon button of the rule rows. A direction-glyph icon (a comparison
@@ -160,9 +156,9 @@ CustomPointedPopup2 *openControlPopup(QWidget *content, QWidget *anchor, const Q
 
 // An open popup keeps the keyboard until it closes: Tab and Backtab go round
 // its own controls and never reach the page under it (whose Files button a
-// Space would then open over it). Closing, it gives the keyboard back to
-// anchor, the control that opened it.
-void keepKeyboardIn(CustomPointedPopup2 *popup, QWidget *anchor);
+// Space would then open over it). Closing, it gives the keyboard back to the
+// control that opened it (CustomPointedPopup2::dismiss).
+void keepKeyboardIn(CustomPointedPopup2 *popup);
 
 // The controls under scope that Tab stops at, in the order they were made
 // (a row makes its parts in reading order), hidden ones and those a rebuild

@@ -61,29 +61,14 @@ public:
     using QPushButton::QPushButton;
 
 protected:
-    void focusInEvent(QFocusEvent *event) override
-    {
-        QPushButton::focusInEvent(event);
-        if (m_ring.follow(event))
-            update();
-    }
-    void focusOutEvent(QFocusEvent *event) override
-    {
-        QPushButton::focusOutEvent(event);
-        if (m_ring.follow(event))
-            update();
-    }
     void paintEvent(QPaintEvent *event) override
     {
         QPushButton::paintEvent(event);
-        if (!m_ring.shownOn(this))
+        if (!FocusRing::keyboardFocusOn(this))
             return;
         QPainter p(this);
         FocusRing::paint(p, QRectF(rect()), std::min(20.0, height() / 2.0));
     }
-
-private:
-    FocusRing m_ring;
 };
 
 } // namespace

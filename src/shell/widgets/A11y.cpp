@@ -87,8 +87,9 @@ void A11yFocusable::activate()
         m_onActivate();
 }
 
-// Drawn over the well's child, which covers the well's own paint; the mouse
-// goes through it to the child and the well.
+// Drawn over the well's child, which covers the well's own paint (and
+// repainted with the well as its focus comes and goes); the mouse goes through
+// it to the child and the well.
 class A11yInkWell::RingLayer : public QWidget {
 public:
     explicit RingLayer(A11yInkWell *well) : QWidget(well), m_well(well)
@@ -102,7 +103,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        if (!m_well->m_focusRing.shownOn(m_well))
+        if (!FocusRing::keyboardFocusOn(m_well))
             return;
         QPainter painter(this);
         const qreal inset = m_well->m_ringInset;
@@ -135,20 +136,6 @@ void A11yInkWell::setFocusRingShape(qreal cornerRadius, qreal inset)
     m_ringRadius = cornerRadius;
     m_ringInset = inset;
     if (m_ringLayer)
-        m_ringLayer->update();
-}
-
-void A11yInkWell::focusInEvent(QFocusEvent *event)
-{
-    A11yFocusable::focusInEvent(event);
-    if (m_focusRing.follow(event) && m_ringLayer)
-        m_ringLayer->update();
-}
-
-void A11yInkWell::focusOutEvent(QFocusEvent *event)
-{
-    A11yFocusable::focusOutEvent(event);
-    if (m_focusRing.follow(event) && m_ringLayer)
         m_ringLayer->update();
 }
 

@@ -56,15 +56,12 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     class RingLayer;
     std::function<void()> m_onTap;
     std::function<void(QPoint)> m_onTapDown;
-    FocusRing m_focusRing;
     RingLayer *m_ringLayer = nullptr;
     qreal m_ringRadius = 8;
     qreal m_ringInset = 0;

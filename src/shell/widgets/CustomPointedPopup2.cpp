@@ -4,6 +4,7 @@
 #include "EscapeCloses.h"
 #include "TabStops.h"
 
+#include <QApplication>
 #include <QGraphicsDropShadowEffect>
 #include <QMouseEvent>
 #include <QPainter>
@@ -372,6 +373,15 @@ void CustomPointedPopup2::dismiss()
     // (gone by then perhaps), goes now.
     delete m_follower.data();
     if (m_layer) {
+        // The keyboard goes back to the control that opened the popup, before
+        // hiding the layer hands it on to the next control of the window. As
+        // a focus that a popup gives back, it shows its ring when the popup
+        // was closed from the keyboard (FocusRing).
+        QWidget *focus = QApplication::focusWidget();
+        if (focus && (focus == m_layer || m_layer->isAncestorOf(focus)) && m_anchor
+            && m_anchor->window() == m_layer->window() && m_anchor->isVisible() && m_anchor->isEnabled()
+            && m_anchor->focusPolicy() != Qt::NoFocus)
+            m_anchor->setFocus(Qt::PopupFocusReason);
         m_layer->hide();
         m_layer->deleteLater();
         m_layer = nullptr;

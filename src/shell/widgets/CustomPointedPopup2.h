@@ -73,6 +73,7 @@ public:
 
     // Shows item (the popup takes it) under anchor.
     void show(QWidget *item, QWidget *anchor);
+    // Closes it; a keyboard focus in it goes back to the anchor.
     void dismiss();
     void itemClicked(QWidget *item);
     bool isShown() const { return m_shown; }

@@ -33,10 +33,9 @@ bool keyboardFocus(const QFocusEvent *event, Input last)
     }
 }
 
-bool passingFocus(const QFocusEvent *event)
-{
-    return event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason;
-}
+// A window taking the focus for a while (another application, a dialog of
+// its own) hands it back as it was: the mark stays as the focus left it.
+bool passingFocus(const QFocusEvent *event) { return event->reason() == Qt::ActiveWindowFocusReason; }
 
 // The kind of the user's last input, seen before any widget acts on it; and
 // the "keyboardFocus" mark of the widget that the focus comes to, set before
@@ -56,6 +55,9 @@ protected:
             if (auto *widget = qobject_cast<QWidget *>(watched))
                 mark(widget, static_cast<const QFocusEvent *>(event));
             break;
+        // A key is offered to shortcuts first, where it may act already (Escape
+        // closes a drop-down's list there).
+        case QEvent::ShortcutOverride:
         case QEvent::KeyPress:
             last = Input::Keyboard;
             break;
@@ -90,7 +92,7 @@ private:
 
 QPointer<InputFollower> g_follower;
 
-// The follower of the running application; made with its first ring.
+// The follower of the running application; the shell starts it.
 InputFollower *follower()
 {
     if (!g_follower) {
@@ -103,15 +105,7 @@ InputFollower *follower()
     return g_follower;
 }
 
-Input lastInput()
-{
-    const InputFollower *f = follower();
-    return f ? f->last : Input::None;
-}
-
 } // namespace
-
-FocusRing::FocusRing() { follower(); }
 
 void FocusRing::followApplication() { follower(); }
 
@@ -119,18 +113,6 @@ bool FocusRing::keyboardFocusOn(const QWidget *widget)
 {
     return widget->hasFocus() && widget->property(kProperty).toBool();
 }
-
-bool FocusRing::follow(const QFocusEvent *event)
-{
-    if (passingFocus(event))
-        return false;
-    const bool fromKeyboard = keyboardFocus(event, lastInput());
-    const bool changed = fromKeyboard != m_fromKeyboard;
-    m_fromKeyboard = fromKeyboard;
-    return changed;
-}
-
-bool FocusRing::shownOn(const QWidget *control) const { return m_fromKeyboard && control->hasFocus(); }
 
 void FocusRing::paint(QPainter &painter, const QRectF &box, qreal radius)
 {
@@ -164,22 +146,8 @@ void FocusRingButton::paintEvent(QPaintEvent *)
     // The style's own focus frame is left out; the ring below takes its place.
     option.state &= ~QStyle::State_HasFocus;
     painter.drawControl(QStyle::CE_PushButton, option);
-    if (m_focusRing.shownOn(this))
+    if (FocusRing::keyboardFocusOn(this))
         FocusRing::paint(painter, QRectF(rect()), m_cornerRadius);
-}
-
-void FocusRingButton::focusInEvent(QFocusEvent *event)
-{
-    QPushButton::focusInEvent(event);
-    if (m_focusRing.follow(event))
-        update();
-}
-
-void FocusRingButton::focusOutEvent(QFocusEvent *event)
-{
-    QPushButton::focusOutEvent(event);
-    if (m_focusRing.follow(event))
-        update();
 }
 
 } // namespace brenlow

@@ -4,7 +4,6 @@
 #include <QPushButton>
 #include <QRectF>
 
-class QFocusEvent;
 class QPainter;
 class QWidget;
 
@@ -19,15 +18,18 @@ namespace brenlow {
 // Tab, Backtab or a shortcut show it unless a click is what moved the focus on
 // (a clicked button that hides or disables itself hands the focus to the next
 // control with the Tab reason); a focus that the program gives (a page
-// opening, a dialog handing the focus back) shows it only after a key. A
-// click never leaves a ring behind, and a window or a popup taking the focus
-// for a while changes nothing.
+// opening, a dialog or a popup handing the focus back) shows it only after a
+// key, so a popup closed by Escape hands back a ringed focus and one closed by
+// a click does not. A click never leaves a ring behind, and a window taking
+// the focus for a while changes nothing.
 //
-// The same rule marks every widget of the application: when a widget takes
-// the focus, its dynamic property "keyboardFocus" tells whether that focus is
-// a keyboard one (and its style is polished anew when that changes), so that a
-// style sheet draws its focus mark with `[keyboardFocus="true"]:focus` in
-// place of `:focus`; a widget that paints its own focus asks keyboardFocusOn().
+// This rule is kept here alone, for every widget of the application: when a
+// widget takes the focus, its dynamic property "keyboardFocus" tells whether
+// that focus is a keyboard one (and its style is polished anew and the widget
+// repainted when that changes), so that a style sheet draws its focus mark
+// with `[keyboardFocus="true"]:focus` in place of `:focus`, and a widget that
+// paints its own focus asks keyboardFocusOn() as it paints (a widget repaints
+// itself as its focus comes and goes, and with it its children).
 class FocusRing {
 public:
     static inline const QColor kColour{0x56, 0x9F, 0xA8};
@@ -36,22 +38,14 @@ public:
     static constexpr const char *kProperty = "keyboardFocus";
 
     // Starts following the application's input (once per application).
-    FocusRing();
     static void followApplication();
 
     // Whether the widget holds a focus that came from the keyboard.
     static bool keyboardFocusOn(const QWidget *widget);
 
-    // Follows the control's focus events; true when the ring comes or goes.
-    bool follow(const QFocusEvent *event);
-    bool shownOn(const QWidget *control) const;
-
     // The ring along the inside of `box`: a rounded rectangle of that corner
     // radius, or the inscribed ellipse when the radius is negative.
     static void paint(QPainter &painter, const QRectF &box, qreal radius);
-
-private:
-    bool m_fromKeyboard = false;
 };
 
 // A push button drawn by its style sheet (a pill, a rounded rectangle) whose
@@ -64,11 +58,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
 
 private:
-    FocusRing m_focusRing;
     qreal m_cornerRadius;
 };
 

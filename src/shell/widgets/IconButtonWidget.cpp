@@ -96,25 +96,12 @@ void IconButtonWidget::changeEvent(QEvent *event)
         update();
 }
 
-void IconButtonWidget::focusInEvent(QFocusEvent *event)
-{
-    QAbstractButton::focusInEvent(event);
-    if (m_focusRing.follow(event))
-        update();
-}
-
-void IconButtonWidget::focusOutEvent(QFocusEvent *event)
-{
-    QAbstractButton::focusOutEvent(event);
-    if (m_focusRing.follow(event))
-        update();
-}
-
 void IconButtonWidget::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(drawOpacity());
+    const bool outlined = m_options.borderColor.alpha() > 0 && m_options.borderWidth > 0;
     const qreal half = m_options.borderWidth / 2;
     const QRectF box = QRectF(rect()).adjusted(half, half, -half, -half);
     QPainterPath shape;
@@ -123,7 +110,7 @@ void IconButtonWidget::paintEvent(QPaintEvent *)
     else
         shape.addEllipse(box);
     p.fillPath(shape, isDown() ? fillColor().darker(110) : fillColor());
-    if (m_options.borderColor.alpha() > 0 && m_options.borderWidth > 0)
+    if (outlined)
         p.strokePath(shape, QPen(m_options.borderColor, m_options.borderWidth));
 
     const QPointF centre = QRectF(rect()).center();
@@ -175,8 +162,13 @@ void IconButtonWidget::paintEvent(QPaintEvent *)
         }
         p.drawText(inner, Qt::AlignCenter | Qt::TextSingleLine, text);
     }
-    if (m_focusRing.shownOn(this))
-        FocusRing::paint(p, QRectF(rect()), isRoundedRectangle() ? cornerRadius() : -1);
+    if (FocusRing::keyboardFocusOn(this)) {
+        // Inside the outline, which stays as it is: an outline may say
+        // something of its own (the chosen one of a few, the active tool).
+        const qreal inset = outlined ? m_options.borderWidth : 0;
+        FocusRing::paint(p, QRectF(rect()).adjusted(inset, inset, -inset, -inset),
+                         isRoundedRectangle() ? std::max(0.0, cornerRadius() - inset) : -1);
+    }
 }
 
 } // namespace brenlow

@@ -71,11 +71,8 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
 
 private:
-    FocusRing m_focusRing;
     QColor m_background;
     QColor m_iconColor;
     std::function<void()> m_onPressed;

@@ -12,6 +12,7 @@
 #include "shell/header/HeaderUsbBluetooth.h"
 #include "shell/widgets/CustomPointedPopup2.h"
 #include "shell/widgets/IconButtonWidget.h"
+#include "support/FocusMarks.h"
 #include "support/InkChecks.h"
 #include "support/Pictures.h"
 #include "support/QtPrinters.h"
@@ -19,6 +20,7 @@
 #include "support/UserInput.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -253,10 +255,16 @@ TEST_F(ControlRows, PopupsOpenedAndClosedQuicklyRowsAndPagesChangedWhileOpen)
 
 class ControlRowPopups : public ControlRows {
 public:
-    bool clickRowControl(bool ifRows, int row, const char *name)
+    // A control of a row, found anew.
+    QWidget *rowControl(bool ifRows, int row, const char *name) const
     {
         QWidget *rowWidget = ifRows ? static_cast<QWidget *>(ifRow(row)) : thenRow(row);
-        QWidget *control = rowWidget ? visibleNamed(rowWidget, QString::fromLatin1(name)).value(0) : nullptr;
+        return rowWidget ? visibleNamed(rowWidget, QString::fromLatin1(name)).value(0) : nullptr;
+    }
+
+    bool clickRowControl(bool ifRows, int row, const char *name)
+    {
+        QWidget *control = rowControl(ifRows, row, name);
         if (!inSight(control))
             return false;
         click(control);
@@ -396,6 +404,147 @@ TEST_F(ControlRowPopups, EveryRowPopupIsAWhiteCardWithItsChoicesInTheMiddle)
             pressKey(root.get(), Qt::Key_Escape);
             settle();
         }
+    }
+}
+
+// A row's popup closed from the keyboard (Escape) gives the focus back to the
+// control that opened it, which shows its ring, as a keyboard user needs;
+// closed by a click outside it, the control takes the focus back unringed.
+TEST_F(ControlRowPopups, APopupClosedFromTheKeyboardHandsBackARingedFocus)
+{
+    const struct {
+        const char *name;
+        bool ifRows;
+        int row;
+        const char *control;
+    } cases[] = {{"operator", true, 0, "IfOperator"},
+                 {"or-and", true, 1, "IfOrAnd"},
+                 {"direction", false, 2, "ThenDirection"}};
+    for (const Setting &s : {kSettings[0], kSettings[1], kSettings[5]}) {
+        open(s);
+        fullRule();
+        for (const auto &c : cases) {
+            const std::string what = describe(s) + " " + c.name;
+            SCOPED_TRACE(what);
+            page()->setFocus(Qt::OtherFocusReason);
+            settle();
+            QWidget *anchor = inSight(rowControl(c.ifRows, c.row, c.control));
+            ASSERT_NE(anchor, nullptr);
+            const QImage plain = anchor->grab().toImage();
+            const int around = anchor->width() + anchor->height();
+
+            click(anchor);
+            settle();
+            ASSERT_EQ(shownPopups(), 1);
+            pressKey(root.get(), Qt::Key_Escape);
+            settle();
+            ASSERT_EQ(shownPopups(), 0);
+            anchor = rowControl(c.ifRows, c.row, c.control);
+            ASSERT_NE(anchor, nullptr);
+            EXPECT_EQ(QApplication::focusWidget(), anchor) << what << ": the focus did not come back";
+            EXPECT_GT(ringPixelsAdded(plain, anchor->grab().toImage()), around)
+                << what << ": no ring after Escape closed the popup";
+
+            click(anchor);
+            settle();
+            ASSERT_EQ(shownPopups(), 1);
+            click(anchor); // on the layer over it: outside the panel
+            settle();
+            ASSERT_EQ(shownPopups(), 0);
+            anchor = rowControl(c.ifRows, c.row, c.control);
+            ASSERT_NE(anchor, nullptr);
+            EXPECT_EQ(QApplication::focusWidget(), anchor) << what << ": the focus did not come back";
+            EXPECT_EQ(ringPixelsAdded(plain, anchor->grab().toImage()), 0)
+                << what << ": a ring after a click closed the popup";
+        }
+    }
+}
+
+// In the choice popups the focus ring and the chosen outline read apart: the
+// choice that has the keyboard keeps its own outline (the chosen one's or the
+// others') and shows the ring inside it.
+TEST_F(ControlRowPopups, TheFocusRingLeavesAChoicesOutlineAsItIs)
+{
+    const std::vector<PopupCase> cases = {rowPopups()[0], rowPopups()[2]}; // operator, direction
+    // The colour one pixel inside the outline, at the middles of the four edges.
+    auto edge = [](const QImage &image) {
+        const int w = image.width(), h = image.height();
+        QList<QColor> colours;
+        for (const QPoint p : {QPoint(w / 2, 1), QPoint(w / 2, h - 2), QPoint(1, h / 2), QPoint(w - 2, h / 2)})
+            colours.append(image.pixelColor(p));
+        return colours;
+    };
+    auto near = [](const QColor &a, const QColor &b) {
+        return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 &&
+               std::abs(a.blue() - b.blue()) < 40;
+    };
+    for (const Setting &s : {kSettings[0], kSettings[2]}) {
+        open(s);
+        fullRule();
+        for (const PopupCase &c : cases) {
+            const std::string what = describe(s) + " " + c.name;
+            SCOPED_TRACE(what);
+            ASSERT_TRUE(c.open(this));
+            CustomPointedPopup2 *popup = openPopup();
+            ASSERT_TRUE(popup && popup->isShown());
+            QList<QPointer<IconButtonWidget>> choices;
+            QList<QImage> plain;
+            for (IconButtonWidget *b : popup->layer()->findChildren<IconButtonWidget *>()) {
+                choices.append(b);
+                plain.append(b->grab().toImage());
+            }
+            ASSERT_GE(choices.size(), 2);
+            int chosen = 0;
+            for (const QImage &picture : plain)
+                chosen += near(edge(picture).first(), QColor(QStringLiteral("#569FA8")));
+            EXPECT_EQ(chosen, 1) << what << ": one choice has the chosen outline";
+            for (qsizetype i = 0; i < choices.size(); ++i) {
+                pressKey(root.get(), Qt::Key_Tab);
+                settle();
+                const qsizetype at = choices.indexOf(QPointer<IconButtonWidget>(
+                    qobject_cast<IconButtonWidget *>(QApplication::focusWidget())));
+                ASSERT_GE(at, 0) << what << ": Tab left the choices";
+                const QImage focused = choices[at]->grab().toImage();
+                const QList<QColor> before = edge(plain[at]), now = edge(focused);
+                for (qsizetype k = 0; k < before.size(); ++k)
+                    EXPECT_TRUE(near(before[k], now[k]))
+                        << what << " choice " << at << ": the ring covers its outline (" << before[k].name().toStdString()
+                        << " became " << now[k].name().toStdString() << ")";
+                EXPECT_GT(ringPixelsAdded(plain[at], focused), focused.width() + focused.height())
+                    << what << " choice " << at << ": no ring inside its outline";
+            }
+            pressKey(root.get(), Qt::Key_Escape);
+            settle();
+            ASSERT_EQ(shownPopups(), 0);
+        }
+    }
+}
+
+// An output chosen with the mouse, whose row is made anew, leaves no focus
+// mark on whatever takes the focus after it (the next row's output field).
+TEST_F(ControlRows, AnOutputChosenWithTheMouseLeavesNoFocusMark)
+{
+    for (const Setting &s : {kSettings[0], kSettings[1], kSettings[5]}) {
+        const std::string what = describe(s);
+        SCOPED_TRACE(what);
+        open(s);
+        control->resetIfItems();
+        control->resetThenItems();
+        settle();
+        clickInSight(page()->thenAddButton());
+        settle();
+        ASSERT_EQ(page()->thenWidgets().size(), 2);
+        auto *output = qobject_cast<QComboBox *>(inSight(thenRow(0) ? thenRow(0)->findChild<QWidget *>(
+                                                                         QStringLiteral("DropdownControlThenWidget"))
+                                                                   : nullptr));
+        ASSERT_NE(output, nullptr);
+        ASSERT_TRUE(chooseItem(output, QStringLiteral("  ") + tr("Display")));
+        settle();
+        ASSERT_EQ(control->thenItems()[0].chosenOutput, tr("Display"));
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus && page()->isAncestorOf(focus));
+        EXPECT_FALSE(focusMarked(focus)) << what << ": a focus mark on " << focus->metaObject()->className() << " "
+                                         << focus->objectName().toStdString() << " after an output was chosen";
     }
 }
 

@@ -22,9 +22,9 @@
 #include "shell/widgets/A11y.h"
 #include "shell/widgets/CustomPointedPopup2.h"
 #include "shell/widgets/Dropdowns.h"
-#include "shell/widgets/FocusRing.h"
 #include "shell/widgets/IconButtonWidget.h"
 #include "settings/UnitText.h"
+#include "support/FocusMarks.h"
 #include "support/InkChecks.h"
 #include "support/UserInput.h"
 
@@ -436,19 +436,6 @@ TEST_F(ToolDialogs, TabOntoTheTitleConfirmOrAutoScaleShowsTheFocus)
     auto *p = qobject_cast<DataLoggingPage *>(shell->router().push(QStringLiteral("/DataLoggingView")));
     ASSERT_NE(p, nullptr);
     settle();
-    // Pixels of the ring's colour that were not there before.
-    auto ringPixels = [](const QImage &before, const QImage &after) {
-        int count = 0;
-        const QColor ring = FocusRing::kColour;
-        for (int y = 0; y < after.height(); ++y)
-            for (int x = 0; x < after.width(); ++x) {
-                const QColor c = after.pixelColor(x, y);
-                if (c != before.pixelColor(x, y) && std::abs(c.red() - ring.red()) < 24 &&
-                    std::abs(c.green() - ring.green()) < 24 && std::abs(c.blue() - ring.blue()) < 24)
-                    ++count;
-            }
-        return count;
-    };
     const struct {
         const char *opener, *target;
         bool autoScaleOn;
@@ -473,12 +460,12 @@ TEST_F(ToolDialogs, TabOntoTheTitleConfirmOrAutoScaleShowsTheFocus)
         }
         ASSERT_TRUE(target->hasFocus());
         const QImage focused = target->grab().toImage();
-        EXPECT_GT(ringPixels(before, focused), target->width() + target->height())
+        EXPECT_GT(ringPixelsAdded(before, focused), target->width() + target->height())
             << "no focus ring on " << c.target;
         // Off the button, the ring goes.
         pressKey(p, Qt::Key_Tab);
         settle();
-        EXPECT_EQ(ringPixels(before, target->grab().toImage()), 0);
+        EXPECT_EQ(ringPixelsAdded(before, target->grab().toImage()), 0);
         pressKey(p, Qt::Key_Escape);
         settle();
     }
