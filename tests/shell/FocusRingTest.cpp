@@ -251,10 +251,11 @@ TEST_F(KeyboardFocusRing, DialogButtonsShowTheRingAlongTheirOutlineAndClearOfThe
     }
 }
 
-// The drop-downs and the controls whose style sheets draw their focus mark
-// (the configuration dialog's buttons): a click on the control leaves it with
-// the focus and no mark of it, also once a click closed its list again; Escape
-// closing its list, or Tab onto the control, draws the mark.
+// The drop-downs, the controls whose style sheets draw their focus mark (the
+// configuration dialog's buttons) and the dialog's self-painted speaker switch:
+// a click on the control leaves it with the focus and no mark of it, also once
+// a click closed its list again; Escape closing its list, or Tab onto the
+// control, draws the mark.
 TEST_F(KeyboardFocusRing, StyleSheetFocusMarksShowOnlyAfterTab)
 {
     const struct Case {
@@ -265,6 +266,7 @@ TEST_F(KeyboardFocusRing, StyleSheetFocusMarksShowOnlyAfterTab)
         {"/", {"HeaderConfigurationButton"}, "ConfigurationLanguage"},
         {"/", {"HeaderConfigurationButton"}, "ConfigurationRestore"},
         {"/", {"HeaderConfigurationButton"}, "ConfigurationClearAll"},
+        {"/", {"HeaderConfigurationButton"}, "ConfigurationSpeaker"},
         {"/Control", {}, "DropdownControlIfWidget"},
         {"/Control", {}, "DropdownControlThenWidget"},
     };

@@ -378,7 +378,6 @@ void ControlPage::goBack()
 void ControlPage::openFilesMenu()
 {
     m_menu->open(m_files);
-    keepKeyboardIn(m_menu->popup());
 }
 
 void ControlPage::play()

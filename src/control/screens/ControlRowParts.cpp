@@ -10,7 +10,6 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -467,73 +466,7 @@ CustomPointedPopup2 *openControlPopup(QWidget *content, QWidget *anchor, const Q
     auto *popup = new CustomPointedPopup2(background, QPointF(0, 0), columns, height, 30, 10, options, owner);
     *holder = popup;
     popup->show(content, anchor);
-    keepKeyboardIn(popup);
     return popup;
-}
-
-namespace {
-
-// Watches the popup's layer and every control in it (the keyboard's keys go
-// first to the control that has the focus).
-class KeyboardKeeper : public QObject {
-public:
-    explicit KeyboardKeeper(QWidget *layer) : QObject(layer), m_layer(layer)
-    {
-        layer->installEventFilter(this);
-        for (QWidget *w : layer->findChildren<QWidget *>())
-            w->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-            return false;
-        const bool backwards = key->key() == Qt::Key_Backtab
-                               || (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier));
-        if (key->key() != Qt::Key_Tab && !backwards)
-            return false;
-        const QList<QWidget *> stops = tabStopsIn(m_layer);
-        if (stops.isEmpty())
-            return true;
-        const qsizetype at = stops.indexOf(QApplication::focusWidget());
-        const qsizetype n = stops.size();
-        const qsizetype next = at < 0 ? (backwards ? n - 1 : 0) : (at + (backwards ? n - 1 : 1)) % n;
-        stops[next]->setFocus(backwards ? Qt::BacktabFocusReason : Qt::TabFocusReason);
-        return true;
-    }
-
-private:
-    QWidget *m_layer;
-};
-
-} // namespace
-
-void keepKeyboardIn(CustomPointedPopup2 *popup)
-{
-    if (popup && popup->layer())
-        new KeyboardKeeper(popup->layer());
-}
-
-QList<QWidget *> tabStopsIn(QWidget *scope)
-{
-    QList<QWidget *> stops;
-    if (!scope)
-        return stops;
-    for (QWidget *w : scope->findChildren<QWidget *>()) {
-        if (!(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() || !w->isVisibleTo(scope))
-            continue;
-        // A drop-down's own parts (its list, its line edit) are not stops of their own.
-        bool inner = false;
-        for (QWidget *p = w->parentWidget(); p && p != scope && !inner; p = p->parentWidget())
-            inner = qobject_cast<QComboBox *>(p) != nullptr;
-        if (!inner)
-            stops.append(w);
-    }
-    return stops;
 }
 
 } // namespace brenlow

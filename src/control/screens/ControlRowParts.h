@@ -149,21 +149,10 @@ IconButtonWidget *controlRoundButton(const QString &icon, double scale, QColor f
 // A rounded strip holding buttons side by side.
 QWidget *controlChooserStrip(const QString &fill, const QList<QWidget *> &buttons, QWidget *parent);
 // A pointed popup at anchor holding content; it deletes itself when dismissed,
-// and goes with owner (the row) at the latest. It keeps the keyboard while it
-// is open (keepKeyboardIn).
+// and goes with owner (the row) at the latest. Like every pointed popup, it
+// keeps the keyboard among its own controls while it is open.
 CustomPointedPopup2 *openControlPopup(QWidget *content, QWidget *anchor, const QColor &background, int columns,
                                       double height, QObject *owner);
-
-// An open popup keeps the keyboard until it closes: Tab and Backtab go round
-// its own controls and never reach the page under it (whose Files button a
-// Space would then open over it). Closing, it gives the keyboard back to the
-// control that opened it (CustomPointedPopup2::dismiss).
-void keepKeyboardIn(CustomPointedPopup2 *popup);
-
-// The controls under scope that Tab stops at, in the order they were made
-// (a row makes its parts in reading order), hidden ones and those a rebuild
-// let go left out.
-QList<QWidget *> tabStopsIn(QWidget *scope);
 
 // A sensor's or an output's icon. It is a picture of the thing, and some hold
 // letters ("R", "L", "AV"): it is never mirrored, whatever the language.

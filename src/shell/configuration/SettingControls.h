@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/widgets/FocusRing.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <QPainter>
@@ -42,11 +44,8 @@ protected:
         p.setBrush(Qt::white);
         p.setPen(QPen(QColor(0, 0, 0, 40), 1));
         p.drawEllipse(centre, r, r);
-        if (hasFocus()) {
-            p.setBrush(Qt::NoBrush);
-            p.setPen(QPen(Qt::black, 2));
-            p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), height() / 2.0, height() / 2.0);
-        }
+        if (FocusRing::keyboardFocusOn(this))
+            FocusRing::paint(p, QRectF(rect()), height() / 2.0);
     }
 };
 
