@@ -33,16 +33,12 @@ protected:
     // A click on the tile of this label on the page shown now.
     bool clickTile(const QString &label)
     {
-        auto *view = qobject_cast<LandingView *>(shell->router().top());
-        if (!view)
+        LottieButton *tile = tileLabelled(shell->router(), label);
+        if (!tile)
             return false;
-        for (LottieButton *tile : view->tiles())
-            if (tile->label() == label) {
-                click(tile);
-                settle();
-                return true;
-            }
-        return false;
+        click(tile);
+        settle();
+        return true;
     }
 };
 

@@ -9,6 +9,8 @@
 #include "shell/Router.h"
 #include "app/ModeRoutes.h"
 #include "shell/Shell.h"
+#include "shell/landing/LandingView.h"
+#include "shell/widgets/LottieButton.h"
 #include "settings/MidiOutput.h"
 #include "settings/PdfController.h"
 #include "settings/files/AssetBundle.h"
@@ -171,5 +173,15 @@ protected:
     std::unique_ptr<Shell> shell;
     QWidget *home = nullptr;
 };
+
+// The tile of this label on the landing or section page in sight, or null.
+inline LottieButton *tileLabelled(Router &router, const QString &label)
+{
+    if (auto *view = qobject_cast<LandingView *>(router.top()))
+        for (LottieButton *tile : view->tiles())
+            if (tile->label() == label)
+                return tile;
+    return nullptr;
+}
 
 } // namespace brenlow::test
