@@ -9,6 +9,7 @@
 #include "coding/screens/CodingHeaderBar.h"
 #include "coding/screens/CodingView.h"
 #include "coding/screens/PythonEditor.h"
+#include "protocol/SenderParser.h"
 #include "shell/widgets/IconButtonWidget.h"
 #include "shell/widgets/LottieButton.h"
 #include "shell/widgets/MessageBar.h"
@@ -273,7 +274,11 @@ TEST_F(CodingPageTest, UploadSendsOnlyToADeviceAtRestInTheVariantOfItsLink)
     click(upload);
     EXPECT_EQ(control->notice().kind, Notice::Kind::StopFirst);
     scheduler->advance(5000);
-    EXPECT_TRUE(takeWritten().isEmpty());
+    // Nothing of the program goes out; no sample comes while the device is
+    // taken to record, so only its status may be asked.
+    QStringList written = takeWritten();
+    written.removeAll(Command::frame(Command::GET_STATUS));
+    EXPECT_TRUE(written.isEmpty()) << written.join(' ').toStdString();
     EXPECT_EQ(coding->uploadPercent(), -1);
     control->closeNotice();
     device->setMainMode(QStringLiteral("00"));
