@@ -6,7 +6,7 @@
 // buttons show the ring along their own outline, and on a dark fill the ring
 // stands out from it.
 
-#include "datalogging/screens/ScreensFixture.h"
+#include "KeyboardPagesFixture.h"
 
 #include "protocol/CommonFunctions.h"
 #include "shell/widgets/FocusRing.h"
@@ -73,40 +73,15 @@ QString nameOf(const QWidget *w)
               : w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
 }
 
-class KeyboardFocusRing : public ScreensFixture {
+class KeyboardFocusRing : public KeyboardPagesFixture {
 protected:
-    void SetUp() override
-    {
-        ScreensFixture::SetUp();
-        Registry::put<BlockEditor>(std::make_unique<FakeBlockEditor>());
-        baseData();
-        samples(12);
-        device->setOnlineRate(CommonFunctions::getRate("02"));
-        device->setOnlineSamples(100);
-        device->setMainMode(QStringLiteral("00"));
-    }
-
-    void settle()
-    {
-        for (int i = 0; i < 10; ++i) {
-            scheduler->advance(50);
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
-
     // In the window, or in a window of its own (a dialog, a menu).
     static QWidget *named(const QString &name) { return visibleNamed(nullptr, name).value(0); }
 
     // Back to the home page with nothing open, then the route.
     void open(const QString &route)
     {
-        for (int i = 0; i < 3 && (shell->router().depth() > 1 || QApplication::activePopupWidget()); ++i)
-            pressKey(root.get(), Qt::Key_Escape);
-        while (shell->router().depth() > 1)
-            shell->router().pop();
-        dataLogging->resetAllModals();
-        settle();
+        home();
         if (route != QLatin1String("/"))
             shell->router().push(route);
         settle();

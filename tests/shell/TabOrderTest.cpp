@@ -9,7 +9,7 @@
 // up at the end side) and show a mark of its focus: it looks otherwise while
 // it holds the focus than once the focus has gone on.
 
-#include "datalogging/screens/ScreensFixture.h"
+#include "KeyboardPagesFixture.h"
 
 #include "protocol/CommonFunctions.h"
 #include "shell/widgets/A11y.h"
@@ -47,37 +47,12 @@ bool readsBefore(const QRect &b, const QRect &a, bool rightToLeft)
     return !laterColumn;
 }
 
-class TabThroughPages : public ScreensFixture {
+class TabThroughPages : public KeyboardPagesFixture {
 protected:
-    void SetUp() override
-    {
-        ScreensFixture::SetUp();
-        Registry::put<BlockEditor>(std::make_unique<FakeBlockEditor>());
-        baseData();
-        samples(12);
-        device->setOnlineRate(CommonFunctions::getRate("02"));
-        device->setOnlineSamples(100);
-        device->setMainMode(QStringLiteral("00"));
-    }
-
-    void settle()
-    {
-        for (int i = 0; i < 6; ++i) {
-            scheduler->advance(50);
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
-
     // Back to the home page with nothing open, then the route.
     void open(const QString &route)
     {
-        for (int i = 0; i < 3 && (shell->router().depth() > 1 || QApplication::activePopupWidget()); ++i)
-            pressKey(root.get(), Qt::Key_Escape);
-        while (shell->router().depth() > 1)
-            shell->router().pop();
-        dataLogging->resetAllModals();
-        settle();
+        home();
         if (route != QLatin1String("/")) {
             // Through the pages a user passes on the way, each left under the next.
             if (route == QLatin1String("/Sensing") || route == QLatin1String("/DataLoggingView"))
