@@ -63,6 +63,17 @@ public:
     QString saved;
 };
 
+// The last message the data-logging page is asked to show while this lives.
+struct LastMessage {
+    explicit LastMessage(DataLoggingController *dataLogging)
+    {
+        QObject::connect(dataLogging, &DataLoggingController::messageRequested, &scope,
+                         [this](const QString &message) { text = message; });
+    }
+    QString text;
+    QObject scope;
+};
+
 class DataLoggingPageSim : public SimulatorScreensFixture {
 protected:
     // The run set up in the set-up dialog by clicks: the tiles of `ids` on and
@@ -480,10 +491,8 @@ TEST_F(DataLoggingPageSim, AnUnplugDuringADownloadEndsItWithAMessage)
     ASSERT_NE(page, nullptr);
     ASSERT_NE(pressDownload(page, 0), nullptr);
     ASSERT_TRUE(waitUntil([&] { return device->downloadPercentage() > 0; }));
-    QString message;
-    const QObject listening; // the connection ends with the test
-    QObject::connect(dataLogging, &DataLoggingController::messageRequested, &listening,
-                     [&](const QString &text, double) { message = text; });
+    const LastMessage said(dataLogging);
+    const QString &message = said.text;
 
     ASSERT_TRUE(pullCable());
     ASSERT_TRUE(waitUntil([&] { return !message.isEmpty() && !page->downloadDialog(); }))
@@ -574,10 +583,8 @@ TEST_F(DataLoggingPageSim, ADownloadTheDeviceNeverStartsEndsWithAMessage)
     ASSERT_TRUE(connectByUsb());
     DataLoggingPage *page = openPage();
     ASSERT_NE(page, nullptr);
-    QString message;
-    const QObject listening; // the connection ends with the test
-    QObject::connect(dataLogging, &DataLoggingController::messageRequested, &listening,
-                     [&](const QString &text, double) { message = text; });
+    const LastMessage said(dataLogging);
+    const QString &message = said.text;
     ASSERT_NE(pressDownload(page, 0), nullptr);
     ASSERT_TRUE(waitUntil([&] { return !message.isEmpty(); })) << "the download waits for good";
     EXPECT_EQ(message, "The experiment could not be read");
@@ -597,10 +604,8 @@ TEST_F(DataLoggingPageSim, ATransferThatGoesRoundEndsWithAMessage)
     ASSERT_TRUE(connectByUsb());
     DataLoggingPage *page = openPage();
     ASSERT_NE(page, nullptr);
-    QString message;
-    const QObject listening; // the connection ends with the test
-    QObject::connect(dataLogging, &DataLoggingController::messageRequested, &listening,
-                     [&](const QString &text, double) { message = text; });
+    const LastMessage said(dataLogging);
+    const QString &message = said.text;
     ASSERT_NE(pressDownload(page, 0), nullptr);
     ASSERT_TRUE(waitUntil([&] { return !message.isEmpty(); }, 30000))
         << "the download stands at " << device->downloadPercentage() << " %";
@@ -1411,10 +1416,8 @@ TEST_F(DataLoggingReplugSim, ADeviceGoneWhileItsPortStaysEndsTheLinkAtTheFirstWr
     ASSERT_TRUE(plugBack(page, {QStringLiteral("store 30,51,54 05 10000 2024-03-05T13:07:09")}));
     ASSERT_NE(pressDownload(page, 0), nullptr);
     ASSERT_TRUE(waitUntil([&] { return device->downloadPercentage() > 0; }));
-    QString message;
-    const QObject listening; // the connection ends with the test
-    QObject::connect(dataLogging, &DataLoggingController::messageRequested, &listening,
-                     [&](const QString &text, double, MessageKind) { message = text; });
+    const LastMessage said(dataLogging);
+    const QString &message = said.text;
     ok(QStringLiteral("unplug"));
     EXPECT_TRUE(waitUntil([&] { return !message.isEmpty() && !page->downloadDialog() && usbIdle(); }))
         << "said: " << message.toStdString();
