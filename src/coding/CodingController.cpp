@@ -83,8 +83,25 @@ void CodingController::setUploadPercent(int percent)
     emit changed();
 }
 
+quint64 CodingController::beginUpload()
+{
+    m_uploadWalk = ++m_lastUploadWalk;
+    setUploadPercent(0);
+    return m_uploadWalk;
+}
+
+void CodingController::endUpload(quint64 walk)
+{
+    if (walk != 0 && walk != m_uploadWalk)
+        return;
+    m_uploadWalk = 0;
+    setUploadPercent(-1);
+}
+
 void CodingController::setStopInAction()
 {
+    // The stop takes the shell over: an upload under way ends at its next step.
+    endUpload();
     if (m_stopInAction == true)
         return;
     m_stopInAction = true;

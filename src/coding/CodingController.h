@@ -79,7 +79,17 @@ public:
     int uploadPercent() const { return m_uploadPercent; }
     // -1 when no upload is under way.
     void setUploadPercent(int percent);
+    // An upload walk owns uploadPercent from its start to its end. Starting one
+    // sets the percentage to 0 and gives the walk its number; a walk that no
+    // longer owns the upload (a later walk began, or endUpload() ended it at a
+    // link loss or when the page was left) sends and shows nothing more.
+    quint64 beginUpload();
+    bool ownsUpload(quint64 walk) const { return walk != 0 && walk == m_uploadWalk; }
+    // Ends the walk `walk`, or whichever runs (0): the percentage goes back to
+    // -1. A walk that is no longer the one running changes nothing.
+    void endUpload(quint64 walk = 0);
     bool stopInAction() const { return m_stopInAction; }
+    // Also ends an upload under way (endUpload).
     void setStopInAction();
     // The stop walks end their stop directly.
     void clearStopInAction();
@@ -137,6 +147,8 @@ private:
     QString m_terminalText;
     QString m_terminalStatus;
     int m_uploadPercent = -1;
+    quint64 m_uploadWalk = 0;
+    quint64 m_lastUploadWalk = 0;
     bool m_stopInAction = false;
 };
 

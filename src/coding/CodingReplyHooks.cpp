@@ -28,8 +28,14 @@ public:
         m_coding.resetTerminalStatus();
     }
     void clearTerminal() override { m_coding.clearTerminal(); }
-    // The paste itself stops before its next line once no device is connected.
-    void linkLost() override { m_coding.setUploadPercent(-1); }
+    // An upload under way ends with the link: its walk stops at its next step.
+    // A program that ran on a device that has gone is running no more, so
+    // Upload is offered again once a device is back.
+    void linkLost() override
+    {
+        m_coding.endUpload();
+        m_coding.setIsRunning(false);
+    }
 
 private:
     CodingController &m_coding;

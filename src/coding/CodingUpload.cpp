@@ -1,7 +1,10 @@
 // The upload of a program into the device's Python shell: a walk over the
 // shell's prompts to ">>>", then paste mode ("===") and the program's lines.
 // The shown percentage is the whole part of progress / total × 100, where total
-// is the number of lines plus the cost of the walk to the prompt.
+// is the number of lines plus the cost of the walk to the prompt. A walk owns
+// the percentage from its start to its end (CodingController::beginUpload):
+// it stops at its next step once it no longer does, and every path out of it
+// passes through WalkEnd.
 
 #include "CodingViewHeader.h"
 
@@ -16,6 +19,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace brenlow {
 
@@ -23,15 +27,32 @@ namespace {
 
 using namespace ShellWalk;
 
+// How long an upload waits for a silent device to report that its shell has
+// started (status event "34"), and how often it looks.
+constexpr int kShellStartWaitMs = 15000;
+constexpr int kShellStartPollMs = 100;
+
 struct Upload {
+    // The controller's number of this walk (CodingController::beginUpload).
+    quint64 walk = 0;
     QStringList lines;
     int total = 0;
     int progress = 0;
     bool acknowledged = false;
+    // Every line went into paste mode.
+    bool pasted = false;
 
+    // The walk still owns the upload: no link loss, no leaving of the page and
+    // no later upload has ended it.
+    bool live() const
+    {
+        auto *coding = Registry::find<CodingController>();
+        return coding && coding->ownsUpload(walk);
+    }
     void store() const
     {
-        if (auto *coding = Registry::find<CodingController>())
+        auto *coding = Registry::find<CodingController>();
+        if (coding && coding->ownsUpload(walk))
             coding->setUploadPercent(total > 0 ? int(std::floor(double(progress) / total * 100)) : 0);
     }
     void add(int n)
@@ -48,108 +69,139 @@ struct Upload {
 };
 using UploadPtr = std::shared_ptr<Upload>;
 
-void uploadFailure()
-{
-    if (auto *coding = Registry::find<CodingController>())
-        coding->setUploadPercent(-1);
-    clearBuffers();
-}
+// The one way out of an upload walk, whichever path it takes (pasted, a
+// prompt that never came, a missing acknowledgement, Stop, a step refused):
+// held by the walk's outermost coroutine, it puts the percentage back to -1
+// and clears the receive buffers; a paste that went through leaves the program
+// inserted. A walk that was ended from outside (the link lost, the page left,
+// a later upload) has nothing to put back: what it would clear is no longer
+// its own.
+class WalkEnd {
+public:
+    explicit WalkEnd(UploadPtr upload) : m_upload(std::move(upload)) {}
+    ~WalkEnd()
+    {
+        auto *coding = Registry::find<CodingController>();
+        if (!coding || !coding->ownsUpload(m_upload->walk))
+            return;
+        coding->endUpload(m_upload->walk);
+        if (m_upload->pasted) {
+            coding->setIsInsertedCode(true);
+            coding->setIsRunning(false);
+        }
+        clearBuffers();
+    }
+    WalkEnd(const WalkEnd &) = delete;
+    WalkEnd &operator=(const WalkEnd &) = delete;
 
-QCoro::Task<> paste(UploadPtr upload);
-QCoro::Task<> continueAfterShellStarted(UploadPtr upload);
+private:
+    UploadPtr m_upload;
+};
+
+// An awaited step of an upload walk: the walk ends (WalkEnd puts everything
+// back) when the step fails or when the walk no longer owns the upload, so a
+// walk whose link has gone sends and shows nothing more.
+#define WALK_OR(step, ended)                                                                                           \
+    do {                                                                                                               \
+        const bool walked_ = co_await (step);                                                                          \
+        if (!walked_ || !upload->live())                                                                               \
+            co_return ended;                                                                                           \
+    } while (false)
+#define WALK(step) WALK_OR(step, false)
+
+// How the wake-up of a silent shell ended.
+enum class Wake { Prompt, Started, Ended };
+
+QCoro::Task<bool> paste(UploadPtr upload);
+
+// Asks a silent shell to start Python and waits for the device's report that
+// it did: true when it came in time and the walk still owns the upload. Other
+// waits for the report stay subscribed.
+QCoro::Task<bool> shellStarted(UploadPtr upload)
+{
+    auto started = std::make_shared<bool>(false);
+    const auto wait = MyApp::to().eventHandlerRunPython.once([started](const EventArgs &) { *started = true; });
+    const bool sent = Helpers::writeValue(Command::frame(Command::RUN_PYTHON));
+    for (int waited = 0; sent && !*started && upload->live() && waited < kShellStartWaitMs;
+         waited += kShellStartPollMs)
+        STEP_OR(pause(kShellStartPollMs), co_return false);
+    if (auto *app = Registry::find<MyApp>())
+        app->eventHandlerRunPython.remove(wait);
+    co_return *started && upload->live();
+}
 
 // A silent shell is woken with Enter and two Ctrl-C; one that stays silent is
-// asked to start Python, and the upload goes on when the device reports it.
-// True when a prompt has appeared.
-QCoro::Task<bool> wakeSilentShell(UploadPtr upload)
+// asked to start Python (shellStarted).
+QCoro::Task<Wake> wakeSilentShell(UploadPtr upload)
 {
     upload->total += 100;
-    STEP_OR(key(&CodingViewHeader::sendEnter), co_return false);
+    WALK_OR(key(&CodingViewHeader::sendEnter), Wake::Ended);
     if (!upload->check(QString(), 20))
-        co_return true;
-    STEP_OR(key(&CodingViewHeader::sendCtrlC), co_return false);
+        co_return Wake::Prompt;
+    WALK_OR(key(&CodingViewHeader::sendCtrlC), Wake::Ended);
     if (!upload->check(QString(), 10))
-        co_return true;
-    STEP_OR(key(&CodingViewHeader::sendCtrlC), co_return false);
+        co_return Wake::Prompt;
+    WALK_OR(key(&CodingViewHeader::sendCtrlC), Wake::Ended);
     if (!upload->check(QString(), 10))
-        co_return true;
-    MyApp::to().eventHandlerRunPython.once([upload](const EventArgs &) { continueAfterShellStarted(upload); });
-    Helpers::writeValue(Command::frame(Command::RUN_PYTHON));
-    co_return false;
+        co_return Wake::Prompt;
+    const bool started = co_await shellStarted(upload);
+    co_return started ? Wake::Started : Wake::Ended;
 }
 
-QCoro::Task<> continueAfterShellStarted(UploadPtr upload)
+QCoro::Task<bool> continueAfterShellStarted(UploadPtr upload)
 {
     const bool ack = upload->acknowledged;
-    auto enter = [ack]() -> QCoro::Task<bool> {
-        if (ack) {
-            STEP_OR(keyAck(&CodingViewHeader::sendEnter_handshake), co_return false);
-            co_return true;
-        }
-        STEP_OR(key(&CodingViewHeader::sendEnter), co_return false);
-        co_return true;
+    const auto enter = [ack] {
+        return ack ? keyAck(&CodingViewHeader::sendEnter_handshake) : key(&CodingViewHeader::sendEnter);
     };
-    auto ctrlD = [ack]() -> QCoro::Task<bool> {
-        if (ack) {
-            STEP_OR(keyAck(&CodingViewHeader::sendCtrlD_handshake), co_return false);
-            co_return true;
-        }
-        STEP_OR(key(&CodingViewHeader::sendCtrlD), co_return false);
-        co_return true;
+    const auto ctrlD = [ack] {
+        return ack ? keyAck(&CodingViewHeader::sendCtrlD_handshake) : key(&CodingViewHeader::sendCtrlD);
     };
-    auto python = [ack]() -> QCoro::Task<bool> {
-        if (ack) {
-            STEP_OR(typeAck(QStringLiteral("python"), false), co_return false);
-            co_return true;
-        }
-        STEP_OR(type(QStringLiteral("python")), co_return false);
-        co_return true;
+    const auto python = [ack] {
+        return ack ? typeAck(QStringLiteral("python"), false) : type(QStringLiteral("python"));
     };
 
-    STEP_OR(enter(), co_return uploadFailure());
+    WALK(enter());
     if (upload->check(QString(), 10)) {
-        STEP_OR(enter(), co_return uploadFailure());
+        WALK(enter());
     }
     int step = 20;
     if (upload->check(QStringLiteral(">>>"), 10)) {
-        STEP_OR(ctrlD(), co_return uploadFailure());
+        WALK(ctrlD());
         if (!upload->check(QStringLiteral("msh >"), 10)) {
-            STEP_OR(ctrlD(), co_return uploadFailure());
+            WALK(ctrlD());
         }
         step = 10;
     }
     upload->add(step);
     if (!at(QStringLiteral("msh >")))
-        co_return uploadFailure();
-    STEP_OR(python(), co_return uploadFailure());
+        co_return false;
+    WALK(python());
     if (!upload->check(QStringLiteral(">>>"), 10)) {
-        STEP_OR(python(), co_return uploadFailure());
+        WALK(python());
     }
     if (!upload->check(QStringLiteral(">>>"), 10))
-        co_return uploadFailure();
-    co_await paste(upload);
-    clearBuffers();
+        co_return false;
+    const bool pasted = co_await paste(upload);
+    co_return pasted;
 }
 
-QCoro::Task<> paste(UploadPtr upload)
+QCoro::Task<bool> paste(UploadPtr upload)
 {
-    auto *coding = Registry::find<CodingController>();
-    if (!coding)
-        co_return;
     if (upload->acknowledged) {
-        STEP_OR(keyAck(&CodingViewHeader::sendCtrlE_handshake), co_return uploadFailure());
+        WALK(keyAck(&CodingViewHeader::sendCtrlE_handshake));
         if (!at(QStringLiteral("==="))) {
-            STEP_OR(keyAck(&CodingViewHeader::sendCtrlE_handshake), co_return uploadFailure());
+            WALK(keyAck(&CodingViewHeader::sendCtrlE_handshake));
         }
     } else {
-        STEP_OR(key(&CodingViewHeader::sendCtrlE), co_return);
+        WALK(key(&CodingViewHeader::sendCtrlE));
         if (!at(QStringLiteral("==="))) {
-            STEP_OR(key(&CodingViewHeader::sendCtrlE), co_return);
+            WALK(key(&CodingViewHeader::sendCtrlE));
         }
     }
     if (!at(QStringLiteral("===")))
-        co_return uploadFailure();
-    STEP_OR(pause(70), co_return);
+        co_return false;
+    WALK(pause(70));
     // The empty piece after a final line feed is not a line.
     QStringList lines = upload->lines;
     if (!lines.isEmpty() && lines.last().isEmpty())
@@ -159,13 +211,13 @@ QCoro::Task<> paste(UploadPtr upload)
         // variants: after the stop has left paste mode, a line would run at
         // ">>>" as a statement of its own. So does a link that went.
         if (CodingController::to().stopInAction() || DeviceController::to().deviceId().isEmpty())
-            co_return uploadFailure();
-        STEP_OR(pause(70), co_return);
+            co_return false;
+        WALK(pause(70));
         if (upload->acknowledged) {
             if (!line.isEmpty()) {
-                STEP_OR(CodingViewHeader::sendAscii_handshake(line), co_return uploadFailure());
+                WALK(CodingViewHeader::sendAscii_handshake(line));
             }
-            STEP_OR(CodingViewHeader::sendEnter_handshake(), co_return uploadFailure());
+            WALK(CodingViewHeader::sendEnter_handshake());
         } else {
             if (!line.isEmpty())
                 CodingViewHeader::sendAscii(line);
@@ -173,11 +225,8 @@ QCoro::Task<> paste(UploadPtr upload)
         }
         upload->add(1);
     }
-    auto &done = CodingController::to();
-    done.setUploadPercent(-1);
-    done.setIsInsertedCode(true);
-    done.setIsRunning(false);
-    clearBuffers();
+    upload->pasted = true;
+    co_return true;
 }
 
 UploadPtr prepare(const QString &program, bool acknowledged)
@@ -188,20 +237,25 @@ UploadPtr prepare(const QString &program, bool acknowledged)
     upload->acknowledged = acknowledged;
     auto &coding = CodingController::to();
     coding.setIsPythonMode(true);
-    coding.setUploadPercent(0);
-    CodingController::to().lastTerminalStatus.clear();
+    upload->walk = coding.beginUpload();
+    coding.lastTerminalStatus.clear();
     CodingViewHeader::sendEnter();
     return upload;
 }
 
-} // namespace
-
-QCoro::Task<> CodingViewHeader::uploadCoding(QString program)
+// The timed walk to ">>>" and the paste; true when every line went.
+QCoro::Task<bool> timedWalk(UploadPtr upload)
 {
-    UploadPtr upload = prepare(program, false);
-    STEP_OR(pause(delayCommand), co_return);
+    using H = CodingViewHeader;
+    WALK(pause(H::delayCommand));
     if (status().isEmpty()) {
-        STEP_OR(wakeSilentShell(upload), co_return);
+        const Wake wake = co_await wakeSilentShell(upload);
+        if (wake == Wake::Ended)
+            co_return false;
+        if (wake == Wake::Started) {
+            const bool pasted = co_await continueAfterShellStarted(upload);
+            co_return pasted;
+        }
     }
     const QString start = status();
     if (start == QLatin1String("msh >") || start == QLatin1String(">>>")) {
@@ -210,51 +264,131 @@ QCoro::Task<> CodingViewHeader::uploadCoding(QString program)
             upload->total += 30;
         } else {
             upload->total += 50;
-            STEP_OR(key(&sendCtrlD), co_return);
+            WALK(key(&H::sendCtrlD));
             if (!upload->check(QStringLiteral("msh >"), 20)) {
-                STEP_OR(key(&sendCtrlD), co_return);
+                WALK(key(&H::sendCtrlD));
             }
             if (!upload->check(QStringLiteral("msh >"), 10))
-                co_return uploadFailure();
+                co_return false;
             step = 10;
         }
-        STEP_OR(type(QStringLiteral("python")), co_return);
+        WALK(type(QStringLiteral("python")));
         upload->add(step);
         if (!at(QStringLiteral(">>>"))) {
-            STEP_OR(type(QStringLiteral("python")), co_return);
+            WALK(type(QStringLiteral("python")));
         }
     } else if (start == QLatin1String("===")) {
         upload->total += 30;
-        STEP_OR(key(&sendCtrlC), co_return);
+        WALK(key(&H::sendCtrlC));
         if (!upload->check(QStringLiteral(">>>"), 20)) {
-            STEP_OR(key(&sendCtrlC), co_return);
+            WALK(key(&H::sendCtrlC));
         }
     } else if (start == QLatin1String("Running code")) {
         upload->total += 70;
-        STEP_OR(key(&sendCtrlC), co_return);
+        WALK(key(&H::sendCtrlC));
         if (!upload->check(QStringLiteral(">>>"), 20)) {
-            STEP_OR(key(&sendCtrlC), co_return);
+            WALK(key(&H::sendCtrlC));
         }
         if (!upload->check(QStringLiteral(">>>"), 10))
-            co_return uploadFailure();
-        STEP_OR(key(&sendCtrlD), co_return);
+            co_return false;
+        WALK(key(&H::sendCtrlD));
         if (!upload->check(QStringLiteral("msh >"), 10)) {
-            STEP_OR(key(&sendCtrlD), co_return);
+            WALK(key(&H::sendCtrlD));
         }
         if (!upload->check(QStringLiteral("msh >"), 10))
-            co_return uploadFailure();
-        sendAscii(QStringLiteral("python"));
-        STEP_OR(pause(30), co_return);
-        STEP_OR(key(&sendEnter), co_return);
+            co_return false;
+        H::sendAscii(QStringLiteral("python"));
+        WALK(pause(30));
+        WALK(key(&H::sendEnter));
         if (!upload->check(QStringLiteral(">>>"), 10)) {
-            STEP_OR(type(QStringLiteral("python")), co_return);
+            WALK(type(QStringLiteral("python")));
         }
     } else {
-        co_return uploadFailure();
+        co_return false;
     }
     if (!upload->check(QStringLiteral(">>>"), 10))
-        co_return uploadFailure();
-    co_await paste(upload);
+        co_return false;
+    const bool pasted = co_await paste(upload);
+    co_return pasted;
+}
+
+// The acknowledged walk: every acknowledged key that goes unanswered ends it.
+QCoro::Task<bool> acknowledgedWalk(UploadPtr upload)
+{
+    using H = CodingViewHeader;
+    WALK(pause(H::delayCommand));
+    if (status().isEmpty()) {
+        const Wake wake = co_await wakeSilentShell(upload);
+        if (wake == Wake::Ended)
+            co_return false;
+        if (wake == Wake::Started) {
+            const bool pasted = co_await continueAfterShellStarted(upload);
+            co_return pasted;
+        }
+    }
+    const QString start = status();
+    if (start == QLatin1String("msh >")) {
+        upload->total += 30;
+        WALK(typeAck(QStringLiteral("python"), false));
+        upload->add(20);
+        if (!at(QStringLiteral(">>>"))) {
+            WALK(typeAck(QStringLiteral("python"), false));
+        }
+    } else if (start == QLatin1String(">>>")) {
+        upload->total += 50;
+        WALK(keyAck(&H::sendCtrlD_handshake));
+        if (!upload->check(QStringLiteral("msh >"), 20)) {
+            WALK(keyAck(&H::sendCtrlD_handshake));
+        }
+        if (!upload->check(QStringLiteral("msh >"), 10))
+            co_return false;
+        WALK(typeAck(QStringLiteral("python"), false));
+        if (!upload->check(QStringLiteral(">>>"), 10)) {
+            WALK(typeAck(QStringLiteral("python"), false));
+        }
+    } else if (start == QLatin1String("===")) {
+        upload->total += 30;
+        WALK(keyAck(&H::sendCtrlC_handshake));
+        if (!upload->check(QStringLiteral(">>>"), 20)) {
+            WALK(keyAck(&H::sendCtrlC_handshake));
+        }
+    } else if (start == QLatin1String("Running code")) {
+        upload->total += 70;
+        WALK(keyAck(&H::sendCtrlC_handshake));
+        if (!upload->check(QStringLiteral(">>>"), 20)) {
+            WALK(keyAck(&H::sendCtrlC_handshake));
+        }
+        if (!upload->check(QStringLiteral(">>>"), 10))
+            co_return false;
+        WALK(keyAck(&H::sendCtrlD_handshake));
+        if (!upload->check(QStringLiteral("msh >"), 10)) {
+            WALK(keyAck(&H::sendCtrlD_handshake));
+        }
+        if (!upload->check(QStringLiteral("msh >"), 10))
+            co_return false;
+        WALK(H::sendAscii_handshake(QStringLiteral("python")));
+        WALK(pause(30));
+        WALK(keyAck(&H::sendEnter_handshake));
+        if (!upload->check(QStringLiteral(">>>"), 10)) {
+            WALK(typeAck(QStringLiteral("python"), false));
+        }
+    } else {
+        co_return false;
+    }
+    // The final check.
+    if (!upload->check(QStringLiteral(">>>"), 10))
+        co_return false;
+    const bool pasted = co_await paste(upload);
+    co_return pasted;
+}
+
+} // namespace
+
+QCoro::Task<> CodingViewHeader::uploadCoding(QString program)
+{
+    const UploadPtr upload = prepare(program, false);
+    const WalkEnd end(upload);
+    [[maybe_unused]] const bool pasted = co_await timedWalk(upload);
 }
 
 QCoro::Task<> CodingViewHeader::uploadCoding_v2(QString program)
@@ -271,69 +405,9 @@ QCoro::Task<> CodingViewHeader::uploadCoding_v2(QString program)
             co_return;
         }
     }
-    UploadPtr upload = prepare(program, true);
-    STEP_OR(pause(delayCommand), co_return);
-    if (status().isEmpty()) {
-        STEP_OR(wakeSilentShell(upload), co_return);
-    }
-    const QString start = status();
-    // Every acknowledged key that goes unanswered ends the upload.
-    if (start == QLatin1String("msh >")) {
-        upload->total += 30;
-        STEP_OR(typeAck(QStringLiteral("python"), false), co_return uploadFailure());
-        upload->add(20);
-        if (!at(QStringLiteral(">>>"))) {
-            STEP_OR(typeAck(QStringLiteral("python"), false), co_return uploadFailure());
-        }
-    } else if (start == QLatin1String(">>>")) {
-        upload->total += 50;
-        STEP_OR(keyAck(&sendCtrlD_handshake), co_return uploadFailure());
-        if (!upload->check(QStringLiteral("msh >"), 20)) {
-            STEP_OR(keyAck(&sendCtrlD_handshake), co_return uploadFailure());
-        }
-        if (!upload->check(QStringLiteral("msh >"), 10))
-            co_return uploadFailure();
-        STEP_OR(typeAck(QStringLiteral("python"), false), co_return uploadFailure());
-        if (!upload->check(QStringLiteral(">>>"), 10)) {
-            STEP_OR(typeAck(QStringLiteral("python"), false), co_return uploadFailure());
-        }
-    } else if (start == QLatin1String("===")) {
-        upload->total += 30;
-        STEP_OR(keyAck(&sendCtrlC_handshake), co_return uploadFailure());
-        if (!upload->check(QStringLiteral(">>>"), 20)) {
-            STEP_OR(keyAck(&sendCtrlC_handshake), co_return uploadFailure());
-        }
-    } else if (start == QLatin1String("Running code")) {
-        upload->total += 70;
-        STEP_OR(keyAck(&sendCtrlC_handshake), co_return uploadFailure());
-        if (!upload->check(QStringLiteral(">>>"), 20)) {
-            STEP_OR(keyAck(&sendCtrlC_handshake), co_return uploadFailure());
-        }
-        if (!upload->check(QStringLiteral(">>>"), 10))
-            co_return uploadFailure();
-        STEP_OR(keyAck(&sendCtrlD_handshake), co_return uploadFailure());
-        if (!upload->check(QStringLiteral("msh >"), 10)) {
-            STEP_OR(keyAck(&sendCtrlD_handshake), co_return uploadFailure());
-        }
-        if (!upload->check(QStringLiteral("msh >"), 10))
-            co_return uploadFailure();
-        STEP_OR(sendAscii_handshake(QStringLiteral("python")), co_return uploadFailure());
-        STEP_OR(pause(30), co_return);
-        STEP_OR(keyAck(&sendEnter_handshake), co_return uploadFailure());
-        if (!upload->check(QStringLiteral(">>>"), 10)) {
-            STEP_OR(typeAck(QStringLiteral("python"), false), co_return uploadFailure());
-        }
-        if (!upload->check(QStringLiteral(">>>"), 10))
-            co_return uploadFailure();
-        co_await paste(upload);
-        co_return;
-    } else {
-        co_return uploadFailure();
-    }
-    // The final check.
-    if (!upload->check(QStringLiteral(">>>"), 10))
-        co_return uploadFailure();
-    co_await paste(upload);
+    const UploadPtr upload = prepare(program, true);
+    const WalkEnd end(upload);
+    [[maybe_unused]] const bool pasted = co_await acknowledgedWalk(upload);
 }
 
 } // namespace brenlow

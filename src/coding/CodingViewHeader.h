@@ -32,8 +32,9 @@ public:
 
     // Pastes a program into the shell's paste mode, walking the shell to its
     // Python prompt first (a silent shell is asked to start Python, and the
-    // upload goes on when the device reports it). uploadPercent counts from 0
-    // and returns to -1 at the end; success leaves isInsertedCode set.
+    // upload goes on when the device reports it, within 15 s). uploadPercent
+    // counts from 0 and returns to -1 at every end, the link's loss included;
+    // success leaves isInsertedCode set.
     static QCoro::Task<> uploadCoding(QString program);
     // The most characters of one line that a coding message carries.
     static constexpr int kMaxCodingLine = 247;

@@ -19,6 +19,7 @@
 #include "core/MyApp.h"
 #include "core/Navigation.h"
 #include "core/Registry.h"
+#include "device/ConnectionReset.h"
 #include "device/DeviceController.h"
 #include "device/DeviceLink.h"
 #include "device/ble/BluetoothConnection.h"
@@ -79,17 +80,53 @@ protected:
             device->setDevice(QStringLiteral("device"), QStringLiteral("Velmora"), QStringLiteral("USB"));
         } else {
             BluetoothController::to().init();
-            auto &link = BluetoothConnection::to();
-            link.startScan();
-            central->advertise({central->deviceAddress(), QStringLiteral("Velmora 12"), -60, {}});
-            scheduler->runDue();
-            link.stopScan();
-            device->setIsConnecting(true);
-            link.connect(central->deviceAddress());
-            scheduler->advance(5000);
-            ASSERT_TRUE(device->isReady());
-            ASSERT_EQ(device->connectionType(), "BLE");
-            central->clearWrites();
+            connectBle();
+        }
+        parser->clearBuffer();
+    }
+
+    void connectBle()
+    {
+        auto &link = BluetoothConnection::to();
+        link.startScan();
+        central->advertise({central->deviceAddress(), QStringLiteral("Velmora 12"), -60, {}});
+        scheduler->runDue();
+        link.stopScan();
+        device->setIsConnecting(true);
+        link.connect(central->deviceAddress());
+        scheduler->advance(5000);
+        ASSERT_TRUE(device->isReady());
+        ASSERT_EQ(device->connectionType(), "BLE");
+        central->clearWrites();
+    }
+
+    // The device goes: over USB as the serial link ends when its port is gone
+    // (the device's record cleared, the transfers ended), over Bluetooth as the
+    // peripheral drops the link.
+    void loseLink()
+    {
+        if (variant == Variant::Timed) {
+            usb.sim = nullptr;
+            parser->clearBuffer();
+            device->clearDeviceOnConnection();
+            endTransfersAtLinkLoss();
+        } else {
+            central->dropLink(central->deviceAddress());
+        }
+        scheduler->runDue();
+        ASSERT_TRUE(device->deviceId().isEmpty());
+    }
+
+    // The same device is connected again, its shell printing nothing yet.
+    void reconnect()
+    {
+        if (variant == Variant::Timed) {
+            usb.sim = usbSim.get();
+            resetForNewConnection();
+            device->setDevice(QStringLiteral("device"), QStringLiteral("Velmora"), QStringLiteral("USB"));
+            coding->clearTerminal();
+        } else {
+            connectBle();
         }
         parser->clearBuffer();
     }

@@ -5,6 +5,8 @@
 
 #include "protocol/SenderParser.h"
 
+#include <algorithm>
+
 namespace brenlow::test {
 namespace {
 
@@ -207,6 +209,176 @@ TEST_P(StopDuringPaste, EndsThePasteAtTheNextLine)
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, StopDuringPaste, ::testing::Values(Variant::Timed, Variant::Acknowledged),
+                         [](const ::testing::TestParamInfo<Variant> &info) {
+                             return std::string(info.param == Variant::Timed ? "Timed" : "Acknowledged");
+                         });
+
+class StopDuringTheWalk : public ShellSimFixture, public ::testing::WithParamInterface<Variant> {};
+
+// A Stop pressed while the upload walks to the prompt takes the shell over:
+// the upload ends there (no paste mode, no line), and the stop leaves the
+// device's Python with every flag back to idle.
+TEST_P(StopDuringTheWalk, EndsTheUploadBeforePasteMode)
+{
+    start(GetParam());
+    startAt(QStringLiteral(">>>"));
+    const bool timed = GetParam() == Variant::Timed;
+    if (timed)
+        CodingViewHeader::uploadCoding(kProgram.join(QLatin1Char('\n')));
+    else
+        CodingViewHeader::uploadCoding_v2(kProgram.join(QLatin1Char('\n')));
+    QStringList keys;
+    while (!(keys += takeKeys()).contains(QStringLiteral("04")) && scheduler->runNext()) {
+    }
+    ASSERT_TRUE(keys.contains(QStringLiteral("04")));
+    if (timed)
+        CodingViewHeader::stopPythonMode();
+    else
+        CodingViewHeader::stopPythonMode_v2();
+    EXPECT_EQ(coding->uploadPercent(), -1);
+    scheduler->advance(20000);
+
+    keys = takeKeys();
+    EXPECT_FALSE(keys.contains(QStringLiteral("05"))) << keys.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(coding->uploadPercent(), -1);
+    EXPECT_FALSE(coding->isInsertedCode());
+    EXPECT_FALSE(coding->isPythonMode());
+    EXPECT_FALSE(coding->stopInAction());
+    EXPECT_TRUE(shell().pastedLines().isEmpty());
+    EXPECT_EQ(shell().state(), State::Off);
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, StopDuringTheWalk, ::testing::Values(Variant::Timed, Variant::Acknowledged),
+                         [](const ::testing::TestParamInfo<Variant> &info) {
+                             return std::string(info.param == Variant::Timed ? "Timed" : "Acknowledged");
+                         });
+
+enum class LossPoint { WakingTheShell, WalkingToThePrompt, Pasting };
+
+struct LossCase {
+    Variant variant;
+    LossPoint point;
+};
+
+class LinkLostDuringUpload : public ShellSimFixture, public ::testing::WithParamInterface<LossCase> {};
+
+// The device goes while the upload walks to the prompt or pastes: the
+// percentage is back at -1 at once and the walk sets it no more, nothing of it
+// reaches the device once it is back, and a new upload from the same shell
+// state walks and pastes exactly as on a fresh link.
+TEST_P(LinkLostDuringUpload, EndsTheWalkAndUploadWorksOnTheNextLink)
+{
+    const LossCase c = GetParam();
+    start(c.variant);
+    const bool timed = c.variant == Variant::Timed;
+    const char *from = c.point == LossPoint::WakingTheShell       ? "silent"
+                       : c.point == LossPoint::WalkingToThePrompt ? ">>>"
+                                                                  : "msh >";
+    startAt(QString::fromLatin1(from));
+    const QString program = kProgram.join(QLatin1Char('\n'));
+    const auto upload = [&] {
+        if (timed)
+            CodingViewHeader::uploadCoding(program);
+        else
+            CodingViewHeader::uploadCoding_v2(program);
+    };
+    upload();
+    // The walk's first Ctrl-C after the silent shell's Enter, its first Ctrl-D
+    // from ">>>", or three lines in paste mode.
+    QStringList keys;
+    const auto reached = [&] {
+        keys += takeKeys();
+        if (c.point == LossPoint::Pasting)
+            return shell().pastedLines().size() >= 3;
+        return keys.contains(c.point == LossPoint::WakingTheShell ? QStringLiteral("03") : QStringLiteral("04"));
+    };
+    while (!reached() && scheduler->runNext()) {
+    }
+    ASSERT_TRUE(reached()) << keys.join(QLatin1Char('|')).toStdString();
+    ASSERT_GE(coding->uploadPercent(), 0);
+
+    QList<int> percents;
+    const QObject listening; // ends the connection before `percents` goes
+    QObject::connect(coding, &CodingController::changed, &listening, [&] {
+        if (percents.isEmpty() || percents.last() != coding->uploadPercent())
+            percents.append(coding->uploadPercent());
+    });
+    loseLink();
+    EXPECT_EQ(coding->uploadPercent(), -1);
+    scheduler->advance(30000);
+    EXPECT_EQ(coding->uploadPercent(), -1);
+    EXPECT_TRUE(std::all_of(percents.begin(), percents.end(), [](int p) { return p == -1; }))
+        << "set after the link went: " << ::testing::PrintToString(percents);
+    EXPECT_FALSE(coding->isInsertedCode());
+    EXPECT_FALSE(coding->isRunning());
+    EXPECT_FALSE(coding->stopInAction());
+
+    // Upload again from the same shell state on the next link.
+    reconnect();
+    startAt(QString::fromLatin1(from));
+    percents.clear();
+    upload();
+    scheduler->advance(30000);
+    WalkCase expected{};
+    for (const WalkCase &w : walkCases())
+        if (w.variant == c.variant && QLatin1String(w.start) == QLatin1String(from))
+            expected = w;
+    EXPECT_EQ(takeKeys(), expected.walkKeys + QStringList{"05"} + pastedKeys(c.variant));
+    EXPECT_EQ(percents, expected.walkPercents + linePercents(expected.walked, expected.total) + QList<int>{-1});
+    EXPECT_TRUE(coding->isInsertedCode());
+    EXPECT_EQ(shell().state(), State::Paste);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LossPoints, LinkLostDuringUpload,
+    ::testing::Values(LossCase{Variant::Timed, LossPoint::WakingTheShell},
+                      LossCase{Variant::Timed, LossPoint::WalkingToThePrompt},
+                      LossCase{Variant::Timed, LossPoint::Pasting},
+                      LossCase{Variant::Acknowledged, LossPoint::WakingTheShell},
+                      LossCase{Variant::Acknowledged, LossPoint::WalkingToThePrompt},
+                      LossCase{Variant::Acknowledged, LossPoint::Pasting}),
+    [](const ::testing::TestParamInfo<LossCase> &info) {
+        const char *points[] = {"WakingTheShell", "WalkingToThePrompt", "Pasting"};
+        return std::string(info.param.variant == Variant::Timed ? "Timed_" : "Acknowledged_") +
+               points[int(info.param.point)];
+    });
+
+class UnansweredShellStart : public ShellSimFixture, public ::testing::WithParamInterface<Variant> {};
+
+// A silent shell asked to start Python whose device never reports it: the
+// upload ends at -1 instead of waiting for ever, and its wait for the report
+// goes with it; the next upload goes through once the device answers.
+TEST_P(UnansweredShellStart, EndsTheUploadAndTheNextOneGoesThrough)
+{
+    start(GetParam());
+    startAt(QStringLiteral("silent"));
+    const bool timed = GetParam() == Variant::Timed;
+    const QString program = kProgram.join(QLatin1Char('\n'));
+    const auto upload = [&] {
+        if (timed)
+            CodingViewHeader::uploadCoding(program);
+        else
+            CodingViewHeader::uploadCoding_v2(program);
+    };
+    sim().hold(quint8(Command::RUN_PYTHON), 0);
+    upload();
+    scheduler->advance(3000);
+    EXPECT_GT(coding->uploadPercent(), 0);
+    scheduler->advance(60000);
+    EXPECT_EQ(coding->uploadPercent(), -1);
+    EXPECT_TRUE(MyApp::to().eventHandlerRunPython.isEmpty());
+    EXPECT_FALSE(coding->isInsertedCode());
+    EXPECT_TRUE(shell().pastedLines().isEmpty());
+
+    sim().releaseHolds();
+    upload();
+    scheduler->advance(30000);
+    EXPECT_EQ(coding->uploadPercent(), -1);
+    EXPECT_TRUE(coding->isInsertedCode());
+    EXPECT_EQ(shell().state(), State::Paste);
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, UnansweredShellStart, ::testing::Values(Variant::Timed, Variant::Acknowledged),
                          [](const ::testing::TestParamInfo<Variant> &info) {
                              return std::string(info.param == Variant::Timed ? "Timed" : "Acknowledged");
                          });

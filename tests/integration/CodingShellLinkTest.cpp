@@ -15,6 +15,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
+
 using namespace brenlow;
 using namespace brenlow::test;
 
@@ -91,5 +93,41 @@ TEST_F(CodingShellLink, SilentShellIsStartedByTheDeviceAndTheUploadCompletes)
     EXPECT_EQ(linesOnTheDevice(), program().split(QLatin1Char('\n')));
     MyApp::to().eventHandlerRunPython.remove(wait);
 }
+
+// The device goes while the upload wakes its silent shell, the port staying
+// (writes fail) or the cable pulled: the walk ends with the link, the
+// percentage is back at -1, and nothing waits for a shell that will never
+// start.
+class CodingShellLinkLoss : public CodingShellLink, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CodingShellLinkLoss, UploadEndsWithTheLink)
+{
+    const bool cablePulled = GetParam();
+    ASSERT_EQ(simulator->command(QStringLiteral("shell")), "ok off");
+    QList<int> percents;
+    const QObject listening; // ends the connection before `percents` goes
+    QObject::connect(coding, &CodingController::changed, &listening, [&] {
+        if (device->deviceId().isEmpty() && (percents.isEmpty() || percents.last() != coding->uploadPercent()))
+            percents.append(coding->uploadPercent());
+    });
+    CodingViewHeader::uploadCoding(program());
+    // The first Enter found the shell silent.
+    ASSERT_TRUE(waitUntil([&] { return coding->uploadPercent() > 0; }));
+    if (cablePulled)
+        simulator->unplug();
+    else
+        ok(QStringLiteral("unplug"));
+    ASSERT_TRUE(waitUntil([&] { return device->deviceId().isEmpty(); }));
+    EXPECT_TRUE(waitUntil([&] { return coding->uploadPercent() == -1 && MyApp::to().eventHandlerRunPython.isEmpty(); }))
+        << coding->uploadPercent() << "% and " << MyApp::to().eventHandlerRunPython.handlerCount()
+        << " waits for the shell's start";
+    EXPECT_TRUE(std::all_of(percents.begin(), percents.end(), [](int p) { return p == -1; }))
+        << "set after the link went: " << ::testing::PrintToString(percents);
+}
+
+INSTANTIATE_TEST_SUITE_P(Losses, CodingShellLinkLoss, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "CablePulled" : "PortStays");
+                         });
 
 } // namespace

@@ -310,7 +310,7 @@ bool CodingView::willPop()
 
 void CodingView::goBack()
 {
-    m_coding.setUploadPercent(-1);
+    m_coding.endUpload();
     m_editor->closeFindBar();
     if (auto *router = Registry::find<Router>())
         router->maybePop();

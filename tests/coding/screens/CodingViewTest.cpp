@@ -9,6 +9,7 @@
 #include "coding/screens/CodingHeaderBar.h"
 #include "coding/screens/CodingView.h"
 #include "coding/screens/PythonEditor.h"
+#include "device/ConnectionReset.h"
 #include "protocol/SenderParser.h"
 #include "shell/widgets/IconButtonWidget.h"
 #include "shell/widgets/LottieButton.h"
@@ -310,6 +311,45 @@ TEST_F(CodingPageTest, UploadSendsOnlyToADeviceAtRestInTheVariantOfItsLink)
     click(page->header()->uploadButton());
     EXPECT_FALSE(takeWritten().isEmpty());
     EXPECT_EQ(control->notice().kind, Notice::Kind::None);
+}
+
+// The link ends while Upload wakes a device whose shell prints nothing: the
+// percentage circle gives way to Upload at once and for good, and once a
+// device is back, Upload starts a walk that is alone on the link.
+TEST_F(CodingPageTest, UploadComesBackWhenTheLinkEndsDuringTheWalk)
+{
+    CodingView *page = open();
+    scheduler->advance(2500);
+    settle();
+    CodingHeaderBar *header = page->header();
+    ASSERT_TRUE(header->uploadButton()->isEnabled());
+    click(header->uploadButton());
+    // Enter, then the silent shell's Enter and its first Ctrl-C.
+    scheduler->advance(1100);
+    settle();
+    ASSERT_TRUE(header->percentCircle()->isVisible());
+    ASSERT_EQ(takeWritten(), (QStringList{"0d", "0d", "03"}));
+
+    // The link ends as the serial connection ends it.
+    device->clearDeviceOnConnection();
+    endTransfersAtLinkLoss();
+    scheduler->advance(30000);
+    settle();
+    EXPECT_FALSE(header->percentCircle()->isVisible()) << header->percentCircle()->text().toStdString();
+    EXPECT_TRUE(header->uploadButton()->isVisible());
+    EXPECT_FALSE(header->uploadButton()->isEnabled());
+
+    device->setDevice(QStringLiteral("device"), QStringLiteral("Velmora"), QStringLiteral("USB"));
+    settle();
+    ASSERT_TRUE(header->uploadButton()->isEnabled());
+    click(header->uploadButton());
+    scheduler->advance(2100);
+    EXPECT_EQ(takeWritten(), (QStringList{"0d", "0d", "03", "03", withCs(QStringLiteral("471434")).toLower()}));
+    // The device reports its shell started: one walk goes on.
+    coding->setTerminalText(QStringLiteral("\r\n>>> "));
+    MyApp::to().eventHandlerRunPython.raise();
+    scheduler->advance(400);
+    EXPECT_EQ(takeWritten(), QStringList{"0d"});
 }
 
 TEST_F(CodingPageTest, BothLaysOutLeftToRightWithTheEditorFirstInArabic)
