@@ -297,11 +297,13 @@ TEST_P(LinkLostDuringUpload, EndsTheWalkAndUploadWorksOnTheNextLink)
     ASSERT_TRUE(reached()) << keys.join(QLatin1Char('|')).toStdString();
     ASSERT_GE(coding->uploadPercent(), 0);
 
+    // Each new value of the percentage from here on.
     QList<int> percents;
+    int shown = coding->uploadPercent();
     const QObject listening; // ends the connection before `percents` goes
     QObject::connect(coding, &CodingController::changed, &listening, [&] {
-        if (percents.isEmpty() || percents.last() != coding->uploadPercent())
-            percents.append(coding->uploadPercent());
+        if (coding->uploadPercent() != shown)
+            percents.append(shown = coding->uploadPercent());
     });
     loseLink();
     EXPECT_EQ(coding->uploadPercent(), -1);
@@ -329,19 +331,23 @@ TEST_P(LinkLostDuringUpload, EndsTheWalkAndUploadWorksOnTheNextLink)
     EXPECT_EQ(shell().state(), State::Paste);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    LossPoints, LinkLostDuringUpload,
-    ::testing::Values(LossCase{Variant::Timed, LossPoint::WakingTheShell},
-                      LossCase{Variant::Timed, LossPoint::WalkingToThePrompt},
-                      LossCase{Variant::Timed, LossPoint::Pasting},
-                      LossCase{Variant::Acknowledged, LossPoint::WakingTheShell},
-                      LossCase{Variant::Acknowledged, LossPoint::WalkingToThePrompt},
-                      LossCase{Variant::Acknowledged, LossPoint::Pasting}),
-    [](const ::testing::TestParamInfo<LossCase> &info) {
-        const char *points[] = {"WakingTheShell", "WalkingToThePrompt", "Pasting"};
-        return std::string(info.param.variant == Variant::Timed ? "Timed_" : "Acknowledged_") +
-               points[int(info.param.point)];
-    });
+std::vector<LossCase> lossCases()
+{
+    std::vector<LossCase> cases;
+    for (Variant v : {Variant::Timed, Variant::Acknowledged})
+        for (LossPoint p : {LossPoint::WakingTheShell, LossPoint::WalkingToThePrompt, LossPoint::Pasting})
+            cases.push_back({v, p});
+    return cases;
+}
+
+std::string lossName(const LossCase &c)
+{
+    const char *points[] = {"WakingTheShell", "WalkingToThePrompt", "Pasting"};
+    return std::string(c.variant == Variant::Timed ? "Timed_" : "Acknowledged_") + points[int(c.point)];
+}
+
+INSTANTIATE_TEST_SUITE_P(LossPoints, LinkLostDuringUpload, ::testing::ValuesIn(lossCases()),
+                         [](const ::testing::TestParamInfo<LossCase> &info) { return lossName(info.param); });
 
 class UnansweredShellStart : public ShellSimFixture, public ::testing::WithParamInterface<Variant> {};
 

@@ -333,6 +333,47 @@ TEST_F(CodingPageSim, BlocksUploadPlayStopAndAPythonError)
     }
 }
 
+// The cable pulled while Upload wakes the device's silent shell: the
+// percentage circle gives way to Upload, and with a device plugged in again
+// Upload pastes the program whole, its walk alone on the link.
+TEST_F(CodingPageSim, UploadComesBackAfterTheCableIsPulledDuringTheWalk)
+{
+    auto *coding = &CodingController::to();
+    ASSERT_TRUE(connectByUsb());
+    ASSERT_EQ(simulator->command(QStringLiteral("shell")), "ok off");
+    CodingView *page = openCodingPage();
+    ASSERT_NE(page, nullptr);
+    const auto argument = CodingPage::workspaceArgument(kWorkspace);
+    ASSERT_TRUE(argument);
+    page->loadWorkspace(*argument);
+    ASSERT_TRUE(waitUntil([&] { return page->editor()->text() == kPython; }, kPageTimeoutMs));
+    CodingHeaderBar *header = page->header();
+    ASSERT_TRUE(waitUntil([&] { return header->uploadButton()->isEnabled(); }));
+    click(header->uploadButton());
+    ASSERT_TRUE(waitUntil([&] { return header->percentCircle()->isVisible() && coding->uploadPercent() > 0; }));
+    simulator->unplug();
+    ASSERT_TRUE(waitUntil([&] { return device->deviceId().isEmpty(); }));
+    EXPECT_TRUE(waitUntil([&] { return !header->percentCircle()->isVisible() && header->uploadButton()->isVisible(); }))
+        << header->percentCircle()->text().toStdString();
+
+    // Another device, connected from the section page.
+    click(header->homeButton());
+    ASSERT_TRUE(waitUntil([&] { return shell->router().currentRoute() != QLatin1String("/CodingView"); }));
+    simulator = std::make_unique<SimulatedDevice>(simulatorOptions());
+    ASSERT_TRUE(simulator->start()) << simulator->error().toStdString();
+    ASSERT_TRUE(connectByUsb());
+    page = openCodingPage();
+    ASSERT_NE(page, nullptr);
+    page->loadWorkspace(*argument);
+    ASSERT_TRUE(waitUntil([&] { return page->editor()->text() == kPython; }, kPageTimeoutMs));
+    header = page->header();
+    ASSERT_TRUE(waitUntil([&] { return header->uploadButton()->isEnabled(); }));
+    click(header->uploadButton());
+    ASSERT_TRUE(waitUntil([&] { return coding->isInsertedCode() && coding->uploadPercent() == -1; }, kPageTimeoutMs));
+    EXPECT_EQ(linesOnTheDevice(), kPython.trimmed().split(QLatin1Char('\n')));
+    EXPECT_TRUE(header->uploadButton()->isVisible());
+}
+
 // Every file action of the coding page in every layout, with the block page
 // in the editor's own process as the application runs it: the page answers
 // the workspace's script on a later turn, so each block save waits for it.

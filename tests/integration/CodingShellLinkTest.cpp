@@ -104,11 +104,14 @@ TEST_P(CodingShellLinkLoss, UploadEndsWithTheLink)
 {
     const bool cablePulled = GetParam();
     ASSERT_EQ(simulator->command(QStringLiteral("shell")), "ok off");
+    // Each new value of the percentage once the link has gone.
     QList<int> percents;
+    int shown = -1;
     const QObject listening; // ends the connection before `percents` goes
     QObject::connect(coding, &CodingController::changed, &listening, [&] {
-        if (device->deviceId().isEmpty() && (percents.isEmpty() || percents.last() != coding->uploadPercent()))
+        if (coding->uploadPercent() != shown && device->deviceId().isEmpty())
             percents.append(coding->uploadPercent());
+        shown = coding->uploadPercent();
     });
     CodingViewHeader::uploadCoding(program());
     // The first Enter found the shell silent.
