@@ -86,6 +86,7 @@ void CodingController::setUploadPercent(int percent)
 quint64 CodingController::beginUpload()
 {
     m_uploadWalk = ++m_lastUploadWalk;
+    ++m_uploadWalksRunning;
     setUploadPercent(0);
     return m_uploadWalk;
 }

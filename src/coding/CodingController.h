@@ -88,6 +88,10 @@ public:
     // Ends the walk `walk`, or whichever runs (0): the percentage goes back to
     // -1. A walk that is no longer the one running changes nothing.
     void endUpload(quint64 walk = 0);
+    // Upload walks whose steps have not ended yet: one ended from outside
+    // still finishes the pause it is in (nothing more) before it stops.
+    int uploadWalksRunning() const { return m_uploadWalksRunning; }
+    void uploadWalkStopped() { --m_uploadWalksRunning; }
     bool stopInAction() const { return m_stopInAction; }
     // Also ends an upload under way (endUpload).
     void setStopInAction();
@@ -149,6 +153,7 @@ private:
     int m_uploadPercent = -1;
     quint64 m_uploadWalk = 0;
     quint64 m_lastUploadWalk = 0;
+    int m_uploadWalksRunning = 0;
     bool m_stopInAction = false;
 };
 

@@ -82,7 +82,10 @@ public:
     ~WalkEnd()
     {
         auto *coding = Registry::find<CodingController>();
-        if (!coding || !coding->ownsUpload(m_upload->walk))
+        if (!coding)
+            return;
+        coding->uploadWalkStopped();
+        if (!coding->ownsUpload(m_upload->walk))
             return;
         coding->endUpload(m_upload->walk);
         if (m_upload->pasted) {

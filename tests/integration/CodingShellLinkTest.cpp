@@ -31,7 +31,9 @@ protected:
         if (!usb)
             return;
         // No walk may outlive the test's application.
-        EXPECT_TRUE(waitUntil([&] { return !coding->stopInAction() && coding->uploadPercent() == -1; }));
+        EXPECT_TRUE(waitUntil([&] {
+            return !coding->stopInAction() && coding->uploadPercent() == -1 && coding->uploadWalksRunning() == 0;
+        }));
         SimulatorFixture::TearDown();
     }
 
