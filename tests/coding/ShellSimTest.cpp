@@ -333,11 +333,12 @@ TEST_P(LinkLostDuringUpload, EndsTheWalkAndUploadWorksOnTheNextLink)
 
 std::vector<LossCase> lossCases()
 {
-    std::vector<LossCase> cases;
-    for (Variant v : {Variant::Timed, Variant::Acknowledged})
-        for (LossPoint p : {LossPoint::WakingTheShell, LossPoint::WalkingToThePrompt, LossPoint::Pasting})
-            cases.push_back({v, p});
-    return cases;
+    // Over Bluetooth a missing acknowledgement already ends the walk to the
+    // prompt and the paste; the wait for the shell's start has none.
+    return {{Variant::Timed, LossPoint::WakingTheShell},
+            {Variant::Timed, LossPoint::WalkingToThePrompt},
+            {Variant::Timed, LossPoint::Pasting},
+            {Variant::Acknowledged, LossPoint::WakingTheShell}};
 }
 
 std::string lossName(const LossCase &c)

@@ -96,9 +96,9 @@ TEST_F(CodingShellLink, SilentShellIsStartedByTheDeviceAndTheUploadCompletes)
     MyApp::to().eventHandlerRunPython.remove(wait);
 }
 
-// The device goes while the upload wakes its silent shell, the port staying
-// (writes fail) or the cable pulled: the walk ends with the link, the
-// percentage is back at -1, and nothing waits for a shell that will never
+// The device goes while the upload waits for its silent shell to start, the
+// port staying (writes fail) or the cable pulled: the walk ends with the link,
+// the percentage is back at -1, and nothing waits for a shell that will never
 // start.
 class CodingShellLinkLoss : public CodingShellLink, public ::testing::WithParamInterface<bool> {};
 
@@ -115,9 +115,11 @@ TEST_P(CodingShellLinkLoss, UploadEndsWithTheLink)
             percents.append(coding->uploadPercent());
         shown = coding->uploadPercent();
     });
+    // The device takes the request to start its shell and says nothing yet.
+    ok(QStringLiteral("hold 34 0"));
     CodingViewHeader::uploadCoding(program());
-    // The first Enter found the shell silent.
-    ASSERT_TRUE(waitUntil([&] { return coding->uploadPercent() > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return count("34") >= 1; }));
+    ASSERT_GT(coding->uploadPercent(), 0);
     if (cablePulled)
         simulator->unplug();
     else
