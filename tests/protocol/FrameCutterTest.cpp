@@ -23,7 +23,8 @@ QString describe(const FrameCutter::Cut &c)
 {
     switch (c.kind) {
     case FrameCutter::Kind::Frame: return "frame " + c.opcode + ":" + QString::number(c.frame.size());
-    case FrameCutter::Kind::Corrupt: return "corrupt " + c.opcode + ":" + QString::number(c.frame.size());
+    case FrameCutter::Kind::Corrupt:
+        return "corrupt " + c.opcode + ":" + QString::number(c.frame.size()) + (c.sentAgain ? " sent again" : "");
     default: return "incomplete";
     }
 }
@@ -80,6 +81,7 @@ TEST(FrameCutter, ChunkSequences)
     const QString ids = sensorIds();
     const QString start = reply("6a");
     const QString sn = reply("9b" + QString("00112233"));
+    const QString packet = reply("54" + QString(1526, '3'));
     struct Case {
         const char *label;
         QStringList chunks;
@@ -102,9 +104,18 @@ TEST(FrameCutter, ChunkSequences)
          {st.mid(0, 1), st.mid(1, 1), st.mid(2, 1), st.mid(3, 1), st.mid(4)},
          {"frame 83:66"}},
         {"bad checksum is removed whole, the next frame survives", {badChecksum(st) + ids}, {"corrupt 83:66", "frame 82:42"}},
-        {"a truncated status swallows what follows up to its length",
+        {"a status cut short swallows nothing that follows it",
          {st.left(40) + ids + st},
-         {"corrupt 83:66", "frame 83:66"}},
+         {"corrupt 83:40", "frame 82:42", "frame 83:66"}},
+        {"a packet cut short gives way to the replies after it before its length has arrived",
+         {packet.left(600), st, lenFrame(9)},
+         {"corrupt 54:600", "frame 83:66", "frame 81:18"}},
+        {"a packet cut short before a whole one that arrives in parts",
+         {packet.left(700) + packet.left(900), packet.mid(900)},
+         {"corrupt 54:700 sent again", "frame 54:1534"}},
+        {"a bad frame over a header that starts no good frame is removed whole",
+         {badChecksum(reply("72" + QString(40, '0') + "2e6983" + QString(218, '0'))) + st},
+         {"corrupt 72:272", "frame 83:66"}},
         {"non-hex inside a frame counts as corrupt", {st.left(20) + "zz" + st.mid(22)}, {"corrupt 83:66"}},
     };
     for (const auto &c : cases) {
