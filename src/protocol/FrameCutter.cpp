@@ -200,11 +200,18 @@ FrameCutter::Inside FrameCutter::frameInside(qsizetype limit)
         }
         const int length = size - p < 4 ? -1 : announcedLength(data + p, size - p);
         if (length < 0 || (length > 0 && p + length > size)) {
-            inside.pending = true;
+            if (inside.pending == 0)
+                inside.pending = p;
             settled = false;
             continue;
         }
-        if (length > 0 && checksumOk(data + p, length)) {
+        // A whole frame counts where the text after it goes on as frames do
+        // (a header, or nothing yet): one that a frame's data merely spells
+        // is seldom followed so.
+        const qsizetype after = p + length;
+        const bool followed =
+            after >= size || std::memcmp(data + after, kHeader, size_t(std::min<qsizetype>(4, size - after))) == 0;
+        if (length > 0 && followed && checksumOk(data + p, length)) {
             inside.at = p;
             return inside;
         }
@@ -214,14 +221,14 @@ FrameCutter::Inside FrameCutter::frameInside(qsizetype limit)
     return inside;
 }
 
-FrameCutter::Cut FrameCutter::cutShort(qsizetype chars, int opcode)
+FrameCutter::Cut FrameCutter::cutShort(qsizetype chars, int opcode, bool whole)
 {
     ++m_corruptFrames;
     Cut cut;
     cut.kind = Kind::Corrupt;
     cut.frame = QString::fromLatin1(m_buffer.constData() + m_start, chars);
     cut.opcode = opcodeText(opcode);
-    cut.sentAgain = byteAt(m_buffer.constData() + m_start + chars + 4) == opcode;
+    cut.sentAgain = whole && byteAt(m_buffer.constData() + m_start + chars + 4) == opcode;
     qCWarning(lcFrames) << "frame cut short dropped, opcode" << cut.opcode << "with" << chars << "characters";
     consume(chars);
     return cut;
@@ -249,17 +256,24 @@ FrameCutter::Cut FrameCutter::next()
         if (size < length) {
             // Still arriving, unless a whole frame behind it shows it was cut short.
             const Inside inside = frameInside(size);
-            return inside.at > 0 ? cutShort(inside.at, opcode) : Cut{};
+            return inside.at > 0 ? cutShort(inside.at, opcode, true) : Cut{};
         }
 
         Cut cut;
         cut.opcode = opcodeText(opcode);
         if (!checksumOk(data, length)) {
-            const Inside inside = frameInside(length);
+            // A frame that starts inside this one and runs past its end ends
+            // before the longest frame has passed it.
+            const Inside inside = frameInside(length + kLongestFrameChars);
             if (inside.at > 0 && inside.at < length)
-                return cutShort(inside.at, opcode);
-            if (inside.at == 0 && inside.pending)
-                return {};
+                return cutShort(inside.at, opcode, true);
+            if (inside.at != length && inside.pending > 0 && inside.pending < length) {
+                // Another frame starts inside this one: still arriving, unless
+                // a whole frame after it shows that it was cut short too.
+                if (inside.at == 0)
+                    return {};
+                return cutShort(inside.pending, opcode, false);
+            }
             ++m_corruptFrames;
             cut.kind = Kind::Corrupt;
             cut.frame = QString::fromLatin1(data, length);

@@ -20,11 +20,13 @@ namespace brenlow {
 //
 // A frame cut short (the device stopped sending it) swallows nothing that
 // follows it: when a header inside the frame's length, or right after it,
-// starts a whole frame with a good checksum, the frame is taken as cut short
-// there, reported as corrupt with the text before that header, and the frames
-// from the header on are cut as they come, also while the frame's announced
-// length has not all arrived. A frame with a bad checksum over a header whose
-// frame is still arriving waits for it.
+// starts a whole frame with a good checksum that a header (or the end of the
+// text so far) follows, the frame is taken as cut short there, reported as
+// corrupt with the text before that header, and the frames from the header on
+// are cut as they come, also while the frame's announced length has not all
+// arrived. A frame with a bad checksum over a header whose frame is still
+// arriving waits for it, unless a whole frame after that one shows it was cut
+// short too.
 
 class FrameCutter {
 public:
@@ -41,6 +43,8 @@ public:
 
     // Upper bound of buffered text: past it the oldest text is dropped.
     static constexpr qsizetype kMaxBufferedChars = 1 << 20;
+    // The longest frame any opcode announces (the animation thumbnails).
+    static constexpr int kLongestFrameChars = 2176;
 
     // Frame length in characters for an opcode, given the LEN byte for the opcodes
     // that carry one; 0 for an opcode with no known length.
@@ -72,15 +76,16 @@ private:
 
     // The first header after the head frame's start, at or before `limit`,
     // that starts a whole frame with a good checksum in the buffered text
-    // (`at`, 0 for none); `pending` when a header before it starts a frame
-    // that has not all arrived.
+    // (`at`, 0 for none), and the first header before it that starts a frame
+    // which has not all arrived (`pending`, 0 for none).
     struct Inside {
         qsizetype at = 0;
-        bool pending = false;
+        qsizetype pending = 0;
     };
     Inside frameInside(qsizetype limit);
-    // Reports the head frame as cut short after `chars` characters.
-    Cut cutShort(qsizetype chars, int opcode);
+    // Reports the head frame as cut short after `chars` characters; `whole`:
+    // a whole frame follows there.
+    Cut cutShort(qsizetype chars, int opcode, bool whole);
 
     QByteArray m_buffer; // Latin-1 hex text; m_start marks the unread head
     qsizetype m_start = 0;
