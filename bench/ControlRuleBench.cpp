@@ -15,6 +15,7 @@
 // A whole rule replaced by another (as when a file is opened) under 100 ms,
 // the limit of a response felt as immediate.
 
+#include "BriefRun.h"
 #include "BenchSupport.h"
 #include "support/ControlRuleEdits.h"
 
@@ -177,7 +178,7 @@ void BM_ControlDirectionChosen(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_ControlRuleOpened)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ControlOutputChosen)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ControlDirectionChosen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ControlRuleOpened)->Unit(benchmark::kMillisecond)->Apply(bench::briefInTests);
+BENCHMARK(BM_ControlOutputChosen)->Unit(benchmark::kMillisecond)->Apply(bench::briefInTests);
+BENCHMARK(BM_ControlDirectionChosen)->Unit(benchmark::kMillisecond)->Apply(bench::briefInTests);
 BENCHMARK_MAIN();

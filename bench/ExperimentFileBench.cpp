@@ -20,6 +20,7 @@
 // --write-once <path> saves the benchmark's experiment to a file and ends, so
 // that an open can be profiled on its own (--open-once <path>).
 
+#include "BriefRun.h"
 #include "BenchSupport.h"
 
 #include "core/ManualScheduler.h"
@@ -93,8 +94,11 @@ void BM_SaveExperiment(benchmark::State &state)
         core.emplace();
         state.ResumeTiming();
         const auto result = ExperimentFile(*core->device, *core->dataLogging).save(experimentPath());
-        if (!result.ok)
+        if (!result.ok) {
+            // No timing call may follow an error.
             state.SkipWithError(qPrintable(result.message));
+            break;
+        }
         state.PauseTiming();
         bytes = QFileInfo(experimentPath()).size();
         state.ResumeTiming();
@@ -169,8 +173,8 @@ int openOnce(const QString &path)
 
 } // namespace
 
-BENCHMARK(BM_SaveExperiment)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_OpenExperimentFirst)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_SaveExperiment)->Unit(benchmark::kMillisecond)->Iterations(5)->Apply(bench::briefInTests);
+BENCHMARK(BM_OpenExperimentFirst)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime()->Apply(bench::briefInTests);
 
 int main(int argc, char **argv)
 {

@@ -38,6 +38,7 @@
 // busy_fraction is the UI thread's CPU time over the wall time; the goal is
 // at most 0.2.
 
+#include "BriefRun.h"
 #include "BenchSupport.h"
 
 #include "core/ManualScheduler.h"
@@ -393,9 +394,9 @@ void BM_LiveRecordingBusy(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_LineChartAppendRepaint)->Arg(10000)->Arg(100000)->Arg(1000000)->MinTime(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LineChartFirstPicture)->Arg(1000000)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LineChartZoomStep)->Arg(1000000)->MinTime(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LineChartWheelNotch)->Arg(1000000)->MinTime(2)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LiveRecordingBusy)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LineChartAppendRepaint)->Arg(10000)->Arg(100000)->Arg(1000000)->Apply(bench::minTime<2>)->Unit(benchmark::kMillisecond)->Apply(bench::briefInTests);
+BENCHMARK(BM_LineChartFirstPicture)->Arg(1000000)->Iterations(5)->Unit(benchmark::kMillisecond)->Apply(bench::briefInTests);
+BENCHMARK(BM_LineChartZoomStep)->Arg(1000000)->Apply(bench::minTime<2>)->Unit(benchmark::kMillisecond)->Apply(bench::briefInTests);
+BENCHMARK(BM_LineChartWheelNotch)->Arg(1000000)->Apply(bench::minTime<2>)->UseRealTime()->Unit(benchmark::kMillisecond)->Apply(bench::briefInTests);
+BENCHMARK(BM_LiveRecordingBusy)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond)->Apply(bench::briefInTests);
 BENCHMARK_MAIN();

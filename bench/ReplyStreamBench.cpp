@@ -4,12 +4,15 @@
 // least 50 MB/s of hex text, with the 20 MB run taking no more than about twice
 // the 10 MB run. The mixed stream leaves the sample replies out.
 //
-// BM_DispatchSampleReplies: 100,000 0x84 replies of four sensors (a recording
-// running, the data-logging controller's hooks in place) in chunks of 2 kB of
-// text, through ResponseParser into the device's rows. The timed region is the
-// pushing; the rows are cleared between iterations outside it. The counter
-// samples_per_s is the goal: at least 200,000.
+// BM_DispatchSampleReplies: the 0x84 replies of one whole run of four sensors
+// as the device sends them (10,000 samples, the most a run holds, numbered
+// from 0; a recording running, the data-logging controller's hooks in place)
+// in chunks of 2 kB of text, through ResponseParser into the device's rows.
+// The timed region is the pushing; the rows are cleared between iterations
+// outside it. A run whose rows do not all arrive ends the benchmark with an
+// error. The counter samples_per_s is the goal: at least 200,000.
 
+#include "BriefRun.h"
 #include "control/ControlController.h"
 #include "datalogging/model/DataLoggingController.h"
 #include "core/MyApp.h"
@@ -150,7 +153,9 @@ void BM_DispatchSampleReplies(benchmark::State &state)
     dataLogging.setDefaultActiveLoggingData();
     device.setMainMode(QStringLiteral("01"));
 
-    constexpr int kSamples = 100000;
+    // The device numbers a run's samples with 16 bits; a run never reaches the wrap.
+    constexpr int kSamples = 10000;
+    static_assert(kSamples <= 0xffff);
     QString text;
     for (int i = 0; i < kSamples; ++i)
         text += sampleReply(i);
@@ -159,9 +164,13 @@ void BM_DispatchSampleReplies(benchmark::State &state)
         for (qsizetype pos = 0; pos < text.size(); pos += kChunk)
             parser.pushBuffer(text.mid(pos, kChunk));
         state.PauseTiming();
-        if (device.onlineData().size() != kSamples)
-            state.SkipWithError("samples lost");
+        const qsizetype rows = device.onlineData().size();
         device.resetOnlineData();
+        if (rows != kSamples) {
+            // Ends the loop with the timer stopped: no timing call may follow.
+            state.SkipWithError(qPrintable(QStringLiteral("samples lost: %1 rows of %2").arg(rows).arg(kSamples)));
+            break;
+        }
         state.ResumeTiming();
     }
     state.counters["samples_per_s"] =
@@ -171,7 +180,7 @@ void BM_DispatchSampleReplies(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_CutReplyStream)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DispatchReplyStream)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DispatchSampleReplies)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CutReplyStream)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond)->Apply(bench::briefInTests);
+BENCHMARK(BM_DispatchReplyStream)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond)->Apply(bench::briefInTests);
+BENCHMARK(BM_DispatchSampleReplies)->Unit(benchmark::kMillisecond)->Apply(bench::briefInTests);
 BENCHMARK_MAIN();

@@ -2,6 +2,7 @@
 // rows of 8 sensors: the device store takes the row, the table model inserts
 // it, and the turn's pending work runs. The goal is at most 1 ms per sample.
 
+#include "BriefRun.h"
 #include "core/ManualScheduler.h"
 #include "core/Registry.h"
 #include "datalogging/model/DataLoggingController.h"
@@ -64,8 +65,10 @@ void BM_AppendOneSampleTo100kTable(benchmark::State &state)
     device.replaceOnlineDataList(rows);
     SamplesTableModel model;
     scheduler.runDue();
-    if (model.rowCount() != kRows)
+    if (model.rowCount() != kRows) {
         state.SkipWithError("the table does not show the rows");
+        return;
+    }
     qint64 next = kRows;
     for (auto _ : state) {
         device.addOnlineData(row(device, next++));
@@ -75,7 +78,7 @@ void BM_AppendOneSampleTo100kTable(benchmark::State &state)
     if (model.rowCount() != next)
         state.SkipWithError("a sample was not inserted");
 }
-BENCHMARK(BM_AppendOneSampleTo100kTable)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AppendOneSampleTo100kTable)->Unit(benchmark::kMicrosecond)->Apply(bench::briefInTests);
 
 } // namespace
 

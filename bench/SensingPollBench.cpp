@@ -3,6 +3,7 @@
 // and the gauges page with four gauges rebuilt and repainted offscreen into an
 // image. The goal is well under 5 ms per tick.
 
+#include "BriefRun.h"
 #include "BenchSupport.h"
 
 #include "core/ManualScheduler.h"
@@ -71,5 +72,5 @@ void BM_SensingPollTick(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_SensingPollTick)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SensingPollTick)->Unit(benchmark::kMillisecond)->Apply(bench::briefInTests);
 BENCHMARK_MAIN();

@@ -3,6 +3,7 @@
 // an .xlsx file. The goal is at most two seconds on a desktop machine of
 // today, Release build.
 
+#include "BriefRun.h"
 #include "BenchSupport.h"
 
 #include "datalogging/export/ExperimentWorkbook.h"
@@ -36,8 +37,10 @@ void BM_ExportWorkbook(benchmark::State &state)
     const QString path = folder.filePath(QStringLiteral("experiment.xlsx"));
     for (auto _ : state) {
         const auto result = ExperimentWorkbook::write(ExperimentWorkbook::ofHeldExperiment(), path);
-        if (!result.ok)
+        if (!result.ok) {
             state.SkipWithError(qPrintable(result.message));
+            break;
+        }
     }
     state.counters["file_MB"] = double(QFileInfo(path).size()) / 1e6;
     state.counters["rows"] = double(kRows);
@@ -45,5 +48,5 @@ void BM_ExportWorkbook(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_ExportWorkbook)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExportWorkbook)->Unit(benchmark::kMillisecond)->Iterations(3)->Apply(bench::briefInTests);
 BENCHMARK_MAIN();

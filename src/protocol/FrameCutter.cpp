@@ -35,6 +35,37 @@ QString opcodeText(int opcode)
     return texts[size_t(opcode & 0xff)];
 }
 
+// The frame length a header at p announces (0 when it starts no frame), or -1
+// while too little text follows it to tell.
+int announcedLength(const char *p, qsizetype available)
+{
+    if (available < 6)
+        return -1;
+    const int opcode = byteAt(p + 4);
+    if (opcode < 0)
+        return 0;
+    int lenByte = -1;
+    if (FrameCutter::hasLenByte(quint8(opcode))) {
+        if (available < 8)
+            return -1;
+        lenByte = byteAt(p + 6);
+    }
+    return FrameCutter::frameLength(quint8(opcode), lenByte);
+}
+
+// Every byte of the frame is hex and its last one makes the sum 0 modulo 256.
+bool checksumOk(const char *p, int length)
+{
+    unsigned sum = 0;
+    for (int i = 0; i < length - 2; i += 2) {
+        const int b = byteAt(p + i);
+        if (b < 0)
+            return false;
+        sum += unsigned(b);
+    }
+    return byteAt(p + length - 2) == int((256 - (sum % 256)) % 256);
+}
+
 } // namespace
 
 bool FrameCutter::hasLenByte(quint8 opcode)
@@ -91,6 +122,7 @@ void FrameCutter::clear()
 {
     m_buffer.clear();
     m_start = 0;
+    m_scannedInside = 0;
 }
 
 qsizetype FrameCutter::removeFrames(quint8 opcode)
@@ -110,6 +142,7 @@ qsizetype FrameCutter::removeFrames(quint8 opcode)
     kept.append(m_buffer.constData() + m_start, bufferedChars());
     m_buffer = kept;
     m_start = 0;
+    m_scannedInside = 0;
     return count;
 }
 
@@ -120,6 +153,7 @@ QString FrameCutter::bufferedText() const
 
 void FrameCutter::consume(qsizetype chars)
 {
+    m_scannedInside = 0;
     m_start += std::min(chars, bufferedChars());
     if (m_start == m_buffer.size()) {
         m_buffer.clear();
@@ -150,6 +184,56 @@ void FrameCutter::resync(qsizetype from)
     }
 }
 
+FrameCutter::Inside FrameCutter::frameInside(qsizetype limit)
+{
+    const char *data = m_buffer.constData() + m_start;
+    const qsizetype size = bufferedChars();
+    Inside inside;
+    // Headers found to start no frame, whatever follows, need no second look.
+    bool settled = true;
+    qsizetype p = std::max<qsizetype>(m_scannedInside, 2);
+    for (; p <= limit && p < size; p += 2) {
+        if (data[p] != '2' || std::memcmp(data + p, kHeader, size_t(std::min<qsizetype>(4, size - p))) != 0) {
+            if (settled)
+                m_scannedInside = p + 2;
+            continue;
+        }
+        const int length = size - p < 4 ? -1 : announcedLength(data + p, size - p);
+        if (length < 0 || (length > 0 && p + length > size)) {
+            if (inside.pending == 0)
+                inside.pending = p;
+            settled = false;
+            continue;
+        }
+        // A whole frame counts where the text after it goes on as frames do
+        // (a header, or nothing yet): one that a frame's data merely spells
+        // is seldom followed so.
+        const qsizetype after = p + length;
+        const bool followed =
+            after >= size || std::memcmp(data + after, kHeader, size_t(std::min<qsizetype>(4, size - after))) == 0;
+        if (length > 0 && followed && checksumOk(data + p, length)) {
+            inside.at = p;
+            return inside;
+        }
+        if (settled)
+            m_scannedInside = p + 2;
+    }
+    return inside;
+}
+
+FrameCutter::Cut FrameCutter::cutShort(qsizetype chars, int opcode, bool whole)
+{
+    ++m_corruptFrames;
+    Cut cut;
+    cut.kind = Kind::Corrupt;
+    cut.frame = QString::fromLatin1(m_buffer.constData() + m_start, chars);
+    cut.opcode = opcodeText(opcode);
+    cut.sentAgain = whole && byteAt(m_buffer.constData() + m_start + chars + 4) == opcode;
+    qCWarning(lcFrames) << "frame cut short dropped, opcode" << cut.opcode << "with" << chars << "characters";
+    consume(chars);
+    return cut;
+}
+
 FrameCutter::Cut FrameCutter::next()
 {
     for (;;) {
@@ -159,13 +243,9 @@ FrameCutter::Cut FrameCutter::next()
         if (size < 6)
             return {};
         const int opcode = byteAt(data + 4);
-        int lenByte = -1;
-        if (opcode >= 0 && hasLenByte(quint8(opcode))) {
-            if (size < 8)
-                return {};
-            lenByte = byteAt(data + 6);
-        }
-        const int length = opcode < 0 ? 0 : frameLength(quint8(opcode), lenByte);
+        const int length = announcedLength(data, size);
+        if (length < 0)
+            return {};
         if (length == 0) {
             // Not a frame start after all: step past this header only.
             qCDebug(lcFrames) << "dropping a header that starts no frame:" << QByteArray(data, int(std::min<qsizetype>(size, 8)));
@@ -173,30 +253,34 @@ FrameCutter::Cut FrameCutter::next()
             consume(4);
             continue;
         }
-        if (size < length)
-            return {};
-
-        unsigned sum = 0;
-        bool hex = true;
-        for (int i = 0; i < length - 2; i += 2) {
-            const int b = byteAt(data + i);
-            if (b < 0) {
-                hex = false;
-                break;
-            }
-            sum += unsigned(b);
+        if (size < length) {
+            // Still arriving, unless a whole frame behind it shows it was cut short.
+            const Inside inside = frameInside(size);
+            return inside.at > 0 ? cutShort(inside.at, opcode, true) : Cut{};
         }
-        const int expected = int((256 - (sum % 256)) % 256);
-        const int given = byteAt(data + length - 2);
+
         Cut cut;
-        cut.frame = QString::fromLatin1(data, length);
         cut.opcode = opcodeText(opcode);
-        if (!hex || given != expected) {
+        if (!checksumOk(data, length)) {
+            // A frame that starts inside this one and runs past its end ends
+            // before the longest frame has passed it.
+            const Inside inside = frameInside(length + kLongestFrameChars);
+            if (inside.at > 0 && inside.at < length)
+                return cutShort(inside.at, opcode, true);
+            if (inside.at != length && inside.pending > 0 && inside.pending < length) {
+                // Another frame starts inside this one: still arriving, unless
+                // a whole frame after it shows that it was cut short too.
+                if (inside.at == 0)
+                    return {};
+                return cutShort(inside.pending, opcode, false);
+            }
             ++m_corruptFrames;
             cut.kind = Kind::Corrupt;
+            cut.frame = QString::fromLatin1(data, length);
             qCWarning(lcFrames) << "frame with a bad checksum dropped, opcode" << cut.opcode << "length" << length;
         } else {
             cut.kind = Kind::Frame;
+            cut.frame = QString::fromLatin1(data, length);
             cut.payload = cut.frame.mid(6, length - 8);
         }
         consume(length);

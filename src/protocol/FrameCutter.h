@@ -17,6 +17,17 @@ namespace brenlow {
 // search goes on at the next "2e69" that starts on a byte boundary. A frame with
 // a bad checksum is removed whole, by its length, and reported as corrupt so the
 // caller can ask for it again.
+//
+// A frame cut short (the device stopped sending it) swallows nothing that
+// follows it: when a header inside the frame's length, or right after it,
+// starts a whole frame with a good checksum that a header (or the end of the
+// text so far) follows, the frame is taken as cut short there, reported as
+// corrupt with the text before that header, and the frames from the header on
+// are cut as they come, also while the frame's announced length has not all
+// arrived. A frame with a bad checksum over a header whose frame is still
+// arriving waits for it, unless a whole frame after that one shows it was cut
+// short too.
+
 class FrameCutter {
 public:
     enum class Kind { Incomplete, Frame, Corrupt };
@@ -25,10 +36,15 @@ public:
         QString frame;   // the whole frame (Frame), or the removed text (Corrupt)
         QString opcode;  // two lower-case hex digits (Frame and Corrupt)
         QString payload; // the frame without its first 6 and last 2 characters (Frame)
+        // A frame cut short (Corrupt) right before a whole frame of the same
+        // opcode: the device sent it again, and that one answers in its place.
+        bool sentAgain = false;
     };
 
     // Upper bound of buffered text: past it the oldest text is dropped.
     static constexpr qsizetype kMaxBufferedChars = 1 << 20;
+    // The longest frame any opcode announces (the animation thumbnails).
+    static constexpr int kLongestFrameChars = 2176;
 
     // Frame length in characters for an opcode, given the LEN byte for the opcodes
     // that carry one; 0 for an opcode with no known length.
@@ -58,8 +74,24 @@ private:
     void resync(qsizetype from);
     void consume(qsizetype chars);
 
+    // The first header after the head frame's start, at or before `limit`,
+    // that starts a whole frame with a good checksum in the buffered text
+    // (`at`, 0 for none), and the first header before it that starts a frame
+    // which has not all arrived (`pending`, 0 for none).
+    struct Inside {
+        qsizetype at = 0;
+        qsizetype pending = 0;
+    };
+    Inside frameInside(qsizetype limit);
+    // Reports the head frame as cut short after `chars` characters; `whole`:
+    // a whole frame follows there.
+    Cut cutShort(qsizetype chars, int opcode, bool whole);
+
     QByteArray m_buffer; // Latin-1 hex text; m_start marks the unread head
     qsizetype m_start = 0;
+    // Inside the head frame, the headers before this offset start no frame,
+    // whatever arrives after them.
+    qsizetype m_scannedInside = 0;
     std::uint64_t m_corruptFrames = 0;
     std::uint64_t m_droppedChars = 0;
 };

@@ -344,6 +344,33 @@ TEST_F(DownloadFromList, ItsEndDiscardsNoOtherReply)
     EXPECT_EQ(usb.frames.count(frame(Command::DOWNLOADING_TERMINATE)), 1);
 }
 
+// A packet cut short at the download's end swallows nothing that follows it:
+// the status and the live values the device sends next are read at once, and
+// the packet cut short asks nothing more of the ended download.
+TEST_F(DownloadFromList, APacketCutShortAtItsEndSwallowsNoLaterReply)
+{
+    started();
+    feed(experiment.packets()[0]);
+    feed(experiment.packets()[1].left(600)); // the device stops inside its second packet
+    dataLogging->setShowDownloadModal(false); // the dialog's close button
+    const QString terminate = frame(Command::DOWNLOADING_TERMINATE);
+    ASSERT_EQ(usb.frames.last(), terminate);
+    const qsizetype end = usb.frames.size();
+    const quint64 before = device->statusReplies();
+
+    feed(status("00"));
+    const QString values = QStringLiteral("0190") + QStringLiteral("0190") + QStringLiteral("0190");
+    feed(*SenderParser::withChecksum("2e6981" + QString::number(values.size() / 2 + 5, 16).rightJustified(2, '0') + values));
+    EXPECT_EQ(device->statusReplies(), before + 1) << "the status went into the packet cut short";
+    ASSERT_EQ(device->sensorsData().size(), 3);
+    EXPECT_EQ(device->sensorsData()[1].value, Sensors::convert(0x190, Sensors::getSensorData(54)))
+        << "the live values went into the packet cut short";
+    scheduler->advance(3000);
+    for (const QString &f : usb.frames.mid(end))
+        EXPECT_FALSE(f.startsWith("471444") || f.startsWith("471446") || f.startsWith("471447") || f == terminate)
+            << "written after the end: " << f.toStdString();
+}
+
 // The list asked for again after the device's end: the late entries of the
 // list given up on go, the other replies that came while it waited are read.
 TEST_F(Download, TheListAskedAgainAfterTheEndDropsOnlyLateEntries)

@@ -41,7 +41,7 @@ public:
     QString openPortName() const override { return m_port.openPortName(); }
     std::optional<int> bytesWaiting() override { return m_port.bytesWaiting(); }
     std::optional<QByteArray> read(int maxBytes) override { return m_port.read(maxBytes); }
-    bool write(QByteArrayView bytes, int timeoutMs) override
+    std::optional<qsizetype> write(QByteArrayView bytes, int timeoutMs) override
     {
         if (beforeWrite)
             beforeWrite(QString::fromLatin1(bytes.toByteArray().toHex()));

@@ -61,14 +61,14 @@ public:
     QString openPortName() const override { return m_port.openPortName(); }
     std::optional<int> bytesWaiting() override { return m_port.bytesWaiting(); }
     std::optional<QByteArray> read(int maxBytes) override { return m_port.read(maxBytes); }
-    bool write(QByteArrayView bytes, int timeoutMs) override
+    std::optional<qsizetype> write(QByteArrayView bytes, int timeoutMs) override
     {
         if (beforeWrite)
             beforeWrite(QString::fromLatin1(bytes.toByteArray().toHex()));
-        const bool ok = m_port.write(bytes, timeoutMs);
-        if (ok)
+        const auto written = m_port.write(bytes, timeoutMs);
+        if (written == bytes.size())
             m_writes.append({m_clock.now(), QString::fromLatin1(bytes.toByteArray().toHex())});
-        return ok;
+        return written;
     }
     bool drain() override { return m_port.drain(); }
     void close() override { m_port.close(); }

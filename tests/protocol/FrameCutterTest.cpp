@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "support/QtPrinters.h"
 
 using namespace brenlow;
@@ -23,7 +26,8 @@ QString describe(const FrameCutter::Cut &c)
 {
     switch (c.kind) {
     case FrameCutter::Kind::Frame: return "frame " + c.opcode + ":" + QString::number(c.frame.size());
-    case FrameCutter::Kind::Corrupt: return "corrupt " + c.opcode + ":" + QString::number(c.frame.size());
+    case FrameCutter::Kind::Corrupt:
+        return "corrupt " + c.opcode + ":" + QString::number(c.frame.size()) + (c.sentAgain ? " sent again" : "");
     default: return "incomplete";
     }
 }
@@ -59,6 +63,9 @@ TEST(FrameCutter, ReplyLengthsPerOpcode)
         EXPECT_EQ(FrameCutter::frameLength(quint8(opcode), 5), 10);
         EXPECT_EQ(FrameCutter::frameLength(quint8(opcode), 4), 0) << "a LEN below 5 starts no frame";
     }
+    for (int opcode = 0; opcode < 256; ++opcode)
+        for (int len : {-1, 255})
+            EXPECT_LE(FrameCutter::frameLength(quint8(opcode), len), FrameCutter::kLongestFrameChars) << opcode;
 }
 
 TEST(FrameCutter, PayloadIsTheFrameWithoutHeaderOpcodeAndChecksum)
@@ -80,6 +87,7 @@ TEST(FrameCutter, ChunkSequences)
     const QString ids = sensorIds();
     const QString start = reply("6a");
     const QString sn = reply("9b" + QString("00112233"));
+    const QString packet = reply("54" + QString(1526, '3'));
     struct Case {
         const char *label;
         QStringList chunks;
@@ -102,9 +110,18 @@ TEST(FrameCutter, ChunkSequences)
          {st.mid(0, 1), st.mid(1, 1), st.mid(2, 1), st.mid(3, 1), st.mid(4)},
          {"frame 83:66"}},
         {"bad checksum is removed whole, the next frame survives", {badChecksum(st) + ids}, {"corrupt 83:66", "frame 82:42"}},
-        {"a truncated status swallows what follows up to its length",
+        {"a status cut short swallows nothing that follows it",
          {st.left(40) + ids + st},
-         {"corrupt 83:66", "frame 83:66"}},
+         {"corrupt 83:40", "frame 82:42", "frame 83:66"}},
+        {"a packet cut short gives way to the replies after it before its length has arrived",
+         {packet.left(600), st, lenFrame(9)},
+         {"corrupt 54:600", "frame 83:66", "frame 81:18"}},
+        {"a packet cut short before a whole one that arrives in parts",
+         {packet.left(700) + packet.left(900), packet.mid(900)},
+         {"corrupt 54:700 sent again", "frame 54:1534"}},
+        {"a bad frame over a header that starts no good frame is removed whole",
+         {badChecksum(reply("72" + QString(40, '0') + "2e6983" + QString(218, '0'))) + st},
+         {"corrupt 72:272", "frame 83:66"}},
         {"non-hex inside a frame counts as corrupt", {st.left(20) + "zz" + st.mid(22)}, {"corrupt 83:66"}},
     };
     for (const auto &c : cases) {
@@ -157,4 +174,82 @@ TEST(FrameCutter, RemoveFramesKeepsEveryOtherFrameInOrder)
     EXPECT_EQ(cutter.corruptFrames(), 0u) << "counted when it is cut for good";
     EXPECT_EQ(feed(cutter, {lenFrame(6).mid(7)}),
               (QStringList{"frame 83:66", "corrupt 83:66", "frame 82:42", "frame 81:12"}));
+}
+
+// Generated streams of the device's replies (statuses, live values, samples,
+// download packets and list entries with random bodies), a quarter of them cut
+// short at a random place, fed in random chunks: every whole reply comes out
+// as a frame, in order, and where replies were cut short (one, or several in a
+// row, which may come out as one) corrupt frames come out in their place.
+// Left out: a reply cut short whose announced length, filled with what
+// follows, happens to carry a good checksum (one in 256): no cutter can tell
+// it from a whole reply.
+TEST(FrameCutter, RepliesCutShortSwallowNothingAfterThem)
+{
+    std::mt19937 random(2024);
+    const auto hexText = [&](int chars) {
+        QString text;
+        for (int i = 0; i < chars; ++i)
+            text += QLatin1Char("0123456789abcdef"[random() % 16]);
+        return text;
+    };
+    const auto lenReply = [&](const QString &opcode) {
+        const int len = 5 + int(random() % 12);
+        return reply(opcode + QString::number(len, 16).rightJustified(2, '0') + hexText(2 * len - 10));
+    };
+    const auto anyReply = [&]() -> QString {
+        switch (random() % 5) {
+        case 0: return reply("83" + hexText(58));
+        case 1: return reply("54" + hexText(1526));
+        case 2: return reply("55" + hexText(28));
+        case 3: return lenReply("84");
+        default: return lenReply("81");
+        }
+    };
+    // Frames as "frame <opcode>:<length>"; each run of corrupt ones as "corrupt".
+    const auto collapsed = [](const QStringList &cuts) {
+        QStringList out;
+        for (const QString &cut : cuts)
+            if (!cut.startsWith("corrupt") || out.isEmpty() || out.last() != "corrupt")
+                out << (cut.startsWith("corrupt") ? QStringLiteral("corrupt") : cut);
+        return out;
+    };
+    int streams = 0;
+    for (int stream = 0; stream < 300; ++stream) {
+        SCOPED_TRACE(stream);
+        QString text;
+        QStringList expected;
+        QList<std::pair<qsizetype, int>> cuts; // where each reply cut short starts, its whole length
+        for (int n = 0; n < 20; ++n) {
+            const QString whole = anyReply();
+            if (random() % 4 == 0) {
+                // Cut after its header, before its checksum.
+                cuts.append({text.size(), int(whole.size())});
+                text += whole.left(8 + qsizetype(random() % (whole.size() - 9)) / 2 * 2);
+                expected << "corrupt";
+            } else {
+                text += whole;
+                expected << "frame " + whole.mid(4, 2) + ":" + QString::number(whole.size());
+            }
+        }
+        // A whole reply last: the one cut short before it has something to give way to.
+        text += status();
+        expected << "frame 83:66";
+        const bool lookWhole = std::any_of(cuts.begin(), cuts.end(), [&](const std::pair<qsizetype, int> &cut) {
+            const QString span = text.mid(cut.first, cut.second);
+            return span.size() == cut.second && *SenderParser::withChecksum(span.chopped(2)) == span;
+        });
+        if (lookWhole)
+            continue;
+        ++streams;
+        QStringList chunks;
+        for (qsizetype pos = 0; pos < text.size();) {
+            const qsizetype n = 1 + qsizetype(random() % 300);
+            chunks << text.mid(pos, n);
+            pos += n;
+        }
+        FrameCutter cutter;
+        EXPECT_EQ(collapsed(feed(cutter, chunks)), collapsed(expected));
+    }
+    EXPECT_GT(streams, 280);
 }

@@ -59,8 +59,8 @@ public:
     virtual void discoverServices(const QString &address, ServicesCallback done) = 0;
 
     // Starts a write with response; false when it cannot be started (not
-    // connected, unknown service or characteristic). A write the peripheral
-    // does not confirm is told by writeFailed.
+    // connected, unknown service or characteristic). The peripheral's answer
+    // comes as writeConfirmed, or writeFailed when it does not confirm.
     virtual bool write(const QString &address, const QString &service, const QString &characteristic,
                        const QByteArray &bytes) = 0;
     // Switches notifications on, without waiting for the confirmation.
@@ -72,7 +72,9 @@ signals:
     void discovered(const brenlow::BleAdvertisement &advertisement);
     void connectionStateChanged(const QString &address, bool connected);
     void notified(const QString &address, const QString &characteristic, const QByteArray &value);
-    // A write to that peripheral was not confirmed: the link no longer carries commands.
+    // A write to that peripheral was confirmed.
+    void writeConfirmed(const QString &address);
+    // A write to that peripheral was not confirmed (its command is lost).
     void writeFailed(const QString &address);
 };
 

@@ -93,10 +93,20 @@ void LowEnergyProvider::onConnectionState(const QString &deviceId, const QString
         m_peripheral = peripheral;
         m_upLink = ++m_links;
         QObject::disconnect(m_writeFailureSubscription);
+        QObject::disconnect(m_writeConfirmSubscription);
+        m_failedWrites = 0;
         m_writeFailureSubscription = QObject::connect(&m_central, &BleCentral::writeFailed, [this](const QString &address) {
-            if (address == m_peripheral)
+            if (address != m_peripheral)
+                return;
+            qCInfo(lcBle).noquote() << m_peripheral << "did not confirm a write";
+            if (++m_failedWrites >= kFailedWritesToDrop)
                 dropFailedLink();
         });
+        m_writeConfirmSubscription =
+            QObject::connect(&m_central, &BleCentral::writeConfirmed, [this](const QString &address) {
+                if (address == m_peripheral)
+                    m_failedWrites = 0;
+            });
         if (m_onConnectionChange)
             m_onConnectionChange(deviceId, BluetoothConnectionState::Connected);
     });
@@ -106,6 +116,8 @@ void LowEnergyProvider::endLink()
 {
     QObject::disconnect(m_notificationSubscription);
     QObject::disconnect(m_writeFailureSubscription);
+    QObject::disconnect(m_writeConfirmSubscription);
+    m_failedWrites = 0;
     m_services.clear();
     m_peripheral.clear();
     m_upLink = 0;
@@ -220,6 +232,7 @@ void LowEnergyProvider::dispose(const QString &)
     QObject::disconnect(m_connectionSubscription);
     QObject::disconnect(m_notificationSubscription);
     QObject::disconnect(m_writeFailureSubscription);
+    QObject::disconnect(m_writeConfirmSubscription);
     ++m_attempt;
 }
 

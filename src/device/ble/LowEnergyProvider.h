@@ -22,6 +22,10 @@ public:
     static const QString kServiceUuid;
     static const QString kWriteUuid;
     static const QString kNotifyUuid;
+    // Writes the device does not confirm this many times in a row (none
+    // confirmed between them) end the link; one such write loses only its
+    // command, which the request's resends make good.
+    static constexpr int kFailedWritesToDrop = 3;
 
     using ScanCallback = std::function<void(const BluetoothScanResult &)>;
     using ConnectionCallback = std::function<void(const QString &deviceId, BluetoothConnectionState)>;
@@ -58,9 +62,10 @@ public:
     // per character. Devices with firmware above 1.05 get the framed form. False
     // (nothing written) for text that is not whole hex bytes, or without a
     // connected device offering the write characteristic. A write that the
-    // connected device's link cannot start or does not confirm ends that link:
-    // the central is asked to drop it, and its "disconnected" event ends the
-    // connection as when the device goes away.
+    // connected device's link cannot start, or writes that it does not confirm
+    // kFailedWritesToDrop times in a row, end that link: the central is asked
+    // to drop it, and its "disconnected" event ends the connection as when the
+    // device goes away.
     bool writeValue(const QString &text, bool isAscii = false);
     void readValue() {}
 
@@ -95,6 +100,9 @@ private:
     QMetaObject::Connection m_connectionSubscription;
     QMetaObject::Connection m_notificationSubscription;
     QMetaObject::Connection m_writeFailureSubscription;
+    QMetaObject::Connection m_writeConfirmSubscription;
+    // Writes of the link that is up not confirmed since its last confirmed one.
+    int m_failedWrites = 0;
 
     QString m_peripheral;
     // A failed write has asked the central to drop the link that is up.

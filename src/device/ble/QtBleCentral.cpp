@@ -272,6 +272,10 @@ void QtBleCentral::discoverServices(const QString &address, ServicesCallback don
                             collect();
                         }
                     });
+            connect(service, &QLowEnergyService::characteristicWritten, this,
+                    [this, address](const QLowEnergyCharacteristic &, const QByteArray &) {
+                        emit writeConfirmed(address);
+                    });
             connect(service, &QLowEnergyService::errorOccurred, this,
                     [this, address, service, pending, collect](QLowEnergyService::ServiceError error) {
                         qCWarning(lcQtBle) << "service" << service->serviceUuid() << "error" << error;

@@ -193,7 +193,10 @@ void ResponseParser::recoverCorruptFrame(const FrameCutter::Cut &cut)
     auto *device = Registry::find<DeviceController>();
     const QString awaited = device ? device->requestQueue().awaitedText() : QString();
     auto *art = ArtHooks::find();
-    if (cut.opcode == QLatin1String("54") && ResponseTimer::isDownloadPacketRequest(awaited)) {
+    if (cut.sentAgain) {
+        // Cut short right before the same reply sent again whole: that one answers.
+        qCInfo(lcReplies).noquote() << "reply" << cut.opcode << "cut short before it came again";
+    } else if (cut.opcode == QLatin1String("54") && ResponseTimer::isDownloadPacketRequest(awaited)) {
         Helpers::askAgain(Command::frame(Command::DOWNLOADING_PREVIOUS_PACKET), ResponseTimer::kPacketPeriodMs);
     } else if (cut.opcode == QLatin1String("72") && ResponseTimer::isAnimationPacketRequest(awaited)) {
         Helpers::askAgain(Command::frame(Command::RESEND_NEXT_PKG_ANIMATION_FROM_VELMORA),

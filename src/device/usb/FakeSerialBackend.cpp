@@ -110,14 +110,25 @@ std::optional<QByteArray> FakeSerialBackend::read(int maxBytes)
     return bytes;
 }
 
-bool FakeSerialBackend::write(QByteArrayView bytes, int)
+std::optional<qsizetype> FakeSerialBackend::write(QByteArrayView bytes, int)
 {
     m_calls << QStringLiteral("write ") + Hex::encode(bytes);
     if (portUnusable() || injectedFailure(Operation::Write))
-        return false;
-    m_written.append(bytes.data(), bytes.size());
-    m_writes.append(bytes.toByteArray());
-    return true;
+        return std::nullopt;
+    qsizetype taken = bytes.size();
+    if (m_slowWrites.remaining > 0) {
+        --m_slowWrites.remaining;
+        taken = std::min(taken, m_slowWrites.bytes);
+        if (taken < bytes.size())
+            m_error = QStringLiteral("cannot write to %1: timed out with %2 of %3 bytes written")
+                          .arg(m_openName)
+                          .arg(taken)
+                          .arg(bytes.size());
+    }
+    m_written.append(bytes.data(), taken);
+    if (taken > 0)
+        m_writes.append(bytes.first(taken).toByteArray());
+    return taken;
 }
 
 bool FakeSerialBackend::drain()

@@ -31,9 +31,14 @@ public:
     void clearWritten();
 
     // The next `times` calls of op fail with the text (kForever: until
-    // stopFailing); a failing Open leaves nothing open.
+    // stopFailing); a failing Open leaves nothing open, a failing Write is
+    // refused by the port (as an input/output error is).
     void failNext(Operation op, const QString &error, int times = 1);
     void stopFailing(Operation op) { m_failures.erase(op); }
+
+    // The next `times` write calls take at most `bytes` bytes each and time out
+    // with the rest (a slow port; 0: nothing goes out in time).
+    void slowNextWrites(qsizetype bytes, int times = 1) { m_slowWrites = {bytes, times}; }
 
     // The open port leaves the system: it disappears from the list, and every
     // operation on it fails until it is closed.
@@ -54,7 +59,7 @@ public:
     QString openPortName() const override { return m_openName; }
     std::optional<int> bytesWaiting() override;
     std::optional<QByteArray> read(int maxBytes) override;
-    bool write(QByteArrayView bytes, int timeoutMs) override;
+    std::optional<qsizetype> write(QByteArrayView bytes, int timeoutMs) override;
     bool drain() override;
     void close() override;
     QString lastError() const override { return m_error; }
@@ -71,6 +76,10 @@ private:
     };
     std::vector<SerialPortInfo> m_ports;
     std::map<Operation, Failure> m_failures;
+    struct SlowWrites {
+        qsizetype bytes = 0;
+        int remaining = 0;
+    } m_slowWrites;
     QByteArray m_input;
     QByteArray m_written;
     QList<QByteArray> m_writes;

@@ -158,27 +158,29 @@ std::optional<QByteArray> LibSerialPortBackend::read(int maxBytes)
     return buffer;
 }
 
-bool LibSerialPortBackend::write(QByteArrayView bytes, int timeoutMs)
+std::optional<qsizetype> LibSerialPortBackend::write(QByteArrayView bytes, int timeoutMs)
 {
-    if (!m_port)
-        return failNotOpen();
+    if (!m_port) {
+        failNotOpen();
+        return std::nullopt;
+    }
     if (bytes.isEmpty())
-        return true;
+        return 0;
     // libserialport reads a time-out of 0 as "wait for ever"; the shortest wait
     // this interface offers is 1 ms.
     const unsigned timeout = unsigned(std::max(timeoutMs, 1));
     const int n = sp_blocking_write(m_port, bytes.data(), size_t(bytes.size()), timeout);
-    if (n < 0)
-        return fail(QStringLiteral("cannot write to %1").arg(m_name), n);
-    if (n < bytes.size()) {
+    if (n < 0) {
+        fail(QStringLiteral("cannot write to %1").arg(m_name), n);
+        return std::nullopt;
+    }
+    if (n < bytes.size())
         m_error = QStringLiteral("cannot write to %1: timed out after %2 ms with %3 of %4 bytes written")
                       .arg(m_name)
                       .arg(timeoutMs)
                       .arg(n)
                       .arg(bytes.size());
-        return false;
-    }
-    return true;
+    return qsizetype(n);
 }
 
 bool LibSerialPortBackend::drain()

@@ -22,7 +22,7 @@ public:
     QString openPortName() const override { return m_name; }
     std::optional<int> bytesWaiting() override;
     std::optional<QByteArray> read(int maxBytes) override;
-    bool write(QByteArrayView bytes, int timeoutMs) override;
+    std::optional<qsizetype> write(QByteArrayView bytes, int timeoutMs) override;
     bool drain() override;
     void close() override;
     QString lastError() const override { return m_error; }

@@ -54,10 +54,12 @@ public:
     // Reads what is already there, at most maxBytes, without waiting; an empty
     // array when nothing is waiting.
     virtual std::optional<QByteArray> read(int maxBytes) = 0;
-    // Writes all bytes, waiting at most timeoutMs (at least 1 ms) for room; fails,
-    // saying how many bytes went out, when they did not all go out in time.
-    virtual bool write(QByteArrayView bytes, int timeoutMs) = 0;
-    // Waits until every written byte has left.
+    // Writes the bytes, waiting at most timeoutMs (at least 1 ms) for room, and
+    // returns how many went out: fewer than given when the time ran out first
+    // (a slow port; lastError() says so). Empty when the port refused the write
+    // (it has gone, an input/output error): nothing more will go out on it.
+    virtual std::optional<qsizetype> write(QByteArrayView bytes, int timeoutMs) = 0;
+    // Waits until every written byte has left; false when the port refused.
     virtual bool drain() = 0;
     // Closes and releases the open port; does nothing when none is open.
     virtual void close() = 0;

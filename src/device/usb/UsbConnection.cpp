@@ -140,7 +140,9 @@ QCoro::Task<> UsbConnection::connect()
     while (DeviceController::to().sensorsData().isEmpty() || DeviceController::to().sensorsId().isEmpty()) {
         if (!writeValue(idRequest)) {
             logProblem(m_lastError);
-            co_return;
+            // A write that timed out is tried again at the next turn.
+            if (linkEnding())
+                co_return;
         }
         co_await scheduler().delay(kSensorIdRetryMs);
         if (ended())
@@ -150,7 +152,8 @@ QCoro::Task<> UsbConnection::connect()
     qCInfo(lcUsb).noquote() << "Get all sensors STATUS Started: 471410";
     if (!writeValue(Command::frame(Command::GET_STATUS))) {
         logProblem(m_lastError);
-        co_return;
+        if (linkEnding())
+            co_return;
     }
     checkStatusAnswered(session, 0);
     co_await scheduler().delay(kStatusWaitMs);
@@ -183,7 +186,8 @@ void UsbConnection::checkStatusAnswered(quint64 session, int retried)
         qCInfo(lcUsb).noquote() << "No status yet, asking again: " + request;
         if (!writeValue(request)) {
             logProblem(m_lastError);
-            return;
+            if (linkEnding())
+                return;
         }
         checkStatusAnswered(session, retried + 1);
     });
@@ -208,6 +212,7 @@ void UsbConnection::disconnect()
         m_backend->close();
     }
     m_portName.clear();
+    m_failedWrites = 0;
     ++m_session;
 
     if (auto *device = Registry::find<DeviceController>()) {
@@ -235,12 +240,35 @@ bool UsbConnection::writeValue(const QString &text, bool isAscii)
     }
     if (!m_backend->isOpen())
         return fail(kNotConnected);
-    if (!m_backend->write(bytes, kWriteTimeoutMs) || !m_backend->drain()) {
-        fail(m_backend->lastError());
-        endLinkAfterFailedWrite();
-        return false;
+    bool refused = false;
+    if (writeAll(bytes, refused)) {
+        if (m_backend->drain()) {
+            m_failedWrites = 0;
+            return true;
+        }
+        refused = true; // a drain fails only when the port refuses it
     }
-    return true;
+    fail(m_backend->lastError());
+    if (refused || ++m_failedWrites >= kFailedWritesToEnd)
+        endLinkAfterFailedWrite();
+    return false;
+}
+
+bool UsbConnection::writeAll(QByteArrayView bytes, bool &refused)
+{
+    qsizetype sent = 0;
+    for (int attempt = 0; attempt < kWriteAttempts && sent < bytes.size(); ++attempt) {
+        const auto written = m_backend->write(bytes.sliced(sent), kWriteTimeoutMs);
+        if (!written) {
+            refused = true;
+            return false;
+        }
+        // A port that took nothing in a whole wait is not waited on again now.
+        if (*written <= 0)
+            return false;
+        sent += *written;
+    }
+    return sent == bytes.size();
 }
 
 void UsbConnection::endLinkAfterFailedWrite()

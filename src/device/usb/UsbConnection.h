@@ -33,6 +33,13 @@ public:
     static constexpr int kStatusWaitMs = 100;
     static constexpr int kSettleMs = 300;
     static constexpr int kWriteTimeoutMs = 1000;
+    // A slow port may take a command in parts: each attempt waits at most
+    // kWriteTimeoutMs and goes on where the last one stopped, as long as each
+    // moves some bytes, at most this many times.
+    static constexpr int kWriteAttempts = 3;
+    // Writes that time out this many times in a row end the link; one that a
+    // port refuses (an input/output error, the port gone) ends it at once.
+    static constexpr int kFailedWritesToEnd = 3;
     // The status request is asked again when no status has arrived this long
     // after it, at most kStatusRetries times: a lost or spoilt reply would
     // otherwise leave the serial number, firmware and settings unknown.
@@ -64,9 +71,12 @@ public:
     // isAscii true: one byte per character, its code modulo 256. False, with
     // lastError(), when no port is open ("USB port is not connected"), when the
     // text is not whole hex bytes (nothing is written then), or when the port fails.
-    // A port that fails a write has lost its device, also when the system still
-    // lists it (a device that died behind its adapter): the link then ends as
-    // when the cable is pulled, on the next turn of the event loop.
+    // A slow port's write is finished (see kWriteAttempts); one that still does
+    // not go out whole fails. A port that refuses a write has lost its device,
+    // also when the system still lists it (a device that died behind its
+    // adapter), and so has one whose writes keep failing (kFailedWritesToEnd):
+    // the link then ends as when the cable is pulled, on the next turn of the
+    // event loop.
     bool writeValue(const QString &text, bool isAscii = false) override;
 
     // (Re)starts the 20 ms read poll.
@@ -89,7 +99,11 @@ private:
     // by then; `retried` requests have been repeated so far.
     void checkStatusAnswered(quint64 session, int retried);
     bool fail(const QString &error);
+    // Writes every byte: false when the port refused or did not take them all.
+    bool writeAll(QByteArrayView bytes, bool &refused);
     void endLinkAfterFailedWrite();
+    // A failed write has ended the link (or will on the next turn).
+    bool linkEnding() const { return m_failedWriteEnd != Scheduler::kNoTimer || !m_backend->isOpen(); }
 
     std::unique_ptr<SerialBackend> m_backend;
     QStringList m_portNames;
@@ -98,6 +112,8 @@ private:
     Scheduler::TimerId m_monitorTimer = Scheduler::kNoTimer;
     Scheduler::TimerId m_statusTimer = Scheduler::kNoTimer;
     Scheduler::TimerId m_failedWriteEnd = Scheduler::kNoTimer;
+    // Writes that failed since the last one that went out whole.
+    int m_failedWrites = 0;
     // Counts connections; a handshake that finds another number after a wait
     // belongs to a connection that has ended.
     quint64 m_session = 0;

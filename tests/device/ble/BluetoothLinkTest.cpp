@@ -135,6 +135,44 @@ TEST_F(BluetoothLink, WithoutTheCommandLinkNothingIsWrittenAndTheWatchdogEndsThe
     EXPECT_FALSE(device->connectionMsgFailed().isEmpty());
 }
 
+// A write the device does not confirm loses its command, not the link: the
+// link ends only after kFailedWritesToDrop of them in a row, and a confirmed
+// write between them starts the count again.
+TEST_F(BluetoothLink, OnlyRepeatedUnconfirmedWritesEndTheLink)
+{
+    const int drop = LowEnergyProvider::kFailedWritesToDrop;
+    ASSERT_GT(drop, 1);
+    connectDevice();
+    scheduler->advance(3000);
+    ASSERT_TRUE(device->isReady());
+    central->sim().faults().silent = true; // only the link's own answers come
+    const QString status = frame(Command::GET_STATUS);
+    const auto writeUnconfirmed = [&](int count) {
+        central->failNextWrites = count;
+        for (int i = 0; i < count; ++i) {
+            ASSERT_TRUE(link->writeValue(status));
+            scheduler->runDue();
+        }
+    };
+
+    writeUnconfirmed(drop - 1);
+    ASSERT_TRUE(link->writeValue(status));
+    scheduler->runDue();
+    writeUnconfirmed(drop - 1);
+    EXPECT_EQ(device->deviceId(), central->deviceAddress());
+    EXPECT_TRUE(central->isConnected(central->deviceAddress()));
+    EXPECT_NE(link->currentLink(), 0u);
+    central->clearWrites();
+    EXPECT_TRUE(link->writeValue(status));
+    scheduler->runDue();
+    EXPECT_EQ(central->writes().size(), 1) << "the link still carries commands";
+
+    writeUnconfirmed(drop);
+    EXPECT_EQ(device->deviceId(), "");
+    EXPECT_FALSE(central->isConnected(central->deviceAddress()));
+    EXPECT_EQ(link->currentLink(), 0u);
+}
+
 TEST_F(BluetoothLink, ASecondConnectAfterADropKeepsOneSubscription)
 {
     connectDevice();

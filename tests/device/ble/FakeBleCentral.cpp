@@ -4,6 +4,8 @@
 #include "core/Registry.h"
 #include "device/ble/LowEnergyProvider.h"
 
+#include <algorithm>
+
 namespace brenlow::test {
 
 FakeBleCentral::FakeBleCentral(QString deviceAddress) : m_deviceAddress(std::move(deviceAddress))
@@ -113,12 +115,16 @@ bool FakeBleCentral::write(const QString &address, const QString &service, const
         characteristic != LowEnergyProvider::kWriteUuid)
         return false;
     m_writes.append({clock().now(), Hex::encode(bytes)});
-    if (failWrites) {
+    if (failWrites || failNextWrites > 0) {
+        failNextWrites = std::max(0, failNextWrites - 1);
         later([this, address] { emit writeFailed(address); });
         return true;
     }
-    if (address == m_deviceAddress)
-        later([this, bytes] { sim().receive(bytes); });
+    later([this, address, bytes] {
+        if (address == m_deviceAddress)
+            sim().receive(bytes);
+        emit writeConfirmed(address);
+    });
     return true;
 }
 

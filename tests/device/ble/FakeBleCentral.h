@@ -46,6 +46,8 @@ public:
     // The peripheral stops confirming writes while the link stays: each write
     // starts, reaches nothing, and is told as failed on a later turn.
     bool failWrites = false;
+    // So do only the next this many writes (a link that loses a few).
+    int failNextWrites = 0;
     // The peripheral drops the link (a "disconnected" event now).
     void dropLink(const QString &address);
     // A notification from any peripheral or characteristic.

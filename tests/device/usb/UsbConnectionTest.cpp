@@ -126,6 +126,77 @@ TEST_F(UsbConnectionTest, BadHexIsRefusedBeforeAnythingIsWritten)
     }
 }
 
+// A slow port takes a command in parts: the rest is written where the last
+// part stopped, the command goes out whole and the link stays.
+TEST_F(UsbConnectionTest, ASlowWriteIsFinishedAndTheLinkStays)
+{
+    connectReady();
+    const QString request = Command::frame(Command::GET_STATUS);
+    const QByteArray bytes = Hex::decode(request).value();
+    port->clearCalls();
+    port->clearWritten();
+    port->slowNextWrites(1, UsbConnection::kWriteAttempts - 1);
+    EXPECT_TRUE(usb->writeValue(request));
+    EXPECT_EQ(port->written(), bytes) << "every byte went out once, in order";
+    EXPECT_EQ(port->calls().count(), UsbConnection::kWriteAttempts + 1) << port->calls().join(", ").toStdString();
+    EXPECT_EQ(port->calls().last(), "drain");
+
+    scheduler->advance(UsbConnection::kUnplugCheckMs);
+    EXPECT_TRUE(usb->isOpen());
+    EXPECT_EQ(device->deviceId(), "usb");
+}
+
+// Only a port that refuses a write (an input/output error, the port gone)
+// ends the link at its first failed write; writes that time out end it only
+// when they fail kFailedWritesToEnd times in a row, and one that goes out in
+// between starts the count again.
+TEST_F(UsbConnectionTest, TheLinkEndsOnARefusedWriteOrOnRepeatedTimeOuts)
+{
+    const QString request = Command::frame(Command::GET_STATUS);
+    const QString timedOut = QStringLiteral("time-out");
+    struct Case {
+        const char *label;
+        QStringList writes; // each: "ok", "time-out" (nothing goes out), "slow" (a part only
+                            // at every attempt), "refused" or "unplugged"
+        bool linkEnds;
+    };
+    QStringList timeOuts, timeOutsButOne;
+    for (int i = 0; i < UsbConnection::kFailedWritesToEnd; ++i)
+        timeOuts << timedOut;
+    timeOutsButOne = timeOuts.mid(1);
+    const Case cases[] = {
+        {"one write that times out", {timedOut}, false},
+        {"one write that a slow port does not finish in its attempts", {"slow"}, false},
+        {"time-outs in a row, all but one", timeOutsButOne, false},
+        {"time-outs with a good write between", timeOutsButOne + QStringList{"ok"} + timeOutsButOne, false},
+        {"time-outs in a row", timeOuts, true},
+        {"an input/output error", {"refused"}, true},
+        {"the port gone", {"unplugged"}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        connectReady();
+        for (const QString &write : c.writes) {
+            if (write == timedOut)
+                port->slowNextWrites(0);
+            else if (write == QLatin1String("slow"))
+                port->slowNextWrites(1, UsbConnection::kWriteAttempts);
+            else if (write == QLatin1String("refused"))
+                port->failNext(Op::Write, QStringLiteral("cannot write to /dev/ttyUSB0: Input/output error"));
+            else if (write == QLatin1String("unplugged"))
+                port->unplug();
+            EXPECT_EQ(usb->writeValue(request), write == QLatin1String("ok")) << write.toStdString();
+        }
+        // Past the turn on which a failed write ends the link, before the
+        // unplug check would find a vanished port.
+        scheduler->advance(1);
+        EXPECT_EQ(usb->isOpen(), !c.linkEnds);
+        EXPECT_EQ(device->deviceId(), c.linkEnds ? "" : "usb");
+        usb->disconnect();
+        port->setPorts({{QStringLiteral("/dev/ttyUSB0"), QStringLiteral("USB to UART Bridge")}});
+    }
+}
+
 // A port that opens but cannot be configured is closed again rather than left
 // open with nothing reading it; the next connect can open it.
 TEST_F(UsbConnectionTest, APortThatCannotBeConfiguredIsNotKeptOpen)
