@@ -136,8 +136,7 @@ DeviceRun::Screen DeviceController::screen() const
 void DeviceController::clearForNewConnection()
 {
     m_requestQueue.clear();
-    m_heldRunStatus.stop();
-    m_runSilence.stop();
+    m_statusWatch.stop();
     if (m_run.isParked())
         runAsideGone();
     m_run.linkEnded(m_mainMode, m_snNumber, screen());
@@ -165,8 +164,7 @@ void DeviceController::clearForNewConnection()
 
 void DeviceController::clearDeviceOnConnection()
 {
-    m_heldRunStatus.stop();
-    m_runSilence.stop();
+    m_statusWatch.stop();
     if (m_run.isParked())
         runAsideGone();
     m_run.linkEnded(m_mainMode, m_snNumber, screen());
@@ -280,7 +278,7 @@ void DeviceController::setMainMode(const QString &mode, bool runIsShown)
                 withDataLogging([&](DataLoggingHooks &d) { d.recordingStarted(title); });
             }
         }
-        m_runSilence.recording();
+        m_statusWatch.recording();
     } else {
         withDataLogging([](DataLoggingHooks &d) { d.recordingNotRunning(); });
         // Samples held of a run that has ended are not shown: the device
@@ -289,8 +287,7 @@ void DeviceController::setMainMode(const QString &mode, bool runIsShown)
         if (heldBefore > 0 && m_stopExperimentMsg != translate(QStringLiteral("Memory_full")))
             withDataLogging([](DataLoggingHooks &d) { d.showMsg(translate(QStringLiteral("Device_run_kept_in_memory"))); });
     }
-    if (!m_run.awaitsStatus())
-        m_heldRunStatus.statusCame();
+    m_statusWatch.statusCame();
     if (m_mainMode == mode) {
         // The page's run ended while the device records one of its own: the
         // page's tools follow.
@@ -316,20 +313,32 @@ void DeviceController::runAsideGone()
     withDataLogging([](DataLoggingHooks &d) { d.withdrawMsg(translate(QLatin1String(kRunAside))); });
 }
 
-void DeviceController::liveSampleCame() { m_runSilence.sampleCame(); }
+void DeviceController::liveSampleCame() { m_statusWatch.sampleCame(); }
 
-bool DeviceController::sampleStartsAnotherRun(qint64 sampleNumber) const
+DeviceController::SampleOrder DeviceController::liveSampleOrder(qint64 sampleNumber, const QString &text) const
 {
-    // A run numbers its samples on from 0; the rows on screen while it is
-    // recorded are its own.
-    return recordsRunOnScreen() && !m_onlineData.isEmpty() && sampleNumber <= m_onlineData.constLast().sampleNumber;
+    // The rows on screen while the run is recorded are its own.
+    if (!recordsRunOnScreen() || m_onlineData.isEmpty())
+        return SampleOrder::Follows;
+    const qint64 last = m_onlineData.constLast().sampleNumber;
+    if (sampleNumber > last)
+        return SampleOrder::Follows;
+    if (sampleNumber < last)
+        return SampleOrder::StartsAnotherRun;
+    const bool otherText = m_lastLanded && m_lastLanded->rows == m_onlineData.size()
+                           && m_lastLanded->text.compare(text, Qt::CaseInsensitive) != 0;
+    return otherText ? SampleOrder::StartsAnotherRun : SampleOrder::Repeats;
+}
+
+void DeviceController::liveSampleLanded(const QString &text)
+{
+    m_lastLanded = LandedSample{m_onlineData.size(), text};
 }
 
 void DeviceController::holdLiveSample(const QString &text)
 {
     const qsizetype before = m_run.heldCount();
     m_run.hold(text);
-    m_heldRunStatus.sampleHeld();
     heldChanged(before);
 }
 
@@ -343,7 +352,7 @@ void DeviceController::runStartedOnDevice(const QString &firstSample)
     const qsizetype before = m_run.heldCount();
     m_run.runStartedOnDevice();
     m_run.hold(firstSample);
-    m_heldRunStatus.askNow();
+    m_statusWatch.askNow();
     heldChanged(before);
 }
 
@@ -351,8 +360,6 @@ QStringList DeviceController::releaseHeldSamples()
 {
     const qsizetype before = m_run.heldCount();
     QStringList held = m_run.releaseHeld(!m_sensorsId.isEmpty());
-    if (!m_run.awaitsStatus())
-        m_heldRunStatus.statusCame();
     heldChanged(before);
     return held;
 }
@@ -614,7 +621,7 @@ void DeviceController::resetOnlineData()
     // The screen is emptied: a run the device records aside may show now.
     if (m_run.roomMade()) {
         runAsideGone();
-        m_heldRunStatus.askNow();
+        m_statusWatch.askNow();
     }
     m_onlineData.clear();
     // The next rows are read with the device's catalogue.

@@ -10,8 +10,7 @@
 #include "core/Json.h"
 #include "DeviceFileHalf.h"
 #include "DeviceRun.h"
-#include "HeldRunStatus.h"
-#include "RunSilenceWatch.h"
+#include "RunStatusWatch.h"
 #include "RequestQueue.h"
 
 #include <QList>
@@ -146,14 +145,23 @@ public:
     // a run began on the device itself. It is held, with the run's next
     // samples, and the run's status is asked for (DeviceRun).
     void runStartedOnDevice(const QString &firstSample);
-    // A live sample came, whatever becomes of it (RunSilenceWatch).
+    // A live sample came, whatever becomes of it (RunStatusWatch).
     void liveSampleCame();
-    // A live sample numbered `sampleNumber` does not follow the rows of the
-    // run on screen that the device is taken to record: the device numbers
-    // another run's samples from 0, so that run's end was lost.
-    bool sampleStartsAnotherRun(qint64 sampleNumber) const;
+    // How a live sample numbered `sampleNumber` (`text`: after its LEN byte)
+    // stands to the rows of the run on screen that the device is taken to
+    // record. The device numbers each run's samples from 0, and a run holds
+    // 10 000 at most, so its numbers never wrap: a number below the last
+    // row's is another run's (that run's end was lost). The last row's number
+    // again is that sample repeated, unless its text differs from the one that
+    // made the row: then it is the first sample of a run started after a
+    // one-row run. Without rows on screen, or while the device is not taken to
+    // record them, every sample follows.
+    enum class SampleOrder { Follows, Repeats, StartsAnotherRun };
+    SampleOrder liveSampleOrder(qint64 sampleNumber, const QString &text) const;
+    // The sample `text` became the last row on screen.
+    void liveSampleLanded(const QString &text);
     qsizetype heldSampleCount() const { return m_run.heldCount(); }
-    // Held samples wait for a status that is asked for (HeldRunStatus).
+    // Held samples wait for a status that is asked for (RunStatusWatch).
     bool heldRunAwaitsStatus() const { return m_run.awaitsStatus(); }
     // The held samples, once they are the run on screen's and the device's
     // sensors are known (DeviceRun::releaseHeld).
@@ -328,8 +336,14 @@ private:
     Scheduler::TimerId m_responseTimer = Scheduler::kNoTimer;
     RequestQueue m_requestQueue{*this};
     DeviceRun m_run;
-    HeldRunStatus m_heldRunStatus{*this};
-    RunSilenceWatch m_runSilence{*this};
+    // The text of the sample that made the last row, while the rows are as
+    // many as when it landed.
+    struct LandedSample {
+        qsizetype rows = 0;
+        QString text;
+    };
+    std::optional<LandedSample> m_lastLanded;
+    RunStatusWatch m_statusWatch{*this};
 };
 
 namespace Helpers {

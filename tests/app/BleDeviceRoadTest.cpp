@@ -10,8 +10,7 @@
 #include "RecordingSubsystem.h"
 
 #include "datalogging/actions/DataLoggingView.h"
-#include "device/HeldRunStatus.h"
-#include "device/RunSilenceWatch.h"
+#include "device/RunStatusWatch.h"
 #include "device/SendPath.h"
 #include "protocol/Sensors.h"
 #include "settings/Translations.h"
@@ -36,6 +35,22 @@ protected:
         central->sim().faults().drop = lostStatuses;
         connectDevice();
         central->sim().recording().takeUp(0);
+    }
+
+    // An idle device with sensors 30, 84 and 85 whose recording set-up is
+    // sensors 30 and 85 at `rateCode`, `samplesCode`; sensor 30 reads 25.
+    void connectToAnIdleDevice(quint8 rateCode, quint8 samplesCode)
+    {
+        auto &state = central->sim().state();
+        state.sensorIds = {30, 84, 85};
+        state.sensorsMask = 0x5;
+        state.rateCode = rateCode;
+        state.samplesCode = samplesCode;
+        state.pinnedRaw[30] = QByteArray::fromHex("00fa");
+        connectDevice();
+        scheduler->advance(5000);
+        ASSERT_TRUE(device->isReady());
+        ASSERT_EQ(device->mainMode(), "00");
     }
 
     const SensorData *sensor(qint64 id) const
@@ -117,8 +132,8 @@ TEST_F(BleDeviceRoad, ADeviceFoundRecordingWhoseFirstStatusIsLostIsShownFromItsF
 // No status reply comes for a long while: the data-logging page says that the
 // device could not be read, once; the samples stay held and the device counts
 // as recording, so Record sends it nothing; the status is asked again now and
-// then while the samples still come (and only then), and once the replies come
-// through again the run shows from its first sample still held.
+// then, samples or none, and once the replies come through again the run shows
+// from its first sample still held.
 TEST_F(BleDeviceRoad, ADeviceFoundRecordingWhoseStatusIsLongLostIsShownOnceItComes)
 {
     QStringList messages;
@@ -131,8 +146,9 @@ TEST_F(BleDeviceRoad, ADeviceFoundRecordingWhoseStatusIsLongLostIsShownOnceItCom
     EXPECT_TRUE(device->onlineData().isEmpty());
     EXPECT_TRUE(device->deviceRecords());
     const int asked = central->sim().framesReceived(Command::GET_STATUS);
-    EXPECT_GT(asked, 1 + HeldRunStatus::kMaxAsks) << "asked again while samples come";
-    EXPECT_LE(asked, 2 + HeldRunStatus::kMaxAsks + 30000 / HeldRunStatus::kAskSlowlyMs) << "now and then only";
+    EXPECT_GT(asked, 1 + RunStatusWatch::kAsksBeforeBackOff) << "asked again while samples come";
+    EXPECT_LE(asked, 2 + RunStatusWatch::kAsksBeforeBackOff + 30000 / (2 * RunStatusWatch::kHeldAskMs))
+        << "backing off";
 
     DataLoggingView::generalFunctions(QStringLiteral("start"));
     scheduler->advance(1000);
@@ -140,24 +156,21 @@ TEST_F(BleDeviceRoad, ADeviceFoundRecordingWhoseStatusIsLongLostIsShownOnceItCom
     EXPECT_EQ(central->sim().framesReceived(Command::START_LOGGING), 0);
 
     // The samples pause (the link carries none for a while): the status is
-    // asked again, a bounded number of times (each request with its resends);
+    // still asked, at the slowest pace (each request with its five resends);
     // they come again, numbered on.
     auto &recording = central->sim().recording();
     const int sent = recording.samplesSent();
     recording.drop();
+    const int pauseMs = 10 * RunStatusWatch::kMaxGapMs;
     const int beforePause = central->sim().framesReceived(Command::GET_STATUS);
-    scheduler->advance(RunSilenceWatch::kMaxAsks * 10000);
-    const int paused = central->sim().framesReceived(Command::GET_STATUS);
-    EXPECT_GT(paused, beforePause) << "asked once the samples stopped";
-    // Each request with its five resends; the slow requests of the held run
-    // end with the samples, one at most after them.
-    EXPECT_LE(paused - beforePause, (RunSilenceWatch::kMaxAsks + 1) * (1 + 5)) << "bounded";
-    scheduler->advance(3 * HeldRunStatus::kAskSlowlyMs);
-    EXPECT_EQ(central->sim().framesReceived(Command::GET_STATUS), paused) << "asked no more";
+    scheduler->advance(pauseMs);
+    const int paused = central->sim().framesReceived(Command::GET_STATUS) - beforePause;
+    EXPECT_GE(paused, pauseMs / RunStatusWatch::kMaxGapMs - 1) << "asked on while the samples pause";
+    EXPECT_LE(paused, (pauseMs / RunStatusWatch::kMaxGapMs + 1) * (1 + 5)) << "bounded";
     recording.takeUp(sent);
 
     central->sim().faults().drop = 0;
-    scheduler->advance(HeldRunStatus::kAskSlowlyMs + 1000);
+    scheduler->advance(RunStatusWatch::kMaxGapMs + 3000);
     ASSERT_EQ(device->mainMode(), "01");
     EXPECT_EQ(device->onlineSensorsId(), (QList<qint64>{30, 85}));
     const QList<OnlineData> &rows = device->onlineData();
@@ -248,6 +261,112 @@ TEST_F(BleDeviceRoad, ARunStartedOnTheDeviceIsANewExperimentAndNeverMixesWithThe
     EXPECT_EQ(sim.storedExperiments().experiments().size(), 3u) << "the device keeps every run";
 }
 
+// The user records two sensors at 10 a second, 100 samples; from 3 s on every
+// status is lost, the run's end included, for ten minutes. Nothing says the
+// run ended, so the page stays recording, but the status is asked on for as
+// long as the link lasts, at a pace that backs off and never floods; the page
+// says that the device could not be read, once. The first status that comes
+// through ends the run on the page, whole, and the word goes.
+TEST_F(BleDeviceRoad, AUsersRunWhoseEndIsLongLostEndsWithTheFirstStatusThatComes)
+{
+    QStringList messages;
+    QStringList withdrawn;
+    auto &dataLogging = Registry::get<DataLoggingController>();
+    QObject::connect(&dataLogging, &DataLoggingController::messageRequested,
+                     [&messages](const QString &text, double) { messages << text; });
+    QObject::connect(&dataLogging, &DataLoggingController::messageWithdrawn,
+                     [&withdrawn](const QString &text) { withdrawn << text; });
+    ASSERT_NO_FATAL_FAILURE(connectToAnIdleDevice(0x03, 0x01));
+    auto &sim = central->sim();
+    DataLoggingView::generalFunctions(QStringLiteral("start"));
+    scheduler->advance(3000);
+    ASSERT_TRUE(device->recordsRunOnScreen());
+    sim.faults().onlyOpcode = 0x83;
+    sim.faults().drop = 1000000;
+    scheduler->advance(8000);
+    ASSERT_FALSE(sim.recording().isRecording()) << "the run ended on the device";
+    ASSERT_EQ(device->onlineData().size(), 100);
+
+    const QString unread = translate("Device_could_not_be_read");
+    scheduler->advance(30000);
+    EXPECT_EQ(messages, QStringList{unread}) << "the silence is said";
+    const int lossMs = 10 * 60 * 1000;
+    scheduler->advance(lossMs / 2 - 30000);
+    const int before = sim.framesReceived(Command::GET_STATUS);
+    scheduler->advance(lossMs / 2);
+    const int asked = sim.framesReceived(Command::GET_STATUS) - before;
+    EXPECT_GE(asked, lossMs / 2 / RunStatusWatch::kMaxGapMs - 1) << "asked on while the link lasts";
+    EXPECT_LE(asked, (lossMs / 2 / RunStatusWatch::kMaxGapMs + 1) * (1 + 5)) << "each request with its resends, backed off";
+    ASSERT_EQ(device->mainMode(), "01") << "no status came";
+
+    sim.faults().drop = 0;
+    scheduler->advance(RunStatusWatch::kMaxGapMs + 3000);
+    EXPECT_EQ(device->mainMode(), "00");
+    EXPECT_FALSE(device->deviceRecords());
+    const QList<OnlineData> &rows = device->onlineData();
+    ASSERT_EQ(rows.size(), 100);
+    for (int n = 0; n < rows.size(); ++n)
+        ASSERT_EQ(rows[n].sampleNumber, n);
+    EXPECT_EQ(messages, QStringList{unread}) << "nothing more to say: the run on the page is whole";
+    EXPECT_EQ(withdrawn, QStringList{unread});
+}
+
+// A sample that comes twice (the link repeats it) is one sample: the user's
+// run keeps one row of it and goes on to its end, and nothing says that the
+// device began a run of its own; so also for its first sample, the only row.
+TEST_F(BleDeviceRoad, ARepeatedSampleIsOneRowOfTheUsersRun)
+{
+    QStringList messages;
+    QObject::connect(&Registry::get<DataLoggingController>(), &DataLoggingController::messageRequested,
+                     [&messages](const QString &text, double) { messages << text; });
+    ASSERT_NO_FATAL_FAILURE(connectToAnIdleDevice(0x03, 0x01));
+    auto &sim = central->sim();
+    sim.faults().onlyOpcode = 0x84;
+    sim.faults().twice = 1; // the run's first sample
+    DataLoggingView::generalFunctions(QStringLiteral("start"));
+    scheduler->advance(5000);
+    sim.faults().twice = 2;
+    scheduler->advance(7000);
+    ASSERT_EQ(sim.faults().twice, 0);
+    EXPECT_EQ(device->mainMode(), "00");
+    EXPECT_EQ(device->heldSampleCount(), 0);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(", ").toStdString();
+    const QList<OnlineData> &rows = device->onlineData();
+    ASSERT_EQ(rows.size(), 100);
+    for (int n = 0; n < rows.size(); ++n)
+        ASSERT_EQ(rows[n].sampleNumber, n);
+}
+
+// The user's run, one a second, has one row when it ends unannounced, and the
+// device starts a run of its own of the same set-up (its status lost). Its
+// first sample is numbered 0 as that row is, but reads otherwise: it is
+// another run's, which waits aside, said; the user's row stays alone.
+TEST_F(BleDeviceRoad, ADeviceRunStartedAfterAOneRowRunIsTheDevicesOwn)
+{
+    QStringList messages;
+    QObject::connect(&Registry::get<DataLoggingController>(), &DataLoggingController::messageRequested,
+                     [&messages](const QString &text, double) { messages << text; });
+    ASSERT_NO_FATAL_FAILURE(connectToAnIdleDevice(0x02, 0x00));
+    auto &sim = central->sim();
+    DataLoggingView::generalFunctions(QStringLiteral("start"));
+    for (int ms = 0; ms < 3000 && device->onlineData().isEmpty(); ms += 50)
+        scheduler->advance(50);
+    ASSERT_TRUE(device->recordsRunOnScreen());
+    ASSERT_EQ(device->onlineData().size(), 1);
+
+    sim.recording().drop();
+    sim.faults().onlyOpcode = 0x83;
+    sim.faults().drop = 1;
+    ASSERT_TRUE(sim.recording().startOnDevice());
+    sim.state().pinnedRaw[30] = QByteArray::fromHex("0100");
+    scheduler->advance(1500);
+    EXPECT_EQ(messages, QStringList{translate("Device_records_a_run_of_its_own")});
+    EXPECT_GE(device->heldSampleCount(), 1) << "the device's run waits aside";
+    EXPECT_TRUE(device->screenRunAtRest());
+    ASSERT_EQ(device->onlineData().size(), 1);
+    EXPECT_EQ(device->onlineData()[0].data.value(0).value_or(-1), 25);
+}
+
 // The run on screen, 3 sensors at 10 a second, started on the device with
 // nothing on screen; the status that reports its end is lost. Then, in each
 // case, the device starts a run of its own: with another set-up (its status
@@ -330,18 +449,30 @@ INSTANTIATE_TEST_SUITE_P(NextRun, BleLostRunEnd,
                          [](const ::testing::TestParamInfo<LostEndCase> &info) { return std::string(info.param.name); });
 
 // A device found recording 1000 samples at 10 a second whose every status is
-// lost until its run ends (or until the user presses Stop): once the samples
-// stop, the status is asked again, and its answer ends the run on the page;
-// the samples held of it are not dropped without a word: the page says that
-// the device keeps the run for a download.
-class BleStatusesLostUntilTheEnd : public BleDeviceRoad, public ::testing::WithParamInterface<bool> {};
+// lost until its run ends and some while after (or until the user presses
+// Stop): the status is asked on, samples or none, and the first that comes
+// ends the run on the page; the samples held of it are not dropped without a
+// word: the page says that the device keeps the run for a download. A loss
+// long past the run's end is said (the device could not be read), and the
+// word goes once the device has been read.
+struct LostUntilEndCase {
+    const char *name;
+    bool stopped;
+    int lossPastEndMs;
+};
+
+class BleStatusesLostUntilTheEnd : public BleDeviceRoad, public ::testing::WithParamInterface<LostUntilEndCase> {};
 
 TEST_P(BleStatusesLostUntilTheEnd, TheHeldRunIsSaidToBeKeptInTheDevice)
 {
-    const bool stopped = GetParam();
+    const LostUntilEndCase &c = GetParam();
     QStringList messages;
-    QObject::connect(&Registry::get<DataLoggingController>(), &DataLoggingController::messageRequested,
+    QStringList withdrawn;
+    auto &dataLogging = Registry::get<DataLoggingController>();
+    QObject::connect(&dataLogging, &DataLoggingController::messageRequested,
                      [&messages](const QString &text, double) { messages << text; });
+    QObject::connect(&dataLogging, &DataLoggingController::messageWithdrawn,
+                     [&withdrawn](const QString &text) { withdrawn << text; });
     auto &state = central->sim().state();
     state.sensorIds = {30, 84, 85};
     state.sensorsMask = 0x5;
@@ -351,28 +482,37 @@ TEST_P(BleStatusesLostUntilTheEnd, TheHeldRunIsSaidToBeKeptInTheDevice)
     central->sim().faults().drop = 1000000;
     connectDevice();
     central->sim().recording().takeUp(20);
-    scheduler->advance(stopped ? 30000 : 100000);
+    scheduler->advance(c.stopped ? 30000 : 100000);
     EXPECT_GT(device->heldSampleCount(), 0);
-    if (stopped) {
+    if (c.stopped) {
         central->sim().faults().drop = 0;
         DataLoggingView::stop();
         scheduler->advance(1000);
     } else {
         ASSERT_FALSE(central->sim().recording().isRecording());
-        scheduler->advance(1000);
+        scheduler->advance(c.lossPastEndMs);
+        ASSERT_TRUE(device->deviceRecords()) << "no status came yet";
+        const int asked = central->sim().framesReceived(Command::GET_STATUS);
         central->sim().faults().drop = 0; // the link is clean again
-        scheduler->advance(RunSilenceWatch::kMaxAsks * RunSilenceWatch::kMinSilenceMs);
+        scheduler->advance(RunStatusWatch::kMaxGapMs + 3000);
+        EXPECT_GT(central->sim().framesReceived(Command::GET_STATUS), asked) << "asked after the loss";
     }
     EXPECT_EQ(device->mainMode(), "00");
     EXPECT_FALSE(device->deviceRecords()) << "held: " << device->heldSampleCount();
     ASSERT_FALSE(messages.isEmpty());
     EXPECT_EQ(messages.last(), translate("Device_run_kept_in_memory"));
+    const QString unread = translate("Device_could_not_be_read");
+    EXPECT_EQ(messages.count(unread), 1) << "said once";
+    EXPECT_EQ(withdrawn.count(unread), 1) << "gone once read";
     EXPECT_EQ(central->sim().storedExperiments().experiments().size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(RunEnd, BleStatusesLostUntilTheEnd, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool> &info) {
-                             return std::string(info.param ? "ByStop" : "ByItself");
+INSTANTIATE_TEST_SUITE_P(RunEnd, BleStatusesLostUntilTheEnd,
+                         ::testing::Values(LostUntilEndCase{"ByItself", false, 1000},
+                                           LostUntilEndCase{"ByItselfAfterALongLoss", false, 35000},
+                                           LostUntilEndCase{"ByStop", true, 0}),
+                         [](const ::testing::TestParamInfo<LostUntilEndCase> &info) {
+                             return std::string(info.param.name);
                          });
 
 } // namespace

@@ -194,9 +194,13 @@ TEST(DeviceSimulator, OneShotFaultsHitOnlyTheNextReplies)
     for (int i = 0; i < garbage.size(); i += 2)
         EXPECT_NE(garbage.mid(i, 2), "2e");
 
+    ASSERT_EQ(rig.control.execute("twice"), "ok");
+    rig.host(Command::GET_STATUS);
+    EXPECT_EQ(rig.take(), good + good);
+
     rig.host(Command::GET_STATUS);
     EXPECT_EQ(rig.take(), good) << "every one-shot fault is used up";
-    EXPECT_EQ(rig.device.replyPath().repliesGiven(), 7);
+    EXPECT_EQ(rig.device.replyPath().repliesGiven(), 8);
 
     // Narrowed to one opcode: other replies pass whole and keep the count.
     ASSERT_EQ(rig.control.execute("only 82"), "ok");

@@ -820,6 +820,50 @@ TEST_F(DataLoggingPageSim, ALostEndOfTheUsersRunNeverMixesItWithTheDevicesOwnRun
     EXPECT_FALSE(saveByMenu(page, &refused).isEmpty()) << refused.toStdString();
 }
 
+// The user records sensors 30 and 54 at ten a second, 100 samples; from 3 s
+// on every status is lost, the run's end included, for longer than the
+// status is asked at the first pace. The page goes on showing Stop, since
+// nothing says the run ended, but the window says that the device could not
+// be read, and the status is asked on. Once the link is clean the first status
+// ends the run on the page: Record is back, the word goes, the rows are whole.
+TEST_F(DataLoggingPageSim, ARunWhoseStatusesAreLongLostEndsOnThePageOnceOneComes)
+{
+    ASSERT_TRUE(connectByUsb());
+    DataLoggingPage *page = openPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_NO_FATAL_FAILURE(setUpByClicks(page, {30, 54}, QStringLiteral("03"), QStringLiteral("100")));
+    ASSERT_NO_FATAL_FAILURE(recordByClick(page));
+    ASSERT_TRUE(waitUntil([&] { return device->mainMode() == QLatin1String("01") && device->onlineData().size() >= 30; }));
+    ASSERT_NO_FATAL_FAILURE(ok(QStringLiteral("only 83")));
+    ASSERT_NO_FATAL_FAILURE(ok(QStringLiteral("drop 1000000")));
+    ASSERT_TRUE(waitUntil([&] { return simulator->command(QStringLiteral("state")).contains(QLatin1String("mode=00")); },
+                          30000));
+    const int askedBeforeTheEnd = count("10");
+    auto *box = page->findChild<SplineBox *>();
+    ASSERT_NE(box, nullptr);
+    const auto shown = [](QWidget *button) { return button && button->isVisible() && button->isEnabled(); };
+    const auto windowSays = [&](const char *key) {
+        auto *bar = root->findChild<MessageBar *>(QStringLiteral("WindowMessageBar"));
+        return bar && bar->isVisible() && bar->text() == translate(QLatin1String(key));
+    };
+    ASSERT_TRUE(waitUntil([&] { return windowSays("Device_could_not_be_read"); }, 60000))
+        << "nothing said; the page shows Stop: " << shown(box->subToolbar()->stopButton());
+    EXPECT_TRUE(shown(box->subToolbar()->stopButton())) << "no status said the run ended";
+    // Past every request and resend that a watch of ten requests would make.
+    ASSERT_TRUE(waitUntil([&] { return count("10") - askedBeforeTheEnd > 10 * (1 + 5) + 1; }, 60000))
+        << "status requests since the run's end: " << count("10") - askedBeforeTheEnd;
+
+    ASSERT_NO_FATAL_FAILURE(ok(QStringLiteral("drop 0")));
+    ASSERT_TRUE(waitUntil([&] { return shown(box->subToolbar()->recordButton()); }, 30000))
+        << "the page still records";
+    EXPECT_EQ(device->mainMode(), "00");
+    EXPECT_TRUE(waitUntil([&] { return !windowSays("Device_could_not_be_read"); }));
+    const QList<OnlineData> &rows = device->onlineData();
+    ASSERT_EQ(rows.size(), 100);
+    for (qsizetype n = 0; n < rows.size(); ++n)
+        ASSERT_EQ(rows[n].sampleNumber, n);
+}
+
 TEST_F(DataLoggingPageSim, AnUnplugLeavesADownloadedExperimentWholeToViewSaveAndReopen)
 {
     ok(QStringLiteral("store 30,54 02 120 2024-03-05T13:07:09"));

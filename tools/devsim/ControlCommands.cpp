@@ -73,6 +73,7 @@ QString ControlCommands::execute(const QString &line)
         {"corrupt", &FaultSwitches::corrupt},
         {"truncate", &FaultSwitches::truncate},
         {"garbage", &FaultSwitches::garbage},
+        {"twice", &FaultSwitches::twice},
     };
     for (const auto &[name, field] : counted) {
         if (command == QLatin1String(name)) {

@@ -16,7 +16,8 @@ class DeviceSimulator;
 //   corrupt [N]         send the next N replies with a wrong checksum
 //   truncate [N]        send only the first half of the next N replies
 //   garbage [N]         send 1-16 stray bytes (never 0x2e) before the next N replies
-//   only OPCODE|all     drop, corrupt, truncate and garbage take only replies with
+//   twice [N]           send each of the next N replies twice
+//   only OPCODE|all     drop, corrupt, truncate, garbage and twice take only replies with
 //                       this opcode (two hex digits); "all" (the default) every reply
 //   split on [GAP_MS]   send every reply in chunks of 1-8 bytes, GAP_MS apart (default 5)
 //   split off

@@ -59,6 +59,10 @@ void FaultInjector::send(const QByteArray &frame)
         bytes.prepend(garbageBytes());
     }
     output(bytes);
+    if (m_switches.twice > 0) {
+        --m_switches.twice;
+        output(bytes);
+    }
 }
 
 void FaultInjector::sendText(const QByteArray &text)

@@ -16,6 +16,7 @@ struct FaultSwitches {
     int corrupt = 0;  // the checksum byte is wrong
     int truncate = 0; // only the first half of the frame is sent
     int garbage = 0;  // 1 to 16 stray bytes go out before the frame
+    int twice = 0;    // the reply goes out a second time right after itself
     // The counted faults above take only replies with this opcode; the others
     // go out whole and leave the counts alone. -1: every reply.
     int onlyOpcode = -1;

@@ -374,9 +374,19 @@ void Talvane::onlineData(const QString &text)
         // device itself, a new experiment whose status says its set-up.
         // So is a sample numbered back while the run on screen is taken as
         // recorded: that run's end was lost, and this is another run's.
-        if (device.mainMode() != QLatin1String("01") || device.sampleStartsAnotherRun(sampleNumber)) {
+        if (device.mainMode() != QLatin1String("01")) {
             device.runStartedOnDevice(text);
             return;
+        }
+        switch (device.liveSampleOrder(sampleNumber, text)) {
+        case DeviceController::SampleOrder::StartsAnotherRun:
+            device.runStartedOnDevice(text);
+            return;
+        case DeviceController::SampleOrder::Repeats:
+            qCInfo(lcTalvane) << "sample" << sampleNumber << "came again: the row is there already";
+            return;
+        case DeviceController::SampleOrder::Follows:
+            break;
         }
         break;
     }
@@ -414,6 +424,7 @@ void Talvane::onlineData(const QString &text)
     for (qsizetype k = 0; k < reached; ++k)
         row.data.appendValue(columns, values[size_t(k)]);
     device.addOnlineData(row);
+    device.liveSampleLanded(text);
     if (auto *dataLogging = DataLoggingHooks::find())
         dataLogging->sampleReceived();
 }
