@@ -2,6 +2,7 @@
 
 #include "actions/DownloadModal.h"
 #include "model/DataLoggingController.h"
+#include "model/ZoomPanBehavior.h"
 
 #include "core/Registry.h"
 #include "core/Scheduler.h"
@@ -50,7 +51,19 @@ public:
         m_d.setIsDilutionDataActive(true);
     }
 
-    void experimentReplacedByRun() override { forgetAnnotations(); }
+    void experimentReplacedByRun(bool recordPressed) override
+    {
+        forgetAnnotations();
+        if (!recordPressed)
+            return;
+        m_d.resetLineChartMaximumX();
+        m_d.resetBarChartMaximumX();
+        ZoomPanBehavior::line().reset();
+        ZoomPanBehavior::bar().reset();
+        // Manual sampling is shown as columns, one a sample.
+        if (DeviceController::to().onlineRate().code == QLatin1String("00"))
+            m_d.setActiveFunction(QStringLiteral("Bars"));
+    }
 
     void recordingResumed() override
     {
@@ -127,6 +140,13 @@ public:
     bool isAfterDownload() const override { return m_d.isAfterDownload(); }
     void setDefaultActiveLoggingData() override { m_d.setDefaultActiveLoggingData(); }
     void setActiveFirstOnlineId() override { m_d.setActiveFirstOnlineId(); }
+
+    void downloadTransferStarted() override
+    {
+        m_d.clearExp();
+        // The title goes with the run it named.
+        m_d.setNewExperimentTitle();
+    }
 
     void downloadGathered() override { m_d.renewChartKeys(); }
     void downloadRowsStarting() override { m_d.resetForDownloadExp(); }

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcDevice, "brenlow.device")
 
@@ -137,8 +138,7 @@ void DeviceController::clearForNewConnection()
 {
     m_requestQueue.clear();
     m_statusWatch.stop();
-    if (m_run.isParked())
-        runAsideGone();
+    runOutOfReach();
     m_run.linkEnded(m_mainMode, m_snNumber, screen());
     m_run.connectionStarted(screen());
     resetConnectionFields();
@@ -165,8 +165,7 @@ void DeviceController::clearForNewConnection()
 void DeviceController::clearDeviceOnConnection()
 {
     m_statusWatch.stop();
-    if (m_run.isParked())
-        runAsideGone();
+    runOutOfReach();
     m_run.linkEnded(m_mainMode, m_snNumber, screen());
     resetConnectionFields();
     m_sensorsId.clear();
@@ -222,6 +221,9 @@ void DeviceController::setStopExperimentMsg(const QString &message)
 
 bool DeviceController::deviceRunIsShown(const DeviceStatus &status) const
 {
+    // The start Record asked for, taken: the user's run replaces the experiment.
+    if (status.mainMode == QLatin1String("01") && m_mainMode != QLatin1String("01") && startAwaited())
+        return true;
     // A run beginning now: Record empties the screen for its own, and one
     // started on the device itself never takes the place of an experiment.
     if (status.mainMode == QLatin1String("01") && m_mainMode != QLatin1String("01") && !m_run.awaitsFirstStatus())
@@ -248,7 +250,16 @@ void DeviceController::setMainMode(const QString &mode, bool runIsShown)
     // The page's own run was being recorded: a status of a run that is not
     // the one on screen says that run ended (its end was lost).
     const bool pageRecorded = recordsRunOnScreen();
+    // Record's start: a recording status takes it; any other status read
+    // after the start went out says the device did not start.
+    const bool startTaken = mode == QLatin1String("01") && startAwaited();
+    if (mode == QLatin1String("01") || m_startAsked == StartAsked::Written)
+        m_startAsked = StartAsked::None;
     const bool parks = m_run.statusTaken(mode, runIsShown);
+    if (parks && !m_runAsideStart)
+        m_runAsideStart = m_deviceRunSeen.value_or(Registry::get<Scheduler>().currentDateTime());
+    if (!m_run.awaitsStatus())
+        m_deviceRunSeen.reset();
     if (wasParked && !m_run.isParked())
         runAsideGone();
     if (mode == QLatin1String("01")) {
@@ -268,22 +279,29 @@ void DeviceController::setMainMode(const QString &mode, bool runIsShown)
             // no joined columns, none of its annotations.
             if (m_mainMode == QLatin1String("00")) {
                 resetOnlineData();
-                withDataLogging([](DataLoggingHooks &d) { d.experimentReplacedByRun(); });
+                withDataLogging([startTaken](DataLoggingHooks &d) { d.experimentReplacedByRun(startTaken); });
             }
             // The chart and the default file name carry the start time; a
-            // later status of the same run keeps it.
-            if (m_mainMode != QLatin1String("01")) {
-                const QString title =
-                    Registry::get<Scheduler>().currentDateTime().toString(QStringLiteral("HH:mm:ss, dd-MM-yyyy"));
+            // later status of the same run keeps it. A run that waited aside
+            // shows under the time it was first seen, as it would have on an
+            // empty page.
+            const auto titled = [](const QDateTime &start) {
+                const QString title = start.toString(QStringLiteral("HH:mm:ss, dd-MM-yyyy"));
                 withDataLogging([&](DataLoggingHooks &d) { d.recordingStarted(title); });
-            }
+            };
+            if (m_mainMode != QLatin1String("01"))
+                titled(Registry::get<Scheduler>().currentDateTime());
+            else if (m_runAsideStart && !m_run.isParked())
+                titled(*std::exchange(m_runAsideStart, std::nullopt));
         }
         m_statusWatch.recording();
     } else {
+        m_runAsideStart.reset();
         withDataLogging([](DataLoggingHooks &d) { d.recordingNotRunning(); });
         // Samples held of a run that has ended are not shown: the device
         // keeps that run, and the user is told where to find it (unless this
-        // status says its memory was full, so the run could not be kept).
+        // status says its memory was full, so the run could not be kept: then
+        // "Memory full" is what is said, on whatever page is shown).
         if (heldBefore > 0 && m_stopExperimentMsg != translate(QStringLiteral("Memory_full")))
             withDataLogging([](DataLoggingHooks &d) { d.showMsg(translate(QStringLiteral("Device_run_kept_in_memory"))); });
     }
@@ -311,6 +329,27 @@ bool DeviceController::reportsRunOnScreen(const DeviceStatus &status) const
 void DeviceController::runAsideGone()
 {
     withDataLogging([](DataLoggingHooks &d) { d.withdrawMsg(translate(QLatin1String(kRunAside))); });
+}
+
+void DeviceController::runOutOfReach()
+{
+    m_deviceRunSeen.reset();
+    m_runAsideStart.reset();
+    m_startAsked = StartAsked::None;
+    const bool aside = m_run.isParked();
+    if (aside)
+        runAsideGone();
+    // The device's run goes on without the link, and the device keeps it.
+    if (aside || m_run.heldCount() > 0)
+        withDataLogging([](DataLoggingHooks &d) { d.showMsg(translate(QStringLiteral("Device_run_kept_in_memory"))); });
+}
+
+void DeviceController::startAsked() { m_startAsked = StartAsked::Given; }
+
+void DeviceController::startWritten(bool written)
+{
+    if (m_startAsked == StartAsked::Given)
+        m_startAsked = written ? StartAsked::Written : StartAsked::None;
 }
 
 void DeviceController::liveSampleCame() { m_statusWatch.sampleCame(); }
@@ -350,6 +389,7 @@ void DeviceController::runStartedOnDevice(const QString &firstSample)
     else
         qCInfo(lcDevice) << "a sample while the device was taken as idle: a run began on the device; its status is asked";
     const qsizetype before = m_run.heldCount();
+    m_deviceRunSeen = Registry::get<Scheduler>().currentDateTime();
     m_run.runStartedOnDevice();
     m_run.hold(firstSample);
     m_statusWatch.askNow();

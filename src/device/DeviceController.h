@@ -13,6 +13,7 @@
 #include "RunStatusWatch.h"
 #include "RequestQueue.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -178,6 +179,15 @@ public:
     // The device records, as its status says or its samples show (held while
     // its status is still to come): no set-up may be sent to it.
     bool deviceRecords() const { return m_mainMode == QLatin1String("01") || m_run.heldCount() > 0; }
+    // Record asked the device to start (its start request given, `written`
+    // once it went out). The experiment on screen stays whole until the device
+    // takes the start: its status that says it records is the user's run,
+    // which then replaces the experiment; another status after the start was
+    // written says the device did not start, and the link's end drops the
+    // request with everything else.
+    void startAsked();
+    void startWritten(bool written);
+    bool startAwaited() const { return m_startAsked != StartAsked::None; }
 
     // Sensors. The device's ids, which become the recorded columns too.
     void setSensorsId(const QList<qint64> &ids);
@@ -298,6 +308,9 @@ private:
     bool reportsRunOnScreen(const DeviceStatus &status) const;
     // The run that waited aside is shown, ended or out of reach: its word goes.
     void runAsideGone();
+    // The link ends while the device's run waits aside or its samples wait
+    // for its status: the device keeps that run, and the user is told so.
+    void runOutOfReach();
 
     QString m_deviceId;
     QString m_deviceName;
@@ -336,6 +349,12 @@ private:
     Scheduler::TimerId m_responseTimer = Scheduler::kNoTimer;
     RequestQueue m_requestQueue{*this};
     DeviceRun m_run;
+    enum class StartAsked { None, Given, Written };
+    StartAsked m_startAsked = StartAsked::None;
+    // When the device's own run was first seen (its first sample, or the
+    // status that put it aside): the title it shows under once it has room.
+    std::optional<QDateTime> m_deviceRunSeen;
+    std::optional<QDateTime> m_runAsideStart;
     // The text of the sample that made the last row, while the rows are as
     // many as when it landed.
     struct LandedSample {

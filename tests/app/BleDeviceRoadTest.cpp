@@ -8,7 +8,9 @@
 #include "ControlRulesSubsystem.h"
 
 #include "RecordingSubsystem.h"
+#include "StoredExperimentsSubsystem.h"
 
+#include "core/Navigation.h"
 #include "datalogging/actions/DataLoggingView.h"
 #include "device/RunStatusWatch.h"
 #include "device/SendPath.h"
@@ -234,15 +236,22 @@ TEST_F(BleDeviceRoad, ARunStartedOnTheDeviceIsANewExperimentAndNeverMixesWithThe
     ASSERT_NO_FATAL_FAILURE(expectRun(10, "the first run"));
     EXPECT_TRUE(messages.isEmpty());
 
+    const QDateTime secondFrom = scheduler->currentDateTime();
     ASSERT_TRUE(sim.recording().startOnDevice());
     scheduler->advance(450);
     ASSERT_EQ(device->mainMode(), "01");
     EXPECT_EQ(messages, QStringList{translate("Device_records_a_run_of_its_own")});
     ASSERT_NO_FATAL_FAILURE(expectRun(10, "beside the second run"));
+    const QDateTime secondSeen = scheduler->currentDateTime();
     dataLogging.clearExp();
     scheduler->advance(2000);
     ASSERT_EQ(device->mainMode(), "00");
     ASSERT_NO_FATAL_FAILURE(expectRun(10, "the second run, after a clear"));
+    // Titled by its own start, not by the run cleared to make room for it.
+    const QDateTime secondTitled =
+        QDateTime::fromString(dataLogging.loggingChartTitle(), QStringLiteral("HH:mm:ss, dd-MM-yyyy"));
+    EXPECT_TRUE(secondTitled.isValid() && secondTitled >= secondFrom.addSecs(-1) && secondTitled <= secondSeen)
+        << dataLogging.loggingChartTitle().toStdString();
     EXPECT_EQ(messages.size(), 1);
 
     EXPECT_EQ(withdrawn, QStringList{translate("Device_records_a_run_of_its_own")}) << "gone once the run shows";
@@ -365,6 +374,86 @@ TEST_F(BleDeviceRoad, ADeviceRunStartedAfterAOneRowRunIsTheDevicesOwn)
     EXPECT_TRUE(device->screenRunAtRest());
     ASSERT_EQ(device->onlineData().size(), 1);
     EXPECT_EQ(device->onlineData()[0].data.value(0).value_or(-1), 25);
+}
+
+// A run started on the device waits aside, an experiment being on screen,
+// and then the link ends (the device itself stays on): the word that the run
+// waits goes, and the page says that the device keeps that run in its memory;
+// the experiment on screen stays whole. The user is on another page meanwhile:
+// what is said reaches the window wherever the user is.
+TEST_F(BleDeviceRoad, ALinkThatEndsWhileTheDevicesRunWaitsAsideSaysTheDeviceKeepsIt)
+{
+    QStringList messages;
+    QStringList withdrawn;
+    auto &dataLogging = Registry::get<DataLoggingController>();
+    QObject::connect(&dataLogging, &DataLoggingController::messageRequested,
+                     [&messages](const QString &text, double) { messages << text; });
+    QObject::connect(&dataLogging, &DataLoggingController::messageWithdrawn,
+                     [&withdrawn](const QString &text) { withdrawn << text; });
+    connectDevice();
+    scheduler->advance(5000);
+    ASSERT_TRUE(device->isReady());
+    Registry::get<Navigation>().setCurrentRoute(QStringLiteral("/Control"));
+    auto &sim = central->sim();
+    sim.state().sensorsMask = 0x5;
+    sim.state().rateCode = 0x03;
+    sim.state().samplesCode = 0x00;
+    ASSERT_TRUE(sim.recording().startOnDevice());
+    scheduler->advance(2000);
+    ASSERT_EQ(device->onlineData().size(), 10);
+    sim.state().samplesCode = 0x01;
+    ASSERT_TRUE(sim.recording().startOnDevice());
+    scheduler->advance(500);
+    ASSERT_EQ(messages, QStringList{translate("Device_records_a_run_of_its_own")});
+
+    central->dropLink(central->deviceAddress());
+    scheduler->advance(100);
+    ASSERT_TRUE(device->deviceId().isEmpty());
+    EXPECT_EQ(messages, (QStringList{translate("Device_records_a_run_of_its_own"),
+                                     translate("Device_run_kept_in_memory")}));
+    EXPECT_EQ(withdrawn, QStringList{translate("Device_records_a_run_of_its_own")});
+    EXPECT_EQ(device->onlineData().size(), 10);
+}
+
+// The device's memory fills while its run waits aside and the user is on
+// another page: the run ends without being kept, and "Memory full" is said
+// wherever the user is (not that the run is kept). The device starts no run
+// on its button with its memory full: that too is said on any page.
+TEST_F(BleDeviceRoad, AFullMemoryIsSaidOnWhateverPageIsShown)
+{
+    QStringList messages;
+    auto &dataLogging = Registry::get<DataLoggingController>();
+    QObject::connect(&dataLogging, &DataLoggingController::messageRequested,
+                     [&messages](const QString &text, double) { messages << text; });
+    connectDevice();
+    scheduler->advance(5000);
+    ASSERT_TRUE(device->isReady());
+    Registry::get<Navigation>().setCurrentRoute(QStringLiteral("/Control"));
+    auto &sim = central->sim();
+    sim.state().sensorsMask = 0x5;
+    sim.state().rateCode = 0x03;
+    sim.state().samplesCode = 0x00;
+    ASSERT_TRUE(sim.recording().startOnDevice());
+    scheduler->advance(2000);
+    ASSERT_EQ(device->onlineData().size(), 10);
+    sim.state().samplesCode = 0x01;
+    ASSERT_TRUE(sim.recording().startOnDevice());
+    scheduler->advance(500);
+    ASSERT_EQ(messages, QStringList{translate("Device_records_a_run_of_its_own")});
+    auto &stored = sim.storedExperiments();
+    while (stored.hasRoom(sim.state()))
+        ASSERT_TRUE(stored.keep(sim.state(), devsim::StoredExperimentsSubsystem::Experiment{}, nullptr));
+
+    scheduler->advance(12000);
+    ASSERT_FALSE(sim.recording().isRecording());
+    EXPECT_EQ(device->mainMode(), "00");
+    EXPECT_EQ(messages, (QStringList{translate("Device_records_a_run_of_its_own"), translate("Memory_full")}));
+    EXPECT_EQ(device->onlineData().size(), 10);
+
+    messages.clear();
+    EXPECT_FALSE(sim.recording().startOnDevice());
+    scheduler->advance(500);
+    EXPECT_EQ(messages, QStringList{translate("Memory_full")});
 }
 
 // The run on screen, 3 sensors at 10 a second, started on the device with

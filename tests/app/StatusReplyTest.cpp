@@ -11,7 +11,8 @@ using StatusReply = AppFixture;
 TEST_F(StatusReply, EventCodes)
 {
     connectUsb();
-    Registry::get<Navigation>().setCurrentRoute("/DataLoggingView");
+    // The memory's word reaches the user on any page.
+    Registry::get<Navigation>().setCurrentRoute("/Control");
     QStringList shown;
     QObject::connect(dataLogging, &DataLoggingController::messageRequested, [&](const QString &t) { shown << t; });
     int runPython = 0;
@@ -43,7 +44,7 @@ TEST_F(StatusReply, EventCodes)
         else
             EXPECT_EQ(device->stopExperimentMsg(), c.message) << c.event;
     }
-    EXPECT_EQ(shown, QStringList{translate("Memory_full")}) << "shown on the data-logging page only";
+    EXPECT_EQ(shown, QStringList{translate("Memory_full")}) << "shown on another page too";
     EXPECT_EQ(runPython, 1);
     EXPECT_EQ(CodingController::to().codingCounter.value(), 0);
 }

@@ -1,5 +1,6 @@
 #include "support/ModeFixture.h"
 #include "support/QtPrinters.h"
+#include "support/Replies.h"
 
 #include "datalogging/actions/DownloadModal.h"
 #include "protocol/CommonFunctions.h"
@@ -303,7 +304,15 @@ TEST_F(DownloadTest, DownloadNeedsASelectedRow)
     EXPECT_EQ(takeWritten(), QStringList{withCs("47144402")});
     EXPECT_TRUE(dataLogging->isOnDownloading());
     EXPECT_FALSE(Talvane::downloadComplete());
-    // The page is cleared for the download, the run's title with it.
+    // The page keeps its experiment until the device starts the transfer;
+    // then it is cleared for the download, the run's title with it.
+    EXPECT_EQ(dataLogging->markAnnotations().size(), 1);
+    EXPECT_EQ(dataLogging->loggingChartTitle(), "13:07:09, 05-03-2024");
+    StatusFields started;
+    started.eventCode = QStringLiteral("44");
+    started.experimentsCount = QStringLiteral("02");
+    parser->pushBuffer(started.frame());
+    scheduler->advance(10);
     EXPECT_TRUE(dataLogging->markAnnotations().isEmpty());
     EXPECT_EQ(dataLogging->loggingChartTitle(), "New experiment");
     DownloadModal::downloadExp(); // ignored while downloading

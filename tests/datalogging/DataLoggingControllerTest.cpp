@@ -257,9 +257,13 @@ TEST_F(DataLoggingTest, SetupFrameCarriesMaskRateAndSamples)
     EXPECT_TRUE(takeWritten().isEmpty());
 }
 
+// Record turns the tools off at once; the experiment on screen (its rows and
+// markers) gives way only once the device has taken the start, and a manual
+// run then shows as columns.
 TEST_F(DataLoggingTest, StartClearsTheToolsAndShowsColumnsAtTheManualRate)
 {
     recording({54}, {54}, QStringLiteral("00"));
+    device->addOnlineData(row(0, {{54, 3}}));
     dataLogging->setMarkActive(true);
     dataLogging->setBarNoteActive(true);
     dataLogging->addMarkAnnotations(CropData(1, 1, 1, 1, QString(), 0, 54));
@@ -268,12 +272,22 @@ TEST_F(DataLoggingTest, StartClearsTheToolsAndShowsColumnsAtTheManualRate)
     scheduler->advance(10);
     // The set-up the dialog shows goes first, the start once that is answered.
     EXPECT_EQ(takeWritten(), (QStringList{withCs("471411000000010000000000000000000000"), withCs("471422")}));
-    EXPECT_EQ(dataLogging->activeFunction(), "Bars");
     EXPECT_FALSE(dataLogging->markActive());
     EXPECT_FALSE(dataLogging->barNoteActive());
+    EXPECT_EQ(device->onlineData().size(), 1) << "given up before the device took the start";
+    EXPECT_EQ(dataLogging->markAnnotations().size(), 1);
+
+    StatusFields started;
+    started.mainMode = QStringLiteral("01");
+    started.sensorsMask = QStringLiteral("0001");
+    started.rateCode = QStringLiteral("00");
+    started.samplesCode = QStringLiteral("00");
+    parser->pushBuffer(started.frame());
+    scheduler->advance(10);
+    EXPECT_TRUE(device->onlineData().isEmpty());
     EXPECT_TRUE(dataLogging->markAnnotations().isEmpty());
-    EXPECT_EQ(dataLogging->loggingChartTitle(), "kept");
-    scheduler->advance(1); // the device answers the start
+    EXPECT_EQ(dataLogging->activeFunction(), "Bars");
+    EXPECT_NE(dataLogging->loggingChartTitle(), "kept") << "titled by its start";
 
     DataLoggingView::generalFunctions(QStringLiteral("stop"));
     EXPECT_EQ(takeWritten(), QStringList{withCs("471433")});
@@ -300,12 +314,20 @@ TEST_F(DataLoggingTest, RecordSendsTheShownSetUpWithTheDevicesOwnPartsWhereTheEx
     DataLoggingView::generalFunctions(QStringLiteral("start"));
     scheduler->advance(10);
     EXPECT_EQ(takeWritten(), (QStringList{withCs("471411000000040502000000000000000000"), withCs("471422")}));
-    EXPECT_EQ(device->onlineSensorsId(), QList<qint64>{54});
-    EXPECT_EQ(device->onlineSamples(), 1000);
-
     // Without a rate of its own the experiment shows, and records at, the device's.
     device->setOnlineRate(Rate());
     EXPECT_EQ(RecordingSetup::shown().rate.code, "02");
+
+    // The device records what it was told.
+    StatusFields started;
+    started.mainMode = QStringLiteral("01");
+    started.sensorsMask = QStringLiteral("0004");
+    started.rateCode = QStringLiteral("05");
+    started.samplesCode = QStringLiteral("02");
+    parser->pushBuffer(started.frame());
+    scheduler->advance(10);
+    EXPECT_EQ(device->onlineSensorsId(), QList<qint64>{54});
+    EXPECT_EQ(device->onlineSamples(), 1000);
 }
 
 // A rate the set-up dialog does not offer is shown as none: Record then sends

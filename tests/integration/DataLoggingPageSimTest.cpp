@@ -763,6 +763,46 @@ TEST_F(DataLoggingPageSim, ARunStartedOnTheDeviceIsANewExperimentThatNeverMixesW
     EXPECT_EQ(messages.size(), 1);
 }
 
+// The page holds a downloaded run of ten rows, titled by its start in 2024;
+// the device starts a run of its own beside it (the window says so), and the
+// user clears the page by its Clear button: the device's run shows under its
+// own start, as it would have on an empty page, and so does its saved file,
+// not under the title of the run cleared to make room for it.
+TEST_F(DataLoggingPageSim, ADeviceRunShownAfterAClearIsTitledByItsOwnStart)
+{
+    ok(QStringLiteral("store 30,54 02 10 2024-03-05T13:07:09"));
+    ASSERT_TRUE(connectByUsb());
+    DataLoggingPage *page = openPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(downloadFirst(page, 10));
+    const QString cleared = dataLogging->loggingChartTitle();
+    ASSERT_TRUE(cleared.endsWith(QLatin1String("2024"))) << cleared.toStdString();
+
+    const LastMessage said(dataLogging);
+    const QDateTime from = QDateTime::currentDateTime();
+    for (const char *command : {"set mask 0005", "set rate 02", "set samples 00", "record 0"})
+        ASSERT_NO_FATAL_FAILURE(ok(QString::fromLatin1(command)));
+    ASSERT_TRUE(waitUntil([&] { return said.text == translate("Device_records_a_run_of_its_own"); }));
+    const QDateTime seen = QDateTime::currentDateTime();
+    ASSERT_NO_FATAL_FAILURE(clickToolbar(page, QStringLiteral("ToolbarClear")));
+    ASSERT_TRUE(waitUntil([&] { return !device->onlineData().isEmpty() && device->recordsRunOnScreen(); }))
+        << "rows: " << device->onlineData().size();
+    const QString title = dataLogging->loggingChartTitle();
+    const QDateTime start = QDateTime::fromString(title, QStringLiteral("HH:mm:ss, dd-MM-yyyy"));
+    EXPECT_TRUE(start.isValid() && start >= from.addSecs(-1) && start <= seen) << title.toStdString();
+
+    ASSERT_TRUE(waitUntil([&] { return device->mainMode() == QLatin1String("00") && device->onlineData().size() == 10; }, 30000))
+        << "rows: " << device->onlineData().size();
+    QString refused;
+    const QString saved = saveByMenu(page, &refused);
+    ASSERT_FALSE(saved.isEmpty()) << refused.toStdString();
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.contains(title.toUtf8()));
+    EXPECT_FALSE(text.contains(cleared.toUtf8()));
+}
+
 // The user records sensors 30, 51 and 54 at ten a second; the status that
 // ends the run is lost, and the device then starts a run of its own (sensors
 // 30 and 54, 100 a second). The page keeps the user's run whole (its rows,
@@ -1419,6 +1459,94 @@ TEST_F(DataLoggingReplugSim, AfterAReplugRecordRecordsTheSetUpTheDialogShows)
     ok(QStringLiteral("fast on"));
     ASSERT_TRUE(simulator->command(QStringLiteral("state")).contains(QStringLiteral("mask=all")));
     ASSERT_NO_FATAL_FAILURE(recordAsShown(page, {54, 21}, hundred, "after an open"));
+}
+
+// Ten rows recorded and marked twice, then the device goes while its port
+// stays (it stopped behind its adapter). Record, and Download on the download
+// dialog's list opened before the device went, reach a device that never
+// takes them: the link ends at their first write, and the page's experiment
+// is as it was (its rows, columns, curves, table, markers and title), ready
+// to be saved.
+class DataLoggingStartNeverTakenSim : public DataLoggingReplugSim {
+protected:
+    // Connected by the header, sensors 54 and 21 recorded at 100 a second to
+    // their ten rows, two markers set: what the page then shows.
+    void recordTenRowsAndMark(DataLoggingPage *&page, Shown &shown, QString &title)
+    {
+        ok(QStringLiteral("fast on"));
+        ASSERT_TRUE(connectByUsb());
+        page = openPage();
+        ASSERT_NE(page, nullptr);
+        ASSERT_NO_FATAL_FAILURE(setUpByClicks(page, {54, 21}, QStringLiteral("05"), QStringLiteral("10")));
+        ASSERT_NO_FATAL_FAILURE(recordByClick(page));
+        ASSERT_TRUE(waitUntil([&] { return device->mainMode() == QLatin1String("00") && device->onlineData().size() == 10; }))
+            << "rows: " << device->onlineData().size();
+        ASSERT_NO_FATAL_FAILURE(markTwice(page));
+        ASSERT_NO_FATAL_FAILURE(look(page, shown));
+        title = dataLogging->loggingChartTitle();
+        ASSERT_FALSE(title.isEmpty());
+    }
+
+    bool linkEnded(DataLoggingPage *page)
+    {
+        return waitUntil([&] {
+            return device->deviceId().isEmpty() && !usb->isOpen() && page->header() && page->header()->usbButton()
+                   && page->header()->usbButton()->fillColor() == HeaderUsbBluetooth::kIdle;
+        });
+    }
+
+    void expectKept(DataLoggingPage *page, const Shown &before, const QString &title, const char *when)
+    {
+        Shown now;
+        ASSERT_NO_FATAL_FAILURE(look(page, now));
+        expectSame(now, before, when);
+        EXPECT_EQ(dataLogging->loggingChartTitle(), title) << when;
+        QString refused;
+        const QString saved = saveByMenu(page, &refused);
+        ASSERT_FALSE(saved.isEmpty()) << when << ": " << refused.toStdString();
+        QFile file(saved);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.readAll().contains(title.toUtf8())) << when << ": the file's title";
+    }
+};
+
+TEST_F(DataLoggingStartNeverTakenSim, RecordForADeviceThatHasGoneLeavesTheExperimentOnThePage)
+{
+    DataLoggingPage *page = nullptr;
+    Shown before;
+    QString title;
+    ASSERT_NO_FATAL_FAILURE(recordTenRowsAndMark(page, before, title));
+
+    ok(QStringLiteral("unplug"));
+    ASSERT_NO_FATAL_FAILURE(recordByClick(page));
+    ASSERT_TRUE(linkEnded(page)) << "the link stays after a write failed";
+    expectKept(page, before, title, "after Record");
+}
+
+TEST_F(DataLoggingStartNeverTakenSim, DownloadForADeviceThatHasGoneLeavesTheExperimentOnThePage)
+{
+    ok(QStringLiteral("store 30,54 02 120 2024-03-05T13:07:09"));
+    DataLoggingPage *page = nullptr;
+    Shown before;
+    QString title;
+    ASSERT_NO_FATAL_FAILURE(recordTenRowsAndMark(page, before, title));
+
+    const LastMessage said(dataLogging);
+    ASSERT_NO_FATAL_FAILURE(chooseFilesItem(page, QStringLiteral("FilesDownload")));
+    DownloadDialog *dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        dialog = qobject_cast<DownloadDialog *>(page->downloadDialog());
+        return dialog && !dialog->isShowingSpinner() && dialog->grid()->rowCount() > 0;
+    }));
+    QTableWidget *grid = dialog->grid();
+    click(grid->viewport(), grid->visualItemRect(grid->item(0, 2)).center());
+    ok(QStringLiteral("unplug"));
+    click(dialog->downloadButton());
+    ASSERT_TRUE(linkEnded(page));
+    EXPECT_TRUE(waitUntil([&] { return !page->downloadDialog() && !said.text.isEmpty(); }));
+    EXPECT_EQ(said.text, translate(QStringLiteral("Experiment_could_not_be_read")));
+    EXPECT_FALSE(dataLogging->isOnDownloading());
+    expectKept(page, before, title, "after Download");
 }
 
 // The device goes while its port stays in the system's list (it stopped

@@ -178,8 +178,9 @@ protected:
     // What the user reads that is no widget of its own, and that `place`
     // (root coordinates) covers: the tick labels and titles that the charts in
     // sight paint by their axes (placed from each axis's ticks, fonts and
-    // paddings, as the chart lays them out), and the edge of the download
-    // dialog's box, which a message stands wholly inside or outside of.
+    // paddings, as the chart lays them out), the edge of the download
+    // dialog's box, which a message stands wholly inside or outside of, and
+    // that dialog's title.
     static QStringList coveredTexts(QWidget *page, const QRect &place)
     {
         QStringList names;
@@ -241,6 +242,9 @@ protected:
             const QRect box = inRoot(dialog->panel());
             if (box.intersects(place) && !box.contains(place))
                 names.append(QStringLiteral("the download dialog's edge"));
+            auto *title = dialog->findChild<QLabel *>(QStringLiteral("DownloadTitle"));
+            if (title && title->isVisible() && inRoot(title).intersects(place))
+                names.append(QStringLiteral("the download dialog's title"));
         }
         return names;
     }
@@ -248,7 +252,9 @@ protected:
 
 TEST_F(NoticePlace, TheNoticeAcrossTheTopCoversNoControlOfAnyPage)
 {
-    for (const PageCase &c : pages()) {
+    auto cases = pages();
+    cases.push_back(downloadDialogCase());
+    for (const PageCase &c : cases) {
         SCOPED_TRACE(c.name);
         QWidget *page = open(c);
         ASSERT_NE(page, nullptr);
@@ -268,6 +274,8 @@ TEST_F(NoticePlace, TheNoticeAcrossTheTopCoversNoControlOfAnyPage)
             QCoreApplication::processEvents();
             ASSERT_TRUE(bar->isVisible());
             EXPECT_EQ(covered(page, inRoot(bar)).join(QStringLiteral(", ")).toStdString(), "")
+                << (stopFirst ? "stop-first notice, mode " : "note") << mode;
+            EXPECT_EQ(coveredTexts(page, inRoot(bar)).join(QStringLiteral(", ")).toStdString(), "")
                 << (stopFirst ? "stop-first notice, mode " : "note") << mode;
             control->closeNotice();
             settle();
@@ -296,8 +304,8 @@ TEST_F(NoticePlace, APagesOwnMessageCoversNoControlOfItsPage)
 }
 
 // A message that ends a wait shows over whatever page is in sight: over none
-// of that page's controls, and on one line, in a short, a long and a
-// right-to-left language, at both window sizes. Only where the page leaves no
+// of that page's controls nor the download dialog's title, and on one line, in
+// a short, a long and a right-to-left language, at both window sizes. Only where the page leaves no
 // room as wide as the line (the art page's header at 1100 wide in German)
 // does it wrap, in the room the page keeps for its messages.
 TEST_F(NoticePlace, AMessageThatEndsAWaitStandsOnOneLineOverNoControlOfAnyPage)
@@ -306,34 +314,36 @@ TEST_F(NoticePlace, AMessageThatEndsAWaitStandsOnOneLineOverNoControlOfAnyPage)
         for (const char *language : {"en", "de", "ru", "ar"}) {
             landing->setLanguage(QString::fromLatin1(language));
             root->resize(size);
-            const QString text = translate(QStringLiteral("Experiment_list_could_not_be_read"));
             auto cases = pages();
             cases.push_back(downloadDialogCase());
             for (const PageCase &c : cases) {
-                SCOPED_TRACE(QStringLiteral("%1 in %2 at %3").arg(QLatin1String(c.name), QLatin1String(language)).arg(size.width()).toStdString());
-                QWidget *page = open(c);
-                ASSERT_NE(page, nullptr);
-                dataLogging->showLastingMsg(text);
-                settle();
-                MessageBar *bar = nullptr;
-                for (MessageBar *shown : root->findChildren<MessageBar *>())
-                    if (shown->isVisible() && shown->text() == Helpers::inTextDirection(text))
-                        bar = shown;
-                ASSERT_NE(bar, nullptr);
-                const int line = bar->fontMetrics().lineSpacing();
-                if (bar->height() >= 2 * line + 24) {
-                    const QRect room = bar->freeArea();
-                    EXPECT_LT(room.width(), bar->fontMetrics().horizontalAdvance(bar->text()) + 32)
-                        << "wrapped at " << bar->width() << " wide";
-                    EXPECT_TRUE(room.contains(inRoot(bar))) << "wrapped out of the page's room";
+                for (const char *key : {"Experiment_list_could_not_be_read", "Device_run_kept_in_memory"}) {
+                    const QString text = translate(QLatin1String(key));
+                    SCOPED_TRACE(QStringLiteral("%1 in %2 at %3: %4").arg(QLatin1String(c.name), QLatin1String(language)).arg(size.width()).arg(QLatin1String(key)).toStdString());
+                    QWidget *page = open(c);
+                    ASSERT_NE(page, nullptr);
+                    dataLogging->showLastingMsg(text);
+                    settle();
+                    MessageBar *bar = nullptr;
+                    for (MessageBar *shown : root->findChildren<MessageBar *>())
+                        if (shown->isVisible() && shown->text() == Helpers::inTextDirection(text))
+                            bar = shown;
+                    ASSERT_NE(bar, nullptr);
+                    const int line = bar->fontMetrics().lineSpacing();
+                    if (bar->height() >= 2 * line + 24) {
+                        const QRect room = bar->freeArea();
+                        EXPECT_LT(room.width(), bar->fontMetrics().horizontalAdvance(bar->text()) + 32)
+                            << "wrapped at " << bar->width() << " wide";
+                        EXPECT_TRUE(room.contains(inRoot(bar))) << "wrapped out of the page's room";
+                    }
+                    EXPECT_TRUE(root->rect().contains(inRoot(bar)));
+                    EXPECT_EQ(covered(page, inRoot(bar)).join(QStringLiteral(", ")).toStdString(), "");
+                    EXPECT_EQ(coveredTexts(page, inRoot(bar)).join(QStringLiteral(", ")).toStdString(), "");
+                    scheduler->advance(MessageBar::readingMs(text));
+                    pressKey(root.get(), Qt::Key_Shift);
+                    settle();
+                    ASSERT_FALSE(bar->isVisible());
                 }
-                EXPECT_TRUE(root->rect().contains(inRoot(bar)));
-                EXPECT_EQ(covered(page, inRoot(bar)).join(QStringLiteral(", ")).toStdString(), "");
-                EXPECT_EQ(coveredTexts(page, inRoot(bar)).join(QStringLiteral(", ")).toStdString(), "");
-                scheduler->advance(MessageBar::readingMs(text));
-                pressKey(root.get(), Qt::Key_Shift);
-                settle();
-                ASSERT_FALSE(bar->isVisible());
             }
         }
     }

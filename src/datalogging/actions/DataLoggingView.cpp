@@ -1,8 +1,8 @@
 #include "DataLoggingView.h"
 
+#include "core/Registry.h"
 #include "datalogging/model/DataLoggingController.h"
 #include "datalogging/model/RecordingSetup.h"
-#include "datalogging/model/ZoomPanBehavior.h"
 #include "device/DeviceController.h"
 #include "device/SendPath.h"
 #include "protocol/SenderParser.h"
@@ -27,8 +27,7 @@ QCoro::Task<> DataLoggingView::generalFunctions(QString action)
             qCInfo(lcRecording) << "Record ignored: the device records";
             co_return;
         }
-        // What the set-up dialog shows is what is recorded (RecordingSetup):
-        // taken before the reset below, which drops joined columns.
+        // What the set-up dialog shows is what is recorded (RecordingSetup).
         const RecordingSetup::Setup setup = RecordingSetup::shown();
         if (!RecordingSetup::recordable(setup)) {
             // The dialog shows no rate for this one: the user picks one first.
@@ -38,23 +37,15 @@ QCoro::Task<> DataLoggingView::generalFunctions(QString action)
             dataLogging.showMsg(translate(QStringLiteral("Select rate")));
             co_return;
         }
-        device.resetOnlineData();
-        dataLogging.resetLineChartMaximumX();
-        dataLogging.resetMarkAnnotations();
-        dataLogging.resetStayMarkAnnotations();
-        dataLogging.resetBarChartMaximumX();
-        dataLogging.resetNoteAnnotations();
-        dataLogging.resetRegressionList();
-        dataLogging.resetBarNoteAnnotations();
-        dataLogging.setIsAfterDownload(false);
         dataLogging.setMarkActive(false);
         dataLogging.setMarkBarActive(false);
         dataLogging.setNoteActive(false);
         dataLogging.setBarNoteActive(false);
-        dataLogging.setMarkBarAnnotation(CropData());
-        ZoomPanBehavior::line().reset();
-        ZoomPanBehavior::bar().reset();
-        RecordingSetup::adopt(setup);
+        // The experiment on screen is given up only once the device has taken
+        // the start (DeviceController::startAsked): then its rows, annotations,
+        // x ranges and zoom go, and the status's set-up is the run's. A device
+        // that has gone, or that refuses, leaves the page as it was.
+        device.startAsked();
         QList<RequestQueue::Request> requests;
         if (const auto frame = RecordingSetup::frame(setup)) {
             qCInfo(lcRecording).noquote() << "Recording set-up: " + *frame;
@@ -64,11 +55,12 @@ QCoro::Task<> DataLoggingView::generalFunctions(QString action)
         const QString start = Command::frame(Command::START_LOGGING);
         qCInfo(lcRecording).noquote() << "Start login Started: " + start;
         // The start goes out once the set-up is answered.
-        requests.append({start, Helpers::kDefaultResponseTimerMs});
-        Helpers::writeValuesInTurn(requests);
-        // Manual sampling is shown as columns, one a sample.
-        if (device.onlineRate().code == QLatin1String("00"))
-            dataLogging.setActiveFunction(QStringLiteral("Bars"));
+        requests.append({start, Helpers::kDefaultResponseTimerMs, false, [](bool written) {
+                             if (auto *device = Registry::find<DeviceController>())
+                                 device->startWritten(written);
+                         }});
+        if (!Helpers::writeValuesInTurn(requests))
+            device.startWritten(false);
     } else if (action == QLatin1String("stop")) {
         stop();
     }

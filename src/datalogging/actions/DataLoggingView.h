@@ -10,9 +10,11 @@ namespace brenlow {
 // recording through stop()).
 class DataLoggingView {
 public:
-    // "setup" opens the set-up dialog; "start" clears the experiment and the
-    // tools, sends the set-up the dialog shows (RecordingSetup) and then
-    // START_LOGGING (a manual-rate run then shows the column chart); "stop" sends STOP_LOGGING; anything else does nothing.
+    // "setup" opens the set-up dialog; "start" turns the tools off, sends the
+    // set-up the dialog shows (RecordingSetup) and then START_LOGGING; once
+    // the device has taken the start, its run replaces the experiment (a
+    // manual-rate run then shows the column chart); "stop" sends STOP_LOGGING;
+    // anything else does nothing.
     static QCoro::Task<> generalFunctions(QString action);
     // Sends STOP_LOGGING with the response timer.
     static void stop();

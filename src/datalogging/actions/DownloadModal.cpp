@@ -126,9 +126,9 @@ void DownloadModal::downloadExp()
         qCWarning(lcDownloadList).noquote() << "download not sent, bad experiment number:" << number;
         return;
     }
-    dataLogging.clearExp();
-    // The title goes with the run it named.
-    dataLogging.setNewExperimentTitle();
+    // The experiment on screen stays until the device starts the transfer
+    // (DataLoggingHooks::downloadTransferStarted): a device that has gone or
+    // refuses leaves it whole.
     DeviceController::to().setDownloadPercentage(0);
     dataLogging.setIsOnDownloading(true);
     Talvane::startDownload(*frame);

@@ -31,9 +31,9 @@ public:
     static void statusRead();
     // Selects a row of the list: its experiment is the one Download fetches.
     static void selectRow(qsizetype index);
-    // With a row selected (and no download under way) clears the shown
-    // experiment, its title included, and downloads that experiment; with no
-    // row selected it does nothing.
+    // With a row selected (and no download under way) downloads that
+    // experiment: once the device starts the transfer the shown experiment is
+    // cleared, its title included; with no row selected it does nothing.
     static void downloadExp();
     // Clear last and Clear all act only on a list just read and shown whole,
     // not empty, while no download or clear is under way.

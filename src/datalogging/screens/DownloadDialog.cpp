@@ -178,6 +178,7 @@ DownloadDialog::DownloadDialog(QWidget *parent) : QWidget(parent)
     auto *header = new QHBoxLayout;
     auto *title = new QLabel(translate(QStringLiteral("Download_from_Velmora")), inner);
     title->setObjectName(QStringLiteral("DownloadTitle"));
+    markPanelTitle(title);
     title->setStyleSheet(QStringLiteral("color: black; font-size: 22px; font-weight: 600;"));
     header->addWidget(title, 1);
     m_close = new A11yModalCloseButton([] { DataLoggingController::to().setShowDownloadModal(false); }, inner);

@@ -38,6 +38,7 @@ ModalFrame::ModalFrame(const QString &objectName, const QString &title, int maxW
     // first letter of an Arabic title at the start edge), which the label's
     // edge would cut.
     m_title->setContentsMargins(4, 0, 4, 0);
+    markPanelTitle(m_title);
     header->addWidget(m_title, 1);
     m_close = new A11yModalCloseButton(std::move(onClose), inner);
     m_close->setObjectName(objectName + QStringLiteral("Close"));

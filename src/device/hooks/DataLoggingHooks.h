@@ -35,7 +35,9 @@ public:
     virtual void recordingNotRunning() = 0;
     // A recording starting from idle emptied the rows: the experiment's
     // annotations and its origin (downloaded, opened) go with them.
-    virtual void experimentReplacedByRun() = 0;
+    // `recordPressed`: the device took the start Record asked for, so what
+    // Record clears (the x ranges, the zoom) goes too.
+    virtual void experimentReplacedByRun(bool recordPressed) = 0;
     // At a new connection the device still records the live run on screen,
     // which goes on after its kept rows, its title and annotations included.
     virtual void recordingResumed() = 0;
@@ -75,6 +77,9 @@ public:
     virtual void setActiveFirstOnlineId() = 0;
 
     // ---- the download of a stored experiment ----
+    // The device started the transfer asked for: the experiment on screen
+    // gives way to it (until then it stays whole).
+    virtual void downloadTransferStarted() = 0;
     // All packets are in.
     virtual void downloadGathered() = 0;
     // Before the downloaded rows go into the device store.

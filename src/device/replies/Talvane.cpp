@@ -8,7 +8,6 @@
 
 #include "core/Hex.h"
 #include "core/MyApp.h"
-#include "core/Navigation.h"
 #include "core/Registry.h"
 #include "device/DeviceController.h"
 #include "device/SendPath.h"
@@ -208,8 +207,8 @@ QCoro::Task<> Talvane::talvaneStatus(QString payload)
     } else if (event == QLatin1String("24")) {
         const QString text = translate(QStringLiteral("Memory_full"));
         device.setStopExperimentMsg(text);
-        auto *navigation = Registry::find<Navigation>();
-        if (dataLogging && navigation && navigation->currentRoute() == Route::kDataLogging)
+        // The run it refused or could not keep is said on whatever page is shown.
+        if (dataLogging)
             dataLogging->showMsg(text);
     } else if (event == QLatin1String("55")) {
         device.setStopExperimentMsg(translate(QStringLiteral("Stop_run_first,_and_try_again")));

@@ -275,6 +275,8 @@ void Talvane::downloadStarted()
         return;
     }
     run.started = true;
+    if (auto *dataLogging = DataLoggingHooks::find())
+        dataLogging->downloadTransferStarted();
     const QString next = Command::frame(Command::DOWNLOADING_NEXT_PACKET);
     qCInfo(lcDownload).noquote() << "Started download: " + next;
     afterInDownload(kFirstPacketDelayMs, [] {

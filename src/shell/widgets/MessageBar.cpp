@@ -201,9 +201,12 @@ QList<QRect> MessageBar::readRects(const QWidget *page)
     for (const QWidget *w : page->findChildren<QWidget *>()) {
         const auto *painter = dynamic_cast<const PaintedTexts *>(w);
         const bool panel = w->property(kPanelProperty).toBool();
-        if ((!painter && !panel) || !w->isVisibleTo(page) || w->isWindow() || hiddenWhole(w, page, nullptr))
+        const bool title = w->property(kPanelTitleProperty).toBool();
+        if ((!painter && !panel && !title) || !w->isVisibleTo(page) || w->isWindow() || hiddenWhole(w, page, nullptr))
             continue;
         const QPoint origin = w->mapTo(page, QPoint(0, 0));
+        if (title)
+            rects.append(QRect(origin, w->size()));
         if (painter)
             for (const QRect &text : painter->paintedTextRects())
                 rects.append(text.translated(origin));

@@ -73,12 +73,15 @@ public:
     // under the route shown, a page under its full-page dialog).
     static QList<QRect> controlRects(const QWidget *page, const QWidget *except = nullptr);
     // What a lasting message keeps clear of besides the controls (page coordinates):
-    // the texts that widgets in sight paint themselves (PaintedTexts), and the
+    // the texts that widgets in sight paint themselves (PaintedTexts), the
     // edges of the panels in sight (a dialog's box, marked by kPanelProperty),
-    // so that a message stands wholly inside or wholly outside such a box.
+    // so that a message stands wholly inside or wholly outside such a box, and
+    // the dialogs' titles (kPanelTitleProperty).
     static QList<QRect> readRects(const QWidget *page);
     // Set true on a panel whose edges messages keep clear of.
     static constexpr const char *kPanelProperty = "brenlowPanel";
+    // Set true on a dialog's title, which messages keep clear of.
+    static constexpr const char *kPanelTitleProperty = "brenlowPanelTitle";
     // Whether `place` reaches into any of `controls`.
     static bool coversAny(const QList<QRect> &controls, const QRect &place);
     // The widest part of `band` that none of `controls` reaches into, the

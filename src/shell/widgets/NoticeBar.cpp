@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace brenlow {
 
@@ -140,27 +141,33 @@ void NoticeBar::place(bool animate)
     // centred in the widest stretch of that band that holds no control. Where
     // the stretch is narrower than the notice, the notice takes its width and
     // its text wraps, as long as the taller notice still covers no control;
-    // else it stands at the free place nearest the top centre.
-    const QList<QRect> controls = MessageBar::controlRects(root, this);
-    const auto covers = [&controls](const QRect &r) { return MessageBar::coversAny(controls, r); };
-    QRect place(QPoint((root->width() - width) / 2, notice.topMargin), sizeAt(width));
-    if (covers(place)) {
+    // else it stands at the free place nearest the top centre. It keeps clear
+    // of what is read besides (a dialog's title and box edge, a chart's axis
+    // labels) wherever the controls leave room for that.
+    const QList<QRect> controlsOnly = MessageBar::controlRects(root, this);
+    const auto placeAmong = [&](const QList<QRect> &controls) {
+        const auto covers = [&controls](const QRect &r) { return MessageBar::coversAny(controls, r); };
+        wrapStopFirst(false);
+        QRect place(QPoint((root->width() - width) / 2, notice.topMargin), sizeAt(width));
+        if (!covers(place))
+            return std::optional<QRect>(place);
         const QRect gap = MessageBar::widestGap(controls, QRect(0, place.top(), root->width(), place.height()));
         if (gap.width() >= width) {
             place.moveLeft(gap.left() + (gap.width() - width) / 2);
-        } else {
-            wrapStopFirst(true);
-            const QRect room = gap.adjusted(MessageBar::kClearance, 0, -MessageBar::kClearance, 0);
-            const QRect narrowed(room.topLeft(), sizeAt(room.width()));
-            if (room.width() >= m_content->minimumSizeHint().width() + 2 * kPadding && !covers(narrowed)) {
-                place = narrowed;
-            } else {
-                wrapStopFirst(false);
-                if (const auto nearest = MessageBar::nearestFreePlace(controls, place, root->rect(), MessageBar::kClearance))
-                    place = *nearest;
-            }
+            return std::optional<QRect>(place);
         }
-    }
+        wrapStopFirst(true);
+        const QRect room = gap.adjusted(MessageBar::kClearance, 0, -MessageBar::kClearance, 0);
+        const QRect narrowed(room.topLeft(), sizeAt(room.width()));
+        if (room.width() >= m_content->minimumSizeHint().width() + 2 * kPadding && !covers(narrowed))
+            return std::optional<QRect>(narrowed);
+        wrapStopFirst(false);
+        return MessageBar::nearestFreePlace(controls, place, root->rect(), MessageBar::kClearance);
+    };
+    std::optional<QRect> found = placeAmong(controlsOnly + MessageBar::readRects(root));
+    if (!found)
+        found = placeAmong(controlsOnly);
+    const QRect place = found ? *found : QRect(QPoint((root->width() - width) / 2, notice.topMargin), sizeAt(width));
     resize(place.size());
     const QPoint target = place.topLeft();
     if (!animate && m_slide->state() == QAbstractAnimation::Running) {

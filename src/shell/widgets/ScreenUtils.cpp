@@ -43,4 +43,6 @@ void addPanelShadow(QWidget *panel)
     panel->setProperty(MessageBar::kPanelProperty, true);
 }
 
+void markPanelTitle(QWidget *title) { title->setProperty(MessageBar::kPanelTitleProperty, true); }
+
 } // namespace brenlow

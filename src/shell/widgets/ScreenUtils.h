@@ -38,6 +38,9 @@ private:
 // The soft shadow under a dialog's white panel; marks the panel as a box whose
 // edges messages keep clear of (MessageBar::kPanelProperty).
 void addPanelShadow(QWidget *panel);
+// Marks a dialog's title as a text that messages and notices keep clear of
+// (MessageBar::kPanelTitleProperty).
+void markPanelTitle(QWidget *title);
 
 namespace Helpers {
 // Never a tablet on the desktop.

@@ -10,6 +10,7 @@
 #include "datalogging/screens/ToolbarActions.h"
 #include "shell/header/HeaderUsbBluetooth.h"
 #include "shell/widgets/ActivitySpinner.h"
+#include "support/Replies.h"
 #include "support/UserInput.h"
 
 #include <QFile>
@@ -176,6 +177,13 @@ TEST_F(Page, FullPageDialogsFollowTheirFlagsAndRecordResetsTheZoom)
     const int bar = DataLoggingPage::zoomPanBar().generation;
     device->setOnlineRate(rate(QStringLiteral("02"), 1));
     DataLoggingView::generalFunctions(QStringLiteral("start"));
+    settle();
+    EXPECT_EQ(DataLoggingPage::zoomPan().generation, line) << "kept until the device takes the start";
+    StatusFields started;
+    started.mainMode = QStringLiteral("01");
+    started.sensorsMask = QStringLiteral("0003");
+    parser->pushBuffer(started.frame());
+    settle();
     EXPECT_EQ(DataLoggingPage::zoomPan().generation, line + 1);
     EXPECT_EQ(DataLoggingPage::zoomPanBar().generation, bar + 1);
 }
