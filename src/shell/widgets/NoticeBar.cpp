@@ -3,6 +3,7 @@
 #include "IconButtonWidget.h"
 #include "MessageBar.h"
 #include "PlaceKeeper.h"
+#include "TabStops.h"
 
 #include "control/ControlController.h"
 #include "control/StopAction.h"
@@ -31,6 +32,8 @@ NoticeBar::NoticeBar(ControlController &control, QWidget *rootView)
 {
     setObjectName(QStringLiteral("NoticeBar"));
     setProperty("brenlowOverlay", true);
+    // Shown, its buttons are stops of the page or dialog in sight.
+    setProperty(TabStops::kJoinsTabOrder, true);
     setAttribute(Qt::WA_TranslucentBackground);
     m_slide->setDuration(250);
     m_slide->setEasingCurve(QEasingCurve::OutCubic);
@@ -174,6 +177,17 @@ void NoticeBar::place(bool animate)
     } else {
         move(target);
     }
+}
+
+bool NoticeBar::focusNextPrevChild(bool next)
+{
+    // Tab goes on among the stops of the page or dialog in sight, which read
+    // this notice's buttons in their place.
+    if (QWidget *layer = isVisible() ? TabStops::layerInSight(window()) : nullptr) {
+        TabStops::move(layer, next);
+        return true;
+    }
+    return QWidget::focusNextPrevChild(next);
 }
 
 void NoticeBar::paintEvent(QPaintEvent *)
