@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QPropertyAnimation>
 
 namespace brenlow::test {
 namespace {
@@ -275,6 +276,10 @@ TEST_F(DialogFocus, TheStopFirstNoticeIsAStopWhileShown)
     settle();
     NoticeBar *bar = shell->noticeBar();
     ASSERT_TRUE(bar && bar->isVisible());
+    // Slid into place, as a user sees it.
+    for (auto *slide : bar->findChildren<QPropertyAnimation *>())
+        slide->setCurrentTime(slide->duration());
+    settle();
     const QPointer<QWidget> stop = bar->stopButton();
     ASSERT_NE(stop, nullptr);
     QWidget *page = shell->router().top();
@@ -302,6 +307,10 @@ TEST_F(DialogFocus, TheStopFirstNoticeIsAStopWhileShown)
     settle();
     EXPECT_FALSE(control->notice().isShown());
     EXPECT_EQ(usb.written, QStringList{withCs("47146b")});
+    // Its buttons gone, the keyboard stays on the page.
+    pressKey(root.get(), Qt::Key_Tab);
+    settle();
+    EXPECT_TRUE(page->isAncestorOf(QApplication::focusWidget())) << nameOf(QApplication::focusWidget()).toStdString();
 }
 
 } // namespace

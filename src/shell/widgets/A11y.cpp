@@ -280,8 +280,15 @@ void A11yDialogFocusScope::showEvent(QShowEvent *event)
     QWidget *focus = QApplication::focusWidget();
     if (holds(focus))
         return;
-    if (!m_opener && focus && focus->window() == window())
+    if (!m_opener && focus && focus->window() == window()) {
         m_opener = focus;
+        // Opened from another dialog's control (a menu's entry): should that
+        // control be gone by the time this one closes (the menu closed), the
+        // keyboard goes back to what opened that dialog.
+        for (QWidget *w = focus->parentWidget(); w && !m_openersOpener; w = w->parentWidget())
+            if (auto *outer = qobject_cast<A11yDialogFocusScope *>(w))
+                m_openersOpener = outer->opener();
+    }
     takeFocus(firstTextField());
 }
 
@@ -338,8 +345,9 @@ void A11yDialogFocusScope::takeBack()
 
 QWidget *A11yDialogFocusScope::giveBackTarget() const
 {
-    if (canTakeFocus(m_opener, window()) && !holds(m_opener))
-        return m_opener;
+    for (const QPointer<QWidget> &opener : {m_opener, m_openersOpener})
+        if (canTakeFocus(opener, window()) && !holds(opener))
+            return opener;
     // Else the page that the dialog stood over.
     for (QWidget *w = parentWidget(); w; w = w->parentWidget())
         if (w->property("brenlowPage").toBool() && canTakeFocus(w, window()) && !holds(w))

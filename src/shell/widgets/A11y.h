@@ -121,7 +121,8 @@ public:
     QWidget *firstTextField() const;
 
     // What the keyboard goes back to when the scope goes: by default the
-    // control that held it when the scope showed; a popup names its anchor
+    // control that held it when the scope showed (or, when that control has
+    // gone, what opened the dialog it stood in); a popup names its anchor
     // (also the one a rebuilt page put in place of the first).
     QWidget *opener() const { return m_opener; }
     void setOpener(QWidget *opener) { m_opener = opener; }
@@ -145,6 +146,7 @@ private:
     // The control of the dialog that last held the keyboard.
     QPointer<QWidget> m_last;
     QPointer<QWidget> m_opener;
+    QPointer<QWidget> m_openersOpener;
     QMetaObject::Connection m_focusChanged;
 };
 

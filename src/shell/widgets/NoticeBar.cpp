@@ -10,6 +10,7 @@
 #include "settings/LanguageHelpers.h"
 #include "settings/Translations.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -44,6 +45,11 @@ NoticeBar::NoticeBar(ControlController &control, QWidget *rootView)
 
 void NoticeBar::rebuild()
 {
+    // The keyboard on one of its buttons (Stop pressed with Space) stays in
+    // the page or dialog in sight as the buttons go.
+    if (QWidget *focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
+        if (QWidget *layer = TabStops::layerInSight(window()))
+            layer->setFocus(Qt::OtherFocusReason);
     delete m_content;
     m_content = nullptr;
     m_stopButton = m_closeButton = nullptr;
