@@ -205,7 +205,12 @@ TEST_F(DialogFocus, EveryDialogKeepsTheKeyboardAndGivesItBackToItsOpener)
         {"art files menu", "/Art", {"ArtFiles"}, "CustomPointedPopup2"},
         {"art colour", "/Art", {"ArtPaletteCustom"}, "ArtColorDialog"},
         {"device animations", "/Art", {"ArtDownload"}, "DownloadArtModal", "DownloadArtClose", nullptr, nullptr,
-         animationOnDevice},
+         [] {
+             animationOnDevice();
+             // Its picture read already: the dialog opens with no transfer to wait for.
+             ArtController::to().resetDownloadFramesList();
+             ArtController::to().addDownloadFrameToList(ArtFrames::blankFrame());
+         }},
     };
     startShell();
     settle();
