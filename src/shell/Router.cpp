@@ -73,7 +73,7 @@ void Router::setHome(QWidget *home)
     for (auto &entry : m_stack)
         delete entry.widget.data();
     m_stack.clear();
-    show({QStringLiteral("/"), home, {}});
+    show({QStringLiteral("/"), home, {}, {}});
 }
 
 QWidget *Router::push(const QString &name, Closed onClosed)
@@ -87,17 +87,19 @@ QWidget *Router::push(const QString &name, Closed onClosed)
     if (!page)
         page = new QWidget;
     page->setProperty("brenlowRoute", name);
-    show({name, page, std::move(onClosed)});
+    show({name, page, std::move(onClosed), {}});
     if (m_announcer && !name.isEmpty())
         m_announcer->announce(name, m_direction);
     return page;
 }
 
-void Router::pushDialog(QWidget *dialog, Closed onClosed) { show({QString(), dialog, std::move(onClosed)}); }
+void Router::pushDialog(QWidget *dialog, Closed onClosed) { show({QString(), dialog, std::move(onClosed), {}}); }
 
 void Router::show(Entry entry)
 {
     QWidget *widget = entry.widget;
+    if (QWidget *focus = QApplication::focusWidget(); focus && m_root->isAncestorOf(focus))
+        entry.opener = focus;
     widget->setParent(m_root);
     // Pages take the theme's surface colour unless they paint their own.
     widget->setProperty("brenlowPage", true);
@@ -135,8 +137,18 @@ void Router::pop()
         entry.widget->deleteLater();
         entry.widget->setParent(nullptr);
     }
-    if (QWidget *below = top())
-        below->setFocus();
+    if (QWidget *below = top()) {
+        // The keyboard goes back to what opened the entry (a dialog's own
+        // focus scope has given it back as it hid), else to the page.
+        QWidget *focus = QApplication::focusWidget();
+        if (!focus || !(focus == below || below->isAncestorOf(focus))) {
+            QWidget *opener = entry.opener.data();
+            if (opener && below->isAncestorOf(opener) && opener->isVisibleTo(below) && opener->isEnabled())
+                opener->setFocus(Qt::PopupFocusReason);
+            else
+                below->setFocus();
+        }
+    }
     m_navigation.setCurrentRoute(currentRoute());
     emit stackChanged();
     if (entry.onClosed)

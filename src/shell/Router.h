@@ -75,6 +75,8 @@ private:
         QString name;
         QPointer<QWidget> widget;
         Closed onClosed;
+        // What held the keyboard when the entry was shown.
+        QPointer<QWidget> opener;
     };
     void show(Entry entry);
     void raiseOverlays();

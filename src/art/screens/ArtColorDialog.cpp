@@ -2,6 +2,7 @@
 
 #include "art/ArtController.h"
 #include "core/Helpers.h"
+#include "shell/widgets/A11y.h"
 #include "shell/widgets/ColorPickerPanel.h"
 #include "shell/widgets/EscapeCloses.h"
 #include "shell/widgets/ScreenUtils.h"
@@ -29,7 +30,8 @@ ArtColorDialog::ArtColorDialog(ArtController &art, QWidget *page)
     m_picker->setAreaWidth(300);
     m_picker->setSliderSize(QSize(260, 40));
     m_picker->setColor(QColor(m_entry.color));
-    column->addWidget(m_picker);
+    // The keyboard stays in the dialog while it is open.
+    column->addWidget(new A11yDialogFocusScope(m_picker, m_panel));
     connect(m_picker, &ColorPickerPanel::colorChanged, this, &ArtColorDialog::pick);
     setGeometry(page->rect());
     EscapeCloses::install(this, [this] { dismiss(); });

@@ -38,7 +38,13 @@ DownloadArtModal::DownloadArtModal(ArtController &art, const QList<QWidget *> &b
     shadow->setColor(QColor(0, 0, 0, 90));
     m_panel->setGraphicsEffect(shadow);
 
-    auto *column = new QVBoxLayout(m_panel);
+    // The keyboard stays in the dialog while it is open.
+    auto *scope = new A11yDialogFocusScope(nullptr, m_panel);
+    auto *panelLayout = new QVBoxLayout(m_panel);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->addWidget(scope);
+    auto *column = new QVBoxLayout;
+    static_cast<QVBoxLayout *>(scope->layout())->addLayout(column);
     column->setContentsMargins(0, 12, 0, 0);
     column->setSpacing(10);
     auto *header = new QHBoxLayout;

@@ -2,6 +2,7 @@
 
 #include "core/Registry.h"
 #include "shell/Router.h"
+#include "shell/widgets/A11y.h"
 #include "shell/widgets/AnchorFollower.h"
 #include "shell/widgets/ColorPickerPanel.h"
 #include "shell/widgets/CustomPointedPopup2.h"
@@ -40,7 +41,8 @@ ControlColorDialog::ControlColorDialog(const QColor &start, std::function<void(c
     m_picker->setSpacing(4);
     m_picker->setColor(start);
     m_dialogData = start.name(QColor::HexRgb).toLower();
-    column->addWidget(m_picker);
+    // The keyboard stays in the dialog while it is open.
+    column->addWidget(new A11yDialogFocusScope(m_picker, m_panel));
     m_panel->adjustSize();
     connect(m_picker, &ColorPickerPanel::colorChanged, this, [this](const QColor &c) {
         if (m_onColorChanged)
@@ -67,7 +69,6 @@ ControlColorDialog *ControlColorDialog::open(const QColor &start, std::function<
         dialog->show();
         dialog->raise();
     }
-    dialog->setFocus();
     return dialog;
 }
 

@@ -71,6 +71,10 @@ SensingModal::SensingModal(QSizeF panelSize, QWidget *parent) : Page(parent), m_
     m_panel->setStyleSheet(QStringLiteral("#SensingModalPanel { background: white; border-radius: 16px; }"));
     auto *layout = new QVBoxLayout(m_panel);
     layout->setContentsMargins(24, 20, 24, 20);
+    // The keyboard stays in the dialog while it is open, also when a choice
+    // makes its content anew.
+    m_scope = new A11yDialogFocusScope(nullptr, m_panel);
+    layout->addWidget(m_scope);
 }
 
 void SensingModal::setContent(QWidget *content)
@@ -82,7 +86,7 @@ void SensingModal::setContent(QWidget *content)
         m_content->deleteLater();
     }
     m_content = content;
-    m_panel->layout()->addWidget(content);
+    m_scope->layout()->addWidget(content);
 }
 
 void SensingModal::close()

@@ -57,6 +57,7 @@ protected:
 private:
     QSizeF m_panelSize;
     QWidget *m_panel;
+    QWidget *m_scope;
     QWidget *m_content = nullptr;
 };
 

@@ -215,8 +215,20 @@ A11yModalCloseButton::A11yModalCloseButton(std::function<void()> onPressed, QWid
     EscapeCloses::install(this, std::move(onPressed));
 }
 
+namespace {
+
+// A control of `window` that can take the keyboard now: shown (nothing on
+// its way up to the window hidden) and enabled.
+bool canTakeFocus(const QWidget *w, const QWidget *window)
+{
+    return w && w->window() == window && window->isVisible() && w->isVisibleTo(window) && w->isEnabled();
+}
+
+} // namespace
+
 A11yDialogFocusScope::A11yDialogFocusScope(QWidget *child, QWidget *parent) : QWidget(parent)
 {
+    setProperty(TabStops::kFocusLayer, true);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     if (child)
@@ -225,8 +237,25 @@ A11yDialogFocusScope::A11yDialogFocusScope(QWidget *child, QWidget *parent) : QW
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { focusMoved(now); });
 }
 
-A11yDialogFocusScope::~A11yDialogFocusScope() { disconnect(m_focusChanged); }
-
+A11yDialogFocusScope::~A11yDialogFocusScope()
+{
+    disconnect(m_focusChanged);
+    // Deleted while shown (the dialog went without hiding first): the
+    // keyboard goes back once the dialog is gone, not now, while whatever
+    // holds both the dialog and its opener may be going too (then the call
+    // goes with the opener).
+    if (!isVisible() || !holds(QApplication::focusWidget()))
+        return;
+    if (QWidget *to = giveBackTarget())
+        QMetaObject::invokeMethod(
+            to,
+            [to] {
+                if (!QApplication::focusWidget() && to->window()->isVisible() && to->isVisibleTo(to->window())
+                    && to->isEnabled())
+                    to->setFocus(Qt::PopupFocusReason);
+            },
+            Qt::QueuedConnection);
+}
 
 QWidget *A11yDialogFocusScope::firstTextField() const
 {
@@ -249,9 +278,26 @@ void A11yDialogFocusScope::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     QWidget *focus = QApplication::focusWidget();
-    if (focus && (focus == this || isAncestorOf(focus)))
+    if (holds(focus))
         return;
+    if (!m_opener && focus && focus->window() == window()) {
+        m_opener = focus;
+        // Opened from another dialog's control (a menu's entry): should that
+        // control be gone by the time this one closes (the menu closed), the
+        // keyboard goes back to what opened that dialog.
+        for (QWidget *w = focus->parentWidget(); w && !m_openersOpener; w = w->parentWidget())
+            if (auto *outer = qobject_cast<A11yDialogFocusScope *>(w))
+                m_openersOpener = outer->opener();
+    }
     takeFocus(firstTextField());
+}
+
+void A11yDialogFocusScope::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // A window minimised hides nothing that the user closed.
+    if (!event->spontaneous())
+        giveBack();
 }
 
 void A11yDialogFocusScope::keyPressEvent(QKeyEvent *event)
@@ -266,9 +312,16 @@ void A11yDialogFocusScope::keyPressEvent(QKeyEvent *event)
 
 void A11yDialogFocusScope::focusMoved(QWidget *now)
 {
-    if (!now || !isVisible())
+    if (!isVisible())
         return;
-    if (now == this || isAncestorOf(now)) {
+    if (!now) {
+        // The control that held the keyboard went (a choice rebuilt the
+        // dialog's content): the dialog takes it back once the rebuild is
+        // done, before the next key, which would otherwise reach the page.
+        QMetaObject::invokeMethod(this, &A11yDialogFocusScope::takeBack, Qt::QueuedConnection);
+        return;
+    }
+    if (holds(now)) {
         m_last = now;
         return;
     }
@@ -276,8 +329,39 @@ void A11yDialogFocusScope::focusMoved(QWidget *now)
     // the dialog (a popup, a dialog opened over it) keep what they took.
     if (now->window() != window() || EscapeCloses::isAbove(now, this))
         return;
-    QWidget *back = m_last && m_last->isVisible() && m_last->isEnabled() ? m_last.data() : firstTextField();
+    takeBack();
+}
+
+void A11yDialogFocusScope::takeBack()
+{
+    if (!isVisible())
+        return;
+    QWidget *focus = QApplication::focusWidget();
+    if (holds(focus) || (focus && (focus->window() != window() || EscapeCloses::isAbove(focus, this))))
+        return;
+    QWidget *back = canTakeFocus(m_last, window()) && holds(m_last) ? m_last.data() : firstTextField();
     takeFocus(back);
+}
+
+QWidget *A11yDialogFocusScope::giveBackTarget() const
+{
+    for (const QPointer<QWidget> &opener : {m_opener, m_openersOpener})
+        if (canTakeFocus(opener, window()) && !holds(opener))
+            return opener;
+    // Else the page that the dialog stood over.
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget())
+        if (w->property("brenlowPage").toBool() && canTakeFocus(w, window()) && !holds(w))
+            return w;
+    return nullptr;
+}
+
+void A11yDialogFocusScope::giveBack()
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && !holds(focus))
+        return; // the keyboard is elsewhere already
+    if (QWidget *to = giveBackTarget())
+        to->setFocus(Qt::PopupFocusReason);
 }
 
 void A11yDialogFocusScope::takeFocus(QWidget *to)

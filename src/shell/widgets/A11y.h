@@ -96,32 +96,57 @@ public:
 // in reading order (TabStops).
 // While it is shown the keyboard stays with the dialog: it takes the keyboard
 // when it shows (into its first text field, else into the scope itself), it
-// takes it back from any control of its window that is not drawn over it, and
-// a key that none of its controls uses ends here instead of climbing to the
-// page behind (Escape is the page wrapper's before it reaches any widget).
+// takes it back from any control of its window that is not drawn over it (and
+// when the control that held it goes, as a choice that rebuilds the dialog
+// does), and a key that none of its controls uses ends here instead of
+// climbing to the page behind (Escape is the page wrapper's before it reaches
+// any widget). When it goes (hidden or deleted, however the dialog closes) the
+// keyboard goes back to what opened it: the control that held the keyboard
+// when it showed, else the page under it.
+//
+// Every dialog, popup and in-page overlay that takes the keyboard holds its
+// controls in one of these.
 class A11yDialogFocusScope : public QWidget {
     Q_OBJECT
 public:
     explicit A11yDialogFocusScope(QWidget *child, QWidget *parent = nullptr);
     // Stops following the application's focus before QWidget's destructor
-    // hands the keyboard on (which reports a focus change of its own).
+    // hands the keyboard on (which reports a focus change of its own), and
+    // gives the keyboard back (on the next turn) when the dialog is deleted
+    // while shown.
     ~A11yDialogFocusScope() override;
 
     // Where the keyboard goes when the dialog shows: the first field that
     // takes text, in reading order (TabStops); null when there is none.
     QWidget *firstTextField() const;
 
+    // What the keyboard goes back to when the scope goes: by default the
+    // control that held it when the scope showed (or, when that control has
+    // gone, what opened the dialog it stood in); a popup names its anchor
+    // (also the one a rebuilt page put in place of the first).
+    QWidget *opener() const { return m_opener; }
+    void setOpener(QWidget *opener) { m_opener = opener; }
+
 protected:
     bool focusNextPrevChild(bool next) override;
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void focusMoved(QWidget *now);
     void takeFocus(QWidget *to);
+    void takeBack();
+    void giveBack();
+    // The opener where it can take the keyboard, else the page under the
+    // dialog; null when neither can.
+    QWidget *giveBackTarget() const;
+    bool holds(const QWidget *w) const { return w && (w == this || isAncestorOf(w)); }
 
     // The control of the dialog that last held the keyboard.
     QPointer<QWidget> m_last;
+    QPointer<QWidget> m_opener;
+    QPointer<QWidget> m_openersOpener;
     QMetaObject::Connection m_focusChanged;
 };
 

@@ -1,10 +1,9 @@
 #include "CustomPointedPopup2.h"
 
+#include "A11y.h"
 #include "AnchorFollower.h"
 #include "EscapeCloses.h"
-#include "TabStops.h"
 
-#include <QApplication>
 #include <QGraphicsDropShadowEffect>
 #include <QMouseEvent>
 #include <QPainter>
@@ -24,7 +23,6 @@ public:
         setProperty("brenlowOverlay", true);
         setAttribute(Qt::WA_NoSystemBackground);
         setGeometry(window->rect());
-        setFocusPolicy(Qt::StrongFocus);
     }
 
 protected:
@@ -37,15 +35,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override { event->accept(); }
     void mouseMoveEvent(QMouseEvent *event) override { event->accept(); }
     void wheelEvent(QWheelEvent *event) override { event->accept(); }
-    // Open, the popup keeps the keyboard among its own controls; closing, it
-    // leaves it to the toolkit's walk, as any control that hides does.
-    bool focusNextPrevChild(bool next) override
-    {
-        if (!isVisible())
-            return QWidget::focusNextPrevChild(next);
-        TabStops::move(this, next);
-        return true;
-    }
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
@@ -295,10 +284,15 @@ void CustomPointedPopup2::show(QWidget *item, QWidget *anchor)
     m_panel = panel;
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(kPanelPadding, kPanelPadding, kPanelPadding, kPanelPadding);
-    if (item) {
-        item->setParent(panel);
-        column->addWidget(item, 0, Qt::AlignVCenter);
-    }
+    // Open, the popup keeps the keyboard among its own controls; it gives it
+    // back to its anchor (or, where the anchor takes no focus, to what held
+    // it) when it goes.
+    auto *scope = new A11yDialogFocusScope(nullptr, panel);
+    m_scope = scope;
+    if (item)
+        scope->layout()->addWidget(item);
+    column->addWidget(scope, 0, Qt::AlignVCenter);
+    keepAnchorAsOpener();
     place();
     // Placed again when the window is resized or the page moves the anchor,
     // also when a rebuild of the page replaced the anchor by a new one.
@@ -308,13 +302,19 @@ void CustomPointedPopup2::show(QWidget *item, QWidget *anchor)
                                             return;
                                         if (m_follower && m_follower->anchor())
                                             m_anchor = m_follower->anchor();
+                                        keepAnchorAsOpener();
                                         place();
                                     },
                                     layer);
     layer->show();
     layer->raise();
-    layer->setFocus();
     m_shown = true;
+}
+
+void CustomPointedPopup2::keepAnchorAsOpener()
+{
+    if (m_scope && m_anchor && m_anchor->focusPolicy() != Qt::NoFocus)
+        m_scope->setOpener(m_anchor);
 }
 
 void CustomPointedPopup2::place()
@@ -390,15 +390,9 @@ void CustomPointedPopup2::dismiss()
     // (gone by then perhaps), goes now.
     delete m_follower.data();
     if (m_layer) {
-        // The keyboard goes back to the control that opened the popup, before
-        // hiding the layer hands it on to the next control of the window. As
-        // a focus that a popup gives back, it shows its ring when the popup
-        // was closed from the keyboard (FocusRing).
-        QWidget *focus = QApplication::focusWidget();
-        if (focus && (focus == m_layer || m_layer->isAncestorOf(focus)) && m_anchor
-            && m_anchor->window() == m_layer->window() && m_anchor->isVisible() && m_anchor->isEnabled()
-            && m_anchor->focusPolicy() != Qt::NoFocus)
-            m_anchor->setFocus(Qt::PopupFocusReason);
+        // Hiding the layer gives the keyboard back to the control that opened
+        // the popup (its focus scope). As a focus that a popup gives back, it
+        // shows its ring when the popup was closed from the keyboard (FocusRing).
         m_layer->hide();
         m_layer->deleteLater();
         m_layer = nullptr;

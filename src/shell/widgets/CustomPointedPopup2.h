@@ -18,6 +18,7 @@ class QWidget;
 
 namespace brenlow {
 
+class A11yDialogFocusScope;
 class AnchorFollower;
 
 // Where the pointer's apex sits, as a fraction of its width from the left.
@@ -117,6 +118,8 @@ private:
     // Measures the anchor (the last place when it has gone) and puts the layer
     // over the whole window and the panel at its place.
     void place();
+    // The anchor, where it takes the keyboard, is what the popup gives it back to.
+    void keepAnchorAsOpener();
 
     QColor m_background;
     QPointF m_offsetPopup;
@@ -139,6 +142,7 @@ private:
     QPointer<QWidget> m_panel;
     QPointer<AnchorFollower> m_follower;
     QPointer<QWidget> m_item;
+    QPointer<A11yDialogFocusScope> m_scope;
 };
 
 } // namespace brenlow

@@ -3,12 +3,14 @@
 #include "IconButtonWidget.h"
 #include "MessageBar.h"
 #include "PlaceKeeper.h"
+#include "TabStops.h"
 
 #include "control/ControlController.h"
 #include "control/StopAction.h"
 #include "settings/LanguageHelpers.h"
 #include "settings/Translations.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,6 +34,8 @@ NoticeBar::NoticeBar(ControlController &control, QWidget *rootView)
 {
     setObjectName(QStringLiteral("NoticeBar"));
     setProperty("brenlowOverlay", true);
+    // Shown, its buttons are stops of the page or dialog in sight.
+    setProperty(TabStops::kJoinsTabOrder, true);
     setAttribute(Qt::WA_TranslucentBackground);
     m_slide->setDuration(250);
     m_slide->setEasingCurve(QEasingCurve::OutCubic);
@@ -42,6 +46,11 @@ NoticeBar::NoticeBar(ControlController &control, QWidget *rootView)
 
 void NoticeBar::rebuild()
 {
+    // The keyboard on one of its buttons (Stop pressed with Space) stays in
+    // the page or dialog in sight as the buttons go.
+    if (QWidget *focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
+        if (QWidget *layer = TabStops::layerInSight(window()))
+            layer->setFocus(Qt::OtherFocusReason);
     delete m_content;
     m_content = nullptr;
     m_stopButton = m_closeButton = nullptr;
@@ -181,6 +190,17 @@ void NoticeBar::place(bool animate)
     } else {
         move(target);
     }
+}
+
+bool NoticeBar::focusNextPrevChild(bool next)
+{
+    // Tab goes on among the stops of the page or dialog in sight, which read
+    // this notice's buttons in their place.
+    if (QWidget *layer = isVisible() ? TabStops::layerInSight(window()) : nullptr) {
+        TabStops::move(layer, next);
+        return true;
+    }
+    return QWidget::focusNextPrevChild(next);
 }
 
 void NoticeBar::paintEvent(QPaintEvent *)

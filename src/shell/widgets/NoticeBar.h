@@ -12,7 +12,8 @@ class ControlController;
 // The notice of ControlController, drawn once over the root view: it slides in
 // from the top, centred, at most its notice's width wide, and stands clear of
 // the controls in sight, placed again whenever they or the window change. Its
-// texts read in the language's direction.
+// texts read in the language's direction. While it is shown its buttons are
+// stops of the page or dialog in sight (TabStops).
 class NoticeBar : public QWidget {
     Q_OBJECT
 public:
@@ -25,6 +26,7 @@ public:
     QLabel *textLabel() const { return m_text; }
 
 protected:
+    bool focusNextPrevChild(bool next) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

@@ -1,5 +1,7 @@
 #include "TabStops.h"
 
+#include "EscapeCloses.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QScrollArea>
@@ -50,8 +52,11 @@ void readingOrder(QList<Part> &parts, bool rightToLeft)
 
 // The part of `w` under `layer`, with `keep` in its place among the stops
 // whether it is a stop or not (the control that holds the focus and has just
-// hidden or greyed itself out).
-Part collect(QWidget *w, const QWidget *layer, bool rightToLeft, const QWidget *keep)
+// hidden or greyed itself out). Boxes are in the layer's coordinates: `origin`
+// is the layer's place in its window. `joined` (overlays drawn over the layer)
+// are read with the layer's own children.
+Part collect(QWidget *w, const QWidget *layer, QPoint origin, bool rightToLeft, const QWidget *keep,
+             const QList<QWidget *> &joined = {})
 {
     QList<Part> parts;
     // A drop-down's own parts (its line edit) are no stops of their own.
@@ -63,17 +68,22 @@ Part collect(QWidget *w, const QWidget *layer, bool rightToLeft, const QWidget *
             const bool shown = !child->isHidden() && !child->size().isEmpty() && w->rect().intersects(child->geometry());
             if (!shown && child != keep)
                 continue;
-            Part part = collect(child, layer, rightToLeft, keep);
+            Part part = collect(child, layer, origin, rightToLeft, keep);
             if (!part.stops.isEmpty())
                 parts.append(std::move(part));
         }
+    }
+    for (QWidget *overlay : joined) {
+        Part part = collect(overlay, layer, origin, rightToLeft, keep);
+        if (!part.stops.isEmpty())
+            parts.append(std::move(part));
     }
     readingOrder(parts, rightToLeft);
     Part whole;
     const bool own = w != layer && (w == keep || isStop(w));
     if (own) {
         whole.stops.append(w);
-        whole.box = QRect(w->mapTo(layer, QPoint(0, 0)), w->size());
+        whole.box = QRect(w->mapTo(w->window(), QPoint(0, 0)) - origin, w->size());
     }
     for (const Part &part : std::as_const(parts)) {
         whole.stops += part.stops;
@@ -83,13 +93,58 @@ Part collect(QWidget *w, const QWidget *layer, bool rightToLeft, const QWidget *
     return whole;
 }
 
+// The overlays that join the layer's stops: shown, marked, and drawn over it
+// (children of the layer's ancestors up to its window).
+QList<QWidget *> joinedOverlays(const QWidget *layer)
+{
+    QList<QWidget *> out;
+    for (const QWidget *up = layer; up && !up->isWindow(); up = up->parentWidget()) {
+        const QWidget *parent = up->parentWidget();
+        if (!parent)
+            break;
+        for (QObject *object : parent->children()) {
+            auto *w = qobject_cast<QWidget *>(object);
+            if (w && w != up && !w->isWindow() && w->isVisible() && w->property(kJoinsTabOrder).toBool()
+                && EscapeCloses::isAbove(w, layer))
+                out.append(w);
+        }
+    }
+    return out;
+}
+
+bool inJoined(const QWidget *focus, const QList<QWidget *> &joined)
+{
+    return std::any_of(joined.begin(), joined.end(),
+                       [focus](const QWidget *overlay) { return overlay == focus || overlay->isAncestorOf(focus); });
+}
+
+Part collectLayer(const QWidget *layer, const QWidget *keep, const QList<QWidget *> &joined)
+{
+    return collect(const_cast<QWidget *>(layer), layer, layer->mapTo(layer->window(), QPoint(0, 0)),
+                   layer->layoutDirection() == Qt::RightToLeft, keep, joined);
+}
+
 } // namespace
 
 QList<QWidget *> inReadingOrder(const QWidget *layer)
 {
     if (!layer)
         return {};
-    return collect(const_cast<QWidget *>(layer), layer, layer->layoutDirection() == Qt::RightToLeft, nullptr).stops;
+    return collectLayer(layer, nullptr, joinedOverlays(layer)).stops;
+}
+
+QWidget *layerInSight(const QWidget *window)
+{
+    if (!window)
+        return nullptr;
+    QWidget *top = nullptr;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (!(w->property("brenlowPage").toBool() || w->property(kFocusLayer).toBool()) || !w->isVisible())
+            continue;
+        if (!top || EscapeCloses::isAbove(w, top))
+            top = w;
+    }
+    return top;
 }
 
 bool move(QWidget *layer, bool next)
@@ -100,10 +155,11 @@ bool move(QWidget *layer, bool next)
     // The control that holds the focus keeps its place in the order also when
     // it has just hidden or greyed itself out (the toolkit then asks for the
     // next stop after it); a control inside a stop stands for that stop.
+    const QList<QWidget *> joined = joinedOverlays(layer);
     const QWidget *focus = QApplication::focusWidget();
-    if (focus && !layer->isAncestorOf(focus))
+    if (focus && !layer->isAncestorOf(focus) && !inJoined(focus, joined))
         focus = nullptr;
-    const QList<QWidget *> order = collect(layer, layer, layer->layoutDirection() == Qt::RightToLeft, focus).stops;
+    const QList<QWidget *> order = collectLayer(layer, focus, joined).stops;
     qsizetype at = -1;
     for (const QWidget *w = focus; w && w != layer && at < 0; w = w->parentWidget())
         at = order.indexOf(w);

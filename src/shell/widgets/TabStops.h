@@ -19,6 +19,14 @@ namespace brenlow {
 // toolbar, content, bottom bar, and a side panel after the content beside it.
 namespace TabStops {
 
+// A window-wide overlay that stands over every page (the stop-first notice)
+// carries this property: while it is shown its controls are stops of the
+// layer in sight, read in their place among the layer's own.
+constexpr const char *kJoinsTabOrder = "brenlowJoinsTabOrder";
+// A layer that keeps Tab among its own controls (a dialog's focus scope)
+// carries this one; a page of the router carries "brenlowPage".
+constexpr const char *kFocusLayer = "brenlowFocusLayer";
+
 // The controls of `layer` that Tab stops at, in reading order: shown, enabled,
 // taking focus by Tab, not handing it to a proxy, and not empty.
 QList<QWidget *> inReadingOrder(const QWidget *layer);
@@ -28,6 +36,10 @@ QList<QWidget *> inReadingOrder(const QWidget *layer);
 // first (or the last) stop when the focus is not on one. False when the layer
 // has no stop.
 bool move(QWidget *layer, bool next);
+
+// The layer that Tab walks in `window`: the page or dialog scope shown on
+// top; null when there is none.
+QWidget *layerInSight(const QWidget *window);
 
 } // namespace TabStops
 

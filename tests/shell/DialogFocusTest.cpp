@@ -1,0 +1,322 @@
+// The keyboard stays in what is open over a page. Every dialog, popup and
+// overlay of every page is opened as a user opens it (its opener reached by
+// Tab and pressed with Space where the opener is a stop, else clicked): it
+// holds the keyboard at once, so that Space reaches nothing of the page under
+// it; Tab and Shift+Tab, pressed more often than it has stops, never leave it,
+// also after a choice made with Space that builds its content anew; and
+// closed by Escape, and again by its close button (or a click outside it),
+// it gives the keyboard back to what opened it. The stop-first notice, which
+// stands over every page, is a stop while it is shown.
+
+#include "KeyboardPagesFixture.h"
+
+#include "art/ArtController.h"
+#include "protocol/DeviceStatus.h"
+#include "sensing/SensingController.h"
+#include "shell/Shell.h"
+#include "shell/widgets/NoticeBar.h"
+#include "shell/widgets/TabStops.h"
+#include "support/UserInput.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QPropertyAnimation>
+
+namespace brenlow::test {
+namespace {
+
+QString nameOf(const QWidget *w)
+{
+    if (!w)
+        return QStringLiteral("(none)");
+    QString name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+    for (const QWidget *p = w->parentWidget(); p && name.count('/') < 2; p = p->parentWidget())
+        if (!p->objectName().isEmpty())
+            name = p->objectName() + '/' + name;
+    return name;
+}
+
+// One thing a page opens over itself.
+struct Case {
+    const char *label;
+    const char *route;
+    // Clicked in turn; the last is the opener.
+    QStringList opens;
+    // What must hold the keyboard while it is open (a popup: its layer).
+    const char *dialog;
+    // Its close button; null: a click outside its panel closes it.
+    const char *closeButton = nullptr;
+    // Where the keyboard goes back to when that is not the opener (an entry
+    // of a menu that closed as the dialog opened: the menu's button).
+    const char *returnsTo = nullptr;
+    // A control of the dialog chosen with Space before Tab is pressed again.
+    const char *choice = nullptr;
+    std::function<void()> prepare = {};
+};
+
+void gauges() { SensingController::to().setActiveDisplay(QStringLiteral("Gauges")); }
+void bars() { SensingController::to().setActiveDisplay(QStringLiteral("Bars")); }
+void pictographs() { SensingController::to().setActiveDisplay(QStringLiteral("Pictographs")); }
+
+// The device holds one animation, so that Download opens the device's animations.
+void animationOnDevice()
+{
+    QString map(60, QLatin1Char('0'));
+    map.replace(0, 2, QStringLiteral("01"));
+    DeviceController::to().setInfoAnimationsMemory(map);
+}
+
+class DialogFocus : public KeyboardPagesFixture {
+protected:
+    void SetUp() override
+    {
+        KeyboardPagesFixture::SetUp();
+        // One stored experiment, so that the download dialog opens.
+        DeviceStatus status;
+        status.experimentsCount = 1;
+        device->setDeviceStatus(status);
+    }
+
+    QWidget *shown(const QString &name) { return visibleNamed(root.get(), name).value(0); }
+
+    void openRoute(const QString &route)
+    {
+        home();
+        // Through the section page a user passes on the way, left under the mode's page.
+        if (route == QLatin1String("/Sensing") || route == QLatin1String("/DataLoggingView"))
+            shell->router().push(QStringLiteral("/ScienceNavigationView"));
+        else if (route == QLatin1String("/Control") || route == QLatin1String("/CodingView"))
+            shell->router().push(QStringLiteral("/EngineeringNavigationView"));
+        else if (route == QLatin1String("/Art") || route == QLatin1String("/ComposerView"))
+            shell->router().push(QStringLiteral("/ArtNavigationView"));
+        settle();
+        shell->router().push(route);
+        settle();
+    }
+
+    // Tab until the control holds the keyboard; false when a round of the
+    // page never reaches it.
+    bool tabTo(const QPointer<QWidget> &control)
+    {
+        for (int i = 0; i < 150 && control; ++i) {
+            pressKey(root.get(), Qt::Key_Tab);
+            settle();
+            if (control && control->hasFocus())
+                return true;
+        }
+        return false;
+    }
+
+    // Opens the case's dialog as a user does; what the keyboard must go back
+    // to when it closes.
+    QPointer<QWidget> open(const Case &c)
+    {
+        for (qsizetype i = 0; i + 1 < c.opens.size(); ++i) {
+            QWidget *w = shown(c.opens[i]);
+            EXPECT_NE(w, nullptr) << "no " << c.opens[i].toStdString() << " to click";
+            if (!w)
+                return nullptr;
+            click(w);
+            settle();
+        }
+        QPointer<QWidget> opener = shown(c.opens.last());
+        EXPECT_NE(opener, nullptr) << "no " << c.opens.last().toStdString() << " to open with";
+        if (!opener)
+            return nullptr;
+        QPointer<QWidget> back;
+        if ((opener->focusPolicy() & Qt::TabFocus) && tabTo(opener)) {
+            back = opener;
+            pressKey(root.get(), Qt::Key_Space);
+        } else {
+            // A click: the keyboard goes back to whatever the press left it on.
+            press(opener, centreOf(opener));
+            back = QApplication::focusWidget();
+            release(opener, centreOf(opener));
+        }
+        settle();
+        if (c.returnsTo)
+            back = shown(QString::fromLatin1(c.returnsTo));
+        return back;
+    }
+
+    bool inside(const Case &c, const QWidget *w)
+    {
+        QWidget *dialog = shown(QString::fromLatin1(c.dialog));
+        return w && dialog && (w == dialog || dialog->isAncestorOf(w));
+    }
+
+    // Presses `key` `count` times; the faults met (the keyboard outside the dialog).
+    QStringList keysStayInside(const Case &c, Qt::Key key, int count)
+    {
+        QStringList faults;
+        for (int i = 0; i < count; ++i) {
+            pressKey(root.get(), key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            settle();
+            QWidget *focus = QApplication::focusWidget();
+            if (!inside(c, focus)) {
+                faults << QStringLiteral("%1 %2 reached %3")
+                              .arg(key == Qt::Key_Tab ? QStringLiteral("Tab") : QStringLiteral("Shift+Tab"))
+                              .arg(i + 1)
+                              .arg(nameOf(focus));
+                break;
+            }
+        }
+        return faults;
+    }
+
+    // A point of the dialog's layer outside its panel, where a click reaches the layer itself.
+    static std::optional<QPoint> outsidePanel(QWidget *layer)
+    {
+        const QList<QPoint> points = {{5, layer->height() / 2}, {layer->width() - 5, layer->height() / 2},
+                                      {layer->width() / 2, layer->height() - 5}, {5, 5}};
+        for (const QPoint &p : points)
+            if (widgetAt(layer, p) == layer)
+                return p;
+        return std::nullopt;
+    }
+};
+
+TEST_F(DialogFocus, EveryDialogKeepsTheKeyboardAndGivesItBackToItsOpener)
+{
+    const std::vector<Case> cases = {
+        // The header of every page.
+        {"configuration", "/ScienceNavigationView", {"HeaderConfigurationButton"}, "ConfigurationDialog",
+         "ConfigurationClose"},
+        // Live sensing: the view menu, a gauge card's dialog (a sensor chosen
+        // with Space builds it anew), the bar chart's range, the pictographs' menu.
+        {"sensing view menu", "/Sensing", {"SensingDisplayButton"}, "CustomPointedPopup2"},
+        {"choose sensor", "/Sensing", {"GaugeSensorIcon"}, "GaugeSettingsDialog", "DialogClose", nullptr,
+         "DialogSensor54", gauges},
+        {"bar chart range", "/Sensing", {"BarChartAxisTapArea"}, "BarChartRangeDialog", "DialogClose", nullptr,
+         nullptr, bars},
+        {"pictograph menu", "/Sensing", {"PictographRowMenu"}, "CustomPointedPopup2", nullptr, nullptr, nullptr,
+         pictographs},
+        // Data logging: the Files menu, the download, set-up and legend dialogs.
+        {"data-logging files menu", "/DataLoggingView", {"ToolbarFiles"}, "CustomPointedPopup2"},
+        {"download dialog", "/DataLoggingView", {"ToolbarFiles", "FilesDownload"}, "DownloadDialog", "DownloadClose",
+         "ToolbarFiles"},
+        {"set-up dialog", "/DataLoggingView", {"SubToolbarSetup"}, "SetupModal", "SetupModalClose"},
+        {"legend dialog", "/DataLoggingView", {"GraphSettingsButton"}, "LegendModal", "LegendModalClose"},
+        // The control, coding and composer pages' Files menus.
+        {"control files menu", "/Control", {"ControlFiles"}, "CustomPointedPopup2"},
+        {"coding files menu", "/CodingView", {"CodingFiles"}, "CustomPointedPopup2"},
+        {"composer files menu", "/ComposerView", {"ComposerMenu"}, "CustomPointedPopup2"},
+        // Art: the Files menu, the palette's custom colour, the device's animations.
+        {"art files menu", "/Art", {"ArtFiles"}, "CustomPointedPopup2"},
+        {"art colour", "/Art", {"ArtPaletteCustom"}, "ArtColorDialog"},
+        {"device animations", "/Art", {"ArtDownload"}, "DownloadArtModal", "DownloadArtClose", nullptr, nullptr,
+         [] {
+             animationOnDevice();
+             // Its picture read already: the dialog opens with no transfer to wait for.
+             ArtController::to().resetDownloadFramesList();
+             ArtController::to().addDownloadFrameToList(ArtFrames::blankFrame());
+         }},
+    };
+    startShell();
+    settle();
+    for (const Case &c : cases) {
+        for (const bool byEscape : {true, false}) {
+            SCOPED_TRACE(std::string(c.label) + (byEscape ? " closed by Escape" : " closed by its button"));
+            if (c.prepare)
+                c.prepare();
+            openRoute(QString::fromLatin1(c.route));
+            const QPointer<QWidget> back = open(c);
+            QPointer<QWidget> dialog = shown(QString::fromLatin1(c.dialog));
+            ASSERT_NE(dialog, nullptr) << "it did not open";
+            ASSERT_NE(back, nullptr);
+
+            QWidget *focus = QApplication::focusWidget();
+            EXPECT_TRUE(inside(c, focus)) << "it did not take the keyboard: " << nameOf(focus).toStdString()
+                                          << " holds it";
+            if (byEscape) {
+                if (inside(c, focus)) {
+                    pressKey(root.get(), Qt::Key_Space);
+                    settle();
+                    ASSERT_NE(shown(QString::fromLatin1(c.dialog)), nullptr) << "Space closed it";
+                }
+                const int count = std::clamp(int(TabStops::inReadingOrder(dialog).size()) + 3, 4, 40);
+                QStringList faults = keysStayInside(c, Qt::Key_Tab, count);
+                faults += keysStayInside(c, Qt::Key_Backtab, count);
+                if (c.choice && faults.isEmpty()) {
+                    QPointer<QWidget> choice = shown(QString::fromLatin1(c.choice));
+                    ASSERT_NE(choice, nullptr) << c.choice;
+                    for (int i = 0; i < count && choice && !choice->hasFocus(); ++i)
+                        faults += keysStayInside(c, Qt::Key_Tab, 1);
+                    ASSERT_TRUE(choice && choice->hasFocus()) << "Tab never reached " << c.choice;
+                    pressKey(root.get(), Qt::Key_Space);
+                    settle();
+                    faults += keysStayInside(c, Qt::Key_Tab, count);
+                }
+                EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("; ")).toStdString();
+                pressKey(root.get(), Qt::Key_Escape);
+            } else if (c.closeButton) {
+                QWidget *close = shown(QString::fromLatin1(c.closeButton));
+                ASSERT_NE(close, nullptr) << c.closeButton;
+                click(close);
+            } else {
+                const std::optional<QPoint> outside = outsidePanel(dialog);
+                ASSERT_TRUE(outside) << "no place outside its panel";
+                click(dialog, *outside);
+            }
+            settle();
+            EXPECT_EQ(shown(QString::fromLatin1(c.dialog)), nullptr) << "it stayed open";
+            EXPECT_EQ(QApplication::focusWidget(), back.data())
+                << "the keyboard went to " << nameOf(QApplication::focusWidget()).toStdString() << ", not back to "
+                << nameOf(back).toStdString();
+        }
+    }
+}
+
+// While the stop-first notice is shown its Stop button is a stop of the page
+// in sight, and Space on it stops the device.
+TEST_F(DialogFocus, TheStopFirstNoticeIsAStopWhileShown)
+{
+    startShell();
+    settle();
+    animationOnDevice();
+    device->setMainMode(QStringLiteral("02"));
+    openRoute(QStringLiteral("/Art"));
+    // Download while the device runs something asks to stop it first.
+    click(shown(QStringLiteral("ArtDownload")));
+    settle();
+    NoticeBar *bar = shell->noticeBar();
+    ASSERT_TRUE(bar && bar->isVisible());
+    // Slid into place, as a user sees it.
+    for (auto *slide : bar->findChildren<QPropertyAnimation *>())
+        slide->setCurrentTime(slide->duration());
+    settle();
+    const QPointer<QWidget> stop = bar->stopButton();
+    ASSERT_NE(stop, nullptr);
+    QWidget *page = shell->router().top();
+    bool reached = false;
+    for (int i = 0; i < 80 && !reached; ++i) {
+        pressKey(root.get(), Qt::Key_Tab);
+        settle();
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus && (page->isAncestorOf(focus) || bar->isAncestorOf(focus)))
+            << "Tab left the page for " << nameOf(focus).toStdString();
+        reached = stop && stop->hasFocus();
+    }
+    ASSERT_TRUE(reached) << "Tab never reached the notice's Stop button";
+    // Tab goes on from it among the page's stops, and Shift+Tab comes back.
+    pressKey(root.get(), Qt::Key_Tab);
+    settle();
+    EXPECT_TRUE(page->isAncestorOf(QApplication::focusWidget()) || bar->isAncestorOf(QApplication::focusWidget()))
+        << nameOf(QApplication::focusWidget()).toStdString();
+    pressKey(root.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+    settle();
+    EXPECT_TRUE(stop && stop->hasFocus()) << nameOf(QApplication::focusWidget()).toStdString();
+
+    usb.written.clear();
+    pressKey(root.get(), Qt::Key_Space);
+    settle();
+    EXPECT_FALSE(control->notice().isShown());
+    EXPECT_EQ(usb.written, QStringList{withCs("47146b")});
+    // Its buttons gone, the keyboard stays on the page.
+    pressKey(root.get(), Qt::Key_Tab);
+    settle();
+    EXPECT_TRUE(page->isAncestorOf(QApplication::focusWidget())) << nameOf(QApplication::focusWidget()).toStdString();
+}
+
+} // namespace
+} // namespace brenlow::test
