@@ -18,6 +18,7 @@
 #include "support/UserInput.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QPointer>
 
 #include <functional>
@@ -50,6 +51,8 @@ protected:
     void open(const QString &route)
     {
         home();
+        if (route == QLatin1String("/"))
+            return;
         if (route == QLatin1String("/Sensing") || route == QLatin1String("/DataLoggingView"))
             shell->router().push(QStringLiteral("/ScienceNavigationView"));
         else if (route == QLatin1String("/Control") || route == QLatin1String("/CodingView"))
@@ -112,6 +115,12 @@ TEST_F(FocusAfterChoice, TheControlThatActedKeepsTheFocusAndTabGoesOnFromIt)
          {Qt::Key_Space, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Space}, nullptr,
          [] { return QString::number(SensingController::to().data().barChart.id); },
          [] { SensingController::to().setActiveDisplay(QStringLiteral("Bars")); }},
+        {"configuration auto off", "/", "HeaderConfigurationButton", "ConfigurationAutoOff", openAndTakeNext, nullptr,
+         [this] {
+             const auto *field =
+                 qobject_cast<QComboBox *>(visibleNamed(root.get(), QStringLiteral("ConfigurationAutoOff")).value(0));
+             return field ? field->currentText() : QString();
+         }},
         // Once a sensor is chosen, the operators to choose from follow it.
         {"if sensor", "/Control", nullptr, "DropdownControlIfWidget", openAndTakeNext, "Above",
          [this] { return QString::number(control->ifItems().first().chosenSensor.value_or(-1)); }},
