@@ -73,27 +73,26 @@ struct Place {
     QPointer<QWidget> layer;
 };
 
-std::optional<Place> placeOf(QWidget *focus)
+// `layer` is the focus widget's layer, found while the focus came to it: a
+// widget being deleted (and its ancestors with it) no longer tells its kind.
+std::optional<Place> placeOf(QWidget *focus, QWidget *layer)
 {
     QWidget *w = focus;
-    while (w && w->objectName().isEmpty() && !isLayer(w))
+    while (w && w != layer && w->objectName().isEmpty())
         w = w->parentWidget();
-    if (!w || isLayer(w))
+    if (!w || w == layer || !layer->isAncestorOf(w))
         return std::nullopt;
     Place place;
     place.widget = focus;
     place.inner = w != focus;
     place.name = w->objectName();
-    for (QWidget *a = w->parentWidget(); a; a = a->isWindow() ? nullptr : a->parentWidget()) {
+    place.layer = layer;
+    for (QWidget *a = w->parentWidget(); a; a = a == layer ? nullptr : a->parentWidget()) {
         QList<QWidget *> before;
         bool met = false;
         named(a, a, place.name, w, before, &met);
         place.ancestors.append(a);
         place.positions.append(met ? int(before.size()) : 0);
-        if (isLayer(a)) {
-            place.layer = a;
-            break;
-        }
     }
     return place;
 }
@@ -144,26 +143,30 @@ class Keeper : public QObject {
 public:
     explicit Keeper(QObject *parent) : QObject(parent)
     {
-        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *) { focusLeft(old); });
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+            if (old && old == m_focus)
+                focusLeft(old, m_focusLayer);
+            m_focus = now;
+            m_focusLayer = layerOf(now);
+        });
     }
 
 private:
     bool gone(const Place &place) const { return !place.widget || !place.widget->isVisible(); }
 
-    void focusLeft(QWidget *old)
+    void focusLeft(QWidget *old, QWidget *layer)
     {
         if (m_giving)
             return;
         // The focus that the toolkit moves on from a control that went (to the
         // next control of its layer, which may go in the same rebuild) is no
         // place of its own.
-        if (m_place && gone(*m_place) && m_place->layer && m_place->layer->isVisible() &&
-            layerOf(old) == m_place->layer)
+        if (m_place && gone(*m_place) && m_place->layer && m_place->layer->isVisible() && layer == m_place->layer)
             return;
         m_place.reset();
-        if (!old || old->isWindow())
+        if (!layer || old->isWindow())
             return;
-        m_place = placeOf(old);
+        m_place = placeOf(old, layer);
         m_turns = 0;
         if (m_place)
             checkSoon();
@@ -199,6 +202,9 @@ private:
         m_giving = false;
     }
 
+    // The focus widget and its layer, found when the focus came to it.
+    QPointer<QWidget> m_focus;
+    QPointer<QWidget> m_focusLayer;
     std::optional<Place> m_place;
     int m_turns = 0;
     bool m_giving = false;
