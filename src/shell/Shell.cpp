@@ -8,6 +8,7 @@
 #include "pdf/PdfView.h"
 #include "service/ServiceRoutes.h"
 #include "start/LandingStart.h"
+#include "widgets/FocusKeeper.h"
 #include "widgets/FocusRing.h"
 #include "widgets/MessageBar.h"
 #include "widgets/NoticeBar.h"
@@ -57,6 +58,7 @@ Shell::Shell(QWidget *rootView, const RouteInstaller &modeRoutes, std::unique_pt
     applyTheme(rootView);
     installWheelGuard();
     FocusRing::followApplication();
+    FocusKeeper::followApplication();
     if (!announcer)
         announcer = std::make_unique<AccessibleAlertAnnouncer>(rootView);
     auto &navigation = Registry::find<Navigation>() ? Registry::get<Navigation>() : Registry::create<Navigation>();

@@ -12,6 +12,7 @@
 
 #include <QFocusEvent>
 #include <QFrame>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
@@ -132,6 +133,17 @@ QList<ControlValueField *> IfWidget::boundFields() const
     if (m_fieldB)
         list.append(m_fieldB);
     return list;
+}
+
+void IfWidget::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // A page is built before the router puts it in the window, whose direction
+    // it takes only then: the row's parts are made again at once, in the
+    // direction they show in, and not at the row's first edit, which would
+    // take the keyboard's place from under the user.
+    if (event->type() == QEvent::LayoutDirectionChange && m_body && structureKey() != m_builtKey)
+        build();
 }
 
 QString IfWidget::structureKey() const

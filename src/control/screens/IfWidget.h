@@ -50,6 +50,9 @@ public:
     void openOrAndPopup();
     void remove();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     QString structureKey() const;
     QList<ControlIconDropdown::Entry> sensorEntries() const;

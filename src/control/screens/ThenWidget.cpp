@@ -13,6 +13,7 @@
 #include "shell/widgets/Dropdowns.h"
 #include "shell/widgets/IconButtonWidget.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -94,6 +95,17 @@ QList<ControlIconDropdown::Entry> ThenWidget::outputEntries() const
 ControlValueField *ThenWidget::valueField(int index) const
 {
     return index >= 1 && index <= 3 ? m_fields[index - 1] : nullptr;
+}
+
+void ThenWidget::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // A page is built before the router puts it in the window, whose direction
+    // it takes only then: the row's parts are made again at once, in the
+    // direction they show in, and not at the row's first edit, which would
+    // take the keyboard's place from under the user.
+    if (event->type() == QEvent::LayoutDirectionChange && m_body && structureKey() != m_builtKey)
+        build();
 }
 
 QString ThenWidget::structureKey() const

@@ -53,6 +53,9 @@ public:
     void changeColor();
     void remove();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     QString structureKey() const;
     QList<ControlIconDropdown::Entry> outputEntries() const;

@@ -1,0 +1,28 @@
+#pragma once
+
+namespace brenlow {
+
+// After a control acts, the keyboard stays on it, also where the action makes
+// the screen build that control anew: a row, a toolbar or a dialog's list that
+// a controller's change rebuilds deletes or hides the control that holds the
+// focus, and the toolkit would hand the focus to whatever comes next in the
+// window (or to nothing). So when the focus widget goes (deleted, or hidden
+// with its part of the screen) and, by the turns of the event loop that
+// follow, a widget of the same objectName has taken its place under the same
+// parent (or the nearest of its former ancestors that still lives), the focus
+// goes to that successor: the one at the same position among the widgets of
+// that name there. Its mark follows the focus ring's rule for a focus the
+// program gives (FocusRing): after a key it shows, after a click it does not.
+//
+// The focus is moved only inside the layer it was in (a page, a dialog's
+// focus scope, a popup) while that layer is still shown and still holds the
+// focus, or nothing does: a closed page or dialog, or a focus another layer or
+// window took meanwhile, is left as it is.
+namespace FocusKeeper {
+
+// Starts following the application's focus (once per application).
+void followApplication();
+
+} // namespace FocusKeeper
+
+} // namespace brenlow
