@@ -6,7 +6,7 @@
 // also after a choice made with Space that builds its content anew; and
 // closed by Escape, and again by its close button (or a click outside it),
 // it gives the keyboard back to what opened it. The stop-first notice, which
-// stands over every page, is a stop while it is shown.
+// stands over every page, is a stop while it is shown. In English and Hebrew.
 
 #include "KeyboardPagesFixture.h"
 
@@ -164,6 +164,58 @@ protected:
         return faults;
     }
 
+    // Opens the case's dialog, walks it with the keyboard (after the Escape
+    // way only: once is enough) and closes it by Escape or by its button.
+    void openWalkAndClose(const Case &c, bool byEscape)
+    {
+        if (c.prepare)
+            c.prepare();
+        openRoute(QString::fromLatin1(c.route));
+        const QPointer<QWidget> back = open(c);
+        QPointer<QWidget> dialog = shown(QString::fromLatin1(c.dialog));
+        ASSERT_NE(dialog, nullptr) << "it did not open";
+        ASSERT_NE(back, nullptr);
+
+        QWidget *focus = QApplication::focusWidget();
+        EXPECT_TRUE(inside(c, focus)) << "it did not take the keyboard: " << nameOf(focus).toStdString()
+                                      << " holds it";
+        if (byEscape) {
+            if (inside(c, focus)) {
+                pressKey(root.get(), Qt::Key_Space);
+                settle();
+                ASSERT_NE(shown(QString::fromLatin1(c.dialog)), nullptr) << "Space closed it";
+            }
+            const int count = std::clamp(int(TabStops::inReadingOrder(dialog).size()) + 3, 4, 40);
+            QStringList faults = keysStayInside(c, Qt::Key_Tab, count);
+            faults += keysStayInside(c, Qt::Key_Backtab, count);
+            if (c.choice && faults.isEmpty()) {
+                QPointer<QWidget> choice = shown(QString::fromLatin1(c.choice));
+                ASSERT_NE(choice, nullptr) << c.choice;
+                for (int i = 0; i < count && choice && !choice->hasFocus(); ++i)
+                    faults += keysStayInside(c, Qt::Key_Tab, 1);
+                ASSERT_TRUE(choice && choice->hasFocus()) << "Tab never reached " << c.choice;
+                pressKey(root.get(), Qt::Key_Space);
+                settle();
+                faults += keysStayInside(c, Qt::Key_Tab, count);
+            }
+            EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("; ")).toStdString();
+            pressKey(root.get(), Qt::Key_Escape);
+        } else if (c.closeButton) {
+            QWidget *close = shown(QString::fromLatin1(c.closeButton));
+            ASSERT_NE(close, nullptr) << c.closeButton;
+            click(close);
+        } else {
+            const std::optional<QPoint> outside = outsidePanel(dialog);
+            ASSERT_TRUE(outside) << "no place outside its panel";
+            click(dialog, *outside);
+        }
+        settle();
+        EXPECT_EQ(shown(QString::fromLatin1(c.dialog)), nullptr) << "it stayed open";
+        EXPECT_EQ(QApplication::focusWidget(), back.data())
+            << "the keyboard went to " << nameOf(QApplication::focusWidget()).toStdString() << ", not back to "
+            << nameOf(back).toStdString();
+    }
+
     // A point of the dialog's layer outside its panel, where a click reaches the layer itself.
     static std::optional<QPoint> outsidePanel(QWidget *layer)
     {
@@ -214,56 +266,14 @@ TEST_F(DialogFocus, EveryDialogKeepsTheKeyboardAndGivesItBackToItsOpener)
     };
     startShell();
     settle();
-    for (const Case &c : cases) {
-        for (const bool byEscape : {true, false}) {
-            SCOPED_TRACE(std::string(c.label) + (byEscape ? " closed by Escape" : " closed by its button"));
-            if (c.prepare)
-                c.prepare();
-            openRoute(QString::fromLatin1(c.route));
-            const QPointer<QWidget> back = open(c);
-            QPointer<QWidget> dialog = shown(QString::fromLatin1(c.dialog));
-            ASSERT_NE(dialog, nullptr) << "it did not open";
-            ASSERT_NE(back, nullptr);
-
-            QWidget *focus = QApplication::focusWidget();
-            EXPECT_TRUE(inside(c, focus)) << "it did not take the keyboard: " << nameOf(focus).toStdString()
-                                          << " holds it";
-            if (byEscape) {
-                if (inside(c, focus)) {
-                    pressKey(root.get(), Qt::Key_Space);
-                    settle();
-                    ASSERT_NE(shown(QString::fromLatin1(c.dialog)), nullptr) << "Space closed it";
-                }
-                const int count = std::clamp(int(TabStops::inReadingOrder(dialog).size()) + 3, 4, 40);
-                QStringList faults = keysStayInside(c, Qt::Key_Tab, count);
-                faults += keysStayInside(c, Qt::Key_Backtab, count);
-                if (c.choice && faults.isEmpty()) {
-                    QPointer<QWidget> choice = shown(QString::fromLatin1(c.choice));
-                    ASSERT_NE(choice, nullptr) << c.choice;
-                    for (int i = 0; i < count && choice && !choice->hasFocus(); ++i)
-                        faults += keysStayInside(c, Qt::Key_Tab, 1);
-                    ASSERT_TRUE(choice && choice->hasFocus()) << "Tab never reached " << c.choice;
-                    pressKey(root.get(), Qt::Key_Space);
-                    settle();
-                    faults += keysStayInside(c, Qt::Key_Tab, count);
-                }
-                EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("; ")).toStdString();
-                pressKey(root.get(), Qt::Key_Escape);
-            } else if (c.closeButton) {
-                QWidget *close = shown(QString::fromLatin1(c.closeButton));
-                ASSERT_NE(close, nullptr) << c.closeButton;
-                click(close);
-            } else {
-                const std::optional<QPoint> outside = outsidePanel(dialog);
-                ASSERT_TRUE(outside) << "no place outside its panel";
-                click(dialog, *outside);
+    for (const char *language : {"en", "he"}) {
+        landing->setLanguage(QString::fromLatin1(language));
+        for (const Case &c : cases)
+            for (const bool byEscape : {true, false}) {
+                SCOPED_TRACE(std::string(language) + " " + c.label +
+                             (byEscape ? " closed by Escape" : " closed by its button"));
+                openWalkAndClose(c, byEscape);
             }
-            settle();
-            EXPECT_EQ(shown(QString::fromLatin1(c.dialog)), nullptr) << "it stayed open";
-            EXPECT_EQ(QApplication::focusWidget(), back.data())
-                << "the keyboard went to " << nameOf(QApplication::focusWidget()).toStdString() << ", not back to "
-                << nameOf(back).toStdString();
-        }
     }
 }
 
@@ -273,49 +283,54 @@ TEST_F(DialogFocus, TheStopFirstNoticeIsAStopWhileShown)
 {
     startShell();
     settle();
-    animationOnDevice();
-    device->setMainMode(QStringLiteral("02"));
-    openRoute(QStringLiteral("/Art"));
-    // Download while the device runs something asks to stop it first.
-    click(shown(QStringLiteral("ArtDownload")));
-    settle();
-    NoticeBar *bar = shell->noticeBar();
-    ASSERT_TRUE(bar && bar->isVisible());
-    // Slid into place, as a user sees it.
-    for (auto *slide : bar->findChildren<QPropertyAnimation *>())
-        slide->setCurrentTime(slide->duration());
-    settle();
-    const QPointer<QWidget> stop = bar->stopButton();
-    ASSERT_NE(stop, nullptr);
-    QWidget *page = shell->router().top();
-    bool reached = false;
-    for (int i = 0; i < 80 && !reached; ++i) {
+    for (const char *language : {"en", "he"}) {
+        SCOPED_TRACE(language);
+        landing->setLanguage(QString::fromLatin1(language));
+        animationOnDevice();
+        device->setMainMode(QStringLiteral("02"));
+        openRoute(QStringLiteral("/Art"));
+        // Download while the device runs something asks to stop it first.
+        click(shown(QStringLiteral("ArtDownload")));
+        settle();
+        NoticeBar *bar = shell->noticeBar();
+        ASSERT_TRUE(bar && bar->isVisible());
+        // Slid into place, as a user sees it.
+        for (auto *slide : bar->findChildren<QPropertyAnimation *>())
+            slide->setCurrentTime(slide->duration());
+        settle();
+        const QPointer<QWidget> stop = bar->stopButton();
+        ASSERT_NE(stop, nullptr);
+        QWidget *page = shell->router().top();
+        bool reached = false;
+        for (int i = 0; i < 80 && !reached; ++i) {
+            pressKey(root.get(), Qt::Key_Tab);
+            settle();
+            QWidget *focus = QApplication::focusWidget();
+            ASSERT_TRUE(focus && (page->isAncestorOf(focus) || bar->isAncestorOf(focus)))
+                << "Tab left the page for " << nameOf(focus).toStdString();
+            reached = stop && stop->hasFocus();
+        }
+        ASSERT_TRUE(reached) << "Tab never reached the notice's Stop button";
+        // Tab goes on from it among the page's stops, and Shift+Tab comes back.
         pressKey(root.get(), Qt::Key_Tab);
         settle();
-        QWidget *focus = QApplication::focusWidget();
-        ASSERT_TRUE(focus && (page->isAncestorOf(focus) || bar->isAncestorOf(focus)))
-            << "Tab left the page for " << nameOf(focus).toStdString();
-        reached = stop && stop->hasFocus();
-    }
-    ASSERT_TRUE(reached) << "Tab never reached the notice's Stop button";
-    // Tab goes on from it among the page's stops, and Shift+Tab comes back.
-    pressKey(root.get(), Qt::Key_Tab);
-    settle();
-    EXPECT_TRUE(page->isAncestorOf(QApplication::focusWidget()) || bar->isAncestorOf(QApplication::focusWidget()))
-        << nameOf(QApplication::focusWidget()).toStdString();
-    pressKey(root.get(), Qt::Key_Backtab, Qt::ShiftModifier);
-    settle();
-    EXPECT_TRUE(stop && stop->hasFocus()) << nameOf(QApplication::focusWidget()).toStdString();
+        EXPECT_TRUE(page->isAncestorOf(QApplication::focusWidget()) || bar->isAncestorOf(QApplication::focusWidget()))
+            << nameOf(QApplication::focusWidget()).toStdString();
+        pressKey(root.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+        settle();
+        EXPECT_TRUE(stop && stop->hasFocus()) << nameOf(QApplication::focusWidget()).toStdString();
 
-    usb.written.clear();
-    pressKey(root.get(), Qt::Key_Space);
-    settle();
-    EXPECT_FALSE(control->notice().isShown());
-    EXPECT_EQ(usb.written, QStringList{withCs("47146b")});
-    // Its buttons gone, the keyboard stays on the page.
-    pressKey(root.get(), Qt::Key_Tab);
-    settle();
-    EXPECT_TRUE(page->isAncestorOf(QApplication::focusWidget())) << nameOf(QApplication::focusWidget()).toStdString();
+        usb.written.clear();
+        pressKey(root.get(), Qt::Key_Space);
+        settle();
+        EXPECT_FALSE(control->notice().isShown());
+        EXPECT_EQ(usb.written, QStringList{withCs("47146b")});
+        // Its buttons gone, the keyboard stays on the page.
+        pressKey(root.get(), Qt::Key_Tab);
+        settle();
+        EXPECT_TRUE(page->isAncestorOf(QApplication::focusWidget())) << nameOf(QApplication::focusWidget()).toStdString();
+        device->setMainMode(QStringLiteral("00"));
+    }
 }
 
 } // namespace
