@@ -105,7 +105,8 @@ protected:
         return info;
     }
 
-    // The device keeps three experiments, their list read already.
+    // The device answers the dialog's request: three experiments, then the
+    // status that counts them.
     void threeStored()
     {
         device->clearExperimentsInfo();
@@ -126,6 +127,7 @@ protected:
         if (tabTo(QStringLiteral("FilesDownload"), 20) < 0)
             return nullptr;
         press(Qt::Key_Space);
+        threeStored();
         settle();
         auto *dialog = root->findChild<DownloadDialog *>();
         return dialog && dialog->isVisible() ? dialog : nullptr;
@@ -142,7 +144,6 @@ TEST_F(KeyboardReach, TheDownloadListIsOneStopBesideItsButtonsAndReturnDownloads
     for (const char *language : {"en", "he"}) {
         SCOPED_TRACE(language);
         landing->setLanguage(QString::fromLatin1(language));
-        threeStored();
         ASSERT_NE(openDownloadByKeys(), nullptr) << "the dialog did not open";
         ASSERT_FALSE(root->findChild<DownloadDialog *>()->isShowingSpinner());
 
@@ -233,7 +234,6 @@ TEST_F(KeyboardReach, MenuEntriesShowTheRingAndReturnChoosesThem)
             SCOPED_TRACE(std::string(language) + " " + c.entry);
             dataLogging->setActiveFunction(QStringLiteral("Line"));
             SensingController::to().setActiveDisplay(QStringLiteral("Gauges"));
-            threeStored();
             open(QString::fromLatin1(c.route));
             ASSERT_GT(tabTo(QString::fromLatin1(c.opener)), 0);
             press(Qt::Key_Space);
