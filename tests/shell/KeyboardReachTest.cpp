@@ -148,8 +148,8 @@ TEST_F(KeyboardReach, TheDownloadListIsOneStopBesideItsButtonsAndReturnDownloads
         ASSERT_FALSE(root->findChild<DownloadDialog *>()->isShowingSpinner());
 
         const Round round = tabRound();
-        EXPECT_EQ(round.stops, (QStringList{"DownloadClose", "DownloadGrid", "DownloadButton", "ClearLastButton",
-                                            "ClearAllButton"}));
+        EXPECT_EQ(round.stops.join(' ').toStdString(),
+                  "DownloadClose DownloadGrid DownloadButton ClearLastButton ClearAllButton");
         EXPECT_TRUE(round.unmarked.isEmpty()) << "no mark on " << round.unmarked.join(' ').toStdString();
 
         ASSERT_GT(tabTo(QStringLiteral("DownloadClose")), 0);
@@ -199,7 +199,10 @@ TEST_F(KeyboardReach, GaugeCardsCountButtonsAndTheValueAxisAreRingedStopsThatSpa
             QPointer<QWidget> control = named(QString::fromLatin1(c.control));
             ASSERT_NE(control, nullptr);
             const QImage before = control->grab().toImage();
-            ASSERT_GT(tabTo(QString::fromLatin1(c.control)), 0) << "Tab never reaches it";
+            if (tabTo(QString::fromLatin1(c.control)) < 0) {
+                ADD_FAILURE() << "Tab never reaches it";
+                continue;
+            }
             EXPECT_GT(ringPixelsAdded(before, control->grab().toImage()), 40) << "no ring";
             press(c.key);
             if (c.opens) {
