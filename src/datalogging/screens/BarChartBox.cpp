@@ -10,6 +10,7 @@
 #include "protocol/SensorTables.h"
 #include "settings/LandingController.h"
 #include "settings/LanguageHelpers.h"
+#include "shell/widgets/FocusRing.h"
 #include "shell/widgets/Glyph.h"
 #include "settings/UnitText.h"
 
@@ -62,6 +63,8 @@ protected:
                    UnitText::inLanguageDirection(
                        QFontMetrics(font()).elidedText(text(), Qt::ElideRight, int(textBox.width())),
                        layoutDirection()));
+        if (FocusRing::keyboardFocusOn(this))
+            FocusRing::paint(p, QRectF(rect()), 8);
     }
 
 private:

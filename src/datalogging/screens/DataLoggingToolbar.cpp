@@ -139,11 +139,15 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        if (isEnabled() && (underMouse() || hasFocus() || isDown())) {
+        if (isEnabled() && (underMouse() || isDown())) {
             QPainterPath bg;
             bg.addRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 8, 8);
             p.fillPath(bg, QColor(QStringLiteral("#eeefef")));
         }
+        // The keyboard's focus shows as on every other stop: the light fill
+        // alone hardly differs from the menu's white.
+        if (FocusRing::keyboardFocusOn(this))
+            FocusRing::paint(p, QRectF(rect()), 8);
         p.setOpacity(isEnabled() ? 1.0 : 0.4);
         // Icon and text from the start edge, as the section headings above them.
         if (!m_icon.isEmpty()) {

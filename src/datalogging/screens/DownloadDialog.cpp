@@ -14,12 +14,14 @@
 #include "settings/UnitText.h"
 #include "shell/widgets/A11y.h"
 #include "shell/widgets/Dropdowns.h"
+#include "shell/widgets/FocusRing.h"
 #include "shell/widgets/ScreenUtils.h"
 #include "shell/widgets/ActivitySpinner.h"
 #include "shell/widgets/Glyph.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -50,6 +52,8 @@ constexpr int kSpinnerPage = 0;
 constexpr int kGridPage = 1;
 constexpr int kFailurePage = 2;
 constexpr int kRowHeight = 44;
+// The buttons' pills: 50 high, fully rounded.
+constexpr int kPillRadius = 25;
 constexpr int kIconSize = 28;
 
 // Draws a row's texts (black, or the selection colour on the selected row) and
@@ -149,6 +153,63 @@ private:
     QList<QLabel *> m_icons;
 };
 
+// The list of stored experiments as one Tab stop: the arrows move from row
+// to row (selecting it), Return or Enter downloads the current row, and the
+// keyboard's focus rings that row (the whole list while it has none).
+class DownloadGrid : public QTableWidget {
+public:
+    DownloadGrid(int columns, std::function<void(int row)> onActivate, QWidget *parent)
+        : QTableWidget(0, columns, parent), m_onActivate(std::move(onActivate))
+    {
+        setTabKeyNavigation(false);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
+            event->accept();
+            if (currentIndex().isValid() && m_onActivate)
+                m_onActivate(currentIndex().row());
+            return;
+        }
+        QTableWidget::keyPressEvent(event);
+    }
+    void paintEvent(QPaintEvent *event) override
+    {
+        QTableWidget::paintEvent(event);
+        if (!FocusRing::keyboardFocusOn(this))
+            return;
+        QRect box = viewport()->rect();
+        if (const QModelIndex current = currentIndex(); current.isValid()) {
+            const QRect first = visualRect(model()->index(current.row(), 0));
+            const QRect last = visualRect(model()->index(current.row(), columnCount() - 1));
+            box = QRect(QPoint(0, first.top()), QPoint(viewport()->width() - 1, last.bottom()));
+        }
+        QPainter painter(viewport());
+        FocusRing::paint(painter, QRectF(box), 8);
+    }
+    // The ring spans the whole row: the whole list is drawn anew as it moves.
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override
+    {
+        QTableWidget::currentChanged(current, previous);
+        viewport()->update();
+    }
+    void focusInEvent(QFocusEvent *event) override
+    {
+        QTableWidget::focusInEvent(event);
+        viewport()->update();
+    }
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        QTableWidget::focusOutEvent(event);
+        viewport()->update();
+    }
+
+private:
+    std::function<void(int row)> m_onActivate;
+};
+
 QString outlined(const QString &text, const QString &outline)
 {
     return QStringLiteral("QPushButton { background: transparent; color: %1; border: 2px solid %2; border-radius: 25px;"
@@ -194,7 +255,7 @@ DownloadDialog::DownloadDialog(QWidget *parent) : QWidget(parent)
     spinnerLayout->addWidget(m_spinner, 0, Qt::AlignCenter);
     m_body->addWidget(spinnerBox);
 
-    m_grid = new QTableWidget(0, int(kColumns.size()), m_body);
+    m_grid = new DownloadGrid(int(kColumns.size()), [this](int row) { downloadRow(row); }, m_body);
     m_grid->setObjectName(QStringLiteral("DownloadGrid"));
     QStringList headers;
     for (const QString &key : kColumns)
@@ -248,7 +309,7 @@ DownloadDialog::DownloadDialog(QWidget *parent) : QWidget(parent)
     m_listFailure->setWordWrap(true);
     m_listFailure->setStyleSheet(QStringLiteral("color: black; font-size: 18px;"));
     failureLayout->addWidget(m_listFailure);
-    m_askAgain = new QPushButton(translate(QStringLiteral("Ask_again")), failureBox);
+    m_askAgain = new FocusRingButton(translate(QStringLiteral("Ask_again")), kPillRadius, failureBox);
     m_askAgain->setObjectName(QStringLiteral("DownloadAskAgain"));
     m_askAgain->setAccessibleName(m_askAgain->text());
     m_askAgain->setFixedHeight(50);
@@ -263,23 +324,18 @@ DownloadDialog::DownloadDialog(QWidget *parent) : QWidget(parent)
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(10);
     buttons->addStretch();
-    m_download = new QPushButton(inner);
+    m_download = new FocusRingButton(QString(), kPillRadius, inner);
     m_download->setObjectName(QStringLiteral("DownloadButton"));
     m_download->setMinimumWidth(200);
     m_download->setFixedHeight(50);
-    connect(m_download, &QPushButton::clicked, this, [] {
-        // Refused as the toolbar's Download is: a busy device is asked to stop first.
-        if (DataLoggingController::to().isOnDownloading() || DataLoggingToolbar::refusesDownload())
-            return;
-        DownloadModal::downloadExp();
-    });
+    connect(m_download, &QPushButton::clicked, this, [] { download(); });
     buttons->addWidget(m_download);
-    m_clearLast = new QPushButton(translate(QStringLiteral("Clear_last")), inner);
+    m_clearLast = new FocusRingButton(translate(QStringLiteral("Clear_last")), kPillRadius, inner);
     m_clearLast->setObjectName(QStringLiteral("ClearLastButton"));
     m_clearLast->setFixedHeight(50);
     connect(m_clearLast, &QPushButton::clicked, this, [] { DownloadModal::clearLast(); });
     buttons->addWidget(m_clearLast);
-    m_clearAll = new QPushButton(translate(QStringLiteral("Clear_all")), inner);
+    m_clearAll = new FocusRingButton(translate(QStringLiteral("Clear_all")), kPillRadius, inner);
     m_clearAll->setObjectName(QStringLiteral("ClearAllButton"));
     m_clearAll->setFixedHeight(50);
     m_clearAll->setMinimumWidth(200);
@@ -324,6 +380,23 @@ DownloadDialog::~DownloadDialog()
 QSize DownloadDialog::panelSize(QSize page)
 {
     return {std::min(int(page.width() * 0.9), kMaxWidth), std::min(int(page.height() * 0.9), kMaxHeight)};
+}
+
+void DownloadDialog::download()
+{
+    // Refused as the toolbar's Download is: a busy device is asked to stop first.
+    if (DataLoggingController::to().isOnDownloading() || DataLoggingToolbar::refusesDownload())
+        return;
+    DownloadModal::downloadExp();
+}
+
+void DownloadDialog::downloadRow(int row)
+{
+    // A download under way keeps its row.
+    if (DataLoggingController::to().isOnDownloading())
+        return;
+    m_grid->selectRow(row);
+    download();
 }
 
 bool DownloadDialog::isWaiting()

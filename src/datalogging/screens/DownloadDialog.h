@@ -55,6 +55,10 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    // Download pressed: the selected row's experiment, unless refused.
+    static void download();
+    // Return on a row of the list: that row selected, then Download.
+    void downloadRow(int row);
     void rebuild();
     void fillGrid();
     void fitRows();

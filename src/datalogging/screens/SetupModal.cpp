@@ -94,6 +94,8 @@ SetupBox::SetupBox(QWidget *parent) : QWidget(parent)
 
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("SetupTilesScroll"));
+    // No stop of its own: Tab goes to its controls, each scrolled into view.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -55,6 +55,9 @@ public:
         setObjectName(QStringLiteral("BarChartAxisTapArea"));
         setAccessibleName(translate(QStringLiteral("Auto_scale")));
         setCursor(Qt::PointingHandCursor);
+        // A Tab stop that Space and Return press, ringed along its edge.
+        setFocusPolicy(Qt::TabFocus);
+        new FocusRingLayer(this, 8);
     }
 
 protected:
@@ -62,6 +65,17 @@ protected:
     {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
             m_onTap();
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const int key = event->key();
+        if ((key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) && !event->isAutoRepeat()
+            && m_onTap) {
+            event->accept();
+            m_onTap();
+            return;
+        }
+        QWidget::keyPressEvent(event);
     }
 
 private:
@@ -106,6 +120,8 @@ protected:
         p.setFont(pixelFont(this, 17, QFont::DemiBold));
         p.setPen(m_color);
         p.drawText(QRectF(circle.right() + 12, 0, width(), height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+        if (FocusRing::keyboardFocusOn(this))
+            FocusRing::paint(p, QRectF(rect()), height() / 2.0);
     }
 
 private:

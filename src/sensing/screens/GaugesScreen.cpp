@@ -12,12 +12,14 @@
 #include "settings/LandingController.h"
 #include "settings/Translations.h"
 #include "shell/widgets/A11y.h"
+#include "shell/widgets/FocusRing.h"
 #include "shell/widgets/Glyph.h"
 #include "shell/widgets/IconButtonWidget.h"
 #include "shell/widgets/ScreenUtils.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -73,6 +75,9 @@ GaugeDisplayWidget::GaugeDisplayWidget(GaugeDisplay gaugeDisplay, SensorData sen
         connect(landing, &LandingController::languageChanged, this,
                 [this] { setAccessibleName(translate(QStringLiteral("Choose_sensor"))); });
     setCursor(Qt::PointingHandCursor);
+    // The whole card is one pressable area: a Tab stop, ringed along its edge.
+    setFocusPolicy(Qt::TabFocus);
+    new FocusRingLayer(this, 20);
     m_icon = new QLabel(this);
     m_icon->setObjectName(QStringLiteral("GaugeSensorIcon"));
     m_icon->setFixedSize(70, 70);
@@ -170,6 +175,17 @@ void GaugeDisplayWidget::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         showDialog();
+}
+
+void GaugeDisplayWidget::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if ((key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) && !event->isAutoRepeat()) {
+        event->accept();
+        showDialog();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 SensingModal *GaugeDisplayWidget::showDialog()
@@ -279,6 +295,8 @@ void GaugeDisplayWidget::rebuildDialog()
 
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("GaugeSettingsScroll"));
+    // No stop of its own: Tab goes to its controls, each scrolled into view.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -64,6 +64,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    // Space and Return open the settings as a click does.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void placeChildren();

@@ -5,6 +5,7 @@
 #include "settings/Translations.h"
 #include "shell/Router.h"
 #include "shell/widgets/A11y.h"
+#include "shell/widgets/FocusRing.h"
 #include "shell/widgets/Glyph.h"
 #include "shell/widgets/IconButtonWidget.h"
 
@@ -161,6 +162,8 @@ void SensingPopupEntry::paintEvent(QPaintEvent *)
     const QRectF text = rtl ? QRectF(0, 0, iconX - m_look.gap, height())
                             : QRectF(iconX + size + m_look.gap, 0, width(), height());
     p.drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), m_text);
+    if (FocusRing::keyboardFocusOn(this))
+        FocusRing::paint(p, QRectF(rect()), 8);
 }
 
 SensingPopupCard::SensingPopupCard(const QString &objectName, double width, int verticalMargin, int spacing)

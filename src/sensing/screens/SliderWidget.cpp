@@ -2,6 +2,7 @@
 
 #include "core/Registry.h"
 #include "settings/LandingController.h"
+#include "shell/widgets/FocusRing.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -164,6 +165,11 @@ void SliderWidget::paintEvent(QPaintEvent *)
     p.setBrush(count > 1 ? kActive : QColor(QStringLiteral("#A9A9A9")));
     p.setPen(QPen(Qt::white, 2));
     p.drawEllipse(thumb, kThumbRadius, kThumbRadius);
+    // The keyboard's focus rings the thumb, which the arrows move.
+    if (FocusRing::keyboardFocusOn(this)) {
+        const qreal r = kThumbRadius + 5;
+        FocusRing::paint(p, QRectF(thumb - QPointF(r, r), QSizeF(2 * r, 2 * r)), -1);
+    }
 }
 
 void SliderWidget::mousePressEvent(QMouseEvent *event)

@@ -148,6 +148,8 @@ void ConfigurationDialog::build()
     // 3. The rows.
     m_scroll = new QScrollArea(m_panel);
     m_scroll->setObjectName(QStringLiteral("ConfigurationRows"));
+    // No stop of its own: Tab goes to its controls, each scrolled into view.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -87,32 +87,31 @@ void A11yFocusable::activate()
         m_onActivate();
 }
 
-// Drawn over the well's child, which covers the well's own paint (and
-// repainted with the well as its focus comes and goes); the mouse goes through
-// it to the child and the well.
-class A11yInkWell::RingLayer : public QWidget {
-public:
-    explicit RingLayer(A11yInkWell *well) : QWidget(well), m_well(well)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setFocusPolicy(Qt::NoFocus);
-        setGeometry(well->rect());
-        raise();
-    }
+void A11yFocusable::becomeTabStop(qreal cornerRadius, qreal inset)
+{
+    if (!m_enabled || m_ringLayer)
+        return;
+    setFocusPolicy(Qt::TabFocus);
+    m_ringLayer = new FocusRingLayer(this, cornerRadius, inset);
+}
 
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        if (!FocusRing::keyboardFocusOn(m_well))
-            return;
-        QPainter painter(this);
-        const qreal inset = m_well->m_ringInset;
-        FocusRing::paint(painter, QRectF(rect()).adjusted(inset, inset, -inset, -inset), m_well->m_ringRadius);
-    }
+void A11yFocusable::setFocusRingShape(qreal cornerRadius, qreal inset)
+{
+    if (m_ringLayer)
+        m_ringLayer->setShape(cornerRadius, inset);
+}
 
-private:
-    A11yInkWell *m_well;
-};
+void A11yFocusable::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if ((key == Qt::Key_Space || key == Qt::Key_Enter || key == Qt::Key_Return) && !event->isAutoRepeat()
+        && m_enabled) {
+        event->accept();
+        activate();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
 
 A11yInkWell::A11yInkWell(const QString &semanticLabel, QWidget *child, std::function<void()> onTap,
                          std::function<void(QPoint)> onTapDown, QWidget *parent)
@@ -125,27 +124,8 @@ A11yInkWell::A11yInkWell(const QString &semanticLabel, QWidget *child, std::func
 {
     setCursor(Qt::PointingHandCursor);
     // A child that takes focus itself (a button) answers the keyboard in its place.
-    if (isA11yEnabled() && (!child || child->focusPolicy() == Qt::NoFocus)) {
-        setFocusPolicy(Qt::TabFocus);
-        m_ringLayer = new RingLayer(this);
-    }
-}
-
-void A11yInkWell::setFocusRingShape(qreal cornerRadius, qreal inset)
-{
-    m_ringRadius = cornerRadius;
-    m_ringInset = inset;
-    if (m_ringLayer)
-        m_ringLayer->update();
-}
-
-void A11yInkWell::resizeEvent(QResizeEvent *event)
-{
-    A11yFocusable::resizeEvent(event);
-    if (m_ringLayer) {
-        m_ringLayer->setGeometry(rect());
-        m_ringLayer->raise();
-    }
+    if (!child || child->focusPolicy() == Qt::NoFocus)
+        becomeTabStop(8, 0);
 }
 
 void A11yInkWell::mousePressEvent(QMouseEvent *event)
@@ -168,18 +148,6 @@ void A11yInkWell::mouseReleaseEvent(QMouseEvent *event)
     event->accept();
     if (m_onTap && rect().contains(event->position().toPoint()))
         m_onTap();
-}
-
-void A11yInkWell::keyPressEvent(QKeyEvent *event)
-{
-    const int key = event->key();
-    if ((key == Qt::Key_Space || key == Qt::Key_Enter || key == Qt::Key_Return) && !event->isAutoRepeat()
-        && isA11yEnabled()) {
-        event->accept();
-        activate();
-        return;
-    }
-    A11yFocusable::keyPressEvent(event);
 }
 
 A11yTextButton::A11yTextButton(const QString &semanticLabel, std::function<void()> onPressed, const QString &text,
@@ -211,6 +179,7 @@ A11yModalCloseButton::A11yModalCloseButton(std::function<void()> onPressed, QWid
 {
     setFixedSize(40, 40);
     child()->setFocusPolicy(Qt::NoFocus);
+    becomeTabStop(-1, 0);
     // Escape closes the dialog as this button does, while the dialog is on top.
     EscapeCloses::install(this, std::move(onPressed));
 }

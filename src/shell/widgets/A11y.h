@@ -27,11 +27,24 @@ public:
     void activate();
     QWidget *child() const { return m_child; }
 
+protected:
+    // Makes the node itself a Tab stop (when enabled): while it holds the
+    // keyboard's focus (FocusRing), the ring is drawn over its child, `inset`
+    // inside its edge, with that corner radius (negative: the inscribed
+    // ellipse).
+    void becomeTabStop(qreal cornerRadius, qreal inset);
+    void setFocusRingShape(qreal cornerRadius, qreal inset);
+    // Space, Enter and Return run the press action: on the node itself, and
+    // when they climb from a child that leaves them (a button that takes only
+    // Space).
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     QString m_label;
     QWidget *m_child;
     std::function<void()> m_onActivate;
     bool m_enabled;
+    FocusRingLayer *m_ringLayer = nullptr;
 };
 
 // A clickable area: onTap on a click, onTapDown with the press position. Its
@@ -50,21 +63,15 @@ public:
 
     // While the well holds the keyboard's focus (FocusRing), the ring is drawn
     // over its child, `inset` inside its edge, with that corner radius.
-    void setFocusRingShape(qreal cornerRadius, qreal inset);
+    using A11yFocusable::setFocusRingShape;
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
-    class RingLayer;
     std::function<void()> m_onTap;
     std::function<void(QPoint)> m_onTapDown;
-    RingLayer *m_ringLayer = nullptr;
-    qreal m_ringRadius = 8;
-    qreal m_ringInset = 0;
 };
 
 // A flat text button and a raised one, wrapped with their label.
@@ -85,7 +92,9 @@ public:
 };
 
 // The 40 × 40 close button of a dialog, labelled with the translation of "cancel".
-// Escape presses it while its dialog is the layer on top (EscapeCloses.h).
+// Escape presses it while its dialog is the layer on top (EscapeCloses.h). It
+// is a Tab stop of its own (its round button inside is none), ringed along
+// its circle, that Space and Return press.
 class A11yModalCloseButton : public A11yFocusable {
     Q_OBJECT
 public:

@@ -133,6 +133,42 @@ void FocusRing::paint(QPainter &painter, const QRectF &box, qreal radius)
     painter.restore();
 }
 
+FocusRingLayer::FocusRingLayer(QWidget *owner, qreal cornerRadius, qreal inset)
+    : QWidget(owner), m_owner(owner), m_radius(cornerRadius), m_inset(inset)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    setGeometry(owner->rect());
+    raise();
+    owner->installEventFilter(this);
+}
+
+void FocusRingLayer::setShape(qreal cornerRadius, qreal inset)
+{
+    m_radius = cornerRadius;
+    m_inset = inset;
+    update();
+}
+
+bool FocusRingLayer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_owner) {
+        if (event->type() == QEvent::Resize)
+            setGeometry(m_owner->rect());
+        if (event->type() == QEvent::Resize || event->type() == QEvent::ChildAdded)
+            raise();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FocusRingLayer::paintEvent(QPaintEvent *)
+{
+    if (!FocusRing::keyboardFocusOn(m_owner))
+        return;
+    QPainter painter(this);
+    FocusRing::paint(painter, QRectF(rect()).adjusted(m_inset, m_inset, -m_inset, -m_inset), m_radius);
+}
+
 FocusRingButton::FocusRingButton(const QString &text, qreal cornerRadius, QWidget *parent)
     : QPushButton(text, parent), m_cornerRadius(cornerRadius)
 {

@@ -48,6 +48,28 @@ public:
     static void paint(QPainter &painter, const QRectF &box, qreal radius);
 };
 
+// The ring of a widget whose children cover its own paint (a card, a pressable
+// area around a picture): a layer over those children, as large as the
+// widget, that draws the ring while the widget holds a keyboard focus. The
+// pointer goes through it; it follows the widget's size and stays above
+// children added later.
+class FocusRingLayer : public QWidget {
+    Q_OBJECT
+public:
+    // `cornerRadius` and `inset` as for FocusRing::paint, inside the owner's edge.
+    FocusRingLayer(QWidget *owner, qreal cornerRadius, qreal inset = 0);
+    void setShape(qreal cornerRadius, qreal inset);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QWidget *m_owner;
+    qreal m_radius;
+    qreal m_inset;
+};
+
 // A push button drawn by its style sheet (a pill, a rounded rectangle) whose
 // keyboard focus shows as the ring along its own outline of that corner
 // radius, in place of the style's square focus frame.

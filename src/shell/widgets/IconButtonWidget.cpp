@@ -6,6 +6,7 @@
 
 #include <QEvent>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -94,6 +95,16 @@ void IconButtonWidget::changeEvent(QEvent *event)
     // A language switch turns the glyph at the next paint.
     if (event->type() == QEvent::LayoutDirectionChange && drawsDirectionGlyph())
         update();
+}
+
+void IconButtonWidget::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
+        event->accept();
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void IconButtonWidget::paintEvent(QPaintEvent *)

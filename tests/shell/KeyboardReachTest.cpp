@@ -1,0 +1,300 @@
+// What the pages make pressable, the keyboard reaches and presses, by keys
+// through the window: the download dialog's list is one stop beside its
+// buttons and Return on a row downloads it; the gauge cards, the gauges'
+// count buttons and the bar chart's value axis are stops that Space and Return
+// press; a menu entry shows the ring and Return presses it; the dialogs' scroll
+// lists are no stops of their own, and the range slider shows its ring.
+
+#include "KeyboardPagesFixture.h"
+
+#include "datalogging/screens/DownloadDialog.h"
+#include "protocol/CommonFunctions.h"
+#include "sensing/SensingController.h"
+#include "support/FocusMarks.h"
+#include "support/UserInput.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPointer>
+#include <QScrollArea>
+
+namespace brenlow::test {
+namespace {
+
+QString nameOf(const QWidget *w)
+{
+    return !w ? QStringLiteral("(none)")
+              : w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+}
+
+class KeyboardReach : public KeyboardPagesFixture {
+protected:
+    // In the window, or in a window of its own.
+    static QWidget *named(const QString &name) { return visibleNamed(nullptr, name).value(0); }
+
+    // Back to the home page with nothing open, then the route through the
+    // section page a user passes.
+    void open(const QString &route)
+    {
+        home();
+        if (route == QLatin1String("/Sensing") || route == QLatin1String("/DataLoggingView")) {
+            shell->router().push(QStringLiteral("/ScienceNavigationView"));
+            settle();
+        }
+        if (route != QLatin1String("/"))
+            shell->router().push(route);
+        settle();
+    }
+
+    void press(Qt::Key key)
+    {
+        pressKey(root.get(), key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        settle();
+    }
+
+    // Tab until the named control holds the focus: the presses it took, or -1.
+    int tabTo(const QString &name, int most = 60)
+    {
+        for (int i = 1; i <= most; ++i) {
+            press(Qt::Key_Tab);
+            if (nameOf(QApplication::focusWidget()) == name)
+                return i;
+        }
+        return -1;
+    }
+
+    // One round of Tab from where the focus stands: the stops by name, and
+    // those that looked the same with and without the focus.
+    struct Round {
+        QStringList stops;
+        QStringList unmarked;
+    };
+    Round tabRound(int most = 40)
+    {
+        Round round;
+        QPointer<QWidget> previous;
+        QImage previousFocused;
+        for (int i = 0; i < most; ++i) {
+            press(Qt::Key_Tab);
+            QWidget *focus = QApplication::focusWidget();
+            if (previous && previous->grab().toImage() == previousFocused)
+                round.unmarked << nameOf(previous);
+            if (!focus || focus == previous) {
+                round.stops << QStringLiteral("(Tab does not move on)");
+                break;
+            }
+            if (!round.stops.isEmpty() && nameOf(focus) == round.stops.first())
+                break;
+            round.stops << nameOf(focus);
+            previous = focus;
+            previousFocused = focus->grab().toImage();
+        }
+        return round;
+    }
+
+    static ExperimentInformation stored(int i)
+    {
+        ExperimentInformation info;
+        info.date = QStringLiteral("05 Mar 2024");
+        info.dateTime = QStringLiteral("13:07:0%1").arg(i);
+        info.rateData = CommonFunctions::getRate(QStringLiteral("02"));
+        info.samples = 100 * (i + 1);
+        info.expNum = i + 1;
+        info.expNumHex = QStringLiteral("0%1").arg(i + 1);
+        info.sensIds = {30, 54};
+        return info;
+    }
+
+    // The device answers the dialog's request: three experiments, then the
+    // status that counts them.
+    void threeStored()
+    {
+        device->clearExperimentsInfo();
+        for (int i = 0; i < 3; ++i)
+            device->addExperimentInfo(stored(i));
+        DeviceStatus status;
+        status.experimentsCount = 3;
+        device->setDeviceStatus(status);
+    }
+
+    // The download dialog opened by keys: Files, then its Download entry.
+    DownloadDialog *openDownloadByKeys()
+    {
+        open(QStringLiteral("/DataLoggingView"));
+        if (tabTo(QStringLiteral("ToolbarFiles")) < 0)
+            return nullptr;
+        press(Qt::Key_Space);
+        if (tabTo(QStringLiteral("FilesDownload"), 20) < 0)
+            return nullptr;
+        press(Qt::Key_Space);
+        threeStored();
+        settle();
+        auto *dialog = root->findChild<DownloadDialog *>();
+        return dialog && dialog->isVisible() ? dialog : nullptr;
+    }
+};
+
+// In English and Hebrew: the list is one stop between the close button and
+// the three buttons, each marked; Return on the close button closes the
+// dialog; Down then Return on the list downloads the second experiment.
+TEST_F(KeyboardReach, TheDownloadListIsOneStopBesideItsButtonsAndReturnDownloadsARow)
+{
+    startShell();
+    settle();
+    for (const char *language : {"en", "he"}) {
+        SCOPED_TRACE(language);
+        landing->setLanguage(QString::fromLatin1(language));
+        ASSERT_NE(openDownloadByKeys(), nullptr) << "the dialog did not open";
+        ASSERT_FALSE(root->findChild<DownloadDialog *>()->isShowingSpinner());
+
+        const Round round = tabRound();
+        EXPECT_EQ(round.stops.join(' ').toStdString(),
+                  "DownloadClose DownloadGrid DownloadButton ClearLastButton ClearAllButton");
+        EXPECT_TRUE(round.unmarked.isEmpty()) << "no mark on " << round.unmarked.join(' ').toStdString();
+
+        ASSERT_GT(tabTo(QStringLiteral("DownloadClose")), 0);
+        press(Qt::Key_Return);
+        EXPECT_EQ(root->findChild<DownloadDialog *>(), nullptr) << "Return on the close button left the dialog";
+
+        ASSERT_NE(openDownloadByKeys(), nullptr) << "the dialog did not open again";
+        ASSERT_GT(tabTo(QStringLiteral("DownloadGrid")), 0);
+        press(Qt::Key_Down);
+        takeWritten();
+        press(Qt::Key_Return);
+        EXPECT_TRUE(takeWritten().contains(withCs(QStringLiteral("47144402")).toLower()))
+            << "Return did not download the second row";
+        EXPECT_TRUE(dataLogging->isOnDownloading());
+        dataLogging->setShowDownloadModal(false);
+        settle();
+    }
+}
+
+// Each control reached by Tab shows the ring; the key then does what a click
+// does: a card opens its settings, a count button shows that many gauges, the
+// value axis opens the range dialog.
+TEST_F(KeyboardReach, GaugeCardsCountButtonsAndTheValueAxisAreRingedStopsThatSpaceAndReturnPress)
+{
+    const struct Case {
+        const char *display;
+        const char *control;
+        Qt::Key key;
+        const char *opens; // the dialog it opens; none: three gauges shown
+    } cases[] = {
+        {"Gauges", "GaugeCard0", Qt::Key_Return, "GaugeSettingsDialog"},
+        {"Gauges", "GaugeCard1", Qt::Key_Space, "GaugeSettingsDialog"},
+        {"Gauges", "GaugeCount3", Qt::Key_Return, nullptr},
+        {"Bars", "BarChartAxisTapArea", Qt::Key_Return, "BarChartRangeDialog"},
+        {"Bars", "BarChartAxisTapArea", Qt::Key_Space, "BarChartRangeDialog"},
+    };
+    startShell();
+    settle();
+    auto &sensing = SensingController::to();
+    for (const char *language : {"en", "he"}) {
+        landing->setLanguage(QString::fromLatin1(language));
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(language) + " " + c.control + (c.key == Qt::Key_Space ? " Space" : " Return"));
+            sensing.setActiveDisplay(QString::fromLatin1(c.display));
+            sensing.setNumbersOfGaugesToDisplay(4);
+            open(QStringLiteral("/Sensing"));
+            QPointer<QWidget> control = named(QString::fromLatin1(c.control));
+            ASSERT_NE(control, nullptr);
+            const QImage before = control->grab().toImage();
+            if (tabTo(QString::fromLatin1(c.control)) < 0) {
+                ADD_FAILURE() << "Tab never reaches it";
+                continue;
+            }
+            EXPECT_GT(ringPixelsAdded(before, control->grab().toImage()), 40) << "no ring";
+            press(c.key);
+            if (c.opens) {
+                EXPECT_NE(named(QString::fromLatin1(c.opens)), nullptr) << "no dialog";
+            } else {
+                EXPECT_EQ(sensing.numbersOfGaugesToDisplay(), 3);
+            }
+        }
+    }
+}
+
+// A menu opened by Space from the keyboard: Tab onto an entry rings it, and
+// Return chooses it.
+TEST_F(KeyboardReach, MenuEntriesShowTheRingAndReturnChoosesThem)
+{
+    const struct Case {
+        const char *route, *opener, *entry;
+        std::function<bool()> chosen;
+    } cases[] = {
+        {"/DataLoggingView", "ToolbarView", "DisplayTable",
+         [this] { return dataLogging->activeFunction() == QLatin1String("Table"); }},
+        {"/Sensing", "SensingDisplayButton", "DisplayMenuBars",
+         [] { return SensingController::to().activeDisplay() == QLatin1String("Bars"); }},
+        {"/DataLoggingView", "ToolbarFiles", "FilesDownload",
+         [this] { return root->findChild<DownloadDialog *>() != nullptr; }},
+    };
+    startShell();
+    settle();
+    for (const char *language : {"en", "he"}) {
+        landing->setLanguage(QString::fromLatin1(language));
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(language) + " " + c.entry);
+            dataLogging->setActiveFunction(QStringLiteral("Line"));
+            SensingController::to().setActiveDisplay(QStringLiteral("Gauges"));
+            open(QString::fromLatin1(c.route));
+            ASSERT_GT(tabTo(QString::fromLatin1(c.opener)), 0);
+            press(Qt::Key_Space);
+            QPointer<QWidget> entry = named(QString::fromLatin1(c.entry));
+            ASSERT_NE(entry, nullptr) << "the menu did not open";
+            const QImage before = entry->grab().toImage();
+            ASSERT_GT(tabTo(QString::fromLatin1(c.entry), 20), 0);
+            EXPECT_GT(ringPixelsAdded(before, entry->grab().toImage()), 40) << "no ring";
+            press(Qt::Key_Return);
+            settle();
+            EXPECT_TRUE(c.chosen()) << "Return chose nothing";
+            dataLogging->setShowDownloadModal(false);
+            settle();
+        }
+    }
+}
+
+// Tab through the set-up, Configuration and gauge settings dialogs never
+// stops on a scroll list (a stop of no mark, whose controls are stops
+// themselves); the gauge settings' range slider shows the ring.
+TEST_F(KeyboardReach, DialogScrollListsAreNoStopsAndTheRangeSliderShowsTheRing)
+{
+    const struct Case {
+        const char *route, *opener;
+    } cases[] = {
+        {"/DataLoggingView", "SubToolbarSetup"},
+        {"/", "HeaderConfigurationButton"},
+        {"/Sensing", "GaugeCard0"},
+    };
+    startShell();
+    settle();
+    for (const char *language : {"en", "he"}) {
+        landing->setLanguage(QString::fromLatin1(language));
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(language) + " " + c.opener);
+            SensingController::to().setActiveDisplay(QStringLiteral("Gauges"));
+            open(QString::fromLatin1(c.route));
+            QWidget *opener = named(QString::fromLatin1(c.opener));
+            ASSERT_NE(opener, nullptr);
+            click(opener);
+            settle();
+            QStringList lists;
+            for (int i = 0; i < 50; ++i) {
+                press(Qt::Key_Tab);
+                if (auto *list = qobject_cast<QScrollArea *>(QApplication::focusWidget()); list && !lists.contains(nameOf(list)))
+                    lists << nameOf(list);
+            }
+            EXPECT_TRUE(lists.isEmpty()) << "Tab stops on " << lists.join(' ').toStdString();
+            if (QString::fromLatin1(c.opener) == QLatin1String("GaugeCard0")) {
+                QPointer<QWidget> slider = named(QStringLiteral("SliderWidget"));
+                ASSERT_NE(slider, nullptr);
+                const QImage before = slider->grab().toImage();
+                ASSERT_GT(tabTo(QStringLiteral("SliderWidget")), 0);
+                EXPECT_GT(ringPixelsAdded(before, slider->grab().toImage()), 40) << "no ring on the slider";
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace brenlow::test
