@@ -763,20 +763,23 @@ TEST_F(DataLoggingPageSim, ARunStartedOnTheDeviceIsANewExperimentThatNeverMixesW
     EXPECT_EQ(messages.size(), 1);
 }
 
-// The page holds a downloaded run of ten rows, titled by its start in 2024;
-// the device starts a run of its own beside it (the window says so), and the
-// user clears the page by its Clear button: the device's run shows under its
-// own start, as it would have on an empty page, and so does its saved file,
-// not under the title of the run cleared to make room for it.
+// The page holds a run the user recorded (ten rows, one a second) and saved;
+// the device then starts a run of its own beside it (the window says so), and
+// the user clears the page by its Clear button: the device's run shows under
+// its own start, as it would have on an empty page, and so does its saved
+// file, not under the title of the run cleared to make room for it.
 TEST_F(DataLoggingPageSim, ADeviceRunShownAfterAClearIsTitledByItsOwnStart)
 {
-    ok(QStringLiteral("store 30,54 02 10 2024-03-05T13:07:09"));
     ASSERT_TRUE(connectByUsb());
     DataLoggingPage *page = openPage();
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(downloadFirst(page, 10));
+    ASSERT_NO_FATAL_FAILURE(setUpByClicks(page, {30, 54}, QStringLiteral("02"), QStringLiteral("10")));
+    ASSERT_NO_FATAL_FAILURE(recordByClick(page));
+    ASSERT_TRUE(waitUntil([&] { return device->mainMode() == QLatin1String("00") && device->onlineData().size() == 10; }, 30000))
+        << "rows: " << device->onlineData().size();
     const QString cleared = dataLogging->loggingChartTitle();
-    ASSERT_TRUE(cleared.endsWith(QLatin1String("2024"))) << cleared.toStdString();
+    QString refused;
+    ASSERT_FALSE(saveByMenu(page, &refused).isEmpty()) << refused.toStdString();
 
     const LastMessage said(dataLogging);
     const QDateTime from = QDateTime::currentDateTime();
@@ -793,7 +796,6 @@ TEST_F(DataLoggingPageSim, ADeviceRunShownAfterAClearIsTitledByItsOwnStart)
 
     ASSERT_TRUE(waitUntil([&] { return device->mainMode() == QLatin1String("00") && device->onlineData().size() == 10; }, 30000))
         << "rows: " << device->onlineData().size();
-    QString refused;
     const QString saved = saveByMenu(page, &refused);
     ASSERT_FALSE(saved.isEmpty()) << refused.toStdString();
     QFile file(saved);

@@ -9,6 +9,7 @@
 #include "shell/widgets/ActivitySpinner.h"
 #include "shell/widgets/MessageBar.h"
 #include "support/InkChecks.h"
+#include "support/Replies.h"
 #include "support/UserInput.h"
 
 #include <QHeaderView>
@@ -343,9 +344,10 @@ TEST_F(Download, DownloadWhileTheDeviceRecordsIsRefusedAsTheToolbarsIs)
     EXPECT_EQ(dataLogging->loggingChartTitle(), "13:07:09, 05-03-2024");
 }
 
-// A download started over a run on the page and ended, by the user or given
-// up: the page is empty, and so is the run's title (it named the run, not the
-// page): the page is a new experiment, in the language shown.
+// A download started over a run on the page, taken by the device (its
+// transfer started) and ended, by the user or given up: the page is empty, and
+// so is the run's title (it named the run, not the page): the page is a new
+// experiment, in the language shown.
 TEST_F(Download, ADownloadEndedLeavesNoTitleOfTheRunBefore)
 {
     const struct {
@@ -363,6 +365,11 @@ TEST_F(Download, ADownloadEndedLeavesNoTitleOfTheRunBefore)
             click(d.downloadButton());
             settle();
             ASSERT_TRUE(dataLogging->isOnDownloading());
+            StatusFields started;
+            started.eventCode = QStringLiteral("44");
+            started.experimentsCount = QStringLiteral("02");
+            parser->pushBuffer(started.frame());
+            settle();
             if (givenUp)
                 Talvane::abandonDownload(translate("Experiment_could_not_be_read"));
             else
