@@ -171,6 +171,16 @@ void MessageBar::showMessage(const QString &text, double maxWidth, MessageKind k
     }
 }
 
+void MessageBar::hideEvent(QHideEvent *event)
+{
+    QLabel::hideEvent(event);
+    // A native window is a child of the window's own: it must not outlive
+    // that one (the page leaves the window hidden, and goes later). Made again
+    // when the bar next shows.
+    if (m_ownWindow && internalWinId())
+        destroy();
+}
+
 void MessageBar::waitForAct(bool waiting)
 {
     if (waiting == m_waitingForAct || !qApp)
