@@ -45,12 +45,6 @@ std::optional<QString> localSaveFolder()
     return CodingController::documentsFolder({QStringLiteral("Corbanel"), QStringLiteral("Brenlow"), QStringLiteral("Animator"), language(), QStringLiteral("Data")});
 }
 
-std::optional<QString> downloads()
-{
-    const QString folder = downloadDirectory();
-    return folder.isEmpty() ? std::nullopt : std::optional<QString>(folder);
-}
-
 void stopPlayback(ArtController &art)
 {
     if (art.timerInAction())
@@ -195,7 +189,7 @@ bool saveLocalAnimation(ArtController &art)
 bool shareSaveAnimation(ArtController &art)
 {
     stopPlayback(art);
-    return saveIn(art, downloads(), QStringLiteral("Export_animation_data"), kSrc, true);
+    return saveIn(art, shareDirectory(), QStringLiteral("Export_animation_data"), kSrc, true);
 }
 
 bool exportAnimation(ArtController &art)
@@ -219,7 +213,7 @@ bool shareOpenAnimation(ArtController &art)
 {
     stopPlayback(art);
     MyApp::to().eventHandler.raise();
-    const auto path = pick(art, downloads(), QStringLiteral("Import_animation_src_data"), {kSrc});
+    const auto path = pick(art, shareDirectory(), QStringLiteral("Import_animation_src_data"), {kSrc});
     if (!path)
         return false;
     return readInto(art, *path, true);

@@ -43,12 +43,6 @@ std::optional<QString> localDataFolder(const QString &kind)
 
 QString kindFolder(Form form) { return form == Form::Python ? QStringLiteral("Python") : QStringLiteral("Blockly"); }
 
-std::optional<QString> downloads()
-{
-    const QString folder = downloadDirectory();
-    return folder.isEmpty() ? std::nullopt : std::optional<QString>(folder);
-}
-
 // An existing folder, made when missing.
 std::optional<QString> made(const std::optional<QString> &folder)
 {
@@ -59,27 +53,15 @@ std::optional<QString> made(const std::optional<QString> &folder)
     return folder;
 }
 
-// Downloads while the account has one. Without it the dialog starts in a folder
-// the user owns, the form's local folder (or home), never in the program's
-// working directory, where a dialog given a missing folder would start.
-std::optional<QString> shareFolder(Form form)
-{
-    if (const auto folder = downloads(); folder && QFileInfo(*folder).isDir())
-        return folder;
-    if (const auto local = localDataFolder(kindFolder(form)))
-        return local;
-    return QDir::homePath();
-}
-
 std::optional<QString> saveFolder(Form form, Place place)
 {
-    return place == Place::Share ? shareFolder(form) : localDataFolder(kindFolder(form));
+    return place == Place::Share ? std::optional<QString>(shareDirectory()) : localDataFolder(kindFolder(form));
 }
 
 std::optional<QString> openFolder(Form form, Place place)
 {
     if (place == Place::Share)
-        return shareFolder(form);
+        return shareDirectory();
     // Blocks open from the language's folder, or the English one while that is empty.
     if (form == Form::Blocks)
         return made(FileRepositoryPaths::codingBlockly(language()));

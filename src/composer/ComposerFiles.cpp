@@ -72,12 +72,6 @@ bool openIn(ComposerController &composer, const std::optional<QString> &folder, 
     return openFromPath(composer, picked->path);
 }
 
-std::optional<QString> downloads()
-{
-    const QString folder = downloadDirectory();
-    return folder.isEmpty() ? std::nullopt : std::optional<QString>(folder);
-}
-
 } // namespace
 
 std::optional<QByteArray> fileText(const ComposerController &composer)
@@ -145,7 +139,7 @@ bool saveLocalComposer(ComposerController &composer) { return saveIn(composer, l
 
 bool shareSave(ComposerController &composer)
 {
-    return saveIn(composer, downloads(), timeText() + QStringLiteral(".json"));
+    return saveIn(composer, shareDirectory(), timeText() + QStringLiteral(".json"));
 }
 
 bool openLocalComposer(ComposerController &composer)
@@ -158,7 +152,7 @@ bool openLocalComposer(ComposerController &composer)
 bool shareOpen(ComposerController &composer)
 {
     MyApp::to().eventHandler.raise();
-    return openIn(composer, downloads(), QStringLiteral("Open_composer_data"), false);
+    return openIn(composer, shareDirectory(), QStringLiteral("Open_composer_data"), false);
 }
 
 bool artOpenLocalComposer(ComposerController &composer, const std::function<void()> &beforeRead)

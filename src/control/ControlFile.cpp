@@ -60,16 +60,6 @@ std::optional<QString> madeFolder(const std::optional<QString> &folder)
     return folder;
 }
 
-std::optional<QString> downloads()
-{
-    const QString folder = downloadDirectory();
-    if (folder.isEmpty()) {
-        qCWarning(lcControl) << "no Downloads folder";
-        return std::nullopt;
-    }
-    return folder;
-}
-
 std::optional<DialogRequest> saveRequest(const std::optional<QString> &folder)
 {
     if (!folder) {
@@ -137,7 +127,7 @@ QString suggestedName()
 
 std::optional<DialogRequest> localSaveRequest() { return saveRequest(localSaveFolder()); }
 
-std::optional<DialogRequest> shareSaveRequest() { return saveRequest(downloads()); }
+std::optional<DialogRequest> shareSaveRequest() { return saveRequest(shareDirectory()); }
 
 bool saveToPath(const QString &chosen)
 {
@@ -158,7 +148,7 @@ std::optional<DialogRequest> localOpenRequest()
     return openRequest(madeFolder(FileRepositoryPaths::controlData(language())));
 }
 
-std::optional<DialogRequest> shareOpenRequest() { return openRequest(downloads()); }
+std::optional<DialogRequest> shareOpenRequest() { return openRequest(shareDirectory()); }
 
 QCoro::Task<bool> readFileText(QByteArray text, QString *error)
 {

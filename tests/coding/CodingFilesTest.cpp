@@ -130,27 +130,29 @@ TEST_F(CodingFilesTest, JsonExtensionIsAddedUnlessThePathEndsWithItExactly)
 }
 
 // An account without a Downloads folder: the share dialogs start in the
-// form's local folder, or at home without one, never where the program runs.
+// user's Documents folder, or at home without one, never where the program runs.
 TEST_F(CodingFilesTest, ShareWithoutADownloadsFolderStartsInAFolderOfTheUser)
 {
     ASSERT_TRUE(QDir(downloads).removeRecursively());
     landing->setLanguage(QStringLiteral("en"));
     page.workspaceText = QStringLiteral("{}");
     coding->pythonSource = QStringLiteral("x = 1");
+    const QString documents = temp.path() + QStringLiteral("/Documents");
+    ASSERT_TRUE(QDir().mkpath(documents));
     for (const auto &[form, kind] : {std::pair{Form::Python, "Python"}, std::pair{Form::Blocks, "Blockly"}}) {
         SCOPED_TRACE(kind);
-        const QString local = coding_(QStringLiteral("en"), QLatin1String(kind));
         const auto job = prepared(form, Place::Share);
         ASSERT_TRUE(job);
-        EXPECT_EQ(job->request.folder, local);
-        EXPECT_TRUE(QDir(local).exists());
+        EXPECT_EQ(job->request.folder, documents);
         const auto request = openRequest(form, Place::Share);
         ASSERT_TRUE(request);
-        EXPECT_EQ(request->folder, local);
+        EXPECT_EQ(request->folder, documents);
+        EXPECT_FALSE(QFileInfo::exists(coding_(QStringLiteral("en"), QLatin1String(kind))))
+            << "no folder is made for a share";
     }
-    // No Documents folder to make either: home.
-    ASSERT_TRUE(QDir(temp.path() + QStringLiteral("/Documents")).removeRecursively());
-    write(temp.path() + QStringLiteral("/Documents"), "not a folder");
+    // No Documents folder either: home.
+    ASSERT_TRUE(QDir(documents).removeRecursively());
+    write(documents, "not a folder");
     const auto job = prepared(Form::Blocks, Place::Share);
     ASSERT_TRUE(job);
     EXPECT_EQ(job->request.folder, QDir::homePath());

@@ -19,6 +19,7 @@
 #include "shell/header/HeaderUsbBluetooth.h"
 #include "shell/landing/LandingView.h"
 #include "shell/widgets/IconButtonWidget.h"
+#include "shell/widgets/MessageBar.h"
 #include "support/QtPrinters.h"
 #include "support/SimulatorScreensFixture.h"
 #include "support/UserInput.h"
@@ -32,6 +33,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTimer>
 #include <QStandardPaths>
 #include <QApplication>
@@ -503,5 +505,68 @@ TEST_F(CodingPageSim, LeavingThePageWhileASaveWaitsForItsAnswer)
     clickFilesEntry(page, QStringLiteral("CodingMenuLocalSave"));
     EXPECT_TRUE(waitUntil([&] { return QFile::exists(codingFolder(QStringLiteral("Blockly")) + QStringLiteral("/after.json")); },
                           kPageTimeoutMs));
+    leaveCodingPage(editor);
+}
+
+// A message of the coding page over the block editor's own window (another
+// process's window on the X server): what the screen shows in the message's
+// place is the message, in each layout that shows the blocks. A file that is
+// not JSON, opened by the dialog as a user opens it, brings the message.
+TEST_F(CodingPageSim, AMessageStandsInSightOverTheBlockEditorsWindow)
+{
+    BlockEditorProcess &editor = useTheEditorsProcess();
+    CodingView *page = openCodingPage();
+    ASSERT_NE(page, nullptr);
+    const QString folder = codingFolder(QStringLiteral("Blockly"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile broken(QDir(folder).filePath(QStringLiteral("broken.json")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("this is no workspace");
+    broken.close();
+    MessageBar *bar = page->messageBar();
+
+    // The share of the message's pixels that the screen shows in its place.
+    const auto seenShare = [bar] {
+        const QImage drawn = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QPoint at = bar->mapToGlobal(QPoint(0, 0));
+        const QImage screen =
+            bar->screen()->grabWindow(0, at.x(), at.y(), bar->width(), bar->height()).toImage().convertToFormat(
+                QImage::Format_RGB32);
+        if (screen.size() != drawn.size())
+            return 0.0;
+        int same = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                same += std::abs(qGray(drawn.pixel(x, y)) - qGray(screen.pixel(x, y))) < 40;
+        return double(same) / (drawn.width() * drawn.height());
+    };
+
+    for (CodeModes layout : {CodeModes::BLOCKLY, CodeModes::BOTH}) {
+        SCOPED_TRACE(int(layout));
+        for (int presses = 0; presses < 3 && page->mode() != layout; ++presses)
+            click(page->header()->layoutButton());
+        ASSERT_EQ(page->mode(), layout);
+        ASSERT_TRUE(waitUntil([&] { return page->blockView() && page->blockView()->isVisible(); }, kPageTimeoutMs));
+        DialogAnswer answer;
+        answer.name = QStringLiteral("broken.json");
+        answerNextDialog(answer);
+        clickFilesEntry(page, QStringLiteral("CodingMenuLocalOpen"));
+        ASSERT_TRUE(waitUntil([&] { return answer.shown && !answer.watch.isActive(); }, kPageTimeoutMs));
+        ASSERT_TRUE(waitUntil([&] { return bar->isVisible(); }, kPageTimeoutMs));
+        EXPECT_EQ(bar->text(), "The file is not a block workspace");
+        const QRect barOnPage(bar->mapTo(page, QPoint(0, 0)), bar->size());
+        const QRect editorOnPage(page->blockView()->mapTo(page, QPoint(0, 0)), page->blockView()->size());
+        EXPECT_TRUE(barOnPage.intersects(editorOnPage)) << "the message stands beside the editor: nothing to prove";
+        // Seen while it shows (a brief message goes after a second and a half).
+        double seen = 0;
+        waitUntil([&] {
+            if (!bar->isVisible())
+                return true;
+            seen = std::max(seen, seenShare());
+            return seen > 0.9;
+        });
+        EXPECT_GT(seen, 0.9) << "the editor's window covers the message";
+        waitUntil([&] { return !bar->isVisible(); }, kPageTimeoutMs);
+    }
     leaveCodingPage(editor);
 }

@@ -1135,3 +1135,65 @@ TEST_F(SensingScreens, RightToLeftEachGaugeStandsAtItsMirroredPlace)
 }
 
 } // namespace
+
+// ---- small windows ----
+
+// Whether the whole of `widget` is in sight in its window: inside every
+// widget it lies in (no scroll area's viewport cuts it), with nothing over it.
+bool wholeInSight(const QWidget *widget)
+{
+    if (!widget || !widget->isVisible())
+        return false;
+    const QRect own(QPoint(0, 0), widget->size());
+    for (const QWidget *outer = widget->parentWidget(); outer; outer = outer->parentWidget())
+        if (!outer->rect().contains(QRect(widget->mapTo(outer, QPoint(0, 0)), own.size())))
+            return false;
+    for (const QPoint at : {own.center(), own.topLeft() + QPoint(2, 2), own.bottomRight() - QPoint(2, 2)})
+        if (widgetAt(widget, at) != widget && !widget->isAncestorOf(widgetAt(widget, at)))
+            return false;
+    return true;
+}
+
+// At the smallest page a window gets (a 1100 × 700 screen less a window
+// manager's title bar and a desktop panel), each sensing dialog's action
+// stands whole in sight as it opens, without scrolling, and a click on it acts.
+TEST_F(SensingScreens, EveryDialogsActionStandsInSightAtTheSmallestWindow)
+{
+    // Eight sensors: two rows of choices.
+    connectSensors({{54, 100}, {21, 40}, {30, 20}, {51, 20}, {84, 30}, {20, 1}, {27, 2}, {82, 3}});
+    for (const char *language : {"en", "he"}) {
+        SCOPED_TRACE(language);
+        SensingPage *page = openPageIn(language, QSize(1100, 640));
+        sensing->setActiveDisplay("Gauges");
+        GaugeDisplayWidget *card = screenOf<GaugesScreen>(page)->cards()[0];
+        click(card);
+        settle();
+        ASSERT_NE(card->dialog(), nullptr);
+        auto *apply = card->dialog()->findChild<QWidget *>(QStringLiteral("ApplySettings"));
+        EXPECT_TRUE(wholeInSight(apply)) << "the gauge settings' Apply is cut or hidden";
+        click(card->dialog()->findChild<QWidget *>(QStringLiteral("DialogSensor82")));
+        settle();
+        apply = card->dialog()->findChild<QWidget *>(QStringLiteral("ApplySettings"));
+        ASSERT_TRUE(wholeInSight(apply)) << "after a choice";
+        click(apply);
+        settle();
+        EXPECT_EQ(card->dialog(), nullptr);
+        EXPECT_EQ(sensing->data().gauges[0].id, 82);
+
+        sensing->setActiveDisplay("Pictographs");
+        auto *screen = screenOf<PictographScreen>(page);
+        ASSERT_NE(screen, nullptr);
+        click(screen->addButton());
+        settle();
+        ASSERT_NE(screen->dialog(), nullptr);
+        auto *action = screen->dialog()->findChild<QWidget *>(QStringLiteral("PictographDialogAction"));
+        EXPECT_TRUE(wholeInSight(action)) << "the pictograph dialog's action is cut or hidden";
+        const qsizetype rows = sensing->itemsShowOrder().size();
+        click(action);
+        settle();
+        EXPECT_EQ(sensing->itemsShowOrder().size(), rows + 1);
+        shell->router().pop();
+        settle();
+    }
+    landing->setLanguage("en");
+}

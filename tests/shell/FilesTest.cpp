@@ -38,7 +38,7 @@ TEST_F(FilesTest, ResolversFallBackToEnglishWhenTheLanguageFolderHasNoFiles)
     EXPECT_EQ(FileRepositoryPaths::scienceData("en"), std::nullopt);
     locations->documentsDir = "relative/Documents";
     EXPECT_EQ(FileRepositoryPaths::scienceData("en"), std::nullopt);
-    EXPECT_EQ(downloadDirectory(), QString());
+    EXPECT_EQ(shareDirectory(), QDir::homePath()) << "a relative folder is never used";
 }
 
 TEST_F(FilesTest, ListingOnDiskAndThroughTheManifest)

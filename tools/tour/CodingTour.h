@@ -15,6 +15,7 @@
 #include "settings/LandingController.h"
 #include "settings/LanguageHelpers.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -283,14 +284,15 @@ inline QFileDialog *shownFileDialog()
 // open). The dialog opens once the page has given its workspace: on a later
 // turn than the click, or on one that the click's own delivery runs, so the
 // wait for it begins before the click.
-inline void codingLocalSave(QWidget *page, std::function<void(const QPointer<QFileDialog> &)> then)
+inline void codingLocalSave(QWidget *page,
+                            std::function<void(const QPointer<CodingView> &, const QPointer<QFileDialog> &)> then)
 {
     codingBlocks(page, [then](const QPointer<CodingView> &view) {
         whenBlocksShown(view, [then](const QPointer<CodingView> &v, const QImage &) {
             if (!clickNamed(v, QStringLiteral("CodingFiles")))
                 return;
             when(v, QStringLiteral("the save dialog"), [] { return shownFileDialog() != nullptr; },
-                 [then] { then(QPointer<QFileDialog>(shownFileDialog())); });
+                 [v, then] { then(v, QPointer<QFileDialog>(shownFileDialog())); });
             clickNamed(nullptr, QStringLiteral("CodingMenuLocalSave"));
         });
     });
@@ -300,21 +302,39 @@ inline void codingLocalSave(QWidget *page, std::function<void(const QPointer<QFi
 // a window of its own).
 inline void codingSaveDialog(QWidget *page)
 {
-    codingLocalSave(page, [](const QPointer<QFileDialog> &) {});
+    codingLocalSave(page, [](const QPointer<CodingView> &, const QPointer<QFileDialog> &) {});
 }
 
-// The page after its program was saved by Local Save under a name typed into
-// the dialog: the file holds the workspace, and the page shows the program on
-// (the settling time runs past the moment the page's part of the save ends).
+// Whether the file dialog's list (in its list or its detail view) shows a file
+// of that name.
+inline bool dialogLists(const QFileDialog *dialog, const QString &fileName)
+{
+    if (!dialog)
+        return false;
+    for (const auto *view : dialog->findChildren<QAbstractItemView *>()) {
+        const QAbstractItemModel *model = view->model();
+        if (!view->isVisible() || !model || view->objectName() == QLatin1String("sidebar"))
+            continue;
+        for (int row = 0; row < model->rowCount(view->rootIndex()); ++row)
+            if (model->index(row, 0, view->rootIndex()).data().toString() == fileName)
+                return true;
+    }
+    return false;
+}
+
+// The program saved by Local Save under a name typed into the dialog, and
+// what proves it: the page's Local Open dialog, which lists the saved file in
+// the folder it opens (whole screen: a window of its own).
 inline void codingSaved(QWidget *page)
 {
-    codingLocalSave(page, [](const QPointer<QFileDialog> &dialog) {
+    codingLocalSave(page, [](const QPointer<CodingView> &view, const QPointer<QFileDialog> &dialog) {
         QLineEdit *name = dialog ? dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")) : nullptr;
         if (!name || !name->isVisible()) {
             failStep(QStringLiteral("the save dialog has no file name field"));
             return;
         }
-        const QString path = dialog->directory().filePath(QStringLiteral("Counting to five.json"));
+        const QString fileName = QStringLiteral("Counting to five.json");
+        const QString path = dialog->directory().filePath(fileName);
         // The field focused by a click, as a user does, its proposed name
         // replaced by the one typed, and the dialog accepted with Return.
         if (!typeInto(name, {}))
@@ -322,11 +342,21 @@ inline void codingSaved(QWidget *page)
         test::pressKey(name, Qt::Key_A, Qt::ControlModifier);
         test::typeText(name, QStringLiteral("Counting to five"));
         test::pressKey(name, Qt::Key_Return);
-        when(nullptr, QStringLiteral("the program saved"), [path] {
+        when(view, QStringLiteral("the program saved"), [path] {
             QFile file(path);
             return !shownFileDialog() && file.open(QIODevice::ReadOnly)
                    && file.readAll().contains("controls_repeat_ext");
-        }, [] {});
+        }, [view, fileName] {
+            if (!clickNamed(view, QStringLiteral("CodingFiles")))
+                return;
+            // Counted until the open dialog lists the file; the picture is
+            // taken inside that dialog's loop.
+            when(view, QStringLiteral("the open dialog listing the saved program"), [fileName] {
+                const QFileDialog *open = shownFileDialog();
+                return open && open->acceptMode() == QFileDialog::AcceptOpen && dialogLists(open, fileName);
+            }, [] {});
+            clickNamed(nullptr, QStringLiteral("CodingMenuLocalOpen"));
+        });
     });
 }
 

@@ -170,10 +170,10 @@ inline std::vector<TourStep> tourSteps()
         {"datalogging-save-dialog-greek", "datalogging:save-dialog", "el", {}, 900, true},
         {"datalogging-open-dialog-hebrew", "datalogging:open-dialog", "he", {}, 900, true},
         {"datalogging-save-dialog-hebrew", "datalogging:save-dialog", "he", {}, 900, true},
-        // The coding page's Local Save: its dialog, then the page once the
-        // program is saved under a name typed there.
+        // The coding page's Local Save: its dialog, then, once the program is
+        // saved under a name typed there, the Local Open dialog listing it.
         {"coding-save-dialog", "/CodingView", "en", codingSaveDialog, 900, true},
-        {"coding-saved", "/CodingView", "en", codingSaved, 3000},
+        {"coding-saved", "/CodingView", "en", codingSaved, 900, true},
     };
     steps.insert(steps.end(), more.begin(), more.end());
     return steps;

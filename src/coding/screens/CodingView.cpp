@@ -186,6 +186,8 @@ CodingView::CodingView(QWidget *parent)
     m_menu = new CodingFilesMenu(this);
     m_messages = new MessageBar(this);
     m_messages->setObjectName(QStringLiteral("CodingMessageBar"));
+    // Under X the block editor is another process's window over the content area.
+    m_messages->standOverForeignWindows();
     connect(&m_coding, &CodingController::message, this,
             [this](const QString &text) { m_messages->showMessage(text, kMessageWidth); });
 

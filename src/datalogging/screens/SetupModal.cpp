@@ -21,6 +21,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace brenlow {
@@ -70,6 +71,9 @@ private:
     QString m_name;
 };
 
+// The room at the end side of each tile row.
+constexpr int kRowEndRoom = 20;
+
 QLabel *boldLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -93,6 +97,7 @@ SetupBox::SetupBox(QWidget *parent) : QWidget(parent)
     column->setSpacing(0);
 
     auto *scroll = new QScrollArea(this);
+    m_scroll = scroll;
     scroll->setObjectName(QStringLiteral("SetupTilesScroll"));
     // No stop of its own: Tab goes to its controls, each scrolled into view.
     scroll->setFocusPolicy(Qt::NoFocus);
@@ -110,6 +115,7 @@ SetupBox::SetupBox(QWidget *parent) : QWidget(parent)
     column->addSpacing(10);
 
     auto *choices = new QHBoxLayout;
+    m_choices = choices;
     choices->setSpacing(10);
     m_rateColumn = new QWidget(this);
     auto *rate = new QVBoxLayout(m_rateColumn);
@@ -126,6 +132,8 @@ SetupBox::SetupBox(QWidget *parent) : QWidget(parent)
     choices->addWidget(m_samplesColumn);
     column->addLayout(choices);
     column->addSpacing(40);
+    scroll->verticalScrollBar()->installEventFilter(this);
+    alignChoicesWithTiles();
 
     auto *apply = new FocusRingButton(translate(QStringLiteral("Apply")), 25, this);
     apply->setObjectName(QStringLiteral("SetupApply"));
@@ -182,7 +190,7 @@ void SetupBox::_showSensorsData()
         auto *row = new QHBoxLayout;
         row->setSpacing(10);
         // 20 px at the row's end side.
-        row->setContentsMargins(rtl ? 20 : 0, 0, rtl ? 0 : 20, 10);
+        row->setContentsMargins(rtl ? kRowEndRoom : 0, 0, rtl ? 0 : kRowEndRoom, 10);
         for (qint64 id : ids) {
             const bool inRun = run.contains(id);
             auto *tile = new SensorTile(id, inRun, m_tiles);
@@ -195,6 +203,23 @@ void SetupBox::_showSensorsData()
         m_tileRows->addLayout(row);
     }
     m_tileRows->addStretch(1);
+}
+
+bool SetupBox::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_scroll && watched == m_scroll->verticalScrollBar()
+        && (event->type() == QEvent::Show || event->type() == QEvent::Hide || event->type() == QEvent::Resize))
+        alignChoicesWithTiles();
+    return QWidget::eventFilter(watched, event);
+}
+
+void SetupBox::alignChoicesWithTiles()
+{
+    const QScrollBar *bar = m_scroll->verticalScrollBar();
+    const int end = kRowEndRoom + (bar->isVisibleTo(m_scroll) ? bar->width() : 0);
+    // Margins are physical: the end side is the left one right to left.
+    const bool rtl = Helpers::getTextDirection() == Qt::RightToLeft;
+    m_choices->setContentsMargins(rtl ? end : 0, 0, rtl ? 0 : end, 0);
 }
 
 void SetupBox::rebuildDropdowns()

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QWidget>
 
+class QHBoxLayout;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace brenlow {
@@ -33,14 +35,22 @@ public:
     Dropdown *samplesDropdown() const { return m_samples; }
     QWidget *tilesArea() const { return m_tiles; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void rebuild();
     void rebuildDropdowns();
     // Makes the shown set-up the store's (with the choice just made) and sends it.
     static void sendSetup();
+    // The drop-downs' line ends where the tile rows end: their end room, and
+    // the tiles' scroll bar while it shows.
+    void alignChoicesWithTiles();
 
+    QScrollArea *m_scroll = nullptr;
     QWidget *m_tiles = nullptr;
     QVBoxLayout *m_tileRows = nullptr;
+    QHBoxLayout *m_choices = nullptr;
     QWidget *m_rateColumn = nullptr;
     QWidget *m_samplesColumn = nullptr;
     Dropdown *m_rate = nullptr;

@@ -40,12 +40,6 @@ void showFailure(const QString &key)
     DataLoggingController::to().showMsg(translate(key), kFailureMessageWidth);
 }
 
-std::optional<QString> downloads()
-{
-    const QString folder = downloadDirectory();
-    return folder.isEmpty() ? std::nullopt : std::optional<QString>(folder);
-}
-
 // The local open folder (the language's, else the English one), created when missing.
 std::optional<QString> localOpenFolder()
 {
@@ -181,11 +175,11 @@ QCoro::Task<> switchFunction(QString action, QPointer<QWidget> page)
     } else if (action == QLatin1String("saveFile")) {
         save(localSaveFolder());
     } else if (action == QLatin1String("saveFileShare")) {
-        save(downloads());
+        save(shareDirectory());
     } else if (action == QLatin1String("openFile")) {
         co_await open(localOpenFolder());
     } else if (action == QLatin1String("openFileShare")) {
-        co_await open(downloads());
+        co_await open(shareDirectory());
     } else if (action == QLatin1String("addGraph")) {
         addGraph();
     } else if (action == QLatin1String("download")) {

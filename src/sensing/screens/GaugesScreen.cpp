@@ -291,18 +291,7 @@ void GaugeDisplayWidget::rebuildDialog()
         else
             closeIt();
     });
-    column->addWidget(apply, 0, Qt::AlignHCenter);
-
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("GaugeSettingsScroll"));
-    // No stop of its own: Tab goes to its controls, each scrolled into view.
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: white; }"));
-    scroll->setWidget(content);
-    m_dialog->setContent(scroll);
+    m_dialog->setContent(sensingDialogBody(content, QStringLiteral("GaugeSettingsScroll"), apply));
 }
 
 // ---- GaugesScreen ----

@@ -563,8 +563,7 @@ void PictographScreen::rebuildDialog()
         else
             closeIt();
     });
-    column->addWidget(action, 0, Qt::AlignHCenter);
-    m_dialog->setContent(content);
+    m_dialog->setContent(sensingDialogBody(content, QStringLiteral("PictographDialogScroll"), action));
 }
 
 } // namespace brenlow

@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace brenlow {
@@ -244,6 +246,26 @@ QWidget *sensingChoiceGrid(int count, const std::function<QWidget *(int)> &make,
     for (int c = 0; c < 4; ++c)
         grid->setColumnStretch(c, 1);
     return box;
+}
+
+QWidget *sensingDialogBody(QWidget *content, const QString &scrollName, QPushButton *action)
+{
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto *scroll = new QScrollArea(body);
+    scroll->setObjectName(scrollName);
+    // No stop of its own: Tab goes to its controls, each scrolled into view.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: white; }"));
+    scroll->setWidget(content);
+    column->addWidget(scroll, 1);
+    column->addWidget(action, 0, Qt::AlignHCenter);
+    return body;
 }
 
 QPushButton *sensingDialogAction(const QString &text, const QString &objectName, QWidget *parent)

@@ -135,4 +135,9 @@ QWidget *sensingChoiceGrid(int count, const std::function<QWidget *(int)> &make,
 // The dialog's wide action button at the foot of its column.
 QPushButton *sensingDialogAction(const QString &text, const QString &objectName, QWidget *parent);
 
+// What a sensing dialog shows: its content in a scroll area named scrollName
+// and, under it, the action button, which stays in sight however small the
+// window leaves the dialog (only the content scrolls).
+QWidget *sensingDialogBody(QWidget *content, const QString &scrollName, QPushButton *action);
+
 } // namespace brenlow

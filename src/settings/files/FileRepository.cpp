@@ -116,11 +116,18 @@ BRENLOW_RESOLVER(composerLessonPlans, "Composer", "Lesson plans")
 
 #undef BRENLOW_RESOLVER
 
-QString downloadDirectory()
+QString shareDirectory()
 {
     auto *locations = Registry::find<Locations>();
-    const QString downloads = locations ? locations->downloads() : QString();
-    return QDir::isRelativePath(downloads) ? QString() : downloads;
+    const auto existing = [](const QString &folder) { return !QDir::isRelativePath(folder) && QFileInfo(folder).isDir(); };
+    if (locations) {
+        if (const QString downloads = locations->downloads(); existing(downloads))
+            return downloads;
+        if (const QString documents = locations->documents(); existing(documents))
+            return documents;
+    }
+    qCDebug(lcFiles) << "no Downloads or Documents folder: sharing from home";
+    return QDir::homePath();
 }
 
 } // namespace brenlow

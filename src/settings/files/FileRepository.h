@@ -62,7 +62,10 @@ public:
                                                              const QString &language);
 };
 
-// The Downloads folder of the "share" variants of open and save; empty when unknown.
-QString downloadDirectory();
+// The folder the "share" variants of open and save start in, for every mode: the
+// user's Downloads folder while it exists, else their Documents folder, else home.
+// Never the program's working folder (where a dialog given a missing folder
+// starts), and never a folder made for the purpose.
+QString shareDirectory();
 
 } // namespace brenlow

@@ -19,6 +19,9 @@
 #include <QLabel>
 
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace brenlow::test {
@@ -298,6 +301,42 @@ TEST_F(Dialogs, UnderHebrewTheSetupDropDownStartsAtTheRightWithItsArrowAtTheLeft
     ASSERT_FALSE(entry.isNull());
     EXPECT_LT(first.right() - entry.right(), entry.left() - first.left());
     click(rate);
+}
+
+// The drop-downs' line ends where the sensor tiles above it end, one margin
+// for both, whether the tiles scroll (their scroll bar at the end side) or
+// not, in each direction; the rate starts where the tiles start.
+TEST_F(Dialogs, TheSetupDropDownsLineUpWithTheTilesAboveThem)
+{
+    const QList<qint64> few = {54, 21};
+    const QList<qint64> many = {20, 24, 54, 85, 30, 12, 18, 13, 19, 51, 21, 27, 64, 82, 83};
+    for (const char *language : {"en", "he"})
+        for (const auto &ids : {few, many}) {
+            SCOPED_TRACE(std::string(language) + " with " + std::to_string(ids.size()) + " sensors");
+            landing->setLanguage(QString::fromLatin1(language));
+            auto &dialog = openSetup(ids, {54});
+            SetupBox *box = dialog.box();
+            const bool rtl = box->layoutDirection() == Qt::RightToLeft;
+            auto onBox = [box](const QWidget *w) { return QRect(w->mapTo(box, QPoint(0, 0)), w->size()); };
+            QRect tiles;
+            for (QWidget *tile : box->tilesArea()->findChildren<QWidget *>(QRegularExpression("^SetupTile\\d+$")))
+                tiles |= onBox(tile);
+            ASSERT_FALSE(tiles.isNull());
+            const QRect samples = onBox(box->samplesDropdown());
+            const QRect rate = onBox(box->rateDropdown());
+            const auto *bar = box->findChild<QScrollArea *>(QStringLiteral("SetupTilesScroll"))->verticalScrollBar();
+            EXPECT_EQ(bar->isVisible(), ids == many);
+            if (rtl) {
+                EXPECT_EQ(samples.left(), tiles.left()) << "the samples' end edge against the tiles'";
+                EXPECT_EQ(rate.right(), tiles.right()) << "the rate's start edge against the tiles'";
+            } else {
+                EXPECT_EQ(samples.right(), tiles.right()) << "the samples' end edge against the tiles'";
+                EXPECT_EQ(rate.left(), tiles.left()) << "the rate's start edge against the tiles'";
+            }
+            dataLogging->setShowSetupModal(false);
+            settle();
+        }
+    landing->setLanguage(QStringLiteral("en"));
 }
 
 // The set-up dialog's open lists are cards that stand out from the white
