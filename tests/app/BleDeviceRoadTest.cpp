@@ -139,8 +139,10 @@ TEST_F(BleDeviceRoad, ADeviceFoundRecordingWhoseFirstStatusIsLostIsShownFromItsF
 TEST_F(BleDeviceRoad, ADeviceFoundRecordingWhoseStatusIsLongLostIsShownOnceItComes)
 {
     QStringList messages;
+    // Ends these connections with the test body, before what they capture.
+    QObject listening;
     QObject::connect(&Registry::get<DataLoggingController>(), &DataLoggingController::messageRequested,
-                     [&messages](const QString &text, double) { messages << text; });
+                     &listening, [&messages](const QString &text, double) { messages << text; });
     connectToARecordingDevice(1000000);
     scheduler->advance(30000);
     EXPECT_EQ(messages, QStringList{translate("Device_could_not_be_read")});
@@ -196,11 +198,13 @@ TEST_F(BleDeviceRoad, ARunStartedOnTheDeviceIsANewExperimentAndNeverMixesWithThe
 {
     QStringList messages;
     auto &dataLogging = Registry::get<DataLoggingController>();
+    // Ends these connections with the test body, before what they capture.
+    QObject listening;
     QObject::connect(&dataLogging, &DataLoggingController::messageRequested,
-                     [&messages](const QString &text, double) { messages << text; });
+                     &listening, [&messages](const QString &text, double) { messages << text; });
     QStringList withdrawn;
     QObject::connect(&dataLogging, &DataLoggingController::messageWithdrawn,
-                     [&withdrawn](const QString &text) { withdrawn << text; });
+                     &listening, [&withdrawn](const QString &text) { withdrawn << text; });
     connectDevice();
     scheduler->advance(5000);
     ASSERT_TRUE(device->isReady());
@@ -281,10 +285,12 @@ TEST_F(BleDeviceRoad, AUsersRunWhoseEndIsLongLostEndsWithTheFirstStatusThatComes
     QStringList messages;
     QStringList withdrawn;
     auto &dataLogging = Registry::get<DataLoggingController>();
+    // Ends these connections with the test body, before what they capture.
+    QObject listening;
     QObject::connect(&dataLogging, &DataLoggingController::messageRequested,
-                     [&messages](const QString &text, double) { messages << text; });
+                     &listening, [&messages](const QString &text, double) { messages << text; });
     QObject::connect(&dataLogging, &DataLoggingController::messageWithdrawn,
-                     [&withdrawn](const QString &text) { withdrawn << text; });
+                     &listening, [&withdrawn](const QString &text) { withdrawn << text; });
     ASSERT_NO_FATAL_FAILURE(connectToAnIdleDevice(0x03, 0x01));
     auto &sim = central->sim();
     DataLoggingView::generalFunctions(QStringLiteral("start"));
@@ -326,8 +332,10 @@ TEST_F(BleDeviceRoad, AUsersRunWhoseEndIsLongLostEndsWithTheFirstStatusThatComes
 TEST_F(BleDeviceRoad, ARepeatedSampleIsOneRowOfTheUsersRun)
 {
     QStringList messages;
+    // Ends these connections with the test body, before what they capture.
+    QObject listening;
     QObject::connect(&Registry::get<DataLoggingController>(), &DataLoggingController::messageRequested,
-                     [&messages](const QString &text, double) { messages << text; });
+                     &listening, [&messages](const QString &text, double) { messages << text; });
     ASSERT_NO_FATAL_FAILURE(connectToAnIdleDevice(0x03, 0x01));
     auto &sim = central->sim();
     sim.faults().onlyOpcode = 0x84;
@@ -353,8 +361,10 @@ TEST_F(BleDeviceRoad, ARepeatedSampleIsOneRowOfTheUsersRun)
 TEST_F(BleDeviceRoad, ADeviceRunStartedAfterAOneRowRunIsTheDevicesOwn)
 {
     QStringList messages;
+    // Ends these connections with the test body, before what they capture.
+    QObject listening;
     QObject::connect(&Registry::get<DataLoggingController>(), &DataLoggingController::messageRequested,
-                     [&messages](const QString &text, double) { messages << text; });
+                     &listening, [&messages](const QString &text, double) { messages << text; });
     ASSERT_NO_FATAL_FAILURE(connectToAnIdleDevice(0x02, 0x00));
     auto &sim = central->sim();
     DataLoggingView::generalFunctions(QStringLiteral("start"));
@@ -386,10 +396,12 @@ TEST_F(BleDeviceRoad, ALinkThatEndsWhileTheDevicesRunWaitsAsideSaysTheDeviceKeep
     QStringList messages;
     QStringList withdrawn;
     auto &dataLogging = Registry::get<DataLoggingController>();
+    // Ends these connections with the test body, before what they capture.
+    QObject listening;
     QObject::connect(&dataLogging, &DataLoggingController::messageRequested,
-                     [&messages](const QString &text, double) { messages << text; });
+                     &listening, [&messages](const QString &text, double) { messages << text; });
     QObject::connect(&dataLogging, &DataLoggingController::messageWithdrawn,
-                     [&withdrawn](const QString &text) { withdrawn << text; });
+                     &listening, [&withdrawn](const QString &text) { withdrawn << text; });
     connectDevice();
     scheduler->advance(5000);
     ASSERT_TRUE(device->isReady());
@@ -423,8 +435,10 @@ TEST_F(BleDeviceRoad, AFullMemoryIsSaidOnWhateverPageIsShown)
 {
     QStringList messages;
     auto &dataLogging = Registry::get<DataLoggingController>();
+    // Ends these connections with the test body, before what they capture.
+    QObject listening;
     QObject::connect(&dataLogging, &DataLoggingController::messageRequested,
-                     [&messages](const QString &text, double) { messages << text; });
+                     &listening, [&messages](const QString &text, double) { messages << text; });
     connectDevice();
     scheduler->advance(5000);
     ASSERT_TRUE(device->isReady());
@@ -478,10 +492,12 @@ TEST_P(BleLostRunEnd, NeverMixesTheRunOnScreenWithTheDevicesNextRun)
     QStringList messages;
     QStringList withdrawn;
     auto &dataLogging = Registry::get<DataLoggingController>();
+    // Ends these connections with the test body, before what they capture.
+    QObject listening;
     QObject::connect(&dataLogging, &DataLoggingController::messageRequested,
-                     [&messages](const QString &text, double) { messages << text; });
+                     &listening, [&messages](const QString &text, double) { messages << text; });
     QObject::connect(&dataLogging, &DataLoggingController::messageWithdrawn,
-                     [&withdrawn](const QString &text) { withdrawn << text; });
+                     &listening, [&withdrawn](const QString &text) { withdrawn << text; });
     auto &sim = central->sim();
     sim.state().sensorIds = {30, 21, 54};
     connectDevice();
@@ -558,10 +574,12 @@ TEST_P(BleStatusesLostUntilTheEnd, TheHeldRunIsSaidToBeKeptInTheDevice)
     QStringList messages;
     QStringList withdrawn;
     auto &dataLogging = Registry::get<DataLoggingController>();
+    // Ends these connections with the test body, before what they capture.
+    QObject listening;
     QObject::connect(&dataLogging, &DataLoggingController::messageRequested,
-                     [&messages](const QString &text, double) { messages << text; });
+                     &listening, [&messages](const QString &text, double) { messages << text; });
     QObject::connect(&dataLogging, &DataLoggingController::messageWithdrawn,
-                     [&withdrawn](const QString &text) { withdrawn << text; });
+                     &listening, [&withdrawn](const QString &text) { withdrawn << text; });
     auto &state = central->sim().state();
     state.sensorIds = {30, 84, 85};
     state.sensorsMask = 0x5;
