@@ -1,6 +1,7 @@
 #include "ClippedText.h"
 
 #include "support/TextRecorder.h"
+#include "support/WidgetNames.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -28,11 +29,6 @@ int widestLine(const QFontMetrics &metrics, const QString &text)
     for (const QString &line : text.split(QLatin1Char('\n')))
         widest = std::max(widest, metrics.horizontalAdvance(line));
     return widest;
-}
-
-QString nameOf(const QWidget *w)
-{
-    return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
 }
 
 // The room a button leaves for its text: its contents box (after the style's

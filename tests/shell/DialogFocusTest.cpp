@@ -17,6 +17,7 @@
 #include "shell/widgets/NoticeBar.h"
 #include "shell/widgets/TabStops.h"
 #include "support/UserInput.h"
+#include "support/WidgetNames.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -24,17 +25,6 @@
 
 namespace brenlow::test {
 namespace {
-
-QString nameOf(const QWidget *w)
-{
-    if (!w)
-        return QStringLiteral("(none)");
-    QString name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
-    for (const QWidget *p = w->parentWidget(); p && name.count('/') < 2; p = p->parentWidget())
-        if (!p->objectName().isEmpty())
-            name = p->objectName() + '/' + name;
-    return name;
-}
 
 // One thing a page opens over itself.
 struct Case {
@@ -157,7 +147,7 @@ protected:
                 faults << QStringLiteral("%1 %2 reached %3")
                               .arg(key == Qt::Key_Tab ? QStringLiteral("Tab") : QStringLiteral("Shift+Tab"))
                               .arg(i + 1)
-                              .arg(nameOf(focus));
+                              .arg(pathOf(focus));
                 break;
             }
         }
@@ -177,7 +167,7 @@ protected:
         ASSERT_NE(back, nullptr);
 
         QWidget *focus = QApplication::focusWidget();
-        EXPECT_TRUE(inside(c, focus)) << "it did not take the keyboard: " << nameOf(focus).toStdString()
+        EXPECT_TRUE(inside(c, focus)) << "it did not take the keyboard: " << pathOf(focus).toStdString()
                                       << " holds it";
         if (byEscape) {
             if (inside(c, focus)) {
@@ -212,8 +202,8 @@ protected:
         settle();
         EXPECT_EQ(shown(QString::fromLatin1(c.dialog)), nullptr) << "it stayed open";
         EXPECT_EQ(QApplication::focusWidget(), back.data())
-            << "the keyboard went to " << nameOf(QApplication::focusWidget()).toStdString() << ", not back to "
-            << nameOf(back).toStdString();
+            << "the keyboard went to " << pathOf(QApplication::focusWidget()).toStdString() << ", not back to "
+            << pathOf(back).toStdString();
     }
 
     // A point of the dialog's layer outside its panel, where a click reaches the layer itself.
@@ -307,7 +297,7 @@ TEST_F(DialogFocus, TheStopFirstNoticeIsAStopWhileShown)
             settle();
             QWidget *focus = QApplication::focusWidget();
             ASSERT_TRUE(focus && (page->isAncestorOf(focus) || bar->isAncestorOf(focus)))
-                << "Tab left the page for " << nameOf(focus).toStdString();
+                << "Tab left the page for " << pathOf(focus).toStdString();
             reached = stop && stop->hasFocus();
         }
         ASSERT_TRUE(reached) << "Tab never reached the notice's Stop button";
@@ -315,10 +305,10 @@ TEST_F(DialogFocus, TheStopFirstNoticeIsAStopWhileShown)
         pressKey(root.get(), Qt::Key_Tab);
         settle();
         EXPECT_TRUE(page->isAncestorOf(QApplication::focusWidget()) || bar->isAncestorOf(QApplication::focusWidget()))
-            << nameOf(QApplication::focusWidget()).toStdString();
+            << pathOf(QApplication::focusWidget()).toStdString();
         pressKey(root.get(), Qt::Key_Backtab, Qt::ShiftModifier);
         settle();
-        EXPECT_TRUE(stop && stop->hasFocus()) << nameOf(QApplication::focusWidget()).toStdString();
+        EXPECT_TRUE(stop && stop->hasFocus()) << pathOf(QApplication::focusWidget()).toStdString();
 
         usb.written.clear();
         pressKey(root.get(), Qt::Key_Space);
@@ -328,7 +318,7 @@ TEST_F(DialogFocus, TheStopFirstNoticeIsAStopWhileShown)
         // Its buttons gone, the keyboard stays on the page.
         pressKey(root.get(), Qt::Key_Tab);
         settle();
-        EXPECT_TRUE(page->isAncestorOf(QApplication::focusWidget())) << nameOf(QApplication::focusWidget()).toStdString();
+        EXPECT_TRUE(page->isAncestorOf(QApplication::focusWidget())) << pathOf(QApplication::focusWidget()).toStdString();
         device->setMainMode(QStringLiteral("00"));
     }
 }

@@ -28,6 +28,7 @@
 #include "shell/widgets/A11y.h"
 #include "support/MenuChecks.h"
 #include "support/UserInput.h"
+#include "support/WidgetNames.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -100,11 +101,6 @@ const QHash<QString, const char *> &knownFaults()
     static const QHash<QString, const char *> known = {
     };
     return known;
-}
-
-QString nameOf(const QWidget *w)
-{
-    return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
 }
 
 bool isControl(QWidget *w)

@@ -16,6 +16,7 @@
 #include "settings/Translations.h"
 #include "shell/widgets/FocusRing.h"
 #include "support/UserInput.h"
+#include "support/WidgetNames.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -26,13 +27,6 @@
 
 namespace brenlow::test {
 namespace {
-
-QString nameOf(const QWidget *w)
-{
-    if (!w)
-        return QStringLiteral("(none)");
-    return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
-}
 
 // The focus widget's name, or that of the nearest named widget it is a part of
 // (a field's line edit).

@@ -13,6 +13,7 @@
 #include "shell/widgets/IconButtonWidget.h"
 #include "support/FocusMarks.h"
 #include "support/UserInput.h"
+#include "support/WidgetNames.h"
 
 #include <QApplication>
 #include <QImage>
@@ -65,12 +66,6 @@ double depthInside(QPoint p, QSize size, double radius)
     const double qy = std::abs(p.y() + 0.5 - hy) - (hy - radius);
     const double outside = std::hypot(std::max(qx, 0.0), std::max(qy, 0.0));
     return radius - outside - std::min(std::max(qx, qy), 0.0);
-}
-
-QString nameOf(const QWidget *w)
-{
-    return !w ? QStringLiteral("(none)")
-              : w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
 }
 
 class KeyboardFocusRing : public KeyboardPagesFixture {

@@ -12,6 +12,7 @@
 #include "sensing/SensingController.h"
 #include "support/FocusMarks.h"
 #include "support/UserInput.h"
+#include "support/WidgetNames.h"
 
 #include <QApplication>
 #include <QImage>
@@ -20,12 +21,6 @@
 
 namespace brenlow::test {
 namespace {
-
-QString nameOf(const QWidget *w)
-{
-    return !w ? QStringLiteral("(none)")
-              : w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
-}
 
 class KeyboardReach : public KeyboardPagesFixture {
 protected:

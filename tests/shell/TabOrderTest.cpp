@@ -14,6 +14,7 @@
 #include "protocol/CommonFunctions.h"
 #include "shell/widgets/A11y.h"
 #include "support/UserInput.h"
+#include "support/WidgetNames.h"
 
 #include <QApplication>
 #include <QImage>
@@ -21,17 +22,6 @@
 
 namespace brenlow::test {
 namespace {
-
-QString nameOf(const QWidget *w)
-{
-    if (!w)
-        return QStringLiteral("(none)");
-    QString name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
-    for (const QWidget *p = w->parentWidget(); p && name.count('/') < 2; p = p->parentWidget())
-        if (!p->objectName().isEmpty())
-            name = p->objectName() + '/' + name;
-    return name;
-}
 
 // Whether `b`, reached by Tab right after `a`, reads before it: on the same
 // line and nearer its start, or higher up in the same column or one nearer
@@ -82,7 +72,7 @@ protected:
             settle();
             if (previous) {
                 if (previous->grab().toImage() == previousFocused)
-                    faults << nameOf(previous) + ": no mark of its focus";
+                    faults << pathOf(previous) + ": no mark of its focus";
             }
             QWidget *focus = QApplication::focusWidget();
             if (!focus) {
@@ -90,22 +80,22 @@ protected:
                 break;
             }
             if (focus == previous) {
-                faults << nameOf(focus) + ": Tab does not move on";
+                faults << pathOf(focus) + ": Tab does not move on";
                 break;
             }
             if (!met.isEmpty() && focus == met.first())
                 break;
-            const QString name = nameOf(focus);
+            const QString name = pathOf(focus);
             const QRect box(focus->mapTo(root.get(), QPoint(0, 0)), focus->size());
             if (focus->window() != root.get() || !layer->isAncestorOf(focus)) {
                 faults << name + ": outside the page or dialog in sight";
             } else {
                 QWidget *hit = widgetAt(focus, centreOf(focus));
                 if (!hit || !(hit == focus || focus->isAncestorOf(hit)))
-                    faults << name + ": not in sight (" + nameOf(hit) + " there)";
+                    faults << name + ": not in sight (" + pathOf(hit) + " there)";
                 // A stop that holds others (a scrolling list) comes before them.
                 if (previous && !previous->isAncestorOf(focus) && readsBefore(box, previousBox, rightToLeft))
-                    faults << name + ": reads before " + nameOf(previous);
+                    faults << name + ": reads before " + pathOf(previous);
             }
             met.append(focus);
             previous = focus;
