@@ -321,6 +321,11 @@ protected:
     {
         auto *box = page->findChild<SplineBox *>();
         ASSERT_NE(box, nullptr);
+        // Offered once the page has taken the run's end, as the user sees it.
+        ASSERT_TRUE(waitUntil([&] {
+            QWidget *markers = page->toolbar()->button(QStringLiteral("ToolbarMarkers"));
+            return markers && markers->isVisible() && markers->isEnabled();
+        }));
         ASSERT_NO_FATAL_FAILURE(clickToolbar(page, QStringLiteral("ToolbarMarkers")));
         ASSERT_TRUE(waitUntil([&] { return dataLogging->markActive(); }));
         const QRect area = box->chart()->plot()->axisRect()->rect();

@@ -7,6 +7,7 @@
 #include "settings/Translations.h"
 
 #include <QAccessibleWidget>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QAbstractSpinBox>
 #include <QKeyEvent>
@@ -277,6 +278,12 @@ void A11yDialogFocusScope::keyPressEvent(QKeyEvent *event)
         return;
     }
     event->accept();
+    // Return and Enter, left by a button that holds the keyboard (a button
+    // takes only Space), press it as Space does: a menu's entry included.
+    auto *button = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat() && button
+        && holds(button) && button->isEnabled())
+        button->click();
 }
 
 void A11yDialogFocusScope::focusMoved(QWidget *now)

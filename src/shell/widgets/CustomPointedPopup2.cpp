@@ -4,8 +4,6 @@
 #include "AnchorFollower.h"
 #include "EscapeCloses.h"
 
-#include <QAbstractButton>
-#include <QApplication>
 #include <QGraphicsDropShadowEffect>
 #include <QMouseEvent>
 #include <QPainter>
@@ -37,19 +35,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override { event->accept(); }
     void mouseMoveEvent(QMouseEvent *event) override { event->accept(); }
     void wheelEvent(QWheelEvent *event) override { event->accept(); }
-    // Return and Enter, left by the entry that holds the keyboard (a button
-    // takes only Space), press that entry as Space does.
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        auto *entry = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
-        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat() && entry
-            && isAncestorOf(entry) && entry->isEnabled()) {
-            event->accept();
-            entry->click();
-            return;
-        }
-        QWidget::keyPressEvent(event);
-    }
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
