@@ -186,8 +186,5 @@ int main(int argc, char **argv)
     bench::reportRuns("RSS after a visit", rss, "MB");
     bench::reportRuns("idle CPU after a visit", cpu, "% of a core", 100);
     bench::reportRuns("processes left after a visit", leftovers, "");
-    // The editor's processes end in their own time after the page is left, and
-    // its view goes with them; the bench ends after them, not under them.
-    waitFor([] { return test::processTree(::getpid()).size() <= 1; }, 30000);
     return 0;
 }
