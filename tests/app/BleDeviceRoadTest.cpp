@@ -24,6 +24,24 @@ namespace {
 
 class BleDeviceRoad : public AppBleFixture {
 protected:
+    void SetUp() override
+    {
+        AppBleFixture::SetUp();
+        // Kept until the fixture goes, past the link's end at tear-down, which
+        // can still speak.
+        listening = std::make_unique<QObject>();
+        auto &dataLogging = Registry::get<DataLoggingController>();
+        QObject::connect(&dataLogging, &DataLoggingController::messageRequested, listening.get(),
+                         [this](const QString &text, double) { messages << text; });
+        QObject::connect(&dataLogging, &DataLoggingController::messageWithdrawn, listening.get(),
+                         [this](const QString &text) { withdrawn << text; });
+    }
+
+    // What the data-logging page says, and takes back, in the test.
+    QStringList messages;
+    QStringList withdrawn;
+    std::unique_ptr<QObject> listening;
+
     // A device found recording sensors 30 and 85 of its three, 100 samples a
     // second, whose next `lostStatuses` status replies are lost.
     void connectToARecordingDevice(int lostStatuses)
@@ -138,11 +156,6 @@ TEST_F(BleDeviceRoad, ADeviceFoundRecordingWhoseFirstStatusIsLostIsShownFromItsF
 // from its first sample still held.
 TEST_F(BleDeviceRoad, ADeviceFoundRecordingWhoseStatusIsLongLostIsShownOnceItComes)
 {
-    QStringList messages;
-    // Ends these connections with the test body, before what they capture.
-    QObject listening;
-    QObject::connect(&Registry::get<DataLoggingController>(), &DataLoggingController::messageRequested,
-                     &listening, [&messages](const QString &text, double) { messages << text; });
     connectToARecordingDevice(1000000);
     scheduler->advance(30000);
     EXPECT_EQ(messages, QStringList{translate("Device_could_not_be_read")});
@@ -196,15 +209,7 @@ TEST_F(BleDeviceRoad, ADeviceFoundRecordingWhoseStatusIsLongLostIsShownOnceItCom
 // experiment changes nothing of it.
 TEST_F(BleDeviceRoad, ARunStartedOnTheDeviceIsANewExperimentAndNeverMixesWithTheOneOnScreen)
 {
-    QStringList messages;
     auto &dataLogging = Registry::get<DataLoggingController>();
-    // Ends these connections with the test body, before what they capture.
-    QObject listening;
-    QObject::connect(&dataLogging, &DataLoggingController::messageRequested,
-                     &listening, [&messages](const QString &text, double) { messages << text; });
-    QStringList withdrawn;
-    QObject::connect(&dataLogging, &DataLoggingController::messageWithdrawn,
-                     &listening, [&withdrawn](const QString &text) { withdrawn << text; });
     connectDevice();
     scheduler->advance(5000);
     ASSERT_TRUE(device->isReady());
@@ -282,15 +287,6 @@ TEST_F(BleDeviceRoad, ARunStartedOnTheDeviceIsANewExperimentAndNeverMixesWithThe
 // through ends the run on the page, whole, and the word goes.
 TEST_F(BleDeviceRoad, AUsersRunWhoseEndIsLongLostEndsWithTheFirstStatusThatComes)
 {
-    QStringList messages;
-    QStringList withdrawn;
-    auto &dataLogging = Registry::get<DataLoggingController>();
-    // Ends these connections with the test body, before what they capture.
-    QObject listening;
-    QObject::connect(&dataLogging, &DataLoggingController::messageRequested,
-                     &listening, [&messages](const QString &text, double) { messages << text; });
-    QObject::connect(&dataLogging, &DataLoggingController::messageWithdrawn,
-                     &listening, [&withdrawn](const QString &text) { withdrawn << text; });
     ASSERT_NO_FATAL_FAILURE(connectToAnIdleDevice(0x03, 0x01));
     auto &sim = central->sim();
     DataLoggingView::generalFunctions(QStringLiteral("start"));
@@ -331,11 +327,6 @@ TEST_F(BleDeviceRoad, AUsersRunWhoseEndIsLongLostEndsWithTheFirstStatusThatComes
 // device began a run of its own; so also for its first sample, the only row.
 TEST_F(BleDeviceRoad, ARepeatedSampleIsOneRowOfTheUsersRun)
 {
-    QStringList messages;
-    // Ends these connections with the test body, before what they capture.
-    QObject listening;
-    QObject::connect(&Registry::get<DataLoggingController>(), &DataLoggingController::messageRequested,
-                     &listening, [&messages](const QString &text, double) { messages << text; });
     ASSERT_NO_FATAL_FAILURE(connectToAnIdleDevice(0x03, 0x01));
     auto &sim = central->sim();
     sim.faults().onlyOpcode = 0x84;
@@ -360,11 +351,6 @@ TEST_F(BleDeviceRoad, ARepeatedSampleIsOneRowOfTheUsersRun)
 // another run's, which waits aside, said; the user's row stays alone.
 TEST_F(BleDeviceRoad, ADeviceRunStartedAfterAOneRowRunIsTheDevicesOwn)
 {
-    QStringList messages;
-    // Ends these connections with the test body, before what they capture.
-    QObject listening;
-    QObject::connect(&Registry::get<DataLoggingController>(), &DataLoggingController::messageRequested,
-                     &listening, [&messages](const QString &text, double) { messages << text; });
     ASSERT_NO_FATAL_FAILURE(connectToAnIdleDevice(0x02, 0x00));
     auto &sim = central->sim();
     DataLoggingView::generalFunctions(QStringLiteral("start"));
@@ -393,15 +379,6 @@ TEST_F(BleDeviceRoad, ADeviceRunStartedAfterAOneRowRunIsTheDevicesOwn)
 // what is said reaches the window wherever the user is.
 TEST_F(BleDeviceRoad, ALinkThatEndsWhileTheDevicesRunWaitsAsideSaysTheDeviceKeepsIt)
 {
-    QStringList messages;
-    QStringList withdrawn;
-    auto &dataLogging = Registry::get<DataLoggingController>();
-    // Ends these connections with the test body, before what they capture.
-    QObject listening;
-    QObject::connect(&dataLogging, &DataLoggingController::messageRequested,
-                     &listening, [&messages](const QString &text, double) { messages << text; });
-    QObject::connect(&dataLogging, &DataLoggingController::messageWithdrawn,
-                     &listening, [&withdrawn](const QString &text) { withdrawn << text; });
     connectDevice();
     scheduler->advance(5000);
     ASSERT_TRUE(device->isReady());
@@ -433,12 +410,6 @@ TEST_F(BleDeviceRoad, ALinkThatEndsWhileTheDevicesRunWaitsAsideSaysTheDeviceKeep
 // on its button with its memory full: that too is said on any page.
 TEST_F(BleDeviceRoad, AFullMemoryIsSaidOnWhateverPageIsShown)
 {
-    QStringList messages;
-    auto &dataLogging = Registry::get<DataLoggingController>();
-    // Ends these connections with the test body, before what they capture.
-    QObject listening;
-    QObject::connect(&dataLogging, &DataLoggingController::messageRequested,
-                     &listening, [&messages](const QString &text, double) { messages << text; });
     connectDevice();
     scheduler->advance(5000);
     ASSERT_TRUE(device->isReady());
@@ -489,15 +460,7 @@ class BleLostRunEnd : public BleDeviceRoad, public ::testing::WithParamInterface
 TEST_P(BleLostRunEnd, NeverMixesTheRunOnScreenWithTheDevicesNextRun)
 {
     const LostEndCase &c = GetParam();
-    QStringList messages;
-    QStringList withdrawn;
     auto &dataLogging = Registry::get<DataLoggingController>();
-    // Ends these connections with the test body, before what they capture.
-    QObject listening;
-    QObject::connect(&dataLogging, &DataLoggingController::messageRequested,
-                     &listening, [&messages](const QString &text, double) { messages << text; });
-    QObject::connect(&dataLogging, &DataLoggingController::messageWithdrawn,
-                     &listening, [&withdrawn](const QString &text) { withdrawn << text; });
     auto &sim = central->sim();
     sim.state().sensorIds = {30, 21, 54};
     connectDevice();
@@ -571,15 +534,6 @@ class BleStatusesLostUntilTheEnd : public BleDeviceRoad, public ::testing::WithP
 TEST_P(BleStatusesLostUntilTheEnd, TheHeldRunIsSaidToBeKeptInTheDevice)
 {
     const LostUntilEndCase &c = GetParam();
-    QStringList messages;
-    QStringList withdrawn;
-    auto &dataLogging = Registry::get<DataLoggingController>();
-    // Ends these connections with the test body, before what they capture.
-    QObject listening;
-    QObject::connect(&dataLogging, &DataLoggingController::messageRequested,
-                     &listening, [&messages](const QString &text, double) { messages << text; });
-    QObject::connect(&dataLogging, &DataLoggingController::messageWithdrawn,
-                     &listening, [&withdrawn](const QString &text) { withdrawn << text; });
     auto &state = central->sim().state();
     state.sensorIds = {30, 84, 85};
     state.sensorsMask = 0x5;
