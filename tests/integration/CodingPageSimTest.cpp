@@ -373,7 +373,8 @@ TEST_F(CodingPageSim, UploadComesBackAfterTheCableIsPulledDuringTheWalk)
     click(header->uploadButton());
     ASSERT_TRUE(waitUntil([&] { return coding->isInsertedCode() && coding->uploadPercent() == -1; }, kPageTimeoutMs));
     EXPECT_EQ(linesOnTheDevice(), kPython.trimmed().split(QLatin1Char('\n')));
-    EXPECT_TRUE(header->uploadButton()->isVisible());
+    // The header shows the upload's end on its next repaint.
+    EXPECT_TRUE(waitUntil([&] { return header->uploadButton()->isVisible(); }));
 }
 
 // Every file action of the coding page in every layout, with the block page
