@@ -7,6 +7,7 @@
 #include "core/Scheduler.h"
 #include "device/DeviceController.h"
 #include "device/DeviceSensorTables.h"
+#include "protocol/CommonFunctions.h"
 #include "protocol/SensorTables.h"
 #include "settings/UnitText.h"
 
@@ -272,7 +273,11 @@ Statistics statistics(const DataLoggingController &dataLogging, const DeviceCont
     const LoggingData series = bars ? dataLogging.getBarActiveLoggingData() : dataLogging.getActiveLoggingData();
     Statistics out;
     out.sensor = series.name;
-    out.rate = device.onlineRate().str;
+    // The rate's label in the language in force, not the one it was set or
+    // saved in; a code the table does not know keeps its own label.
+    const Rate &rate = device.onlineRate();
+    const QString label = CommonFunctions::getRate(rate.code).str;
+    out.rate = label.isEmpty() ? rate.str : label;
 
     double maximum = -std::numeric_limits<double>::infinity();
     double minimum = std::numeric_limits<double>::infinity();

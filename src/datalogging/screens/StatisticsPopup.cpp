@@ -3,6 +3,7 @@
 #include "datalogging/model/DataLoggingController.h"
 #include "device/DeviceController.h"
 #include "settings/Translations.h"
+#include "settings/UnitText.h"
 #include "shell/widgets/CustomPointedPopup2.h"
 
 #include <QGridLayout>
@@ -51,7 +52,7 @@ QWidget *StatisticsPopup::content(const AnalysisTools::Statistics &f, QWidget *p
     } columns[] = {
         {"Sensor", f.sensor, "Maximum", f.maximum},
         {"Samples", QString::number(f.samples), "Minimum", f.minimum},
-        {"Rate", f.rate, "Average", f.average},
+        {"Rate", UnitText::inLanguageDirection(f.rate), "Average", f.average},
     };
     for (int c = 0; c < 3; ++c) {
         const auto &col = columns[c];

@@ -19,10 +19,12 @@
 #include "datalogging/screens/StatisticsPopup.h"
 #include "datalogging/screens/TitleModal.h"
 #include "device/DeviceSensorTables.h"
+#include "protocol/CommonFunctions.h"
 #include "shell/widgets/A11y.h"
 #include "shell/widgets/CustomPointedPopup2.h"
 #include "shell/widgets/Dropdowns.h"
 #include "shell/widgets/IconButtonWidget.h"
+#include "settings/Translations.h"
 #include "settings/UnitText.h"
 #include "support/FocusMarks.h"
 #include "support/InkChecks.h"
@@ -205,7 +207,7 @@ TEST_F(ToolDialogs, StatisticsButtonShowsTheThreeColumnsInAPointedPopup)
     Rate r;
     r.code = QStringLiteral("02");
     r.value = 1;
-    r.str = QStringLiteral("1 sample/s");
+    r.str = QStringLiteral("1 sample/s"); // as a file saved in another language names it
     device->setOnlineRate(r);
     auto &p = openPage();
     press(qobject_cast<QAbstractButton *>(p.toolbar()->button("ToolbarStatistics")));
@@ -218,7 +220,7 @@ TEST_F(ToolDialogs, StatisticsButtonShowsTheThreeColumnsInAPointedPopup)
     const int precision = int(Helpers::getPrecisionNumBySensorId(30));
     EXPECT_EQ(text("ValueSensor"), dataLogging->getActiveLoggingData().name);
     EXPECT_EQ(text("ValueSamples"), "3");
-    EXPECT_EQ(text("ValueRate"), "1 sample/s");
+    EXPECT_EQ(text("ValueRate"), translate(QStringLiteral("1_Sec"))); // its code's label, in today's language
     EXPECT_EQ(text("ValueMaximum"), QString::number(22.0, 'f', precision) + " " + unit);
     EXPECT_EQ(text("ValueAverage"), QString::number(21.0, 'f', precision) + " " + unit);
     EXPECT_EQ(text("LabelMinimum"), "Minimum");
@@ -262,9 +264,11 @@ TEST_F(ToolDialogs, StatisticsNameTheMeanInEveryLanguage)
 }
 
 // Under Hebrew and Arabic each statistic reads its number first, its unit
-// after it: from the left "°C -9.6", where a plain text showed "C° 9.6-".
+// after it: from the left "°C -9.6", where a plain text showed "C° 9.6-"; the
+// rate too ("1/שנ'" with its number at the right).
 TEST_F(ToolDialogs, RightToLeftTheStatisticsReadNumberThenUnit)
 {
+    device->setOnlineRate(CommonFunctions::getRate(QStringLiteral("02")));
     samples(3, -9.6);
     startShell();
     settle();
@@ -284,6 +288,12 @@ TEST_F(ToolDialogs, RightToLeftTheStatisticsReadNumberThenUnit)
         const double right = maskDifference(ink, inkMask(drawnText(unit + " -9.6", value->font(), room, Qt::LeftToRight)));
         const double plain = maskDifference(ink, inkMask(drawnText("-9.6 " + unit, value->font(), room, Qt::RightToLeft)));
         EXPECT_LT(right, plain) << "the minimum reads " << (right < plain ? "right" : "as a plain text would");
+        auto *rate = popup->layer()->findChild<QLabel *>("ValueRate");
+        ASSERT_TRUE(rate);
+        EXPECT_EQ(UnitText::plain(rate->text()), translate(QStringLiteral("1_Sec")));
+        const QImage rateInk = rate->grab().toImage();
+        EXPECT_TRUE(readsRightToLeft(rateInk, rateInk.rect(), rate->text(), rate->font()))
+            << "the rate reads \"" << rate->text().toStdString() << "\" left to right";
         popup->dismiss();
         shell->router().pop();
         settle();
