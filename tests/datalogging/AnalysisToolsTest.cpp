@@ -6,6 +6,7 @@
 
 #include "datalogging/model/AnalysisTools.h"
 #include "protocol/Sensors.h"
+#include "settings/Translations.h"
 
 #include <cmath>
 
@@ -316,7 +317,7 @@ TEST_F(AnalysisToolsTest, StatisticsOfTheShownSeries)
     EXPECT_EQ(s.minimum, "1.2 V");
     EXPECT_EQ(s.average, "2.5 V");
     EXPECT_EQ(s.samples, 3);
-    EXPECT_EQ(s.rate, "1 sample/s");
+    EXPECT_EQ(s.rate, translate(QStringLiteral("1_Sec"))); // its code's label, not the one it was saved with
 
     // The bar view takes the bar-active series.
     dataLogging->setBarActiveLoggingDataById(54);
