@@ -246,21 +246,11 @@ UploadPtr prepare(const QString &program, bool acknowledged)
     return upload;
 }
 
-// The timed walk to ">>>" and the paste; true when every line went.
-QCoro::Task<bool> timedWalk(UploadPtr upload)
+// The timed keys from the shell's state `start` to ">>>"; false when the walk
+// ended on the way.
+QCoro::Task<bool> timedToPrompt(UploadPtr upload, QString start)
 {
     using H = CodingViewHeader;
-    WALK(pause(H::delayCommand));
-    if (status().isEmpty()) {
-        const Wake wake = co_await wakeSilentShell(upload);
-        if (wake == Wake::Ended)
-            co_return false;
-        if (wake == Wake::Started) {
-            const bool pasted = co_await continueAfterShellStarted(upload);
-            co_return pasted;
-        }
-    }
-    const QString start = status();
     if (start == QLatin1String("msh >") || start == QLatin1String(">>>")) {
         int step = 20;
         if (start == QLatin1String("msh >")) {
@@ -309,27 +299,14 @@ QCoro::Task<bool> timedWalk(UploadPtr upload)
     } else {
         co_return false;
     }
-    if (!upload->check(QStringLiteral(">>>"), 10))
-        co_return false;
-    const bool pasted = co_await paste(upload);
-    co_return pasted;
+    co_return true;
 }
 
-// The acknowledged walk: every acknowledged key that goes unanswered ends it.
-QCoro::Task<bool> acknowledgedWalk(UploadPtr upload)
+// The same with acknowledged keys: every one that goes unanswered ends the
+// walk.
+QCoro::Task<bool> acknowledgedToPrompt(UploadPtr upload, QString start)
 {
     using H = CodingViewHeader;
-    WALK(pause(H::delayCommand));
-    if (status().isEmpty()) {
-        const Wake wake = co_await wakeSilentShell(upload);
-        if (wake == Wake::Ended)
-            co_return false;
-        if (wake == Wake::Started) {
-            const bool pasted = co_await continueAfterShellStarted(upload);
-            co_return pasted;
-        }
-    }
-    const QString start = status();
     if (start == QLatin1String("msh >")) {
         upload->total += 30;
         WALK(typeAck(QStringLiteral("python"), false));
@@ -378,7 +355,30 @@ QCoro::Task<bool> acknowledgedWalk(UploadPtr upload)
     } else {
         co_return false;
     }
-    // The final check.
+    co_return true;
+}
+
+// The walk to ">>>" and the paste; true when every line went. A silent shell
+// is woken first, and one that had to start goes the started shell's way;
+// any other goes from the state it shows.
+QCoro::Task<bool> walk(UploadPtr upload)
+{
+    WALK(pause(CodingViewHeader::delayCommand));
+    if (status().isEmpty()) {
+        const Wake wake = co_await wakeSilentShell(upload);
+        if (wake == Wake::Ended)
+            co_return false;
+        if (wake == Wake::Started) {
+            const bool pasted = co_await continueAfterShellStarted(upload);
+            co_return pasted;
+        }
+    }
+    const QString start = status();
+    if (upload->acknowledged) {
+        WALK(acknowledgedToPrompt(upload, start));
+    } else {
+        WALK(timedToPrompt(upload, start));
+    }
     if (!upload->check(QStringLiteral(">>>"), 10))
         co_return false;
     const bool pasted = co_await paste(upload);
@@ -391,7 +391,7 @@ QCoro::Task<> CodingViewHeader::uploadCoding(QString program)
 {
     const UploadPtr upload = prepare(program, false);
     const WalkEnd end(upload);
-    [[maybe_unused]] const bool pasted = co_await timedWalk(upload);
+    [[maybe_unused]] const bool pasted = co_await walk(upload);
 }
 
 QCoro::Task<> CodingViewHeader::uploadCoding_v2(QString program)
@@ -410,7 +410,7 @@ QCoro::Task<> CodingViewHeader::uploadCoding_v2(QString program)
     }
     const UploadPtr upload = prepare(program, true);
     const WalkEnd end(upload);
-    [[maybe_unused]] const bool pasted = co_await acknowledgedWalk(upload);
+    [[maybe_unused]] const bool pasted = co_await walk(upload);
 }
 
 } // namespace brenlow
