@@ -17,6 +17,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
@@ -346,7 +347,16 @@ inline void codingSaved(QWidget *page)
             QFile file(path);
             return !shownFileDialog() && file.open(QIODevice::ReadOnly)
                    && file.readAll().contains("controls_repeat_ext");
-        }, [view, fileName] {
+        }, [view, fileName, path] {
+            // A fixed modification time: the open dialog shows it, and the
+            // picture is the same in every run.
+            QFile saved(path);
+            if (!saved.open(QIODevice::ReadWrite)
+                || !saved.setFileTime(QDateTime(QDate(2024, 3, 5), QTime(13, 7)), QFileDevice::FileModificationTime)) {
+                failStep(QStringLiteral("the saved program's time cannot be set"));
+                return;
+            }
+            saved.close();
             if (!clickNamed(view, QStringLiteral("CodingFiles")))
                 return;
             // Counted until the open dialog lists the file; the picture is
