@@ -509,6 +509,45 @@ TEST_F(CodingPageSim, LeavingThePageWhileASaveWaitsForItsAnswer)
     leaveCodingPage(editor);
 }
 
+// The window that showed the coding page goes while the editor's process of
+// the page just left is still ending (slow to end on a loaded machine): the
+// editor's view keeps its native window, which the process's window is in,
+// and the view goes whole once the process has ended.
+TEST_F(CodingPageSim, TheWindowGoesBeforeTheLeftPagesEditorProcessHasEnded)
+{
+    BlockEditorProcess &editor = useTheEditorsProcess();
+    CodingView *page = openCodingPage();
+    ASSERT_NE(page, nullptr);
+    const qint64 child = editor.childId();
+    ASSERT_NE(child, 0);
+    ASSERT_TRUE(waitUntil([&] { return page->blockView() && page->blockView()->isVisible(); }, kPageTimeoutMs));
+    auto *socket = page->blockView()->findChild<QWidget *>(QStringLiteral("BlockEditorWindow"));
+    ASSERT_TRUE(socket && socket->windowHandle());
+    const QPointer<QWindow> socketWindow = socket->windowHandle();
+
+    // The process is held, so that it is still there when the window goes.
+    ASSERT_EQ(::kill(pid_t(child), SIGSTOP), 0);
+    click(page->header()->homeButton());
+    ASSERT_TRUE(waitUntil([&] { return shell->router().currentRoute() != "/CodingView"; }));
+    // The page has ended: its process is told to quit.
+    ASSERT_TRUE(waitUntil([&] { return editor.childId() == 0; }, kPageTimeoutMs));
+    shell.reset();
+    root.reset();
+    EXPECT_TRUE(socketWindow) << "the editor's native window went with the window that showed the page";
+
+    // The process ends, and its view with it.
+    ::kill(pid_t(child), SIGCONT);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const QList<QWidget *> widgets = QApplication::allWidgets();
+            return ::kill(pid_t(child), 0) != 0 && std::none_of(widgets.begin(), widgets.end(), [](QWidget *widget) {
+                       return widget->objectName() == QLatin1String("BlockEditorView");
+                   });
+        },
+        kPageTimeoutMs));
+    EXPECT_FALSE(socketWindow);
+}
+
 // A message of the coding page over the block editor's own window (another
 // process's window on the X server): what the screen shows in the message's
 // place is the message, in each layout that shows the blocks. A file that is

@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <qpa/qplatformintegration.h>
 #include <private/qguiapplication_p.h>
 
@@ -71,6 +72,30 @@ protected:
         if (resized)
             resized();
     }
+
+    bool event(QEvent *event) override
+    {
+        const bool done = QWidget::event(event);
+        if (event->type() == QEvent::ParentChange)
+            moveNativeWindows();
+        return done;
+    }
+
+private:
+    // The area is handed between the coding page and the editor's own window
+    // hidden, with no window of its own, and Qt moves a native child's window
+    // along only with an ancestor that has one: the socket's window is moved
+    // here into the window that the area is now in. Left behind, it would be
+    // destroyed with that window while the socket still counts it its own.
+    void moveNativeWindows()
+    {
+        for (auto *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            QWindow *window = child->windowHandle();
+            const QWidget *host = window ? child->nativeParentWidget() : nullptr;
+            if (host && host->windowHandle() && window->parent() != host->windowHandle())
+                window->setParent(host->windowHandle());
+        }
+    }
 };
 
 } // namespace
@@ -94,6 +119,7 @@ BlockEditorProcess::~BlockEditorProcess()
     delete m_view.data();
     for (const QPointer<QWidget> &view : std::as_const(m_retired))
         delete view.data();
+    delete m_holder.data();
 }
 
 void BlockEditorProcess::tellToQuit(QProcess *process)
@@ -283,9 +309,26 @@ void BlockEditorProcess::childEnded(QProcess *process)
     endIfReleased();
 }
 
+void BlockEditorProcess::hold(QWidget *view)
+{
+    if (!view || view->parentWidget())
+        return;
+    if (!m_holder) {
+        m_holder = new QWidget;
+        m_holder->setObjectName(QStringLiteral("BlockEditorHolder"));
+        // Its native window is made now, so that the socket's window moves
+        // into it as the view joins it.
+        m_holder->winId();
+    }
+    view->setParent(m_holder);
+}
+
 void BlockEditorProcess::release()
 {
-    if (!m_view || m_releasing)
+    if (!m_view)
+        return;
+    hold(m_view);
+    if (m_releasing)
         return;
     m_releasing = true;
     // A page that never answers ends all the same.
@@ -319,6 +362,7 @@ void BlockEditorProcess::endPage()
         tellToQuit(process);
         if (view) {
             view->hide();
+            hold(view);
             m_retired.removeAll(nullptr);
             m_retired.append(view);
             connect(process, &QProcess::finished, view, &QObject::deleteLater);

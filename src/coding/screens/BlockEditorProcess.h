@@ -58,6 +58,9 @@ private:
     // Ends the page: its child is told to quit, and its view goes with it.
     void endPage();
     void failWaiting();
+    // Takes a view that the coding page has handed back into the editor's
+    // own window (see m_holder).
+    void hold(QWidget *view);
 
     QString m_program;
     QString m_folder;
@@ -67,6 +70,12 @@ private:
     QPointer<BlockEditorSocket> m_socket;
     // Views of ended pages, kept until their child has gone.
     QList<QPointer<QWidget>> m_retired;
+    // A window of the editor's own, never shown, that holds the views handed
+    // back by the coding page (released or retired). The socket's native
+    // window belongs to the window of the widget it is in; left in the window
+    // of the page that handed it back, it would go with that window, which
+    // may close before the view's child has ended.
+    QPointer<QWidget> m_holder;
     bool m_loaded = false;
     bool m_loading = false;
     // The language of the run's page, kept for a load after a release.
