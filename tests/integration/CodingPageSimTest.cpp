@@ -36,6 +36,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPropertyAnimation>
 #include <QScreen>
 #include <QTimer>
 #include <QStandardPaths>
@@ -639,6 +640,9 @@ TEST_F(CodingPageSim, TheWindowsMessageAndTheStopFirstNoticeStandOverTheBlockEdi
             ASSERT_TRUE(waitUntil([&] { return page->header()->uploadButton()->isEnabled(); }));
             click(page->header()->uploadButton());
             ASSERT_TRUE(waitUntil([&] { return notice->isVisible() && notice->stopButton(); }));
+            // Slid into its place.
+            auto *slide = notice->findChild<QPropertyAnimation *>();
+            ASSERT_TRUE(waitUntil([&] { return slide && slide->state() == QAbstractAnimation::Stopped; }));
             shown = notice;
         } else {
             // The device's memory holds all the runs it can (a run stopped
