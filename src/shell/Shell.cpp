@@ -73,6 +73,8 @@ Shell::Shell(QWidget *rootView, const RouteInstaller &modeRoutes, std::unique_pt
     m_messageBar = new MessageBar(rootView);
     m_messageBar->setObjectName(QStringLiteral("WindowMessageBar"));
     m_messageBar->setProperty("brenlowOverlay", true);
+    // Said on whatever page is shown, the coding page's block editor included.
+    m_messageBar->standOverForeignWindows();
     // Where the page in sight puts its own messages when its bottom is taken.
     m_messageBar->setFreeArea([router, rootView] {
         QWidget *page = router->top();

@@ -13,6 +13,7 @@
 #include "core/Registry.h"
 #include "device/DeviceController.h"
 #include "settings/Locations.h"
+#include "settings/Translations.h"
 #include "settings/files/FileAccess.h"
 #include "shell/DialogFilePicker.h"
 #include "shell/Router.h"
@@ -20,6 +21,7 @@
 #include "shell/landing/LandingView.h"
 #include "shell/widgets/IconButtonWidget.h"
 #include "shell/widgets/MessageBar.h"
+#include "shell/widgets/NoticeBar.h"
 #include "support/QtPrinters.h"
 #include "support/SimulatorScreensFixture.h"
 #include "support/UserInput.h"
@@ -33,6 +35,8 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
+#include <QPropertyAnimation>
 #include <QScreen>
 #include <QTimer>
 #include <QStandardPaths>
@@ -253,6 +257,47 @@ protected:
         return lines;
     }
 };
+
+// The most of an overlay's pixels (a message, a notice) that the screen
+// shows in its place while it shows: drawn over the window or covered by
+// another window there.
+double shareInSight(QWidget *overlay)
+{
+    const auto share = [overlay] {
+        const QImage drawn = overlay->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QPoint at = overlay->mapToGlobal(QPoint(0, 0));
+        const QImage screen = overlay->screen()
+                                  ->grabWindow(0, at.x(), at.y(), overlay->width(), overlay->height())
+                                  .toImage()
+                                  .convertToFormat(QImage::Format_RGB32);
+        if (screen.size() != drawn.size() || drawn.isNull())
+            return 0.0;
+        int same = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                same += std::abs(qGray(drawn.pixel(x, y)) - qGray(screen.pixel(x, y))) < 40;
+        return double(same) / (drawn.width() * drawn.height());
+    };
+    double seen = 0;
+    waitUntil([&] {
+        if (!overlay->isVisible())
+            return true;
+        seen = std::max(seen, share());
+        return seen > 0.9;
+    });
+    return seen;
+}
+
+// Real X input through the XTest extension: the X server delivers the click
+// to whichever window is on top at the widget's centre, another process's
+// window included.
+void xClick(QWidget *widget)
+{
+    const QPoint at = widget->mapToGlobal(centreOf(widget));
+    const QStringList arguments{QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                                QStringLiteral("click"), QStringLiteral("1")};
+    EXPECT_EQ(QProcess::execute(QStringLiteral("xdotool"), arguments), 0) << arguments.join(u' ').toStdString();
+}
 
 } // namespace
 
@@ -565,22 +610,6 @@ TEST_F(CodingPageSim, AMessageStandsInSightOverTheBlockEditorsWindow)
     broken.close();
     MessageBar *bar = page->messageBar();
 
-    // The share of the message's pixels that the screen shows in its place.
-    const auto seenShare = [bar] {
-        const QImage drawn = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const QPoint at = bar->mapToGlobal(QPoint(0, 0));
-        const QImage screen =
-            bar->screen()->grabWindow(0, at.x(), at.y(), bar->width(), bar->height()).toImage().convertToFormat(
-                QImage::Format_RGB32);
-        if (screen.size() != drawn.size())
-            return 0.0;
-        int same = 0;
-        for (int y = 0; y < drawn.height(); ++y)
-            for (int x = 0; x < drawn.width(); ++x)
-                same += std::abs(qGray(drawn.pixel(x, y)) - qGray(screen.pixel(x, y))) < 40;
-        return double(same) / (drawn.width() * drawn.height());
-    };
-
     for (CodeModes layout : {CodeModes::BLOCKLY, CodeModes::BOTH}) {
         SCOPED_TRACE(int(layout));
         for (int presses = 0; presses < 3 && page->mode() != layout; ++presses)
@@ -598,15 +627,85 @@ TEST_F(CodingPageSim, AMessageStandsInSightOverTheBlockEditorsWindow)
         const QRect editorOnPage(page->blockView()->mapTo(page, QPoint(0, 0)), page->blockView()->size());
         EXPECT_TRUE(barOnPage.intersects(editorOnPage)) << "the message stands beside the editor: nothing to prove";
         // Seen while it shows (a brief message goes after a second and a half).
-        double seen = 0;
-        waitUntil([&] {
-            if (!bar->isVisible())
-                return true;
-            seen = std::max(seen, seenShare());
-            return seen > 0.9;
-        });
-        EXPECT_GT(seen, 0.9) << "the editor's window covers the message";
+        EXPECT_GT(shareInSight(bar), 0.9) << "the editor's window covers the message";
         waitUntil([&] { return !bar->isVisible(); }, kPageTimeoutMs);
+    }
+    leaveCodingPage(editor);
+}
+
+// The window's own message (said on whatever page is shown) and the
+// stop-first notice over the block editor's own window, in each layout that
+// shows the blocks: what the screen shows in their place is theirs, and the
+// notice's Stop takes a real click of the X server at its place. The device
+// says "Memory full" as it refuses a run on its own button; the notice comes
+// with Upload while the device records.
+TEST_F(CodingPageSim, TheWindowsMessageAndTheStopFirstNoticeStandOverTheBlockEditorsWindow)
+{
+    BlockEditorProcess &editor = useTheEditorsProcess();
+    // The smallest screen the window fits.
+    root->resize(1100, 700);
+    ASSERT_TRUE(connectByUsb());
+    CodingView *page = openCodingPage();
+    ASSERT_NE(page, nullptr);
+    const auto argument = CodingPage::workspaceArgument(kWorkspace);
+    ASSERT_TRUE(argument);
+    page->loadWorkspace(*argument);
+    ASSERT_TRUE(waitUntil([&] { return !page->editor()->text().isEmpty(); }, kPageTimeoutMs));
+    DeviceController &device = DeviceController::to();
+    MessageBar *message = shell->messageBar();
+    NoticeBar *notice = shell->noticeBar();
+    ASSERT_NE(notice, nullptr);
+
+    struct Case {
+        const char *what;
+        CodeModes layout;
+        bool notice;
+    };
+    for (const Case &c : {Case{"a message, blocks", CodeModes::BLOCKLY, false},
+                          Case{"the notice, blocks", CodeModes::BLOCKLY, true},
+                          Case{"a message, both", CodeModes::BOTH, false},
+                          Case{"the notice, both", CodeModes::BOTH, true}}) {
+        SCOPED_TRACE(c.what);
+        for (int presses = 0; presses < 3 && page->mode() != c.layout; ++presses)
+            click(page->header()->layoutButton());
+        ASSERT_EQ(page->mode(), c.layout);
+        ASSERT_TRUE(waitUntil([&] { return page->blockView() && page->blockView()->isVisible(); }, kPageTimeoutMs));
+        QWidget *shown = message;
+        if (c.notice) {
+            // Room for one run.
+            ok(QStringLiteral("set experiments 254"));
+            ok(QStringLiteral("record"));
+            ASSERT_TRUE(waitUntil([&] { return device.mainMode() == QLatin1String("01"); }));
+            ASSERT_TRUE(waitUntil([&] { return page->header()->uploadButton()->isEnabled(); }));
+            click(page->header()->uploadButton());
+            ASSERT_TRUE(waitUntil([&] { return notice->isVisible() && notice->stopButton(); }));
+            // Slid into its place.
+            auto *slide = notice->findChild<QPropertyAnimation *>();
+            ASSERT_TRUE(waitUntil([&] { return slide && slide->state() == QAbstractAnimation::Stopped; }));
+            shown = notice;
+        } else {
+            // The device's memory holds all the runs it can (a run stopped
+            // before its first sample is not kept): a run started on its own
+            // button is refused.
+            while (simulator->command(QStringLiteral("store 30 02 1")).startsWith(QLatin1String("ok "))) {
+            }
+            EXPECT_EQ(simulator->command(QStringLiteral("record")), "error the memory is full");
+            ASSERT_TRUE(waitUntil([&] { return message->isVisible() && message->text() == translate("Memory_full"); }));
+        }
+        // The message stands over the blocks. The notice, wherever it finds
+        // room (the header's row here), has a window of its own over the
+        // editor's while that shows: seen, and its Stop pressable there.
+        const QRect shownOnPage(shown->mapTo(shown->window(), QPoint(0, 0)), shown->size());
+        const QRect editorOnPage(page->blockView()->mapTo(shown->window(), QPoint(0, 0)), page->blockView()->size());
+        if (!c.notice) {
+            EXPECT_TRUE(shownOnPage.intersects(editorOnPage)) << "it stands beside the editor: nothing to prove";
+        }
+        EXPECT_GT(shareInSight(shown), 0.9) << "the editor's window covers it";
+        if (c.notice) {
+            xClick(notice->stopButton());
+            EXPECT_TRUE(waitUntil([&] { return !notice->isVisible() && device.mainMode() == QLatin1String("00"); }))
+                << "the click on Stop did not reach it";
+        }
     }
     leaveCodingPage(editor);
 }

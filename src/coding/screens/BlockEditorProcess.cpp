@@ -5,6 +5,7 @@
 #include "coding/CodingController.h"
 #include "core/Registry.h"
 #include "settings/Translations.h"
+#include "shell/widgets/OverForeignWindows.h"
 
 #include <QGuiApplication>
 #include <QJsonObject>
@@ -40,6 +41,8 @@ public:
         // Native itself, while the pages around it keep drawing into the window's one surface.
         setAttribute(Qt::WA_DontCreateNativeAncestors);
         setAttribute(Qt::WA_NativeWindow);
+        // The window's messages and notices stand over the child's window.
+        OverForeignWindows::holdsForeignWindow(this);
         hide();
     }
     // Called whenever its native window is made (again); cleared once the view is retired.

@@ -1,5 +1,6 @@
 #include "MessageBar.h"
 
+#include "OverForeignWindows.h"
 #include "PaintedTexts.h"
 #include "PlaceKeeper.h"
 
@@ -15,7 +16,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
-#include <QWindow>
 
 #include <algorithm>
 
@@ -127,15 +127,7 @@ void MessageBar::showLastingMessage(const QString &text) { showMessage(text, 0, 
 
 void MessageBar::standOverForeignWindows()
 {
-    m_ownWindow = true;
-    // The page and its ancestors keep drawing into the window's one surface,
-    // and so do the bar's siblings: were they made native with it (the
-    // toolkit's default), the page's content would take the foreign window
-    // under a native window of its own, which goes with the page while the
-    // foreign window's widget outlives it.
-    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
-    setAttribute(Qt::WA_DontCreateNativeAncestors);
-    setAttribute(Qt::WA_NativeWindow);
+    OverForeignWindows::keepInSight(this, OverForeignWindows::Pointer::PassesThrough);
 }
 
 void MessageBar::showMessage(const QString &text, double maxWidth, MessageKind kind)
@@ -153,9 +145,6 @@ void MessageBar::showMessage(const QString &text, double maxWidth, MessageKind k
     place();
     show();
     raise();
-    // A native window would take the presses over it from the window under it.
-    if (QWindow *own = m_ownWindow ? windowHandle() : nullptr; own && !(own->flags() & Qt::WindowTransparentForInput))
-        own->setFlag(Qt::WindowTransparentForInput);
     if (auto *scheduler = Registry::find<Scheduler>()) {
         scheduler->cancel(m_timer);
         QPointer<MessageBar> self(this);
@@ -169,16 +158,6 @@ void MessageBar::showMessage(const QString &text, double maxWidth, MessageKind k
                 self->hide();
         });
     }
-}
-
-void MessageBar::hideEvent(QHideEvent *event)
-{
-    QLabel::hideEvent(event);
-    // A native window is a child of the window's own: it must not outlive
-    // that one (the page leaves the window hidden, and goes later). Made again
-    // when the bar next shows.
-    if (m_ownWindow && internalWinId())
-        destroy();
 }
 
 void MessageBar::waitForAct(bool waiting)

@@ -48,10 +48,10 @@ public:
     void showMessage(const QString &text, double maxWidth = 0);
     // A lasting message.
     void showLastingMessage(const QString &text);
-    // For a page that holds a window of another process (the block editor's):
-    // such a window covers everything drawn into the page's own surface, so
-    // the bar gets a native window of its own, raised over it as it shows and
-    // letting the pointer through to what lies under it.
+    // For a bar over pages that may hold a window of another process (the
+    // block editor's), which covers everything drawn into the window's own
+    // surface: the bar stands in sight over such a window, letting the
+    // pointer through to what lies under it (OverForeignWindows).
     void standOverForeignWindows();
     // The message as its kind says (maxWidth counts for a brief one only).
     void showMessage(const QString &text, double maxWidth, MessageKind kind);
@@ -102,7 +102,6 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
 
 private:
     void waitForAct(bool waiting);
@@ -117,7 +116,6 @@ private:
     // or press takes it away.
     bool m_waitingForAct = false;
     std::function<QRect()> m_freeArea;
-    bool m_ownWindow = false;
 };
 
 } // namespace brenlow

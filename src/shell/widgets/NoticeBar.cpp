@@ -2,6 +2,7 @@
 
 #include "IconButtonWidget.h"
 #include "MessageBar.h"
+#include "OverForeignWindows.h"
 #include "PlaceKeeper.h"
 #include "TabStops.h"
 
@@ -40,6 +41,9 @@ NoticeBar::NoticeBar(ControlController &control, QWidget *rootView)
     m_slide->setDuration(250);
     m_slide->setEasingCurve(QEasingCurve::OutCubic);
     new PlaceKeeper(this, [this] { place(false); });
+    // In sight over a window of another process (the block editor's), its
+    // buttons pressable there.
+    OverForeignWindows::keepInSight(this, OverForeignWindows::Pointer::Taken);
     connect(&m_control, &ControlController::noticeChanged, this, &NoticeBar::rebuild);
     hide();
 }
