@@ -8,6 +8,11 @@
 
 #include "KeyboardPagesFixture.h"
 
+#include "art/ArtController.h"
+#include "art/ArtFrame.h"
+#include "device/DeviceController.h"
+#include "sensing/SensingController.h"
+
 #include "protocol/CommonFunctions.h"
 #include "shell/widgets/FocusRing.h"
 #include "shell/widgets/IconButtonWidget.h"
@@ -20,6 +25,8 @@
 #include <QPointer>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 namespace brenlow::test {
 namespace {
@@ -174,11 +181,27 @@ TEST_F(KeyboardFocusRing, DialogButtonsShowTheRingAlongTheirOutlineAndClearOfThe
 {
     struct Case {
         const char *opener, *target;
-        double radius; // the pill's corner radius; negative: a round button on a dark fill
-    } cases[] = {
+        // The pill's corner radius; negative: read against the button's own
+        // fill (a round button on a dark fill, a pill filled in the ring's colour).
+        double radius;
+        const char *route = "/DataLoggingView";
+        std::function<void()> prepare = {};
+    };
+    const std::vector<Case> cases = {
         {"SplineValueAxisZone", "RangeApply", 20},
         {"SubToolbarSetup", "SetupApply", 25},
         {"SplineTitleBar", "TitleConfirm", -1},
+        {"GaugeSensorIcon", "ApplySettings", -1, "/Sensing",
+         [] { SensingController::to().setActiveDisplay(QStringLiteral("Gauges")); }},
+        // The device holds one animation, its picture read already.
+        {"ArtDownload", "DownloadArtClearAll", 25, "/Art",
+         [] {
+             QString map(60, QLatin1Char('0'));
+             map.replace(0, 2, QStringLiteral("01"));
+             DeviceController::to().setInfoAnimationsMemory(map);
+             ArtController::to().resetDownloadFramesList();
+             ArtController::to().addDownloadFrameToList(ArtFrames::blankFrame());
+         }},
     };
     startShell();
     settle();
@@ -186,7 +209,9 @@ TEST_F(KeyboardFocusRing, DialogButtonsShowTheRingAlongTheirOutlineAndClearOfThe
         landing->setLanguage(QString::fromLatin1(language));
         for (const Case &c : cases) {
             SCOPED_TRACE(std::string(language) + " " + c.target);
-            open(QStringLiteral("/DataLoggingView"));
+            if (c.prepare)
+                c.prepare();
+            open(QString::fromLatin1(c.route));
             QWidget *opener = named(QString::fromLatin1(c.opener));
             ASSERT_NE(opener, nullptr);
             click(opener);
