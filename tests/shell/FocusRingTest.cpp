@@ -20,7 +20,9 @@
 #include "support/UserInput.h"
 #include "support/WidgetNames.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
 #include <QPointer>
 
@@ -313,6 +315,65 @@ TEST_F(KeyboardFocusRing, StyleSheetFocusMarksShowOnlyAfterTab)
 // The data-logging Files menu, opened from the keyboard and closed by Escape,
 // gives the keyboard back to the Files button, which shows its ring; opened
 // and closed by clicks, it gives it back unringed.
+// An open drop-down's list lights the entry the keyboard is on: opened from
+// the keyboard the lit entry is ringed, and an arrow moves the ring with it;
+// opened by a click it is lit only.
+TEST_F(KeyboardFocusRing, AnOpenDropDownRingsItsLitEntryForTheKeyboard)
+{
+    const auto ringPixels = [](QWidget *list) {
+        const QImage image = list->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += nearRingColour(image.pixelColor(x, y), 20);
+        return count;
+    };
+    startShell();
+    settle();
+    for (const char *language : {"en", "he"}) {
+        SCOPED_TRACE(language);
+        landing->setLanguage(QString::fromLatin1(language));
+        open(QStringLiteral("/DataLoggingView"));
+        click(named(QStringLiteral("SubToolbarSetup")));
+        settle();
+        QPointer<QComboBox> rate = qobject_cast<QComboBox *>(named(QStringLiteral("SetupRate")));
+        ASSERT_NE(rate, nullptr);
+
+        click(rate);
+        settle();
+        ASSERT_TRUE(rate && rate->view()->isVisible()) << "a click opens the list";
+        EXPECT_EQ(ringPixels(rate->view()), 0) << "a ring in a list opened by a click";
+        pressKey(root.get(), Qt::Key_Escape);
+        settle();
+
+        ASSERT_TRUE(tabTo(QPointer<QWidget>(rate.data())));
+        pressKey(root.get(), Qt::Key_Space);
+        settle();
+        ASSERT_TRUE(rate && rate->view()->isVisible()) << "Space opens the list";
+        const int lit = rate->view()->currentIndex().row();
+        EXPECT_GT(ringPixels(rate->view()), 100) << "no ring on the lit entry";
+        const QRect litBox = rate->view()->visualRect(rate->view()->currentIndex());
+        pressKey(root.get(), lit + 1 < rate->count() ? Qt::Key_Down : Qt::Key_Up);
+        settle();
+        const QRect nextBox = rate->view()->visualRect(rate->view()->currentIndex());
+        ASSERT_NE(nextBox, litBox) << "the arrow moved nothing";
+        const QImage image = rate->view()->viewport()->grab().toImage();
+        int onNext = 0, onLit = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (nearRingColour(image.pixelColor(x, y), 20)) {
+                    onNext += nextBox.contains(x, y);
+                    onLit += litBox.contains(x, y);
+                }
+        EXPECT_GT(onNext, 100) << "the ring did not follow the arrow";
+        EXPECT_EQ(onLit, 0) << "the ring stayed behind";
+        pressKey(root.get(), Qt::Key_Escape);
+        settle();
+        pressKey(root.get(), Qt::Key_Escape);
+        settle();
+    }
+}
+
 TEST_F(KeyboardFocusRing, TheFilesMenuGivesTheKeyboardBackToItsButton)
 {
     startShell();
