@@ -271,8 +271,8 @@ TEST_F(DialogFocus, EveryDialogKeepsTheKeyboardAndGivesItBackToItsOpener)
 }
 
 // The device's animations are one stop of their dialog, marked: the arrows
-// choose among them as they stand (three a row), so Download can act, and
-// Return downloads the chosen one.
+// choose among them as they stand (three a row, from the start edge of the
+// language), so Download can act, and Return downloads the chosen one.
 TEST_F(DialogFocus, TheDeviceAnimationsAreOneStopThatTheArrowsChooseIn)
 {
     startShell();
@@ -310,9 +310,14 @@ TEST_F(DialogFocus, TheDeviceAnimationsAreOneStopThatTheArrowsChooseIn)
             Qt::Key key;
             int chosen;
         };
-        for (const Step step : {Step{Qt::Key_Right, 0}, Step{Qt::Key_Right, 1}, Step{Qt::Key_Left, 0},
-                                Step{Qt::Key_Down, 3}, Step{Qt::Key_Down, 3}, Step{Qt::Key_Up, 0},
-                                Step{Qt::Key_Left, 0}}) {
+        // The rows read from the start edge: right to left the arrows turn with them.
+        const bool rtl = QString::fromLatin1(language) == QLatin1String("he");
+        ASSERT_GE(box->cells().size(), 2);
+        EXPECT_EQ(box->cells().at(0)->x() > box->cells().at(1)->x(), rtl) << "the first animation at the start edge";
+        const Qt::Key onward = rtl ? Qt::Key_Left : Qt::Key_Right;
+        const Qt::Key back = rtl ? Qt::Key_Right : Qt::Key_Left;
+        for (const Step step : {Step{onward, 0}, Step{onward, 1}, Step{back, 0}, Step{Qt::Key_Down, 3},
+                                Step{Qt::Key_Down, 3}, Step{Qt::Key_Up, 0}, Step{back, 0}}) {
             press(step.key);
             EXPECT_EQ(box->state().selectedIndex(), step.chosen) << "after key " << step.key;
             EXPECT_TRUE(grid && grid->hasFocus()) << "the keyboard stays on the animations";

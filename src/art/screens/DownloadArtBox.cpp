@@ -264,11 +264,15 @@ void DownloadArtBox::placeGrid()
     const double side = std::max<double>(kMinCell, (available - 2.0 * kGridGap) / 3);
     QList<QWidget *> all = m_cells;
     all.append(m_trailing);
+    // Rows read from the start edge: right to left the first cell stands at the right.
+    const bool rtl = isRightToLeft();
+    const double width = std::max(0, m_scroll->viewport()->width());
     for (int i = 0; i < all.size(); ++i) {
         const int row = i / 3;
         const int col = i % 3;
-        all[i]->setGeometry(QRectF(kGridGap + col * (side + kGridGap), kGridGap + row * (side + kGridGap), side, side)
-                                .toAlignedRect());
+        const double start = kGridGap + col * (side + kGridGap);
+        all[i]->setGeometry(
+            QRectF(rtl ? width - start - side : start, kGridGap + row * (side + kGridGap), side, side).toAlignedRect());
     }
     const int rows = int((all.size() + 2) / 3);
     m_grid->resize(std::max(0, m_scroll->viewport()->width()), int(kGridGap + rows * (side + kGridGap)));
@@ -287,9 +291,11 @@ bool DownloadArtBox::chooseByKey(int key)
         return false;
     const int current = m_state->selectedIndex();
     int next = current;
+    // Right and Left go by where the cells stand: right to left the next cell is at the left.
+    const int forward = isRightToLeft() ? -1 : 1;
     switch (key) {
-    case Qt::Key_Right: next = current + 1; break;
-    case Qt::Key_Left: next = current - 1; break;
+    case Qt::Key_Right: next = current + forward; break;
+    case Qt::Key_Left: next = current - forward; break;
     case Qt::Key_Down: next = current + 3; break;
     case Qt::Key_Up: next = current - 3; break;
     case Qt::Key_Return:
