@@ -374,6 +374,71 @@ TEST_F(KeyboardFocusRing, AnOpenDropDownRingsItsLitEntryForTheKeyboard)
     }
 }
 
+// Every page's Files menu opened from the keyboard: Tab goes round its
+// entries in the language's reading order (a line of entries from its start
+// edge, also in a menu beside a row laid out left to right), each ringed.
+TEST_F(KeyboardFocusRing, FilesMenuEntriesAreRingedAndReadFromTheStartEdge)
+{
+    const struct Case {
+        const char *route, *opener;
+    } cases[] = {
+        {"/Art", "ArtFiles"},
+        {"/Control", "ControlFiles"},
+        {"/ComposerView", "ComposerMenu"},
+        {"/DataLoggingView", "ToolbarFiles"},
+    };
+    const auto ringPixels = [](QWidget *w) {
+        const QImage image = w->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += nearRingColour(image.pixelColor(x, y), 20);
+        return count;
+    };
+    startShell();
+    settle();
+    for (const char *language : {"en", "he"}) {
+        landing->setLanguage(QString::fromLatin1(language));
+        const bool rtl = QString::fromLatin1(language) == QLatin1String("he");
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(language) + " " + c.opener);
+            open(QString::fromLatin1(c.route));
+            const QPointer<QWidget> opener = named(QString::fromLatin1(c.opener));
+            ASSERT_TRUE(tabTo(opener));
+            pressKey(root.get(), Qt::Key_Space);
+            settle();
+            QList<QPointer<QWidget>> entries;
+            for (int i = 0; i < 30; ++i) {
+                pressKey(root.get(), Qt::Key_Tab);
+                settle();
+                QWidget *focus = QApplication::focusWidget();
+                ASSERT_NE(focus, nullptr);
+                if (!entries.isEmpty() && focus == entries.first())
+                    break;
+                entries.append(focus);
+                EXPECT_GT(ringPixels(focus), 40) << "no ring on " << nameOf(focus).toStdString();
+            }
+            ASSERT_GE(entries.size(), 4) << "the menu's entries are no stops";
+            int sameLine = 0;
+            for (qsizetype i = 0; i + 1 < entries.size(); ++i) {
+                const QRect a(entries[i]->mapTo(entries[i]->window(), QPoint()), entries[i]->size());
+                const QRect b(entries[i + 1]->mapTo(entries[i + 1]->window(), QPoint()), entries[i + 1]->size());
+                if (std::abs(a.center().y() - b.center().y()) > 4)
+                    continue;
+                ++sameLine;
+                EXPECT_EQ(b.center().x() < a.center().x(), rtl)
+                    << nameOf(entries[i]).toStdString() << " then " << nameOf(entries[i + 1]).toStdString()
+                    << " against the reading order";
+            }
+            if (QString::fromLatin1(c.opener) != QLatin1String("ToolbarFiles")) {
+                EXPECT_GT(sameLine, 0) << "no line of entries read";
+            }
+            pressKey(root.get(), Qt::Key_Escape);
+            settle();
+        }
+    }
+}
+
 TEST_F(KeyboardFocusRing, TheFilesMenuGivesTheKeyboardBackToItsButton)
 {
     startShell();
