@@ -11,9 +11,12 @@
 #include "KeyboardPagesFixture.h"
 
 #include "art/ArtController.h"
+#include "art/DownloadArtBoxState.h"
+#include "art/screens/DownloadArtBox.h"
 #include "protocol/DeviceStatus.h"
 #include "sensing/SensingController.h"
 #include "shell/Shell.h"
+#include "shell/widgets/FocusRing.h"
 #include "shell/widgets/NoticeBar.h"
 #include "shell/widgets/TabStops.h"
 #include "support/UserInput.h"
@@ -265,6 +268,71 @@ TEST_F(DialogFocus, EveryDialogKeepsTheKeyboardAndGivesItBackToItsOpener)
                 openWalkAndClose(c, byEscape);
             }
     }
+}
+
+// The device's animations are one stop of their dialog, marked: the arrows
+// choose among them as they stand (three a row, from the start edge of the
+// language), so Download can act, and Return downloads the chosen one.
+TEST_F(DialogFocus, TheDeviceAnimationsAreOneStopThatTheArrowsChooseIn)
+{
+    startShell();
+    settle();
+    const auto press = [this](Qt::Key key) {
+        pressKey(root.get(), key);
+        settle();
+    };
+    // Four animations stored, their pictures read already; the dialog opened
+    // and Tab pressed until the animations hold the keyboard.
+    const auto openAndReach = [this]() -> DownloadArtBox * {
+        QString map(60, QLatin1Char('0'));
+        map.replace(0, 8, QStringLiteral("01020304"));
+        DeviceController::to().setInfoAnimationsMemory(map);
+        ArtController::to().resetDownloadFramesList();
+        for (int i = 0; i < 4; ++i)
+            ArtController::to().addDownloadFrameToList(ArtFrames::blankFrame());
+        openRoute(QStringLiteral("/Art"));
+        click(shown(QStringLiteral("ArtDownload")));
+        settle();
+        auto *box = qobject_cast<DownloadArtBox *>(shown(QStringLiteral("DownloadArtBox")));
+        const QPointer<QWidget> grid = shown(QStringLiteral("DownloadArtGridArea"));
+        EXPECT_TRUE(box && tabTo(grid)) << "Tab never reaches the animations";
+        return box && grid && grid->hasFocus() ? box : nullptr;
+    };
+    for (const char *language : {"en", "he"}) {
+        SCOPED_TRACE(language);
+        landing->setLanguage(QString::fromLatin1(language));
+        DownloadArtBox *box = openAndReach();
+        ASSERT_NE(box, nullptr);
+        const QPointer<QWidget> grid = QApplication::focusWidget();
+        EXPECT_TRUE(FocusRing::keyboardFocusOn(grid));
+        EXPECT_FALSE(box->downloadButton()->isEnabled());
+        struct Step {
+            Qt::Key key;
+            int chosen;
+        };
+        // The rows read from the start edge: right to left the arrows turn with them.
+        const bool rtl = QString::fromLatin1(language) == QLatin1String("he");
+        ASSERT_GE(box->cells().size(), 2);
+        EXPECT_EQ(box->cells().at(0)->x() > box->cells().at(1)->x(), rtl) << "the first animation at the start edge";
+        const Qt::Key onward = rtl ? Qt::Key_Left : Qt::Key_Right;
+        const Qt::Key back = rtl ? Qt::Key_Right : Qt::Key_Left;
+        for (const Step step : {Step{onward, 0}, Step{onward, 1}, Step{back, 0}, Step{Qt::Key_Down, 3},
+                                Step{Qt::Key_Down, 3}, Step{Qt::Key_Up, 0}, Step{back, 0}}) {
+            press(step.key);
+            EXPECT_EQ(box->state().selectedIndex(), step.chosen) << "after key " << step.key;
+            EXPECT_TRUE(grid && grid->hasFocus()) << "the keyboard stays on the animations";
+        }
+        EXPECT_TRUE(box->downloadButton()->isEnabled());
+        press(Qt::Key_Escape);
+    }
+
+    DownloadArtBox *box = openAndReach();
+    ASSERT_NE(box, nullptr);
+    press(Qt::Key_Right);
+    usb.written.clear();
+    press(Qt::Key_Return);
+    EXPECT_TRUE(ArtController::to().isOnDownloadingSingle()) << "Return downloads the chosen animation";
+    EXPECT_FALSE(usb.written.isEmpty());
 }
 
 // While the stop-first notice is shown its Stop button is a stop of the page

@@ -18,6 +18,7 @@
 #include "support/UserInput.h"
 #include "support/WidgetNames.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QPointer>
@@ -89,6 +90,7 @@ TEST_F(FocusAfterChoice, TheControlThatActedKeepsTheFocusAndTabGoesOnFromIt)
         const char *next;    // the stop after it once chosen; null: the one before the choice
         std::function<QString()> state; // what the choice changes
         std::function<void()> prepare = {}; // once the page is open
+        const char *after = nullptr; // the acting control's name once made anew; null: the same
     };
     const std::vector<Case> cases = {
         {"set-up rate", "/DataLoggingView", "SubToolbarSetup", "SetupRate", openAndTakeNext, nullptr,
@@ -118,6 +120,16 @@ TEST_F(FocusAfterChoice, TheControlThatActedKeepsTheFocusAndTabGoesOnFromIt)
         // Once a sensor is chosen, the operators to choose from follow it.
         {"if sensor", "/Control", nullptr, "DropdownControlIfWidget", openAndTakeNext, "Above",
          [this] { return QString::number(control->ifItems().first().chosenSensor.value_or(-1)); }},
+        // The offered comparison pressed gives way to the chosen one, which
+        // keeps the keyboard; its value field comes next.
+        {"if comparison", "/Control", nullptr, "Above", {Qt::Key_Space}, "IfBoundA",
+         [this] { return control->ifItems().first().chosenCondition.value_or(QString()); },
+         [this] {
+             IfObject condition = control->ifItems().first();
+             condition.chosenSensor = 54;
+             control->editIfItem(condition, true);
+         },
+         "IfOperator"},
         // Once an output is chosen, its conditions follow it.
         {"then output", "/Control", nullptr, "DropdownControlThenWidget", openAndTakeNext, "ThenCondition",
          [this] { return control->thenItems().first().chosenOutput.value_or(QString()); }},
@@ -161,7 +173,7 @@ TEST_F(FocusAfterChoice, TheControlThatActedKeepsTheFocusAndTabGoesOnFromIt)
             EXPECT_NE(c.state().toStdString(), before) << "the choice was made";
 
             QWidget *focus = QApplication::focusWidget();
-            EXPECT_EQ(focusName().toStdString(), acting) << "the focus after the choice";
+            EXPECT_EQ(focusName().toStdString(), c.after ? std::string(c.after) : acting) << "the focus after the choice";
             EXPECT_TRUE(focus && FocusRing::keyboardFocusOn(focus)) << "no mark on " << nameOf(focus).toStdString();
             press(Qt::Key_Tab);
             EXPECT_EQ(focusName().toStdString(), next) << "Tab after the choice";
@@ -212,6 +224,51 @@ TEST_F(FocusAfterChoice, HebrewFirstVisitTabGoesOnFromTheIfValueField)
         EXPECT_TRUE(stops.contains(QString::fromLatin1(stop)))
             << stop << " is skipped; Tab from the field went to " << stops.join(' ').toStdString() << " then "
             << focusName().toStdString();
+}
+
+// A menu opened by keys holds the keyboard itself until an arrow takes it in:
+// Down goes to its first entry, with its mark, Down again to the next one;
+// Escape gives the keyboard back to the button that opened it. In English and Hebrew, on every page's menus.
+TEST_F(FocusAfterChoice, ArrowsGoIntoAMenuOpenedByKeys)
+{
+    struct Case {
+        const char *route;
+        const char *opener;
+    };
+    const std::vector<Case> cases = {
+        {"/DataLoggingView", "ToolbarView"},
+        {"/DataLoggingView", "ToolbarFiles"},
+        {"/Sensing", "SensingDisplayButton"},
+        {"/Control", "ControlFiles"},
+    };
+    const auto entryWithFocus = [] {
+        auto *button = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+        return button && button->isVisible() ? button : nullptr;
+    };
+    startShell();
+    settle();
+    for (const char *language : {"en", "he"}) {
+        landing->setLanguage(QString::fromLatin1(language));
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(language) + " " + c.opener);
+            open(QString::fromLatin1(c.route));
+            ASSERT_TRUE(tabTo(QString::fromLatin1(c.opener))) << "Tab never reaches " << c.opener;
+            QWidget *opener = QApplication::focusWidget();
+            press(Qt::Key_Space);
+            ASSERT_NE(QApplication::focusWidget(), opener) << "the menu takes the keyboard";
+
+            press(Qt::Key_Down);
+            QAbstractButton *first = entryWithFocus();
+            ASSERT_NE(first, nullptr) << "Down leaves the keyboard on " << focusName().toStdString();
+            EXPECT_NE(first, opener);
+            EXPECT_TRUE(FocusRing::keyboardFocusOn(first)) << "no mark on " << nameOf(first).toStdString();
+            press(Qt::Key_Down);
+            EXPECT_NE(entryWithFocus(), first) << "Down again goes on";
+            EXPECT_NE(entryWithFocus(), opener);
+            press(Qt::Key_Escape);
+            EXPECT_EQ(QApplication::focusWidget(), opener) << "Escape gives the keyboard back to the menu's button";
+        }
+    }
 }
 
 } // namespace

@@ -8,6 +8,11 @@
 
 #include "KeyboardPagesFixture.h"
 
+#include "art/ArtController.h"
+#include "art/ArtFrame.h"
+#include "device/DeviceController.h"
+#include "sensing/SensingController.h"
+
 #include "protocol/CommonFunctions.h"
 #include "shell/widgets/FocusRing.h"
 #include "shell/widgets/IconButtonWidget.h"
@@ -15,11 +20,15 @@
 #include "support/UserInput.h"
 #include "support/WidgetNames.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
 #include <QPointer>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 namespace brenlow::test {
 namespace {
@@ -174,11 +183,27 @@ TEST_F(KeyboardFocusRing, DialogButtonsShowTheRingAlongTheirOutlineAndClearOfThe
 {
     struct Case {
         const char *opener, *target;
-        double radius; // the pill's corner radius; negative: a round button on a dark fill
-    } cases[] = {
+        // The pill's corner radius; negative: read against the button's own
+        // fill (a round button on a dark fill, a pill filled in the ring's colour).
+        double radius;
+        const char *route = "/DataLoggingView";
+        std::function<void()> prepare = {};
+    };
+    const std::vector<Case> cases = {
         {"SplineValueAxisZone", "RangeApply", 20},
         {"SubToolbarSetup", "SetupApply", 25},
         {"SplineTitleBar", "TitleConfirm", -1},
+        {"GaugeSensorIcon", "ApplySettings", -1, "/Sensing",
+         [] { SensingController::to().setActiveDisplay(QStringLiteral("Gauges")); }},
+        // The device holds one animation, its picture read already.
+        {"ArtDownload", "DownloadArtClearAll", 25, "/Art",
+         [] {
+             QString map(60, QLatin1Char('0'));
+             map.replace(0, 2, QStringLiteral("01"));
+             DeviceController::to().setInfoAnimationsMemory(map);
+             ArtController::to().resetDownloadFramesList();
+             ArtController::to().addDownloadFrameToList(ArtFrames::blankFrame());
+         }},
     };
     startShell();
     settle();
@@ -186,7 +211,9 @@ TEST_F(KeyboardFocusRing, DialogButtonsShowTheRingAlongTheirOutlineAndClearOfThe
         landing->setLanguage(QString::fromLatin1(language));
         for (const Case &c : cases) {
             SCOPED_TRACE(std::string(language) + " " + c.target);
-            open(QStringLiteral("/DataLoggingView"));
+            if (c.prepare)
+                c.prepare();
+            open(QString::fromLatin1(c.route));
             QWidget *opener = named(QString::fromLatin1(c.opener));
             ASSERT_NE(opener, nullptr);
             click(opener);
@@ -288,6 +315,130 @@ TEST_F(KeyboardFocusRing, StyleSheetFocusMarksShowOnlyAfterTab)
 // The data-logging Files menu, opened from the keyboard and closed by Escape,
 // gives the keyboard back to the Files button, which shows its ring; opened
 // and closed by clicks, it gives it back unringed.
+// An open drop-down's list lights the entry the keyboard is on: opened from
+// the keyboard the lit entry is ringed, and an arrow moves the ring with it;
+// opened by a click it is lit only.
+TEST_F(KeyboardFocusRing, AnOpenDropDownRingsItsLitEntryForTheKeyboard)
+{
+    const auto ringPixels = [](QWidget *list) {
+        const QImage image = list->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += nearRingColour(image.pixelColor(x, y), 20);
+        return count;
+    };
+    startShell();
+    settle();
+    for (const char *language : {"en", "he"}) {
+        SCOPED_TRACE(language);
+        landing->setLanguage(QString::fromLatin1(language));
+        open(QStringLiteral("/DataLoggingView"));
+        click(named(QStringLiteral("SubToolbarSetup")));
+        settle();
+        QPointer<QComboBox> rate = qobject_cast<QComboBox *>(named(QStringLiteral("SetupRate")));
+        ASSERT_NE(rate, nullptr);
+
+        click(rate);
+        settle();
+        ASSERT_TRUE(rate && rate->view()->isVisible()) << "a click opens the list";
+        EXPECT_EQ(ringPixels(rate->view()), 0) << "a ring in a list opened by a click";
+        pressKey(root.get(), Qt::Key_Escape);
+        settle();
+
+        ASSERT_TRUE(tabTo(QPointer<QWidget>(rate.data())));
+        pressKey(root.get(), Qt::Key_Space);
+        settle();
+        ASSERT_TRUE(rate && rate->view()->isVisible()) << "Space opens the list";
+        const int lit = rate->view()->currentIndex().row();
+        EXPECT_GT(ringPixels(rate->view()), 100) << "no ring on the lit entry";
+        const QRect litBox = rate->view()->visualRect(rate->view()->currentIndex());
+        pressKey(root.get(), lit + 1 < rate->count() ? Qt::Key_Down : Qt::Key_Up);
+        settle();
+        const QRect nextBox = rate->view()->visualRect(rate->view()->currentIndex());
+        ASSERT_NE(nextBox, litBox) << "the arrow moved nothing";
+        const QImage image = rate->view()->viewport()->grab().toImage();
+        int onNext = 0, onLit = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (nearRingColour(image.pixelColor(x, y), 20)) {
+                    onNext += nextBox.contains(x, y);
+                    onLit += litBox.contains(x, y);
+                }
+        EXPECT_GT(onNext, 100) << "the ring did not follow the arrow";
+        EXPECT_EQ(onLit, 0) << "the ring stayed behind";
+        pressKey(root.get(), Qt::Key_Escape);
+        settle();
+        pressKey(root.get(), Qt::Key_Escape);
+        settle();
+    }
+}
+
+// Every page's Files menu opened from the keyboard: Tab goes round its
+// entries in the language's reading order (a line of entries from its start
+// edge, also in a menu beside a row laid out left to right), each ringed.
+TEST_F(KeyboardFocusRing, FilesMenuEntriesAreRingedAndReadFromTheStartEdge)
+{
+    const struct Case {
+        const char *route, *opener;
+    } cases[] = {
+        {"/Art", "ArtFiles"},
+        {"/Control", "ControlFiles"},
+        {"/ComposerView", "ComposerMenu"},
+        {"/DataLoggingView", "ToolbarFiles"},
+    };
+    const auto ringPixels = [](QWidget *w) {
+        const QImage image = w->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += nearRingColour(image.pixelColor(x, y), 20);
+        return count;
+    };
+    startShell();
+    settle();
+    for (const char *language : {"en", "he"}) {
+        landing->setLanguage(QString::fromLatin1(language));
+        const bool rtl = QString::fromLatin1(language) == QLatin1String("he");
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(language) + " " + c.opener);
+            open(QString::fromLatin1(c.route));
+            const QPointer<QWidget> opener = named(QString::fromLatin1(c.opener));
+            ASSERT_TRUE(tabTo(opener));
+            pressKey(root.get(), Qt::Key_Space);
+            settle();
+            QList<QPointer<QWidget>> entries;
+            for (int i = 0; i < 30; ++i) {
+                pressKey(root.get(), Qt::Key_Tab);
+                settle();
+                QWidget *focus = QApplication::focusWidget();
+                ASSERT_NE(focus, nullptr);
+                if (!entries.isEmpty() && focus == entries.first())
+                    break;
+                entries.append(focus);
+                EXPECT_GT(ringPixels(focus), 40) << "no ring on " << nameOf(focus).toStdString();
+            }
+            ASSERT_GE(entries.size(), 4) << "the menu's entries are no stops";
+            int sameLine = 0;
+            for (qsizetype i = 0; i + 1 < entries.size(); ++i) {
+                const QRect a(entries[i]->mapTo(entries[i]->window(), QPoint()), entries[i]->size());
+                const QRect b(entries[i + 1]->mapTo(entries[i + 1]->window(), QPoint()), entries[i + 1]->size());
+                if (std::abs(a.center().y() - b.center().y()) > 4)
+                    continue;
+                ++sameLine;
+                EXPECT_EQ(b.center().x() < a.center().x(), rtl)
+                    << nameOf(entries[i]).toStdString() << " then " << nameOf(entries[i + 1]).toStdString()
+                    << " against the reading order";
+            }
+            if (QString::fromLatin1(c.opener) != QLatin1String("ToolbarFiles")) {
+                EXPECT_GT(sameLine, 0) << "no line of entries read";
+            }
+            pressKey(root.get(), Qt::Key_Escape);
+            settle();
+        }
+    }
+}
+
 TEST_F(KeyboardFocusRing, TheFilesMenuGivesTheKeyboardBackToItsButton)
 {
     startShell();

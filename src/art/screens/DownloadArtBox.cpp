@@ -8,10 +8,12 @@
 #include "datalogging/model/DataLoggingController.h"
 #include "settings/Translations.h"
 #include "shell/widgets/ActivitySpinner.h"
+#include "shell/widgets/FocusRing.h"
 #include "shell/widgets/Glyph.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -91,7 +93,7 @@ DownloadArtBox::DownloadArtBox(ArtController &art, QWidget *parent)
     auto *tools = new QHBoxLayout;
     tools->setContentsMargins(20, 0, 20, 0);
     tools->setSpacing(12);
-    m_clearAll = new QPushButton(translate(QStringLiteral("Clear_all")), this);
+    m_clearAll = new FocusRingButton(translate(QStringLiteral("Clear_all")), 25, this);
     m_clearAll->setObjectName(QStringLiteral("DownloadArtClearAll"));
     m_clearAll->setIcon(QIcon(renderSvg(QStringLiteral("assets/svg/Art/delete.svg"), QSizeF(35, 35), QColor(),
                                         devicePixelRatioF())));
@@ -138,6 +140,13 @@ DownloadArtBox::DownloadArtBox(ArtController &art, QWidget *parent)
     // The tiles follow the viewport: it gets its real width only when the grid
     // page is first shown (the dialog may open on its reading page).
     m_scroll->viewport()->installEventFilter(this);
+    // The grid is one stop, ringed along its area's edge: the arrows choose
+    // among the animations as they stand (three a row), Return downloads the
+    // chosen one.
+    m_scroll->setFocusPolicy(Qt::StrongFocus);
+    m_scroll->setAccessibleName(translate(QStringLiteral("Animation")));
+    m_scroll->installEventFilter(this);
+    new FocusRingLayer(m_scroll, 20);
     m_main->addWidget(m_scroll);
     m_main->addWidget(new QWidget(m_main)); // empty while reading
     auto *removing = new QWidget(m_main);
@@ -159,12 +168,12 @@ DownloadArtBox::DownloadArtBox(ArtController &art, QWidget *parent)
     barLayout->setContentsMargins(10, 6, 10, 6);
     barLayout->setSpacing(20);
     barLayout->addStretch(1);
-    m_download = new QPushButton(translate(QStringLiteral("Download")), bar);
+    m_download = new FocusRingButton(translate(QStringLiteral("Download")), 40, bar);
     m_download->setObjectName(QStringLiteral("DownloadArtDownload"));
     m_download->setFixedSize(180, 80);
     m_download->setCursor(Qt::PointingHandCursor);
     connect(m_download, &QPushButton::clicked, this, [this] { m_state->downloadAnimation(); });
-    m_delete = new QPushButton(translate(QStringLiteral("Delete")), bar);
+    m_delete = new FocusRingButton(translate(QStringLiteral("Delete")), 40, bar);
     m_delete->setObjectName(QStringLiteral("DownloadArtDelete"));
     m_delete->setFixedSize(180, 80);
     m_delete->setCursor(Qt::PointingHandCursor);
@@ -255,11 +264,15 @@ void DownloadArtBox::placeGrid()
     const double side = std::max<double>(kMinCell, (available - 2.0 * kGridGap) / 3);
     QList<QWidget *> all = m_cells;
     all.append(m_trailing);
+    // Rows read from the start edge: right to left the first cell stands at the right.
+    const bool rtl = isRightToLeft();
+    const double width = std::max(0, m_scroll->viewport()->width());
     for (int i = 0; i < all.size(); ++i) {
         const int row = i / 3;
         const int col = i % 3;
-        all[i]->setGeometry(QRectF(kGridGap + col * (side + kGridGap), kGridGap + row * (side + kGridGap), side, side)
-                                .toAlignedRect());
+        const double start = kGridGap + col * (side + kGridGap);
+        all[i]->setGeometry(
+            QRectF(rtl ? width - start - side : start, kGridGap + row * (side + kGridGap), side, side).toAlignedRect());
     }
     const int rows = int((all.size() + 2) / 3);
     m_grid->resize(std::max(0, m_scroll->viewport()->width()), int(kGridGap + rows * (side + kGridGap)));
@@ -271,8 +284,46 @@ void DownloadArtBox::resizeEvent(QResizeEvent *event)
     placeGrid();
 }
 
+bool DownloadArtBox::chooseByKey(int key)
+{
+    const int count = int(m_cells.size());
+    if (count == 0)
+        return false;
+    const int current = m_state->selectedIndex();
+    int next = current;
+    // Right and Left go by where the cells stand: right to left the next cell is at the left.
+    const int forward = isRightToLeft() ? -1 : 1;
+    switch (key) {
+    case Qt::Key_Right: next = current + forward; break;
+    case Qt::Key_Left: next = current - forward; break;
+    case Qt::Key_Down: next = current + 3; break;
+    case Qt::Key_Up: next = current - 3; break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (m_state->isDownloadEnabled())
+            m_state->downloadAnimation();
+        return true;
+    default: return false;
+    }
+    // The first arrow chooses the first animation; past either end the
+    // choice stays.
+    if (current < 0 || current >= count)
+        next = 0;
+    if (next < 0 || next >= count)
+        return true;
+    m_state->selectThumbnail(next);
+    m_scroll->ensureWidgetVisible(m_cells.at(next), 0, kGridGap);
+    return true;
+}
+
 bool DownloadArtBox::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_scroll && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier)
+            if (chooseByKey(key->key()))
+                return true;
+    }
     if (watched == m_scroll->viewport() && event->type() == QEvent::Resize && m_trailing)
         placeGrid();
     return QWidget::eventFilter(watched, event);

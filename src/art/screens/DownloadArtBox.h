@@ -52,6 +52,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // A key pressed on the grid: an arrow moves the choice, Return downloads.
+    // False for any other key.
+    bool chooseByKey(int key);
     void rebuildGrid();
     void placeGrid();
 

@@ -8,6 +8,7 @@
 #include "settings/ControlRuleIcons.h"
 #include "settings/Translations.h"
 #include "shell/widgets/CustomPointedPopup2.h"
+#include "shell/widgets/FocusKeeper.h"
 #include "shell/widgets/IconButtonWidget.h"
 
 #include <QFocusEvent>
@@ -227,6 +228,9 @@ void IfWidget::build()
         m_operatorButton = makeOperatorButton(op, kPanelPink, Qt::transparent, [this] { openOperatorPopup(); }, 60,
                                           rowWidget);
         m_operatorButton->setObjectName(QStringLiteral("IfOperator"));
+        // It stands where the offered comparison that chose it stood: the
+        // keyboard that pressed that one stays on it.
+        m_operatorButton->setProperty(FocusKeeper::kTakesPlaceOf, QStringList{operatorName(op)});
         row->addWidget(m_operatorButton);
     }
     // A row with an operator but no sensor (from a file) has no unit or range.

@@ -270,7 +270,8 @@ QWidget *sensingDialogBody(QWidget *content, const QString &scrollName, QPushBut
 
 QPushButton *sensingDialogAction(const QString &text, const QString &objectName, QWidget *parent)
 {
-    auto *action = new QPushButton(text, parent);
+    // Its keyboard mark is the ring along its pill, as on the dialog's other stops.
+    auto *action = new FocusRingButton(text, 25, parent);
     action->setObjectName(objectName);
     action->setFixedSize(500 - 48, 50);
     action->setCursor(Qt::PointingHandCursor);

@@ -278,6 +278,12 @@ void A11yDialogFocusScope::keyPressEvent(QKeyEvent *event)
         return;
     }
     event->accept();
+    // Held by the scope itself (a menu just opened, a dialog with no field),
+    // the arrows go in: Down to its first control, Up to its last.
+    if ((event->key() == Qt::Key_Down || event->key() == Qt::Key_Up) && QApplication::focusWidget() == this) {
+        focusNextPrevChild(event->key() == Qt::Key_Down);
+        return;
+    }
     // Return and Enter, left by a button that holds the keyboard (a button
     // takes only Space), press it as Space does: a menu's entry included.
     auto *button = qobject_cast<QAbstractButton *>(QApplication::focusWidget());

@@ -107,7 +107,8 @@ public:
 // when it shows (into its first text field, else into the scope itself), it
 // takes it back from any control of its window that is not drawn over it (and
 // when the control that held it goes, as a choice that rebuilds the dialog
-// does), and a key that none of its controls uses ends here instead of
+// does), Down and Up while it holds the keyboard itself go to its first and
+// last control, and a key that none of its controls uses ends here instead of
 // climbing to the page behind (Escape is the page wrapper's before it reaches
 // any widget). When it goes (hidden or deleted, however the dialog closes) the
 // keyboard goes back to what opened it: the control that held the keyboard

@@ -289,6 +289,10 @@ void CustomPointedPopup2::show(QWidget *item, QWidget *anchor)
     // it) when it goes.
     auto *scope = new A11yDialogFocusScope(nullptr, panel);
     m_scope = scope;
+    // Its controls are read in the direction its content is laid out in (a
+    // menu laid out in the language's direction beside a left-to-right row).
+    if (item && item->testAttribute(Qt::WA_SetLayoutDirection))
+        scope->setLayoutDirection(item->layoutDirection());
     if (item)
         scope->layout()->addWidget(item);
     column->addWidget(scope, 0, Qt::AlignVCenter);

@@ -1,5 +1,7 @@
 #include "Dropdowns.h"
 
+#include "FocusRing.h"
+
 #include "settings/LanguageHelpers.h"
 #include "settings/LandingController.h"
 #include "settings/UnitText.h"
@@ -128,6 +130,14 @@ public:
         painter->setCompositionMode(QPainter::CompositionMode_Multiply);
         painter->fillRect(option.rect, option.palette.brush(QPalette::Active, QPalette::Highlight));
         painter->restore();
+        // The light tint alone is hardly seen: the list that holds a keyboard
+        // focus rings its lit entry, as every other stop is marked.
+        if (option.widget && FocusRing::keyboardFocusOn(option.widget)) {
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing);
+            FocusRing::paint(*painter, QRectF(option.rect).adjusted(2, 1, -2, -1), 8);
+            painter->restore();
+        }
     }
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override

@@ -86,8 +86,11 @@ QPushButton *entryButton(const FilesMenuLook &look, const FilesMenuEntry &entry,
         button->setIconSize(QSize(24, 24));
     }
     button->setStyleSheet(
-        QStringLiteral("QPushButton { color: black; font-size: 15px; border: none; border-radius: 6px; padding: 4px 14px;%1 }"
-                       "QPushButton:hover { background: #fff3e6; } QPushButton:disabled { color: #9E9E9E; }")
+        QStringLiteral("QPushButton { color: black; font-size: 15px; border: 2px solid transparent; border-radius: 6px;"
+                       " padding: 2px 12px;%1 }"
+                       "QPushButton:hover { background: #fff3e6; } QPushButton:disabled { color: #9E9E9E; }"
+                       // The keyboard's entry is ringed as the other stops are.
+                       "QPushButton[keyboardFocus=\"true\"]:focus { border-color: #569FA8; }")
             .arg(look.fullWidthEntries ? QStringLiteral(" text-align: left;") : QString()));
     button->setEnabled(entry.enabled);
     return button;

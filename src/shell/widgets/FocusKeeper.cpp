@@ -53,7 +53,8 @@ void named(const QWidget *ancestor, const QObject *from, const QString &name, co
                 *met = true;
             return;
         }
-        if (w->objectName() == name && keptUnder(w, ancestor))
+        const bool matches = w->objectName() == name || w->property(kTakesPlaceOf).toStringList().contains(name);
+        if (matches && keptUnder(w, ancestor))
             out.append(w);
         named(ancestor, w, name, stop, out, met);
     }

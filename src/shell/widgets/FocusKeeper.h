@@ -14,11 +14,18 @@ namespace brenlow {
 // that name there. Its mark follows the focus ring's rule for a focus the
 // program gives (FocusRing): after a key it shows, after a click it does not.
 //
+// A control that stands where controls of other names stood once one of
+// them acted (the comparison a rule row shows once one of its offered
+// comparisons was pressed) names them in its dynamic property
+// kTakesPlaceOf (a QStringList): it counts as their successor too.
+//
 // The focus is moved only inside the layer it was in (a page, a dialog's
 // focus scope, a popup) while that layer is still shown and still holds the
 // focus, or nothing does: a closed page or dialog, or a focus another layer or
 // window took meanwhile, is left as it is.
 namespace FocusKeeper {
+
+inline constexpr const char *kTakesPlaceOf = "brenlowTakesPlaceOf";
 
 // Starts following the application's focus (once per application).
 void followApplication();
