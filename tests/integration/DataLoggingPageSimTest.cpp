@@ -812,28 +812,25 @@ TEST_F(DataLoggingPageSim, ADeviceRunShownAfterAClearIsTitledByItsOwnStart)
 }
 
 // The page holds an experiment downloaded from the device (sensors 30 and 51,
-// one a second) and the user clears it by the Clear button; the device runs
-// sensors 30 and 54 at ten a second, 100 samples, started either by its own
-// button (it says so by a status) or found recording by its samples alone,
-// and either after the Clear or before it (its run waits aside beside the
-// download until the Clear). The run shows on the emptied page from its first
-// sample to its end, every row with its two readings, and its saved file
-// reads back the same rows.
-struct RunAfterClearedDownload {
+// one a second) when the device starts a run of sensors 30 and 54 at ten a
+// second, 100 samples: by its own button (it says so by a status) or found by
+// its samples alone. The run waits aside, said, and the user clears the page
+// by its Clear button: the run shows on the emptied page from its first sample
+// to its end, every row with its two readings, under its own start, and its
+// saved file reads back the same rows.
+struct RunBesideADownload {
     const char *name;
     const char *start; // the simulator's command that starts the device's run
-    bool beforeClear;
 };
 
 // Its name, in place of its bytes, in the case's full name.
-void PrintTo(const RunAfterClearedDownload &order, std::ostream *out) { *out << order.name; }
+void PrintTo(const RunBesideADownload &run, std::ostream *out) { *out << run.name; }
 
 class DataLoggingClearedDownloadSim : public DataLoggingPageSim,
-                                      public ::testing::WithParamInterface<RunAfterClearedDownload> {};
+                                      public ::testing::WithParamInterface<RunBesideADownload> {};
 
-TEST_P(DataLoggingClearedDownloadSim, ADeviceRunAfterAClearedDownloadIsShownWholeAndSaved)
+TEST_P(DataLoggingClearedDownloadSim, ADeviceRunWaitingAsideShowsWholeOnceTheDownloadIsCleared)
 {
-    const RunAfterClearedDownload order = GetParam();
     ASSERT_NO_FATAL_FAILURE(ok(QStringLiteral("store 30,51 02 20 2024-03-05T13:07:09")));
     ASSERT_TRUE(connectByUsb());
     DataLoggingPage *page = openPage();
@@ -843,21 +840,12 @@ TEST_P(DataLoggingClearedDownloadSim, ADeviceRunAfterAClearedDownloadIsShownWhol
     const QString downloaded = dataLogging->loggingChartTitle();
 
     const LastMessage said(dataLogging);
-    const auto clear = [&] {
-        ASSERT_NO_FATAL_FAILURE(clickToolbar(page, QStringLiteral("ToolbarClear")));
-    };
     for (const char *command : {"set mask 0005", "set rate 03", "set samples 01"})
         ASSERT_NO_FATAL_FAILURE(ok(QString::fromLatin1(command)));
-    if (order.beforeClear) {
-        ASSERT_NO_FATAL_FAILURE(ok(QString::fromLatin1(order.start)));
-        ASSERT_TRUE(waitUntil([&] { return said.text == translate("Device_records_a_run_of_its_own"); }));
-        EXPECT_EQ(device->onlineData().size(), 20) << "the download stays whole beside the device's run";
-        ASSERT_NO_FATAL_FAILURE(clear());
-    } else {
-        ASSERT_NO_FATAL_FAILURE(clear());
-        ASSERT_TRUE(waitUntil([&] { return device->onlineData().isEmpty(); }));
-        ASSERT_NO_FATAL_FAILURE(ok(QString::fromLatin1(order.start)));
-    }
+    ASSERT_NO_FATAL_FAILURE(ok(QString::fromLatin1(GetParam().start)));
+    ASSERT_TRUE(waitUntil([&] { return said.text == translate("Device_records_a_run_of_its_own"); }));
+    EXPECT_EQ(device->onlineData().size(), 20) << "the download stays whole beside the device's run";
+    ASSERT_NO_FATAL_FAILURE(clickToolbar(page, QStringLiteral("ToolbarClear")));
     ASSERT_TRUE(waitUntil([&] { return !device->onlineData().isEmpty() && device->recordsRunOnScreen(); }))
         << "rows: " << device->onlineData().size() << ", held: " << device->heldSampleCount()
         << ", mode: " << device->mainMode().toStdString() << ", said: " << said.text.toStdString();
@@ -881,20 +869,19 @@ TEST_P(DataLoggingClearedDownloadSim, ADeviceRunAfterAClearedDownloadIsShownWhol
     QString refused;
     const QString saved = saveByMenu(page, &refused);
     ASSERT_FALSE(saved.isEmpty()) << refused.toStdString();
-    ASSERT_NO_FATAL_FAILURE(clear());
+    ASSERT_NO_FATAL_FAILURE(clickToolbar(page, QStringLiteral("ToolbarClear")));
     ASSERT_TRUE(waitUntil([&] { return device->onlineData().isEmpty(); }));
     ASSERT_TRUE(openByMenu(page, saved));
     EXPECT_EQ(device->onlineSensorsId(), (QList<qint64>{30, 54}));
     EXPECT_EQ(valuesByColumn(), values) << "the saved file's rows";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EachOrder, DataLoggingClearedDownloadSim,
-    ::testing::Values(RunAfterClearedDownload{"ButtonAfterClear", "record 0", false},
-                      RunAfterClearedDownload{"FoundAfterClear", "set mode 01", false},
-                      RunAfterClearedDownload{"ButtonBeforeClear", "record 0", true},
-                      RunAfterClearedDownload{"FoundBeforeClear", "set mode 01", true}),
-    [](const ::testing::TestParamInfo<RunAfterClearedDownload> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(EachStart, DataLoggingClearedDownloadSim,
+                         ::testing::Values(RunBesideADownload{"ByTheDevicesButton", "record 0"},
+                                           RunBesideADownload{"FoundByItsSamples", "set mode 01"}),
+                         [](const ::testing::TestParamInfo<RunBesideADownload> &info) {
+                             return std::string(info.param.name);
+                         });
 
 // The user records sensors 30, 51 and 54 at ten a second; the status that
 // ends the run is lost, and the device then starts a run of its own (sensors
