@@ -137,7 +137,7 @@ public:
     }
 
     bool isOnDownloading() const override { return m_d.isOnDownloading(); }
-    bool isAfterDownload() const override { return m_d.isAfterDownload(); }
+    bool isAfterDownload() const override { return m_d.isAfterDownloadSet(); }
     void setDefaultActiveLoggingData() override { m_d.setDefaultActiveLoggingData(); }
     void setActiveFirstOnlineId() override { m_d.setActiveFirstOnlineId(); }
 

@@ -12,6 +12,7 @@
 
 #include "core/Navigation.h"
 #include "datalogging/actions/DataLoggingView.h"
+#include "datalogging/actions/DownloadModal.h"
 #include "device/RunStatusWatch.h"
 #include "device/SendPath.h"
 #include "protocol/Sensors.h"
@@ -402,6 +403,53 @@ TEST_F(BleDeviceRoad, ALinkThatEndsWhileTheDevicesRunWaitsAsideSaysTheDeviceKeep
                                      translate("Device_run_kept_in_memory")}));
     EXPECT_EQ(withdrawn, QStringList{translate("Device_records_a_run_of_its_own")});
     EXPECT_EQ(device->onlineData().size(), 10);
+}
+
+// An experiment downloaded from the device is on screen when the device
+// starts a run of its own (it waits aside, said); then the page is cleared.
+// The status that the Clear asks for is read before the page's own flag of a
+// downloaded experiment follows the Clear (a turn later): it finds the page
+// empty, and the run shows from its first sample to its end.
+TEST_F(BleDeviceRoad, ARunWaitingAsideBesideADownloadShowsOnceThePageIsCleared)
+{
+    ASSERT_NO_FATAL_FAILURE(connectToAnIdleDevice(0x03, 0x01));
+    auto &sim = central->sim();
+    QString why;
+    ASSERT_TRUE(sim.storedExperiments().add(sim.state(), {30, 84}, 0x02, 20, std::nullopt, &why))
+        << why.toStdString();
+    auto &dataLogging = Registry::get<DataLoggingController>();
+    dataLogging.setShowDownloadModal(true);
+    DownloadModal::initState();
+    scheduler->advance(2000);
+    ASSERT_EQ(device->experimentsInfo().size(), 1);
+    DownloadModal::selectRow(0);
+    DownloadModal::downloadExp();
+    scheduler->advance(5000);
+    ASSERT_EQ(device->onlineData().size(), 20);
+    ASSERT_TRUE(dataLogging.isAfterDownload());
+    ASSERT_EQ(device->onlineSensorsId(), (QList<qint64>{30, 84}));
+
+    // The download told the device its set-up; the device's run is another.
+    sim.state().sensorsMask = 0x5;
+    sim.state().rateCode = 0x03;
+    sim.state().samplesCode = 0x01;
+    messages.clear();
+    ASSERT_TRUE(sim.recording().startOnDevice());
+    scheduler->advance(450);
+    ASSERT_EQ(messages, QStringList{translate("Device_records_a_run_of_its_own")});
+    ASSERT_EQ(device->onlineData().size(), 20);
+    dataLogging.clearExp();
+    scheduler->advance(12000);
+    ASSERT_EQ(device->mainMode(), "00");
+    EXPECT_EQ(messages, QStringList{translate("Device_records_a_run_of_its_own")});
+    EXPECT_EQ(device->heldSampleCount(), 0);
+    EXPECT_EQ(device->onlineSensorsId(), (QList<qint64>{30, 85}));
+    const QList<OnlineData> &rows = device->onlineData();
+    ASSERT_EQ(rows.size(), 100);
+    for (int n = 0; n < rows.size(); ++n) {
+        ASSERT_EQ(rows[n].sampleNumber, n);
+        ASSERT_EQ(rows[n].data.size(), 2) << "sample " << n;
+    }
 }
 
 // The device's memory fills while its run waits aside and the user is on

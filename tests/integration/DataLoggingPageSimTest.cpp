@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <string>
 
 #include <QCoreApplication>
@@ -809,6 +810,78 @@ TEST_F(DataLoggingPageSim, ADeviceRunShownAfterAClearIsTitledByItsOwnStart)
     EXPECT_TRUE(text.contains(title.toUtf8()));
     EXPECT_FALSE(text.contains(cleared.toUtf8()));
 }
+
+// The page holds an experiment downloaded from the device (sensors 30 and 51,
+// one a second) when the device starts a run of sensors 30 and 54 at ten a
+// second, 100 samples: by its own button (it says so by a status) or found by
+// its samples alone. The run waits aside, said, and the user clears the page
+// by its Clear button: the run shows on the emptied page from its first sample
+// to its end, every row with its two readings, under its own start, and its
+// saved file reads back the same rows.
+struct RunBesideADownload {
+    const char *name;
+    const char *start; // the simulator's command that starts the device's run
+};
+
+// Its name, in place of its bytes, in the case's full name.
+void PrintTo(const RunBesideADownload &run, std::ostream *out) { *out << run.name; }
+
+class DataLoggingClearedDownloadSim : public DataLoggingPageSim,
+                                      public ::testing::WithParamInterface<RunBesideADownload> {};
+
+TEST_P(DataLoggingClearedDownloadSim, ADeviceRunWaitingAsideShowsWholeOnceTheDownloadIsCleared)
+{
+    ASSERT_NO_FATAL_FAILURE(ok(QStringLiteral("store 30,51 02 20 2024-03-05T13:07:09")));
+    ASSERT_TRUE(connectByUsb());
+    DataLoggingPage *page = openPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(downloadFirst(page, 20)) << "rows: " << device->onlineData().size();
+    ASSERT_EQ(device->onlineSensorsId(), (QList<qint64>{30, 51}));
+    const QString downloaded = dataLogging->loggingChartTitle();
+
+    const LastMessage said(dataLogging);
+    for (const char *command : {"set mask 0005", "set rate 03", "set samples 01"})
+        ASSERT_NO_FATAL_FAILURE(ok(QString::fromLatin1(command)));
+    ASSERT_NO_FATAL_FAILURE(ok(QString::fromLatin1(GetParam().start)));
+    ASSERT_TRUE(waitUntil([&] { return said.text == translate("Device_records_a_run_of_its_own"); }));
+    EXPECT_EQ(device->onlineData().size(), 20) << "the download stays whole beside the device's run";
+    ASSERT_NO_FATAL_FAILURE(clickToolbar(page, QStringLiteral("ToolbarClear")));
+    ASSERT_TRUE(waitUntil([&] { return !device->onlineData().isEmpty() && device->recordsRunOnScreen(); }))
+        << "rows: " << device->onlineData().size() << ", held: " << device->heldSampleCount()
+        << ", mode: " << device->mainMode().toStdString() << ", said: " << said.text.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return device->mainMode() == QLatin1String("00") && device->onlineData().size() == 100; },
+                          30000))
+        << "rows: " << device->onlineData().size() << ", said: " << said.text.toStdString();
+    EXPECT_NE(said.text, translate("Device_run_kept_in_memory"));
+    const QString title = dataLogging->loggingChartTitle();
+    EXPECT_TRUE(QDateTime::fromString(title, QStringLiteral("HH:mm:ss, dd-MM-yyyy")).isValid() && title != downloaded)
+        << "titled " << title.toStdString() << ", the download " << downloaded.toStdString();
+    EXPECT_EQ(device->onlineSensorsId(), (QList<qint64>{30, 54}));
+    EXPECT_EQ(device->onlineRate().code, "03");
+    const QList<OnlineData> &rows = device->onlineData();
+    for (qsizetype n = 0; n < rows.size(); ++n) {
+        ASSERT_EQ(rows[n].sampleNumber, n);
+        ASSERT_EQ(rows[n].data.size(), 2) << "sample " << n;
+        ASSERT_TRUE(rows[n].data.value(0) && rows[n].data.value(1)) << "sample " << n;
+    }
+    const auto values = valuesByColumn();
+
+    QString refused;
+    const QString saved = saveByMenu(page, &refused);
+    ASSERT_FALSE(saved.isEmpty()) << refused.toStdString();
+    ASSERT_NO_FATAL_FAILURE(clickToolbar(page, QStringLiteral("ToolbarClear")));
+    ASSERT_TRUE(waitUntil([&] { return device->onlineData().isEmpty(); }));
+    ASSERT_TRUE(openByMenu(page, saved));
+    EXPECT_EQ(device->onlineSensorsId(), (QList<qint64>{30, 54}));
+    EXPECT_EQ(valuesByColumn(), values) << "the saved file's rows";
+}
+
+INSTANTIATE_TEST_SUITE_P(EachStart, DataLoggingClearedDownloadSim,
+                         ::testing::Values(RunBesideADownload{"ByTheDevicesButton", "record 0"},
+                                           RunBesideADownload{"FoundByItsSamples", "set mode 01"}),
+                         [](const ::testing::TestParamInfo<RunBesideADownload> &info) {
+                             return std::string(info.param.name);
+                         });
 
 // The user records sensors 30, 51 and 54 at ten a second; the status that
 // ends the run is lost, and the device then starts a run of its own (sensors

@@ -414,6 +414,7 @@ void DataLoggingController::setIsSplineNeedReset(bool flag)
 
 void DataLoggingController::setIsAfterDownload(bool flag)
 {
+    m_isAfterDownloadSet = flag;
     defer([flag](DataLoggingController &self) {
         if (self.m_isAfterDownload == flag)
             return;

@@ -111,6 +111,11 @@ public:
     bool isAfterDownload() const { return m_isAfterDownload; }
     // Deferred: the shown samples came from a download or a file.
     void setIsAfterDownload(bool flag);
+    // The same flag as last set, ahead of its deferred write: what the device
+    // store weighs a status against. A Clear asks a run waiting aside for its
+    // status at once, and the answer may be read before the page's flag
+    // follows: it must find the downloaded experiment gone.
+    bool isAfterDownloadSet() const { return m_isAfterDownloadSet; }
     bool isDilutionDataActive() const { return m_isDilutionDataActive; }
     void setIsDilutionDataActive(bool flag);
     bool isOnDownloading() const { return m_isOnDownloading; }
@@ -413,6 +418,7 @@ private:
     bool m_isBarNeedReset = false;
     bool m_isSplineNeedReset = false;
     bool m_isAfterDownload = false;
+    bool m_isAfterDownloadSet = false;
     bool m_isAfterBarDownload = false;
     bool m_showBarRangeYModal = false;
     bool m_showBarColorModal = false;

@@ -72,6 +72,8 @@ public:
     // times. True when the status reply's handling ends here.
     virtual QCoro::Task<bool> checkExperimentList(DeviceStatus status) = 0;
     virtual bool isOnDownloading() const = 0;
+    // The experiment on screen came from a download or a file, as the last
+    // change of it set (a Clear's included), without waiting for the page.
     virtual bool isAfterDownload() const = 0;
     virtual void setDefaultActiveLoggingData() = 0;
     virtual void setActiveFirstOnlineId() = 0;
