@@ -299,6 +299,16 @@ void xClick(QWidget *widget)
     EXPECT_EQ(QProcess::execute(QStringLiteral("xdotool"), arguments), 0) << arguments.join(u' ').toStdString();
 }
 
+// The pointer moved by the X server to the widget's centre, and a key pressed
+// and let go there: the X server gives it to whichever window it chooses.
+void xKeyWithThePointerOver(QWidget *widget, const char *key)
+{
+    const QPoint at = widget->mapToGlobal(centreOf(widget));
+    const QStringList arguments{QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                                QStringLiteral("key"), QString::fromLatin1(key)};
+    EXPECT_EQ(QProcess::execute(QStringLiteral("xdotool"), arguments), 0) << arguments.join(u' ').toStdString();
+}
+
 } // namespace
 
 TEST_F(CodingPageSim, BlocksUploadPlayStopAndAPythonError)
@@ -707,5 +717,44 @@ TEST_F(CodingPageSim, TheWindowsMessageAndTheStopFirstNoticeStandOverTheBlockEdi
                 << "the click on Stop did not reach it";
         }
     }
+    leaveCodingPage(editor);
+}
+
+// Tab goes from control to control of the page, whether the pointer rests
+// over the block editor's window or not: the block page gets no key until a
+// click into it gives it the keys.
+TEST_F(CodingPageSim, TabMovesThePagesFocusWhileThePointerRestsOverTheBlockEditor)
+{
+    BlockEditorProcess &editor = useTheEditorsProcess();
+    CodingView *page = openCodingPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return page->blockView() && page->blockView()->isVisible(); }, kPageTimeoutMs));
+    evaluate(QStringLiteral("window.keysSeen = 0;"
+                            "document.addEventListener('keydown', () => { window.keysSeen += 1; }, true); 1"));
+    ASSERT_TRUE(activateWindow());
+    // Tab with the pointer beside the editor, until a control of the header
+    // shows the focus.
+    CodingHeaderBar *header = page->header();
+    const auto inHeader = [header] {
+        QWidget *focused = QApplication::focusWidget();
+        return focused && focused != header && header->isAncestorOf(focused) ? focused : nullptr;
+    };
+    for (int presses = 0; presses < 4 && !inHeader(); ++presses) {
+        xKeyWithThePointerOver(header->homeButton(), "Tab");
+        waitUntil([&] { return inHeader() != nullptr; }, 3000);
+    }
+    QWidget *before = inHeader();
+    ASSERT_NE(before, nullptr) << "Tab with the pointer beside the editor reached no control of the header";
+
+    xKeyWithThePointerOver(page->blockView(), "Tab");
+    EXPECT_TRUE(waitUntil([&] { return inHeader() && inHeader() != before; }, 5000))
+        << "the focus stayed on " << before->objectName().toStdString();
+    EXPECT_EQ(evaluate(QStringLiteral("window.keysSeen")).toInt(), 0) << "the key went into the block page";
+
+    // A click into the editor gives it the keys.
+    xClick(page->blockView());
+    xKeyWithThePointerOver(page->blockView(), "Tab");
+    EXPECT_TRUE(waitUntil([&] { return evaluate(QStringLiteral("window.keysSeen")).toInt() > 0; }, 10000))
+        << "the clicked block page got no key";
     leaveCodingPage(editor);
 }

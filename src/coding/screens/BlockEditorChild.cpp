@@ -11,6 +11,7 @@
 #include "BlockEditorHost.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QLoggingCategory>
@@ -19,7 +20,10 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <xcb/xcb.h>
+
 #include <cerrno>
+#include <cstdlib>
 #include <memory>
 #include <fcntl.h>
 #include <unistd.h>
@@ -41,6 +45,7 @@ public:
         m_view = m_host.view();
         connect(&m_input, &QSocketNotifier::activated, this, [this] { read(); });
         qApp->installEventFilter(this);
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { takeKeysWhileFocused(); });
         connect(&m_host, &BlockEditor::loadFinished, this,
                 [this](bool ok) { send({{QStringLiteral("ev"), QLatin1String(blockchannel::kLoaded)}, {QStringLiteral("ok"), ok}}); });
     }
@@ -135,6 +140,36 @@ private:
         m_view->show();
         delete m_embedder.data();
         m_embedder = embedder;
+        takeKeysWhileFocused();
+    }
+
+    // The window system gives a key to the window under the pointer whenever
+    // the input focus is on one of its ancestors: with the application's
+    // window focused and the pointer resting over the page, Tab and Space
+    // would go into the page instead of to the control that shows the focus.
+    // The view's window asks for keys only while it holds the focus itself (a
+    // click into it gives it the focus); otherwise a key goes on to the
+    // application's window, as if the pointer were elsewhere.
+    void takeKeysWhileFocused()
+    {
+        auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+        QWindow *own = m_view ? m_view->windowHandle() : nullptr;
+        if (!x11 || !own || !m_embedder)
+            return;
+        xcb_connection_t *connection = x11->connection();
+        const auto window = xcb_window_t(own->winId());
+        xcb_get_window_attributes_reply_t *attributes =
+            xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr);
+        if (!attributes)
+            return;
+        const uint32_t mask = attributes->your_event_mask;
+        std::free(attributes);
+        const uint32_t keys = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE;
+        const uint32_t wanted = QGuiApplication::focusWindow() == own ? mask | keys : mask & ~keys;
+        if (wanted == mask)
+            return;
+        xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &wanted);
+        xcb_flush(connection);
     }
 
     void send(const QJsonObject &message)
