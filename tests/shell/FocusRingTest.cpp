@@ -108,6 +108,17 @@ protected:
 
 };
 
+// How many of the widget's pixels are of the ring's colour.
+int ringPixels(QWidget *widget)
+{
+    const QImage image = widget->grab().toImage();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += nearRingColour(image.pixelColor(x, y), 20);
+    return count;
+}
+
 // Each button clicked through the window, in each language and at both window
 // sizes: whatever holds the focus after the clicks shows no mark of it. Then
 // Tab onto the button draws the ring along its outline.
@@ -312,22 +323,11 @@ TEST_F(KeyboardFocusRing, StyleSheetFocusMarksShowOnlyAfterTab)
     }
 }
 
-// The data-logging Files menu, opened from the keyboard and closed by Escape,
-// gives the keyboard back to the Files button, which shows its ring; opened
-// and closed by clicks, it gives it back unringed.
 // An open drop-down's list lights the entry the keyboard is on: opened from
 // the keyboard the lit entry is ringed, and an arrow moves the ring with it;
 // opened by a click it is lit only.
 TEST_F(KeyboardFocusRing, AnOpenDropDownRingsItsLitEntryForTheKeyboard)
 {
-    const auto ringPixels = [](QWidget *list) {
-        const QImage image = list->grab().toImage();
-        int count = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                count += nearRingColour(image.pixelColor(x, y), 20);
-        return count;
-    };
     startShell();
     settle();
     for (const char *language : {"en", "he"}) {
@@ -387,14 +387,6 @@ TEST_F(KeyboardFocusRing, FilesMenuEntriesAreRingedAndReadFromTheStartEdge)
         {"/ComposerView", "ComposerMenu"},
         {"/DataLoggingView", "ToolbarFiles"},
     };
-    const auto ringPixels = [](QWidget *w) {
-        const QImage image = w->grab().toImage();
-        int count = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                count += nearRingColour(image.pixelColor(x, y), 20);
-        return count;
-    };
     startShell();
     settle();
     for (const char *language : {"en", "he"}) {
@@ -439,6 +431,9 @@ TEST_F(KeyboardFocusRing, FilesMenuEntriesAreRingedAndReadFromTheStartEdge)
     }
 }
 
+// The data-logging Files menu, opened from the keyboard and closed by Escape,
+// gives the keyboard back to the Files button, which shows its ring; opened
+// and closed by clicks, it gives it back unringed.
 TEST_F(KeyboardFocusRing, TheFilesMenuGivesTheKeyboardBackToItsButton)
 {
     startShell();
