@@ -14,6 +14,8 @@
 #include "composer/screens/ComposerGrid.h"
 #include "control/ControlController.h"
 #include "sensing/SensingController.h"
+#include "protocol/CommonFunctions.h"
+#include "protocol/DeviceStatus.h"
 #include "settings/LanguageHelpers.h"
 #include "settings/Translations.h"
 #include "shell/widgets/MessageBar.h"
@@ -30,6 +32,7 @@
 #include <QLineEdit>
 #include <QPropertyAnimation>
 #include <QScrollArea>
+#include <QTableView>
 
 #include <qcustomplot.h>
 
@@ -80,7 +83,14 @@ protected:
         for (QWidget *w : page->findChildren<QWidget *>()) {
             if (!w->isVisible() || !isControl(w) || (dialog && !dialog->isAncestorOf(w)))
                 continue;
-            const QRect place(w->mapTo(page->parentWidget(), QPoint(0, 0)), w->size());
+            QRect place(w->mapTo(page->parentWidget(), QPoint(0, 0)), w->size());
+            // A table's header and rows: the empty part under its last row
+            // takes no press that acts.
+            if (const auto *table = qobject_cast<const QTableView *>(w); table && table->model()) {
+                const int rows = table->model()->rowCount();
+                const int used = rows > 0 ? table->rowViewportPosition(rows - 1) + table->rowHeight(rows - 1) : 0;
+                place.setHeight(std::min(place.height(), table->viewport()->mapTo(w, QPoint(0, used)).y() + 1));
+            }
             if (place.intersects(notice))
                 names.append(w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
                                                        : w->objectName());
@@ -165,27 +175,103 @@ protected:
     }
 
     // The data-logging page with its download dialog open (no device here to
-    // offer Files > Download: the dialog's own state opens it).
-    PageCase downloadDialogCase()
+    // offer Files > Download: the dialog's own state opens it), waiting for
+    // its list, or with `listed` stored runs listed.
+    PageCase downloadDialogCase(int listed = 0)
     {
-        return {"datalogging-download", "/DataLoggingView", {}, {}, [this](QWidget *page) {
+        return {"datalogging-download", "/DataLoggingView", {}, {}, [this, listed](QWidget *page) {
                     dataLogging->setShowDownloadModal(true);
                     settle();
                     ASSERT_NE(page->findChild<DownloadDialog *>(), nullptr);
+                    if (listed == 0)
+                        return;
+                    scheduler->advance(10);
+                    for (int i = 0; i < listed; ++i) {
+                        ExperimentInformation info;
+                        info.date = QStringLiteral("05 Mar 2024");
+                        info.dateTime = QStringLiteral("13:07:0%1").arg(i);
+                        info.rateData = CommonFunctions::getRate(QStringLiteral("02"));
+                        info.samples = 100;
+                        info.expNum = i + 1;
+                        info.expNumHex = QStringLiteral("0%1").arg(i + 1);
+                        info.sensIds = {30, 54};
+                        device->addExperimentInfo(info);
+                    }
+                    DeviceStatus status;
+                    status.experimentsCount = listed;
+                    device->setDeviceStatus(status);
+                    settle();
                 }};
+    }
+
+    // Shows `text` as a message that ends a wait over `page` and checks where
+    // it stands: in the window, whole, over none of the page's controls nor
+    // what is read there; wrapped only where the room it stands in (the
+    // page's, or the box of the dialog it stands in) is narrower than its line
+    // with its clearance. Then the user's next key takes it away once it has
+    // been shown its reading time (`readToItsEnd`), else it is withdrawn.
+    void expectWindowMessageClear(QWidget *page, const QString &text, bool readToItsEnd = true)
+    {
+        dataLogging->showLastingMsg(text);
+        settle();
+        MessageBar *bar = nullptr;
+        for (MessageBar *shown : root->findChildren<MessageBar *>())
+            if (shown->isVisible() && shown->text() == Helpers::inTextDirection(text))
+                bar = shown;
+        ASSERT_NE(bar, nullptr);
+        const int line = bar->fontMetrics().lineSpacing();
+        EXPECT_GE(bar->height(), bar->heightForWidth(bar->width())) << "its text is cut";
+        if (bar->height() >= 2 * line + 24) {
+            // Wrapped inside a dialog's box: its one line does not fit between
+            // the box's edges with the clearance at both ends.
+            bool inBox = false;
+            for (DownloadDialog *dialog : page->findChildren<DownloadDialog *>()) {
+                const QRect box = inRoot(dialog->panel());
+                if (!dialog->isVisible() || !box.contains(inRoot(bar)))
+                    continue;
+                inBox = true;
+                bar->setWordWrap(false);
+                const int oneLine = bar->sizeHint().width();
+                bar->setWordWrap(true);
+                EXPECT_LT(box.width() - 2, oneLine + 2 * MessageBar::kClearance)
+                    << "wrapped at " << bar->width() << " wide in a box " << box.width() << " wide";
+            }
+            // Else in the room the page keeps for its messages, narrower than its line.
+            if (!inBox) {
+                const QRect room = bar->freeArea();
+                EXPECT_LT(room.width(), bar->fontMetrics().horizontalAdvance(bar->text()) + 32)
+                    << "wrapped at " << bar->width() << " wide";
+                EXPECT_TRUE(room.contains(inRoot(bar))) << "wrapped out of the page's room";
+            }
+        }
+        EXPECT_TRUE(root->rect().contains(inRoot(bar)));
+        EXPECT_EQ(covered(page, inRoot(bar)).join(QStringLiteral(", ")).toStdString(), "");
+        EXPECT_EQ(coveredTexts(page, inRoot(bar)).join(QStringLiteral(", ")).toStdString(), "");
+        if (readToItsEnd) {
+            scheduler->advance(MessageBar::readingMs(text));
+            pressKey(root.get(), Qt::Key_Shift);
+        } else {
+            dataLogging->withdrawMsg(text);
+        }
+        settle();
+        ASSERT_FALSE(bar->isVisible());
     }
 
     // What the user reads that is no widget of its own, and that `place`
     // (root coordinates) covers: the tick labels and titles that the charts in
-    // sight paint by their axes (placed from each axis's ticks, fonts and
+    // sight (none under an open download dialog) paint by their axes (placed from each axis's ticks, fonts and
     // paddings, as the chart lays them out), the edge of the download
     // dialog's box, which a message stands wholly inside or outside of, and
     // that dialog's title.
     static QStringList coveredTexts(QWidget *page, const QRect &place)
     {
         QStringList names;
+        DownloadDialog *over = page->findChild<DownloadDialog *>();
+        if (over && !over->isVisible())
+            over = nullptr;
         for (QCustomPlot *plot : page->findChildren<QCustomPlot *>()) {
-            if (!plot->isVisible())
+            // Under an open download dialog the charts are out of sight.
+            if (!plot->isVisible() || (over && !over->isAncestorOf(plot)))
                 continue;
             const QPoint origin = plot->mapTo(plot->window(), QPoint(0, 0));
             for (QCPAxisRect *area : plot->axisRects())
@@ -304,10 +390,11 @@ TEST_F(NoticePlace, APagesOwnMessageCoversNoControlOfItsPage)
 }
 
 // A message that ends a wait shows over whatever page is in sight: over none
-// of that page's controls nor the download dialog's title, and on one line, in
-// a short, a long and a right-to-left language, at both window sizes. Only where the page leaves no
-// room as wide as the line (the art page's header at 1100 wide in German)
-// does it wrap, in the room the page keeps for its messages.
+// of that page's controls nor the download dialog's title, whole, and on one
+// line, in a short, a long and a right-to-left language, at both window sizes.
+// Only where the page leaves no room as wide as the line (the art page's
+// header at 1100 wide in German) does it wrap, in the room the page keeps for
+// its messages.
 TEST_F(NoticePlace, AMessageThatEndsAWaitStandsOnOneLineOverNoControlOfAnyPage)
 {
     for (const QSize size : {QSize(1400, 760), QSize(1100, 700)}) {
@@ -317,46 +404,46 @@ TEST_F(NoticePlace, AMessageThatEndsAWaitStandsOnOneLineOverNoControlOfAnyPage)
             auto cases = pages();
             cases.push_back(downloadDialogCase());
             for (const PageCase &c : cases) {
-                for (const char *key : {"Experiment_list_could_not_be_read", "Device_run_kept_in_memory"}) {
-                    // The longest window message, over the download dialog
-                    // whose title it must stand clear of.
-                    const bool kept = QLatin1String(key) == QLatin1String("Device_run_kept_in_memory");
-                    if (kept && QLatin1String(c.name) != QLatin1String("datalogging-download"))
-                        continue;
-                    const QString text = translate(QLatin1String(key));
-                    SCOPED_TRACE(QStringLiteral("%1 in %2 at %3: %4").arg(QLatin1String(c.name), QLatin1String(language)).arg(size.width()).arg(QLatin1String(key)).toStdString());
-                    QWidget *page = open(c);
-                    ASSERT_NE(page, nullptr);
-                    dataLogging->showLastingMsg(text);
-                    settle();
-                    MessageBar *bar = nullptr;
-                    for (MessageBar *shown : root->findChildren<MessageBar *>())
-                        if (shown->isVisible() && shown->text() == Helpers::inTextDirection(text))
-                            bar = shown;
-                    ASSERT_NE(bar, nullptr);
-                    const int line = bar->fontMetrics().lineSpacing();
-                    if (bar->height() >= 2 * line + 24) {
-                        const QRect room = bar->freeArea();
-                        EXPECT_LT(room.width(), bar->fontMetrics().horizontalAdvance(bar->text()) + 32)
-                            << "wrapped at " << bar->width() << " wide";
-                        EXPECT_TRUE(room.contains(inRoot(bar))) << "wrapped out of the page's room";
-                    }
-                    EXPECT_TRUE(root->rect().contains(inRoot(bar)));
-                    EXPECT_EQ(covered(page, inRoot(bar)).join(QStringLiteral(", ")).toStdString(), "");
-                    QStringList read = coveredTexts(page, inRoot(bar));
-                    // Wider than the box at 1100 in German and Russian, that
-                    // one crosses the box's edge still.
-                    if (kept)
-                        read.removeAll(QStringLiteral("the download dialog's edge"));
-                    EXPECT_EQ(read.join(QStringLiteral(", ")).toStdString(), "");
-                    scheduler->advance(MessageBar::readingMs(text));
-                    pressKey(root.get(), Qt::Key_Shift);
-                    settle();
-                    ASSERT_FALSE(bar->isVisible());
-                }
+                const QString key = QStringLiteral("Experiment_list_could_not_be_read");
+                SCOPED_TRACE(QStringLiteral("%1 in %2 at %3").arg(QLatin1String(c.name), QLatin1String(language)).arg(size.width()).toStdString());
+                QWidget *page = open(c);
+                ASSERT_NE(page, nullptr);
+                expectWindowMessageClear(page, translate(key));
             }
         }
     }
+}
+
+// The longest window message, that the device keeps its run in memory, said
+// while the download dialog is open: in short and long languages and in both
+// right-to-left ones, at both window sizes and at the smallest page a window
+// gets, it stands wholly inside the dialog's box or wholly outside it, clear
+// of its title; where its line is wider than the box (German, Russian, Greek
+// at 1100 wide), it wraps inside the box.
+TEST_F(NoticePlace, TheLongestWindowMessageStandsClearOfTheDownloadDialogsEdgeInLongLanguages)
+{
+    const PageCase waiting = downloadDialogCase();
+    const PageCase listed = downloadDialogCase(2);
+    for (const char *language : {"en", "de", "ru", "el", "ar", "he"}) {
+        landing->setLanguage(QString::fromLatin1(language));
+        for (const QSize size : {QSize(1400, 760), QSize(1100, 700), QSize(1100, 640)}) {
+            SCOPED_TRACE(QStringLiteral("%1 at %2x%3").arg(QLatin1String(language)).arg(size.width()).arg(size.height()).toStdString());
+            root->resize(size);
+            QWidget *page = open(waiting);
+            ASSERT_NE(page, nullptr);
+            expectWindowMessageClear(page, translate(QStringLiteral("Device_run_kept_in_memory")), false);
+            // With its list shown, the message and the one that the device
+            // records a run of its own stand under the list's rows, over
+            // neither the rows, the buttons nor the title.
+            SCOPED_TRACE("its list shown");
+            page = open(listed);
+            ASSERT_NE(page, nullptr);
+            ASSERT_TRUE(visibleNamed(page, QStringLiteral("DownloadGrid")).size() == 1);
+            for (const char *key : {"Device_run_kept_in_memory", "Device_records_a_run_of_its_own"})
+                expectWindowMessageClear(page, translate(QLatin1String(key)), false);
+        }
+    }
+    landing->setLanguage(QStringLiteral("en"));
 }
 
 // A page's brief message that comes while a message that ends a wait is shown

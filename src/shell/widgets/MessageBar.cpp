@@ -8,6 +8,7 @@
 #include "settings/LanguageHelpers.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
@@ -18,6 +19,7 @@
 #include <QScrollArea>
 
 #include <algorithm>
+#include <functional>
 
 namespace brenlow {
 
@@ -78,6 +80,30 @@ QList<std::pair<int, int>> freeSpans(const QList<QRect> &controls, const QRect &
         from = std::max(from, right);
     }
     return spans;
+}
+
+// The part of `w` a press acts on: a list's header and rows, not the empty
+// part under its last row (a list that scrolls is rows to its end).
+QSize controlSize(const QWidget *w)
+{
+    const auto *view = qobject_cast<const QAbstractItemView *>(w);
+    if (!view || !view->model())
+        return w->size();
+    const int rows = view->model()->rowCount(view->rootIndex());
+    const int used = rows > 0 ? view->visualRect(view->model()->index(rows - 1, 0, view->rootIndex())).bottom() + 1 : 0;
+    const int bottom = view->viewport()->mapTo(w, QPoint(0, std::max(0, used))).y() + view->frameWidth();
+    return QSize(w->width(), std::clamp(bottom, 0, w->height()));
+}
+
+// The boxes (page coordinates) of the panels in sight whose edges messages keep clear of.
+QList<QRect> panelBoxes(const QWidget *page)
+{
+    QList<QRect> boxes;
+    for (const QWidget *w : page->findChildren<QWidget *>())
+        if (w->property(MessageBar::kPanelProperty).toBool() && w->isVisibleTo(page) && !w->isWindow()
+            && !hiddenWhole(w, page, nullptr))
+            boxes.append(QRect(w->mapTo(page, QPoint(0, 0)), w->size()));
+    return boxes;
 }
 
 } // namespace
@@ -192,14 +218,14 @@ QList<QRect> MessageBar::controlRects(const QWidget *page, const QWidget *except
         if (qobject_cast<const MessageBar *>(w) || !w->isVisibleTo(page) || w->isWindow() || !isControl(w)
             || (except && (w == except || except->isAncestorOf(w))) || hiddenWhole(w, page, except))
             continue;
-        const QRect place(w->mapTo(page, QPoint(0, 0)), w->size());
+        const QRect place(w->mapTo(page, QPoint(0, 0)), controlSize(w));
         if (!place.isEmpty())
             rects.append(place);
     }
     return rects;
 }
 
-QList<QRect> MessageBar::readRects(const QWidget *page)
+QList<QRect> MessageBar::readRects(const QWidget *page, bool withPanelEdges)
 {
     QList<QRect> rects;
     if (!page)
@@ -216,7 +242,7 @@ QList<QRect> MessageBar::readRects(const QWidget *page)
         if (painter)
             for (const QRect &text : painter->paintedTextRects())
                 rects.append(text.translated(origin));
-        if (panel) {
+        if (panel && withPanelEdges) {
             const QRect box(origin, w->size());
             rects << QRect(box.topLeft(), QSize(box.width(), 1)) << QRect(box.bottomLeft(), QSize(box.width(), 1))
                   << QRect(box.topLeft(), QSize(1, box.height())) << QRect(box.topRight(), QSize(1, box.height()));
@@ -299,11 +325,15 @@ void MessageBar::place()
         if (other != this && other->isVisible() && other->m_shownOrder < m_shownOrder)
             controls.append(QRect(page->mapFrom(window, other->mapTo(window, QPoint(0, 0))), other->size()));
     // A lasting message stays while the user reads the page under it: it keeps
-    // clear of what is read there too, where the controls leave room for that.
+    // clear of what is read there too, where the controls leave room for that:
+    // wholly inside or outside a dialog's box and off its title, else at least
+    // off the texts (across a box's edge), else off the controls alone.
     // A brief one answers a press and stands where the user looks.
-    const QList<QRect> clearOfControls = controls;
+    QList<QList<QRect>> keepClearOf;
     if (lasting)
-        controls += readRects(page);
+        keepClearOf << controls + readRects(page) << controls + readRects(page, false);
+    keepClearOf << controls;
+    controls = keepClearOf.takeFirst();
     const auto covers = [&controls](const QRect &r) { return coversAny(controls, r); };
     const QRect area = freeArea();
     const auto heightAt = [this](int w) { return heightForWidth(w) > 0 ? heightForWidth(w) : sizeHint().height(); };
@@ -323,17 +353,30 @@ void MessageBar::place()
             return inArea;
         return nearestFreePlace(controls, spot, page->rect(), kClearance);
     };
+    // A lasting message that finds no room on one line wraps rather than
+    // cover a control or cross a dialog box's edge: to the free area's width,
+    // else to the width inside a box in sight (the widest first), so that it
+    // stands wholly inside that box.
+    QList<int> wrapped;
+    if (lasting) {
+        if (area.width() > 0 && area.width() < width)
+            wrapped.append(area.width());
+        QList<int> inside;
+        for (const QRect &box : panelBoxes(page))
+            if (const int w = box.width() - 2 * kSideMargin; w > 0 && w < width)
+                inside.append(w);
+        std::sort(inside.begin(), inside.end(), std::greater<>());
+        wrapped += inside;
+    }
     const auto placeFor = [&] {
         std::optional<QRect> spot = freePlace(width);
-        // A lasting message that finds no room on one line wraps to the free
-        // area's width rather than cover a control.
-        if (!spot && lasting && area.width() > 0 && area.width() < width)
-            spot = freePlace(area.width());
+        for (qsizetype i = 0; !spot && i < wrapped.size(); ++i)
+            spot = freePlace(wrapped[i]);
         return spot;
     };
     std::optional<QRect> spot = placeFor();
-    if (!spot && controls.size() > clearOfControls.size()) {
-        controls = clearOfControls;
+    while (!spot && !keepClearOf.isEmpty()) {
+        controls = keepClearOf.takeFirst();
         spot = placeFor();
     }
     setGeometry(spot ? *spot : bottomPlace(width));

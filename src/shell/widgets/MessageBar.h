@@ -23,7 +23,8 @@ namespace brenlow {
 // free place nearest the bottom centre, so that it never hides a control the
 // user needs while it shows (a playback's Stop, a dialog's button), nor a
 // message shown before it in the same window; a lasting one also keeps clear
-// of a chart's axis labels and of a dialog box's edge where it can (readRects).
+// of a chart's axis labels and of a dialog box's edge where it can (readRects),
+// wrapped to the width inside the box where its one line is wider than that.
 // A lasting message whose matter is over goes at once (withdraw). Its text reads in the
 // language's direction.
 class MessageBar : public QLabel {
@@ -72,7 +73,8 @@ public:
     QRect freeArea() const { return m_freeArea ? m_freeArea() : QRect(); }
 
     // The places (page coordinates) of the page's controls in sight: buttons,
-    // sliders, fields, lists and editors, and areas that show the pointing
+    // sliders, fields, lists (their rows, not the empty part under them) and
+    // editors, and areas that show the pointing
     // hand or a drawing surface's cross; those of `except` and its children left out, and those that a
     // widget drawn over them covers whole and takes the clicks of (the pages
     // under the route shown, a page under its full-page dialog).
@@ -80,9 +82,10 @@ public:
     // What a lasting message keeps clear of besides the controls (page coordinates):
     // the texts that widgets in sight paint themselves (PaintedTexts), the
     // edges of the panels in sight (a dialog's box, marked by kPanelProperty),
-    // so that a message stands wholly inside or wholly outside such a box, and
-    // the dialogs' titles (kPanelTitleProperty).
-    static QList<QRect> readRects(const QWidget *page);
+    // so that a message stands wholly inside or wholly outside such a box
+    // (left out with `withPanelEdges` false), and the dialogs' titles
+    // (kPanelTitleProperty).
+    static QList<QRect> readRects(const QWidget *page, bool withPanelEdges = true);
     // Set true on a panel whose edges messages keep clear of.
     static constexpr const char *kPanelProperty = "brenlowPanel";
     // Set true on a dialog's title, which messages keep clear of.
