@@ -25,6 +25,7 @@
 #include "support/QtPrinters.h"
 #include "support/SimulatorScreensFixture.h"
 #include "support/UserInput.h"
+#include "support/WidgetNames.h"
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>
@@ -722,7 +723,8 @@ TEST_F(CodingPageSim, TheWindowsMessageAndTheStopFirstNoticeStandOverTheBlockEdi
 
 // Tab goes from control to control of the page, whether the pointer rests
 // over the block editor's window or not: the block page gets no key until a
-// click into it gives it the keys.
+// click into it gives it the keys, and the control that had them gives up the
+// focus.
 TEST_F(CodingPageSim, TabMovesThePagesFocusWhileThePointerRestsOverTheBlockEditor)
 {
     BlockEditorProcess &editor = useTheEditorsProcess();
@@ -756,5 +758,7 @@ TEST_F(CodingPageSim, TabMovesThePagesFocusWhileThePointerRestsOverTheBlockEdito
     xKeyWithThePointerOver(page->blockView(), "Tab");
     EXPECT_TRUE(waitUntil([&] { return evaluate(QStringLiteral("window.keysSeen")).toInt() > 0; }, 10000))
         << "the clicked block page got no key";
+    EXPECT_TRUE(waitUntil([&] { return !inHeader(); }, 5000))
+        << "the header's " << nameOf(inHeader()).toStdString() << " kept the focus while the block page has the keys";
     leaveCodingPage(editor);
 }

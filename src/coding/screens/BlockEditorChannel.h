@@ -22,6 +22,7 @@
 //   "loaded"    ok: the page finished loading (or could not start)
 //   "result"    id, value: a script's result (encodeValue)
 //   "key"       key: a key the application handles pressed in the page ("Escape")
+//   "focus"     in: the page's window took the keys (a click into it), or gave them up
 namespace brenlow::blockchannel {
 
 inline constexpr char kEmbed[] = "embed";
@@ -33,6 +34,7 @@ inline constexpr char kRequested[] = "requested";
 inline constexpr char kLoaded[] = "loaded";
 inline constexpr char kResult[] = "result";
 inline constexpr char kKey[] = "key";
+inline constexpr char kFocus[] = "focus";
 
 // One message as a line.
 QByteArray frame(const QJsonObject &message);

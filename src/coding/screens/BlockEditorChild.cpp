@@ -165,11 +165,17 @@ private:
         const uint32_t mask = attributes->your_event_mask;
         std::free(attributes);
         const uint32_t keys = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE;
-        const uint32_t wanted = QGuiApplication::focusWindow() == own ? mask | keys : mask & ~keys;
-        if (wanted == mask)
-            return;
-        xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &wanted);
-        xcb_flush(connection);
+        const bool focused = QGuiApplication::focusWindow() == own;
+        const uint32_t wanted = focused ? mask | keys : mask & ~keys;
+        if (wanted != mask) {
+            xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &wanted);
+            xcb_flush(connection);
+        }
+        // The application's control that showed the focus no longer has the keys.
+        if (focused != m_focused) {
+            m_focused = focused;
+            send({{QStringLiteral("ev"), QLatin1String(blockchannel::kFocus)}, {QStringLiteral("in"), focused}});
+        }
     }
 
     void send(const QJsonObject &message)
@@ -193,6 +199,8 @@ private:
     std::unique_ptr<BlockEditorHost> m_owned;
     BlockEditorHost &m_host;
     bool m_ending = false;
+    // Whether the view's window holds the keys, as last told to the application.
+    bool m_focused = false;
     int m_output;
     QSocketNotifier m_input;
     QPointer<QWidget> m_view;

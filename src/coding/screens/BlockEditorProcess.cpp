@@ -7,6 +7,7 @@
 #include "settings/Translations.h"
 #include "shell/widgets/OverForeignWindows.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QJsonObject>
 #include <QKeyEvent>
@@ -274,6 +275,13 @@ void BlockEditorProcess::handle(const QJsonObject &answer)
             QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
             QCoreApplication::sendEvent(m_view, &press);
         }
+    } else if (kind == QLatin1String(blockchannel::kFocus)) {
+        // A click gave the page's window the keys: the control of the window
+        // that had them gives its focus (and its ring) up to the editor's area.
+        QWidget *focused = QApplication::focusWidget();
+        if (m_view && answer.value(QStringLiteral("in")).toBool() && focused && focused != m_view
+            && focused->window() == m_view->window())
+            m_view->setFocus(Qt::OtherFocusReason);
     } else if (kind == QLatin1String(blockchannel::kLoaded)) {
         const bool ok = answer.value(QStringLiteral("ok")).toBool();
         m_loaded = ok;
