@@ -74,6 +74,28 @@ protected:
         ASSERT_EQ(device->mainMode(), "00");
     }
 
+    // The user on another page (the control page) while a run of 10 rows,
+    // started on the device's button at 10 a second, is on screen and a
+    // second one, of 100 samples, waits aside beside it, said.
+    void deviceRunWaitsAsideOnAnotherPage()
+    {
+        connectDevice();
+        scheduler->advance(5000);
+        ASSERT_TRUE(device->isReady());
+        Registry::get<Navigation>().setCurrentRoute(QStringLiteral("/Control"));
+        auto &sim = central->sim();
+        sim.state().sensorsMask = 0x5;
+        sim.state().rateCode = 0x03;
+        sim.state().samplesCode = 0x00;
+        ASSERT_TRUE(sim.recording().startOnDevice());
+        scheduler->advance(2000);
+        ASSERT_EQ(device->onlineData().size(), 10);
+        sim.state().samplesCode = 0x01;
+        ASSERT_TRUE(sim.recording().startOnDevice());
+        scheduler->advance(500);
+        ASSERT_EQ(messages, QStringList{translate("Device_records_a_run_of_its_own")});
+    }
+
     const SensorData *sensor(qint64 id) const
     {
         for (const SensorData &s : device->sensorsData())
@@ -380,21 +402,7 @@ TEST_F(BleDeviceRoad, ADeviceRunStartedAfterAOneRowRunIsTheDevicesOwn)
 // what is said reaches the window wherever the user is.
 TEST_F(BleDeviceRoad, ALinkThatEndsWhileTheDevicesRunWaitsAsideSaysTheDeviceKeepsIt)
 {
-    connectDevice();
-    scheduler->advance(5000);
-    ASSERT_TRUE(device->isReady());
-    Registry::get<Navigation>().setCurrentRoute(QStringLiteral("/Control"));
-    auto &sim = central->sim();
-    sim.state().sensorsMask = 0x5;
-    sim.state().rateCode = 0x03;
-    sim.state().samplesCode = 0x00;
-    ASSERT_TRUE(sim.recording().startOnDevice());
-    scheduler->advance(2000);
-    ASSERT_EQ(device->onlineData().size(), 10);
-    sim.state().samplesCode = 0x01;
-    ASSERT_TRUE(sim.recording().startOnDevice());
-    scheduler->advance(500);
-    ASSERT_EQ(messages, QStringList{translate("Device_records_a_run_of_its_own")});
+    ASSERT_NO_FATAL_FAILURE(deviceRunWaitsAsideOnAnotherPage());
 
     central->dropLink(central->deviceAddress());
     scheduler->advance(100);
@@ -458,21 +466,8 @@ TEST_F(BleDeviceRoad, ARunWaitingAsideBesideADownloadShowsOnceThePageIsCleared)
 // on its button with its memory full: that too is said on any page.
 TEST_F(BleDeviceRoad, AFullMemoryIsSaidOnWhateverPageIsShown)
 {
-    connectDevice();
-    scheduler->advance(5000);
-    ASSERT_TRUE(device->isReady());
-    Registry::get<Navigation>().setCurrentRoute(QStringLiteral("/Control"));
+    ASSERT_NO_FATAL_FAILURE(deviceRunWaitsAsideOnAnotherPage());
     auto &sim = central->sim();
-    sim.state().sensorsMask = 0x5;
-    sim.state().rateCode = 0x03;
-    sim.state().samplesCode = 0x00;
-    ASSERT_TRUE(sim.recording().startOnDevice());
-    scheduler->advance(2000);
-    ASSERT_EQ(device->onlineData().size(), 10);
-    sim.state().samplesCode = 0x01;
-    ASSERT_TRUE(sim.recording().startOnDevice());
-    scheduler->advance(500);
-    ASSERT_EQ(messages, QStringList{translate("Device_records_a_run_of_its_own")});
     auto &stored = sim.storedExperiments();
     while (stored.hasRoom(sim.state()))
         ASSERT_TRUE(stored.keep(sim.state(), devsim::StoredExperimentsSubsystem::Experiment{}, nullptr));
