@@ -191,30 +191,6 @@ protected:
         return info;
     }
 
-    // Rebuilds, deferred setters and the short waits of the clicked actions
-    // (a press on the plot places its annotation after 400 ms).
-    void settleAll()
-    {
-        for (int i = 0; i < 6; ++i) {
-            scheduler->advance(120);
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
-
-    void clickShown(QString name)
-    {
-        Qt::MouseButton button = Qt::LeftButton;
-        if (name.startsWith(QLatin1String("right:"))) {
-            name = name.mid(6);
-            button = Qt::RightButton;
-        }
-        const QList<QWidget *> found = visibleNamed(nullptr, name);
-        ASSERT_FALSE(found.isEmpty()) << "no shown " << name.toStdString() << " to click";
-        click(found.first(), button);
-        settleAll();
-    }
-
     // Opens the case's page, from the home page with nothing open, and
     // clicks its openers; the box that opened.
     QWidget *open(const Case &c)

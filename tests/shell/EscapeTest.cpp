@@ -50,17 +50,6 @@ protected:
         device->setDeviceStatus(status);
     }
 
-    // Rebuilds, deferred setters and the short waits of the clicked actions
-    // (a press on the plot places its annotation after 400 ms).
-    void settleAll()
-    {
-        for (int i = 0; i < 5; ++i) {
-            scheduler->advance(120);
-            QCoreApplication::processEvents();
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
     // Open: a drop-down's list shows; anything else is shown.
     static bool isOpen(const QString &name)
     {
@@ -70,19 +59,6 @@ protected:
                 return true;
         }
         return false;
-    }
-
-    void clickShown(QString name)
-    {
-        Qt::MouseButton button = Qt::LeftButton;
-        if (name.startsWith(QLatin1String("right:"))) {
-            name = name.mid(6);
-            button = Qt::RightButton;
-        }
-        const QList<QWidget *> found = visibleNamed(nullptr, name);
-        ASSERT_FALSE(found.isEmpty()) << "no shown " << name.toStdString() << " to click";
-        click(found.first(), button);
-        settleAll();
     }
 
     void escape()

@@ -141,6 +141,32 @@ protected:
         }
     }
 
+    // Rebuilds, deferred setters, deletions and the short waits of clicked
+    // actions (a press on the plot places its annotation after 400 ms).
+    void settleAll()
+    {
+        for (int i = 0; i < 6; ++i) {
+            scheduler->advance(120);
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    // A click on the first shown widget of that name ("right:" before the
+    // name: a right click), and what it set going settled.
+    void clickShown(QString name)
+    {
+        Qt::MouseButton button = Qt::LeftButton;
+        if (name.startsWith(QLatin1String("right:"))) {
+            name = name.mid(6);
+            button = Qt::RightButton;
+        }
+        const QList<QWidget *> found = visibleNamed(nullptr, name);
+        ASSERT_FALSE(found.isEmpty()) << "no shown " << name.toStdString() << " to click";
+        click(found.first(), button);
+        settleAll();
+    }
+
     DataLoggingPage &openPage()
     {
         page = std::make_unique<DataLoggingPage>();
