@@ -4,6 +4,8 @@
 //   sendTempUnit(label)  the temperature unit chosen in the settings (a string)
 //   readJsonFromHost(ws) loads a workspace saved earlier (a JSON value)
 //   sendJsonToHost()     the workspace as a JSON value
+//   closeOpenMenu()      Escape: closes what the page has open (true), or
+//                        false when nothing was (the application's Escape)
 (function () {
   'use strict';
 
@@ -200,6 +202,36 @@
   };
 
   window.isBlockEditorReady = function () { return workspace !== null; };
+
+  // Escape pressed in the page closes the innermost thing open there: a
+  // context menu, a field's drop-down or editor (a text being edited goes back
+  // to its old value, as Escape does in it), then a toolbox category's flyout
+  // or the trashcan's. Only an Escape with nothing open is the application's,
+  // which leaves the coding page: false then.
+  window.closeOpenMenu = function () {
+    if (!workspace)
+      return false;
+    if (Blockly.WidgetDiv.isVisible() || Blockly.DropDownDiv.isVisible()) {
+      var editing = document.activeElement;
+      var widget = Blockly.WidgetDiv.getDiv();
+      if (editing && widget && widget.contains(editing))
+        editing.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', code: 'Escape', bubbles: true }));
+      Blockly.WidgetDiv.hide();
+      Blockly.DropDownDiv.hideWithoutAnimation();
+      return true;
+    }
+    var toolbox = workspace.getToolbox();
+    var flyout = toolbox && toolbox.getFlyout();
+    if (flyout && flyout.isVisible()) {
+      toolbox.clearSelection();
+      return true;
+    }
+    if (workspace.trashcan && workspace.trashcan.contentsIsOpen()) {
+      workspace.trashcan.closeFlyout();
+      return true;
+    }
+    return false;
+  };
 
   var domReady = new Promise(function (resolve) {
     window.addEventListener('DOMContentLoaded', resolve);

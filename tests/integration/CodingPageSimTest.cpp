@@ -67,6 +67,23 @@ const QString kWorkspace = QStringLiteral(
     R"("variables":[{"name":"i","id":"i"}]})");
 const QString kPython = QStringLiteral("i = None\n\n\nfor i in range(1, 4):\n  print(i)\nprint('done')\n");
 
+// A click of the X server's pointer at a point of the block page, in the
+// page's own pixels (those of its view): button 1 the left, 3 the right.
+void xClickInPage(QWidget *view, QPointF at, int button)
+{
+    const QPoint global = view->mapToGlobal(at.toPoint());
+    const QStringList arguments{QStringLiteral("mousemove"), QString::number(global.x()),
+                                QString::number(global.y()), QStringLiteral("click"), QString::number(button)};
+    EXPECT_EQ(QProcess::execute(QStringLiteral("xdotool"), arguments), 0) << arguments.join(u' ').toStdString();
+}
+
+// Keys pressed and let go where the X server's input focus is.
+void xKeys(const QStringList &keys)
+{
+    EXPECT_EQ(QProcess::execute(QStringLiteral("xdotool"), QStringList{QStringLiteral("key")} + keys), 0)
+        << keys.join(u' ').toStdString();
+}
+
 class CodingPageSim : public SimulatorScreensFixture {
 protected:
     void startApplication() override
@@ -247,6 +264,76 @@ protected:
     QString codingFolder(const QString &kind) const
     {
         return temp.filePath(QStringLiteral("Documents/Corbanel/Brenlow/Coding/en/Data/") + kind);
+    }
+
+    // Escape pressed in the block page, with the page's keyboard (a click
+    // into it gave it the keys): whatever the page has open closes first, a
+    // text being edited gets its old text back, and the coding page stays;
+    // an Escape with nothing open leaves the coding page.
+    void escapeClosesThePagesOwnBeforeItLeaves(CodingView *page)
+    {
+        const QString workspace = QStringLiteral(
+            R"({"blocks":{"languageVersion":0,"blocks":[{"type":"logic_compare","x":40,"y":40,"fields":{"OP":"EQ"}},)"
+            R"({"type":"text","x":40,"y":140,"fields":{"TEXT":"kept"}}]}})");
+        const auto argument = CodingPage::workspaceArgument(workspace);
+        ASSERT_TRUE(argument);
+        page->loadWorkspace(*argument);
+        ASSERT_TRUE(waitUntil([&] { return page->editor()->text().contains(QLatin1String("'kept'")); }, kPageTimeoutMs));
+        ASSERT_TRUE(waitUntil([&] { return page->blockView() && page->blockView()->isVisible(); }, kPageTimeoutMs));
+        ASSERT_TRUE(activateWindow());
+        QWidget *view = page->blockView();
+        // The centre of what a script of the page finds, in the page's pixels.
+        const auto centreOf = [](const QString &element) {
+            const QStringList xy =
+                evaluate(QStringLiteral("(function () { var ws = Blockly.getMainWorkspace(); var r = (") + element +
+                         QStringLiteral(").getBoundingClientRect(); return (r.left + r.width / 2) + ' ' + (r.top + r.height / 2); })()"))
+                    .toString()
+                    .split(u' ');
+            return xy.size() == 2 ? QPointF(xy[0].toDouble(), xy[1].toDouble()) : QPointF(-1, -1);
+        };
+        const QString widgetOpen = QStringLiteral("Blockly.WidgetDiv.isVisible()");
+        struct Case {
+            const char *what;
+            QString element;
+            int button;
+            QString open;
+            QStringList typed;
+        };
+        const Case cases[] = {
+            {"the workspace's context menu", QStringLiteral("ws.getParentSvg()"), 3, widgetOpen, {}},
+            {"a field's drop-down", QStringLiteral("ws.getBlocksByType('logic_compare')[0].getField('OP').getSvgRoot()"), 1,
+             QStringLiteral("Blockly.DropDownDiv.isVisible()"), {}},
+            {"a text being edited", QStringLiteral("ws.getBlocksByType('text')[0].getField('TEXT').getSvgRoot()"), 1,
+             widgetOpen, {QStringLiteral("x"), QStringLiteral("y")}},
+            {"a category's flyout", QStringLiteral("document.querySelectorAll('.blocklyToolboxCategoryLabel')[0]"), 1,
+             QStringLiteral("Blockly.getMainWorkspace().getToolbox().getFlyout().isVisible()"), {}},
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.what);
+            QPointF at = centreOf(c.element);
+            // The workspace's menu: on its empty part, right of the blocks.
+            if (c.button == 3)
+                at += QPointF(view->width() / 6.0, view->height() / 6.0);
+            xClickInPage(view, at, c.button);
+            ASSERT_TRUE(waitUntil([&] { return evaluate(c.open).toBool(); }, 10000)) << "nothing opened";
+            if (!c.typed.isEmpty()) {
+                xKeys(c.typed);
+                ASSERT_TRUE(waitUntil([&] {
+                    return evaluate(QStringLiteral("document.activeElement.value")).toString().contains(u'y');
+                }, 10000));
+            }
+            xKeys({QStringLiteral("Escape")});
+            EXPECT_TRUE(waitUntil([&] { return !evaluate(c.open).toBool(); }, 10000)) << "Escape left it open";
+            settle();
+            ASSERT_EQ(shell->router().currentRoute(), "/CodingView") << "Escape left the coding page";
+        }
+        EXPECT_EQ(evaluate(QStringLiteral("Blockly.getMainWorkspace().getBlocksByType('text')[0].getFieldValue('TEXT')"))
+                      .toString(),
+                  "kept");
+        // Nothing open: Escape is the application's.
+        xKeys({QStringLiteral("Escape")});
+        EXPECT_TRUE(waitUntil([&] { return shell->router().currentRoute() != QLatin1String("/CodingView"); }, 10000))
+            << "Escape with nothing open kept the coding page";
     }
 
     QStringList linesOnTheDevice()
@@ -761,4 +848,23 @@ TEST_F(CodingPageSim, TabMovesThePagesFocusWhileThePointerRestsOverTheBlockEdito
     EXPECT_TRUE(waitUntil([&] { return !inHeader(); }, 5000))
         << "the header's " << nameOf(inHeader()).toStdString() << " kept the focus while the block page has the keys";
     leaveCodingPage(editor);
+}
+
+// Escape in the block page with something of its own open, in the editor's
+// own process as the application runs it on X11, and with the page in the
+// application's window.
+TEST_F(CodingPageSim, EscapeClosesWhatTheBlockPageHasOpenBeforeItLeavesThePage)
+{
+    BlockEditorProcess &editor = useTheEditorsProcess();
+    CodingView *page = openCodingPage();
+    ASSERT_NE(page, nullptr);
+    escapeClosesThePagesOwnBeforeItLeaves(page);
+    leaveCodingPage(editor);
+}
+
+TEST_F(CodingPageSim, EscapeClosesWhatTheBlockPageInTheWindowHasOpenBeforeItLeavesThePage)
+{
+    CodingView *page = openCodingPage();
+    ASSERT_NE(page, nullptr);
+    escapeClosesThePagesOwnBeforeItLeaves(page);
 }

@@ -21,7 +21,8 @@
 //   "requested" address: the page's address, without its query, is loading
 //   "loaded"    ok: the page finished loading (or could not start)
 //   "result"    id, value: a script's result (encodeValue)
-//   "key"       key: a key the application handles pressed in the page ("Escape")
+//   "key"       key: a key pressed in the page that is the application's ("Escape"
+//               with nothing of the page's open)
 //   "focus"     in: the page's window took the keys (a click into it), or gave them up
 namespace brenlow::blockchannel {
 

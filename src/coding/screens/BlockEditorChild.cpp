@@ -13,7 +13,6 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QJsonObject>
-#include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QSocketNotifier>
@@ -44,7 +43,12 @@ public:
     {
         m_view = m_host.view();
         connect(&m_input, &QSocketNotifier::activated, this, [this] { read(); });
-        qApp->installEventFilter(this);
+        // Escape with nothing of the page's open belongs to the application
+        // (it leaves the coding page), as it does for a web view inside the
+        // application's own window.
+        m_host.setUnusedEscape([this] {
+            send({{QStringLiteral("ev"), QLatin1String(blockchannel::kKey)}, {QStringLiteral("key"), QStringLiteral("Escape")}});
+        });
         connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { takeKeysWhileFocused(); });
         connect(&m_host, &BlockEditor::loadFinished, this,
                 [this](bool ok) { send({{QStringLiteral("ev"), QLatin1String(blockchannel::kLoaded)}, {QStringLiteral("ok"), ok}}); });
@@ -62,20 +66,6 @@ public:
         // still runs answer nothing any more.
         m_ending = true;
         m_owned.reset();
-    }
-
-protected:
-    // Escape belongs to the application (it leaves the coding page), as it
-    // does for a web view inside the application's own window.
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier)
-            return false;
-        send({{QStringLiteral("ev"), QLatin1String(blockchannel::kKey)}, {QStringLiteral("key"), QStringLiteral("Escape")}});
-        return true;
     }
 
 private:

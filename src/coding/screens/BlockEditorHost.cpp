@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QTimer>
@@ -74,6 +75,9 @@ protected:
 private:
     BlockEditorHost &m_host;
 };
+
+// The page closes what it has open; false when nothing was.
+const QString kCloseOpenMenu = QStringLiteral("!!(window.closeOpenMenu && window.closeOpenMenu())");
 
 QString defaultAssetsFolder()
 {
@@ -182,6 +186,9 @@ void BlockEditorHost::createView()
     }
     m_profile->setUrlRequestInterceptor(new OriginInterceptor(*this, m_profile));
     m_view = new QWebEngineView;
+    // Ahead of the application's own handling of Escape (installed earlier,
+    // so asked later).
+    qApp->installEventFilter(this);
     m_view->setObjectName(QStringLiteral("BlockEditorView"));
     m_view->setAccessibleName(translate(QStringLiteral("Blocks")));
     auto *page = new OriginPage(m_profile, *this);
@@ -241,6 +248,46 @@ void BlockEditorHost::loadPage(const QString &languageCode)
     }
     m_loading = true;
     m_view->load(url);
+}
+
+bool BlockEditorHost::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || m_passingEscape || !m_view)
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier)
+        return false;
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget || (widget != m_view && !m_view->isAncestorOf(widget)))
+        return false;
+    escapePressed();
+    return true;
+}
+
+void BlockEditorHost::escapePressed()
+{
+    QPointer<BlockEditorHost> self(this);
+    // A page that is gone or failed to answer has nothing open.
+    evaluate(kCloseOpenMenu, [self](const QVariant &closed) {
+        if (self && !closed.toBool())
+            self->passEscape();
+    });
+}
+
+void BlockEditorHost::passEscape()
+{
+    if (m_unusedEscape) {
+        m_unusedEscape();
+        return;
+    }
+    if (!m_view)
+        return;
+    QPointer<BlockEditorHost> self(this);
+    m_passingEscape = true;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_view, &press);
+    if (self)
+        m_passingEscape = false;
 }
 
 void BlockEditorHost::evaluate(const QString &script, Done done)

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 class QWebEngineProfile;
@@ -46,6 +47,17 @@ public:
     const QStringList &refused() const { return m_refused; }
     void noteRefused(const QUrl &url);
 
+    // Escape pressed in the page goes to the page first: it closes what the
+    // page has open (a menu, a drop-down, a flyout). An Escape that finds
+    // nothing open there is the application's: by default it is pressed
+    // again on the view, where the application's own handling meets it as
+    // on any other control of the coding page (it leaves the page); the
+    // editor's own process sends it to the application instead.
+    void setUnusedEscape(std::function<void()> unused) { m_unusedEscape = std::move(unused); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void createView();
     void run(const QString &script, Done done);
@@ -54,6 +66,8 @@ private:
     void endView();
     // Deletes the view, its page and their profile.
     void endPage();
+    void escapePressed();
+    void passEscape();
 
     QString m_folder;
     std::unique_ptr<BlockEditorServer> m_server;
@@ -69,6 +83,9 @@ private:
     int m_running = 0;
     QList<std::pair<QString, Done>> m_waiting;
     QStringList m_refused;
+    std::function<void()> m_unusedEscape;
+    // An Escape on its way to the application, not the page's.
+    bool m_passingEscape = false;
 };
 
 } // namespace brenlow
