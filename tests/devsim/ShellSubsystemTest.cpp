@@ -87,6 +87,42 @@ TEST(ShellSubsystem, ProgramWithARaiseLineReportsItsErrorAndReturnsToThePrompt)
     EXPECT_EQ(rig.type("\x03"), "\r\n>>> ");
 }
 
+// The device's Python has no module of desktop Python such as numbers: an
+// import of one stops with the device's error report, at ">>>" and in a
+// pasted program (at its line, before anything runs).
+TEST(ShellSubsystem, AnImportOfAModuleTheDevicesPythonLacksFailsAsOnTheDevice)
+{
+    const auto report = [](int line, const char *module) {
+        return QByteArray("Traceback (most recent call last):\r\n  File \"<stdin>\", line ") + QByteArray::number(line) +
+               ", in <module>\r\nImportError: no module named '" + module + "'\r\n>>> ";
+    };
+    ShellRig rig;
+    rig.control.execute("shell python");
+    struct Case {
+        QByteArray statement;
+        const char *missing;
+    };
+    for (const Case &c : {Case{"import numbers", "numbers"}, Case{"from numbers import Number", "numbers"},
+                          Case{"import math, statistics as s", "statistics"}, Case{"from statistics import mean", "statistics"},
+                          Case{"import threading as t", "threading"}, Case{"import math", nullptr},
+                          Case{"import random", nullptr}, Case{"import velmora", nullptr},
+                          Case{"numbers = 1", nullptr}, Case{"important = 1", nullptr}}) {
+        SCOPED_TRACE(c.statement.constData());
+        EXPECT_EQ(rig.type(c.statement + "\r"),
+                  c.statement + "\r\n" + (c.missing ? report(1, c.missing) : QByteArray(">>> ")));
+    }
+
+    // A program as the block page generated it for desktop Python.
+    rig.control.execute("shell paste");
+    rig.type("import math\rimport random\rfrom numbers import Number\rcount = None\r");
+    EXPECT_EQ(rig.type("\x04"), "\r\n" + report(3, "numbers"));
+    EXPECT_EQ(rig.state(), ShellSubsystem::State::Python);
+    rig.type("\x05");
+    rig.type("import math\rimport random\rprint(math.pi)\r");
+    rig.type("\x04");
+    EXPECT_EQ(rig.state(), ShellSubsystem::State::Running) << "the device's own modules import";
+}
+
 TEST(ShellSubsystem, AnErrorSetForTheNextRunIsReportedOnceAtItsLine)
 {
     ShellRig rig;

@@ -6,6 +6,9 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <iterator>
+
 namespace brenlow::devsim {
 
 namespace {
@@ -20,6 +23,38 @@ const QByteArray kNewLine = QByteArrayLiteral("\r\n");
 const QByteArray kShellPrompt = QByteArrayLiteral("msh >");
 const QByteArray kPythonPrompt = QByteArrayLiteral(">>> ");
 const QByteArray kPastePrompt = QByteArrayLiteral("=== ");
+
+// Modules of desktop Python that the device's Python lacks: those a program
+// written for desktop Python (or generated for it) is likeliest to import.
+constexpr const char *kMissingModules[] = {
+    "argparse", "bisect", "calendar", "contextlib", "csv", "ctypes", "dataclasses", "decimal", "difflib", "enum",
+    "fractions", "getpass", "glob", "multiprocessing", "numbers", "pickle", "pprint", "queue", "secrets", "shutil",
+    "signal", "sqlite3", "statistics", "subprocess", "tempfile", "textwrap", "threading", "timeit", "tkinter",
+    "traceback", "turtle", "typing", "unicodedata", "urllib", "uuid", "warnings", "weakref", "webbrowser",
+    "winsound", "zipfile",
+};
+
+// The first module of an import statement ("import a.b, c as d": a, then c;
+// "from a.b import x": a) that the device's Python lacks, or nothing.
+QByteArray missingModuleOf(const QByteArray &statement)
+{
+    static const QRegularExpression from(QStringLiteral(R"(^from\s+([A-Za-z_]\w*))"));
+    static const QRegularExpression import(QStringLiteral(R"(^import\s+(.*)$)"));
+    static const QRegularExpression name(QStringLiteral(R"(^\s*([A-Za-z_]\w*))"));
+    const QString text = QString::fromLatin1(statement);
+    QStringList modules;
+    if (const auto match = from.match(text); match.hasMatch())
+        modules << match.captured(1);
+    else if (const auto match = import.match(text); match.hasMatch())
+        for (const QString &part : match.captured(1).split(u','))
+            if (const auto first = name.match(part); first.hasMatch())
+                modules << first.captured(1);
+    for (const QString &module : modules)
+        if (std::any_of(std::begin(kMissingModules), std::end(kMissingModules),
+                        [&module](const char *missing) { return module == QLatin1String(missing); }))
+            return module.toLatin1();
+    return {};
+}
 
 } // namespace
 
@@ -186,7 +221,12 @@ void ShellSubsystem::runStatement(const QByteArray &line)
         print(raiseReport(statement, 1));
         return;
     }
-    // Anything else (an import, an expression) answers with the prompt.
+    if (const QByteArray report = importReport(statement, 1); !report.isEmpty()) {
+        print(report);
+        return;
+    }
+    // Anything else (an import of the device's modules, an expression)
+    // answers with the prompt.
     print(kPythonPrompt);
 }
 
@@ -202,6 +242,11 @@ void ShellSubsystem::runProgram()
         if (statement.startsWith("raise")) {
             setState(State::Python);
             print(raiseReport(statement, i + 1));
+            return;
+        }
+        if (const QByteArray report = importReport(statement, i + 1); !report.isEmpty()) {
+            setState(State::Python);
+            print(report);
             return;
         }
     }
@@ -233,6 +278,14 @@ QByteArray ShellSubsystem::raiseReport(const QByteArray &line, int lineNumber)
             error += QByteArrayLiteral(": ") + argument.toLatin1();
     }
     return errorReport(error, lineNumber);
+}
+
+QByteArray ShellSubsystem::importReport(const QByteArray &statement, int lineNumber)
+{
+    const QByteArray module = missingModuleOf(statement);
+    if (module.isEmpty())
+        return {};
+    return errorReport(QByteArrayLiteral("ImportError: no module named '") + module + QByteArrayLiteral("'"), lineNumber);
 }
 
 QByteArray ShellSubsystem::errorReport(const QByteArray &error, int lineNumber)

@@ -17,11 +17,14 @@ namespace brenlow::devsim {
 // The device's command shell and its Python prompt, as far as the host's walks
 // see them: prompts, echo, paste mode and a running program. Nothing typed is
 // ever executed; a pasted program only decides whether it fails at once (a
-// `raise` line) or runs, printing a reading every 100 ms until Ctrl-C.
+// `raise` line, or an import of a module of desktop Python that the device's
+// Python lacks, such as numbers) or runs, printing a reading every 100 ms
+// until Ctrl-C.
 //
 // Off: silent. "msh >": "python" + Enter starts Python (">>>"). At ">>>":
 // Ctrl-E enters paste mode ("=== "), Ctrl-D goes back to "msh >", "import velmora"
-// answers with the prompt, "velmora.python_exit()" switches the shell off. In
+// answers with the prompt ("import numbers" with the device's error report),
+// "velmora.python_exit()" switches the shell off. In
 // paste mode each line is collected and echoed after "=== "; Ctrl-C leaves it,
 // Ctrl-D runs the lines.
 //
@@ -75,6 +78,9 @@ private:
     void stopProgram();
     // The Python error report of a `raise` line, ending at the prompt.
     static QByteArray raiseReport(const QByteArray &line, int lineNumber);
+    // The error report of an import of a module the device's Python lacks;
+    // empty for any other statement.
+    static QByteArray importReport(const QByteArray &statement, int lineNumber);
     static QByteArray errorReport(const QByteArray &error, int lineNumber);
 
     Scheduler &m_scheduler;
