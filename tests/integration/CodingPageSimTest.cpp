@@ -868,3 +868,47 @@ TEST_F(CodingPageSim, EscapeClosesWhatTheBlockPageInTheWindowHasOpenBeforeItLeav
     ASSERT_NE(page, nullptr);
     escapeClosesThePagesOwnBeforeItLeaves(page);
 }
+
+// The usual counting program of blocks (change by inside a repeat), with the
+// average of a list and a text in title case, uploaded and played: the
+// device's Python runs it instead of stopping at its first line.
+TEST_F(CodingPageSim, ACountingProgramOfBlocksRunsOnTheDevicesPython)
+{
+    auto *coding = &CodingController::to();
+    ASSERT_TRUE(connectByUsb());
+    ASSERT_EQ(simulator->command(QStringLiteral("shell msh")), "ok");
+    CodingView *page = openCodingPage();
+    ASSERT_NE(page, nullptr);
+    const QString counting = QStringLiteral(
+        R"({"blocks":{"languageVersion":0,"blocks":[{"type":"controls_repeat_ext","x":20,"y":20,)"
+        R"("inputs":{"TIMES":{"shadow":{"type":"math_number","fields":{"NUM":3}}},)"
+        R"("DO":{"block":{"type":"math_change","fields":{"VAR":{"id":"c"}},)"
+        R"("inputs":{"DELTA":{"shadow":{"type":"math_number","fields":{"NUM":1}}}}}}},)"
+        R"("next":{"block":{"type":"text_print","inputs":{"TEXT":{"block":{"type":"math_on_list","fields":{"OP":"AVERAGE"},)"
+        R"("inputs":{"LIST":{"block":{"type":"lists_create_with","extraState":{"itemCount":2},)"
+        R"("inputs":{"ADD0":{"block":{"type":"variables_get","fields":{"VAR":{"id":"c"}}}},)"
+        R"("ADD1":{"block":{"type":"math_number","fields":{"NUM":5}}}}}}}}}},)"
+        R"("next":{"block":{"type":"text_print","inputs":{"TEXT":{"block":{"type":"text_changeCase",)"
+        R"("fields":{"CASE":"TITLECASE"},"inputs":{"TEXT":{"shadow":{"type":"text","fields":{"TEXT":"done"}}}}}}}}}}}}]},)"
+        R"("variables":[{"name":"count","id":"c"}]})");
+    const auto argument = CodingPage::workspaceArgument(counting);
+    ASSERT_TRUE(argument);
+    page->loadWorkspace(*argument);
+    ASSERT_TRUE(waitUntil([&] { return page->editor()->text().contains(QLatin1String("count")); }, kPageTimeoutMs));
+
+    CodingHeaderBar *header = page->header();
+    ASSERT_TRUE(waitUntil([&] { return header->uploadButton()->isEnabled(); }));
+    click(header->uploadButton());
+    ASSERT_TRUE(waitUntil([&] { return coding->isInsertedCode() && coding->uploadPercent() == -1; }, kPageTimeoutMs));
+    ASSERT_TRUE(waitUntil([&] { return header->playButton()->isEnabled(); }));
+    click(header->playButton());
+    EXPECT_TRUE(waitUntil([&] {
+        return header->statusLabel()->text() == QLatin1String("Running code") ||
+               header->statusLabel()->text().contains(QLatin1String("Error"));
+    }));
+    EXPECT_EQ(header->statusLabel()->text(), "Running code") << "program:\n" << page->editor()->text().toStdString();
+
+    ASSERT_TRUE(waitUntil([&] { return header->stopButton()->isEnabled(); }));
+    click(header->stopButton());
+    ASSERT_TRUE(waitUntil([&] { return !coding->stopInAction() && !coding->isPythonMode(); }, kPageTimeoutMs));
+}
