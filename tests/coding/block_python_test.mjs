@@ -49,8 +49,9 @@ const compare = (a, op, b) => block('logic_compare', { OP: op }, { A: a, B: b })
 const op1 = (type, field, value, input, operand) => block(type, { [field]: value }, { [input]: operand });
 const round = (value) => op1('math_round', 'OP', 'ROUND', 'NUM', value);
 
-// Each case: its statements (or top blocks), the lines typed in, and the
-// lines it prints.
+// Each case: its statements (after those of `before`; `top` holds blocks
+// beside them, such as functions), the lines typed at the terminal, and the
+// lines it prints (null: any line; `check` looks at those).
 const cases = [
   // Logic
   { name: 'if, else if, else', blocks: [block('controls_if', {}, {
@@ -208,8 +209,8 @@ const cases = [
   ...['GET', 'GET_REMOVE', 'REMOVE'].map((mode) => ({
     name: 'in list ' + mode.toLowerCase(),
     before: [set('L', list(...'abcdef'.split('').map(txt)))],
-    blocks: [[['FROM_START', 2], 'b'], [['FROM_END', 1], 'f'], [['FIRST'], 'a'], [['LAST'], 'e'], [['RANDOM']]]
-      .map(([[where, at]]) => {
+    blocks: [['FROM_START', 2], ['FROM_END', 1], ['FIRST'], ['LAST'], ['RANDOM']]
+      .map(([where, at]) => {
         const inputs = { VALUE: get('L') };
         if (at !== undefined)
           inputs.AT = num(at);
