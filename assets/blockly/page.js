@@ -1,5 +1,5 @@
 // The coding page's block editor. The application talks to it only through
-// the four functions on window below, which it evaluates in the page:
+// the functions on window below, which it evaluates in the page:
 //   getCode()            the Python program the blocks generate
 //   sendTempUnit(label)  the temperature unit chosen in the settings (a string)
 //   readJsonFromHost(ws) loads a workspace saved earlier (a JSON value)
