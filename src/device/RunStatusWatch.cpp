@@ -64,10 +64,13 @@ void RunStatusWatch::cancelTimer()
 void RunStatusWatch::sampleCame()
 {
     start();
-    // Samples that come say the run goes on; only held ones still need
-    // their status.
-    if (!m_device.heldRunAwaitsStatus())
+    // Samples that come say the run goes on and the device is read; only held
+    // ones still need their status. An open request keeps its pace.
+    if (m_device.heldRunAwaitsStatus())
+        return;
+    if (!m_askOpen)
         m_asks = 0;
+    read();
 }
 
 void RunStatusWatch::askNow()
@@ -84,6 +87,12 @@ void RunStatusWatch::recording() { start(); }
 
 void RunStatusWatch::statusCame()
 {
+    m_askOpen = false;
+    read();
+}
+
+void RunStatusWatch::read()
+{
     m_firstUnansweredMs = -1;
     if (m_said.isEmpty())
         return;
@@ -97,6 +106,7 @@ void RunStatusWatch::stop()
     cancelTimer();
     m_asks = 0;
     m_firstUnansweredMs = -1;
+    m_askOpen = false;
     m_said.clear();
 }
 
@@ -104,6 +114,7 @@ void RunStatusWatch::tick()
 {
     if (!m_device.deviceRecords() || m_device.deviceId().isEmpty()) {
         cancelTimer();
+        m_askOpen = false;
         return;
     }
     const bool held = m_device.heldRunAwaitsStatus();
@@ -121,7 +132,9 @@ void RunStatusWatch::tick()
         baseMs = silenceMs(rateCode);
         if (baseMs == 0)
             return;
-        sinceMs = std::max(m_lastSignMs, m_lastAskMs);
+        // An open request is asked again from its own time: the samples that
+        // ended its wait did not answer it.
+        sinceMs = m_askOpen ? m_lastAskMs : std::max(m_lastSignMs, m_lastAskMs);
     }
     const QString request = Command::frame(Command::GET_STATUS);
     RequestQueue &queue = m_device.requestQueue();
@@ -137,12 +150,16 @@ void RunStatusWatch::tick()
     }
     if (now - sinceMs < gapMs(baseMs, m_asks))
         return;
+    const bool again = m_askOpen;
     ++m_asks;
     m_lastAskMs = now;
+    m_askOpen = true;
     if (m_firstUnansweredMs < 0)
         m_firstUnansweredMs = now;
     if (held)
         qCInfo(lcRunStatus).noquote() << "samples held, no status yet, asking: " + request;
+    else if (again && now - m_lastSignMs < baseMs)
+        qCInfo(lcRunStatus).noquote() << "the status asked for is still unanswered, asking again: " + request;
     else
         qCInfo(lcRunStatus).noquote() << "no sample for" << now - m_lastSignMs
                                       << "ms while the device records, asking: " + request;

@@ -28,10 +28,14 @@ class DeviceController;
 // After kAsksBeforeBackOff requests in a row the pace backs off, each gap twice
 // the one before, up to kMaxGapMs (the silence itself when it is longer), and
 // stays there; each request is resent by the response timer as any other.
-// Once requests have gone unanswered for kUnreadWordMs (no status reply since
-// the first of them, none awaited now), the user is told that the device
-// could not be read, once; the word is taken back as soon as a status comes,
-// since it no longer holds.
+// A request stays open until a status answers it: a sample that comes ends its
+// wait (any valid frame does) and so its resends, so an open request is asked
+// again at the same pace, samples or none.
+// Once requests have gone unanswered for kUnreadWordMs with nothing read
+// meanwhile (no status, and no sample that reaches the page: held samples do
+// not show the device as read), the user is told that the device could not
+// be read; the word is taken back as soon as a status or such a sample comes,
+// since it no longer holds, and a later silence is said again.
 class RunStatusWatch {
 public:
     static constexpr int kTickMs = 500;
@@ -57,7 +61,7 @@ public:
     // A status said the device records: watched from now on, samples or none.
     void recording();
     // A status reply was read: the device has been read, so the word that it
-    // could not be goes.
+    // could not be goes, and no request is open any more.
     void statusCame();
     // The link ended, or a new connection starts.
     void stop();
@@ -73,6 +77,8 @@ private:
     void tick();
     void start();
     void cancelTimer();
+    // The device was read: the word that it could not be goes.
+    void read();
 
     DeviceController &m_device;
     Scheduler::TimerId m_timer = Scheduler::kNoTimer;
@@ -83,9 +89,11 @@ private:
     // Requests since the watch started or the samples last came while none
     // were held for a status: they set the pace.
     int m_asks = 0;
-    // The first request since the last status reply, -1 none: the word
+    // The first request since the device was last read, -1 none: the word
     // comes kUnreadWordMs after it.
     qint64 m_firstUnansweredMs = -1;
+    // A request went out that no status has answered yet.
+    bool m_askOpen = false;
     // The word said that the device could not be read, "" before it.
     QString m_said;
 };

@@ -345,6 +345,61 @@ TEST_F(BleDeviceRoad, AUsersRunWhoseEndIsLongLostEndsWithTheFirstStatusThatComes
     EXPECT_EQ(withdrawn, QStringList{unread});
 }
 
+// The user records at 10 a second. Samples pause until the watch asks for the
+// status, whose one reply is lost, then they come on: the rows that come mean
+// the device is read, so nothing is said, and the unanswered request is asked
+// again until a status answers it. Later the device truly falls silent
+// (samples and statuses): that is said; the samples that come again take the
+// word back, and a second silence is said again.
+TEST_F(BleDeviceRoad, SamplesThatComeMeanTheDeviceIsReadAndALostStatusIsAskedAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(connectToAnIdleDevice(0x03, 0x02));
+    auto &sim = central->sim();
+    auto &recording = sim.recording();
+    DataLoggingView::generalFunctions(QStringLiteral("start"));
+    scheduler->advance(3000);
+    ASSERT_TRUE(device->recordsRunOnScreen());
+    const QString unread = translate("Device_could_not_be_read");
+
+    // The samples pause until the status is asked; its reply is lost and the
+    // samples come on before the request's first resend.
+    sim.faults().onlyOpcode = 0x83;
+    sim.faults().drop = 1;
+    const int askedBefore = sim.framesReceived(Command::GET_STATUS);
+    recording.drop();
+    for (int ms = 0; sim.framesReceived(Command::GET_STATUS) == askedBefore; ms += 50) {
+        ASSERT_LT(ms, 4 * RunStatusWatch::kMinSilenceMs) << "the silence is asked about";
+        scheduler->advance(50);
+    }
+    recording.takeUp(device->onlineData().size());
+    const quint64 statusesBefore = device->statusReplies();
+    scheduler->advance(3 * RunStatusWatch::kUnreadWordMs);
+    EXPECT_TRUE(messages.isEmpty()) << "rows came all along";
+    EXPECT_EQ(sim.faults().drop, 0) << "the status reply was lost";
+    EXPECT_GT(device->statusReplies(), statusesBefore) << "the unanswered request was asked again";
+    EXPECT_EQ(device->mainMode(), "01");
+
+    // A true silence, said; the samples take the word back; a second silence.
+    sim.faults().drop = 1000000;
+    for (int round = 1; round <= 2; ++round) {
+        recording.drop();
+        scheduler->advance(RunStatusWatch::kUnreadWordMs + 5000);
+        EXPECT_EQ(messages.size(), round) << "silence " << round << " is said";
+        recording.takeUp(device->onlineData().size());
+        scheduler->advance(1000);
+        EXPECT_EQ(withdrawn.size(), round) << "the samples of round " << round << " take the word back";
+    }
+    EXPECT_EQ(messages, (QStringList{unread, unread}));
+
+    sim.faults().drop = 0;
+    scheduler->advance(RunStatusWatch::kMaxGapMs + 3000);
+    EXPECT_EQ(device->mainMode(), "01");
+    const QList<OnlineData> &rows = device->onlineData();
+    ASSERT_EQ(rows.size(), recording.samplesSent());
+    for (int n = 0; n < rows.size(); ++n)
+        ASSERT_EQ(rows[n].sampleNumber, n);
+}
+
 // A sample that comes twice (the link repeats it) is one sample: the user's
 // run keeps one row of it and goes on to its end, and nothing says that the
 // device began a run of its own; so also for its first sample, the only row.

@@ -332,7 +332,7 @@ TEST_F(DownloadFromList, ItsEndDiscardsNoOtherReply)
     const quint64 before = device->statusReplies();
 
     feed(head);
-    dataLogging->setShowDownloadModal(false); // the dialog's close button
+    dataLogging->closeDownloadModal(); // the dialog's close button
     ASSERT_EQ(usb.frames.last(), frame(Command::DOWNLOADING_TERMINATE));
     feed(tail);
     EXPECT_EQ(device->statusReplies(), before + 1) << "the reply cut across the end was lost";
@@ -352,7 +352,7 @@ TEST_F(DownloadFromList, APacketCutShortAtItsEndSwallowsNoLaterReply)
     started();
     feed(experiment.packets()[0]);
     feed(experiment.packets()[1].left(600)); // the device stops inside its second packet
-    dataLogging->setShowDownloadModal(false); // the dialog's close button
+    dataLogging->closeDownloadModal(); // the dialog's close button
     const QString terminate = frame(Command::DOWNLOADING_TERMINATE);
     ASSERT_EQ(usb.frames.last(), terminate);
     const qsizetype end = usb.frames.size();
@@ -443,7 +443,7 @@ TEST_P(EndedDownload, WritesNothingMoreOfIt)
                 out << f;
         return out;
     };
-    dataLogging->setShowDownloadModal(false); // the dialog's close button
+    dataLogging->closeDownloadModal(); // the dialog's close button
     EXPECT_EQ(usb.frames.mid(end), QStringList{terminate});
     scheduler->advance(3000);
     feed(status("00")); // answers what else was awaited

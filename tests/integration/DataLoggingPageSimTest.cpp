@@ -24,6 +24,7 @@
 #include "support/UserInput.h"
 #include "SetupSteps.h"
 #include "protocol/CommonFunctions.h"
+#include "protocol/Sensors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -620,6 +621,52 @@ TEST_F(DataLoggingPageSim, ATransferThatGoesRoundEndsWithAMessage)
     EXPECT_TRUE(device->onlineData().isEmpty());
     ASSERT_TRUE(waitUntil([&] { return count("48") == 1; })) << "the device was told the download is over";
     ASSERT_NO_FATAL_FAILURE(downloadAgainAfterAGiveUp(page, 1000));
+}
+
+// A download of 10 000 rows whose last packet never comes: its request is
+// lost, the packet asked for again comes cut short, and the device starts a
+// run of its own (10 a second, 100 samples), whose samples end the wait for
+// that packet and whose status closes the dialog. The download ends unfinished
+// and the page says so; the device's run then shows on the page the download
+// had emptied, as a run of its own, whole.
+TEST_F(DataLoggingPageSim, ADownloadThatEndsWithoutItsLastPacketSaysSo)
+{
+    ok(QStringLiteral("store 30,54 02 10000 2024-03-05T13:07:09"));
+    ok(QStringLiteral("set rate 03"));
+    ok(QStringLiteral("set samples 01"));
+    // A packet carries 763 bytes; the first 16 of the first packet and the
+    // first 3 of every other are its head, the rest the samples.
+    qint64 sampleBytes = 0;
+    for (const qint64 id : {30, 54})
+        sampleBytes += Sensors::getSensorData(id).bytes.value_or(2);
+    const qint64 data = 10000 * sampleBytes;
+    const int packets = 1 + int((data - (763 - 16) + (763 - 3) - 1) / (763 - 3));
+    ok(QStringLiteral("hold 46 %1").arg(packets - 1));
+    ok(QStringLiteral("only 54"));
+    ASSERT_TRUE(connectByUsb());
+    DataLoggingPage *page = openPage();
+    ASSERT_NE(page, nullptr);
+    QStringList messages;
+    QObject scope;
+    QObject::connect(dataLogging, &DataLoggingController::messageRequested, &scope,
+                     [&](const QString &text) { messages << text; });
+    ASSERT_NE(pressDownload(page, 0), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return count("46") == packets; }, 60000))
+        << "the download stands at " << device->downloadPercentage() << " %";
+    ok(QStringLiteral("truncate 1"));
+    ASSERT_TRUE(waitUntil([&] { return count("47") >= 1; })) << "the last packet is asked for again";
+    ok(QStringLiteral("record"));
+
+    ASSERT_TRUE(waitUntil([&] { return !messages.isEmpty() && !page->downloadDialog(); }))
+        << "the download stands at " << device->downloadPercentage() << " %";
+    EXPECT_EQ(messages, QStringList{"The experiment could not be read"});
+    EXPECT_FALSE(dataLogging->isOnDownloading());
+    EXPECT_EQ(device->downloadPercentage(), 0);
+    EXPECT_TRUE(waitUntil([&] { return device->mainMode() == QLatin1String("00") && device->onlineData().size() == 100; }))
+        << "rows: " << device->onlineData().size();
+    EXPECT_FALSE(dataLogging->loggingChartTitle().contains(QStringLiteral("05-03-2024")))
+        << "titled by the download: " << dataLogging->loggingChartTitle().toStdString();
+    EXPECT_EQ(messages, QStringList{"The experiment could not be read"});
 }
 
 // The dialog closed before a busy device answered the download command (nor

@@ -340,8 +340,12 @@ public:
     // Clear last and Clear all act.
     bool downloadListRead() const;
     // The download under way, if any, ends without its rows: the device is told
-    // to end its transfer and nothing of it reaches the page.
-    void endDownload();
+    // to end its transfer and nothing of it reaches the page. `message` ("" for
+    // none) says so: only the user's own end of it goes unsaid.
+    void endDownload(const QString &message = QString());
+    // The user closes the download dialog (its close button, Escape): a
+    // download under way ends without a word, the user ended it.
+    void closeDownloadModal();
     // One tick, 3 s from now: when the list is still not read, calls the
     // callback. The dialog's going cancels it.
     void startDataInformationTimer(std::function<void()> downloadInformationCallback = {});

@@ -4,6 +4,8 @@
 
 #include "DataLoggingController.h"
 
+#include "settings/Translations.h"
+
 namespace brenlow {
 
 bool DataLoggingController::closeAllModals()
@@ -32,13 +34,16 @@ void DataLoggingController::modalsChanged(bool downloadWasShown)
     // The download dialog going away (closed, or replaced by another dialog)
     // forgets its selection and its list's reading, and ends any download
     // under way: a transfer no one watches never puts its experiment on the
-    // page later, and nothing of the list is asked for after it.
+    // page later, and nothing of the list is asked for after it. The user's
+    // own close ended the download before (closeDownloadModal); any other
+    // reason (a run the device started, another dialog) leaves the experiment
+    // unread, and that is said.
     if (downloadWasShown && !m_showDownloadModal) {
         m_downloadExpNum.clear();
         m_downloadGridIndex = -1;
         m_downloadListAskedAt.reset();
         stopDataInformationTimer();
-        endDownload();
+        endDownload(translate(QStringLiteral("Experiment_could_not_be_read")));
     }
     emit changed();
 }

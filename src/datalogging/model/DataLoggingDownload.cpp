@@ -57,12 +57,18 @@ bool DataLoggingController::downloadListRead() const
            device.deviceStatus().experimentsCount == device.experimentsInfo().size();
 }
 
-void DataLoggingController::endDownload()
+void DataLoggingController::endDownload(const QString &message)
 {
     if (!m_isOnDownloading)
         return;
     setIsOnDownloading(false);
-    Talvane::terminateDownload();
+    Talvane::terminateDownload(message);
+}
+
+void DataLoggingController::closeDownloadModal()
+{
+    endDownload();
+    setShowDownloadModal(false);
 }
 
 void DataLoggingController::startDataInformationTimer(std::function<void()> downloadInformationCallback)

@@ -242,7 +242,7 @@ DownloadDialog::DownloadDialog(QWidget *parent) : QWidget(parent)
     markPanelTitle(title);
     title->setStyleSheet(QStringLiteral("color: black; font-size: 22px; font-weight: 600;"));
     header->addWidget(title, 1);
-    m_close = new A11yModalCloseButton([] { DataLoggingController::to().setShowDownloadModal(false); }, inner);
+    m_close = new A11yModalCloseButton([] { DataLoggingController::to().closeDownloadModal(); }, inner);
     m_close->setObjectName(QStringLiteral("DownloadClose"));
     header->addWidget(m_close);
     column->addLayout(header);
