@@ -47,7 +47,7 @@ public:
             beforeWrite(QString::fromLatin1(bytes.toByteArray().toHex()));
         return m_port.write(bytes, timeoutMs);
     }
-    bool drain() override { return m_port.drain(); }
+    std::optional<bool> drain(int timeoutMs) override { return m_port.drain(timeoutMs); }
     void close() override { m_port.close(); }
     QString lastError() const override { return m_port.lastError(); }
 

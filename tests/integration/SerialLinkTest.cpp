@@ -57,7 +57,7 @@ protected:
     void send(const QByteArray &bytes)
     {
         ASSERT_TRUE(m_port.write(bytes, kWriteTimeoutMs)) << m_port.lastError().toStdString();
-        ASSERT_TRUE(m_port.drain()) << m_port.lastError().toStdString();
+        ASSERT_EQ(m_port.drain(kWriteTimeoutMs), true) << m_port.lastError().toStdString();
     }
 
     // Takes in whatever has arrived; false when the port fails.

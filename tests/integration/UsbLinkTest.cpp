@@ -70,7 +70,7 @@ public:
             m_writes.append({m_clock.now(), QString::fromLatin1(bytes.toByteArray().toHex())});
         return written;
     }
-    bool drain() override { return m_port.drain(); }
+    std::optional<bool> drain(int timeoutMs) override { return m_port.drain(timeoutMs); }
     void close() override { m_port.close(); }
     QString lastError() const override { return m_port.lastError(); }
 

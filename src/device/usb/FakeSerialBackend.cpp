@@ -110,14 +110,16 @@ std::optional<QByteArray> FakeSerialBackend::read(int maxBytes)
     return bytes;
 }
 
-std::optional<qsizetype> FakeSerialBackend::write(QByteArrayView bytes, int)
+std::optional<qsizetype> FakeSerialBackend::write(QByteArrayView bytes, int timeoutMs)
 {
     m_calls << QStringLiteral("write ") + Hex::encode(bytes);
+    m_longestWaitMs = std::max(m_longestWaitMs, timeoutMs);
     if (portUnusable() || injectedFailure(Operation::Write))
         return std::nullopt;
     qsizetype taken = bytes.size();
-    if (m_slowWrites.remaining > 0) {
-        --m_slowWrites.remaining;
+    if (m_slowWrites.remaining > 0 || m_slowWrites.remaining == kForever) {
+        if (m_slowWrites.remaining > 0)
+            --m_slowWrites.remaining;
         taken = std::min(taken, m_slowWrites.bytes);
         if (taken < bytes.size())
             m_error = QStringLiteral("cannot write to %1: timed out with %2 of %3 bytes written")
@@ -131,10 +133,18 @@ std::optional<qsizetype> FakeSerialBackend::write(QByteArrayView bytes, int)
     return taken;
 }
 
-bool FakeSerialBackend::drain()
+std::optional<bool> FakeSerialBackend::drain(int timeoutMs)
 {
     m_calls << QStringLiteral("drain");
-    return !(portUnusable() || injectedFailure(Operation::Drain));
+    m_longestWaitMs = std::max(m_longestWaitMs, timeoutMs);
+    if (portUnusable() || injectedFailure(Operation::Drain))
+        return std::nullopt;
+    if (m_heldDrains == 0)
+        return true;
+    if (m_heldDrains > 0)
+        --m_heldDrains;
+    m_error = QStringLiteral("cannot drain %1: bytes still leaving").arg(m_openName);
+    return false;
 }
 
 void FakeSerialBackend::close()

@@ -37,8 +37,17 @@ public:
     void stopFailing(Operation op) { m_failures.erase(op); }
 
     // The next `times` write calls take at most `bytes` bytes each and time out
-    // with the rest (a slow port; 0: nothing goes out in time).
+    // with the rest (a slow port; 0: nothing goes out in time; kForever: until
+    // stopSlowWrites).
     void slowNextWrites(qsizetype bytes, int times = 1) { m_slowWrites = {bytes, times}; }
+    void stopSlowWrites() { m_slowWrites = {}; }
+    // The next `times` drains time out with bytes still leaving (kForever:
+    // until stopHoldingDrains).
+    void holdNextDrains(int times = 1) { m_heldDrains = times; }
+    void stopHoldingDrains() { m_heldDrains = 0; }
+    // The longest time-out any write or drain was given so far: how long the
+    // caller let the port hold it.
+    int longestWaitMs() const { return m_longestWaitMs; }
 
     // The open port leaves the system: it disappears from the list, and every
     // operation on it fails until it is closed.
@@ -60,7 +69,7 @@ public:
     std::optional<int> bytesWaiting() override;
     std::optional<QByteArray> read(int maxBytes) override;
     std::optional<qsizetype> write(QByteArrayView bytes, int timeoutMs) override;
-    bool drain() override;
+    std::optional<bool> drain(int timeoutMs) override;
     void close() override;
     QString lastError() const override { return m_error; }
 
@@ -80,6 +89,8 @@ private:
         qsizetype bytes = 0;
         int remaining = 0;
     } m_slowWrites;
+    int m_heldDrains = 0;
+    int m_longestWaitMs = 0;
     QByteArray m_input;
     QByteArray m_written;
     QList<QByteArray> m_writes;

@@ -3,6 +3,8 @@
 #include <libserialport.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace brenlow {
 
@@ -183,13 +185,33 @@ std::optional<qsizetype> LibSerialPortBackend::write(QByteArrayView bytes, int t
     return qsizetype(n);
 }
 
-bool LibSerialPortBackend::drain()
+std::optional<bool> LibSerialPortBackend::drain(int timeoutMs)
 {
-    if (!m_port)
-        return failNotOpen();
-    if (const int rc = sp_drain(m_port); rc != SP_OK)
-        return fail(QStringLiteral("cannot drain %1").arg(m_name), rc);
-    return true;
+    if (!m_port) {
+        failNotOpen();
+        return std::nullopt;
+    }
+    // The library's own drain waits without a limit (for ever on a device
+    // that has stopped reading): the bytes still to leave are asked for
+    // instead, until none are left or the time is up.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+    for (;;) {
+        const int waiting = sp_output_waiting(m_port);
+        if (waiting < 0) {
+            fail(QStringLiteral("cannot drain %1").arg(m_name), waiting);
+            return std::nullopt;
+        }
+        if (waiting == 0)
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            m_error = QStringLiteral("cannot drain %1: %2 bytes still leaving after %3 ms")
+                          .arg(m_name)
+                          .arg(waiting)
+                          .arg(timeoutMs);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 void LibSerialPortBackend::close()

@@ -23,7 +23,7 @@ public:
     std::optional<int> bytesWaiting() override;
     std::optional<QByteArray> read(int maxBytes) override;
     std::optional<qsizetype> write(QByteArrayView bytes, int timeoutMs) override;
-    bool drain() override;
+    std::optional<bool> drain(int timeoutMs) override;
     void close() override;
     QString lastError() const override { return m_error; }
 

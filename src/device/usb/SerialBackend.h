@@ -22,7 +22,7 @@ struct SerialPortInfo {
 // The narrow serial-port layer under the USB transport: enumerate, open one port,
 // configure it for the device link, and move bytes. At most one port is open at a
 // time. Every call runs on the caller's thread; reads never block, and a write
-// blocks for at most its time-out plus the drain that the caller asks for.
+// or a drain blocks for at most the time-out the caller gives it.
 //
 // Failures are returned (false or an empty optional) and described by
 // lastError(), which keeps the text of the most recent failure until the next one.
@@ -59,8 +59,10 @@ public:
     // (a slow port; lastError() says so). Empty when the port refused the write
     // (it has gone, an input/output error): nothing more will go out on it.
     virtual std::optional<qsizetype> write(QByteArrayView bytes, int timeoutMs) = 0;
-    // Waits until every written byte has left; false when the port refused.
-    virtual bool drain() = 0;
+    // Waits at most timeoutMs until every written byte has left: true when
+    // they have, false when some are still leaving at the time-out (they go
+    // on by themselves), empty when the port refused.
+    virtual std::optional<bool> drain(int timeoutMs) = 0;
     // Closes and releases the open port; does nothing when none is open.
     virtual void close() = 0;
 

@@ -71,6 +71,7 @@ UsbConnection::~UsbConnection()
         s->cancel(m_monitorTimer);
         s->cancel(m_statusTimer);
         s->cancel(m_failedWriteEnd);
+        s->cancel(m_retryTimer);
     }
     m_backend->close();
     if (auto *links = Registry::find<DeviceLinks>(); links && links->usb == this)
@@ -140,7 +141,7 @@ QCoro::Task<> UsbConnection::connect()
     while (DeviceController::to().sensorsData().isEmpty() || DeviceController::to().sensorsId().isEmpty()) {
         if (!writeValue(idRequest)) {
             logProblem(m_lastError);
-            // A write that timed out is tried again at the next turn.
+            // The port refused it: the link ends.
             if (linkEnding())
                 co_return;
         }
@@ -202,8 +203,10 @@ void UsbConnection::disconnect()
         s->cancel(m_readTimer);
         s->cancel(m_statusTimer);
         s->cancel(m_failedWriteEnd);
+        s->cancel(m_retryTimer);
     }
     m_failedWriteEnd = Scheduler::kNoTimer;
+    m_retryTimer = Scheduler::kNoTimer;
     m_monitorTimer = Scheduler::kNoTimer;
     m_readTimer = Scheduler::kNoTimer;
     m_statusTimer = Scheduler::kNoTimer;
@@ -212,7 +215,8 @@ void UsbConnection::disconnect()
         m_backend->close();
     }
     m_portName.clear();
-    m_failedWrites = 0;
+    m_outgoing.clear();
+    m_stalledSince = -1;
     ++m_session;
 
     if (auto *device = Registry::find<DeviceController>()) {
@@ -240,35 +244,65 @@ bool UsbConnection::writeValue(const QString &text, bool isAscii)
     }
     if (!m_backend->isOpen())
         return fail(kNotConnected);
-    bool refused = false;
-    if (writeAll(bytes, refused)) {
-        if (m_backend->drain()) {
-            m_failedWrites = 0;
-            return true;
-        }
-        refused = true; // a drain fails only when the port refuses it
-    }
-    fail(m_backend->lastError());
-    if (refused || ++m_failedWrites >= kFailedWritesToEnd)
-        endLinkAfterFailedWrite();
-    return false;
+    // The port refused or stopped taking bytes: nothing more goes out on it.
+    if (m_failedWriteEnd != Scheduler::kNoTimer)
+        return fail(m_lastError);
+    const bool waiting = !m_outgoing.isEmpty();
+    m_outgoing += bytes;
+    // Behind bytes the port has not taken yet, it goes out after them.
+    if (waiting)
+        return true;
+    return sendOutgoing();
 }
 
-bool UsbConnection::writeAll(QByteArrayView bytes, bool &refused)
+bool UsbConnection::sendOutgoing()
 {
-    qsizetype sent = 0;
-    for (int attempt = 0; attempt < kWriteAttempts && sent < bytes.size(); ++attempt) {
-        const auto written = m_backend->write(bytes.sliced(sent), kWriteTimeoutMs);
-        if (!written) {
-            refused = true;
-            return false;
-        }
-        // A port that took nothing in a whole wait is not waited on again now.
-        if (*written <= 0)
-            return false;
-        sent += *written;
+    const auto written = m_backend->write(m_outgoing, kWriteTimeoutMs);
+    if (!written) {
+        fail(m_backend->lastError());
+        m_outgoing.clear();
+        endLinkAfterFailedWrite();
+        return false;
     }
-    return sent == bytes.size();
+    if (*written > 0) {
+        m_outgoing.remove(0, *written);
+        m_stalledSince = -1;
+    } else if (m_stalledSince < 0) {
+        m_stalledSince = scheduler().now();
+    }
+    if (!m_outgoing.isEmpty()) {
+        qCDebug(lcUsb).noquote() << m_backend->lastError() << "- the rest goes on later";
+        retryOutgoing();
+        return true;
+    }
+    const auto drained = m_backend->drain(kDrainTimeoutMs);
+    if (!drained) {
+        fail(m_backend->lastError());
+        endLinkAfterFailedWrite();
+        return false;
+    }
+    if (!*drained)
+        qCDebug(lcUsb).noquote() << m_backend->lastError();
+    return true;
+}
+
+void UsbConnection::retryOutgoing()
+{
+    if (m_stalledSince >= 0 && scheduler().now() - m_stalledSince >= kStalledWriteMs) {
+        fail(QStringLiteral("%1 took no byte in %2 ms").arg(m_portName).arg(scheduler().now() - m_stalledSince));
+        m_outgoing.clear();
+        endLinkAfterFailedWrite();
+        return;
+    }
+    if (m_retryTimer != Scheduler::kNoTimer)
+        return;
+    m_retryTimer = scheduler().after(kWriteRetryMs, [this, life = m_life, session = m_session] {
+        if (!life->alive)
+            return;
+        m_retryTimer = Scheduler::kNoTimer;
+        if (session == m_session && !m_outgoing.isEmpty())
+            sendOutgoing();
+    });
 }
 
 void UsbConnection::endLinkAfterFailedWrite()

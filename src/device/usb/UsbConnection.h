@@ -32,14 +32,19 @@ public:
     static constexpr int kSensorIdRetryMs = 150;
     static constexpr int kStatusWaitMs = 100;
     static constexpr int kSettleMs = 300;
-    static constexpr int kWriteTimeoutMs = 1000;
-    // A slow port may take a command in parts: each attempt waits at most
-    // kWriteTimeoutMs and goes on where the last one stopped, as long as each
-    // moves some bytes, at most this many times.
-    static constexpr int kWriteAttempts = 3;
-    // Writes that time out this many times in a row end the link; one that a
-    // port refuses (an input/output error, the port gone) ends it at once.
-    static constexpr int kFailedWritesToEnd = 3;
+    // No write holds the window long: a port is given at most this long to
+    // take a command's bytes, and at most kDrainTimeoutMs to send them on (a
+    // command leaves in well under that at 115200 baud; what is still leaving
+    // then goes on by itself).
+    static constexpr int kWriteTimeoutMs = 10;
+    static constexpr int kDrainTimeoutMs = 50;
+    // Bytes a slow port did not take are offered again this often, in order,
+    // ahead of every later command.
+    static constexpr int kWriteRetryMs = 20;
+    // A port that takes no byte of them for this long has stopped reading:
+    // the link ends as when the cable is pulled. A port that refuses a write
+    // (an input/output error, the port gone) ends it at once.
+    static constexpr int kStalledWriteMs = 3000;
     // The status request is asked again when no status has arrived this long
     // after it, at most kStatusRetries times: a lost or spoilt reply would
     // otherwise leave the serial number, firmware and settings unknown.
@@ -66,17 +71,18 @@ public:
     // nothing is open. Ends a running handshake.
     void disconnect();
 
-    // Writes one command and waits until it has left (at most kWriteTimeoutMs
-    // plus the drain). isAscii false: hex text, sent as the bytes it spells;
-    // isAscii true: one byte per character, its code modulo 256. False, with
-    // lastError(), when no port is open ("USB port is not connected"), when the
-    // text is not whole hex bytes (nothing is written then), or when the port fails.
-    // A slow port's write is finished (see kWriteAttempts); one that still does
-    // not go out whole fails. A port that refuses a write has lost its device,
-    // also when the system still lists it (a device that died behind its
-    // adapter), and so has one whose writes keep failing (kFailedWritesToEnd):
-    // the link then ends as when the cable is pulled, on the next turn of the
-    // event loop.
+    // Writes one command and waits, at most kWriteTimeoutMs plus
+    // kDrainTimeoutMs, until it has left. isAscii false: hex text, sent as the
+    // bytes it spells; isAscii true: one byte per character, its code modulo
+    // 256. False, with lastError(), when no port is open ("USB port is not
+    // connected"), when the text is not whole hex bytes (nothing is written
+    // then), or when the port refuses it or the link is ending. What a slow
+    // port does not take in time is sent on later turns (kWriteRetryMs), and
+    // commands written meanwhile follow it, in order; the write counts as
+    // made. A port that refuses a write has lost its device, also when the
+    // system still lists it (a device that died behind its adapter), and so
+    // has one that takes nothing for kStalledWriteMs: the link then ends as
+    // when the cable is pulled, on the next turn of the event loop.
     bool writeValue(const QString &text, bool isAscii = false) override;
 
     // (Re)starts the 20 ms read poll.
@@ -99,8 +105,12 @@ private:
     // by then; `retried` requests have been repeated so far.
     void checkStatusAnswered(quint64 session, int retried);
     bool fail(const QString &error);
-    // Writes every byte: false when the port refused or did not take them all.
-    bool writeAll(QByteArrayView bytes, bool &refused);
+    // Offers the port the bytes it has not taken yet, and drains once it has
+    // taken them all; false when the port refused (the link then ends).
+    bool sendOutgoing();
+    // The port took nothing, or took only part: the rest is offered again at
+    // the next retry, unless the port has taken nothing for kStalledWriteMs.
+    void retryOutgoing();
     void endLinkAfterFailedWrite();
     // A failed write has ended the link (or will on the next turn).
     bool linkEnding() const { return m_failedWriteEnd != Scheduler::kNoTimer || !m_backend->isOpen(); }
@@ -112,8 +122,11 @@ private:
     Scheduler::TimerId m_monitorTimer = Scheduler::kNoTimer;
     Scheduler::TimerId m_statusTimer = Scheduler::kNoTimer;
     Scheduler::TimerId m_failedWriteEnd = Scheduler::kNoTimer;
-    // Writes that failed since the last one that went out whole.
-    int m_failedWrites = 0;
+    Scheduler::TimerId m_retryTimer = Scheduler::kNoTimer;
+    // Bytes written and not yet taken by the port, oldest first.
+    QByteArray m_outgoing;
+    // Since when the port has taken none of them (-1: it took the last offer).
+    qint64 m_stalledSince = -1;
     // Counts connections; a handshake that finds another number after a wait
     // belongs to a connection that has ended.
     quint64 m_session = 0;

@@ -126,73 +126,102 @@ TEST_F(UsbConnectionTest, BadHexIsRefusedBeforeAnythingIsWritten)
     }
 }
 
-// A slow port takes a command in parts: the rest is written where the last
-// part stopped, the command goes out whole and the link stays.
-TEST_F(UsbConnectionTest, ASlowWriteIsFinishedAndTheLinkStays)
+// However the port behaves, no write or drain may hold the window longer than this.
+constexpr int kWindowHoldBoundMs = 100;
+
+// A slow port takes a command in parts, over later turns: every byte goes out
+// once, in order, a command written meanwhile follows it, the port is drained
+// once it has all, no call holds the window long, and the link stays.
+TEST_F(UsbConnectionTest, ASlowPortTakesEveryByteInOrderOnLaterTurnsAndTheLinkStays)
 {
     connectReady();
-    const QString request = Command::frame(Command::GET_STATUS);
-    const QByteArray bytes = Hex::decode(request).value();
+    const QString status = Command::frame(Command::GET_STATUS);
+    const QString values = Command::frame(Command::GET_ALL_SENSORS_VALUES);
+    const QByteArray bytes = Hex::decode(status + values).value();
     port->clearCalls();
     port->clearWritten();
-    port->slowNextWrites(1, UsbConnection::kWriteAttempts - 1);
-    EXPECT_TRUE(usb->writeValue(request));
+    port->slowNextWrites(1, 3);
+    EXPECT_TRUE(usb->writeValue(status));
+    EXPECT_TRUE(usb->writeValue(values)) << "a command behind a slow one is taken too";
+    EXPECT_EQ(port->written(), bytes.left(1));
+    scheduler->advance(2 * UsbConnection::kWriteRetryMs);
+    EXPECT_EQ(port->written(), bytes.left(3));
+    scheduler->advance(UsbConnection::kWriteRetryMs);
     EXPECT_EQ(port->written(), bytes) << "every byte went out once, in order";
-    EXPECT_EQ(port->calls().count(), UsbConnection::kWriteAttempts + 1) << port->calls().join(", ").toStdString();
+    EXPECT_EQ(port->calls().count("drain"), 1);
     EXPECT_EQ(port->calls().last(), "drain");
+    EXPECT_LE(port->longestWaitMs(), kWindowHoldBoundMs);
 
     scheduler->advance(UsbConnection::kUnplugCheckMs);
     EXPECT_TRUE(usb->isOpen());
     EXPECT_EQ(device->deviceId(), "usb");
 }
 
-// Only a port that refuses a write (an input/output error, the port gone)
-// ends the link at its first failed write; writes that time out end it only
-// when they fail kFailedWritesToEnd times in a row, and one that goes out in
-// between starts the count again.
-TEST_F(UsbConnectionTest, TheLinkEndsOnARefusedWriteOrOnRepeatedTimeOuts)
+// The link ends at once on a port that refuses a write or a drain (an
+// input/output error, the port gone), and on a port that takes nothing for
+// kStalledWriteMs; a port that takes nothing for less, or whose bytes are
+// slow to leave, keeps it. However the port behaves, no write or drain holds
+// the window long, and no command is refused while the link lasts.
+TEST_F(UsbConnectionTest, TheLinkEndsOnARefusingPortOrOneThatTakesNothing)
 {
     const QString request = Command::frame(Command::GET_STATUS);
-    const QString timedOut = QStringLiteral("time-out");
+    constexpr int kStays = -1;
     struct Case {
         const char *label;
-        QStringList writes; // each: "ok", "time-out" (nothing goes out), "slow" (a part only
-                            // at every attempt), "refused" or "unplugged"
-        bool linkEnds;
+        std::function<void()> fault;
+        int endsAtMs; // kStays: the link stays
     };
-    QStringList timeOuts, timeOutsButOne;
-    for (int i = 0; i < UsbConnection::kFailedWritesToEnd; ++i)
-        timeOuts << timedOut;
-    timeOutsButOne = timeOuts.mid(1);
     const Case cases[] = {
-        {"one write that times out", {timedOut}, false},
-        {"one write that a slow port does not finish in its attempts", {"slow"}, false},
-        {"time-outs in a row, all but one", timeOutsButOne, false},
-        {"time-outs with a good write between", timeOutsButOne + QStringList{"ok"} + timeOutsButOne, false},
-        {"time-outs in a row", timeOuts, true},
-        {"an input/output error", {"refused"}, true},
-        {"the port gone", {"unplugged"}, true},
+        {"an input/output error",
+         [&] { port->failNext(Op::Write, QStringLiteral("cannot write to /dev/ttyUSB0: Input/output error")); }, 1},
+        {"a drain refused", [&] { port->failNext(Op::Drain, QStringLiteral("cannot drain /dev/ttyUSB0")); }, 1},
+        {"the port gone", [&] { port->unplug(); }, 1},
+        {"a port that takes nothing",
+         [&] { port->slowNextWrites(0, FakeSerialBackend::kForever); }, UsbConnection::kStalledWriteMs},
+        {"a port that takes nothing for a while",
+         [&] { port->slowNextWrites(0, UsbConnection::kStalledWriteMs / UsbConnection::kWriteRetryMs - 1); }, kStays},
+        {"bytes that are slow to leave", [&] { port->holdNextDrains(FakeSerialBackend::kForever); }, kStays},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         connectReady();
-        for (const QString &write : c.writes) {
-            if (write == timedOut)
-                port->slowNextWrites(0);
-            else if (write == QLatin1String("slow"))
-                port->slowNextWrites(1, UsbConnection::kWriteAttempts);
-            else if (write == QLatin1String("refused"))
-                port->failNext(Op::Write, QStringLiteral("cannot write to /dev/ttyUSB0: Input/output error"));
-            else if (write == QLatin1String("unplugged"))
-                port->unplug();
-            EXPECT_EQ(usb->writeValue(request), write == QLatin1String("ok")) << write.toStdString();
+        DeviceStatus status;
+        status.devTypeCode = QStringLiteral("a3");
+        device->setDeviceStatus(status); // the connection asks for nothing more
+        port->clearWritten();
+        c.fault();
+        // A command every 400 ms, as a resending request writes it, until the
+        // link ends or twice the stall time has passed.
+        int written = 0;
+        bool refused = false;
+        int elapsed = 0;
+        while (usb->isOpen() && elapsed < 2 * UsbConnection::kStalledWriteMs) {
+            if (elapsed % 400 == 0) {
+                if (usb->writeValue(request))
+                    ++written;
+                else
+                    refused = true;
+            }
+            scheduler->advance(1);
+            ++elapsed;
         }
-        // Past the turn on which a failed write ends the link, before the
-        // unplug check would find a vanished port.
-        scheduler->advance(1);
-        EXPECT_EQ(usb->isOpen(), !c.linkEnds);
-        EXPECT_EQ(device->deviceId(), c.linkEnds ? "" : "usb");
+        if (c.endsAtMs == kStays) {
+            EXPECT_TRUE(usb->isOpen());
+            EXPECT_EQ(device->deviceId(), "usb");
+            EXPECT_FALSE(refused) << usb->lastError().toStdString();
+            EXPECT_EQ(port->written(), Hex::decode(request.repeated(written)).value()) << "every command, in order";
+        } else {
+            EXPECT_FALSE(usb->isOpen());
+            EXPECT_EQ(device->deviceId(), "") << "the link ended as when the cable is pulled";
+            EXPECT_GE(elapsed, c.endsAtMs);
+            EXPECT_LE(elapsed, c.endsAtMs + UsbConnection::kWriteRetryMs);
+            EXPECT_FALSE(usb->writeValue(request));
+            EXPECT_EQ(usb->lastError(), "USB port is not connected");
+        }
+        EXPECT_LE(port->longestWaitMs(), kWindowHoldBoundMs);
         usb->disconnect();
+        port->stopSlowWrites();
+        port->stopHoldingDrains();
         port->setPorts({{QStringLiteral("/dev/ttyUSB0"), QStringLiteral("USB to UART Bridge")}});
     }
 }
