@@ -339,9 +339,13 @@ QWidget *A11yDialogFocusScope::giveBackTarget() const
 
 void A11yDialogFocusScope::giveBack()
 {
+    // The keyboard elsewhere in this window already stays there. In another
+    // window (a file dialog that the dialog's entry opened, which closes it),
+    // it comes back to this one when that goes: to the opener, not to the
+    // control that went with the dialog.
     QWidget *focus = QApplication::focusWidget();
-    if (focus && !holds(focus))
-        return; // the keyboard is elsewhere already
+    if (focus && !holds(focus) && focus->window() == window())
+        return;
     if (QWidget *to = giveBackTarget())
         to->setFocus(Qt::PopupFocusReason);
 }
