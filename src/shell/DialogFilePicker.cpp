@@ -5,8 +5,10 @@
 #include "settings/ToolkitTranslations.h"
 #include "settings/Translations.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QPointer>
 
 namespace brenlow {
 
@@ -33,6 +35,20 @@ void labelInLanguage(QFileDialog &dialog)
     dialog.setLabelText(QFileDialog::Reject, translate(QStringLiteral("cancel")));
 }
 
+// A window manager gives the keyboard back to the window under a dialog that
+// closes; without one (a bare X server, the offscreen platform) the window
+// stays inactive: its focus shows no ring and keys reach no control as they
+// should. The window takes it back here, and with it the control that held
+// it when the dialog opened, where that can still take it.
+void giveKeyboardBack(QWidget *window, QWidget *back)
+{
+    if (!window || !window->isVisible())
+        return;
+    window->activateWindow();
+    if (back && back->window() == window && back->isVisibleTo(window) && back->isEnabled())
+        back->setFocus(Qt::PopupFocusReason);
+}
+
 // start: a folder, or a path whose file is proposed. Empty when cancelled.
 QString runDialog(QFileDialog::AcceptMode mode, const QString &title, const QString &start,
                   const QStringList &extensions)
@@ -45,7 +61,12 @@ QString runDialog(QFileDialog::AcceptMode mode, const QString &title, const QStr
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     labelInLanguage(dialog);
-    if (dialog.exec() != QDialog::Accepted)
+    const QPointer<QWidget> back = QApplication::focusWidget();
+    const QPointer<QWidget> window = back ? back->window() : QApplication::activeWindow();
+    const int result = dialog.exec();
+    dialog.hide();
+    giveKeyboardBack(window, back);
+    if (result != QDialog::Accepted)
         return QString();
     return dialog.selectedFiles().value(0);
 }

@@ -11,6 +11,7 @@
 #include "datalogging/screens/RecordingSubToolbar.h"
 #include "datalogging/screens/SplineBox.h"
 #include "datalogging/screens/SplineChart.h"
+#include "shell/widgets/FocusRing.h"
 #include "shell/widgets/IconButtonWidget.h"
 #include "shell/widgets/MessageBar.h"
 #include "device/DeviceController.h"
@@ -31,6 +32,7 @@
 #include <ostream>
 #include <string>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
@@ -453,6 +455,57 @@ TEST_F(DataLoggingPageSim, StoredExperimentIsListedSelectedAndDownloadedFromTheP
     EXPECT_FALSE(dataLogging->isOnDownloading());
     EXPECT_EQ(device->onlineSensorsId(), (QList<qint64>{30, 54}));
     EXPECT_EQ(shell->router().currentRoute(), "/DataLoggingView");
+}
+
+// Downloaded by keys: Files and its Download entry pressed with Space, Tab
+// to the list and Return on its first row. The rows arrive, the dialog closes
+// itself, and the keyboard is back, marked, on the Files button that opened
+// it (the toolbar made anew with the rows in between).
+TEST_F(DataLoggingPageSim, ADownloadByKeysGivesTheKeyboardBackToTheFilesButton)
+{
+    ok(QStringLiteral("store 30,54 02 120 2024-03-05T13:07:09"));
+    ASSERT_TRUE(connectByUsb());
+    DataLoggingPage *page = openPage();
+    ASSERT_NE(page, nullptr);
+    const auto focusName = [] {
+        QWidget *focus = QApplication::focusWidget();
+        return focus ? focus->objectName() : QString();
+    };
+    // Tab until the named control holds the keyboard, then Space (or Return) on it.
+    const auto reachAndPress = [&](const QString &name, Qt::Key key) {
+        bool reached = false;
+        for (int i = 0; i < 60 && !reached; ++i) {
+            pressKey(root.get(), Qt::Key_Tab);
+            QCoreApplication::processEvents();
+            reached = focusName() == name;
+        }
+        if (reached)
+            pressKey(root.get(), key);
+        return reached;
+    };
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget *files = page->toolbar()->button(QStringLiteral("ToolbarFiles"));
+        return files && files->isVisible();
+    }));
+    ASSERT_TRUE(reachAndPress(QStringLiteral("ToolbarFiles"), Qt::Key_Space)) << "Tab never reaches Files";
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget *entry = page->toolbar()->menuItem(QStringLiteral("FilesDownload"));
+        return entry && entry->isVisible() && entry->isEnabled();
+    }));
+    ASSERT_TRUE(reachAndPress(QStringLiteral("FilesDownload"), Qt::Key_Space)) << "Tab never reaches Download";
+    DownloadDialog *dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        dialog = qobject_cast<DownloadDialog *>(page->downloadDialog());
+        return dialog && !dialog->isShowingSpinner() && dialog->grid()->rowCount() == 1;
+    }));
+    ASSERT_TRUE(reachAndPress(QStringLiteral("DownloadGrid"), Qt::Key_Return)) << "Tab never reaches the list";
+
+    ASSERT_TRUE(waitUntil([&] { return !page->downloadDialog() && device->onlineData().size() == 120; }))
+        << "rows: " << device->onlineData().size();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() != nullptr; }));
+    QWidget *focus = QApplication::focusWidget();
+    EXPECT_EQ(focusName().toStdString(), "ToolbarFiles");
+    EXPECT_TRUE(focus && FocusRing::keyboardFocusOn(focus)) << "no mark";
 }
 
 // Closed during a long transfer, the dialog ends it: the device is told, and

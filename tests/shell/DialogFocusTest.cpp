@@ -15,6 +15,7 @@
 #include "art/screens/DownloadArtBox.h"
 #include "protocol/DeviceStatus.h"
 #include "sensing/SensingController.h"
+#include "shell/DialogFilePicker.h"
 #include "shell/Shell.h"
 #include "shell/widgets/FocusRing.h"
 #include "shell/widgets/NoticeBar.h"
@@ -23,8 +24,10 @@
 #include "support/WidgetNames.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QPointer>
 #include <QPropertyAnimation>
+#include <QTimer>
 
 namespace brenlow::test {
 namespace {
@@ -389,6 +392,78 @@ TEST_F(DialogFocus, TheStopFirstNoticeIsAStopWhileShown)
         EXPECT_TRUE(page->isAncestorOf(QApplication::focusWidget())) << pathOf(QApplication::focusWidget()).toStdString();
         device->setMainMode(QStringLiteral("00"));
     }
+}
+
+// What goes by itself gives the keyboard back to what opened it, marked: the
+// stop-first notice once its Stop or its close button is pressed by keys, and
+// Qt's own file dialog closed by Escape, after which no window manager hands
+// the window the keyboard back (a menu that stayed open keeps it on its
+// entry, and Down goes on to the next one, marked). In English and Hebrew.
+TEST_F(DialogFocus, WhatGoesByItselfGivesTheKeyboardBackToWhatOpenedIt)
+{
+    struct Case {
+        const char *label;
+        const char *route;
+        QStringList keys; // the stops pressed with Space in turn; the first opens
+        const char *back; // what holds the keyboard once it is gone
+        bool fileDialog = false;
+        const char *down = nullptr; // where Down goes from there
+    };
+    const std::vector<Case> cases = {
+        {"notice stop", "/Art", {"ArtDownload", "NoticeStopButton"}, "ArtDownload"},
+        {"notice close", "/Art", {"ArtDownload", "NoticeCloseButton"}, "ArtDownload"},
+        {"open dialog", "/DataLoggingView", {"ToolbarFiles", "FilesLocalOpen"}, "ToolbarFiles", true},
+        {"save dialog from a menu that stays", "/DataLoggingView", {"ToolbarFiles", "FilesShareSave"},
+         "FilesShareSave", true, "FilesShareOpen"},
+    };
+    DialogFilePicker dialogs;
+    scripted->real = &dialogs;
+    startShell();
+    settle();
+    for (const char *language : {"en", "he"}) {
+        landing->setLanguage(QString::fromLatin1(language));
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(language) + " " + c.label);
+            animationOnDevice();
+            device->setMainMode(c.fileDialog ? QStringLiteral("00") : QStringLiteral("02"));
+            openRoute(QString::fromLatin1(c.route));
+            // Qt's dialog, once it shows, is closed by Escape.
+            bool dialogShown = false;
+            QTimer closer;
+            QObject::connect(&closer, &QTimer::timeout, [&] {
+                auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                if (!dialog || !dialog->isVisible())
+                    return;
+                dialogShown = true;
+                pressKey(dialog, Qt::Key_Escape);
+            });
+            if (c.fileDialog)
+                closer.start(0);
+            for (const QString &name : c.keys) {
+                ASSERT_TRUE(tabTo(shown(name))) << "Tab never reaches " << name.toStdString();
+                pressKey(root.get(), Qt::Key_Space);
+                settle();
+                // The notice slid into place, as a user sees it.
+                for (auto *slide : shell->noticeBar()->findChildren<QPropertyAnimation *>())
+                    slide->setCurrentTime(slide->duration());
+                settle();
+            }
+            closer.stop();
+            EXPECT_EQ(dialogShown, c.fileDialog);
+            EXPECT_FALSE(control->notice().isShown());
+            QWidget *focus = QApplication::focusWidget();
+            EXPECT_EQ(nameOf(focus).toStdString(), c.back) << pathOf(focus).toStdString() << " holds the keyboard";
+            EXPECT_TRUE(focus && FocusRing::keyboardFocusOn(focus)) << "no mark on " << pathOf(focus).toStdString();
+            if (c.down) {
+                pressKey(root.get(), Qt::Key_Down);
+                settle();
+                focus = QApplication::focusWidget();
+                EXPECT_EQ(nameOf(focus).toStdString(), c.down);
+                EXPECT_TRUE(focus && FocusRing::keyboardFocusOn(focus)) << "no mark on " << pathOf(focus).toStdString();
+            }
+        }
+    }
+    device->setMainMode(QStringLiteral("00"));
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "shell/widgets/A11y.h"
 #include "settings/Translations.h"
 #include "shell/widgets/FocusRing.h"
+#include "support/Replies.h"
 #include "support/UserInput.h"
 #include "support/WidgetNames.h"
 
@@ -268,6 +269,47 @@ TEST_F(FocusAfterChoice, ArrowsGoIntoAMenuOpenedByKeys)
             press(Qt::Key_Escape);
             EXPECT_EQ(QApplication::focusWidget(), opener) << "Escape gives the keyboard back to the menu's button";
         }
+    }
+}
+
+// Record pressed by keys gives way to Stop, which takes the keyboard with its
+// mark, so that a second Space stops the device; Stop gives way to Record the
+// same way. The device answers the start and the stop with its status. In
+// English and Hebrew.
+TEST_F(FocusAfterChoice, RecordAndStopPassTheKeyboardToEachOther)
+{
+    const QString start = withCs(QStringLiteral("471422")).toLower();
+    const QString stop = withCs(QStringLiteral("471433")).toLower();
+    usb.onWrite = [this, start, stop](const QString &text, bool) {
+        answerSoon();
+        const QString frame = text.toLower();
+        if (frame != start && frame != stop)
+            return;
+        StatusFields status;
+        status.mainMode = frame == start ? QStringLiteral("01") : QStringLiteral("00");
+        scheduler->after(5, [this, reply = status.frame()] { parser->pushBuffer(reply); });
+    };
+    startShell();
+    settle();
+    for (const char *language : {"en", "he"}) {
+        SCOPED_TRACE(language);
+        landing->setLanguage(QString::fromLatin1(language));
+        open(QStringLiteral("/DataLoggingView"));
+        ASSERT_TRUE(tabTo(QStringLiteral("SubToolbarRecord")));
+        const struct {
+            const char *takesPlace;
+            QString sent;
+        } steps[] = {{"SubToolbarStop", start}, {"SubToolbarRecord", stop}};
+        for (const auto &step : steps) {
+            SCOPED_TRACE(step.takesPlace);
+            takeWritten();
+            press(Qt::Key_Space);
+            EXPECT_TRUE(takeWritten().contains(step.sent)) << "the press sent nothing";
+            QWidget *focus = QApplication::focusWidget();
+            EXPECT_EQ(focusName().toStdString(), step.takesPlace) << "the keyboard after the press";
+            EXPECT_TRUE(focus && FocusRing::keyboardFocusOn(focus)) << "no mark on " << nameOf(focus).toStdString();
+        }
+        EXPECT_FALSE(device->deviceRecords());
     }
 }
 

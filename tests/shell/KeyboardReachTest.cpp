@@ -35,6 +35,9 @@ protected:
         if (route == QLatin1String("/Sensing") || route == QLatin1String("/DataLoggingView")) {
             shell->router().push(QStringLiteral("/ScienceNavigationView"));
             settle();
+        } else if (route == QLatin1String("/Art")) {
+            shell->router().push(QStringLiteral("/ArtNavigationView"));
+            settle();
         }
         if (route != QLatin1String("/"))
             shell->router().push(route);
@@ -131,7 +134,8 @@ protected:
 
 // In English and Hebrew: the list is one stop between the close button and
 // the three buttons, each marked; Return on the close button closes the
-// dialog; Down then Return on the list downloads the second experiment.
+// dialog; reached by Tab, the list rings its first row and Return downloads
+// it; Down then Return downloads the second experiment.
 TEST_F(KeyboardReach, TheDownloadListIsOneStopBesideItsButtonsAndReturnDownloadsARow)
 {
     startShell();
@@ -151,16 +155,24 @@ TEST_F(KeyboardReach, TheDownloadListIsOneStopBesideItsButtonsAndReturnDownloads
         press(Qt::Key_Return);
         EXPECT_EQ(root->findChild<DownloadDialog *>(), nullptr) << "Return on the close button left the dialog";
 
-        ASSERT_NE(openDownloadByKeys(), nullptr) << "the dialog did not open again";
-        ASSERT_GT(tabTo(QStringLiteral("DownloadGrid")), 0);
-        press(Qt::Key_Down);
-        takeWritten();
-        press(Qt::Key_Return);
-        EXPECT_TRUE(takeWritten().contains(withCs(QStringLiteral("47144402")).toLower()))
-            << "Return did not download the second row";
-        EXPECT_TRUE(dataLogging->isOnDownloading());
-        dataLogging->setShowDownloadModal(false);
-        settle();
+        const struct {
+            QList<Qt::Key> keys;
+            const char *download;
+        } rows[] = {{{}, "47144401"}, {{Qt::Key_Down}, "47144402"}};
+        for (const auto &row : rows) {
+            SCOPED_TRACE(row.download);
+            ASSERT_NE(openDownloadByKeys(), nullptr) << "the dialog did not open again";
+            ASSERT_GT(tabTo(QStringLiteral("DownloadGrid")), 0);
+            for (const Qt::Key key : row.keys)
+                press(key);
+            takeWritten();
+            press(Qt::Key_Return);
+            EXPECT_TRUE(takeWritten().contains(withCs(QString::fromLatin1(row.download)).toLower()))
+                << "Return did not download the ringed row";
+            EXPECT_TRUE(dataLogging->isOnDownloading());
+            dataLogging->setShowDownloadModal(false);
+            settle();
+        }
     }
 }
 
@@ -249,30 +261,37 @@ TEST_F(KeyboardReach, MenuEntriesShowTheRingAndReturnChoosesThem)
     }
 }
 
-// Tab through the set-up, Configuration and gauge settings dialogs never
-// stops on a scroll list (a stop of no mark, whose controls are stops
-// themselves); the gauge settings' range slider shows the ring.
+// Tab through the set-up, Configuration, gauge settings and graph settings
+// dialogs, the pictographs and the art page never stops on a scroll list (a
+// stop of no mark, whose controls are stops themselves); the gauge settings'
+// range slider shows the ring.
 TEST_F(KeyboardReach, DialogScrollListsAreNoStopsAndTheRangeSliderShowsTheRing)
 {
     const struct Case {
-        const char *route, *opener;
+        const char *route, *opener; // opener: none for the page itself
+        const char *display = "Gauges";
     } cases[] = {
         {"/DataLoggingView", "SubToolbarSetup"},
         {"/", "HeaderConfigurationButton"},
         {"/Sensing", "GaugeCard0"},
+        {"/DataLoggingView", "GraphSettingsButton"},
+        {"/Sensing", nullptr, "Pictographs"},
+        {"/Art", nullptr},
     };
     startShell();
     settle();
     for (const char *language : {"en", "he"}) {
         landing->setLanguage(QString::fromLatin1(language));
         for (const Case &c : cases) {
-            SCOPED_TRACE(std::string(language) + " " + c.opener);
-            SensingController::to().setActiveDisplay(QStringLiteral("Gauges"));
+            SCOPED_TRACE(std::string(language) + " " + c.route + " " + (c.opener ? c.opener : ""));
+            SensingController::to().setActiveDisplay(QString::fromLatin1(c.display));
             open(QString::fromLatin1(c.route));
-            QWidget *opener = named(QString::fromLatin1(c.opener));
-            ASSERT_NE(opener, nullptr);
-            click(opener);
-            settle();
+            if (c.opener) {
+                QWidget *opener = named(QString::fromLatin1(c.opener));
+                ASSERT_NE(opener, nullptr);
+                click(opener);
+                settle();
+            }
             QStringList lists;
             for (int i = 0; i < 50; ++i) {
                 press(Qt::Key_Tab);
@@ -280,7 +299,7 @@ TEST_F(KeyboardReach, DialogScrollListsAreNoStopsAndTheRangeSliderShowsTheRing)
                     lists << nameOf(list);
             }
             EXPECT_TRUE(lists.isEmpty()) << "Tab stops on " << lists.join(' ').toStdString();
-            if (QString::fromLatin1(c.opener) == QLatin1String("GaugeCard0")) {
+            if (c.opener && QString::fromLatin1(c.opener) == QLatin1String("GaugeCard0")) {
                 QPointer<QWidget> slider = named(QStringLiteral("SliderWidget"));
                 ASSERT_NE(slider, nullptr);
                 const QImage before = slider->grab().toImage();
@@ -288,6 +307,36 @@ TEST_F(KeyboardReach, DialogScrollListsAreNoStopsAndTheRangeSliderShowsTheRing)
                 EXPECT_GT(ringPixelsAdded(before, slider->grab().toImage()), 40) << "no ring on the slider";
             }
         }
+    }
+}
+
+// The coding page's both layout: its read-only Python pane, a stop of its
+// own, shows the ring when Tab reaches it (no caret marks it there).
+TEST_F(KeyboardReach, TheReadOnlyPythonPaneShowsTheRing)
+{
+    startShell();
+    settle();
+    for (const char *language : {"en", "he"}) {
+        SCOPED_TRACE(language);
+        landing->setLanguage(QString::fromLatin1(language));
+        home();
+        shell->router().push(QStringLiteral("/EngineeringNavigationView"));
+        settle();
+        shell->router().push(QStringLiteral("/CodingView"));
+        settle();
+        // Blocks, then Python, then both side by side.
+        for (int i = 0; i < 2; ++i) {
+            QWidget *layout = named(QStringLiteral("CodingLayoutSwitch"));
+            ASSERT_NE(layout, nullptr);
+            click(layout);
+            settle();
+        }
+        QPointer<QWidget> pane = named(QStringLiteral("PythonEditor"));
+        ASSERT_NE(pane, nullptr);
+        ASSERT_EQ(named(QStringLiteral("CodingLayoutSwitch"))->property("codeMode").toString(), "CodeModes.BOTH");
+        const QImage before = pane->grab().toImage();
+        ASSERT_GT(tabTo(QStringLiteral("PythonEditor")), 0);
+        EXPECT_GT(ringPixelsAdded(before, pane->grab().toImage()), 40) << "no ring";
     }
 }
 

@@ -11,7 +11,12 @@
 
 #include "KeyboardPagesFixture.h"
 
+#include "control/ControlController.h"
 #include "protocol/CommonFunctions.h"
+#include "sensing/SensingController.h"
+#include "shell/Shell.h"
+#include "shell/widgets/NoticeBar.h"
+#include "shell/widgets/TabStops.h"
 #include "shell/widgets/A11y.h"
 #include "support/UserInput.h"
 #include "support/WidgetNames.h"
@@ -19,6 +24,9 @@
 #include <QApplication>
 #include <QImage>
 #include <QPointer>
+#include <QPropertyAnimation>
+
+#include <functional>
 
 namespace brenlow::test {
 namespace {
@@ -39,6 +47,20 @@ bool readsBefore(const QRect &b, const QRect &a, bool rightToLeft)
 
 class TabThroughPages : public KeyboardPagesFixture {
 protected:
+    // Where a control stands in the window now (a list scrolled to show the
+    // stop moves the one before it too).
+    QRect boxOf(const QWidget *w) const { return QRect(w->mapTo(root.get(), QPoint(0, 0)), w->size()); }
+
+    // In an overlay over every page whose controls are stops of the page in
+    // sight while it is shown (the stop-first notice).
+    static bool joinsTheLayer(const QWidget *focus)
+    {
+        for (const QWidget *w = focus; w; w = w->parentWidget())
+            if (w->property(TabStops::kJoinsTabOrder).toBool())
+                return true;
+        return false;
+    }
+
     // Back to the home page with nothing open, then the route.
     void open(const QString &route)
     {
@@ -65,7 +87,6 @@ protected:
         const bool rightToLeft = layer->layoutDirection() == Qt::RightToLeft;
         QList<QPointer<QWidget>> met;
         QPointer<QWidget> previous;
-        QRect previousBox;
         QImage previousFocused;
         for (int presses = 0; presses < 120; ++presses) {
             pressKey(root.get(), Qt::Key_Tab);
@@ -86,20 +107,21 @@ protected:
             if (!met.isEmpty() && focus == met.first())
                 break;
             const QString name = pathOf(focus);
-            const QRect box(focus->mapTo(root.get(), QPoint(0, 0)), focus->size());
-            if (focus->window() != root.get() || !layer->isAncestorOf(focus)) {
+            const QRect box = boxOf(focus);
+            if (focus->window() != root.get() || !(layer->isAncestorOf(focus) || joinsTheLayer(focus))) {
                 faults << name + ": outside the page or dialog in sight";
             } else {
                 QWidget *hit = widgetAt(focus, centreOf(focus));
                 if (!hit || !(hit == focus || focus->isAncestorOf(hit)))
                     faults << name + ": not in sight (" + pathOf(hit) + " there)";
-                // A stop that holds others (a scrolling list) comes before them.
-                if (previous && !previous->isAncestorOf(focus) && readsBefore(box, previousBox, rightToLeft))
+                // A stop that holds others (a scrolling list) comes before them;
+                // from the last stop Tab goes round to the first.
+                if (previous && !previous->isAncestorOf(focus) && focus != TabStops::inReadingOrder(layer).value(0)
+                    && readsBefore(box, boxOf(previous), rightToLeft))
                     faults << name + ": reads before " + pathOf(previous);
             }
             met.append(focus);
             previous = focus;
-            previousBox = box;
             previousFocused = focus->grab().toImage();
         }
         if (met.size() < 2)
@@ -108,13 +130,23 @@ protected:
     }
 };
 
-// Every page and the set-up dialog, in English and Hebrew, at 1400 x 760.
+// Every page and its states that bring stops of their own (the pictographs,
+// the coding page's both layout, the stop-first notice over a page), and the
+// set-up, graph settings and Configuration dialogs, in English and Hebrew, at
+// 1400 x 760.
 TEST_F(TabThroughPages, TabGoesRoundThePageInSightInReadingOrderAndMarksEachStop)
 {
+    const auto clickNamed = [this](const char *name) {
+        QWidget *w = visibleNamed(root.get(), QString::fromLatin1(name)).value(0);
+        ASSERT_NE(w, nullptr) << name;
+        click(w);
+        settle();
+    };
     struct Case {
         const char *name;
         const char *route;
         const char *opener = nullptr; // clicked to open the dialog that holds the keyboard
+        std::function<void()> prepare = {}; // once the page is open
     } cases[] = {
         {"home", "/"},
         {"science", "/ScienceNavigationView"},
@@ -123,8 +155,25 @@ TEST_F(TabThroughPages, TabGoesRoundThePageInSightInReadingOrderAndMarksEachStop
         {"sensing", "/Sensing"},
         {"data logging", "/DataLoggingView"},
         {"set-up dialog", "/DataLoggingView", "SubToolbarSetup"},
+        {"graph settings", "/DataLoggingView", "GraphSettingsButton"},
+        {"configuration", "/", "HeaderConfigurationButton"},
+        {"pictographs", "/Sensing", nullptr,
+         [] { SensingController::to().setActiveDisplay(QStringLiteral("Pictographs")); }},
         {"control", "/Control"},
         {"coding", "/CodingView"},
+        // Blocks, then Python, then both side by side.
+        {"coding both", "/CodingView", nullptr,
+         [&clickNamed] {
+             clickNamed("CodingLayoutSwitch");
+             clickNamed("CodingLayoutSwitch");
+         }},
+        {"coding stop first", "/CodingView", nullptr,
+         [this] {
+             control->showStopMsg();
+             // Slid into place, as a user sees it.
+             for (auto *slide : shell->noticeBar()->findChildren<QPropertyAnimation *>())
+                 slide->setCurrentTime(slide->duration());
+         }},
         {"art", "/Art"},
         {"composer", "/ComposerView"},
     };
@@ -137,6 +186,10 @@ TEST_F(TabThroughPages, TabGoesRoundThePageInSightInReadingOrderAndMarksEachStop
             open(QString::fromLatin1(c.route));
             QWidget *layer = shell->router().top();
             ASSERT_NE(layer, nullptr);
+            if (c.prepare) {
+                c.prepare();
+                settle();
+            }
             if (c.opener) {
                 QWidget *opener = visibleNamed(root.get(), QString::fromLatin1(c.opener)).value(0);
                 ASSERT_NE(opener, nullptr) << c.opener;
@@ -150,6 +203,10 @@ TEST_F(TabThroughPages, TabGoesRoundThePageInSightInReadingOrderAndMarksEachStop
             }
             const QStringList faults = tabRound(layer);
             EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("\n")).toStdString();
+            if (control->notice().isShown()) {
+                control->closeNotice();
+                settle();
+            }
         }
     }
 }

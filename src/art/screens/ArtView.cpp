@@ -120,6 +120,8 @@ ArtView::ArtView(QWidget *parent)
     auto *paletteScroll = new QScrollArea(paletteBox);
     paletteBoxLayout->addWidget(paletteScroll);
     paletteScroll->setObjectName(QStringLiteral("ArtPaletteScroll"));
+    // The colours are the stops; the list around them is none.
+    paletteScroll->setFocusPolicy(Qt::NoFocus);
     paletteScroll->setFrameShape(QFrame::NoFrame);
     paletteScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     paletteScroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));

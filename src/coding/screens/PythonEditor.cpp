@@ -1,6 +1,7 @@
 #include "PythonEditor.h"
 
 #include "settings/Translations.h"
+#include "shell/widgets/FocusRing.h"
 
 #include <Qsci/qscilexerpython.h>
 
@@ -46,6 +47,8 @@ PythonEditor::PythonEditor(QWidget *parent) : QsciScintilla(parent)
 {
     setObjectName(QStringLiteral("PythonEditor"));
     setAccessibleName(translate(QStringLiteral("Python")));
+    m_readOnlyRing = new FocusRingLayer(this, 0);
+    m_readOnlyRing->hide();
     setUtf8(true);
     applyTheme();
     setIndentationsUseTabs(false);
@@ -143,6 +146,12 @@ void PythonEditor::setProgram(const QString &program)
     setText(program);
     m_programmatic = false;
     SendScintilla(SCI_EMPTYUNDOBUFFER);
+}
+
+void PythonEditor::setReadOnly(bool readOnly)
+{
+    QsciScintilla::setReadOnly(readOnly);
+    m_readOnlyRing->setVisible(readOnly);
 }
 
 bool PythonEditor::isFindBarShown() const { return m_findBar->isVisible(); }

@@ -36,6 +36,10 @@ public:
     // Closes the find bar; false when it was not open.
     bool closeFindBar();
     QLineEdit *findField() const { return m_findField; }
+    // Read only (the program the blocks make, beside them), the editor shows
+    // no caret of its own to mark the keyboard's focus: it draws the focus
+    // ring then.
+    void setReadOnly(bool readOnly) override;
 
     // How many more characters a Backspace removes before the caret, given
     // the caret's line and the line's text from its start to the caret before
@@ -71,6 +75,7 @@ private:
     int m_errorLine = 0;
     QFrame *m_findBar = nullptr;
     QLineEdit *m_findField = nullptr;
+    QWidget *m_readOnlyRing = nullptr;
 };
 
 } // namespace brenlow

@@ -198,6 +198,11 @@ protected:
     void focusInEvent(QFocusEvent *event) override
     {
         QTableWidget::focusInEvent(event);
+        // Reached by the keyboard with no row chosen, the list starts at its
+        // first row in every direction, chosen where the ring shows it:
+        // Return downloads it and Down goes on to the second.
+        if (event->reason() != Qt::MouseFocusReason && rowCount() > 0 && !selectionModel()->hasSelection())
+            setCurrentCell(currentIndex().isValid() ? currentRow() : 0, 0);
         viewport()->update();
     }
     void focusOutEvent(QFocusEvent *event) override

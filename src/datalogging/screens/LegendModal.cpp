@@ -145,6 +145,8 @@ LegendBox::LegendBox(QWidget *parent) : QWidget(parent)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The rows' controls are the stops; the list around them is none.
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto *list = new QWidget;
     list->setObjectName(QStringLiteral("LegendRows"));
     list->setStyleSheet(QStringLiteral("#LegendRows { background: white; }"));

@@ -9,6 +9,7 @@
 #include "settings/LandingController.h"
 #include "settings/UnitText.h"
 #include "settings/Translations.h"
+#include "shell/widgets/FocusKeeper.h"
 #include "shell/widgets/IconButtonWidget.h"
 
 #include <QFontMetrics>
@@ -169,11 +170,17 @@ void RecordingSubToolbar::rebuild()
     };
     m_setup = make("SubToolbarSetup", "Setup", "assets/svg/DataLogging/general/setup.svg", "#E7A900",
                    beforeCommand(a.setup, a.setupSends));
-    if (a.recordShown)
+    // Record and Stop take each other's place: the keyboard on the one that
+    // went passes to the other.
+    if (a.recordShown) {
         m_record = make("SubToolbarRecord", "Record", "assets/svg/General/play.svg", "#0a6d4e",
                         beforeCommand(a.record, a.recordSends));
-    if (a.stopShown)
+        m_record->setProperty(FocusKeeper::kTakesPlaceOf, QStringList{QStringLiteral("SubToolbarStop")});
+    }
+    if (a.stopShown) {
         m_stop = make("SubToolbarStop", "Stop", "assets/svg/General/stop.svg", "#DD2121", a.stop);
+        m_stop->setProperty(FocusKeeper::kTakesPlaceOf, QStringList{QStringLiteral("SubToolbarRecord")});
+    }
 }
 
 } // namespace brenlow

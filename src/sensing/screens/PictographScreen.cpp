@@ -141,6 +141,8 @@ PictographScreen::PictographScreen(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("PictographScreen"));
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("PictographScroll"));
+    // The rows' controls are the stops; the list around them is none.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));

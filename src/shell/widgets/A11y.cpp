@@ -194,6 +194,23 @@ bool canTakeFocus(const QWidget *w, const QWidget *window)
     return w && w->window() == window && window->isVisible() && w->isVisibleTo(window) && w->isEnabled();
 }
 
+// The first widget named `name` under `w` that `fits`. Children being
+// deleted right now (the dialog going with its page) stand as null in their
+// parent's list: they are stepped over.
+QWidget *namedUnder(const QObject *w, const QString &name, const std::function<bool(const QWidget *)> &fits)
+{
+    for (QObject *child : w->children()) {
+        auto *widget = child && child->isWidgetType() ? static_cast<QWidget *>(child) : nullptr;
+        if (!widget || widget->isWindow())
+            continue;
+        if (widget->objectName() == name && fits(widget))
+            return widget;
+        if (QWidget *found = namedUnder(widget, name, fits))
+            return found;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 A11yDialogFocusScope::A11yDialogFocusScope(QWidget *child, QWidget *parent) : QWidget(parent)
@@ -251,13 +268,15 @@ void A11yDialogFocusScope::showEvent(QShowEvent *event)
     if (holds(focus))
         return;
     if (!m_opener && focus && focus->window() == window()) {
-        m_opener = focus;
+        setOpener(focus);
         // Opened from another dialog's control (a menu's entry): should that
         // control be gone by the time this one closes (the menu closed), the
         // keyboard goes back to what opened that dialog.
         for (QWidget *w = focus->parentWidget(); w && !m_openersOpener; w = w->parentWidget())
-            if (auto *outer = qobject_cast<A11yDialogFocusScope *>(w))
+            if (auto *outer = qobject_cast<A11yDialogFocusScope *>(w)) {
                 m_openersOpener = outer->opener();
+                m_openersOpenerName = outer->m_openerName;
+            }
     }
     takeFocus(firstTextField());
 }
@@ -330,6 +349,16 @@ QWidget *A11yDialogFocusScope::giveBackTarget() const
     for (const QPointer<QWidget> &opener : {m_opener, m_openersOpener})
         if (canTakeFocus(opener, window()) && !holds(opener))
             return opener;
+    // Gone: the control of its name that stands in its place on the page.
+    QWidget *page = parentWidget();
+    while (page && !page->property("brenlowPage").toBool())
+        page = page->parentWidget();
+    for (const QString &name : {m_openerName, m_openersOpenerName})
+        if (page && !name.isEmpty())
+            if (QWidget *w = namedUnder(page, name, [this](const QWidget *w) {
+                    return canTakeFocus(w, window()) && !holds(w);
+                }))
+                return w;
     // Else the page that the dialog stood over.
     for (QWidget *w = parentWidget(); w; w = w->parentWidget())
         if (w->property("brenlowPage").toBool() && canTakeFocus(w, window()) && !holds(w))
@@ -339,9 +368,13 @@ QWidget *A11yDialogFocusScope::giveBackTarget() const
 
 void A11yDialogFocusScope::giveBack()
 {
+    // The keyboard elsewhere in this window already stays there. In another
+    // window (a file dialog that the dialog's entry opened, which closes it),
+    // it comes back to this one when that goes: to the opener, not to the
+    // control that went with the dialog.
     QWidget *focus = QApplication::focusWidget();
-    if (focus && !holds(focus))
-        return; // the keyboard is elsewhere already
+    if (focus && !holds(focus) && focus->window() == window())
+        return;
     if (QWidget *to = giveBackTarget())
         to->setFocus(Qt::PopupFocusReason);
 }

@@ -134,8 +134,15 @@ public:
     // control that held it when the scope showed (or, when that control has
     // gone, what opened the dialog it stood in); a popup names its anchor
     // (also the one a rebuilt page put in place of the first).
+    // When that control has gone by then (a toolbar made anew while the
+    // dialog was open), the control of its name that took its place in the
+    // page under the dialog takes the keyboard.
     QWidget *opener() const { return m_opener; }
-    void setOpener(QWidget *opener) { m_opener = opener; }
+    void setOpener(QWidget *opener)
+    {
+        m_opener = opener;
+        m_openerName = opener ? opener->objectName() : QString();
+    }
 
 protected:
     bool focusNextPrevChild(bool next) override;
@@ -157,6 +164,8 @@ private:
     QPointer<QWidget> m_last;
     QPointer<QWidget> m_opener;
     QPointer<QWidget> m_openersOpener;
+    QString m_openerName;
+    QString m_openersOpenerName;
     QMetaObject::Connection m_focusChanged;
 };
 

@@ -50,17 +50,22 @@ NoticeBar::NoticeBar(ControlController &control, QWidget *rootView)
 
 void NoticeBar::rebuild()
 {
-    // The keyboard on one of its buttons (Stop pressed with Space) stays in
-    // the page or dialog in sight as the buttons go.
-    if (QWidget *focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
-        if (QWidget *layer = TabStops::layerInSight(window()))
-            layer->setFocus(Qt::OtherFocusReason);
+    const Notice &notice = m_control.notice();
+    QWidget *focus = QApplication::focusWidget();
+    // What held the keyboard as the notice came takes it back when the
+    // notice's buttons go.
+    if (!isVisible() && notice.isShown() && focus && !isAncestorOf(focus) && focus->window() == window())
+        m_opener = focus;
+    // The keyboard on one of its buttons (Stop pressed with Space) goes back
+    // to that control as the buttons go, else it stays in the page or dialog
+    // in sight.
+    if (focus && isAncestorOf(focus))
+        giveBack();
     delete m_content;
     m_content = nullptr;
     m_stopButton = m_closeButton = nullptr;
     m_text = nullptr;
     delete layout();
-    const Notice &notice = m_control.notice();
     if (!notice.isShown()) {
         m_slide->stop();
         hide();
@@ -194,6 +199,17 @@ void NoticeBar::place(bool animate)
     } else {
         move(target);
     }
+}
+
+void NoticeBar::giveBack()
+{
+    QWidget *layer = TabStops::layerInSight(window());
+    QWidget *opener = m_opener;
+    if (opener && layer && (opener == layer || layer->isAncestorOf(opener)) && !isAncestorOf(opener)
+        && opener->isVisibleTo(window()) && opener->isEnabled())
+        opener->setFocus(Qt::OtherFocusReason);
+    else if (layer)
+        layer->setFocus(Qt::OtherFocusReason);
 }
 
 bool NoticeBar::focusNextPrevChild(bool next)

@@ -53,10 +53,8 @@ void readingOrder(QList<Part> &parts, bool rightToLeft)
 // The part of `w` under `layer`, with `keep` in its place among the stops
 // whether it is a stop or not (the control that holds the focus and has just
 // hidden or greyed itself out). Boxes are in the layer's coordinates: `origin`
-// is the layer's place in its window. `joined` (overlays drawn over the layer)
-// are read with the layer's own children.
-Part collect(QWidget *w, const QWidget *layer, QPoint origin, bool rightToLeft, const QWidget *keep,
-             const QList<QWidget *> &joined = {})
+// is the layer's place in its window.
+Part collect(QWidget *w, const QWidget *layer, QPoint origin, bool rightToLeft, const QWidget *keep)
 {
     QList<Part> parts;
     // A drop-down's own parts (its line edit) are no stops of their own.
@@ -73,11 +71,6 @@ Part collect(QWidget *w, const QWidget *layer, QPoint origin, bool rightToLeft, 
                 parts.append(std::move(part));
         }
     }
-    for (QWidget *overlay : joined) {
-        Part part = collect(overlay, layer, origin, rightToLeft, keep);
-        if (!part.stops.isEmpty())
-            parts.append(std::move(part));
-    }
     readingOrder(parts, rightToLeft);
     Part whole;
     const bool own = w != layer && (w == keep || isStop(w));
@@ -89,6 +82,13 @@ Part collect(QWidget *w, const QWidget *layer, QPoint origin, bool rightToLeft, 
         whole.stops += part.stops;
         if (!own)
             whole.box = whole.box.united(part.box);
+    }
+    // Stops beyond the widget's edge (the rows of a scrolling list below its
+    // end) are out of sight: the part reads where it shows them.
+    if (!own && w != layer) {
+        const QRect shown = whole.box.intersected(QRect(w->mapTo(w->window(), QPoint(0, 0)) - origin, w->size()));
+        if (!shown.isEmpty())
+            whole.box = shown;
     }
     return whole;
 }
@@ -118,10 +118,42 @@ bool inJoined(const QWidget *focus, const QList<QWidget *> &joined)
                        [focus](const QWidget *overlay) { return overlay == focus || overlay->isAncestorOf(focus); });
 }
 
+// Whether `a` reads before `b`: on the same line (the middle of one within
+// the other's height) nearer the start edge, or on a line above.
+bool readsBefore(const QRect &a, const QRect &b, bool rightToLeft)
+{
+    const bool sameLine = (a.center().y() >= b.top() && a.center().y() <= b.bottom()) ||
+                          (b.center().y() >= a.top() && b.center().y() <= a.bottom());
+    if (sameLine)
+        return rightToLeft ? a.right() > b.right() : a.left() < b.left();
+    return a.center().y() < b.top();
+}
+
 Part collectLayer(const QWidget *layer, const QWidget *keep, const QList<QWidget *> &joined)
 {
-    return collect(const_cast<QWidget *>(layer), layer, layer->mapTo(layer->window(), QPoint(0, 0)),
-                   layer->layoutDirection() == Qt::RightToLeft, keep, joined);
+    const QPoint origin = layer->mapTo(layer->window(), QPoint(0, 0));
+    const bool rightToLeft = layer->layoutDirection() == Qt::RightToLeft;
+    Part whole = collect(const_cast<QWidget *>(layer), layer, origin, rightToLeft, keep);
+    // An overlay's stops read among the layer's own stops where it stands
+    // (between two buttons of a header it is drawn beside), not after the
+    // whole part of the layer that shares its line.
+    for (QWidget *overlay : joined) {
+        Part part = collect(overlay, layer, origin, rightToLeft, keep);
+        if (part.stops.isEmpty())
+            continue;
+        qsizetype at = whole.stops.size();
+        for (qsizetype i = 0; i < whole.stops.size(); ++i) {
+            const QWidget *stop = whole.stops.at(i);
+            if (readsBefore(part.box, QRect(stop->mapTo(stop->window(), QPoint(0, 0)) - origin, stop->size()),
+                            rightToLeft)) {
+                at = i;
+                break;
+            }
+        }
+        for (qsizetype i = 0; i < part.stops.size(); ++i)
+            whole.stops.insert(at + i, part.stops.at(i));
+    }
+    return whole;
 }
 
 } // namespace

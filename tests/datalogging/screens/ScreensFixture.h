@@ -21,7 +21,7 @@ namespace brenlow::test {
 
 // Answers the open dialog with `pickAnswer` and the save dialog with the
 // folder it was given plus `saveName` (the suggested name when empty);
-// `cancel` cancels both.
+// `cancel` cancels both; with `real` set, the real dialogs show instead.
 class ScriptedPicker : public FilePicker {
 public:
     struct Asked {
@@ -31,6 +31,8 @@ public:
                                        const QStringList &extensions) override
     {
         asked.append({title, folder, QString(), extensions.join(',')});
+        if (real)
+            return real->pickFile(title, folder, extensions);
         if (cancel || pickAnswer.isEmpty())
             return std::nullopt;
         return PickedFile{pickAnswer};
@@ -39,6 +41,8 @@ public:
                                     const QStringList &extensions) override
     {
         asked.append({title, folder, fileName, extensions.join(',')});
+        if (real)
+            return real->saveFile(title, folder, fileName, extensions);
         if (whileSaveDialogOpen)
             whileSaveDialogOpen();
         if (cancel)
@@ -51,6 +55,7 @@ public:
     bool cancel = false;
     // Runs while the save dialog is open.
     std::function<void()> whileSaveDialogOpen;
+    FilePicker *real = nullptr;
 };
 
 class ScreensFixture : public ModeFixture {
