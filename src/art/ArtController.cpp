@@ -4,6 +4,7 @@
 #include "core/MyApp.h"
 #include "core/Registry.h"
 #include "core/Scheduler.h"
+#include "settings/Translations.h"
 
 #include <utility>
 #include <QPointer>
@@ -206,6 +207,8 @@ void ArtController::updateTableColors()
 
 void ArtController::showMsg(const QString &text) { emit message(text); }
 
+void ArtController::sayInWindow(const QString &key) { emit windowMessage(translate(key)); }
+
 // ---- transfers with the device ------------------------------------------------
 
 void ArtController::setIsDownloadMode(bool on)
@@ -315,6 +318,15 @@ void ArtController::setUploadPacketTotal(int total)
         return;
     m_uploadPacketTotal = total;
     emit changed();
+}
+
+QString ArtController::takeUploadPacket()
+{
+    if (uploadMessagesToSend.isEmpty())
+        return {};
+    const QString packet = uploadMessagesToSend.takeFirst();
+    emit uploadProgressChanged();
+    return packet;
 }
 
 QString ArtController::uploadProgressText() const

@@ -187,6 +187,9 @@ public:
 
     // A transient message for the user (the screen shows it for 1.5 s).
     void showMsg(const QString &text);
+    // A lasting message that the window says over whatever page is shown (an
+    // upload that the link ended): the key's text in the current language.
+    void sayInWindow(const QString &key);
 
     // ---- transfers with the device --------------------------------------------
 
@@ -250,6 +253,9 @@ public:
     // Upload packets (frame texts) still to send; the status handling sends the
     // next one each time the device accepts one.
     QStringList uploadMessagesToSend;
+    // Takes the next upload packet to send off the queue: the progress shown
+    // moves on (uploadProgressChanged). Empty when none is left.
+    QString takeUploadPacket();
 
 signals:
     // Every screen part that reads the controller rebuilds.
@@ -260,6 +266,10 @@ signals:
     void rebuild(const QStringList &ids);
     // A text to show to the user for a moment.
     void message(const QString &text);
+    // A text the window says until read, over whatever page is shown.
+    void windowMessage(const QString &text);
+    // A packet of the upload was taken to be sent: uploadProgressText() moved on.
+    void uploadProgressChanged();
     // A reply has been handled (after its packet or thumbnail was taken).
     void downloadPacketArrived(const QString &payload);
     void thumbnailFramesArrived(const QString &payload);

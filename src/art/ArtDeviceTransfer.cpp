@@ -106,7 +106,7 @@ void ArtDeviceTransfer::sendAnimationToDevice()
     // Listening before sending: a reply can never be missed, however fast the link.
     MyApp::to().eventUploadAnimationHandler.once(
         [slot, usedBefore, thumbnail](const EventArgs &) { endUpload(slot, usedBefore, thumbnail); });
-    Helpers::writeValue(ArtController::to().uploadMessagesToSend.takeFirst(), kUploadPacketResponseTimerMs);
+    Helpers::writeValue(art.takeUploadPacket(), kUploadPacketResponseTimerMs);
 }
 
 void ArtDeviceTransfer::requestStatusAndMemoryIfNeeded()

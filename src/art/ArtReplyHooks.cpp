@@ -38,7 +38,7 @@ public:
         auto &packets = m_art.uploadMessagesToSend;
         const bool packetTaken = status.eventCode == QLatin1String("71");
         if (!packets.isEmpty() && packetTaken && status.uploadAck == QLatin1String("01")) {
-            Helpers::writeValue(packets.takeFirst(), 1000);
+            Helpers::writeValue(m_art.takeUploadPacket(), 1000);
             return;
         }
         // The device refused a packet while more were to come: the upload failed.
@@ -71,9 +71,14 @@ public:
         MyApp::to().eventUploadAnimationHandler.raise();
     }
 
+    // An upload under way ends with the link, and the window says that the
+    // animation did not reach the device.
     void linkLost() override
     {
+        const bool uploading = m_art.isOnUpload();
         uploadUnanswered();
+        if (uploading)
+            m_art.sayInWindow(QStringLiteral("Animation_did_not_reach_the_device"));
         m_art.setIsOnUpload(false);
         m_art.setUploadPacketTotal(0);
         m_art.setIsDownloadMode(false);

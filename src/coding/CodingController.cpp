@@ -230,4 +230,6 @@ void CodingController::showMsg(const QString &key, const QStringList &args)
     emit message(text);
 }
 
+void CodingController::sayInWindow(const QString &key) { emit windowMessage(translate(key)); }
+
 } // namespace brenlow

@@ -85,6 +85,8 @@ public:
     // link loss or when the page was left) sends and shows nothing more.
     quint64 beginUpload();
     bool ownsUpload(quint64 walk) const { return walk != 0 && walk == m_uploadWalk; }
+    // An upload walk owns the upload (none has ended it yet).
+    bool uploadUnderWay() const { return m_uploadWalk != 0; }
     // Ends the walk `walk`, or whichever runs (0): the percentage goes back to
     // -1. A walk that is no longer the one running changes nothing.
     void endUpload(quint64 walk = 0);
@@ -131,6 +133,9 @@ public:
     // program that cannot be uploaded): the key's text in the current
     // language, its placeholders filled in order.
     void showMsg(const QString &key, const QStringList &args = {});
+    // A lasting message that the window says over whatever page is shown (an
+    // upload that the link ended): the key's text in the current language.
+    void sayInWindow(const QString &key);
     // A program was opened into pythonSource: the editor takes it.
     void notifyPythonSourceOpened() { emit pythonSourceOpened(); }
 
@@ -138,6 +143,7 @@ signals:
     void changed();
     void terminalTextChanged();
     void message(const QString &text); // already translated
+    void windowMessage(const QString &text); // already translated
     void pythonSourceOpened();
 
 private:

@@ -112,6 +112,28 @@ private:
     } while (false)
 #define WALK(step) WALK_OR(step, false)
 
+// "type T" of an upload walk: text, 50 ms, Enter, 500 ms. The walk may lose
+// the upload while the text goes out or waits its acknowledgement (a Stop,
+// the page left, the link gone): its Enter then stays unsent, as every later
+// key, so that only the walk that owns the shell writes to it. In the
+// acknowledged variant only the Enter's acknowledgement counts.
+QCoro::Task<bool> typeOwned(UploadPtr upload, QString text)
+{
+    if (upload->acknowledged) {
+        [[maybe_unused]] const bool textOk = co_await CodingViewHeader::sendAscii_handshake(text);
+    } else {
+        CodingViewHeader::sendAscii(text);
+    }
+    WALK(pause(CodingViewHeader::delayToEnter));
+    if (!upload->acknowledged) {
+        WALK(key(&CodingViewHeader::sendEnter));
+        co_return true;
+    }
+    const bool enterOk = co_await CodingViewHeader::sendEnter_handshake();
+    WALK(pause(CodingViewHeader::delayCommand));
+    co_return enterOk;
+}
+
 // How the wake-up of a silent shell ended.
 enum class Wake { Prompt, Started, Ended };
 
@@ -160,9 +182,7 @@ QCoro::Task<bool> continueAfterShellStarted(UploadPtr upload)
     const auto ctrlD = [ack] {
         return ack ? keyAck(&CodingViewHeader::sendCtrlD_handshake) : key(&CodingViewHeader::sendCtrlD);
     };
-    const auto python = [ack] {
-        return ack ? typeAck(QStringLiteral("python"), false) : type(QStringLiteral("python"));
-    };
+    const auto python = [upload] { return typeOwned(upload, QStringLiteral("python")); };
 
     WALK(enter());
     if (upload->check(QString(), 10)) {
@@ -265,10 +285,10 @@ QCoro::Task<bool> timedToPrompt(UploadPtr upload, QString start)
                 co_return false;
             step = 10;
         }
-        WALK(type(QStringLiteral("python")));
+        WALK(typeOwned(upload, QStringLiteral("python")));
         upload->add(step);
         if (!at(QStringLiteral(">>>"))) {
-            WALK(type(QStringLiteral("python")));
+            WALK(typeOwned(upload, QStringLiteral("python")));
         }
     } else if (start == QLatin1String("===")) {
         upload->total += 30;
@@ -294,7 +314,7 @@ QCoro::Task<bool> timedToPrompt(UploadPtr upload, QString start)
         WALK(pause(30));
         WALK(key(&H::sendEnter));
         if (!upload->check(QStringLiteral(">>>"), 10)) {
-            WALK(type(QStringLiteral("python")));
+            WALK(typeOwned(upload, QStringLiteral("python")));
         }
     } else {
         co_return false;
@@ -309,10 +329,10 @@ QCoro::Task<bool> acknowledgedToPrompt(UploadPtr upload, QString start)
     using H = CodingViewHeader;
     if (start == QLatin1String("msh >")) {
         upload->total += 30;
-        WALK(typeAck(QStringLiteral("python"), false));
+        WALK(typeOwned(upload, QStringLiteral("python")));
         upload->add(20);
         if (!at(QStringLiteral(">>>"))) {
-            WALK(typeAck(QStringLiteral("python"), false));
+            WALK(typeOwned(upload, QStringLiteral("python")));
         }
     } else if (start == QLatin1String(">>>")) {
         upload->total += 50;
@@ -322,9 +342,9 @@ QCoro::Task<bool> acknowledgedToPrompt(UploadPtr upload, QString start)
         }
         if (!upload->check(QStringLiteral("msh >"), 10))
             co_return false;
-        WALK(typeAck(QStringLiteral("python"), false));
+        WALK(typeOwned(upload, QStringLiteral("python")));
         if (!upload->check(QStringLiteral(">>>"), 10)) {
-            WALK(typeAck(QStringLiteral("python"), false));
+            WALK(typeOwned(upload, QStringLiteral("python")));
         }
     } else if (start == QLatin1String("===")) {
         upload->total += 30;
@@ -350,7 +370,7 @@ QCoro::Task<bool> acknowledgedToPrompt(UploadPtr upload, QString start)
         WALK(pause(30));
         WALK(keyAck(&H::sendEnter_handshake));
         if (!upload->check(QStringLiteral(">>>"), 10)) {
-            WALK(typeAck(QStringLiteral("python"), false));
+            WALK(typeOwned(upload, QStringLiteral("python")));
         }
     } else {
         co_return false;

@@ -2,6 +2,7 @@
 #include "MelodyOutput.h"
 
 #include "core/Registry.h"
+#include "settings/Translations.h"
 
 #include <cmath>
 
@@ -74,6 +75,8 @@ void ComposerController::updateComposerRate()
     m_composerRate = std::round(getListTonsTotalLength() * 0.0625 * 100) / 100;
     emit changed();
 }
+
+void ComposerController::sayInWindow(const QString &key) { emit windowMessage(translate(key)); }
 
 void ComposerController::setIsOnUpload(bool on)
 {

@@ -116,6 +116,9 @@ public:
 
     // A notice for the user (a file that could not be read or written).
     void showMsg(const QString &text, MessageKind kind = MessageKind::Brief) { emit message(text, kind); }
+    // A lasting message that the window says over whatever page is shown (an
+    // upload that the link ended): the key's text in the current language.
+    void sayInWindow(const QString &key);
 
     // A melody upload is under way.
     bool isOnUpload() const { return m_isOnUpload; }
@@ -131,6 +134,8 @@ public:
 signals:
     void changed();
     void message(const QString &text, MessageKind kind);
+    // A text the window says until read, over whatever page is shown.
+    void windowMessage(const QString &text);
 
 private:
     QCoro::Task<> timerOnAction(std::uint64_t run);

@@ -32,9 +32,15 @@ public:
             MyApp::to().eventUploadComposerHandler.raise();
     }
 
+    // An upload under way ends with the link, and the window says that the
+    // melody did not reach the device (one whose answer came has: it only
+    // shows its 100 % a moment longer).
     void linkLost() override
     {
+        const bool uploading = m_composer.isOnUpload() && m_composer.presentUpload() < 100;
         uploadUnanswered();
+        if (uploading)
+            m_composer.sayInWindow(QStringLiteral("Melody_did_not_reach_the_device"));
         m_composer.setPresentUpload(0);
         m_composer.setIsOnDownload(false);
         m_composer.setPresentDownload(0);

@@ -14,6 +14,9 @@
 #include "widgets/NoticeBar.h"
 #include "widgets/WheelGuard.h"
 
+#include "art/ArtController.h"
+#include "coding/CodingController.h"
+#include "composer/ComposerController.h"
 #include "control/ControlController.h"
 #include "datalogging/model/DataLoggingController.h"
 #include "core/Navigation.h"
@@ -91,6 +94,14 @@ Shell::Shell(QWidget *rootView, const RouteInstaller &modeRoutes, std::unique_pt
                          });
         QObject::connect(dataLogging, &DataLoggingController::messageWithdrawn, bar, &MessageBar::withdraw);
     }
+    // Transfers that the link cut off, said wherever the user is by then.
+    const auto say = [bar = m_messageBar](const QString &text) { bar->showLastingMessage(text); };
+    if (auto *coding = Registry::find<CodingController>())
+        QObject::connect(coding, &CodingController::windowMessage, m_messageBar, say);
+    if (auto *art = Registry::find<ArtController>())
+        QObject::connect(art, &ArtController::windowMessage, m_messageBar, say);
+    if (auto *composer = Registry::find<ComposerController>())
+        QObject::connect(composer, &ComposerController::windowMessage, m_messageBar, say);
 }
 
 Shell::~Shell() = default;

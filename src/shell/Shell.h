@@ -19,7 +19,8 @@ class Router;
 // The root view's contents: the theme, the wheel rule of value controls
 // (WheelGuard.h), the router with its home page, the notice bar over every
 // page, and the window's message bar, which shows the lasting messages of the
-// modes (a wait that ended without its answer) over whatever page is in sight.
+// modes (a wait that ended without its answer, an upload that the link cut off)
+// over whatever page is in sight.
 // The router is registered, so the modes' screens find it by type.
 class Shell {
 public:

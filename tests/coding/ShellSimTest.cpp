@@ -4,6 +4,7 @@
 #include "ShellSimFixture.h"
 
 #include "protocol/SenderParser.h"
+#include "settings/Translations.h"
 
 #include <algorithm>
 
@@ -253,6 +254,46 @@ INSTANTIATE_TEST_SUITE_P(Variants, StopDuringTheWalk, ::testing::Values(Variant:
                              return std::string(info.param == Variant::Timed ? "Timed" : "Acknowledged");
                          });
 
+class StopWhileTyping : public ShellSimFixture, public ::testing::WithParamInterface<Variant> {};
+
+// A Stop pressed just after the upload typed "python" at "msh >", before its
+// Enter (over Bluetooth, while the text waits for its acknowledgement): the
+// upload's Enter never goes, so the device gets the stop's keys alone.
+TEST_P(StopWhileTyping, LeavesTheShellToTheStopAlone)
+{
+    start(GetParam());
+    startAt(QStringLiteral("msh >"));
+    const bool timed = GetParam() == Variant::Timed;
+    if (timed)
+        CodingViewHeader::uploadCoding(kProgram.join(QLatin1Char('\n')));
+    else
+        CodingViewHeader::uploadCoding_v2(kProgram.join(QLatin1Char('\n')));
+    QStringList keys;
+    while (!(keys += takeKeys()).contains(QStringLiteral("python")) && scheduler->runNext()) {
+    }
+    ASSERT_EQ(keys, (QStringList{"0d", "python"}));
+    if (timed)
+        CodingViewHeader::stopPythonMode();
+    else
+        CodingViewHeader::stopPythonMode_v2();
+    scheduler->advance(20000);
+
+    // Over USB the stop's Enter ends the typed line; a coding message carries
+    // its own carriage return, so the device is at ">>>" either way.
+    const QStringList fromPython = {"04", "python", "0d", "import velmora", "0d", "velmora.python_exit()", "0d"};
+    const QStringList stop = (timed ? QStringList{"0d"} : QStringList{"03", "0d"}) + fromPython;
+    EXPECT_EQ(takeKeys(), stop);
+    EXPECT_EQ(coding->uploadPercent(), -1);
+    EXPECT_FALSE(coding->isInsertedCode());
+    EXPECT_FALSE(coding->stopInAction());
+    EXPECT_EQ(shell().state(), State::Off);
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, StopWhileTyping, ::testing::Values(Variant::Timed, Variant::Acknowledged),
+                         [](const ::testing::TestParamInfo<Variant> &info) {
+                             return std::string(info.param == Variant::Timed ? "Timed" : "Acknowledged");
+                         });
+
 enum class LossPoint { WakingTheShell, WalkingToThePrompt, Pasting };
 
 struct LossCase {
@@ -305,8 +346,15 @@ TEST_P(LinkLostDuringUpload, EndsTheWalkAndUploadWorksOnTheNextLink)
         if (coding->uploadPercent() != shown)
             percents.append(shown = coding->uploadPercent());
     });
+    QStringList said;
+    QObject::connect(coding, &CodingController::windowMessage, &listening,
+                     [&](const QString &text) { said.append(text); });
     loseLink();
     EXPECT_EQ(coding->uploadPercent(), -1);
+    // The window says it, and the header shows no prompt of the gone shell.
+    EXPECT_EQ(said, QStringList{translate(QStringLiteral("Program_did_not_reach_the_device"))});
+    EXPECT_TRUE(coding->terminalStatus().isEmpty()) << coding->terminalStatus().toStdString();
+    EXPECT_TRUE(coding->lastTerminalStatus.isEmpty());
     scheduler->advance(30000);
     EXPECT_EQ(coding->uploadPercent(), -1);
     EXPECT_TRUE(std::all_of(percents.begin(), percents.end(), [](int p) { return p == -1; }))

@@ -25,6 +25,8 @@
 #include "shell/landing/LandingView.h"
 #include "shell/widgets/IconButtonWidget.h"
 #include "shell/widgets/LottieButton.h"
+#include "shell/widgets/MessageBar.h"
+#include "settings/Translations.h"
 #include "support/QtPrinters.h"
 #include "support/SimulatorScreensFixture.h"
 #include "support/UserInput.h"
@@ -266,6 +268,37 @@ TEST_F(ArtPageSim, ACorruptedMapReplyAfterAnUploadIsAskedForAgain)
     ASSERT_TRUE(waitUntil([&] { return !art->isOnUpload() && device->infoAnimationsMemory().left(4) == "0101"; }))
         << device->infoAnimationsMemory().toStdString();
     EXPECT_TRUE(simulator->command(QStringLiteral("anim map")).startsWith("ok 0101"));
+}
+
+// An animation of one frame is nine packets: the device takes four and loses
+// the rest. The page's circle counts each packet taken (five sent of nine:
+// 56 %). The user goes back to the section page, where the upload goes on,
+// and the cable is pulled: the window says there that the animation did not
+// reach the device.
+TEST_F(ArtPageSim, AnUploadCutOffByThePulledCableIsSaidOnThePageShown)
+{
+    ASSERT_TRUE(connectByUsb());
+    auto *page = qobject_cast<ArtView *>(
+        openByTiles(QStringLiteral("ART"), QStringLiteral("ANIMATOR"), QStringLiteral("/Art")));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return page->uploadButton()->isEnabled(); }));
+    ok(QStringLiteral("hold 71 4"));
+    test::click(page->uploadButton());
+    EXPECT_TRUE(waitUntil([&] { return page->uploadCircle()->isVisible() && page->uploadCircle()->text() == "56%"; }))
+        << page->uploadCircle()->text().toStdString();
+    ASSERT_TRUE(art->isOnUpload());
+
+    test::click(page->homeButton());
+    ASSERT_TRUE(waitUntil([&] { return shell->router().currentRoute() == "/ArtNavigationView"; }));
+    ASSERT_TRUE(art->isOnUpload());
+    simulator->unplug();
+    ASSERT_TRUE(waitUntil([&] { return device->deviceId().isEmpty(); }));
+    const auto windowSays = [&](const char *key) {
+        auto *bar = root->findChild<MessageBar *>(QStringLiteral("WindowMessageBar"));
+        return bar && bar->isVisible() && bar->text() == translate(QLatin1String(key));
+    };
+    EXPECT_TRUE(waitUntil([&] { return windowSays("Animation_did_not_reach_the_device"); }));
+    EXPECT_FALSE(art->isOnUpload());
 }
 
 } // namespace

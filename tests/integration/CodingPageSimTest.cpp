@@ -479,10 +479,17 @@ TEST_F(CodingPageSim, BlocksUploadPlayStopAndAPythonError)
 }
 
 // The cable pulled while Upload wakes the device's silent shell: the
-// percentage circle gives way to Upload, and with a device plugged in again
-// Upload pastes the program whole, its walk alone on the link.
+// percentage circle gives way to Upload, the window says that the program did
+// not reach the device, and with a device plugged in again Upload pastes the
+// program whole, its walk alone on the link. That device's cable pulled in
+// turn takes its shell's prompt ("===") off the header; its upload had ended,
+// so nothing is said.
 TEST_F(CodingPageSim, UploadComesBackAfterTheCableIsPulledDuringTheWalk)
 {
+    const auto windowSays = [&](const char *key) {
+        auto *bar = root->findChild<MessageBar *>(QStringLiteral("WindowMessageBar"));
+        return bar && bar->isVisible() && bar->text() == translate(QLatin1String(key));
+    };
     auto *coding = &CodingController::to();
     ASSERT_TRUE(connectByUsb());
     ASSERT_EQ(simulator->command(QStringLiteral("shell")), "ok off");
@@ -500,6 +507,7 @@ TEST_F(CodingPageSim, UploadComesBackAfterTheCableIsPulledDuringTheWalk)
     ASSERT_TRUE(waitUntil([&] { return device->deviceId().isEmpty(); }));
     EXPECT_TRUE(waitUntil([&] { return !header->percentCircle()->isVisible() && header->uploadButton()->isVisible(); }))
         << header->percentCircle()->text().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return windowSays("Program_did_not_reach_the_device"); }));
 
     // Another device, connected from the section page.
     click(header->homeButton());
@@ -518,6 +526,14 @@ TEST_F(CodingPageSim, UploadComesBackAfterTheCableIsPulledDuringTheWalk)
     EXPECT_EQ(linesOnTheDevice(), kPython.trimmed().split(QLatin1Char('\n')));
     // The header shows the upload's end on its next repaint.
     EXPECT_TRUE(waitUntil([&] { return header->uploadButton()->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return header->statusLabel()->isVisible(); }));
+    EXPECT_EQ(header->statusLabel()->text(), "===");
+
+    simulator->unplug();
+    ASSERT_TRUE(waitUntil([&] { return device->deviceId().isEmpty(); }));
+    EXPECT_TRUE(waitUntil([&] { return !header->statusLabel()->isVisible(); }))
+        << header->statusLabel()->text().toStdString();
+    EXPECT_FALSE(windowSays("Program_did_not_reach_the_device"));
 }
 
 // Every file action of the coding page in every layout, with the block page

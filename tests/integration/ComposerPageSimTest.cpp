@@ -18,6 +18,7 @@
 #include "shell/header/HeaderUsbBluetooth.h"
 #include "shell/landing/LandingView.h"
 #include "shell/widgets/LottieButton.h"
+#include "shell/widgets/MessageBar.h"
 #include "support/QtPrinters.h"
 #include "support/SimulatorScreensFixture.h"
 #include "support/UserInput.h"
@@ -237,6 +238,30 @@ TEST_F(ComposerPageSim, ComposePlayUploadClearAndDownload)
     EXPECT_TRUE(grid->cellLook(1, 0).note);
     EXPECT_TRUE(grid->cellLook(21, 4).note);
     EXPECT_FALSE(grid->cellLook(10, 0).note);
+}
+
+// The cable pulled while the melody goes to the device: the upload's circle
+// gives way to Upload, and the window says that the melody did not reach the
+// device.
+TEST_F(ComposerPageSim, AMelodyUploadCutOffByThePulledCableIsSaid)
+{
+    ASSERT_TRUE(connectByUsb());
+    auto *page = qobject_cast<ComposerView *>(
+        openByTiles(QStringLiteral("ART"), QStringLiteral("COMPOSER"), QStringLiteral("/ComposerView")));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return page->uploadButton()->isEnabled(); }));
+    // The device loses the melody's packet: no answer ends the upload.
+    ok(QStringLiteral("hold 71 0"));
+    click(page->uploadButton());
+    ASSERT_TRUE(composer->isOnUpload());
+    simulator->unplug();
+    ASSERT_TRUE(waitUntil([&] { return device->deviceId().isEmpty(); }));
+    const auto windowSays = [&](const char *key) {
+        auto *bar = root->findChild<MessageBar *>(QStringLiteral("WindowMessageBar"));
+        return bar && bar->isVisible() && bar->text() == translate(QLatin1String(key));
+    };
+    EXPECT_TRUE(waitUntil([&] { return windowSays("Melody_did_not_reach_the_device"); }));
+    EXPECT_TRUE(waitUntil([&] { return !composer->isOnUpload() && page->uploadButton()->isVisibleTo(page); }));
 }
 
 } // namespace

@@ -175,6 +175,11 @@ ArtView::ArtView(QWidget *parent)
         connect(coding, &CodingController::changed, this, request);
     connect(&m_composer, &ComposerController::changed, this, request);
     connect(&m_art, &ArtController::changed, this, request);
+    // The circle counts each packet as it goes, between the page's rebuilds.
+    connect(&m_art, &ArtController::uploadProgressChanged, this, [this] {
+        if (m_uploadCircle)
+            m_uploadCircle->setText(m_art.uploadProgressText());
+    });
     connect(&m_art, &ArtController::rebuild, this, [this](const QStringList &ids) {
         if (ids.contains(QStringLiteral("timerSlider")))
             refreshTimerSlider();

@@ -203,6 +203,17 @@ CodingView::CodingView(QWidget *parent)
     if (auto *device = Registry::find<DeviceController>())
         connect(device, &DeviceController::changed, this, [this] { m_rebuild.request(); });
 
+    // Every way off the page (Home, Escape, another route over it) ends an
+    // upload under way, as Home does: its walk writes nothing more to the
+    // device. A dialog over the page keeps it.
+    if (auto *router = Registry::find<Router>())
+        connect(router, &Router::stackChanged, this, [this, router] {
+            const bool onRoute = parentWidget() && router->currentRoute() == QLatin1String("/CodingView");
+            if (m_onRoute && !onRoute)
+                m_coding.endUpload();
+            m_onRoute = onRoute;
+        });
+
     m_coding.setCodingPage(this);
     // The page's set-up runs on the next turn, once the screen is up.
     std::weak_ptr<bool> alive = m_alive;

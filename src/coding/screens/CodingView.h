@@ -117,6 +117,8 @@ private:
     QPointer<QWidget> m_blockWindow;
     Scheduler::TimerId m_fetchTimer = Scheduler::kNoTimer;
     int m_ticks = 0;
+    // The page is on the router as the current route.
+    bool m_onRoute = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     CoalescedCall m_rebuild{this, [this] { rebuild(); }};
 };

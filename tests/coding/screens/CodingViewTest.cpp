@@ -352,6 +352,65 @@ TEST_F(CodingPageTest, UploadComesBackWhenTheLinkEndsDuringTheWalk)
     EXPECT_EQ(takeWritten(), QStringList{"0d"});
 }
 
+// Every way off the page during an upload ends it as Home does: Escape, or
+// a lesson plan opened over the page from its Files menu. The walk writes
+// nothing more to the device, and the page shown again offers Upload.
+TEST_F(CodingPageTest, EveryWayOffThePageEndsTheUploadAsHomeDoes)
+{
+    picker->answer = temp.filePath("plan.pdf");
+    struct Way {
+        const char *name;
+        std::function<void(CodingView *)> leave;
+        bool pageComesBack;
+    };
+    const Way ways[] = {
+        {"Escape", [](CodingView *page) { pressKey(page, Qt::Key_Escape); }, false},
+        {"lesson plan",
+         [this](CodingView *page) {
+             click(page->header()->filesButton());
+             settle();
+             scheduler->advance(0);
+             settle();
+             ASSERT_TRUE(page->filesMenu()->isOpen());
+             click(page->filesMenu()->button("CodingMenuLessonPlans"));
+         },
+         true},
+    };
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.name);
+        CodingView *page = open();
+        scheduler->advance(2500);
+        settle();
+        CodingHeaderBar *header = page->header();
+        ASSERT_TRUE(header->uploadButton()->isEnabled());
+        click(header->uploadButton());
+        scheduler->advance(1100);
+        settle();
+        ASSERT_TRUE(header->percentCircle()->isVisible());
+        ASSERT_EQ(takeWritten(), (QStringList{"0d", "0d", "03"}));
+
+        way.leave(page);
+        settle();
+        EXPECT_NE(shell->router().currentRoute(), "/CodingView");
+        EXPECT_EQ(coding->uploadPercent(), -1);
+        scheduler->advance(30000);
+        QStringList written = takeWritten();
+        written.removeAll(Command::frame(Command::GET_STATUS));
+        EXPECT_TRUE(written.isEmpty()) << written.join(' ').toStdString();
+
+        if (way.pageComesBack) {
+            pressKey(shell->router().top(), Qt::Key_Escape);
+            settle();
+            ASSERT_EQ(shell->router().top(), page);
+            EXPECT_FALSE(header->percentCircle()->isVisible());
+            EXPECT_TRUE(header->uploadButton()->isVisible());
+            leave();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(shell->router().currentRoute(), "/");
+    }
+}
+
 TEST_F(CodingPageTest, BothLaysOutLeftToRightWithTheEditorFirstInArabic)
 {
     CodingView *page = open();
