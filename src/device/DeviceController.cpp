@@ -277,8 +277,12 @@ void DeviceController::setMainMode(const QString &mode, bool runIsShown)
             if (pageRecorded)
                 withDataLogging([](DataLoggingHooks &d) { d.recordingNotRunning(); });
         } else if (atConnection && !m_onlineData.isEmpty()) {
-            // The run on screen goes on after its kept rows.
-            withDataLogging([](DataLoggingHooks &d) { d.recordingResumed(); });
+            // The run on screen goes on after its kept rows: the word that it
+            // went on in the device's memory alone goes.
+            withDataLogging([](DataLoggingHooks &d) {
+                d.recordingResumed();
+                d.withdrawMsg(translate(QStringLiteral("Device_run_goes_on_in_memory")));
+            });
         } else {
             // A recording that starts from idle replaces the experiment: no rows,
             // no joined columns, none of its annotations.

@@ -723,7 +723,9 @@ TEST_F(DataLoggingPageSim, ARunStartedOnTheDeviceIsANewExperimentThatNeverMixesW
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(waitUntil([&] { return !page->isShowingSpinner(); }));
     QStringList messages;
-    QObject::connect(dataLogging, &DataLoggingController::messageRequested, page,
+    // Heard while the list lives: the link's end at tear-down still speaks.
+    QObject listening;
+    QObject::connect(dataLogging, &DataLoggingController::messageRequested, &listening,
                      [&messages](const QString &text, double) { messages << text; });
     const auto expectRun = [&](const QString &rateCode, const char *when) {
         EXPECT_EQ(device->onlineSensorsId(), (QList<qint64>{30, 54})) << when;
@@ -1217,13 +1219,23 @@ TEST_F(DataLoggingReplugSim, ADeviceFoundRecordingLeavesTheDownloadedExperimentW
 // A live run whose cable is pulled while the device goes on recording, then
 // plugged back in: the run goes on after its kept rows, under its own columns,
 // with the sample numbers the device gives; stopped, it saves and opens whole.
+// The pull says that the run goes on in the device's memory; the word goes
+// once the run goes on on the page.
 TEST_F(DataLoggingReplugSim, ALiveRunCutOffWhileTheDeviceRecordsGoesOnAfterItsKeptRows)
 {
     DataLoggingPage *page = nullptr;
     ASSERT_NO_FATAL_FAILURE(recordLiveRun(page));
     const QString title = dataLogging->loggingChartTitle();
+    const QString goesOn = translate(QStringLiteral("Device_run_goes_on_in_memory"));
+    QStringList said, withdrawn;
+    QObject listening;
+    QObject::connect(dataLogging, &DataLoggingController::messageRequested, &listening,
+                     [&said](const QString &text, double) { said << text; });
+    QObject::connect(dataLogging, &DataLoggingController::messageWithdrawn, &listening,
+                     [&withdrawn](const QString &text) { withdrawn << text; });
 
     ASSERT_TRUE(pullCable());
+    EXPECT_TRUE(waitUntil([&] { return said.contains(goesOn); })) << said.join(QStringLiteral(" | ")).toStdString();
     const QList<OnlineData> kept = device->onlineData();
     ASSERT_EQ(device->onlineSensorsId(), (QList<qint64>{54, 21}));
     const qint64 last = kept.last().sampleNumber;
@@ -1245,6 +1257,7 @@ TEST_F(DataLoggingReplugSim, ALiveRunCutOffWhileTheDeviceRecordsGoesOnAfterItsKe
     EXPECT_EQ(next.data.id(1), 21);
     EXPECT_EQ(dataLogging->loggingChartTitle().toStdString(), title.toStdString());
     EXPECT_FALSE(dataLogging->isAfterDownload());
+    EXPECT_EQ(withdrawn.count(goesOn), 1) << "the run goes on on the page";
 
     click(page->findChild<SplineBox *>()->subToolbar()->stopButton());
     ASSERT_TRUE(waitUntil([&] { return device->mainMode() == QLatin1String("00"); })) << "Stop ends the run";
@@ -1653,7 +1666,8 @@ TEST_F(DataLoggingStartNeverTakenSim, RecordThatTheDeviceNeverAnswersEndsSaidAnd
     QString title;
     ASSERT_NO_FATAL_FAILURE(recordTenRowsAndMark(page, before, title));
     QStringList messages;
-    QObject::connect(dataLogging, &DataLoggingController::messageRequested, page,
+    QObject listening;
+    QObject::connect(dataLogging, &DataLoggingController::messageRequested, &listening,
                      [&messages](const QString &text, double) { messages << text; });
     const int starts = count("22");
 
