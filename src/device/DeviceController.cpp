@@ -37,6 +37,9 @@ void withDataLogging(F f)
 // away once that is no longer true (the run shown, ended or out of reach).
 const char *const kRunAside = "Device_records_a_run_of_its_own";
 
+// The word that Record's start ended without the device taking it.
+const char *const kNotStarted = "Device_did_not_start";
+
 // A new connection, or one that ended: the serial-number page hides its password.
 void connectionReset()
 {
@@ -253,8 +256,10 @@ void DeviceController::setMainMode(const QString &mode, bool runIsShown)
     // Record's start: a recording status takes it; any other status read
     // after the start went out says the device did not start.
     const bool startTaken = mode == QLatin1String("01") && startAwaited();
-    if (mode == QLatin1String("01") || m_startAsked == StartAsked::Written)
+    if (mode == QLatin1String("01"))
         m_startAsked = StartAsked::None;
+    else if (m_startAsked == StartAsked::Written)
+        startEnded();
     const bool parks = m_run.statusTaken(mode, runIsShown);
     if (parks && !m_runAsideStart)
         m_runAsideStart = m_deviceRunSeen.value_or(Registry::get<Scheduler>().currentDateTime());
@@ -272,8 +277,12 @@ void DeviceController::setMainMode(const QString &mode, bool runIsShown)
             if (pageRecorded)
                 withDataLogging([](DataLoggingHooks &d) { d.recordingNotRunning(); });
         } else if (atConnection && !m_onlineData.isEmpty()) {
-            // The run on screen goes on after its kept rows.
-            withDataLogging([](DataLoggingHooks &d) { d.recordingResumed(); });
+            // The run on screen goes on after its kept rows: the word that it
+            // went on in the device's memory alone goes.
+            withDataLogging([](DataLoggingHooks &d) {
+                d.recordingResumed();
+                d.withdrawMsg(translate(QStringLiteral("Device_run_goes_on_in_memory")));
+            });
         } else {
             // A recording that starts from idle replaces the experiment: no rows,
             // no joined columns, none of its annotations.
@@ -335,21 +344,45 @@ void DeviceController::runOutOfReach()
 {
     m_deviceRunSeen.reset();
     m_runAsideStart.reset();
-    m_startAsked = StartAsked::None;
+    startEnded();
     const bool aside = m_run.isParked();
     if (aside)
         runAsideGone();
-    // The device's run goes on without the link, and the device keeps it.
-    if (aside || m_run.heldCount() > 0)
-        withDataLogging([](DataLoggingHooks &d) { d.showMsg(translate(QStringLiteral("Device_run_kept_in_memory"))); });
+    // The device's run goes on without the link, and the device keeps it: a
+    // run waiting aside, one whose samples wait for its status, or the run on
+    // screen, whose rows stop at the last sample that came. Whether it has
+    // ended is not known, so only that is said.
+    if (aside || m_run.heldCount() > 0 || recordsRunOnScreen())
+        withDataLogging([](DataLoggingHooks &d) { d.showMsg(translate(QStringLiteral("Device_run_goes_on_in_memory"))); });
 }
 
 void DeviceController::startAsked() { m_startAsked = StartAsked::Given; }
 
 void DeviceController::startWritten(bool written)
 {
-    if (m_startAsked == StartAsked::Given)
-        m_startAsked = written ? StartAsked::Written : StartAsked::None;
+    if (m_startAsked != StartAsked::Given)
+        return;
+    if (written)
+        m_startAsked = StartAsked::Written;
+    else
+        startEnded();
+}
+
+void DeviceController::startUnanswered()
+{
+    if (m_startAsked == StartAsked::Written)
+        startEnded();
+}
+
+void DeviceController::startEnded()
+{
+    if (std::exchange(m_startAsked, StartAsked::None) == StartAsked::None)
+        return;
+    qCInfo(lcDevice) << "the device did not take Record's start; the experiment on screen stays";
+    // A full memory that refused it is said already, on whatever page is shown.
+    if (m_stopExperimentMsg == translate(QStringLiteral("Memory_full")))
+        return;
+    withDataLogging([](DataLoggingHooks &d) { d.showMsg(translate(QLatin1String(kNotStarted))); });
 }
 
 void DeviceController::liveSampleCame() { m_statusWatch.sampleCame(); }

@@ -182,11 +182,14 @@ public:
     // Record asked the device to start (its start request given, `written`
     // once it went out). The experiment on screen stays whole until the device
     // takes the start: its status that says it records is the user's run,
-    // which then replaces the experiment; another status after the start was
-    // written says the device did not start, and the link's end drops the
-    // request with everything else.
+    // which then replaces the experiment. The start ends without it, said
+    // ("the device did not start"), when it cannot be written, when another
+    // status comes after it was written, when it is still unanswered after
+    // its resends (startUnanswered), or when the link ends; a run the device
+    // starts later is then a run of its own.
     void startAsked();
     void startWritten(bool written);
+    void startUnanswered();
     bool startAwaited() const { return m_startAsked != StartAsked::None; }
 
     // Sensors. The device's ids, which become the recorded columns too.
@@ -308,9 +311,12 @@ private:
     bool reportsRunOnScreen(const DeviceStatus &status) const;
     // The run that waited aside is shown, ended or out of reach: its word goes.
     void runAsideGone();
-    // The link ends while the device's run waits aside or its samples wait
-    // for its status: the device keeps that run, and the user is told so.
+    // The link ends while the device records (a run waiting aside, samples
+    // waiting for its status, the run on screen): the run goes on in the
+    // device's memory, and the user is told so.
     void runOutOfReach();
+    // Record's start, if one is awaited, ended without the device taking it.
+    void startEnded();
 
     QString m_deviceId;
     QString m_deviceName;

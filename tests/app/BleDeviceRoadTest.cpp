@@ -451,19 +451,21 @@ TEST_F(BleDeviceRoad, ADeviceRunStartedAfterAOneRowRunIsTheDevicesOwn)
 }
 
 // A run started on the device waits aside, an experiment being on screen,
-// and then the link ends (the device itself stays on): the word that the run
-// waits goes, and the page says that the device keeps that run in its memory;
-// the experiment on screen stays whole. The user is on another page meanwhile:
-// what is said reaches the window wherever the user is.
-TEST_F(BleDeviceRoad, ALinkThatEndsWhileTheDevicesRunWaitsAsideSaysTheDeviceKeepsIt)
+// and then the link ends (the device itself stays on, still recording): the
+// word that the run waits goes, and the page says what is known, that the
+// run goes on in the device's memory (not that it has ended); the experiment
+// on screen stays whole. The user is on another page meanwhile: what is said
+// reaches the window wherever the user is.
+TEST_F(BleDeviceRoad, ALinkThatEndsWhileTheDevicesRunWaitsAsideSaysTheRunGoesOnInTheDevice)
 {
     ASSERT_NO_FATAL_FAILURE(deviceRunWaitsAsideOnAnotherPage());
 
     central->dropLink(central->deviceAddress());
     scheduler->advance(100);
     ASSERT_TRUE(device->deviceId().isEmpty());
+    ASSERT_TRUE(central->sim().recording().isRecording());
     EXPECT_EQ(messages, (QStringList{translate("Device_records_a_run_of_its_own"),
-                                     translate("Device_run_kept_in_memory")}));
+                                     translate("Device_run_goes_on_in_memory")}));
     EXPECT_EQ(withdrawn, QStringList{translate("Device_records_a_run_of_its_own")});
     EXPECT_EQ(device->onlineData().size(), 10);
 }

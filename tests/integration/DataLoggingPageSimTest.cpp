@@ -823,7 +823,9 @@ TEST_F(DataLoggingPageSim, ARunStartedOnTheDeviceIsANewExperimentThatNeverMixesW
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(waitUntil([&] { return !page->isShowingSpinner(); }));
     QStringList messages;
-    QObject::connect(dataLogging, &DataLoggingController::messageRequested, page,
+    // Heard while the list lives: the link's end at tear-down still speaks.
+    QObject listening;
+    QObject::connect(dataLogging, &DataLoggingController::messageRequested, &listening,
                      [&messages](const QString &text, double) { messages << text; });
     const auto expectRun = [&](const QString &rateCode, const char *when) {
         EXPECT_EQ(device->onlineSensorsId(), (QList<qint64>{30, 54})) << when;
@@ -867,6 +869,42 @@ TEST_F(DataLoggingPageSim, ARunStartedOnTheDeviceIsANewExperimentThatNeverMixesW
     ASSERT_NO_FATAL_FAILURE(expectRun(QStringLiteral("02"), "the next run, once the page is cleared"));
     EXPECT_TRUE(stopShown());
     EXPECT_EQ(messages.size(), 1);
+}
+
+// The user is on the science section page when the device's own button
+// starts a run (10 a second, 1000 samples): the empty data-logging page takes
+// it, titled by its start. Three seconds in, the cable is pulled: the window
+// says that the run goes on in the device's memory, and the data-logging page
+// opened then shows the rows that came, under the run's own title.
+TEST_F(DataLoggingPageSim, ARunCutByTheCableOnAnotherPageKeepsItsTitleAndTheDeviceKeepsTheRest)
+{
+    ASSERT_TRUE(connectByUsb());
+    ASSERT_NE(tile(shell->router().top(), QStringLiteral("SCIENCE")), nullptr);
+    click(tile(shell->router().top(), QStringLiteral("SCIENCE")));
+    ASSERT_TRUE(waitUntil([&] { return tile(shell->router().top(), QStringLiteral("DATALOGGING")) != nullptr; }));
+    const LastMessage said(dataLogging);
+    for (const char *command : {"set mask 0005", "set rate 03", "set samples 02", "record 0"})
+        ASSERT_NO_FATAL_FAILURE(ok(QString::fromLatin1(command)));
+    ASSERT_TRUE(waitUntil([&] { return device->recordsRunOnScreen() && device->onlineData().size() >= 30; }))
+        << "rows: " << device->onlineData().size();
+    const QString title = dataLogging->loggingChartTitle();
+    ASSERT_TRUE(QDateTime::fromString(title, QStringLiteral("HH:mm:ss, dd-MM-yyyy")).isValid()) << title.toStdString();
+
+    ASSERT_TRUE(pullCable());
+    EXPECT_TRUE(waitUntil([&] { return !said.text.isEmpty(); })) << "the cut is unsaid";
+    EXPECT_EQ(said.text, translate(QStringLiteral("Device_run_goes_on_in_memory")));
+    const qsizetype rows = device->onlineData().size();
+    ASSERT_GE(rows, 30);
+
+    click(tile(shell->router().top(), QStringLiteral("DATALOGGING")));
+    ASSERT_TRUE(waitUntil([&] { return shell->router().currentRoute() == QLatin1String("/DataLoggingView"); }));
+    auto *page = qobject_cast<DataLoggingPage *>(shell->router().top());
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !page->isShowingSpinner() && page->toolbar()->isVisible(); }));
+    EXPECT_EQ(dataLogging->loggingChartTitle(), title);
+    EXPECT_EQ(device->onlineData().size(), rows);
+    for (qsizetype n = 0; n < device->onlineData().size(); ++n)
+        ASSERT_EQ(device->onlineData()[n].sampleNumber, n);
 }
 
 // The page holds a run the user recorded (ten rows, one a second) and saved;
@@ -1281,13 +1319,23 @@ TEST_F(DataLoggingReplugSim, ADeviceFoundRecordingLeavesTheDownloadedExperimentW
 // A live run whose cable is pulled while the device goes on recording, then
 // plugged back in: the run goes on after its kept rows, under its own columns,
 // with the sample numbers the device gives; stopped, it saves and opens whole.
+// The pull says that the run goes on in the device's memory; the word goes
+// once the run goes on on the page.
 TEST_F(DataLoggingReplugSim, ALiveRunCutOffWhileTheDeviceRecordsGoesOnAfterItsKeptRows)
 {
     DataLoggingPage *page = nullptr;
     ASSERT_NO_FATAL_FAILURE(recordLiveRun(page));
     const QString title = dataLogging->loggingChartTitle();
+    const QString goesOn = translate(QStringLiteral("Device_run_goes_on_in_memory"));
+    QStringList said, withdrawn;
+    QObject listening;
+    QObject::connect(dataLogging, &DataLoggingController::messageRequested, &listening,
+                     [&said](const QString &text, double) { said << text; });
+    QObject::connect(dataLogging, &DataLoggingController::messageWithdrawn, &listening,
+                     [&withdrawn](const QString &text) { withdrawn << text; });
 
     ASSERT_TRUE(pullCable());
+    EXPECT_TRUE(waitUntil([&] { return said.contains(goesOn); })) << said.join(QStringLiteral(" | ")).toStdString();
     const QList<OnlineData> kept = device->onlineData();
     ASSERT_EQ(device->onlineSensorsId(), (QList<qint64>{54, 21}));
     const qint64 last = kept.last().sampleNumber;
@@ -1309,6 +1357,7 @@ TEST_F(DataLoggingReplugSim, ALiveRunCutOffWhileTheDeviceRecordsGoesOnAfterItsKe
     EXPECT_EQ(next.data.id(1), 21);
     EXPECT_EQ(dataLogging->loggingChartTitle().toStdString(), title.toStdString());
     EXPECT_FALSE(dataLogging->isAfterDownload());
+    EXPECT_EQ(withdrawn.count(goesOn), 1) << "the run goes on on the page";
 
     click(page->findChild<SplineBox *>()->subToolbar()->stopButton());
     ASSERT_TRUE(waitUntil([&] { return device->mainMode() == QLatin1String("00"); })) << "Stop ends the run";
@@ -1641,12 +1690,12 @@ TEST_F(DataLoggingReplugSim, AfterAReplugRecordRecordsTheSetUpTheDialogShows)
     ASSERT_NO_FATAL_FAILURE(recordAsShown(page, {54, 21}, hundred, "after an open"));
 }
 
-// Ten rows recorded and marked twice, then the device goes while its port
-// stays (it stopped behind its adapter). Record, and Download on the download
-// dialog's list opened before the device went, reach a device that never
-// takes them: the link ends at their first write, and the page's experiment
-// is as it was (its rows, columns, curves, table, markers and title), ready
-// to be saved.
+// Ten rows recorded and marked twice, then Record or Download reach a device
+// that never takes them: one that goes while its port stays (it stopped
+// behind its adapter), where the link ends at their first write, or one that
+// holds back every answer to the start. The page says why nothing came of
+// it, and its experiment is as it was (its rows, columns, curves, table,
+// markers and title), ready to be saved.
 class DataLoggingStartNeverTakenSim : public DataLoggingReplugSim {
 protected:
     // Connected by the header, sensors 54 and 21 recorded at 100 a second to
@@ -1697,10 +1746,54 @@ TEST_F(DataLoggingStartNeverTakenSim, RecordForADeviceThatHasGoneLeavesTheExperi
     QString title;
     ASSERT_NO_FATAL_FAILURE(recordTenRowsAndMark(page, before, title));
 
+    const LastMessage said(dataLogging);
     ok(QStringLiteral("unplug"));
     ASSERT_NO_FATAL_FAILURE(recordByClick(page));
     ASSERT_TRUE(linkEnded(page)) << "the link stays after a write failed";
+    EXPECT_TRUE(waitUntil([&] { return !said.text.isEmpty(); })) << "Record did nothing, unsaid";
+    EXPECT_EQ(said.text, translate(QStringLiteral("Device_did_not_start")));
     expectKept(page, before, title, "after Record");
+}
+
+// The device answers nothing to Record's start, its resends included: the
+// start ends, said, Record is offered again, and a run the device then starts
+// from its own button is its own: it waits aside beside the experiment, said,
+// and once it ends the page says where it is kept.
+TEST_F(DataLoggingStartNeverTakenSim, RecordThatTheDeviceNeverAnswersEndsSaidAndALaterRunIsTheDevicesOwn)
+{
+    DataLoggingPage *page = nullptr;
+    Shown before;
+    QString title;
+    ASSERT_NO_FATAL_FAILURE(recordTenRowsAndMark(page, before, title));
+    QStringList messages;
+    QObject listening;
+    QObject::connect(dataLogging, &DataLoggingController::messageRequested, &listening,
+                     [&messages](const QString &text, double) { messages << text; });
+    const int starts = count("22");
+
+    ok(QStringLiteral("hold 22 0"));
+    ASSERT_NO_FATAL_FAILURE(recordByClick(page));
+    ASSERT_TRUE(waitUntil([&] { return !messages.isEmpty(); })) << "the start waits for ever, unsaid";
+    EXPECT_EQ(messages, QStringList{translate(QStringLiteral("Device_did_not_start"))});
+    EXPECT_EQ(count("22") - starts, 6) << "the start and its five resends";
+    auto *box = page->findChild<SplineBox *>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(waitUntil([&] {
+        QWidget *record = box->subToolbar()->recordButton();
+        return record && record->isVisible() && record->isEnabled();
+    })) << "Record is offered again";
+    EXPECT_FALSE(device->startAwaited());
+
+    // The device's own button starts a run of its set-up.
+    ok(QStringLiteral("hold off"));
+    ok(QStringLiteral("record 0"));
+    EXPECT_TRUE(waitUntil([&] {
+        return messages.contains(translate(QStringLiteral("Device_run_kept_in_memory"))) && device->mainMode() == "00";
+    })) << messages.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(messages, (QStringList{translate(QStringLiteral("Device_did_not_start")),
+                                     translate(QStringLiteral("Device_records_a_run_of_its_own")),
+                                     translate(QStringLiteral("Device_run_kept_in_memory"))}));
+    expectKept(page, before, title, "after the device's own run");
 }
 
 TEST_F(DataLoggingStartNeverTakenSim, DownloadForADeviceThatHasGoneLeavesTheExperimentOnThePage)

@@ -146,11 +146,13 @@ DataLoggingPage::DataLoggingPage(QWidget *parent) : Page(parent), m_dataLogging(
     setAccessibleName(translate(QStringLiteral("DATALOGGING")));
 
     // Entry: fresh charts, a new title, the series table and the base-data poll.
-    // A run the device is recording on screen keeps the title of its start
-    // (also one found recording at a connection made before the page opened).
+    // An experiment on screen keeps its own title: a run the device is
+    // recording (also one found recording at a connection made before the
+    // page opened), and one whose rows stay, however its run ended (a link cut
+    // off while the user was on another page included).
     m_dataLogging.renewChartKeys();
     auto &device = DeviceController::to();
-    if (!device.recordsRunOnScreen())
+    if (!device.recordsRunOnScreen() && device.onlineData().isEmpty())
         m_dataLogging.setNewExperimentTitle();
     if (!device.deviceId().isEmpty()) {
         m_dataLogging.initLoggingData();
