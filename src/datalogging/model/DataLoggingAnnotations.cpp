@@ -4,6 +4,7 @@
 
 #include "DataLoggingController.h"
 
+#include "core/Registry.h"
 #include "device/DeviceController.h"
 #include "settings/Translations.h"
 
@@ -310,6 +311,22 @@ void DataLoggingController::setLoggingChartTitle(const QString &title)
 }
 
 void DataLoggingController::setNewExperimentTitle() { setLoggingChartTitle(translate(QStringLiteral("New_experiment"))); }
+
+bool DataLoggingController::hasNewExperimentTitle() const
+{
+    // The title dialog, emptied, names it by its English text.
+    if (m_loggingChartTitle == QLatin1String("New experiment"))
+        return true;
+    const auto *translations = Registry::find<Translations>();
+    return translations && translations->textsInEveryLanguage(QStringLiteral("New_experiment")).contains(m_loggingChartTitle);
+}
+
+void DataLoggingController::renewTitleOnEntry()
+{
+    if (!DeviceController::to().onlineData().isEmpty() && !hasNewExperimentTitle())
+        return;
+    setNewExperimentTitle();
+}
 
 void DataLoggingController::setSmoothSize(double size)
 {

@@ -145,13 +145,15 @@ DataLoggingPage::DataLoggingPage(QWidget *parent) : Page(parent), m_dataLogging(
     setObjectName(QStringLiteral("DataLoggingPage"));
     setAccessibleName(translate(QStringLiteral("DATALOGGING")));
 
-    // Entry: fresh charts, a new title, the series table and the base-data poll.
+    // Entry: fresh charts, the title, the series table and the base-data poll.
     // A run the device is recording on screen keeps the title of its start
-    // (also one found recording at a connection made before the page opened).
+    // (also one found recording at a connection made before the page opened),
+    // and so does any experiment shown: a switch of language in between
+    // changes only the title of one with no name of its own.
     m_dataLogging.renewChartKeys();
     auto &device = DeviceController::to();
     if (!device.recordsRunOnScreen())
-        m_dataLogging.setNewExperimentTitle();
+        m_dataLogging.renewTitleOnEntry();
     if (!device.deviceId().isEmpty()) {
         m_dataLogging.initLoggingData();
         m_dataLogging.getAgainDeviceBaseData();
