@@ -29,6 +29,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScopeGuard>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTest>
 
 using namespace brenlow;
@@ -585,6 +588,13 @@ TEST_F(CodingPageTest, FilesMenuSavesWaitForThePagesAnswerInEveryLayout)
 // drawn mirrored, as the rest of the dialog is.
 TEST_F(CodingPageTest, LocalOpenDialogShowsEveryColumnWholeAndMirrorsItsArrows)
 {
+    // Qt's dialog keeps its columns' widths in the user's settings: this test
+    // starts from none and leaves the user's as they are.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, temp.filePath(QStringLiteral("config")));
+    const auto userSettings = qScopeGuard([] {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    });
     DialogFilePicker dialogs;
     const QString fileName = QStringLiteral("Counting to five.json");
     CodingView *page = nullptr;
@@ -616,6 +626,7 @@ TEST_F(CodingPageTest, LocalOpenDialogShowsEveryColumnWholeAndMirrorsItsArrows)
         QFile saved(QDir(folder).filePath(fileName));
         ASSERT_TRUE(QDir().mkpath(folder) && saved.open(QIODevice::WriteOnly));
         saved.write(R"({"blocks":{"languageVersion":0}})");
+        saved.flush();
         ASSERT_TRUE(saved.setFileTime(QDateTime(QDate(2024, 3, 5), QTime(13, 7)), QFileDevice::FileModificationTime));
         saved.close();
 

@@ -11,6 +11,7 @@
 #include "datalogging/screens/ToolbarActions.h"
 #include "shell/header/HeaderUsbBluetooth.h"
 #include "shell/widgets/ActivitySpinner.h"
+#include "support/QtPrinters.h"
 #include "support/Replies.h"
 #include "support/UserInput.h"
 
