@@ -314,11 +314,14 @@ void DataLoggingController::setNewExperimentTitle() { setLoggingChartTitle(trans
 
 bool DataLoggingController::hasNewExperimentTitle() const
 {
-    // The title dialog, emptied, names it by its English text.
-    if (m_loggingChartTitle == QLatin1String("New experiment"))
-        return true;
     const auto *translations = Registry::find<Translations>();
-    return translations && translations->textsInEveryLanguage(QStringLiteral("New_experiment")).contains(m_loggingChartTitle);
+    if (!translations)
+        return false;
+    // The title dialog, emptied, names it by a key of its own.
+    for (const char *key : {"New_experiment", "New experiment"})
+        if (translations->textsInEveryLanguage(QString::fromLatin1(key)).contains(m_loggingChartTitle))
+            return true;
+    return false;
 }
 
 void DataLoggingController::renewTitleOnEntry()
