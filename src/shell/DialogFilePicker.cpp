@@ -8,7 +8,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOption>
+#include <QToolButton>
+#include <QTreeView>
 
 namespace brenlow {
 
@@ -49,6 +54,36 @@ void giveKeyboardBack(QWidget *window, QWidget *back)
         back->setFocus(Qt::PopupFocusReason);
 }
 
+// Qt draws the dialog's Back and Forward arrows in the application's
+// direction, which stays left to right: in a dialog laid out right to left
+// they are drawn again in its own direction, Back pointing to its start edge.
+void arrowsInDirection(QFileDialog &dialog)
+{
+    QStyleOption option;
+    option.initFrom(&dialog);
+    const struct {
+        const char *name;
+        QStyle::StandardPixmap arrow;
+    } arrows[] = {{"backButton", QStyle::SP_ArrowBack}, {"forwardButton", QStyle::SP_ArrowForward}};
+    for (const auto &a : arrows)
+        if (auto *button = dialog.findChild<QToolButton *>(QLatin1String(a.name)))
+            button->setIcon(dialog.style()->standardIcon(a.arrow, &option, &dialog));
+}
+
+// Qt sizes the detail view's columns once, for sample texts shorter than a
+// file's type and date in many languages: the size, type and date columns
+// follow what they show, and the name takes the rest of the width.
+void columnsWhole(QFileDialog &dialog)
+{
+    auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+    if (!view)
+        return;
+    QHeaderView *header = view->header();
+    header->setStretchLastSection(false);
+    for (int column = 0; column < header->count(); ++column)
+        header->setSectionResizeMode(column, column == 0 ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
+}
+
 // start: a folder, or a path whose file is proposed. Empty when cancelled.
 QString runDialog(QFileDialog::AcceptMode mode, const QString &title, const QString &start,
                   const QStringList &extensions)
@@ -58,6 +93,8 @@ QString runDialog(QFileDialog::AcceptMode mode, const QString &title, const QStr
     // Qt's own dialog takes the application's direction, which stays left to
     // right; under Hebrew and Arabic it is laid out right to left, as every screen.
     dialog.setLayoutDirection(Helpers::getTextDirection());
+    arrowsInDirection(dialog);
+    columnsWhole(dialog);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     labelInLanguage(dialog);

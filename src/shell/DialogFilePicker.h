@@ -9,7 +9,8 @@ namespace brenlow {
 // ToolkitTranslations; in a language that Qt has no texts for, the dialog's
 // labels (look in, file name, file type) and its two buttons take the
 // application's texts instead. Under Hebrew and Arabic Qt's dialog is laid out
-// right to left.
+// right to left, its Back and Forward arrows mirrored with it. Its detail
+// view shows every column whole.
 class DialogFilePicker final : public FilePicker {
 public:
     std::optional<PickedFile> pickFile(const QString &title, const QString &folder,

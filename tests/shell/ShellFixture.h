@@ -98,6 +98,34 @@ private:
     QStringList &m_log;
 };
 
+// The language chosen as a user does on the shell's home page: the header's
+// Configuration button, the language by its display name, Apply. False when a
+// control on the way is missing.
+inline bool chooseLanguageOnHome(Shell &shell, QWidget *home, ManualScheduler &scheduler, const QString &name)
+{
+    const auto settle = [] {
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
+    };
+    auto *configuration = home ? home->findChild<QWidget *>(QStringLiteral("HeaderConfigurationButton")) : nullptr;
+    if (!configuration || shell.router().currentRoute() != QLatin1String("/"))
+        return false;
+    click(configuration);
+    settle();
+    QWidget *dialog = shell.router().top();
+    auto *language = dialog ? dialog->findChild<QComboBox *>(QStringLiteral("ConfigurationLanguage")) : nullptr;
+    auto *apply = dialog ? dialog->findChild<QWidget *>(QStringLiteral("ConfigurationApply")) : nullptr;
+    if (!language || !apply || !wheelIntoView(language) || !chooseItem(language, name))
+        return false;
+    settle();
+    if (!wheelIntoView(apply))
+        return false;
+    click(apply);
+    scheduler.advance(5000);
+    settle();
+    return shell.router().currentRoute() == QLatin1String("/");
+}
+
 class ShellFixture : public ModeFixture {
 protected:
     void SetUp() override
@@ -126,32 +154,10 @@ protected:
         root->show();
     }
 
-    // The language chosen as a user does on the home page: the header's
-    // Configuration button, the language by its display name, Apply. False
-    // when a control on the way is missing.
+    // The language chosen as a user does on the home page (chooseLanguageOnHome).
     bool chooseLanguageFromHome(const QString &name)
     {
-        const auto settle = [] {
-            for (int i = 0; i < 4; ++i)
-                QCoreApplication::processEvents();
-        };
-        auto *configuration = home ? home->findChild<QWidget *>(QStringLiteral("HeaderConfigurationButton")) : nullptr;
-        if (!configuration || shell->router().currentRoute() != QLatin1String("/"))
-            return false;
-        click(configuration);
-        settle();
-        QWidget *dialog = shell->router().top();
-        auto *language = dialog ? dialog->findChild<QComboBox *>(QStringLiteral("ConfigurationLanguage")) : nullptr;
-        auto *apply = dialog ? dialog->findChild<QWidget *>(QStringLiteral("ConfigurationApply")) : nullptr;
-        if (!language || !apply || !wheelIntoView(language) || !chooseItem(language, name))
-            return false;
-        settle();
-        if (!wheelIntoView(apply))
-            return false;
-        click(apply);
-        scheduler->advance(5000);
-        settle();
-        return shell->router().currentRoute() == QLatin1String("/");
+        return shell && chooseLanguageOnHome(*shell, home, *scheduler, name);
     }
 
     void TearDown() override

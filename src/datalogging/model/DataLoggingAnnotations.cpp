@@ -4,6 +4,7 @@
 
 #include "DataLoggingController.h"
 
+#include "core/Registry.h"
 #include "device/DeviceController.h"
 #include "settings/Translations.h"
 
@@ -310,6 +311,25 @@ void DataLoggingController::setLoggingChartTitle(const QString &title)
 }
 
 void DataLoggingController::setNewExperimentTitle() { setLoggingChartTitle(translate(QStringLiteral("New_experiment"))); }
+
+bool DataLoggingController::hasNewExperimentTitle() const
+{
+    const auto *translations = Registry::find<Translations>();
+    if (!translations)
+        return false;
+    // The title dialog, emptied, names it by a key of its own.
+    for (const char *key : {"New_experiment", "New experiment"})
+        if (translations->textsInEveryLanguage(QString::fromLatin1(key)).contains(m_loggingChartTitle))
+            return true;
+    return false;
+}
+
+void DataLoggingController::renewTitleOnEntry()
+{
+    if (!DeviceController::to().onlineData().isEmpty() && !hasNewExperimentTitle())
+        return;
+    setNewExperimentTitle();
+}
 
 void DataLoggingController::setSmoothSize(double size)
 {

@@ -273,6 +273,12 @@ public:
     void setLoggingChartTitle(const QString &title);
     // The title of an experiment with no name of its own, in the language shown.
     void setNewExperimentTitle();
+    // Whether the title is that one, in any language.
+    bool hasNewExperimentTitle() const;
+    // On entering the page: an experiment on it keeps its own title (a run's
+    // start, a file's, the user's); any other title becomes the new
+    // experiment's, in the language shown.
+    void renewTitleOnEntry();
     double smoothSize() const { return m_smoothSize; }
     void setSmoothSize(double size);
     // Moves the column-chart notes of an edited row to its new values.

@@ -145,15 +145,16 @@ DataLoggingPage::DataLoggingPage(QWidget *parent) : Page(parent), m_dataLogging(
     setObjectName(QStringLiteral("DataLoggingPage"));
     setAccessibleName(translate(QStringLiteral("DATALOGGING")));
 
-    // Entry: fresh charts, a new title, the series table and the base-data poll.
+    // Entry: fresh charts, the title, the series table and the base-data poll.
     // An experiment on screen keeps its own title: a run the device is
     // recording (also one found recording at a connection made before the
     // page opened), and one whose rows stay, however its run ended (a link cut
-    // off while the user was on another page included).
+    // off while the user was on another page included); a switch of language
+    // in between changes only the title of one with no name of its own.
     m_dataLogging.renewChartKeys();
     auto &device = DeviceController::to();
-    if (!device.recordsRunOnScreen() && device.onlineData().isEmpty())
-        m_dataLogging.setNewExperimentTitle();
+    if (!device.recordsRunOnScreen())
+        m_dataLogging.renewTitleOnEntry();
     if (!device.deviceId().isEmpty()) {
         m_dataLogging.initLoggingData();
         m_dataLogging.getAgainDeviceBaseData();

@@ -2,6 +2,7 @@
 
 #include "datalogging/model/DataLoggingController.h"
 #include "device/DeviceController.h"
+#include "settings/LanguageHelpers.h"
 #include "settings/Translations.h"
 #include "settings/UnitText.h"
 #include "shell/widgets/CustomPointedPopup2.h"
@@ -40,6 +41,9 @@ QWidget *StatisticsPopup::content(const AnalysisTools::Statistics &f, QWidget *p
 {
     auto *box = new QWidget(parent);
     box->setObjectName(QStringLiteral("StatisticsContent"));
+    // The toolbar's row stays left to right; its popup reads in the language's
+    // direction, the sensor at the start edge.
+    box->setLayoutDirection(Helpers::getTextDirection());
     auto *grid = new QGridLayout(box);
     grid->setContentsMargins(10, 6, 10, 6);
     grid->setHorizontalSpacing(24);

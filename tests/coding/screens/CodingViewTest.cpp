@@ -11,6 +11,7 @@
 #include "coding/screens/PythonEditor.h"
 #include "device/ConnectionReset.h"
 #include "protocol/SenderParser.h"
+#include "shell/DialogFilePicker.h"
 #include "shell/widgets/IconButtonWidget.h"
 #include "shell/widgets/LottieButton.h"
 #include "shell/widgets/MessageBar.h"
@@ -19,9 +20,18 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScopeGuard>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTest>
 
 using namespace brenlow;
@@ -628,6 +638,135 @@ TEST_F(CodingPageTest, FilesMenuSavesWaitForThePagesAnswerInEveryLayout)
         }
     }
     EXPECT_EQ(blocks->unanswered, 0);
+}
+
+// Coding > Files > Local Open over a saved program: at the size it opens at,
+// the dialog's detail view shows every column of the program's row whole (its
+// name, size, type and date, none cut short with an ellipsis), in English,
+// Hebrew and Arabic; under Hebrew and Arabic its Back and Forward arrows are
+// drawn mirrored, as the rest of the dialog is.
+TEST_F(CodingPageTest, LocalOpenDialogShowsEveryColumnWholeAndMirrorsItsArrows)
+{
+    // Qt's dialog keeps its columns' widths in the user's settings: this test
+    // starts from none and leaves the user's as they are.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, temp.filePath(QStringLiteral("config")));
+    const auto userSettings = qScopeGuard([] {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    });
+    DialogFilePicker dialogs;
+    const QString fileName = QStringLiteral("Counting to five.json");
+    CodingView *page = nullptr;
+    auto chooseLocalOpen = [&] {
+        click(page->header()->filesButton());
+        settle();
+        scheduler->advance(0);
+        settle();
+        QAbstractButton *entry = page->filesMenu()->button(QStringLiteral("CodingMenuLocalOpen"));
+        ASSERT_TRUE(entry);
+        click(entry);
+        settle();
+    };
+    QImage backLtr, forwardLtr;
+    for (const char *language : {"en", "he", "ar"}) {
+        SCOPED_TRACE(language);
+        landing->setLanguage(QString::fromLatin1(language));
+        page = open();
+        ASSERT_TRUE(page);
+        scheduler->advance(2500);
+        settle();
+        // The folder it opens in, learnt from a cancelled open; the program
+        // saved there with a fixed date.
+        picker->real = nullptr;
+        picker->answer.reset();
+        ASSERT_NO_FATAL_FAILURE(chooseLocalOpen());
+        ASSERT_FALSE(picker->asked.isEmpty());
+        const QString folder = picker->asked.last().value(1);
+        QFile saved(QDir(folder).filePath(fileName));
+        ASSERT_TRUE(QDir().mkpath(folder) && saved.open(QIODevice::WriteOnly));
+        saved.write(R"({"blocks":{"languageVersion":0}})");
+        saved.flush();
+        ASSERT_TRUE(saved.setFileTime(QDateTime(QDate(2024, 3, 5), QTime(13, 7)), QFileDevice::FileModificationTime));
+        saved.close();
+
+        picker->real = &dialogs;
+        bool looked = false;
+        QTimer watch;
+        int turns = 0;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            auto *view = dialog ? dialog->findChild<QTreeView *>(QStringLiteral("treeView")) : nullptr;
+            QModelIndex row;
+            if (view && view->isVisible() && view->model())
+                for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r)
+                    if (view->model()->index(r, 0, view->rootIndex()).data().toString() == fileName)
+                        row = view->model()->index(r, 0, view->rootIndex());
+            // The date comes with the file's details, a moment after its name.
+            if (!row.isValid() || row.siblingAtColumn(3).data().toString().isEmpty()) {
+                if (++turns > 20000) {
+                    watch.stop();
+                    if (dialog)
+                        dialog->reject();
+                }
+                return;
+            }
+            watch.stop();
+            looked = true;
+            for (int i = 0; i < 5; ++i)
+                QCoreApplication::processEvents();
+            QHeaderView *header = view->header();
+            int shownWidth = 0;
+            for (int column = 0; column < header->count(); ++column) {
+                const QModelIndex cell = row.siblingAtColumn(column);
+                const QString text = cell.data().toString();
+                SCOPED_TRACE(header->model()->headerData(column, Qt::Horizontal).toString().toStdString() + ": " +
+                             text.toStdString());
+                EXPECT_FALSE(header->isSectionHidden(column));
+                EXPECT_GE(view->visualRect(cell).width(), view->sizeHintForIndex(cell).width()) << "cut short";
+                EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column)) << "its heading is cut short";
+                shownWidth += header->sectionSize(column);
+            }
+            EXPECT_LE(shownWidth, view->viewport()->width()) << "a column stands past the view's edge";
+
+            auto *back = dialog->findChild<QToolButton *>(QStringLiteral("backButton"));
+            auto *forward = dialog->findChild<QToolButton *>(QStringLiteral("forwardButton"));
+            if (!back || !forward) {
+                ADD_FAILURE() << "no Back or Forward button";
+            } else if (QLatin1String(language) == QLatin1String("en")) {
+                backLtr = back->grab().toImage();
+                forwardLtr = forward->grab().toImage();
+            } else {
+                // Pixels that differ between two pictures of one size.
+                auto differ = [](const QImage &a, const QImage &b) {
+                    if (a.size() != b.size())
+                        return qsizetype(a.width()) * a.height() + 1;
+                    qsizetype count = 0;
+                    for (int y = 0; y < a.height(); ++y)
+                        for (int x = 0; x < a.width(); ++x)
+                            count += a.pixel(x, y) != b.pixel(x, y);
+                    return count;
+                };
+                // Back drawn as Forward is left to right, and the reverse.
+                const QImage backShown = back->grab().toImage().convertToFormat(backLtr.format());
+                const QImage forwardShown = forward->grab().toImage().convertToFormat(forwardLtr.format());
+                EXPECT_LT(differ(backShown, forwardLtr), differ(backShown, backLtr)) << "Back points as left to right";
+                EXPECT_LT(differ(forwardShown, backLtr), differ(forwardShown, forwardLtr))
+                    << "Forward points as left to right";
+            }
+            auto *box = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+            QAbstractButton *cancel = box ? box->button(QDialogButtonBox::Cancel) : nullptr;
+            if (cancel)
+                click(cancel);
+            else
+                dialog->reject();
+        });
+        watch.start(0);
+        ASSERT_NO_FATAL_FAILURE(chooseLocalOpen());
+        watch.stop();
+        EXPECT_TRUE(looked) << "the dialog never listed the program";
+        leave();
+    }
+    landing->setLanguage(QStringLiteral("en"));
 }
 
 TEST_F(CodingPageTest, PictureCoversTheAreaExactlyAtAPixelRatioOfOneAndAHalf)

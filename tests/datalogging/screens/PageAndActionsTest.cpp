@@ -7,13 +7,17 @@
 #include "datalogging/file/ExperimentFile.h"
 #include "datalogging/file/FileSaveHelper.h"
 #include "datalogging/screens/DataLoggingToolbar.h"
+#include "datalogging/screens/SplineChart.h"
 #include "datalogging/screens/ToolbarActions.h"
 #include "shell/header/HeaderUsbBluetooth.h"
 #include "shell/widgets/ActivitySpinner.h"
+#include "support/QtPrinters.h"
 #include "support/Replies.h"
 #include "support/UserInput.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QTest>
@@ -47,6 +51,74 @@ TEST_F(Page, WithoutDeviceTheFullPageShowsAtOnceAndNoPollRuns)
     EXPECT_EQ(dataLogging->chartGeneration(), generation + 1);
     // The toolbar stays left to right in a right-to-left language.
     EXPECT_EQ(p.toolbar()->parentWidget()->layoutDirection(), Qt::LeftToRight);
+}
+
+// The language switched in Configuration by clicks on the home page between
+// two visits of the page, with an experiment on it: a run's own title stays
+// (German to Hebrew, Hebrew to Arabic), on its chart and in the file saved from
+// the page; only the title of an experiment with no name of its own follows
+// the language.
+TEST_F(Page, ALanguageSwitchKeepsARunsTitleAndRenamesOnlyANewExperiment)
+{
+    startShell();
+    settle();
+    baseData();
+    samples(3);
+    const QString run = QStringLiteral("11:24:28, 17-12-2026");
+    const struct {
+        const char *from, *to;
+        QString title, after;
+    } cases[] = {
+        {"Deutsch", "עברית", run, run},
+        {"עברית", "العربية", run, run},
+        {"Deutsch", "עברית", QStringLiteral("Neues Experiment"), QStringLiteral("ניסוי חדש")},
+    };
+    auto enter = [this] {
+        shell->router().push(QStringLiteral("/DataLoggingView"));
+        settle();
+        return qobject_cast<DataLoggingPage *>(shell->router().top());
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " to " + c.to + ", " + c.title.toStdString());
+        ASSERT_TRUE(chooseLanguageOnHome(*shell, home, *scheduler, QString::fromUtf8(c.from)));
+        DataLoggingPage *p = enter();
+        ASSERT_TRUE(p);
+        dataLogging->setLoggingChartTitle(c.title);
+        settle();
+        click(p->toolbar()->button(QStringLiteral("ToolbarHome")));
+        settleAll();
+        ASSERT_EQ(shell->router().currentRoute(), "/");
+
+        ASSERT_TRUE(chooseLanguageOnHome(*shell, home, *scheduler, QString::fromUtf8(c.to)));
+        p = enter();
+        ASSERT_TRUE(p);
+        EXPECT_EQ(device->onlineData().size(), 3) << "the curves stay";
+        EXPECT_EQ(dataLogging->loggingChartTitle(), c.after);
+        auto *chart = p->findChild<SplineChart *>();
+        ASSERT_TRUE(chart);
+        EXPECT_EQ(chart->titleBar()->accessibleName(), c.after);
+
+        // Saved by Files > Save (Local).
+        click(p->toolbar()->button(QStringLiteral("ToolbarFiles")));
+        settle();
+        QWidget *save = p->toolbar()->menuItem(QStringLiteral("FilesLocalSave"));
+        ASSERT_TRUE(save && save->isVisible());
+        click(save);
+        settleAll();
+        ASSERT_FALSE(scripted->asked.isEmpty());
+        QDir folder(scripted->asked.last().folder);
+        const QStringList files = folder.entryList({QStringLiteral("*.json")}, QDir::Files);
+        ASSERT_EQ(files.size(), 1);
+        QFile file(folder.filePath(files.first()));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QJsonObject saved = QJsonDocument::fromJson(file.readAll()).object();
+        EXPECT_EQ(saved.value("dataLoggingController").toObject().value("loggingChartTitle").toString(), c.after);
+        file.remove();
+
+        click(p->toolbar()->button(QStringLiteral("ToolbarHome")));
+        settleAll();
+        ASSERT_EQ(shell->router().currentRoute(), "/");
+    }
 }
 
 TEST_F(Page, ConnectedDeviceShowsTheSpinnerAloneUntilItsBaseDataArrives)

@@ -81,7 +81,7 @@ protected:
         root = std::make_unique<QWidget>();
         root->resize(1400, 760);
         shell = std::make_unique<Shell>(root.get(), installModeRoutes, std::make_unique<FakeAnnouncer>(announced));
-        shell->showHome(QStringLiteral("en_US"));
+        home = shell->showHome(QStringLiteral("en_US"));
         root->show();
     }
 
@@ -110,6 +110,7 @@ protected:
     QStringList announced;
     std::unique_ptr<QWidget> root;
     std::unique_ptr<Shell> shell;
+    QWidget *home = nullptr;
 
     // The device's sensor lists and the series table, as the base-data poll leaves them.
     void baseData(const QList<qint64> &ids = {30, 54})

@@ -300,6 +300,42 @@ TEST_F(ToolDialogs, RightToLeftTheStatisticsReadNumberThenUnit)
     }
 }
 
+// The statistics read in the language's direction, though the toolbar under
+// them stays left to right: the sensor's column at the start edge (the left in
+// English, the right in Hebrew and Arabic), the samples next, the rate at the
+// end; each lower figure under its own heading.
+TEST_F(ToolDialogs, TheStatisticsColumnsRunInTheLanguagesDirection)
+{
+    samples(3);
+    startShell();
+    settle();
+    for (const char *language : {"en", "he", "ar"}) {
+        SCOPED_TRACE(language);
+        DataLoggingPage *p = routedPage(language);
+        ASSERT_TRUE(p);
+        press(p->toolbar()->button("ToolbarStatistics"));
+        settle();
+        auto *popup = StatisticsPopup::current();
+        ASSERT_TRUE(popup);
+        auto centreX = [popup](const char *name) {
+            auto *label = popup->layer()->findChild<QLabel *>(QLatin1String(name));
+            EXPECT_TRUE(label && label->isVisible()) << name;
+            return label ? label->mapTo(label->window(), label->rect().center()).x() : 0;
+        };
+        const int sensor = centreX("LabelSensor"), samplesAt = centreX("LabelSamples"), rate = centreX("LabelRate");
+        if (QLatin1String(language) == QLatin1String("en"))
+            EXPECT_TRUE(sensor < samplesAt && samplesAt < rate) << sensor << " " << samplesAt << " " << rate;
+        else
+            EXPECT_TRUE(sensor > samplesAt && samplesAt > rate) << sensor << " " << samplesAt << " " << rate;
+        EXPECT_EQ(centreX("LabelMaximum"), sensor);
+        EXPECT_EQ(centreX("LabelMinimum"), samplesAt);
+        EXPECT_EQ(centreX("LabelAverage"), rate);
+        popup->dismiss();
+        shell->router().pop();
+        settle();
+    }
+}
+
 TEST_F(ToolDialogs, TitleDialogStoresOnConfirmAndOnFocusLoss)
 {
     openPage();
