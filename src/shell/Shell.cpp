@@ -14,6 +14,7 @@
 #include "widgets/NoticeBar.h"
 #include "widgets/WheelGuard.h"
 
+#include "coding/CodingController.h"
 #include "control/ControlController.h"
 #include "datalogging/model/DataLoggingController.h"
 #include "core/Navigation.h"
@@ -91,6 +92,8 @@ Shell::Shell(QWidget *rootView, const RouteInstaller &modeRoutes, std::unique_pt
                          });
         QObject::connect(dataLogging, &DataLoggingController::messageWithdrawn, bar, &MessageBar::withdraw);
     }
+    if (auto *coding = Registry::find<CodingController>())
+        QObject::connect(coding, &CodingController::lastingMessage, m_messageBar, &MessageBar::showLastingMessage);
 }
 
 Shell::~Shell() = default;
