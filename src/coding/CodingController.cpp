@@ -222,6 +222,16 @@ std::optional<QString> CodingController::documentsFolder(const QStringList &leve
     }
 }
 
+void CodingController::endKeepingWorkspace(const std::optional<QString> &workspace, bool lost)
+{
+    if (workspace)
+        keptWorkspace = *workspace;
+    else if (lost)
+        sayInWindow(QStringLiteral("Blocks_not_kept"));
+    if (m_workspaceKeeps > 0 && --m_workspaceKeeps == 0)
+        emit workspaceSettled();
+}
+
 void CodingController::showMsg(const QString &key, const QStringList &args)
 {
     QString text = translate(key);

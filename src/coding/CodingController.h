@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CodeModes.h"
 #include "CodingPage.h"
 
 #include "core/Event.h"
@@ -32,6 +33,12 @@ public:
 
     // The Python editor's program.
     std::optional<QString> pythonSource;
+    // pythonSource is the user's own program (typed, or opened from a file)
+    // rather than the code the blocks last gave: entering the Python layout
+    // shows it instead of starting again from the blocks.
+    bool pythonSourceIsOwn = false;
+    // The layout the coding page was last in: the next visit opens in it.
+    CodeModes codeMode = CodeModes::BLOCKLY;
     // The block workspace kept when the coding page was last left.
     std::optional<QString> keptWorkspace;
     // The block editor page on the application's own loopback server.
@@ -136,6 +143,17 @@ public:
     // A lasting message that the window says over whatever page is shown (an
     // upload that the link ended): the key's text in the current language.
     void sayInWindow(const QString &key);
+    // The workspace of a page that was left is asked for; the block editor
+    // may answer late (a slow computer). Until every answer asked for has
+    // come (or failed), keptWorkspace may be older than the blocks last
+    // shown, and a visit waits (workspaceSettled) before it loads it.
+    bool isKeepingWorkspace() const { return m_workspaceKeeps > 0; }
+    void beginKeepingWorkspace() { ++m_workspaceKeeps; }
+    // The answer: the workspace, or none when the editor gave none (the user
+    // is told, on whatever page is shown, when `lost`: the blocks were there
+    // and are gone).
+    void endKeepingWorkspace(const std::optional<QString> &workspace, bool lost);
+
     // A program was opened into pythonSource: the editor takes it.
     void notifyPythonSourceOpened() { emit pythonSourceOpened(); }
 
@@ -145,6 +163,8 @@ signals:
     void message(const QString &text); // already translated
     void windowMessage(const QString &text); // already translated
     void pythonSourceOpened();
+    // No answer for the workspace of a page that was left is awaited any more.
+    void workspaceSettled();
 
 private:
     Event<>::Subscription m_menuWait;
@@ -161,6 +181,7 @@ private:
     quint64 m_lastUploadWalk = 0;
     int m_uploadWalksRunning = 0;
     bool m_stopInAction = false;
+    int m_workspaceKeeps = 0;
 };
 
 } // namespace brenlow

@@ -78,6 +78,7 @@ void openPython(const QString &text)
 {
     CodingController &state = coding();
     state.pythonSource = text;
+    state.pythonSourceIsOwn = true;
     if (state.terminalStatus() == QLatin1String("===")) {
         // The program pasted before must not be run in place of this one.
         CodingViewHeader::sendCtrlC();

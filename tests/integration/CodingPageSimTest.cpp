@@ -141,11 +141,13 @@ protected:
     // The block editor as the application runs it on X11: the page in the
     // editor's own process (velmora-blocks), registered before the coding
     // page asks for it.
-    static BlockEditorProcess &useTheEditorsProcess()
+    // keepWaitMs: how long a release waits for the workspace of the page left.
+    static BlockEditorProcess &useTheEditorsProcess(int keepWaitMs = BlockEditor::kKeepWaitMs)
     {
         const QDir data(QStringLiteral(BRENLOW_TEST_DATA_DIR));
         return static_cast<BlockEditorProcess &>(Registry::put<BlockEditor>(std::make_unique<BlockEditorProcess>(
-            data.filePath(QString::fromLatin1(kBlockEditorProgramName)), data.filePath(QStringLiteral("assets")))));
+            data.filePath(QString::fromLatin1(kBlockEditorProgramName)), data.filePath(QStringLiteral("assets")),
+            keepWaitMs)));
     }
 
     // A round trip to the page: what the last action set going has had its turn.
@@ -625,12 +627,14 @@ TEST_F(CodingPageSim, FileActionsInEveryLayoutAgainstTheEditorsProcess)
 }
 
 // Save pressed while the page has not answered, and the coding page left:
-// the page's release waits for the answer, gives up, and ends the page; the
-// save learns that there is no workspace, says so, and shows no dialog. The
-// next visit starts the page again and saves.
+// the page's release waits for the answers, gives up, and ends the page; the
+// save learns that there is no workspace, says so, and shows no dialog, and
+// the window says that the blocks were not kept. The next visit starts the
+// page again and saves.
 TEST_F(CodingPageSim, LeavingThePageWhileASaveWaitsForItsAnswer)
 {
-    BlockEditorProcess &editor = useTheEditorsProcess();
+    // The release gives up on the kept workspace a second after its first wait.
+    BlockEditorProcess &editor = useTheEditorsProcess(BlockEditor::kReleaseWaitMs + 1000);
     auto *coding = &CodingController::to();
     QStringList messages;
     QObject::connect(coding, &CodingController::message, [&](const QString &text) { messages << text; });
@@ -653,6 +657,7 @@ TEST_F(CodingPageSim, LeavingThePageWhileASaveWaitsForItsAnswer)
     ASSERT_TRUE(waitUntil([&] { return messages.contains(QStringLiteral("The file could not be saved")); }));
     settle();
     EXPECT_FALSE(answer.shown) << "no dialog for a workspace that never came";
+    EXPECT_EQ(shell->messageBar()->text(), translate(QStringLiteral("Blocks_not_kept")));
     EXPECT_TRUE(QDir(codingFolder(QStringLiteral("Blockly"))).entryList(QDir::Files).isEmpty());
 
     // Back on the coding page, a save goes through.
@@ -674,7 +679,7 @@ TEST_F(CodingPageSim, LeavingThePageWhileASaveWaitsForItsAnswer)
 // and the view goes whole once the process has ended.
 TEST_F(CodingPageSim, TheWindowGoesBeforeTheLeftPagesEditorProcessHasEnded)
 {
-    BlockEditorProcess &editor = useTheEditorsProcess();
+    BlockEditorProcess &editor = useTheEditorsProcess(BlockEditor::kReleaseWaitMs + 1000);
     CodingView *page = openCodingPage();
     ASSERT_NE(page, nullptr);
     const qint64 child = editor.childId();
@@ -705,6 +710,59 @@ TEST_F(CodingPageSim, TheWindowGoesBeforeTheLeftPagesEditorProcessHasEnded)
         },
         kPageTimeoutMs));
     EXPECT_FALSE(socketWindow);
+}
+
+// The editor's process is held as the page is left, past the release's
+// first wait (a slow school computer): the blocks of that visit are waited
+// for, without holding the window, and the next visit shows them.
+TEST_F(CodingPageSim, TheBlocksOfAVisitAreKeptWhenTheEditorAnswersLate)
+{
+    BlockEditorProcess &editor = useTheEditorsProcess();
+    CodingView *page = openCodingPage();
+    ASSERT_NE(page, nullptr);
+    const auto argument = CodingPage::workspaceArgument(kWorkspace);
+    ASSERT_TRUE(argument);
+    page->loadWorkspace(*argument);
+    ASSERT_TRUE(waitUntil([&] { return page->editor()->text() == kPython; }, kPageTimeoutMs));
+    const qint64 child = editor.childId();
+    ASSERT_NE(child, 0);
+
+    ASSERT_EQ(::kill(pid_t(child), SIGSTOP), 0);
+    click(page->header()->homeButton());
+    ASSERT_TRUE(waitUntil([&] { return shell->router().currentRoute() != "/CodingView"; }));
+    // The release's first wait runs out (or, gone, ended the page).
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            auto *keepWait = editor.findChild<QTimer *>(QStringLiteral("BlockEditorKeepWait"));
+            return editor.childId() == 0 || (keepWait && keepWait->isActive());
+        },
+        kPageTimeoutMs));
+    ::kill(pid_t(child), SIGCONT);
+    ASSERT_TRUE(waitUntil([&] { return editor.childId() == 0; }, kPageTimeoutMs));
+
+    page = openCodingPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return page->editor()->text() == kPython; }, 20000))
+        << "the next visit shows: " << page->editor()->text().toStdString();
+    leaveCodingPage(editor);
+}
+
+// The editor's process ends without giving the workspace of the page just
+// left: the window says that the blocks were not kept.
+TEST_F(CodingPageSim, TheWindowSaysSoWhenTheBlocksOfAVisitNeverCome)
+{
+    BlockEditorProcess &editor = useTheEditorsProcess();
+    CodingView *page = openCodingPage();
+    ASSERT_NE(page, nullptr);
+    const qint64 child = editor.childId();
+    ASSERT_NE(child, 0);
+    ASSERT_EQ(::kill(pid_t(child), SIGSTOP), 0);
+    click(page->header()->homeButton());
+    ASSERT_TRUE(waitUntil([&] { return shell->router().currentRoute() != "/CodingView"; }));
+    ASSERT_EQ(::kill(pid_t(child), SIGKILL), 0);
+    MessageBar *bar = shell->messageBar();
+    EXPECT_TRUE(waitUntil([&] { return bar->isVisible() && bar->text() == translate(QStringLiteral("Blocks_not_kept")); },
+                          20000));
 }
 
 // A message of the coding page over the block editor's own window (another

@@ -16,6 +16,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
+#include <utility>
+
 namespace brenlow::test {
 
 class FakeBlockEditor : public BlockEditor {
@@ -53,10 +56,21 @@ public:
             return;
         ++unanswered;
         // The answer the page had when asked.
-        QTimer::singleShot(0, this, [this, done = std::move(done), answer = answers.value(script)] {
+        auto answer = [this, done = std::move(done), value = answers.value(script)] {
             --unanswered;
-            done(answer);
-        });
+            done(value);
+        };
+        if (holdsAnswers)
+            held.append(std::move(answer));
+        else
+            QTimer::singleShot(0, this, std::move(answer));
+    }
+    // A slow page: the answers held so far come, on a later turn, in order.
+    void answerHeld()
+    {
+        holdsAnswers = false;
+        for (auto &answer : std::exchange(held, {}))
+            QTimer::singleShot(0, this, std::move(answer));
     }
     // Ends the view, as the real page ends when the coding page goes.
     void release() override
@@ -81,6 +95,9 @@ public:
     int unanswered = 0;
     // When set, a load stays under way until finishLoading.
     bool holdsLoading = false;
+    // When set, answers wait for answerHeld.
+    bool holdsAnswers = false;
+    QList<std::function<void()>> held;
     bool loading = false;
 
 private:

@@ -39,6 +39,11 @@ public:
     // Evaluates a script in the page; done gets its result (an invalid value
     // when the script failed or the page is gone).
     virtual void evaluate(const QString &script, Done done = {}) = 0;
+    // Evaluates a script whose answer holds the user's work (the workspace
+    // kept as the coding page is left): a release waits for its answer up to
+    // the editor's longer keep limit (kKeepWaitMs by default) rather than
+    // kReleaseWaitMs, and only then ends the page (done gets an invalid value).
+    virtual void evaluateLasting(const QString &script, Done done) { evaluate(script, std::move(done)); }
     // The page was requested and has not finished loading yet (the view is
     // still blank); loadFinished follows.
     virtual bool isLoading() const { return false; }
@@ -48,6 +53,9 @@ public:
     virtual QImage viewPicture() { return {}; }
     // The longest wait of a release for the page's answers.
     static constexpr int kReleaseWaitMs = 3000;
+    // The longest wait of a release for a lasting answer (a slow computer
+    // may take well over kReleaseWaitMs to give the workspace).
+    static constexpr int kKeepWaitMs = 60000;
 
     // The page's functions as scripts. Every value passed in is a JSON value,
     // so no text reaches the page as script.

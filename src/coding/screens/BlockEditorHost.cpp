@@ -113,11 +113,20 @@ void BlockEditorHost::release()
         return;
     m_releasing = true;
     // A page that never answers ends all the same.
-    QTimer::singleShot(kReleaseWaitMs, this, [this, release = ++m_releases] {
-        if (m_releasing && m_releases == release)
-            endView();
-    });
+    QTimer::singleShot(kReleaseWaitMs, this, [this, release = ++m_releases] { releaseWaitEnded(release, false); });
     endIfReleased();
+}
+
+void BlockEditorHost::releaseWaitEnded(int release, bool keepWaitEnded)
+{
+    if (!m_releasing || m_releases != release)
+        return;
+    // The user's work is waited for longer; the window goes on meanwhile.
+    if (!keepWaitEnded && m_lasting > 0) {
+        QTimer::singleShot(kKeepWaitMs - kReleaseWaitMs, this, [this, release] { releaseWaitEnded(release, true); });
+        return;
+    }
+    endView();
 }
 
 void BlockEditorHost::endIfReleased()
@@ -133,6 +142,7 @@ void BlockEditorHost::endView()
     m_loaded = false;
     m_loading = false;
     m_running = 0;
+    m_lasting = 0;
     // Scripts still waiting for the page fail with it.
     const auto waiting = std::exchange(m_waiting, {});
     for (const auto &[script, done] : waiting)
@@ -302,6 +312,18 @@ void BlockEditorHost::evaluate(const QString &script, Done done)
         return;
     }
     run(script, std::move(done));
+}
+
+void BlockEditorHost::evaluateLasting(const QString &script, Done done)
+{
+    ++m_lasting;
+    QPointer<BlockEditorHost> self(this);
+    evaluate(script, [self, done = std::move(done)](const QVariant &result) {
+        if (self && self->m_lasting > 0)
+            --self->m_lasting;
+        if (done)
+            done(result);
+    });
 }
 
 void BlockEditorHost::run(const QString &script, Done done)

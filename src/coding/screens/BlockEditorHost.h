@@ -33,6 +33,7 @@ public:
     // A script sent while the page loads waits for it, so that it meets the
     // page's functions and not the empty document before them.
     void evaluate(const QString &script, Done done = {}) override;
+    void evaluateLasting(const QString &script, Done done) override;
     void release() override;
 
     BlockEditorServer &server() { return *m_server; }
@@ -64,6 +65,8 @@ private:
     // Ends the page once a release is asked for and nothing is waited for.
     void endIfReleased();
     void endView();
+    // A release's wait of `waitMs` has run out.
+    void releaseWaitEnded(int release, bool keepWaitEnded);
     // Deletes the view, its page and their profile.
     void endPage();
     void escapePressed();
@@ -79,8 +82,10 @@ private:
     QString m_language;
     bool m_releasing = false;
     int m_releases = 0;
-    // Scripts sent to the page and not answered yet.
+    // Scripts sent to the page and not answered yet; lasting ones (sent or
+    // waiting for the load) not answered yet.
     int m_running = 0;
+    int m_lasting = 0;
     QList<std::pair<QString, Done>> m_waiting;
     QStringList m_refused;
     std::function<void()> m_unusedEscape;

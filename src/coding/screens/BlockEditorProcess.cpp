@@ -104,9 +104,17 @@ private:
 
 } // namespace
 
-BlockEditorProcess::BlockEditorProcess(QString program, QString assetsFolder)
-    : m_program(std::move(program)), m_folder(std::move(assetsFolder))
+BlockEditorProcess::BlockEditorProcess(QString program, QString assetsFolder, int keepWaitMs)
+    : m_program(std::move(program)), m_folder(std::move(assetsFolder)), m_releaseWait(new QTimer(this)),
+      m_keepWait(new QTimer(this)), m_keepWaitMs(keepWaitMs)
 {
+    m_releaseWait->setObjectName(QStringLiteral("BlockEditorReleaseWait"));
+    m_releaseWait->setSingleShot(true);
+    m_releaseWait->setInterval(kReleaseWaitMs);
+    connect(m_releaseWait, &QTimer::timeout, this, [this] { releaseWaitEnded(false); });
+    m_keepWait->setObjectName(QStringLiteral("BlockEditorKeepWait"));
+    m_keepWait->setSingleShot(true);
+    connect(m_keepWait, &QTimer::timeout, this, [this] { releaseWaitEnded(true); });
 }
 
 BlockEditorProcess::~BlockEditorProcess()
@@ -145,6 +153,8 @@ QWidget *BlockEditorProcess::view()
 {
     // A coding page that opens again before the release ended keeps the page.
     m_releasing = false;
+    m_releaseWait->stop();
+    m_keepWait->stop();
     if (!m_view) {
         auto *area = new EditorArea;
         area->resized = [this] { sendSize(); };
@@ -233,12 +243,20 @@ void BlockEditorProcess::loadPage(const QString &languageCode)
     send({{QStringLiteral("op"), QLatin1String(blockchannel::kLoad)}, {QStringLiteral("language"), language}});
 }
 
-void BlockEditorProcess::evaluate(const QString &script, Done done)
+void BlockEditorProcess::evaluate(const QString &script, Done done) { post(script, std::move(done)); }
+
+void BlockEditorProcess::evaluateLasting(const QString &script, Done done)
+{
+    if (const quint64 id = post(script, std::move(done)))
+        m_lasting.insert(id);
+}
+
+quint64 BlockEditorProcess::post(const QString &script, Done done)
 {
     if (!m_process) {
         if (done)
             done(QVariant());
-        return;
+        return 0;
     }
     // The child holds a script sent while the page loads until it has loaded.
     const quint64 id = ++m_nextScript;
@@ -246,6 +264,7 @@ void BlockEditorProcess::evaluate(const QString &script, Done done)
     send({{QStringLiteral("op"), QLatin1String(blockchannel::kEval)},
           {QStringLiteral("id"), double(id)},
           {QStringLiteral("script"), script}});
+    return id;
 }
 
 void BlockEditorProcess::readAnswers()
@@ -259,7 +278,9 @@ void BlockEditorProcess::handle(const QJsonObject &answer)
 {
     const QString kind = answer.value(QStringLiteral("ev")).toString();
     if (kind == QLatin1String(blockchannel::kResult)) {
-        const Done done = m_waiting.take(quint64(answer.value(QStringLiteral("id")).toDouble()));
+        const quint64 id = quint64(answer.value(QStringLiteral("id")).toDouble());
+        const Done done = m_waiting.take(id);
+        m_lasting.remove(id);
         if (done)
             done(blockchannel::decodeValue(answer.value(QStringLiteral("value")).toString()));
         endIfReleased();
@@ -295,6 +316,7 @@ void BlockEditorProcess::handle(const QJsonObject &answer)
 
 void BlockEditorProcess::failWaiting()
 {
+    m_lasting.clear();
     const auto waiting = std::exchange(m_waiting, {});
     for (const Done &done : waiting)
         if (done)
@@ -343,11 +365,20 @@ void BlockEditorProcess::release()
         return;
     m_releasing = true;
     // A page that never answers ends all the same.
-    QTimer::singleShot(kReleaseWaitMs, this, [this, release = ++m_releases] {
-        if (m_releasing && m_releases == release)
-            endPage();
-    });
+    m_releaseWait->start();
     endIfReleased();
+}
+
+void BlockEditorProcess::releaseWaitEnded(bool keepWaitEnded)
+{
+    if (!m_releasing)
+        return;
+    // The user's work is waited for longer; the window goes on meanwhile.
+    if (!keepWaitEnded && !m_lasting.isEmpty() && m_keepWaitMs > kReleaseWaitMs) {
+        m_keepWait->start(m_keepWaitMs - kReleaseWaitMs);
+        return;
+    }
+    endPage();
 }
 
 void BlockEditorProcess::endIfReleased()
@@ -359,6 +390,8 @@ void BlockEditorProcess::endIfReleased()
 void BlockEditorProcess::endPage()
 {
     m_releasing = false;
+    m_releaseWait->stop();
+    m_keepWait->stop();
     m_loaded = false;
     m_loading = false;
     auto *view = static_cast<EditorArea *>(m_view.data());

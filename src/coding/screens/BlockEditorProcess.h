@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QSet>
+#include <QTimer>
 
 class QProcess;
 
@@ -24,8 +26,9 @@ class BlockEditorSocket;
 class BlockEditorProcess : public BlockEditor {
     Q_OBJECT
 public:
-    // program: the child's executable; assetsFolder: the folder its server serves.
-    BlockEditorProcess(QString program, QString assetsFolder);
+    // program: the child's executable; assetsFolder: the folder its server
+    // serves; keepWaitMs: the longest wait of a release for a lasting answer.
+    BlockEditorProcess(QString program, QString assetsFolder, int keepWaitMs = kKeepWaitMs);
     ~BlockEditorProcess() override;
 
     // Whether this platform can show another process's window inside ours.
@@ -34,6 +37,7 @@ public:
     QWidget *view() override;
     void loadPage(const QString &languageCode) override;
     void evaluate(const QString &script, Done done = {}) override;
+    void evaluateLasting(const QString &script, Done done) override;
     void release() override;
     bool isLoading() const override { return m_loading; }
     QImage viewPicture() override;
@@ -55,6 +59,10 @@ private:
     // The child ended without being asked to.
     void childEnded(QProcess *process);
     void endIfReleased();
+    // A release's wait has run out: the page ends, unless a lasting answer
+    // is still awaited and its own wait has not run out yet.
+    void releaseWaitEnded(bool keepWaitEnded);
+    quint64 post(const QString &script, Done done);
     // Ends the page: its child is told to quit, and its view goes with it.
     void endPage();
     void failWaiting();
@@ -81,10 +89,15 @@ private:
     // The language of the run's page, kept for a load after a release.
     QString m_language;
     bool m_releasing = false;
-    int m_releases = 0;
+    // A release's waits: kReleaseWaitMs for every answer, then, while a
+    // lasting answer is still awaited, up to the keep limit from the release.
+    QTimer *m_releaseWait;
+    QTimer *m_keepWait;
+    int m_keepWaitMs;
     quint64 m_nextScript = 0;
-    // Scripts sent to the child and not answered yet.
+    // Scripts sent to the child and not answered yet; the lasting ones among them.
     QHash<quint64, Done> m_waiting;
+    QSet<quint64> m_lasting;
 };
 
 } // namespace brenlow

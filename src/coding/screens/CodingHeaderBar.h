@@ -1,5 +1,7 @@
 #pragma once
 
+#include "coding/CodeModes.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -13,7 +15,6 @@ namespace brenlow {
 class HeaderUsbBluetooth;
 class IconButtonWidget;
 
-enum class CodeModes { BLOCKLY, PYTHON, BOTH };
 QString codeModesText(CodeModes mode);
 
 // The coding page's top row, left to right in every language: Home, Files,

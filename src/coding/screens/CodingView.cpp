@@ -193,6 +193,7 @@ CodingView::CodingView(QWidget *parent)
 
     connect(m_editor, &PythonEditor::userEdited, this, [this](const QString &text) {
         m_coding.pythonSource = text;
+        m_coding.pythonSourceIsOwn = true;
         m_rebuild.request();
     });
     connect(&m_coding, &CodingController::changed, this, [this] { m_rebuild.request(); });
@@ -214,6 +215,11 @@ CodingView::CodingView(QWidget *parent)
             m_onRoute = onRoute;
         });
 
+    // The page comes back in the layout it was left in, with the program the
+    // Python layout had.
+    m_mode = m_coding.codeMode;
+    if (m_mode == CodeModes::PYTHON)
+        m_editor->setProgram(m_coding.pythonSource.value_or(QString()));
     m_coding.setCodingPage(this);
     // The page's set-up runs on the next turn, once the screen is up.
     std::weak_ptr<bool> alive = m_alive;
@@ -260,16 +266,31 @@ void CodingView::init()
     m_blocks->loadPage(languageCode());
     if (m_fetchTimer == Scheduler::kNoTimer)
         startCodeFetch();
-    if (m_coding.keptWorkspace && !m_coding.keptWorkspace->isEmpty()) {
+    if (m_coding.isKeepingWorkspace() || (m_coding.keptWorkspace && !m_coding.keptWorkspace->isEmpty())) {
         std::weak_ptr<bool> alive = m_alive;
         m_scheduler.after(kReloadDelayMs, [this, alive] {
-            if (!alive.lock() || !isShown() || !m_coding.keptWorkspace)
-                return;
-            if (const auto argument = workspaceArgument(*m_coding.keptWorkspace))
-                m_blocks->evaluate(BlockEditor::readJsonFromHostScript(*argument));
+            if (alive.lock())
+                reloadKeptWorkspace();
         });
     }
     rebuild();
+}
+
+void CodingView::reloadKeptWorkspace()
+{
+    if (!isShown())
+        return;
+    // The blocks of the visit before may still be on their way (a slow
+    // editor): loaded before they have come, the older workspace would show.
+    if (m_coding.isKeepingWorkspace()) {
+        connect(&m_coding, &CodingController::workspaceSettled, this, [this] { reloadKeptWorkspace(); },
+                Qt::SingleShotConnection);
+        return;
+    }
+    if (!m_coding.keptWorkspace || m_coding.keptWorkspace->isEmpty())
+        return;
+    if (const auto argument = workspaceArgument(*m_coding.keptWorkspace))
+        m_blocks->evaluate(BlockEditor::readJsonFromHostScript(*argument));
 }
 
 void CodingView::startCodeFetch()
@@ -301,21 +322,30 @@ bool CodingView::willPop()
     // Escape closes the editor's find bar before it leaves the page.
     if (m_editor->closeFindBar())
         return false;
-    // The page ends when this page goes, so its blocks are kept: always
-    // outside Python, and in Python when nothing was kept before (the blocks
-    // the user left behind the editor).
-    if (m_blocks && (m_mode != CodeModes::PYTHON || !m_coding.keptWorkspace)) {
-        // The page's answer may come after this page has gone.
-        m_blocks->evaluate(BlockEditor::sendJsonToHostScript(), [](const QVariant &result) {
+    // The page ends when this page goes, so its blocks are kept in every
+    // layout (the blocks the user left behind the Python editor too). The
+    // editor's answer may come late, after this page has gone: the editor
+    // waits for it, and the next visit waits before it loads the workspace.
+    if (m_blocks) {
+        m_coding.beginKeepingWorkspace();
+        // Blocks that were never shown (no page came) are no loss to report.
+        const bool shown = m_coding.isPageRequested();
+        m_blocks->evaluateLasting(BlockEditor::sendJsonToHostScript(), [shown](const QVariant &result) {
             auto *coding = Registry::find<CodingController>();
             if (!coding)
                 return;
-            // "null": a page still starting, with no workspace of its own yet.
-            if (result.typeId() != QMetaType::QString || result.toString() == QLatin1String("null")) {
-                qDebug() << "Failed to save blockly data on exit: " << "the page gave no workspace";
+            if (result.typeId() != QMetaType::QString) {
+                qDebug() << "Failed to save blockly data on exit: " << "the block editor gave no workspace";
+                coding->endKeepingWorkspace(std::nullopt, shown);
                 return;
             }
-            coding->keptWorkspace = result.toString();
+            // "null": a page still starting, with no workspace of its own yet.
+            if (result.toString() == QLatin1String("null")) {
+                qDebug() << "Failed to save blockly data on exit: " << "the page had not started";
+                coding->endKeepingWorkspace(std::nullopt, false);
+                return;
+            }
+            coding->endKeepingWorkspace(result.toString(), false);
         });
     }
     return true;
@@ -333,20 +363,25 @@ void CodingView::goBack()
 
 void CodingView::onBlocklyBtn()
 {
-    m_coding.pythonSource = m_editor->text();
-    m_mode = CodeModes::PYTHON;
-    rebuild();
+    // The user's own program stays; only a program the blocks gave, not
+    // typed into since, starts again from the blocks.
+    if (m_coding.pythonSourceIsOwn && m_coding.pythonSource) {
+        m_editor->setProgram(*m_coding.pythonSource);
+    } else {
+        m_coding.pythonSource = m_editor->text();
+        m_coding.pythonSourceIsOwn = false;
+    }
+    setMode(CodeModes::PYTHON);
 }
 
-void CodingView::onCodeBtn()
-{
-    m_mode = CodeModes::BOTH;
-    rebuild();
-}
+void CodingView::onCodeBtn() { setMode(CodeModes::BOTH); }
 
-void CodingView::onBothBtn()
+void CodingView::onBothBtn() { setMode(CodeModes::BLOCKLY); }
+
+void CodingView::setMode(CodeModes mode)
 {
-    m_mode = CodeModes::BLOCKLY;
+    m_mode = mode;
+    m_coding.codeMode = mode;
     rebuild();
 }
 

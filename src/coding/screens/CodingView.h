@@ -68,6 +68,7 @@ public:
     void onCodeBtn();
     void onBothBtn();
     void switchLayout();
+    void setMode(CodeModes mode);
     // The Files button: the picture first, then the menu.
     void openFilesMenu();
     // The program the header uploads.
@@ -95,6 +96,8 @@ protected:
 private:
     void init();
     void startCodeFetch();
+    // Loads keptWorkspace once no answer for it is awaited any more.
+    void reloadKeptWorkspace();
     void fetchTick();
     void rebuild();
     void layoutContent();

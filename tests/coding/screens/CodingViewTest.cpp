@@ -11,6 +11,7 @@
 #include "coding/screens/PythonEditor.h"
 #include "device/ConnectionReset.h"
 #include "protocol/SenderParser.h"
+#include "settings/Translations.h"
 #include "shell/DialogFilePicker.h"
 #include "shell/widgets/IconButtonWidget.h"
 #include "shell/widgets/LottieButton.h"
@@ -147,22 +148,131 @@ TEST_F(CodingPageTest, KeepsTheWorkspaceWhenLeftOutsidePythonAndReloadsItAfter25
     scheduler->advance(1);
     EXPECT_EQ(blocks->take("window.readJsonFromHost"), QStringList{R"(window.readJsonFromHost({"blocks":{"x":1}}))"});
 
-    // Leaving in Python keeps the workspace of the earlier visit.
+    // Leaving in Python keeps the blocks behind the editor too: the page ends
+    // with the visit, and they would be gone.
     click(page->header()->layoutButton());
     blocks->answers[BlockEditor::sendJsonToHostScript()] = QStringLiteral(R"({"blocks": {"y": 2}})");
     leave();
-    EXPECT_EQ(coding->keptWorkspace, R"({"blocks": {"x": 1}})");
-    // A failed answer keeps it too, and so does a page still starting.
+    EXPECT_EQ(coding->keptWorkspace, R"({"blocks": {"y": 2}})");
+    // A page that gives no workspace keeps the one before, and the window
+    // says the blocks were not kept; a page still starting had none to keep.
+    int said = 0;
+    QObject::connect(coding, &CodingController::windowMessage, [&] { ++said; });
     open();
     blocks->answers.remove(BlockEditor::sendJsonToHostScript());
     leave();
-    EXPECT_EQ(coding->keptWorkspace, R"({"blocks": {"x": 1}})");
+    EXPECT_EQ(coding->keptWorkspace, R"({"blocks": {"y": 2}})");
+    EXPECT_EQ(said, 1);
+    EXPECT_TRUE(shell->messageBar()->isVisible());
+    EXPECT_EQ(shell->messageBar()->text(), translate(QStringLiteral("Blocks_not_kept")));
     open();
     blocks->answers[BlockEditor::sendJsonToHostScript()] = QStringLiteral("null");
     leave();
-    EXPECT_EQ(coding->keptWorkspace, R"({"blocks": {"x": 1}})");
+    EXPECT_EQ(coding->keptWorkspace, R"({"blocks": {"y": 2}})");
+    EXPECT_EQ(said, 1);
     EXPECT_EQ(blocks->releases, 4);
 }
+
+// The block editor answers the workspace of the page just left only after
+// the next visit has opened (a slow computer): the answer is kept, and the
+// next visit loads it once it has come, never the older workspace before it.
+TEST_F(CodingPageTest, AWorkspaceThatComesLateIsKeptAndTheNextVisitLoadsIt)
+{
+    CodingView *page = open();
+    blocks->answers[BlockEditor::sendJsonToHostScript()] = QStringLiteral(R"({"blocks": {"x": 1}})");
+    click(page->header()->homeButton());
+    settle();
+    ASSERT_EQ(coding->keptWorkspace, R"({"blocks": {"x": 1}})");
+
+    page = open();
+    blocks->holdsAnswers = true;
+    blocks->answers[BlockEditor::sendJsonToHostScript()] = QStringLiteral(R"({"blocks": {"y": 2}})");
+    click(page->header()->homeButton());
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_NE(shell->router().currentRoute(), "/CodingView") << "the window does not wait for the page";
+    EXPECT_EQ(coding->keptWorkspace, R"({"blocks": {"x": 1}})");
+
+    open();
+    blocks->take("");
+    scheduler->advance(5000);
+    settle();
+    EXPECT_TRUE(blocks->take("window.readJsonFromHost").isEmpty()) << "the older workspace was loaded";
+    blocks->answerHeld();
+    settle();
+    EXPECT_EQ(coding->keptWorkspace, R"({"blocks": {"y": 2}})");
+    EXPECT_EQ(blocks->take("window.readJsonFromHost"), QStringList{R"(window.readJsonFromHost({"blocks":{"y":2}}))"});
+}
+
+// A program typed into the Python layout, and the layout itself, come back
+// after leaving the page by Home or by Escape and after cycling the layouts;
+// the Python layout starts from the blocks only while nothing was typed.
+class CodingPageComesBackTest : public CodingPageTest,
+                                public testing::WithParamInterface<std::tuple<const char *, bool>> {};
+
+TEST_P(CodingPageComesBackTest, ATypedProgramAndItsLayout)
+{
+    const auto [language, byEscape] = GetParam();
+    startShell();
+    landing->setLanguage(QString::fromLatin1(language));
+    shell->router().setLocale(QString::fromLatin1(language));
+    CodingView *page = open();
+    scheduler->advance(2500);
+    settle();
+    const auto cycleToPython = [&](const QString &blocksCode) {
+        blocks->answers[BlockEditor::getCodeScript()] = blocksCode;
+        click(page->header()->layoutButton());
+        ASSERT_EQ(page->mode(), CodeModes::BOTH);
+        // The fetch's first ticks are idle on a page just opened.
+        scheduler->advance(2500);
+        settle();
+        ASSERT_EQ(page->editor()->text(), blocksCode) << "both shows the blocks' code";
+        click(page->header()->layoutButton());
+        click(page->header()->layoutButton());
+        settle();
+        ASSERT_EQ(page->mode(), CodeModes::PYTHON);
+    };
+
+    // Nothing typed: Python starts from the blocks as they are now.
+    click(page->header()->layoutButton());
+    ASSERT_EQ(page->mode(), CodeModes::PYTHON);
+    EXPECT_EQ(page->editor()->text(), "print('hi')\n");
+    cycleToPython(QStringLiteral("print('other')\n"));
+    EXPECT_EQ(page->editor()->text(), "print('other')\n");
+
+    // Typed: the program stays through the layouts.
+    click(page->editor());
+    typeText(page->editor(), "x = 1");
+    const QString typed = page->editor()->text();
+    ASSERT_TRUE(typed.contains("x = 1"));
+    cycleToPython(QStringLiteral("print('third')\n"));
+    EXPECT_EQ(page->editor()->text(), typed);
+
+    // And through leaving the page.
+    if (byEscape)
+        pressKey(page->editor(), Qt::Key_Escape);
+    else
+        click(page->header()->homeButton());
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_NE(shell->router().currentRoute(), "/CodingView");
+    page = open();
+    EXPECT_EQ(page->mode(), CodeModes::PYTHON);
+    EXPECT_EQ(page->header()->layoutButton()->property("codeMode").toString(), "CodeModes.PYTHON");
+    EXPECT_TRUE(page->editor()->isVisible());
+    EXPECT_FALSE(page->editor()->isReadOnly());
+    EXPECT_EQ(page->editor()->text(), typed);
+    EXPECT_EQ(page->program(), typed) << "Upload sends the typed program";
+    cycleToPython(QStringLiteral("print('fourth')\n"));
+    EXPECT_EQ(page->editor()->text(), typed);
+}
+
+INSTANTIATE_TEST_SUITE_P(HomeAndEscape, CodingPageComesBackTest,
+                         testing::Combine(testing::Values("en", "he"), testing::Bool()),
+                         [](const testing::TestParamInfo<std::tuple<const char *, bool>> &info) {
+                             return std::string(std::get<0>(info.param)) +
+                                    (std::get<1>(info.param) ? "ByEscape" : "ByHome");
+                         });
 
 // A left page is deleted a turn after it leaves: a visit that starts in
 // between takes the block editor over, and the old page's end leaves it alone.
