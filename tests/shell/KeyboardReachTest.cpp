@@ -324,11 +324,13 @@ TEST_F(KeyboardReach, TheReadOnlyPythonPaneShowsTheRing)
         settle();
         shell->router().push(QStringLiteral("/CodingView"));
         settle();
-        // Blocks, then Python, then both side by side.
-        for (int i = 0; i < 2; ++i) {
-            QWidget *layout = named(QStringLiteral("CodingLayoutSwitch"));
-            ASSERT_NE(layout, nullptr);
-            click(layout);
+        // The page comes back in the layout it was left in: the switch goes
+        // round to both side by side.
+        ASSERT_NE(named(QStringLiteral("CodingLayoutSwitch")), nullptr);
+        for (int i = 0; i < 3 && named(QStringLiteral("CodingLayoutSwitch"))->property("codeMode").toString() !=
+                                    QLatin1String("CodeModes.BOTH");
+             ++i) {
+            click(named(QStringLiteral("CodingLayoutSwitch")));
             settle();
         }
         QPointer<QWidget> pane = named(QStringLiteral("PythonEditor"));

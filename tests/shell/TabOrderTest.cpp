@@ -142,6 +142,18 @@ TEST_F(TabThroughPages, TabGoesRoundThePageInSightInReadingOrderAndMarksEachStop
         click(w);
         settle();
     };
+    // The coding page comes back in the layout it was left in: the switch
+    // goes round to the one a case is about.
+    const auto codingLayout = [this, &clickNamed](const char *mode) {
+        for (int i = 0; i < 3; ++i) {
+            QWidget *w = visibleNamed(root.get(), QStringLiteral("CodingLayoutSwitch")).value(0);
+            ASSERT_NE(w, nullptr);
+            if (w->property("codeMode").toString() == QLatin1String(mode))
+                return;
+            clickNamed("CodingLayoutSwitch");
+        }
+        FAIL() << "the layout switch never reached " << mode;
+    };
     struct Case {
         const char *name;
         const char *route;
@@ -160,15 +172,11 @@ TEST_F(TabThroughPages, TabGoesRoundThePageInSightInReadingOrderAndMarksEachStop
         {"pictographs", "/Sensing", nullptr,
          [] { SensingController::to().setActiveDisplay(QStringLiteral("Pictographs")); }},
         {"control", "/Control"},
-        {"coding", "/CodingView"},
-        // Blocks, then Python, then both side by side.
-        {"coding both", "/CodingView", nullptr,
-         [&clickNamed] {
-             clickNamed("CodingLayoutSwitch");
-             clickNamed("CodingLayoutSwitch");
-         }},
+        {"coding", "/CodingView", nullptr, [&codingLayout] { codingLayout("CodeModes.BLOCKLY"); }},
+        {"coding both", "/CodingView", nullptr, [&codingLayout] { codingLayout("CodeModes.BOTH"); }},
         {"coding stop first", "/CodingView", nullptr,
-         [this] {
+         [this, &codingLayout] {
+             codingLayout("CodeModes.BLOCKLY");
              control->showStopMsg();
              // Slid into place, as a user sees it.
              for (auto *slide : shell->noticeBar()->findChildren<QPropertyAnimation *>())
