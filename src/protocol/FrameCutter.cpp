@@ -190,20 +190,18 @@ FrameCutter::Inside FrameCutter::frameInside(qsizetype limit)
     const qsizetype size = bufferedChars();
     Inside inside;
     // Headers found to start no frame, whatever follows, need no second look.
-    bool settled = true;
     qsizetype p = std::max<qsizetype>(m_scannedInside, 2);
     for (; p <= limit && p < size; p += 2) {
         if (data[p] != '2' || std::memcmp(data + p, kHeader, size_t(std::min<qsizetype>(4, size - p))) != 0) {
-            if (settled)
-                m_scannedInside = p + 2;
+            m_scannedInside = p + 2;
             continue;
         }
         const int length = size - p < 4 ? -1 : announcedLength(data + p, size - p);
         if (length < 0 || (length > 0 && p + length > size)) {
-            if (inside.pending == 0)
-                inside.pending = p;
-            settled = false;
-            continue;
+            // A frame still arriving: what its data spells is no frame, and
+            // nothing past it is whole yet.
+            inside.pending = p;
+            return inside;
         }
         // A whole frame counts where the text after it goes on as frames do
         // (a header, or nothing yet): one that a frame's data merely spells
@@ -215,20 +213,19 @@ FrameCutter::Inside FrameCutter::frameInside(qsizetype limit)
             inside.at = p;
             return inside;
         }
-        if (settled)
-            m_scannedInside = p + 2;
+        m_scannedInside = p + 2;
     }
     return inside;
 }
 
-FrameCutter::Cut FrameCutter::cutShort(qsizetype chars, int opcode, bool whole)
+FrameCutter::Cut FrameCutter::cutShort(qsizetype chars, int opcode)
 {
     ++m_corruptFrames;
     Cut cut;
     cut.kind = Kind::Corrupt;
     cut.frame = QString::fromLatin1(m_buffer.constData() + m_start, chars);
     cut.opcode = opcodeText(opcode);
-    cut.sentAgain = whole && byteAt(m_buffer.constData() + m_start + chars + 4) == opcode;
+    cut.sentAgain = byteAt(m_buffer.constData() + m_start + chars + 4) == opcode;
     qCWarning(lcFrames) << "frame cut short dropped, opcode" << cut.opcode << "with" << chars << "characters";
     consume(chars);
     return cut;
@@ -253,11 +250,10 @@ FrameCutter::Cut FrameCutter::next()
             consume(4);
             continue;
         }
-        if (size < length) {
-            // Still arriving, unless a whole frame behind it shows it was cut short.
-            const Inside inside = frameInside(size);
-            return inside.at > 0 ? cutShort(inside.at, opcode, true) : Cut{};
-        }
+        // Still arriving: nothing inside it is a frame before its checksum
+        // shows it damaged.
+        if (size < length)
+            return {};
 
         Cut cut;
         cut.opcode = opcodeText(opcode);
@@ -266,14 +262,11 @@ FrameCutter::Cut FrameCutter::next()
             // before the longest frame has passed it.
             const Inside inside = frameInside(length + kLongestFrameChars);
             if (inside.at > 0 && inside.at < length)
-                return cutShort(inside.at, opcode, true);
-            if (inside.at != length && inside.pending > 0 && inside.pending < length) {
-                // Another frame starts inside this one: still arriving, unless
-                // a whole frame after it shows that it was cut short too.
-                if (inside.at == 0)
-                    return {};
-                return cutShort(inside.pending, opcode, false);
-            }
+                return cutShort(inside.at, opcode);
+            // Another frame starts inside this one and is still arriving: it
+            // tells whether this one was cut short there.
+            if (inside.pending > 0 && inside.pending < length)
+                return {};
             ++m_corruptFrames;
             cut.kind = Kind::Corrupt;
             cut.frame = QString::fromLatin1(data, length);

@@ -19,14 +19,19 @@ namespace brenlow {
 // caller can ask for it again.
 //
 // A frame cut short (the device stopped sending it) swallows nothing that
-// follows it: when a header inside the frame's length, or right after it,
-// starts a whole frame with a good checksum that a header (or the end of the
-// text so far) follows, the frame is taken as cut short there, reported as
-// corrupt with the text before that header, and the frames from the header on
-// are cut as they come, also while the frame's announced length has not all
-// arrived. A frame with a bad checksum over a header whose frame is still
-// arriving waits for it, unless a whole frame after that one shows it was cut
-// short too.
+// follows it, once it is known damaged: its announced length has all arrived
+// and its checksum is wrong. Then, when a header inside the frame's length, or
+// right after it, starts a whole frame with a good checksum that a header (or
+// the end of the text so far) follows, the frame is taken as cut short there,
+// reported as corrupt with the text before that header, and the frames from
+// the header on are cut as they come. A frame with a bad checksum over a header
+// whose frame is still arriving waits for that frame.
+//
+// Nothing inside a frame still arriving is taken as a frame: a healthy frame
+// whose data happens to spell one, split by the link right where that one
+// ends, would otherwise come out as a damaged frame and a reply the device
+// never sent. So a frame cut short holds the replies behind it until the text
+// after it fills its length.
 
 class FrameCutter {
 public:
@@ -74,18 +79,18 @@ private:
     void resync(qsizetype from);
     void consume(qsizetype chars);
 
-    // The first header after the head frame's start, at or before `limit`,
-    // that starts a whole frame with a good checksum in the buffered text
-    // (`at`, 0 for none), and the first header before it that starts a frame
-    // which has not all arrived (`pending`, 0 for none).
+    // Inside a damaged head frame, the first header after its start, at or
+    // before `limit`, that starts either a whole frame with a good checksum
+    // (`at`) or a frame that has not all arrived (`pending`); the other is 0,
+    // and both are 0 when there is none.
     struct Inside {
         qsizetype at = 0;
         qsizetype pending = 0;
     };
     Inside frameInside(qsizetype limit);
-    // Reports the head frame as cut short after `chars` characters; `whole`:
-    // a whole frame follows there.
-    Cut cutShort(qsizetype chars, int opcode, bool whole);
+    // Reports the head frame as cut short after `chars` characters, where a
+    // whole frame follows.
+    Cut cutShort(qsizetype chars, int opcode);
 
     QByteArray m_buffer; // Latin-1 hex text; m_start marks the unread head
     qsizetype m_start = 0;

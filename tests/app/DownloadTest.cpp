@@ -345,8 +345,10 @@ TEST_F(DownloadFromList, ItsEndDiscardsNoOtherReply)
 }
 
 // A packet cut short at the download's end swallows nothing that follows it:
-// the status and the live values the device sends next are read at once, and
-// the packet cut short asks nothing more of the ended download.
+// the status and the live values the device sends next are read once what
+// follows has filled the packet's length (before that they may be the
+// packet's own data), and the packet cut short asks nothing more of the ended
+// download.
 TEST_F(DownloadFromList, APacketCutShortAtItsEndSwallowsNoLaterReply)
 {
     started();
@@ -360,7 +362,10 @@ TEST_F(DownloadFromList, APacketCutShortAtItsEndSwallowsNoLaterReply)
 
     feed(status("00"));
     const QString values = QStringLiteral("0190") + QStringLiteral("0190") + QStringLiteral("0190");
-    feed(*SenderParser::withChecksum("2e6981" + QString::number(values.size() / 2 + 5, 16).rightJustified(2, '0') + values));
+    const QString live = *SenderParser::withChecksum("2e6981" + QString::number(values.size() / 2 + 5, 16).rightJustified(2, '0') + values);
+    // The device goes on sending its live values.
+    for (qsizetype sent = 600 + 66; sent < experiment.packets()[1].size(); sent += live.size())
+        feed(live);
     EXPECT_EQ(device->statusReplies(), before + 1) << "the status went into the packet cut short";
     ASSERT_EQ(device->sensorsData().size(), 3);
     EXPECT_EQ(device->sensorsData()[1].value, Sensors::convert(0x190, Sensors::getSensorData(54)))

@@ -5,6 +5,7 @@
 #include "device/usb/UsbConnectionFixture.h"
 
 #include "app/Composition.h"
+#include "control/ControlController.h"
 #include "datalogging/file/ExperimentFile.h"
 #include "datalogging/model/DataLoggingController.h"
 #include "protocol/Sensors.h"
@@ -358,7 +359,45 @@ TEST_F(UsbConnectionTest, ADeviceFoundRecordingIsAskedForItsStatusUntilItComes)
     EXPECT_EQ(device->onlineSensorsId(), (QList<qint64>{30, 84}));
 }
 
-// A port that opens but cannot be configured is closed again rather than left
-// open with nothing reading it; the next connect can open it.
+// A run whose readings spell the control rules' start answer ("2e696aff"),
+// each sample split by the link right after those readings: every sample is
+// a row with its readings, and no answer the device never sent is shown or
+// acted on.
+TEST_F(UsbConnectionTest, SamplesWhoseReadingsSpellAnotherReplyAreReadWholeWhereverTheLinkSplitsThem)
+{
+    ASSERT_NO_FATAL_FAILURE(connectIdle()); // sensors 30, 51, 84
+    scheduler->advance(500);
+    QStringList notes;
+    QObject::connect(&Registry::get<ControlController>(), &ControlController::messageRequested,
+                     [&notes](const QString &, const QString &text) { notes << text; });
+    StatusFields recording;
+    recording.mainMode = QStringLiteral("01");
+    recording.sensorsMask = QStringLiteral("0005");
+    port->feed(Hex::decode(recording.frame()).value());
+    scheduler->advance(UsbConnection::kReadPollMs);
+    ASSERT_EQ(device->mainMode(), "01");
+    port->clearCalls();
+
+    const int samples = 10;
+    for (int n = 0; n < samples; ++n) {
+        const QByteArray sample = sampleOfFirstAndThird(n, 0x2e69, 0x6aff);
+        ASSERT_TRUE(Hex::encode(sample).toLower().chopped(2).endsWith("2e696aff"));
+        port->feed(sample.chopped(1));
+        scheduler->advance(UsbConnection::kReadPollMs);
+        port->feed(sample.right(1));
+        scheduler->advance(UsbConnection::kReadPollMs);
+    }
+
+    EXPECT_TRUE(notes.isEmpty()) << notes.join(", ").toStdString();
+    EXPECT_FALSE(port->calls().contains(writeCall(Command::GET_STATUS))) << port->calls().join(", ").toStdString();
+    const QList<OnlineData> &rows = device->onlineData();
+    ASSERT_EQ(rows.size(), samples);
+    for (int n = 0; n < samples; ++n) {
+        EXPECT_EQ(rows[n].sampleNumber, n);
+        ASSERT_EQ(rows[n].data.size(), 2);
+        EXPECT_EQ(rows[n].data.value(0), Sensors::convert(0x2e69, Sensors::getSensorData(30)));
+        EXPECT_EQ(rows[n].data.value(1), Sensors::convert(0x6aff, Sensors::getSensorData(84)));
+    }
+}
 
 } // namespace

@@ -113,9 +113,9 @@ TEST(FrameCutter, ChunkSequences)
         {"a status cut short swallows nothing that follows it",
          {st.left(40) + ids + st},
          {"corrupt 83:40", "frame 82:42", "frame 83:66"}},
-        {"a packet cut short gives way to the replies after it before its length has arrived",
-         {packet.left(600), st, lenFrame(9)},
-         {"corrupt 54:600", "frame 83:66", "frame 81:18"}},
+        {"a packet cut short gives way to the replies after it once its length has arrived",
+         {packet.left(600), st, lenFrame(9), packet},
+         {"corrupt 54:600", "frame 83:66", "frame 81:18", "frame 54:1534"}},
         {"a packet cut short before a whole one that arrives in parts",
          {packet.left(700) + packet.left(900), packet.mid(900)},
          {"corrupt 54:700 sent again", "frame 54:1534"}},
@@ -232,9 +232,12 @@ TEST(FrameCutter, RepliesCutShortSwallowNothingAfterThem)
                 expected << "frame " + whole.mid(4, 2) + ":" + QString::number(whole.size());
             }
         }
-        // A whole reply last: the one cut short before it has something to give way to.
-        text += status();
-        expected << "frame 83:66";
+        // Whole replies last, past the longest reply's length: the ones cut
+        // short before them are known damaged and give way to them.
+        for (int n = 0; n * 66 < FrameCutter::kLongestFrameChars; ++n) {
+            text += status();
+            expected << "frame 83:66";
+        }
         const bool lookWhole = std::any_of(cuts.begin(), cuts.end(), [&](const std::pair<qsizetype, int> &cut) {
             const QString span = text.mid(cut.first, cut.second);
             return span.size() == cut.second && *SenderParser::withChecksum(span.chopped(2)) == span;
@@ -252,4 +255,58 @@ TEST(FrameCutter, RepliesCutShortSwallowNothingAfterThem)
         EXPECT_EQ(collapsed(feed(cutter, chunks)), collapsed(expected));
     }
     EXPECT_GT(streams, 280);
+}
+
+// Healthy replies whose data happens to spell another reply (a status in a
+// download packet, the control rules' start or stop answer in a sample's or a
+// live value's readings, a sensor list in an animation packet), repeated as
+// steady readings are, and the link cutting the text at every point, among
+// them right where the spelled reply ends: each reply comes out whole and
+// nothing its data spells comes out. The same behind a copy cut short (the
+// device sent it again), cut where the spelled reply crosses that copy's
+// length: the copy is damaged, the reply sent again answers.
+TEST(FrameCutter, WhatAReplysDataSpellsNeverComesOut)
+{
+    struct Case {
+        const char *label;
+        QString before; // the reply up to the spelled one: header, opcode, LEN and data
+        QString spelled;
+        QString after;  // the data after it, without the checksum
+    };
+    const QString controlStart = reply("6a");
+    const QString controlStop = reply("6b");
+    const Case cases[] = {
+        {"a status in a download packet", "2e6954" + QString(700, '3'), status(), QString(760, 'c')},
+        {"the control start in a sample's readings", "2e69840d" "0005" "0007", controlStart, ""},
+        {"the control stop in live values", "2e69810d" "0190", controlStop, "0190"},
+        {"a sensor list in an animation packet", "2e6972" + QString(100, '0'), sensorIds(), QString(122, 'f')},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString whole = *SenderParser::withChecksum(c.before + c.spelled + c.after);
+        const QString wholeCut = "frame " + whole.mid(4, 2) + ":" + QString::number(whole.size());
+        ASSERT_EQ(FrameCutter::frameLength(quint8(whole.mid(4, 2).toUInt(nullptr, 16)), whole.mid(6, 2).toInt(nullptr, 16)),
+                  whole.size());
+        // The copy cut short ends inside the spelled reply of the one sent
+        // again: its length runs 2 characters into it.
+        const qsizetype copy = whole.size() - c.before.size() - 2;
+        ASSERT_GE(copy, 8);
+        const QString damaged = whole.left(copy) + whole.left(whole.size() - copy);
+        ASSERT_NE(*SenderParser::withChecksum(damaged.chopped(2)), damaged) << "the copy's length reads as a whole reply";
+        const struct {
+            QString text;
+            QStringList expected;
+        } streams[] = {
+            {whole + whole + whole, {wholeCut, wholeCut, wholeCut}},
+            {whole.left(copy) + whole + whole,
+             {"corrupt " + whole.mid(4, 2) + ":" + QString::number(copy) + " sent again", wholeCut, wholeCut}},
+        };
+        for (const auto &stream : streams) {
+            for (qsizetype at = 1; at < stream.text.size(); ++at) {
+                FrameCutter cutter;
+                ASSERT_EQ(feed(cutter, {stream.text.left(at), stream.text.mid(at)}), stream.expected) << "cut at " << at;
+                EXPECT_EQ(cutter.corruptFrames(), stream.expected.filter("corrupt").size());
+            }
+        }
+    }
 }
