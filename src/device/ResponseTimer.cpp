@@ -33,6 +33,14 @@ void clearReceiveBuffer()
         parser->clearBuffer();
 }
 
+// A request asked again: the reply to it that had begun to arrive goes, and
+// whatever came behind that reply is read.
+void dropUnfinishedReply()
+{
+    if (auto *parser = Registry::find<ResponseParser>())
+        parser->dropUnfinishedReply();
+}
+
 bool pythonMode()
 {
     auto *coding = CodingHooks::find();
@@ -52,18 +60,18 @@ void resend(DeviceController &device, QString &kept)
     // Only the animation's own packet requests: a request of another kind that
     // waited its turn behind one is resent as itself.
     if (art && art->isOnDownloadingSingle() && ResponseTimer::isAnimationPacketRequest(kept)) {
-        clearReceiveBuffer();
+        dropUnfinishedReply();
         kept = Command::frame(Command::RESEND_NEXT_PKG_ANIMATION_FROM_VELMORA);
         qCInfo(lcResend).noquote() << "RESEND_NEXT_PKG_ANIMATION_FROM_VELMORA: " + kept;
         Helpers::sendThroughTransport(kept);
     } else if (ResponseTimer::isThumbnailRequest(kept)) {
-        clearReceiveBuffer();
+        dropUnfinishedReply();
         Helpers::writeValue(DeviceController::to().thumbnailCommand, Helpers::kThumbnailResponseTimerMs, false, false);
     } else if (kept.startsWith(QLatin1String("471471"), Qt::CaseInsensitive)) {
-        clearReceiveBuffer();
+        dropUnfinishedReply();
         Helpers::sendThroughTransport(kept);
     } else if (ResponseTimer::isDownloadPacketRequest(kept)) {
-        clearReceiveBuffer();
+        dropUnfinishedReply();
         Helpers::sendThroughTransport(Command::frame(Command::DOWNLOADING_PREVIOUS_PACKET));
     } else if (kept.startsWith(QLatin1String("471435"), Qt::CaseInsensitive) || onCodingPage()) {
         Helpers::sendThroughTransport(kept, ble && DeviceController::to().lastCodingIsAscii);
@@ -94,7 +102,7 @@ void giveUp(DeviceController &device, const QString &kept)
                 Helpers::writeValue(again, ResponseTimer::kPacketPeriodMs);
                 return;
             }
-            clearReceiveBuffer();
+            dropUnfinishedReply();
             // The last request: any reply clears the wait and the download goes
             // on; none, and the download ends instead of waiting for good.
             guard->setNeedGetResponse(true);

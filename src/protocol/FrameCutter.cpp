@@ -125,6 +125,26 @@ void FrameCutter::clear()
     m_scannedInside = 0;
 }
 
+bool FrameCutter::dropUnfinished()
+{
+    resync(0);
+    const qsizetype size = bufferedChars();
+    if (size == 0)
+        return false;
+    const int length = announcedLength(m_buffer.constData() + m_start, size);
+    if (length == 0 || (length > 0 && size >= length))
+        return false;
+    const Inside inside = frameInside(size);
+    const qsizetype keep = inside.at > 0 ? inside.at : inside.pending;
+    ++m_corruptFrames;
+    qCWarning(lcFrames) << "frame asked for again dropped with" << (keep > 0 ? keep : size) << "characters";
+    if (keep > 0)
+        consume(keep);
+    else
+        clear();
+    return true;
+}
+
 qsizetype FrameCutter::removeFrames(quint8 opcode)
 {
     const QString removed = opcodeText(opcode);

@@ -310,3 +310,40 @@ TEST(FrameCutter, WhatAReplysDataSpellsNeverComesOut)
         }
     }
 }
+
+// A reply still arriving when its request is asked again goes; the replies that
+// came behind it (a status, a sample still arriving) come out, and the reply
+// sent again is whole. Nothing goes while the head reply is whole, and a reply
+// whose data spells another gives none of it out whole.
+TEST(FrameCutter, AReplyAskedForAgainGoesAndWhatCameBehindItComesOut)
+{
+    const QString packet = reply("54" + QString(700, '3') + status() + QString(760, 'c'));
+    const QString sample = lenFrame(7);
+    const struct {
+        const char *label;
+        QString held;
+        bool dropped;
+        QStringList expected; // once the rest of the sample and the packet sent again came
+    } cases[] = {
+        {"nothing", "", false, {"frame 54:1534"}},
+        {"the packet cut short", packet.left(600), true, {"frame 54:1534"}},
+        {"the packet cut short, a status and a sample behind it", packet.left(600) + status() + sample.left(9), true,
+         {"frame 83:66", "frame 81:14", "frame 54:1534"}},
+        // What is still arriving may be a reply: it stays, and gives way to
+        // the packet sent again.
+        {"the packet cut inside the status its data spells", packet.left(740), true,
+         {"corrupt 83:34", "frame 54:1534"}},
+        {"the packet cut after that status", packet.left(780), true, {"frame 54:1534"}},
+        {"a whole status, then the packet cut short", status() + packet.left(600), false,
+         {"frame 83:66", "corrupt 54:600 sent again", "frame 54:1534"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        FrameCutter cutter;
+        // A whole status at the head waits in the buffer while a handler runs.
+        cutter.append(QStringView(c.held));
+        EXPECT_EQ(cutter.dropUnfinished(), c.dropped);
+        const QString rest = c.held.contains(sample.left(9)) ? sample.mid(9) : QString();
+        EXPECT_EQ(feed(cutter, {rest, packet}), c.expected);
+    }
+}

@@ -7,6 +7,7 @@
 #include "core/Hex.h"
 #include "core/Navigation.h"
 #include "core/Registry.h"
+#include "core/Scheduler.h"
 #include "device/AnimationMemoryHelpers.h"
 #include "device/DeviceController.h"
 #include "device/DeviceLink.h"
@@ -28,6 +29,18 @@ namespace brenlow {
 ResponseParser &ResponseParser::to() { return Registry::get<ResponseParser>(); }
 
 void ResponseParser::clearBuffer() { m_cutter.clear(); }
+
+void ResponseParser::dropUnfinishedReply()
+{
+    if (!m_cutter.dropUnfinished() || m_handling)
+        return;
+    // The replies that came behind it are read on the loop's next turn, after
+    // the request asked again has gone out.
+    Registry::get<Scheduler>().after(0, [] {
+        if (auto *parser = Registry::find<ResponseParser>(); parser && !parser->m_handling)
+            parser->checkIfMessageReady();
+    });
+}
 
 bool ResponseParser::isCodingAcknowledgement(const QString &chunk) const
 {

@@ -25,6 +25,10 @@ public:
     void pushBuffer(const QString &chunk);
     // Empties the receive buffer (senders do before an exchange that must start clean).
     void clearBuffer();
+    // A reply still arriving will not come whole, as its request is asked
+    // again: what came of it goes, and the replies that came behind it are
+    // read (FrameCutter::dropUnfinished).
+    void dropUnfinishedReply();
     // Removes the whole replies of `opcode` the buffer holds (late answers to a
     // request asked for again); every other reply stays.
     void dropHeldReplies(quint8 opcode) { m_cutter.removeFrames(opcode); }
