@@ -120,6 +120,7 @@ void FrameCutter::append(QByteArrayView latin1Chunk)
 
 void FrameCutter::clear()
 {
+    m_consumedChars += std::uint64_t(bufferedChars());
     m_buffer.clear();
     m_start = 0;
     m_scannedInside = 0;
@@ -174,7 +175,9 @@ QString FrameCutter::bufferedText() const
 void FrameCutter::consume(qsizetype chars)
 {
     m_scannedInside = 0;
-    m_start += std::min(chars, bufferedChars());
+    const qsizetype taken = std::min(chars, bufferedChars());
+    m_consumedChars += std::uint64_t(taken);
+    m_start += taken;
     if (m_start == m_buffer.size()) {
         m_buffer.clear();
         m_start = 0;

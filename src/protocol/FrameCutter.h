@@ -31,7 +31,8 @@ namespace brenlow {
 // whose data happens to spell one, split by the link right where that one
 // ends, would otherwise come out as a damaged frame and a reply the device
 // never sent. So a frame cut short holds the replies behind it until the text
-// after it fills its length.
+// after it fills its length, or until its owner gives it up (dropUnfinished):
+// its request is asked again, or its text has stopped coming.
 
 class FrameCutter {
 public:
@@ -78,6 +79,9 @@ public:
     // Diagnostics: counted, and logged by the caller.
     std::uint64_t corruptFrames() const { return m_corruptFrames; }
     std::uint64_t droppedChars() const { return m_droppedChars; }
+    // Characters taken off the head so far (cut, dropped or cleared): while it
+    // stays the same, so does the frame at the head.
+    std::uint64_t consumedChars() const { return m_consumedChars; }
 
 private:
     // Drops text before the first "2e69" (or a trailing part of one) that starts
@@ -105,6 +109,7 @@ private:
     qsizetype m_scannedInside = 0;
     std::uint64_t m_corruptFrames = 0;
     std::uint64_t m_droppedChars = 0;
+    std::uint64_t m_consumedChars = 0;
 };
 
 } // namespace brenlow

@@ -21,6 +21,7 @@
 #include <QLoggingCategory>
 
 #include <exception>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcReplies, "brenlow.protocol.replies")
 
@@ -38,6 +39,31 @@ void ResponseParser::dropUnfinishedReply()
     // the request asked again has gone out.
     Registry::get<Scheduler>().after(0, [] {
         if (auto *parser = Registry::find<ResponseParser>(); parser && !parser->m_handling)
+            parser->checkIfMessageReady();
+    });
+}
+
+void ResponseParser::watchUnfinished()
+{
+    auto *scheduler = Registry::find<Scheduler>();
+    if (!scheduler)
+        return;
+    const std::uint64_t head = m_cutter.consumedChars();
+    if (m_cutter.bufferedChars() > 0 && m_stallTimer != Scheduler::kNoTimer && head == m_stallHead)
+        return; // the same reply, watched from when it began to wait
+    scheduler->cancel(std::exchange(m_stallTimer, Scheduler::kNoTimer));
+    if (m_cutter.bufferedChars() == 0)
+        return;
+    m_stallHead = head;
+    m_stallTimer = scheduler->after(kStalledReplyMs, [] {
+        auto *parser = Registry::find<ResponseParser>();
+        if (!parser)
+            return;
+        parser->m_stallTimer = Scheduler::kNoTimer;
+        // Still the same reply, and nothing is being read: it stopped coming.
+        if (parser->m_handling || parser->m_cutter.consumedChars() != parser->m_stallHead)
+            return;
+        if (parser->m_cutter.dropUnfinished())
             parser->checkIfMessageReady();
     });
 }
@@ -194,6 +220,7 @@ QCoro::Task<> ResponseParser::checkIfMessageReady()
         }
     }
     m_handling = false;
+    watchUnfinished();
 }
 
 void ResponseParser::recoverCorruptFrame(const FrameCutter::Cut &cut)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Scheduler.h"
 #include "protocol/FrameCutter.h"
 
 #include <QCoroTask>
@@ -20,6 +21,11 @@ namespace brenlow {
 // appended and parsed after it ends.
 class ResponseParser {
 public:
+    // A reply whose text stops coming halfway is taken as cut short this long
+    // after it began to wait at the head, so that the replies behind it are
+    // read (twice the longest reply's own wait, at the slowest link).
+    static constexpr int kStalledReplyMs = 3000;
+
     static ResponseParser &to();
 
     void pushBuffer(const QString &chunk);
@@ -40,12 +46,16 @@ private:
     bool isCodingAcknowledgement(const QString &chunk) const;
     void appendToTerminal(const QString &chunk);
     QCoro::Task<> checkIfMessageReady();
+    // Watches the reply left waiting at the head once the buffer is read.
+    void watchUnfinished();
     void recoverCorruptFrame(const FrameCutter::Cut &cut);
     QCoro::Task<> executeMassage(const FrameCutter::Cut &frame);
     QCoro::Task<> massageReady(QString payload, QString opcode);
 
     FrameCutter m_cutter;
     bool m_handling = false;
+    Scheduler::TimerId m_stallTimer = Scheduler::kNoTimer;
+    std::uint64_t m_stallHead = 0; // the watched reply (FrameCutter::consumedChars)
 };
 
 } // namespace brenlow

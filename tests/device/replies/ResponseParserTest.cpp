@@ -24,3 +24,24 @@ TEST_F(ReplyDispatch, UnaskedThumbnailsEndTheTransfer)
     EXPECT_EQ(usb.frames, QStringList{frame(Command::DOWNLOADING_TERMINATE)});
     EXPECT_EQ(parser->receiveBuffer(), "") << "what followed is emptied";
 }
+
+// A download packet cut short, a sensor list behind it, and nothing more: the
+// list is read once the packet has waited the bound, not before. A list whose
+// own text comes slowly, within the bound, is read whole.
+TEST_F(ReplyDispatch, AReplyThatStopsComingHalfwayGivesWayToTheRepliesBehindIt)
+{
+    connectUsb();
+    const QString list = reply("82" + QStringLiteral("1e15") + QString(30, '0'));
+    feed(reply("54" + QString(1526, '3')).left(600) + list);
+    scheduler->advance(ResponseParser::kStalledReplyMs - 1);
+    EXPECT_TRUE(device->sensorsId().isEmpty()) << "a packet still arriving holds what follows";
+    scheduler->advance(1);
+    EXPECT_EQ(device->sensorsId(), (QList<qint64>{30, 21}));
+    EXPECT_EQ(parser->receiveBuffer(), "");
+
+    device->setSensorsId({});
+    feed(list.left(20));
+    scheduler->advance(ResponseParser::kStalledReplyMs - 1);
+    feed(list.mid(20));
+    EXPECT_EQ(device->sensorsId(), (QList<qint64>{30, 21}));
+}
