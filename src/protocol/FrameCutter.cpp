@@ -135,10 +135,11 @@ bool FrameCutter::dropUnfinished()
     const int length = announcedLength(m_buffer.constData() + m_start, size);
     if (length == 0 || (length > 0 && size >= length))
         return false;
-    const Inside inside = frameInside(size);
-    const qsizetype keep = inside.at > 0 ? inside.at : inside.pending;
+    // Only a whole frame inside it is kept: a reply whose data holds headers
+    // of its own (the thumbnails' blocks) spells frames still arriving.
+    const qsizetype keep = frameInside(size).at;
     ++m_corruptFrames;
-    qCWarning(lcFrames) << "frame asked for again dropped with" << (keep > 0 ? keep : size) << "characters";
+    qCWarning(lcFrames) << "unfinished frame given up, dropped with" << (keep > 0 ? keep : size) << "characters";
     if (keep > 0)
         consume(keep);
     else

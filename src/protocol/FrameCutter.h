@@ -63,10 +63,10 @@ public:
     Cut next();
     void clear();
     // The frame at the head, still arriving, will not come whole (it was asked
-    // for again): it is known damaged, so what has arrived of it goes up to the
-    // first frame that starts inside it and is whole or still arriving; the
-    // frames from there on stay and are cut as they come. Returns whether a
-    // frame was dropped. A whole frame at the head is kept.
+    // for again, or its text stopped coming): it is known damaged, so what has
+    // arrived of it goes up to the first whole frame inside it (all of it when
+    // there is none); the frames from there on stay and are cut as they come.
+    // Returns whether a frame was dropped. A whole frame at the head is kept.
     bool dropUnfinished();
     // Removes the whole frames of `opcode` held in the buffer; every other
     // frame (corrupt ones included) and an incomplete one at the end stay, in

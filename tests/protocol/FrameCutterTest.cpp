@@ -312,29 +312,35 @@ TEST(FrameCutter, WhatAReplysDataSpellsNeverComesOut)
 }
 
 // A reply still arriving when its request is asked again goes; the replies that
-// came behind it (a status, a sample still arriving) come out, and the reply
-// sent again is whole. Nothing goes while the head reply is whole, and a reply
-// whose data spells another gives none of it out whole.
+// came behind it (a status, then a sample still arriving) come out, and the
+// reply sent again is whole. Nothing goes while the head reply is whole, and a
+// reply whose data spells frames (a status; the thumbnails' blocks, each with a
+// header of its own) gives none of them out.
 TEST(FrameCutter, AReplyAskedForAgainGoesAndWhatCameBehindItComesOut)
 {
     const QString packet = reply("54" + QString(700, '3') + status() + QString(760, 'c'));
     const QString sample = lenFrame(7);
+    QString blocks = "77" + QString("0000") + QString(262, 'f');
+    for (int k = 1; k < 8; ++k)
+        blocks += "2e6977" + QString("00") + QString::number(k, 16).rightJustified(2, '0') + QString(k < 7 ? 262 : 260, 'f');
+    const QString thumbnails = reply(blocks);
+    ASSERT_EQ(thumbnails.size(), FrameCutter::frameLength(0x77, -1));
     const struct {
         const char *label;
         QString held;
+        QString again; // the reply sent again
         bool dropped;
-        QStringList expected; // once the rest of the sample and the packet sent again came
+        QStringList expected; // once the rest of the sample and the reply sent again came
     } cases[] = {
-        {"nothing", "", false, {"frame 54:1534"}},
-        {"the packet cut short", packet.left(600), true, {"frame 54:1534"}},
-        {"the packet cut short, a status and a sample behind it", packet.left(600) + status() + sample.left(9), true,
-         {"frame 83:66", "frame 81:14", "frame 54:1534"}},
-        // What is still arriving may be a reply: it stays, and gives way to
-        // the packet sent again.
-        {"the packet cut inside the status its data spells", packet.left(740), true,
-         {"corrupt 83:34", "frame 54:1534"}},
-        {"the packet cut after that status", packet.left(780), true, {"frame 54:1534"}},
-        {"a whole status, then the packet cut short", status() + packet.left(600), false,
+        {"nothing", "", packet, false, {"frame 54:1534"}},
+        {"the packet cut short", packet.left(600), packet, true, {"frame 54:1534"}},
+        {"the packet cut short, a status and a sample behind it", packet.left(600) + status() + sample.left(9), packet,
+         true, {"frame 83:66", "frame 81:14", "frame 54:1534"}},
+        {"the packet cut inside the status its data spells", packet.left(740), packet, true, {"frame 54:1534"}},
+        {"the packet cut after that status", packet.left(780), packet, true, {"frame 54:1534"}},
+        {"the thumbnails cut after their seventh block", thumbnails.left(7 * 272), thumbnails, true,
+         {"frame 77:2176"}},
+        {"a whole status, then the packet cut short", status() + packet.left(600), packet, false,
          {"frame 83:66", "corrupt 54:600 sent again", "frame 54:1534"}},
     };
     for (const auto &c : cases) {
@@ -344,6 +350,6 @@ TEST(FrameCutter, AReplyAskedForAgainGoesAndWhatCameBehindItComesOut)
         cutter.append(QStringView(c.held));
         EXPECT_EQ(cutter.dropUnfinished(), c.dropped);
         const QString rest = c.held.contains(sample.left(9)) ? sample.mid(9) : QString();
-        EXPECT_EQ(feed(cutter, {rest, packet}), c.expected);
+        EXPECT_EQ(feed(cutter, {rest, c.again}), c.expected);
     }
 }
