@@ -42,8 +42,10 @@ public:
             return;
         }
         // The device refused a packet while more were to come: the upload failed.
-        if (!packets.isEmpty() && packetTaken && status.uploadAck == QLatin1String("00"))
+        if (!packets.isEmpty() && packetTaken && status.uploadAck == QLatin1String("00")) {
             m_art.setUploadRefused(true);
+            m_art.sayInWindow(QStringLiteral("Animation_did_not_reach_the_device"));
+        }
         status.animationSlot = QStringLiteral("-1");
         MyApp::to().eventUploadAnimationHandler.raise();
     }
@@ -61,24 +63,35 @@ public:
 
     void connectionLeft() override { m_art.resetDownloadFramesList(); }
 
+    // Ended through its own end, as a refused upload, and the window says that
+    // the animation did not reach the device.
     void uploadUnanswered() override
     {
         if (!m_art.isOnUpload())
             return;
-        // Ended through its own end, as a refused upload.
         m_art.uploadMessagesToSend.clear();
         m_art.setUploadRefused(true);
+        m_art.sayInWindow(QStringLiteral("Animation_did_not_reach_the_device"));
         MyApp::to().eventUploadAnimationHandler.raise();
     }
 
-    // An upload under way ends with the link, and the window says that the
-    // animation did not reach the device.
+    // The animation being read ends where it stands, and the window says so;
+    // its dialog stays for another try.
+    void downloadUnanswered() override
+    {
+        if (!m_art.isOnDownloadingSingle())
+            return;
+        m_art.setIsOnDownloadingSingle(false);
+        m_art.setDownloadArtPercentage(0);
+        m_art.sayInWindow(QStringLiteral("Animation_could_not_be_read"));
+    }
+
+    // A transfer under way ends with the link, and the window says that the
+    // animation did not reach the device, or could not be read.
     void linkLost() override
     {
-        const bool uploading = m_art.isOnUpload();
         uploadUnanswered();
-        if (uploading)
-            m_art.sayInWindow(QStringLiteral("Animation_did_not_reach_the_device"));
+        downloadUnanswered();
         m_art.setIsOnUpload(false);
         m_art.setUploadPacketTotal(0);
         m_art.setIsDownloadMode(false);

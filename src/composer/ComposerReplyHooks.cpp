@@ -25,24 +25,33 @@ public:
         MyApp::to().eventUploadComposerHandler.raise();
     }
 
-    // The upload's own end (its wait on the event) clears its flag.
+    // The upload's own end (its wait on the event) clears its flag, and the
+    // window says that the melody did not reach the device (one whose answer
+    // came has: it only shows its 100 % a moment longer).
     void uploadUnanswered() override
     {
-        if (m_composer.isOnUpload())
-            MyApp::to().eventUploadComposerHandler.raise();
+        if (!m_composer.isOnUpload())
+            return;
+        if (m_composer.presentUpload() < 100)
+            m_composer.sayInWindow(QStringLiteral("Melody_did_not_reach_the_device"));
+        MyApp::to().eventUploadComposerHandler.raise();
     }
 
-    // An upload under way ends with the link, and the window says that the
-    // melody did not reach the device (one whose answer came has: it only
-    // shows its 100 % a moment longer).
+    void downloadUnanswered() override
+    {
+        if (!m_composer.isOnDownload())
+            return;
+        m_composer.setIsOnDownload(false);
+        m_composer.setPresentDownload(0);
+        m_composer.sayInWindow(QStringLiteral("Melody_could_not_be_read"));
+    }
+
+    // A transfer under way ends with the link, and the window says so.
     void linkLost() override
     {
-        const bool uploading = m_composer.isOnUpload() && m_composer.presentUpload() < 100;
         uploadUnanswered();
-        if (uploading)
-            m_composer.sayInWindow(QStringLiteral("Melody_did_not_reach_the_device"));
+        downloadUnanswered();
         m_composer.setPresentUpload(0);
-        m_composer.setIsOnDownload(false);
         m_composer.setPresentDownload(0);
     }
 

@@ -126,6 +126,13 @@ void giveUp(DeviceController &device, const QString &kept)
             art->uploadUnanswered();
         if (auto *composer = ComposerHooks::find())
             composer->uploadUnanswered();
+    } else if (ResponseTimer::isAnimationPacketRequest(kept)) {
+        // An animation or the melody being read that the device stopped
+        // sending: the download ends instead of showing its percentage for good.
+        if (auto *art = ArtHooks::find())
+            art->downloadUnanswered();
+        if (auto *composer = ComposerHooks::find())
+            composer->downloadUnanswered();
     } else if (pythonMode() && device.tryResponseCounterPython() < ResponseTimer::kPythonEnterAttempts) {
         clearReceiveBuffer();
         CodingHooks::to().sendEnter();

@@ -301,4 +301,42 @@ TEST_F(ArtPageSim, AnUploadCutOffByThePulledCableIsSaidOnThePageShown)
     EXPECT_FALSE(art->isOnUpload());
 }
 
+// An upload whose first packet the device refuses, and a download whose
+// packets the device stops sending: each ends, and the window says what did
+// not happen; the download's dialog stays for another try.
+TEST_F(ArtPageSim, ARefusedUploadAndADownloadTheDeviceStopsSendingAreSaid)
+{
+    ASSERT_TRUE(connectByUsb());
+    auto *page = qobject_cast<ArtView *>(
+        openByTiles(QStringLiteral("ART"), QStringLiteral("ANIMATOR"), QStringLiteral("/Art")));
+    ASSERT_NE(page, nullptr);
+    const auto windowSays = [&](const char *key) {
+        auto *bar = root->findChild<MessageBar *>(QStringLiteral("WindowMessageBar"));
+        return bar && bar->isVisible() && bar->text() == translate(QLatin1String(key));
+    };
+    ASSERT_TRUE(waitUntil([&] { return page->uploadButton()->isEnabled(); }));
+    ok(QStringLiteral("anim refuse"));
+    test::click(page->uploadButton());
+    EXPECT_TRUE(waitUntil([&] { return windowSays("Animation_did_not_reach_the_device"); }));
+    ASSERT_TRUE(waitUntil([&] { return !art->isOnUpload() && page->uploadButton()->isEnabled(); }));
+
+    // Uploaded whole, then read back with every packet after the first lost.
+    test::click(page->uploadButton());
+    ASSERT_TRUE(waitUntil([&] { return !art->isOnUpload() && page->downloadButton()->isEnabled(); }));
+    ok(QStringLiteral("hold 73 0"));
+    ok(QStringLiteral("hold 74 0"));
+    test::click(page->downloadButton());
+    ASSERT_TRUE(waitUntil([&] { return page->downloadModal() && page->downloadModal()->box()->cells().size() == 1; }));
+    DownloadArtBox *box = page->downloadModal()->box();
+    test::click(box->cells()[0]);
+    ASSERT_TRUE(waitUntil([&] { return box->downloadButton()->isEnabled(); }));
+    test::click(box->downloadButton());
+    ASSERT_TRUE(art->isOnDownloadingSingle());
+    EXPECT_TRUE(waitUntil([&] { return windowSays("Animation_could_not_be_read"); }, 20000));
+    EXPECT_FALSE(art->isOnDownloadingSingle());
+    EXPECT_EQ(art->downloadArtPercentage(), 0);
+    EXPECT_TRUE(art->isShowDownloadArtModal());
+    EXPECT_GT(count("74"), 0) << "asked again before it ended";
+}
+
 } // namespace

@@ -264,4 +264,33 @@ TEST_F(ComposerPageSim, AMelodyUploadCutOffByThePulledCableIsSaid)
     EXPECT_TRUE(waitUntil([&] { return !composer->isOnUpload() && page->uploadButton()->isVisibleTo(page); }));
 }
 
+// The device never answers the melody's packet, then never answers the request
+// for its melody: after their resends each ends, its circle gives way to its
+// button, and the window says what did not happen.
+TEST_F(ComposerPageSim, AMelodyTransferTheDeviceNeverAnswersIsSaid)
+{
+    ASSERT_TRUE(connectByUsb());
+    auto *page = qobject_cast<ComposerView *>(
+        openByTiles(QStringLiteral("ART"), QStringLiteral("COMPOSER"), QStringLiteral("/ComposerView")));
+    ASSERT_NE(page, nullptr);
+    const auto windowSays = [&](const char *key) {
+        auto *bar = root->findChild<MessageBar *>(QStringLiteral("WindowMessageBar"));
+        return bar && bar->isVisible() && bar->text() == translate(QLatin1String(key));
+    };
+    ASSERT_TRUE(waitUntil([&] { return page->uploadButton()->isEnabled(); }));
+    ok(QStringLiteral("hold 71 0"));
+    click(page->uploadButton());
+    ASSERT_TRUE(composer->isOnUpload());
+    EXPECT_TRUE(waitUntil([&] { return windowSays("Melody_did_not_reach_the_device"); }, 20000));
+    EXPECT_TRUE(waitUntil([&] { return !composer->isOnUpload() && page->uploadButton()->isVisibleTo(page); }));
+
+    ok(QStringLiteral("hold 72 0"));
+    ASSERT_TRUE(waitUntil([&] { return page->downloadButton()->isEnabled(); }));
+    click(page->downloadButton());
+    ASSERT_TRUE(composer->isOnDownload());
+    EXPECT_TRUE(waitUntil([&] { return windowSays("Melody_could_not_be_read"); }, 20000));
+    EXPECT_TRUE(waitUntil([&] { return !composer->isOnDownload() && page->downloadButton()->isVisibleTo(page); }));
+    EXPECT_GT(count("72"), 1) << "asked again before it ended";
+}
+
 } // namespace

@@ -37,6 +37,9 @@ public:
     virtual void connectionLeft() = 0;
     // The device never answered an upload packet: the upload ends as refused.
     virtual void uploadUnanswered() = 0;
+    // The device never answered a packet of the animation being read: that
+    // download ends.
+    virtual void downloadUnanswered() = 0;
     // The link went, over either transport: every animation transfer in
     // progress ends and its flags and progress clear.
     virtual void linkLost() = 0;

@@ -14,6 +14,8 @@ public:
     virtual void takeUploadStatus() = 0;
     // The device never answered the melody packet: the upload ends.
     virtual void uploadUnanswered() = 0;
+    // The device never answered the request for its melody: the download ends.
+    virtual void downloadUnanswered() = 0;
     // The link went: a melody upload or download in progress ends.
     virtual void linkLost() = 0;
 };
