@@ -318,7 +318,8 @@ TEST_F(ArtPageSim, ARefusedUploadAndADownloadTheDeviceStopsSendingAreSaid)
     ok(QStringLiteral("anim refuse"));
     test::click(page->uploadButton());
     EXPECT_TRUE(waitUntil([&] { return windowSays("Animation_did_not_reach_the_device"); }));
-    ASSERT_TRUE(waitUntil([&] { return !art->isOnUpload() && page->uploadButton()->isEnabled(); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return !art->isOnUpload() && page->uploadButton()->isVisible() && page->uploadButton()->isEnabled(); }));
 
     // Uploaded whole, then read back with every packet after the first lost.
     test::click(page->uploadButton());
