@@ -293,10 +293,6 @@ TEST_F(ArtPageSim, AnUploadCutOffByThePulledCableIsSaidOnThePageShown)
     ASSERT_TRUE(art->isOnUpload());
     simulator->unplug();
     ASSERT_TRUE(waitUntil([&] { return device->deviceId().isEmpty(); }));
-    const auto windowSays = [&](const char *key) {
-        auto *bar = root->findChild<MessageBar *>(QStringLiteral("WindowMessageBar"));
-        return bar && bar->isVisible() && bar->text() == translate(QLatin1String(key));
-    };
     EXPECT_TRUE(waitUntil([&] { return windowSays("Animation_did_not_reach_the_device"); }));
     EXPECT_FALSE(art->isOnUpload());
 }
@@ -310,10 +306,6 @@ TEST_F(ArtPageSim, ARefusedUploadAndADownloadTheDeviceStopsSendingAreSaid)
     auto *page = qobject_cast<ArtView *>(
         openByTiles(QStringLiteral("ART"), QStringLiteral("ANIMATOR"), QStringLiteral("/Art")));
     ASSERT_NE(page, nullptr);
-    const auto windowSays = [&](const char *key) {
-        auto *bar = root->findChild<MessageBar *>(QStringLiteral("WindowMessageBar"));
-        return bar && bar->isVisible() && bar->text() == translate(QLatin1String(key));
-    };
     ASSERT_TRUE(waitUntil([&] { return page->uploadButton()->isEnabled(); }));
     ok(QStringLiteral("anim refuse"));
     test::click(page->uploadButton());

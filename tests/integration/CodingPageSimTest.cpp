@@ -488,10 +488,6 @@ TEST_F(CodingPageSim, BlocksUploadPlayStopAndAPythonError)
 // so nothing is said.
 TEST_F(CodingPageSim, UploadComesBackAfterTheCableIsPulledDuringTheWalk)
 {
-    const auto windowSays = [&](const char *key) {
-        auto *bar = root->findChild<MessageBar *>(QStringLiteral("WindowMessageBar"));
-        return bar && bar->isVisible() && bar->text() == translate(QLatin1String(key));
-    };
     auto *coding = &CodingController::to();
     ASSERT_TRUE(connectByUsb());
     ASSERT_EQ(simulator->command(QStringLiteral("shell")), "ok off");

@@ -256,10 +256,6 @@ TEST_F(ComposerPageSim, AMelodyUploadCutOffByThePulledCableIsSaid)
     ASSERT_TRUE(composer->isOnUpload());
     simulator->unplug();
     ASSERT_TRUE(waitUntil([&] { return device->deviceId().isEmpty(); }));
-    const auto windowSays = [&](const char *key) {
-        auto *bar = root->findChild<MessageBar *>(QStringLiteral("WindowMessageBar"));
-        return bar && bar->isVisible() && bar->text() == translate(QLatin1String(key));
-    };
     EXPECT_TRUE(waitUntil([&] { return windowSays("Melody_did_not_reach_the_device"); }));
     EXPECT_TRUE(waitUntil([&] { return !composer->isOnUpload() && page->uploadButton()->isVisibleTo(page); }));
 }
@@ -273,10 +269,6 @@ TEST_F(ComposerPageSim, AMelodyTransferTheDeviceNeverAnswersIsSaid)
     auto *page = qobject_cast<ComposerView *>(
         openByTiles(QStringLiteral("ART"), QStringLiteral("COMPOSER"), QStringLiteral("/ComposerView")));
     ASSERT_NE(page, nullptr);
-    const auto windowSays = [&](const char *key) {
-        auto *bar = root->findChild<MessageBar *>(QStringLiteral("WindowMessageBar"));
-        return bar && bar->isVisible() && bar->text() == translate(QLatin1String(key));
-    };
     ASSERT_TRUE(waitUntil([&] { return page->uploadButton()->isEnabled(); }));
     ok(QStringLiteral("hold 71 0"));
     click(page->uploadButton());

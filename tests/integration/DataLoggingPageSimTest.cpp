@@ -1047,10 +1047,6 @@ TEST_F(DataLoggingPageSim, ALostEndOfTheUsersRunNeverMixesItWithTheDevicesOwnRun
 
     for (const char *command : {"set mask 0005", "set rate 05", "set samples 02", "record 0"})
         ASSERT_NO_FATAL_FAILURE(ok(QString::fromLatin1(command)));
-    const auto windowSays = [&](const char *key) {
-        auto *bar = root->findChild<MessageBar *>(QStringLiteral("WindowMessageBar"));
-        return bar && bar->isVisible() && bar->text() == translate(QLatin1String(key));
-    };
     ASSERT_TRUE(waitUntil([&] { return windowSays("Device_records_a_run_of_its_own"); }));
     EXPECT_EQ(device->onlineData().size(), 100);
     QWidget *markers = nullptr;
@@ -1100,10 +1096,6 @@ TEST_F(DataLoggingPageSim, ARunWhoseStatusesAreLongLostEndsOnThePageOnceOneComes
     auto *box = page->findChild<SplineBox *>();
     ASSERT_NE(box, nullptr);
     const auto shown = [](QWidget *button) { return button && button->isVisible() && button->isEnabled(); };
-    const auto windowSays = [&](const char *key) {
-        auto *bar = root->findChild<MessageBar *>(QStringLiteral("WindowMessageBar"));
-        return bar && bar->isVisible() && bar->text() == translate(QLatin1String(key));
-    };
     ASSERT_TRUE(waitUntil([&] { return windowSays("Device_could_not_be_read"); }, 60000))
         << "nothing said; the page shows Stop: " << shown(box->subToolbar()->stopButton());
     EXPECT_TRUE(shown(box->subToolbar()->stopButton())) << "no status said the run ended";

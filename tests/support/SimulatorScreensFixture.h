@@ -10,6 +10,8 @@
 #include "shell/Shell.h"
 #include "shell/landing/LandingView.h"
 #include "shell/widgets/LottieButton.h"
+#include "shell/widgets/MessageBar.h"
+#include "settings/Translations.h"
 #include "support/SimulatorFixture.h"
 #include "support/UserInput.h"
 #include "shell/Router.h"
@@ -103,6 +105,13 @@ protected:
         if (!waitUntil([&] { return shell->router().currentRoute() == route; }))
             return nullptr;
         return shell->router().top();
+    }
+
+    // Whether the window's message bar shows the text of this key.
+    bool windowSays(const char *key) const
+    {
+        auto *bar = root->findChild<MessageBar *>(QStringLiteral("WindowMessageBar"));
+        return bar && bar->isVisible() && bar->text() == translate(QLatin1String(key));
     }
 
     std::unique_ptr<QWidget> root;
