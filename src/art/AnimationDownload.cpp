@@ -77,6 +77,13 @@ void AnimationDownload::readAnimationFromMemory(const QString &payload)
         endCancelledDownload();
         return;
     }
+    // A packet no download waits for (one given up as unanswered, its end
+    // said) is not loaded, nor is the next one asked for.
+    const auto *composer = Registry::find<ComposerController>();
+    if (!m_art.isOnDownloadingSingle() && !(composer && composer->isOnDownload())) {
+        qCInfo(lcArtDownload) << "packet" << number << "of a download that has ended, ignored";
+        return;
+    }
 
     if (number == 0) {
         m_accumulator.clear();

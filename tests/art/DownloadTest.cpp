@@ -225,6 +225,33 @@ TEST_F(Download, ClosingTheDialogStopsTheDownloadAtTheNextPacket)
     EXPECT_EQ(art->framesListFinish(), stored.frames);
 }
 
+// The device stops sending after the first packet: the request is asked
+// again, then the download ends and the window says so; packets that come
+// after that end load nothing and ask for nothing.
+TEST_F(Download, ADownloadTheDeviceStopsAnsweringEndsAndLatePacketsLoadNothing)
+{
+    const StoredAnimation stored;
+    QStringList said;
+    QObject::connect(art, &ArtController::windowMessage, [&](const QString &text) { said.append(text); });
+    dialog->downloadAnimation();
+    takeSent();
+    push(stored.packets[0]);
+    EXPECT_EQ(takeSent(), QStringList({kNext}));
+    scheduler->advance(10'000);
+    EXPECT_EQ(takeSent().count(frameOf(Command::RESEND_NEXT_PKG_ANIMATION_FROM_VELMORA)), 5);
+    EXPECT_FALSE(art->isOnDownloadingSingle());
+    EXPECT_EQ(art->downloadArtPercentage(), 0);
+    EXPECT_TRUE(art->isShowDownloadArtModal()) << "the dialog stays for another try";
+    EXPECT_EQ(said, QStringList{"The animation could not be read"});
+
+    for (int b = 1; b < 11; ++b)
+        push(stored.packets[b]);
+    scheduler->advance(60);
+    EXPECT_TRUE(takeSent().isEmpty());
+    EXPECT_EQ(art->framesListFinish(), FramesList{ArtFrames::blankFrame()});
+    EXPECT_EQ(composer->tonsList().size(), 1);
+}
+
 TEST_F(Download, TheDevicesMelodyAloneIsOnePacket)
 {
     ComposerTransfer::downloadComposer();
