@@ -527,11 +527,16 @@ TEST_F(CodingPageSim, UploadComesBackAfterTheCableIsPulledDuringTheWalk)
     ASSERT_TRUE(waitUntil([&] { return header->statusLabel()->isVisible(); }));
     EXPECT_EQ(header->statusLabel()->text(), "===");
 
+    // The first message may still stand, waiting for the user's next act:
+    // what counts is that nothing new is said.
+    QStringList said;
+    QObject scope;
+    QObject::connect(coding, &CodingController::windowMessage, &scope, [&](const QString &text) { said << text; });
     simulator->unplug();
     ASSERT_TRUE(waitUntil([&] { return device->deviceId().isEmpty(); }));
     EXPECT_TRUE(waitUntil([&] { return !header->statusLabel()->isVisible(); }))
         << header->statusLabel()->text().toStdString();
-    EXPECT_FALSE(windowSays("Program_did_not_reach_the_device"));
+    EXPECT_TRUE(said.isEmpty()) << said.join(", ").toStdString();
 }
 
 // Every file action of the coding page in every layout, with the block page
