@@ -45,6 +45,29 @@ QStringList pastedKeys(Variant variant)
     return keys;
 }
 
+// The header's upload and Stop in each variant: timed over USB, acknowledged
+// over Bluetooth.
+void uploadAs(Variant variant, const QString &program = kProgram.join(QLatin1Char('\n')))
+{
+    if (variant == Variant::Timed)
+        CodingViewHeader::uploadCoding(program);
+    else
+        CodingViewHeader::uploadCoding_v2(program);
+}
+
+void stopAs(Variant variant)
+{
+    if (variant == Variant::Timed)
+        CodingViewHeader::stopPythonMode();
+    else
+        CodingViewHeader::stopPythonMode_v2();
+}
+
+std::string variantName(const ::testing::TestParamInfo<Variant> &info)
+{
+    return info.param == Variant::Timed ? "Timed" : "Acknowledged";
+}
+
 // The percentages of the ten lines after the walk: progress p of total t.
 QList<int> linePercents(int walked, int total)
 {
@@ -113,10 +136,7 @@ TEST_P(Walks, UploadPlayAndStopFromEachShellState)
     bool otherWaitRan = false;
     const auto otherWait = MyApp::to().eventHandlerRunPython.subscribe([&](const EventArgs &) { otherWaitRan = true; });
 
-    if (timed())
-        CodingViewHeader::uploadCoding(kProgram.join(QLatin1Char('\n')));
-    else
-        CodingViewHeader::uploadCoding_v2(kProgram.join(QLatin1Char('\n')));
+    uploadAs(c.variant);
     scheduler->advance(15000);
 
     EXPECT_EQ(takeKeys(), c.walkKeys + QStringList{"05"} + pastedKeys(c.variant));
@@ -144,10 +164,7 @@ TEST_P(Walks, UploadPlayAndStopFromEachShellState)
     EXPECT_EQ(shell().state(), State::Running);
     EXPECT_EQ(coding->terminalStatus(), "Running code");
 
-    if (timed())
-        CodingViewHeader::stopPythonMode();
-    else
-        CodingViewHeader::stopPythonMode_v2();
+    stopAs(c.variant);
     EXPECT_TRUE(coding->stopInAction());
     scheduler->advance(15000);
     EXPECT_EQ(takeKeys(), c.stopKeys);
@@ -180,11 +197,7 @@ TEST_P(StopDuringPaste, EndsThePasteAtTheNextLine)
 {
     start(GetParam());
     startAt(QStringLiteral("msh >"));
-    const bool timed = GetParam() == Variant::Timed;
-    if (timed)
-        CodingViewHeader::uploadCoding(kProgram.join(QLatin1Char('\n')));
-    else
-        CodingViewHeader::uploadCoding_v2(kProgram.join(QLatin1Char('\n')));
+    uploadAs(GetParam());
     // Wait until three lines have reached paste mode.
     auto linesIn = [this] {
         int n = 0;
@@ -195,10 +208,7 @@ TEST_P(StopDuringPaste, EndsThePasteAtTheNextLine)
     while (linesIn() < 3 && scheduler->runNext()) {
     }
     ASSERT_EQ(linesIn(), 3);
-    if (timed)
-        CodingViewHeader::stopPythonMode();
-    else
-        CodingViewHeader::stopPythonMode_v2();
+    stopAs(GetParam());
     scheduler->advance(20000);
 
     EXPECT_EQ(coding->uploadPercent(), -1);
@@ -210,9 +220,7 @@ TEST_P(StopDuringPaste, EndsThePasteAtTheNextLine)
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, StopDuringPaste, ::testing::Values(Variant::Timed, Variant::Acknowledged),
-                         [](const ::testing::TestParamInfo<Variant> &info) {
-                             return std::string(info.param == Variant::Timed ? "Timed" : "Acknowledged");
-                         });
+                         variantName);
 
 class StopDuringTheWalk : public ShellSimFixture, public ::testing::WithParamInterface<Variant> {};
 
@@ -223,19 +231,12 @@ TEST_P(StopDuringTheWalk, EndsTheUploadBeforePasteMode)
 {
     start(GetParam());
     startAt(QStringLiteral(">>>"));
-    const bool timed = GetParam() == Variant::Timed;
-    if (timed)
-        CodingViewHeader::uploadCoding(kProgram.join(QLatin1Char('\n')));
-    else
-        CodingViewHeader::uploadCoding_v2(kProgram.join(QLatin1Char('\n')));
+    uploadAs(GetParam());
     QStringList keys;
     while (!(keys += takeKeys()).contains(QStringLiteral("04")) && scheduler->runNext()) {
     }
     ASSERT_TRUE(keys.contains(QStringLiteral("04")));
-    if (timed)
-        CodingViewHeader::stopPythonMode();
-    else
-        CodingViewHeader::stopPythonMode_v2();
+    stopAs(GetParam());
     EXPECT_EQ(coding->uploadPercent(), -1);
     scheduler->advance(20000);
 
@@ -250,9 +251,7 @@ TEST_P(StopDuringTheWalk, EndsTheUploadBeforePasteMode)
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, StopDuringTheWalk, ::testing::Values(Variant::Timed, Variant::Acknowledged),
-                         [](const ::testing::TestParamInfo<Variant> &info) {
-                             return std::string(info.param == Variant::Timed ? "Timed" : "Acknowledged");
-                         });
+                         variantName);
 
 class StopWhileTyping : public ShellSimFixture, public ::testing::WithParamInterface<Variant> {};
 
@@ -264,18 +263,12 @@ TEST_P(StopWhileTyping, LeavesTheShellToTheStopAlone)
     start(GetParam());
     startAt(QStringLiteral("msh >"));
     const bool timed = GetParam() == Variant::Timed;
-    if (timed)
-        CodingViewHeader::uploadCoding(kProgram.join(QLatin1Char('\n')));
-    else
-        CodingViewHeader::uploadCoding_v2(kProgram.join(QLatin1Char('\n')));
+    uploadAs(GetParam());
     QStringList keys;
     while (!(keys += takeKeys()).contains(QStringLiteral("python")) && scheduler->runNext()) {
     }
     ASSERT_EQ(keys, (QStringList{"0d", "python"}));
-    if (timed)
-        CodingViewHeader::stopPythonMode();
-    else
-        CodingViewHeader::stopPythonMode_v2();
+    stopAs(GetParam());
     scheduler->advance(20000);
 
     // Over USB the stop's Enter ends the typed line; a coding message carries
@@ -290,9 +283,7 @@ TEST_P(StopWhileTyping, LeavesTheShellToTheStopAlone)
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, StopWhileTyping, ::testing::Values(Variant::Timed, Variant::Acknowledged),
-                         [](const ::testing::TestParamInfo<Variant> &info) {
-                             return std::string(info.param == Variant::Timed ? "Timed" : "Acknowledged");
-                         });
+                         variantName);
 
 enum class LossPoint { WakingTheShell, WalkingToThePrompt, Pasting };
 
@@ -311,18 +302,12 @@ TEST_P(LinkLostDuringUpload, EndsTheWalkAndUploadWorksOnTheNextLink)
 {
     const LossCase c = GetParam();
     start(c.variant);
-    const bool timed = c.variant == Variant::Timed;
     const char *from = c.point == LossPoint::WakingTheShell       ? "silent"
                        : c.point == LossPoint::WalkingToThePrompt ? ">>>"
                                                                   : "msh >";
     startAt(QString::fromLatin1(from));
     const QString program = kProgram.join(QLatin1Char('\n'));
-    const auto upload = [&] {
-        if (timed)
-            CodingViewHeader::uploadCoding(program);
-        else
-            CodingViewHeader::uploadCoding_v2(program);
-    };
+    const auto upload = [&] { uploadAs(c.variant, program); };
     upload();
     // The walk's first Ctrl-C after the silent shell's Enter, its first Ctrl-D
     // from ">>>", or three lines in paste mode.
@@ -407,14 +392,7 @@ TEST_P(UnansweredShellStart, EndsTheUploadAndTheNextOneGoesThrough)
 {
     start(GetParam());
     startAt(QStringLiteral("silent"));
-    const bool timed = GetParam() == Variant::Timed;
-    const QString program = kProgram.join(QLatin1Char('\n'));
-    const auto upload = [&] {
-        if (timed)
-            CodingViewHeader::uploadCoding(program);
-        else
-            CodingViewHeader::uploadCoding_v2(program);
-    };
+    const auto upload = [&] { uploadAs(GetParam()); };
     sim().hold(quint8(Command::RUN_PYTHON), 0);
     upload();
     scheduler->advance(3000);
@@ -434,9 +412,7 @@ TEST_P(UnansweredShellStart, EndsTheUploadAndTheNextOneGoesThrough)
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, UnansweredShellStart, ::testing::Values(Variant::Timed, Variant::Acknowledged),
-                         [](const ::testing::TestParamInfo<Variant> &info) {
-                             return std::string(info.param == Variant::Timed ? "Timed" : "Acknowledged");
-                         });
+                         variantName);
 
 using AcknowledgedUpload = ShellSimFixture;
 
