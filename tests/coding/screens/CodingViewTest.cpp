@@ -79,6 +79,20 @@ protected:
             QCoreApplication::processEvents();
     }
 
+    // Upload clicked on a page just opened, over a shell that prints nothing:
+    // the walk's Enter, the silent shell's Enter and its first Ctrl-C go out.
+    void startWalkOverASilentShell(CodingView *page)
+    {
+        scheduler->advance(2500);
+        settle();
+        CodingHeaderBar *header = page->header();
+        ASSERT_TRUE(header->uploadButton()->isEnabled());
+        click(header->uploadButton());
+        scheduler->advance(1100);
+        settle();
+        ASSERT_TRUE(header->percentCircle()->isVisible());
+        ASSERT_EQ(takeWritten(), (QStringList{"0d", "0d", "03"}));
+    }
 };
 
 TEST_F(CodingPageTest, FetchesTheCodeFromTheFifthTickAndRewritesOnlyOnChange)
@@ -439,16 +453,8 @@ TEST_F(CodingPageTest, UploadSendsOnlyToADeviceAtRestInTheVariantOfItsLink)
 TEST_F(CodingPageTest, UploadComesBackWhenTheLinkEndsDuringTheWalk)
 {
     CodingView *page = open();
-    scheduler->advance(2500);
-    settle();
+    ASSERT_NO_FATAL_FAILURE(startWalkOverASilentShell(page));
     CodingHeaderBar *header = page->header();
-    ASSERT_TRUE(header->uploadButton()->isEnabled());
-    click(header->uploadButton());
-    // Enter, then the silent shell's Enter and its first Ctrl-C.
-    scheduler->advance(1100);
-    settle();
-    ASSERT_TRUE(header->percentCircle()->isVisible());
-    ASSERT_EQ(takeWritten(), (QStringList{"0d", "0d", "03"}));
 
     // The link ends as the serial connection ends it.
     device->clearDeviceOnConnection();
@@ -499,15 +505,7 @@ TEST_F(CodingPageTest, EveryWayOffThePageEndsTheUploadAsHomeDoes)
     for (const Way &way : ways) {
         SCOPED_TRACE(way.name);
         CodingView *page = open();
-        scheduler->advance(2500);
-        settle();
-        CodingHeaderBar *header = page->header();
-        ASSERT_TRUE(header->uploadButton()->isEnabled());
-        click(header->uploadButton());
-        scheduler->advance(1100);
-        settle();
-        ASSERT_TRUE(header->percentCircle()->isVisible());
-        ASSERT_EQ(takeWritten(), (QStringList{"0d", "0d", "03"}));
+        ASSERT_NO_FATAL_FAILURE(startWalkOverASilentShell(page));
 
         way.leave(page);
         settle();
@@ -522,8 +520,8 @@ TEST_F(CodingPageTest, EveryWayOffThePageEndsTheUploadAsHomeDoes)
             pressKey(shell->router().top(), Qt::Key_Escape);
             settle();
             ASSERT_EQ(shell->router().top(), page);
-            EXPECT_FALSE(header->percentCircle()->isVisible());
-            EXPECT_TRUE(header->uploadButton()->isVisible());
+            EXPECT_FALSE(page->header()->percentCircle()->isVisible());
+            EXPECT_TRUE(page->header()->uploadButton()->isVisible());
             leave();
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
