@@ -94,7 +94,8 @@ Shell::Shell(QWidget *rootView, const RouteInstaller &modeRoutes, std::unique_pt
                          });
         QObject::connect(dataLogging, &DataLoggingController::messageWithdrawn, bar, &MessageBar::withdraw);
     }
-    // Transfers that the link cut off, said wherever the user is by then.
+    // What a mode says of work that did not happen (a transfer cut off, refused
+    // or unanswered, blocks that never came), wherever the user is by then.
     const auto say = [bar = m_messageBar](const QString &text) { bar->showLastingMessage(text); };
     if (auto *coding = Registry::find<CodingController>())
         QObject::connect(coding, &CodingController::windowMessage, m_messageBar, say);
