@@ -19,7 +19,7 @@ PACKAGES=(
   g++-mingw-w64-x86-64-posix
   libqcustomplot-dev
   libxlsxwriter-dev python3-openpyxl
-  qt6-httpserver-dev qt6-webengine-dev libqscintilla2-qt6-dev
+  qt6-httpserver-dev qt6-webengine-dev
   fonts-noto-core
   qt6-translations-l10n
 )
