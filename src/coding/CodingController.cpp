@@ -232,6 +232,13 @@ void CodingController::endKeepingWorkspace(const std::optional<QString> &workspa
         emit workspaceSettled();
 }
 
+void CodingController::blocksChanged()
+{
+    if (pythonSourceIsOwn && pythonSource && !pythonSource->trimmed().isEmpty())
+        replacedPythonSource = *pythonSource;
+    pythonSourceIsOwn = false;
+}
+
 void CodingController::showMsg(const QString &key, const QStringList &args)
 {
     QString text = translate(key);

@@ -35,8 +35,15 @@ public:
     std::optional<QString> pythonSource;
     // pythonSource is the user's own program (typed, or opened from a file)
     // rather than the code the blocks last gave: entering the Python layout
-    // shows it instead of starting again from the blocks.
+    // shows it instead of starting again from the blocks, until the blocks
+    // change (blocksChanged).
     bool pythonSourceIsOwn = false;
+    // The program the blocks last gave ("" until a page gave one): the code
+    // fetch tells a change of the blocks by it.
+    QString blocksCode;
+    // The user's own program that a change of the blocks replaced, until the
+    // Python layout shows the blocks' program in its place (one undo away).
+    std::optional<QString> replacedPythonSource;
     // The layout the coding page was last in: the next visit opens in it.
     CodeModes codeMode = CodeModes::BLOCKLY;
     // The block workspace kept when the coding page was last left.
@@ -153,6 +160,11 @@ public:
     // is told, on whatever page is shown, when `lost`: the blocks were there
     // and are gone).
     void endKeepingWorkspace(const std::optional<QString> &workspace, bool lost);
+
+    // The blocks changed (a block file opened, a block added or edited): the
+    // Python layout follows them again. A program of the user's own that is
+    // not blank is kept in replacedPythonSource, to be said and undone there.
+    void blocksChanged();
 
     // A program was opened into pythonSource: the editor takes it.
     void notifyPythonSourceOpened() { emit pythonSourceOpened(); }

@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QLoggingCategory>
 
 #include <stdexcept>
@@ -30,6 +31,7 @@ const QString kJson = QStringLiteral("json");
 const QString kCouldNotRead = QStringLiteral("The file could not be read");
 const QString kCouldNotSave = QStringLiteral("The file could not be saved");
 const QString kNotWorkspace = QStringLiteral("The file is not a block workspace");
+const QString kBlocksNotPython = QStringLiteral("File_holds_blocks_not_python");
 
 CodingController &coding() { return CodingController::to(); }
 
@@ -176,6 +178,12 @@ bool finishOpen(Form form, Place place, const std::optional<QString> &picked)
     if (form == Form::Python) {
         if (place == Place::Share && !pageShown())
             return false;
+        // A block workspace is no program: its JSON would run as one line.
+        if (QJsonDocument::fromJson(text.toUtf8()).isObject()) {
+            qCWarning(lcCodingFiles) << *picked << "holds blocks";
+            coding().showMsg(kBlocksNotPython);
+            return false;
+        }
         openPython(text);
         return true;
     }
@@ -188,6 +196,8 @@ bool finishOpen(Form form, Place place, const std::optional<QString> &picked)
         return false;
     }
     coding().codingPage()->loadWorkspace(*argument);
+    // The Python layout shows the opened blocks' program.
+    coding().blocksChanged();
     return true;
 }
 

@@ -54,9 +54,11 @@ bool finishSave(const SaveJob &job, const std::optional<QString> &chosen);
 std::optional<DialogRequest> openRequest(Form form, Place place);
 // Reads the picked file into pythonSource or the page. Python: at "===" the
 // shell leaves paste mode (one Ctrl-C) and the pasted program no longer
-// counts; an error report on show gives way to ">>>". Blocks: only a text
-// that is JSON reaches the page. Nothing happens when the page has gone
-// meanwhile (blocks, and Python from Downloads).
+// counts; an error report on show gives way to ">>>"; a block workspace (a
+// JSON object) is refused with a notice. Blocks: only a text that is JSON
+// reaches the page, and the Python layout follows the opened blocks
+// (blocksChanged). Nothing happens when the page has gone meanwhile
+// (blocks, and Python from Downloads).
 bool finishOpen(Form form, Place place, const std::optional<QString> &picked);
 
 // Where the Files menu's lesson-plan entry opens its document.

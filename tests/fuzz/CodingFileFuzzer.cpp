@@ -1,7 +1,8 @@
 // Opens arbitrary bytes as a coding file through the Files menu, as the block
 // form (BRENLOW_CODING_FORM_BLOCKS) or the Python form: the reader must never
 // crash or hang; a block workspace reaches the page only as JSON that reads
-// back as itself, and a Python program only as the file's exact UTF-8 text.
+// back as itself, and a Python program only as the file's exact UTF-8 text,
+// never a block workspace (a JSON object).
 
 #include "FuzzCore.h"
 
@@ -12,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <QStringDecoder>
 
 #include <cstdint>
@@ -68,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QString text = decoder.decode(bytes);
     const bool utf8 = !decoder.hasError();
     if (form == CodingFiles::Form::Python) {
-        if (opened != utf8 || coding.pythonSource != (opened ? text : QStringLiteral("(before)")))
+        const bool program = utf8 && !QJsonDocument::fromJson(text.toUtf8()).isObject();
+        if (opened != program || coding.pythonSource != (opened ? text : QStringLiteral("(before)")))
             std::abort();
     } else if (opened) {
         // What the page gets is JSON, and writing it again changes nothing.

@@ -480,6 +480,58 @@ TEST_F(CodingPageSim, BlocksUploadPlayStopAndAPythonError)
     }
 }
 
+// A program typed into the Python layout, then a block file opened in the
+// blocks layout by Files, Local Open (its dialog answered by clicks): back in
+// the Python layout the opened blocks' program shows, and Upload pastes that
+// program into the device's shell, not the typed one.
+TEST_F(CodingPageSim, TheBlocksOpenedAfterTypingAreTheProgramUploaded)
+{
+    auto *coding = &CodingController::to();
+    ASSERT_TRUE(connectByUsb());
+    ASSERT_EQ(simulator->command(QStringLiteral("shell msh")), "ok");
+    const QString folder = codingFolder(QStringLiteral("Blockly"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile file(QDir(folder).filePath(QStringLiteral("counting.json")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(kWorkspace.toUtf8());
+    file.close();
+    CodingView *page = openCodingPage();
+    ASSERT_NE(page, nullptr);
+    CodingHeaderBar *header = page->header();
+    PythonEditor *editor = page->editor();
+
+    click(header->layoutButton());
+    ASSERT_EQ(page->mode(), CodeModes::PYTHON);
+    ASSERT_TRUE(activateWindow());
+    click(editor);
+    ASSERT_TRUE(waitUntil([&] { return editor->hasFocus() || editor->isAncestorOf(QApplication::focusWidget()); }));
+    typeText(editor, QStringLiteral("print('typed')"));
+    ASSERT_TRUE(coding->pythonSource.value_or(QString()).contains(QLatin1String("print('typed')")));
+
+    click(header->layoutButton());
+    click(header->layoutButton());
+    ASSERT_EQ(page->mode(), CodeModes::BLOCKLY);
+    DialogAnswer answer;
+    answer.name = QStringLiteral("counting.json");
+    answerNextDialog(answer);
+    clickFilesEntry(page, QStringLiteral("CodingMenuLocalOpen"));
+    ASSERT_TRUE(waitUntil([&] { return answer.shown && !answer.watch.isActive(); }, kPageTimeoutMs));
+    ASSERT_TRUE(waitUntil([&] { return editor->text() == kPython; }, kPageTimeoutMs)) << editor->text().toStdString();
+
+    click(header->layoutButton());
+    ASSERT_EQ(page->mode(), CodeModes::PYTHON);
+    EXPECT_EQ(editor->text(), kPython);
+    ASSERT_TRUE(waitUntil([&] { return header->uploadButton()->isEnabled(); }));
+    click(header->uploadButton());
+    ASSERT_TRUE(waitUntil([&] { return coding->isInsertedCode() && coding->uploadPercent() == -1; }, kPageTimeoutMs));
+    EXPECT_EQ(linesOnTheDevice(), kPython.trimmed().split(QLatin1Char('\n')));
+
+    // Leaving keeps nothing pasted on the device.
+    ASSERT_TRUE(waitUntil([&] { return header->stopButton()->isEnabled(); }));
+    click(header->stopButton());
+    waitUntil([&] { return !coding->stopInAction() && !coding->isPythonMode(); }, kPageTimeoutMs);
+}
+
 // The cable pulled while Upload wakes the device's silent shell: the
 // percentage circle gives way to Upload, the window says that the program did
 // not reach the device, and with a device plugged in again Upload pastes the

@@ -52,6 +52,13 @@ public:
     void evaluate(const QString &script, Done done) override
     {
         scripts.append(script);
+        // A workspace loaded: the page gives its program from then on.
+        static const QString load = QStringLiteral("window.readJsonFromHost(");
+        if (script.startsWith(load)) {
+            const QString json = script.mid(load.size(), script.size() - load.size() - 1);
+            if (codeOfWorkspace.contains(json))
+                answers[BlockEditor::getCodeScript()] = codeOfWorkspace.value(json);
+        }
         if (!done)
             return;
         ++unanswered;
@@ -88,6 +95,9 @@ public:
     }
 
     QMap<QString, QVariant> answers;
+    // The program of a workspace (as readJsonFromHost gets it), given by
+    // getCode once that workspace is loaded.
+    QMap<QString, QString> codeOfWorkspace;
     QStringList scripts;
     QStringList loads;
     int releases = 0;

@@ -193,7 +193,9 @@ CodingView::CodingView(QWidget *parent)
 
     connect(m_editor, &PythonEditor::userEdited, this, [this](const QString &text) {
         m_coding.pythonSource = text;
-        m_coding.pythonSourceIsOwn = true;
+        // An editor emptied holds nothing to keep: the Python layout starts
+        // from the blocks again.
+        m_coding.pythonSourceIsOwn = !text.trimmed().isEmpty();
         m_rebuild.request();
     });
     connect(&m_coding, &CodingController::changed, this, [this] { m_rebuild.request(); });
@@ -310,6 +312,13 @@ void CodingView::fetchTick()
         if (!alive.lock() || m_mode == CodeModes::PYTHON || result.typeId() != QMetaType::QString)
             return;
         const QString code = result.toString();
+        // A page still starting gives no program; once it has given one, a
+        // program unlike the last the blocks gave is a change of the blocks.
+        m_pageGaveCode = m_pageGaveCode || !code.isEmpty();
+        if (m_pageGaveCode && code != m_coding.blocksCode) {
+            m_coding.blocksCode = code;
+            m_coding.blocksChanged();
+        }
         if (code != m_editor->text()) {
             m_editor->setProgram(code);
             m_rebuild.request();
@@ -364,8 +373,17 @@ void CodingView::goBack()
 void CodingView::onBlocklyBtn()
 {
     // The user's own program stays; only a program the blocks gave, not
-    // typed into since, starts again from the blocks.
-    if (m_coding.pythonSourceIsOwn && m_coding.pythonSource) {
+    // typed into since, starts again from the blocks. One the blocks
+    // replaced when they changed after it was typed is one undo away, and
+    // the page says so.
+    if (m_coding.replacedPythonSource) {
+        const QString blocksProgram = m_editor->text();
+        m_editor->setProgram(*std::exchange(m_coding.replacedPythonSource, std::nullopt));
+        m_editor->replaceProgram(blocksProgram);
+        m_coding.pythonSource = blocksProgram;
+        m_coding.pythonSourceIsOwn = false;
+        m_coding.showMsg(QStringLiteral("Python_follows_the_blocks"));
+    } else if (m_coding.pythonSourceIsOwn && m_coding.pythonSource) {
         m_editor->setProgram(*m_coding.pythonSource);
     } else {
         m_coding.pythonSource = m_editor->text();

@@ -120,6 +120,9 @@ private:
     QPointer<QWidget> m_blockWindow;
     Scheduler::TimerId m_fetchTimer = Scheduler::kNoTimer;
     int m_ticks = 0;
+    // This visit's page has given a program (before it, an empty answer is
+    // a page still starting, not blocks removed).
+    bool m_pageGaveCode = false;
     // The page is on the router as the current route.
     bool m_onRoute = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -148,6 +148,22 @@ void PythonEditor::setProgram(const QString &program)
     SendScintilla(SCI_EMPTYUNDOBUFFER);
 }
 
+void PythonEditor::replaceProgram(const QString &program)
+{
+    // setText() would empty the undo history: the whole text is replaced as
+    // a selection instead, which a read-only editor refuses.
+    const bool readOnly = isReadOnly();
+    QsciScintilla::setReadOnly(false);
+    m_programmatic = true;
+    beginUndoAction();
+    selectAll();
+    replaceSelectedText(program);
+    endUndoAction();
+    m_programmatic = false;
+    QsciScintilla::setReadOnly(readOnly);
+    setCursorPosition(0, 0);
+}
+
 void PythonEditor::setReadOnly(bool readOnly)
 {
     QsciScintilla::setReadOnly(readOnly);

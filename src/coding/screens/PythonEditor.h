@@ -28,6 +28,9 @@ public:
 
     // Replaces the text without counting as an edit; the undo history starts anew.
     void setProgram(const QString &text);
+    // Replaces the text without counting as an edit, as one step that undo
+    // takes back.
+    void replaceProgram(const QString &text);
     bool isFindBarShown() const;
     // Marks the line (from 1) that an error report names in the gutter;
     // 0 clears the mark.

@@ -219,8 +219,9 @@ TEST_F(CodingPageTest, AWorkspaceThatComesLateIsKeptAndTheNextVisitLoadsIt)
 }
 
 // A program typed into the Python layout, and the layout itself, come back
-// after leaving the page by Home or by Escape and after cycling the layouts;
-// the Python layout starts from the blocks only while nothing was typed.
+// after leaving the page by Home or by Escape and after cycling the layouts
+// while the blocks stay as they were; the Python layout starts from the
+// blocks only while nothing was typed.
 class CodingPageComesBackTest : public CodingPageTest,
                                 public testing::WithParamInterface<std::tuple<const char *, bool>> {};
 
@@ -259,7 +260,7 @@ TEST_P(CodingPageComesBackTest, ATypedProgramAndItsLayout)
     typeText(page->editor(), "x = 1");
     const QString typed = page->editor()->text();
     ASSERT_TRUE(typed.contains("x = 1"));
-    cycleToPython(QStringLiteral("print('third')\n"));
+    cycleToPython(QStringLiteral("print('other')\n"));
     EXPECT_EQ(page->editor()->text(), typed);
 
     // And through leaving the page.
@@ -277,7 +278,7 @@ TEST_P(CodingPageComesBackTest, ATypedProgramAndItsLayout)
     EXPECT_FALSE(page->editor()->isReadOnly());
     EXPECT_EQ(page->editor()->text(), typed);
     EXPECT_EQ(page->program(), typed) << "Upload sends the typed program";
-    cycleToPython(QStringLiteral("print('fourth')\n"));
+    cycleToPython(QStringLiteral("print('other')\n"));
     EXPECT_EQ(page->editor()->text(), typed);
 }
 
@@ -287,6 +288,119 @@ INSTANTIATE_TEST_SUITE_P(HomeAndEscape, CodingPageComesBackTest,
                              return std::string(std::get<0>(info.param)) +
                                     (std::get<1>(info.param) ? "ByEscape" : "ByHome");
                          });
+
+// A program typed into the Python layout gives way to the blocks once they
+// change after it: a block file opened by Files, Local Open, or a block
+// dragged in (the page gives another program). The Python layout then shows
+// the blocks' program, which Upload sends, and says so; Ctrl+Z brings the
+// typed program back. An emptied editor starts from the blocks again.
+TEST_F(CodingPageTest, ThePythonLayoutFollowsTheBlocksOnceTheyChangeAfterTyping)
+{
+    const QString workspace = QStringLiteral(R"({"blocks":{"languageVersion":0,"opened":1}})");
+    const QString folder = temp.filePath(QStringLiteral("Documents/Corbanel/Brenlow/Coding/en/Data/Blockly"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile file(folder + QStringLiteral("/opened.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(workspace.toUtf8());
+    file.close();
+    blocks->codeOfWorkspace[workspace] = QStringLiteral("print('opened')\n");
+    CodingView *page = open();
+    PythonEditor *editor = page->editor();
+    scheduler->advance(2500);
+    settle();
+    const auto layoutTo = [&](CodeModes mode) {
+        for (int presses = 0; presses < 3 && page->mode() != mode; ++presses) {
+            click(page->header()->layoutButton());
+            // The code fetch's turn in the layouts that show the blocks.
+            scheduler->advance(CodingView::kFetchPeriodMs);
+            settle();
+        }
+        ASSERT_EQ(page->mode(), mode);
+    };
+
+    layoutTo(CodeModes::PYTHON);
+    click(editor);
+    typeText(editor, "x = 1");
+    const QString typed = editor->text();
+    ASSERT_EQ(typed, "print('hi')\nx = 1");
+
+    // Blocks, Files, Local Open of a block file, Python.
+    layoutTo(CodeModes::BLOCKLY);
+    picker->answer = file.fileName();
+    click(page->header()->filesButton());
+    settle();
+    scheduler->advance(0);
+    settle();
+    ASSERT_TRUE(page->filesMenu()->button("CodingMenuLocalOpen"));
+    click(page->filesMenu()->button("CodingMenuLocalOpen"));
+    settle();
+    ASSERT_EQ(blocks->take("window.readJsonFromHost").size(), 1);
+    scheduler->advance(CodingView::kFetchPeriodMs);
+    settle();
+    layoutTo(CodeModes::PYTHON);
+    EXPECT_EQ(editor->text(), "print('opened')\n");
+    EXPECT_EQ(page->program(), "print('opened')\n") << "Upload sends the blocks' program";
+    ASSERT_TRUE(page->messageBar()->isVisible());
+    EXPECT_EQ(page->messageBar()->text(), translate(QStringLiteral("Python_follows_the_blocks")));
+    click(editor);
+    pressKey(editor, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(editor->text(), typed);
+    EXPECT_EQ(page->program(), typed);
+
+    // The typed program is back; a block dragged in after it.
+    layoutTo(CodeModes::BOTH);
+    EXPECT_EQ(editor->text(), "print('opened')\n");
+    blocks->answers[BlockEditor::getCodeScript()] = QStringLiteral("print('dragged')\n");
+    scheduler->advance(CodingView::kFetchPeriodMs);
+    settle();
+    layoutTo(CodeModes::PYTHON);
+    EXPECT_EQ(editor->text(), "print('dragged')\n");
+    EXPECT_EQ(page->program(), "print('dragged')\n");
+
+    // Emptied, the editor holds nothing to keep.
+    click(editor);
+    pressKey(editor, Qt::Key_A, Qt::ControlModifier);
+    pressKey(editor, Qt::Key_Delete);
+    ASSERT_TRUE(editor->text().isEmpty());
+    layoutTo(CodeModes::BOTH);
+    layoutTo(CodeModes::PYTHON);
+    EXPECT_EQ(editor->text(), "print('dragged')\n");
+}
+
+// Files, Local Open in the Python layout refuses a block workspace with a
+// word: the typed program stays, as the program Upload sends.
+TEST_F(CodingPageTest, PythonOpenRefusesABlockFile)
+{
+    const QString folder = temp.filePath(QStringLiteral("Documents/Corbanel/Brenlow/Coding/en/Data/Python"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile file(folder + QStringLiteral("/blocks.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"blocks":{"languageVersion":0,"blocks":[{"type":"text_print","x":20,"y":20}]}})");
+    file.close();
+    CodingView *page = open();
+    scheduler->advance(2500);
+    settle();
+    click(page->header()->layoutButton());
+    ASSERT_EQ(page->mode(), CodeModes::PYTHON);
+    click(page->editor());
+    typeText(page->editor(), "x = 1");
+    const QString typed = page->editor()->text();
+
+    picker->answer = file.fileName();
+    click(page->header()->filesButton());
+    settle();
+    scheduler->advance(0);
+    settle();
+    ASSERT_TRUE(page->filesMenu()->button("CodingMenuLocalOpen"));
+    click(page->filesMenu()->button("CodingMenuLocalOpen"));
+    settle();
+    ASSERT_EQ(picker->asked.size(), 1);
+    EXPECT_EQ(picker->asked.first().value(0), translate(QStringLiteral("Open_python_coding_data")));
+    EXPECT_EQ(page->editor()->text(), typed);
+    EXPECT_EQ(page->program(), typed);
+    ASSERT_TRUE(page->messageBar()->isVisible());
+    EXPECT_EQ(page->messageBar()->text(), translate(QStringLiteral("File_holds_blocks_not_python")));
+}
 
 // A left page is deleted a turn after it leaves: a visit that starts in
 // between takes the block editor over, and the old page's end leaves it alone.
@@ -625,6 +739,73 @@ TEST_F(CodingPageTest, PythonEditorKeysAndEdits)
     settle();
     EXPECT_FALSE(page->header()->uploadButton()->isEnabled());
 }
+
+// Lines typed into the Python editor that start with Hebrew or Arabic letters
+// are drawn (a line's pixels differ from an empty line's) and select-all
+// highlights them whole, in the English and in the Hebrew interface.
+class CodingPageRightToLeftLinesTest : public CodingPageTest, public testing::WithParamInterface<const char *> {};
+
+TEST_P(CodingPageRightToLeftLinesTest, AreDrawnAndSelected)
+{
+    const QString language = QString::fromLatin1(GetParam());
+    startShell();
+    landing->setLanguage(language);
+    shell->router().setLocale(language);
+    CodingView *page = open();
+    scheduler->advance(2500);
+    settle();
+    click(page->header()->layoutButton());
+    settle();
+    ASSERT_EQ(page->mode(), CodeModes::PYTHON);
+    PythonEditor *editor = page->editor();
+    click(editor);
+    pressKey(editor, Qt::Key_A, Qt::ControlModifier);
+    pressKey(editor, Qt::Key_Delete);
+    // A Hebrew comment, an empty line, an Arabic comment, an empty line.
+    typeText(editor, QString::fromUtf8("# שלום עולם"));
+    pressKey(editor, Qt::Key_Return);
+    pressKey(editor, Qt::Key_Return);
+    typeText(editor, QString::fromUtf8("# مرحبا بالعالم"));
+    pressKey(editor, Qt::Key_Return);
+    ASSERT_EQ(editor->text(), QString::fromUtf8("# שלום עולם\n\n# مرحبا بالعالم\n"));
+    settle();
+
+    const int lineHeight = int(editor->SendScintilla(QsciScintilla::SCI_TEXTHEIGHT, 0));
+    const int textLeft = int(editor->SendScintilla(QsciScintilla::SCI_POINTXFROMPOSITION, 0UL, 0L));
+    ASSERT_GT(lineHeight, 0);
+    // The text area's band of a line: the pixels right of the gutter.
+    const auto band = [&](const QImage &image, int line) {
+        return image.copy(textLeft, line * lineHeight, image.width() - textLeft, lineHeight);
+    };
+    // How many pixels of two bands differ, and the rightmost column that does.
+    const auto differ = [](const QImage &a, const QImage &b) {
+        int count = 0;
+        int right = -1;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                if (a.pixel(x, y) != b.pixel(x, y)) {
+                    ++count;
+                    right = std::max(right, x);
+                }
+        return std::pair{count, right};
+    };
+    const QImage drawn = editor->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    pressKey(editor, Qt::Key_A, Qt::ControlModifier);
+    settle();
+    const QImage selected = editor->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (const int line : {0, 2}) {
+        SCOPED_TRACE("line " + std::to_string(line));
+        const auto [inked, inkRight] = differ(band(drawn, line), band(drawn, 1));
+        EXPECT_GT(inked, 100) << "the line is drawn blank";
+        EXPECT_GT(inkRight, 40);
+        // Selected, the line is highlighted as far as its text goes.
+        const auto [highlighted, highlightRight] = differ(band(selected, line), band(drawn, line));
+        EXPECT_GT(highlighted, 100);
+        EXPECT_GE(highlightRight, inkRight);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EnglishAndHebrew, CodingPageRightToLeftLinesTest, testing::Values("en", "he"));
 
 TEST_F(CodingPageTest, FilesMenuByLayoutOverThePictureClosingOnABroadcastOrAResize)
 {
