@@ -79,6 +79,26 @@ protected:
             QCoreApplication::processEvents();
     }
 
+    // A file in the local coding folder of a kind ("Python" or "Blockly"),
+    // picked by the open dialog of Files, Local Open, clicked on the page.
+    void localOpen(CodingView *page, const QString &kind, const QByteArray &content)
+    {
+        const QString folder = temp.filePath(QStringLiteral("Documents/Corbanel/Brenlow/Coding/en/Data/") + kind);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile file(folder + QStringLiteral("/opened.json"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        picker->answer = file.fileName();
+        click(page->header()->filesButton());
+        settle();
+        scheduler->advance(0);
+        settle();
+        ASSERT_TRUE(page->filesMenu()->button("CodingMenuLocalOpen"));
+        click(page->filesMenu()->button("CodingMenuLocalOpen"));
+        settle();
+    }
+
     // Upload clicked on a page just opened, over a shell that prints nothing:
     // the walk's Enter, the silent shell's Enter and its first Ctrl-C go out.
     void startWalkOverASilentShell(CodingView *page)
@@ -297,12 +317,6 @@ INSTANTIATE_TEST_SUITE_P(HomeAndEscape, CodingPageComesBackTest,
 TEST_F(CodingPageTest, ThePythonLayoutFollowsTheBlocksOnceTheyChangeAfterTyping)
 {
     const QString workspace = QStringLiteral(R"({"blocks":{"languageVersion":0,"opened":1}})");
-    const QString folder = temp.filePath(QStringLiteral("Documents/Corbanel/Brenlow/Coding/en/Data/Blockly"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    QFile file(folder + QStringLiteral("/opened.json"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(workspace.toUtf8());
-    file.close();
     blocks->codeOfWorkspace[workspace] = QStringLiteral("print('opened')\n");
     CodingView *page = open();
     PythonEditor *editor = page->editor();
@@ -326,14 +340,7 @@ TEST_F(CodingPageTest, ThePythonLayoutFollowsTheBlocksOnceTheyChangeAfterTyping)
 
     // Blocks, Files, Local Open of a block file, Python.
     layoutTo(CodeModes::BLOCKLY);
-    picker->answer = file.fileName();
-    click(page->header()->filesButton());
-    settle();
-    scheduler->advance(0);
-    settle();
-    ASSERT_TRUE(page->filesMenu()->button("CodingMenuLocalOpen"));
-    click(page->filesMenu()->button("CodingMenuLocalOpen"));
-    settle();
+    localOpen(page, QStringLiteral("Blockly"), workspace.toUtf8());
     ASSERT_EQ(blocks->take("window.readJsonFromHost").size(), 1);
     scheduler->advance(CodingView::kFetchPeriodMs);
     settle();
@@ -371,12 +378,6 @@ TEST_F(CodingPageTest, ThePythonLayoutFollowsTheBlocksOnceTheyChangeAfterTyping)
 // word: the typed program stays, as the program Upload sends.
 TEST_F(CodingPageTest, PythonOpenRefusesABlockFile)
 {
-    const QString folder = temp.filePath(QStringLiteral("Documents/Corbanel/Brenlow/Coding/en/Data/Python"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    QFile file(folder + QStringLiteral("/blocks.json"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(R"({"blocks":{"languageVersion":0,"blocks":[{"type":"text_print","x":20,"y":20}]}})");
-    file.close();
     CodingView *page = open();
     scheduler->advance(2500);
     settle();
@@ -386,14 +387,8 @@ TEST_F(CodingPageTest, PythonOpenRefusesABlockFile)
     typeText(page->editor(), "x = 1");
     const QString typed = page->editor()->text();
 
-    picker->answer = file.fileName();
-    click(page->header()->filesButton());
-    settle();
-    scheduler->advance(0);
-    settle();
-    ASSERT_TRUE(page->filesMenu()->button("CodingMenuLocalOpen"));
-    click(page->filesMenu()->button("CodingMenuLocalOpen"));
-    settle();
+    localOpen(page, QStringLiteral("Python"),
+              R"({"blocks":{"languageVersion":0,"blocks":[{"type":"text_print","x":20,"y":20}]}})");
     ASSERT_EQ(picker->asked.size(), 1);
     EXPECT_EQ(picker->asked.first().value(0), translate(QStringLiteral("Open_python_coding_data")));
     EXPECT_EQ(page->editor()->text(), typed);
