@@ -16,6 +16,8 @@
 //   "resize" width, height: the page's size in logical pixels
 //   "load"   language: loads the page in that language
 //   "eval"   id, script: evaluates a script; answered by "result" with that id
+//   "yield"  window: the page's window, holding the keys, gives them to that
+//            window of the application's (decimal text)
 //   "quit"   ends the child (so does the end of its input)
 // Answers ("ev"):
 //   "requested" address: the page's address, without its query, is loading
@@ -30,6 +32,7 @@ inline constexpr char kEmbed[] = "embed";
 inline constexpr char kResize[] = "resize";
 inline constexpr char kLoad[] = "load";
 inline constexpr char kEval[] = "eval";
+inline constexpr char kYield[] = "yield";
 inline constexpr char kQuit[] = "quit";
 inline constexpr char kRequested[] = "requested";
 inline constexpr char kLoaded[] = "loaded";

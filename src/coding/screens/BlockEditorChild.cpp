@@ -108,6 +108,8 @@ private:
                       {QStringLiteral("id"), id},
                       {QStringLiteral("value"), blockchannel::encodeValue(result)}});
             });
+        } else if (op == QLatin1String(blockchannel::kYield)) {
+            yieldKeys(order.value(QStringLiteral("window")).toString().toULongLong());
         } else if (op == QLatin1String(blockchannel::kQuit)) {
             QCoreApplication::exit(0);
         }
@@ -166,6 +168,30 @@ private:
             m_focused = focused;
             send({{QStringLiteral("ev"), QLatin1String(blockchannel::kFocus)}, {QStringLiteral("in"), focused}});
         }
+    }
+
+    // A control of the application's window took the keyboard (a menu
+    // closed by Escape, a dialog closed) while the view's window holds the
+    // input focus since a click into it: the window system's focus goes to
+    // the application's window, so that the next key reaches that control.
+    // Nothing changes where the input focus has gone elsewhere meanwhile.
+    void yieldKeys(WId to)
+    {
+        auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+        QWindow *own = m_view ? m_view->windowHandle() : nullptr;
+        if (!x11 || !own || !to)
+            return;
+        xcb_connection_t *connection = x11->connection();
+        xcb_get_input_focus_reply_t *focus =
+            xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+        if (!focus)
+            return;
+        const bool held = focus->focus == xcb_window_t(own->winId());
+        std::free(focus);
+        if (!held)
+            return;
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, xcb_window_t(to), XCB_CURRENT_TIME);
+        xcb_flush(connection);
     }
 
     void send(const QJsonObject &message)
