@@ -16,8 +16,9 @@
 //   "resize" width, height: the page's size in logical pixels
 //   "load"   language: loads the page in that language
 //   "eval"   id, script: evaluates a script; answered by "result" with that id
-//   "yield"  window: the page's window, holding the keys, gives them to that
-//            window of the application's (decimal text)
+//   "yield"  window: a control of the application's window took the keyboard:
+//            the page's window gives up the keys, and the window system's input
+//            focus where it holds it, to that window (decimal text)
 //   "quit"   ends the child (so does the end of its input)
 // Answers ("ev"):
 //   "requested" address: the page's address, without its query, is loading
