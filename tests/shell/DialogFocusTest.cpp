@@ -523,8 +523,10 @@ TEST_F(DialogFocus, ApplyInAnotherLanguageGivesTheKeyboardBackToConfiguration)
         ASSERT_NE(apply, nullptr);
         ASSERT_TRUE(tabTo(apply->focusPolicy() & Qt::TabFocus ? apply : apply->findChild<QPushButton *>()));
         pressKey(root.get(), Qt::Key_Space);
-        scheduler->advance(5000);
-        settle();
+        // Its waits pass as time does: the page is made anew in the new
+        // language while the dialog still shows.
+        for (int i = 0; i < 20 && shown(QStringLiteral("ConfigurationDialog")); ++i)
+            settle();
         ASSERT_EQ(shown(QStringLiteral("ConfigurationDialog")), nullptr) << "Apply did not close the dialog";
         EXPECT_EQ(landing->language(), wanted);
         QWidget *focus = QApplication::focusWidget();
