@@ -956,6 +956,15 @@ TEST_F(CodingPageSim, TheKeysActOnFilesAfterAClickIntoTheBlockEditor)
     EXPECT_TRUE(FocusRing::keyboardFocusOn(files)) << "no mark on Files";
     EXPECT_TRUE(waitUntil([&] { return !editor.pageHasKeys(); }, 10000)) << "the block page kept the keys";
     int seen = evaluate(QStringLiteral("window.keysSeen")).toInt();
+    // A control of the page other than `other` and the block page comes to hold the keyboard.
+    const auto focusMovesOnFrom = [&](const QWidget *other) {
+        return waitUntil(
+            [&] {
+                QWidget *focus = QApplication::focusWidget();
+                return focus && focus != other && focus != page->blockView() && page->isAncestorOf(focus);
+            },
+            10000);
+    };
 
     // The pointer rests over the block page.
     xKeyWithThePointerOver(page->blockView(), "space");
@@ -963,12 +972,7 @@ TEST_F(CodingPageSim, TheKeysActOnFilesAfterAClickIntoTheBlockEditor)
     xKeys({QStringLiteral("Escape")});
     ASSERT_TRUE(waitUntil([&] { return !page->filesMenu()->isOpen() && files->hasFocus(); }, 10000));
     xKeys({QStringLiteral("Tab")});
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            QWidget *focus = QApplication::focusWidget();
-            return focus && focus != files && focus != page->blockView() && page->isAncestorOf(focus);
-        },
-        10000))
+    EXPECT_TRUE(focusMovesOnFrom(files))
         << "Tab left the keyboard on " << nameOf(QApplication::focusWidget()).toStdString();
     EXPECT_EQ(evaluate(QStringLiteral("window.keysSeen")).toInt(), seen) << "a key went into the block page";
 
@@ -997,22 +1001,11 @@ TEST_F(CodingPageSim, TheKeysActOnFilesAfterAClickIntoTheBlockEditor)
     xClick(page->filesMenu()->button(QStringLiteral("CodingMenuLocalOpen")));
     ASSERT_TRUE(waitUntil([&] { return dialogShown && !QApplication::activeModalWidget(); }, kPageTimeoutMs))
         << "the file dialog never showed or stayed";
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            QWidget *focus = QApplication::focusWidget();
-            return focus && focus != page->blockView() && page->isAncestorOf(focus);
-        },
-        10000))
-        << "no control of the page holds the keyboard";
+    ASSERT_TRUE(focusMovesOnFrom(nullptr)) << "no control of the page holds the keyboard";
     EXPECT_TRUE(waitUntil([&] { return !editor.pageHasKeys(); }, 10000)) << "the block page kept the keys";
     QWidget *before = QApplication::focusWidget();
     xKeyWithThePointerOver(page->blockView(), "Tab");
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            QWidget *focus = QApplication::focusWidget();
-            return focus && focus != before && focus != page->blockView() && page->isAncestorOf(focus);
-        },
-        10000))
+    EXPECT_TRUE(focusMovesOnFrom(before))
         << "Tab left the keyboard on " << nameOf(QApplication::focusWidget()).toStdString();
     EXPECT_EQ(evaluate(QStringLiteral("window.keysSeen")).toInt(), seen) << "a key went into the block page";
     leaveCodingPage(editor);
