@@ -196,6 +196,9 @@ public:
     const std::function<void()> busyCallback = [this] { showStopMsg(); };
     // Closes the stop-first notice.
     void closeStopMsg();
+    // Closes the stop-first notice once the device no longer does what it
+    // asks to stop (it follows the device's mode and the coding Python mode).
+    void closeStopMsgIfPassed();
     // The notice on screen now (Kind::None when none). A new notice replaces
     // the one shown; a timed one ends on the Scheduler.
     const Notice &notice() const { return m_notice; }
@@ -218,6 +221,8 @@ private:
     void showNotice(Notice notice);
 
     Notice m_notice;
+    // The text key of the stop-first notice shown: what the device was doing then.
+    QString m_stopKey;
     Scheduler::TimerId m_noticeTimer = Scheduler::kNoTimer;
 
     QString m_startH;

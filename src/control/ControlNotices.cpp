@@ -5,7 +5,9 @@
 
 #include "StopAction.h"
 
+#include "coding/CodingController.h"
 #include "core/Registry.h"
+#include "device/DeviceController.h"
 #include "settings/Translations.h"
 
 namespace brenlow {
@@ -48,9 +50,19 @@ void ControlController::showStopMsg()
 {
     const QString key = Helpers::getStopText();
     const QString text = key.isEmpty() ? QString() : translate(key);
-    // Shown until its stop or close button is pressed.
+    // Shown until its stop or close button is pressed, or until what it says
+    // the device does is no longer so (the run ended by itself, Stop pressed
+    // elsewhere, the link gone): a question about a state that has passed
+    // would stop nothing.
+    if (auto *device = Registry::find<DeviceController>())
+        connect(device, &DeviceController::mainModeChanged, this, &ControlController::closeStopMsgIfPassed,
+                Qt::UniqueConnection);
+    if (auto *coding = Registry::find<CodingController>())
+        connect(coding, &CodingController::changed, this, &ControlController::closeStopMsgIfPassed,
+                Qt::UniqueConnection);
     showNotice({Notice::Kind::StopFirst, QString(), text, Notice::widthFor(text, Notice::kStopFirstExtraWidth),
                 Notice::kTopMargin, 0});
+    m_stopKey = key;
     emit stopMessageRequested(text);
 }
 
@@ -60,6 +72,12 @@ void ControlController::showPythonConnectMsg()
     showNotice({Notice::Kind::Restart, QString(), text, Notice::widthFor(text, Notice::kRestartExtraWidth),
                 Notice::kTopMargin, Notice::kRestartDurationMs});
     emit pythonConnectMessageRequested(text);
+}
+
+void ControlController::closeStopMsgIfPassed()
+{
+    if (m_notice.kind == Notice::Kind::StopFirst && !m_stopKey.isEmpty() && Helpers::getStopText() != m_stopKey)
+        closeStopMsg();
 }
 
 void ControlController::closeStopMsg()

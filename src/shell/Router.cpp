@@ -16,6 +16,8 @@
 #include <QLoggingCategory>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace brenlow {
 
 Q_LOGGING_CATEGORY(lcRouter, "brenlow.router")
@@ -73,7 +75,7 @@ void Router::setHome(QWidget *home)
     for (auto &entry : m_stack)
         delete entry.widget.data();
     m_stack.clear();
-    show({QStringLiteral("/"), home, {}, {}});
+    show({QStringLiteral("/"), home, {}, {}, {}});
 }
 
 QWidget *Router::push(const QString &name, Closed onClosed)
@@ -87,19 +89,21 @@ QWidget *Router::push(const QString &name, Closed onClosed)
     if (!page)
         page = new QWidget;
     page->setProperty("brenlowRoute", name);
-    show({name, page, std::move(onClosed), {}});
+    show({name, page, std::move(onClosed), {}, {}});
     if (m_announcer && !name.isEmpty())
         m_announcer->announce(name, m_direction);
     return page;
 }
 
-void Router::pushDialog(QWidget *dialog, Closed onClosed) { show({QString(), dialog, std::move(onClosed), {}}); }
+void Router::pushDialog(QWidget *dialog, Closed onClosed) { show({QString(), dialog, std::move(onClosed), {}, {}}); }
 
 void Router::show(Entry entry)
 {
     QWidget *widget = entry.widget;
-    if (QWidget *focus = QApplication::focusWidget(); focus && m_root->isAncestorOf(focus))
+    if (QWidget *focus = QApplication::focusWidget(); focus && m_root->isAncestorOf(focus)) {
         entry.opener = focus;
+        entry.openerName = focus->objectName();
+    }
     widget->setParent(m_root);
     // Pages take the theme's surface colour unless they paint their own.
     widget->setProperty("brenlowPage", true);
@@ -141,11 +145,19 @@ void Router::pop()
         // The keyboard goes back to what opened the entry (a dialog's own
         // focus scope has given it back as it hid), else to the page.
         QWidget *focus = QApplication::focusWidget();
-        if (!focus || !(focus == below || below->isAncestorOf(focus))) {
+        if (!focus || focus == below || !below->isAncestorOf(focus)) {
+            const auto fits = [below](const QWidget *w) {
+                return w && below->isAncestorOf(w) && w->isVisibleTo(below) && w->isEnabled();
+            };
             QWidget *opener = entry.opener.data();
-            if (opener && below->isAncestorOf(opener) && opener->isVisibleTo(below) && opener->isEnabled())
+            if (!opener && !entry.openerName.isEmpty()) {
+                const QList<QWidget *> named = below->findChildren<QWidget *>(entry.openerName);
+                const auto found = std::find_if(named.begin(), named.end(), fits);
+                opener = found == named.end() ? nullptr : *found;
+            }
+            if (fits(opener))
                 opener->setFocus(Qt::PopupFocusReason);
-            else
+            else if (focus != below)
                 below->setFocus();
         }
     }

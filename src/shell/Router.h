@@ -75,8 +75,11 @@ private:
         QString name;
         QPointer<QWidget> widget;
         Closed onClosed;
-        // What held the keyboard when the entry was shown.
+        // What held the keyboard when the entry was shown, and its name: a
+        // page rebuilt while the entry was shown (its header made anew in
+        // another language) gives the keyboard to the control of that name.
         QPointer<QWidget> opener;
+        QString openerName;
     };
     void show(Entry entry);
     void raiseOverlays();

@@ -407,6 +407,39 @@ TEST_F(ControlTest, StopFirstNoticeNamesAndStopsTheDevicesWork)
     EXPECT_EQ(control->notice(), (Notice{Notice::Kind::Restart, QString(), restart, 9.8 * restart.size() + 10, 10, 3000}));
 }
 
+// The stop-first notice goes by itself once what it asks to stop is over,
+// however that comes (the device's own end, Stop elsewhere, the link gone);
+// while the device's work goes on, the notice stays.
+TEST_F(ControlTest, TheStopFirstNoticeGoesOnceTheDevicesWorkIsOver)
+{
+    const auto mode = [this](const char *m) { return [this, m] { device->setMainMode(QString::fromLatin1(m)); }; };
+    struct Case {
+        const char *label;
+        std::function<void()> busy;
+        std::function<void()> then;
+        bool stays;
+    };
+    const Case cases[] = {
+        {"the run ends", mode("01"), mode("00"), false},
+        {"a status of the same run", mode("01"), mode("01"), true},
+        {"the rules stop and a run starts", mode("02"), mode("01"), false},
+        {"the link goes while the rules run", mode("02"), [this] { device->clearDeviceOnConnection(); }, false},
+        {"the program ends", [this] { coding->setIsPythonMode(true); }, [this] { coding->setIsPythonMode(false); },
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        device->setMainMode(QStringLiteral("00"));
+        coding->setIsPythonMode(false);
+        c.busy();
+        control->busyCallback();
+        ASSERT_EQ(control->notice().kind, Notice::Kind::StopFirst);
+        c.then();
+        EXPECT_EQ(control->notice().isShown(), c.stays);
+        control->closeNotice();
+    }
+}
+
 // The upload in virtual time against a link that answers like the device: each
 // 0x66 / 0x67 is echoed and 0x6A / 0x6B answered 1 ms later through the reply
 // parser, unless the device is told to stay silent.

@@ -19,6 +19,7 @@
 #include "shell/Router.h"
 #include "shell/header/HeaderUsbBluetooth.h"
 #include "shell/landing/LandingView.h"
+#include "shell/widgets/FocusRing.h"
 #include "shell/widgets/IconButtonWidget.h"
 #include "shell/widgets/MessageBar.h"
 #include "shell/widgets/NoticeBar.h"
@@ -974,6 +975,91 @@ TEST_F(CodingPageSim, TabMovesThePagesFocusWhileThePointerRestsOverTheBlockEdito
         << "the clicked block page got no key";
     EXPECT_TRUE(waitUntil([&] { return !inHeader(); }, 5000))
         << "the header's " << nameOf(inHeader()).toStdString() << " kept the focus while the block page has the keys";
+    leaveCodingPage(editor);
+}
+
+// The keys go where the focus shows, whatever was clicked before. In the
+// layout with both editors a click into the block page gives it the keys;
+// Files opened by a click and closed by Escape (which the page passes on)
+// holds the keyboard, marked, and the block page gives the keys back: Space
+// opens Files again, and once it is closed, Tab goes on from Files to another
+// control of the window. None of these keys reaches the block page.
+TEST_F(CodingPageSim, TheKeysActOnFilesAfterAClickIntoTheBlockEditor)
+{
+    BlockEditorProcess &editor = useTheEditorsProcess();
+    CodingView *page = openCodingPage();
+    ASSERT_NE(page, nullptr);
+    for (int presses = 0; presses < 3 && page->mode() != CodeModes::BOTH; ++presses)
+        click(page->header()->layoutButton());
+    ASSERT_EQ(page->mode(), CodeModes::BOTH);
+    ASSERT_TRUE(waitUntil([&] { return page->blockView() && page->blockView()->isVisible(); }, kPageTimeoutMs));
+    evaluate(QStringLiteral("window.keysSeen = 0;"
+                            "document.addEventListener('keydown', () => { window.keysSeen += 1; }, true); 1"));
+    ASSERT_TRUE(activateWindow());
+
+    xClick(page->blockView());
+    ASSERT_TRUE(waitUntil([&] { return editor.pageHasKeys(); }, 10000)) << "the click gave the block page no keys";
+    IconButtonWidget *files = page->header()->filesButton();
+    xClick(files);
+    ASSERT_TRUE(waitUntil([&] { return page->filesMenu()->isOpen(); }, 10000)) << "the click did not open Files";
+    xKeys({QStringLiteral("Escape")});
+    ASSERT_TRUE(waitUntil([&] { return !page->filesMenu()->isOpen() && files->hasFocus(); }, 10000))
+        << "Escape left Files open or the keyboard elsewhere: " << nameOf(QApplication::focusWidget()).toStdString();
+    EXPECT_TRUE(FocusRing::keyboardFocusOn(files)) << "no mark on Files";
+    EXPECT_TRUE(waitUntil([&] { return !editor.pageHasKeys(); }, 10000)) << "the block page kept the keys";
+    int seen = evaluate(QStringLiteral("window.keysSeen")).toInt();
+    // A control of the page other than `other` and the block page comes to hold the keyboard.
+    const auto focusMovesOnFrom = [&](const QWidget *other) {
+        return waitUntil(
+            [&] {
+                QWidget *focus = QApplication::focusWidget();
+                return focus && focus != other && focus != page->blockView() && page->isAncestorOf(focus);
+            },
+            10000);
+    };
+
+    // The pointer rests over the block page.
+    xKeyWithThePointerOver(page->blockView(), "space");
+    EXPECT_TRUE(waitUntil([&] { return page->filesMenu()->isOpen(); }, 10000)) << "Space did not open Files";
+    xKeys({QStringLiteral("Escape")});
+    ASSERT_TRUE(waitUntil([&] { return !page->filesMenu()->isOpen() && files->hasFocus(); }, 10000));
+    xKeys({QStringLiteral("Tab")});
+    EXPECT_TRUE(focusMovesOnFrom(files))
+        << "Tab left the keyboard on " << nameOf(QApplication::focusWidget()).toStdString();
+    EXPECT_EQ(evaluate(QStringLiteral("window.keysSeen")).toInt(), seen) << "a key went into the block page";
+
+    // A click into the page gives it the keys again. A file dialog opened
+    // from Files by clicks and closed by Escape gives them back to the window.
+    xClick(page->blockView());
+    ASSERT_TRUE(waitUntil([&] { return editor.pageHasKeys(); }, 10000)) << "a second click gave the page no keys";
+    xKeyWithThePointerOver(page->blockView(), "Tab");
+    EXPECT_TRUE(waitUntil([&] { return evaluate(QStringLiteral("window.keysSeen")).toInt() > seen; }, 10000))
+        << "the clicked block page got no key";
+    seen = evaluate(QStringLiteral("window.keysSeen")).toInt();
+    bool dialogShown = false;
+    QTimer closer;
+    closer.setInterval(50);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible() || !dialog->isActiveWindow())
+            return;
+        dialogShown = true;
+        closer.stop();
+        xKeys({QStringLiteral("Escape")});
+    });
+    xClick(files);
+    ASSERT_TRUE(waitUntil([&] { return page->filesMenu()->button(QStringLiteral("CodingMenuLocalOpen")); }, 10000));
+    closer.start();
+    xClick(page->filesMenu()->button(QStringLiteral("CodingMenuLocalOpen")));
+    ASSERT_TRUE(waitUntil([&] { return dialogShown && !QApplication::activeModalWidget(); }, kPageTimeoutMs))
+        << "the file dialog never showed or stayed";
+    ASSERT_TRUE(focusMovesOnFrom(nullptr)) << "no control of the page holds the keyboard";
+    EXPECT_TRUE(waitUntil([&] { return !editor.pageHasKeys(); }, 10000)) << "the block page kept the keys";
+    QWidget *before = QApplication::focusWidget();
+    xKeyWithThePointerOver(page->blockView(), "Tab");
+    EXPECT_TRUE(focusMovesOnFrom(before))
+        << "Tab left the keyboard on " << nameOf(QApplication::focusWidget()).toStdString();
+    EXPECT_EQ(evaluate(QStringLiteral("window.keysSeen")).toInt(), seen) << "a key went into the block page";
     leaveCodingPage(editor);
 }
 

@@ -2,6 +2,7 @@
 // and the page's own buttons, against the device simulator with stored
 // experiments on the virtual serial port.
 
+#include "control/ControlController.h"
 #include "core/Registry.h"
 #include "datalogging/model/DataLoggingController.h"
 #include "datalogging/screens/DataLoggingPage.h"
@@ -1537,6 +1538,52 @@ TEST_F(DataLoggingFoundRecordingSim, AtOneASecondTheRunIsShownToItsEnd)
     ASSERT_EQ(device->onlineData().size(), 10);
     ASSERT_NO_FATAL_FAILURE(expectWholeRows(0, "ended"));
     EXPECT_TRUE(downloadAt(page, 0, 10)) << "rows: " << device->onlineData().size();
+}
+
+// Files → Download by keys while the device records asks to stop the run
+// first; the run then ends on the device by itself (its last sample taken):
+// the question goes with it, and the keyboard, on the question's Stop, is back
+// on Files, marked.
+TEST_F(DataLoggingFoundRecordingSim, TheStopFirstQuestionGoesWhenTheRunEndsByItself)
+{
+    // Samples come only when asked for, so that the run ends when the test says.
+    ok(QStringLiteral("steady on"));
+    DataLoggingPage *page = nullptr;
+    ASSERT_NO_FATAL_FAILURE(plugIntoRecordingDevice(QStringLiteral("02"), QStringLiteral("00"), 0, page));
+    ASSERT_TRUE(waitUntil([&] { return device->mainMode() == QLatin1String("01"); }));
+    const auto focusName = [] {
+        QWidget *focus = QApplication::focusWidget();
+        return focus ? focus->objectName() : QString();
+    };
+    // Tab until the named control holds the keyboard, then Space on it.
+    const auto reachAndPress = [&](const QString &name, bool press) {
+        bool reached = false;
+        for (int i = 0; i < 60 && !reached; ++i) {
+            pressKey(root.get(), Qt::Key_Tab);
+            QCoreApplication::processEvents();
+            reached = focusName() == name;
+        }
+        if (reached && press)
+            pressKey(root.get(), Qt::Key_Space);
+        return reached;
+    };
+    ASSERT_TRUE(reachAndPress(QStringLiteral("ToolbarFiles"), true)) << "Tab never reaches Files";
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget *entry = page->toolbar()->menuItem(QStringLiteral("FilesDownload"));
+        return entry && entry->isVisible() && entry->isEnabled();
+    }));
+    ASSERT_TRUE(reachAndPress(QStringLiteral("FilesDownload"), true)) << "Tab never reaches Download";
+    const ControlController &control = ControlController::to();
+    ASSERT_TRUE(waitUntil([&] { return control.notice().kind == Notice::Kind::StopFirst; }));
+    EXPECT_EQ(control.notice().text, translate("Velmora_records_sensors._STOP_recording?"));
+    ASSERT_TRUE(reachAndPress(QStringLiteral("NoticeStopButton"), false)) << "Tab never reaches the question's Stop";
+
+    ok(QStringLiteral("sample 10"));
+    ASSERT_TRUE(waitUntil([&] { return device->mainMode() == QLatin1String("00"); }, 30000)) << "the run ends by itself";
+    EXPECT_TRUE(waitUntil([&] { return !control.notice().isShown(); })) << "the question stays";
+    ASSERT_TRUE(waitUntil([&] { return focusName() == QLatin1String("ToolbarFiles"); }))
+        << "the keyboard went to " << focusName().toStdString();
+    EXPECT_TRUE(FocusRing::keyboardFocusOn(QApplication::focusWidget())) << "no mark";
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "art/screens/DownloadArtBox.h"
 #include "protocol/DeviceStatus.h"
 #include "sensing/SensingController.h"
+#include "settings/LanguageHelpers.h"
 #include "shell/DialogFilePicker.h"
 #include "shell/Shell.h"
 #include "shell/widgets/FocusRing.h"
@@ -24,9 +25,11 @@
 #include "support/WidgetNames.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QPointer>
 #include <QPropertyAnimation>
+#include <QPushButton>
 #include <QTimer>
 
 namespace brenlow::test {
@@ -395,7 +398,9 @@ TEST_F(DialogFocus, TheStopFirstNoticeIsAStopWhileShown)
 }
 
 // What goes by itself gives the keyboard back to what opened it, marked: the
-// stop-first notice once its Stop or its close button is pressed by keys, and
+// stop-first notice once its Stop or its close button is pressed by keys (also
+// when a menu's entry asked it and the menu closed under it: Files, then Tab
+// goes on from there), and
 // Qt's own file dialog closed by Escape, after which no window manager hands
 // the window the keyboard back (a menu that stayed open keeps it on its
 // entry, and Down goes on to the next one, marked). In English and Hebrew.
@@ -408,10 +413,15 @@ TEST_F(DialogFocus, WhatGoesByItselfGivesTheKeyboardBackToWhatOpenedIt)
         const char *back; // what holds the keyboard once it is gone
         bool fileDialog = false;
         const char *down = nullptr; // where Down goes from there
+        bool recording = false; // the device records (else it runs control rules)
     };
     const std::vector<Case> cases = {
         {"notice stop", "/Art", {"ArtDownload", "NoticeStopButton"}, "ArtDownload"},
         {"notice close", "/Art", {"ArtDownload", "NoticeCloseButton"}, "ArtDownload"},
+        {"notice stop from the Files menu", "/DataLoggingView", {"ToolbarFiles", "FilesDownload", "NoticeStopButton"},
+         "ToolbarFiles", false, nullptr, true},
+        {"notice close from the Files menu", "/DataLoggingView",
+         {"ToolbarFiles", "FilesDownload", "NoticeCloseButton"}, "ToolbarFiles", false, nullptr, true},
         {"open dialog", "/DataLoggingView", {"ToolbarFiles", "FilesLocalOpen"}, "ToolbarFiles", true},
         {"save dialog from a menu that stays", "/DataLoggingView", {"ToolbarFiles", "FilesShareSave"},
          "FilesShareSave", true, "FilesShareOpen"},
@@ -425,7 +435,9 @@ TEST_F(DialogFocus, WhatGoesByItselfGivesTheKeyboardBackToWhatOpenedIt)
         for (const Case &c : cases) {
             SCOPED_TRACE(std::string(language) + " " + c.label);
             animationOnDevice();
-            device->setMainMode(c.fileDialog ? QStringLiteral("00") : QStringLiteral("02"));
+            device->setMainMode(c.fileDialog  ? QStringLiteral("00")
+                                : c.recording ? QStringLiteral("01")
+                                              : QStringLiteral("02"));
             openRoute(QString::fromLatin1(c.route));
             // Qt's dialog, once it shows, is closed by Escape.
             bool dialogShown = false;
@@ -461,9 +473,71 @@ TEST_F(DialogFocus, WhatGoesByItselfGivesTheKeyboardBackToWhatOpenedIt)
                 EXPECT_EQ(nameOf(focus).toStdString(), c.down);
                 EXPECT_TRUE(focus && FocusRing::keyboardFocusOn(focus)) << "no mark on " << pathOf(focus).toStdString();
             }
+            if (c.recording) {
+                // Tab goes on to the stop after it.
+                const QList<QWidget *> stops = TabStops::inReadingOrder(shell->router().top());
+                const qsizetype at = stops.indexOf(focus);
+                ASSERT_TRUE(at >= 0 && at + 1 < stops.size());
+                const QPointer<QWidget> next = stops.at(at + 1);
+                pressKey(root.get(), Qt::Key_Tab);
+                settle();
+                focus = QApplication::focusWidget();
+                EXPECT_TRUE(next && focus == next && FocusRing::keyboardFocusOn(focus))
+                    << "Tab went to " << pathOf(focus).toStdString() << ", not to " << pathOf(next).toStdString();
+            }
         }
     }
     device->setMainMode(QStringLiteral("00"));
+}
+
+// Configuration's Apply with another language, all by keys: the header is
+// made anew in that language, and the keyboard is back, marked, on its new
+// Configuration button, where Space opens the dialog again. English to
+// Hebrew, Hebrew to Arabic, and Arabic to Arabic (no change).
+TEST_F(DialogFocus, ApplyInAnotherLanguageGivesTheKeyboardBackToConfiguration)
+{
+    startShell();
+    settle();
+    home();
+    for (const char *code : {"he", "ar", "ar"}) {
+        SCOPED_TRACE(code);
+        ASSERT_TRUE(tabTo(shown(QStringLiteral("HeaderConfigurationButton"))));
+        pressKey(root.get(), Qt::Key_Space);
+        settle();
+        ASSERT_NE(shown(QStringLiteral("ConfigurationDialog")), nullptr);
+        const QPointer<QComboBox> language = qobject_cast<QComboBox *>(shown(QStringLiteral("ConfigurationLanguage")));
+        ASSERT_TRUE(tabTo(QPointer<QWidget>(language.data())));
+        // The arrows choose in the closed field.
+        const QString wanted = QString::fromLatin1(code);
+        const auto chosen = [&] { return Helpers::getLanguageCodeByLanguage(language->currentText()) == wanted; };
+        for (int i = 0; i < 30 && language && !chosen(); ++i) {
+            pressKey(root.get(), Qt::Key_Down);
+            settle();
+        }
+        for (int i = 0; i < 30 && language && !chosen(); ++i) {
+            pressKey(root.get(), Qt::Key_Up);
+            settle();
+        }
+        ASSERT_TRUE(language && chosen());
+        QWidget *apply = shown(QStringLiteral("ConfigurationApply"));
+        ASSERT_NE(apply, nullptr);
+        ASSERT_TRUE(tabTo(apply->focusPolicy() & Qt::TabFocus ? apply : apply->findChild<QPushButton *>()));
+        pressKey(root.get(), Qt::Key_Space);
+        // Its waits pass as time does: the page is made anew in the new
+        // language while the dialog still shows.
+        for (int i = 0; i < 20 && shown(QStringLiteral("ConfigurationDialog")); ++i)
+            settle();
+        ASSERT_EQ(shown(QStringLiteral("ConfigurationDialog")), nullptr) << "Apply did not close the dialog";
+        EXPECT_EQ(landing->language(), wanted);
+        QWidget *focus = QApplication::focusWidget();
+        EXPECT_EQ(nameOf(focus).toStdString(), "HeaderConfigurationButton") << pathOf(focus).toStdString();
+        EXPECT_TRUE(focus && FocusRing::keyboardFocusOn(focus)) << "no mark on " << pathOf(focus).toStdString();
+        pressKey(root.get(), Qt::Key_Space);
+        settle();
+        EXPECT_NE(shown(QStringLiteral("ConfigurationDialog")), nullptr) << "Space did not open Configuration again";
+        pressKey(root.get(), Qt::Key_Escape);
+        settle();
+    }
 }
 
 } // namespace

@@ -507,8 +507,15 @@ TEST_F(NoticePlace, TheNoticeIsPlacedAgainWhenWhatLiesUnderItChanges)
     const std::vector<Change> changes = {
         {"the window narrows", [this] { root->resize(1100, 700); }},
         {"the language turns to Arabic", [this] { landing->setLanguage(QStringLiteral("ar")); }},
-        // The device reports the recording ended: Stop turns into Setup and Record.
-        {"the toolbar's Stop turns into Record", [this] { device->setMainMode(QStringLiteral("00")); }},
+        // The device reports the recording ended: Stop turns into Setup and
+        // Record, here under the restart notice (the stop-first question goes
+        // with the run).
+        {"the toolbar's Stop turns into Record",
+         [this] {
+             control->showPythonConnectMsg();
+             slideEnded();
+             device->setMainMode(QStringLiteral("00"));
+         }},
         {"the page closes", [this] { shell->router().pop(); }},
         {"another page opens", [this] { shell->router().push(QStringLiteral("/Control")); }},
     };

@@ -16,6 +16,9 @@
 //   "resize" width, height: the page's size in logical pixels
 //   "load"   language: loads the page in that language
 //   "eval"   id, script: evaluates a script; answered by "result" with that id
+//   "yield"  window: a control of the application's window took the keyboard:
+//            the page's window gives up the keys, and the window system's input
+//            focus where it holds it, to that window (decimal text)
 //   "quit"   ends the child (so does the end of its input)
 // Answers ("ev"):
 //   "requested" address: the page's address, without its query, is loading
@@ -30,6 +33,7 @@ inline constexpr char kEmbed[] = "embed";
 inline constexpr char kResize[] = "resize";
 inline constexpr char kLoad[] = "load";
 inline constexpr char kEval[] = "eval";
+inline constexpr char kYield[] = "yield";
 inline constexpr char kQuit[] = "quit";
 inline constexpr char kRequested[] = "requested";
 inline constexpr char kLoaded[] = "loaded";

@@ -49,7 +49,7 @@ public:
         m_host.setUnusedEscape([this] {
             send({{QStringLiteral("ev"), QLatin1String(blockchannel::kKey)}, {QStringLiteral("key"), QStringLiteral("Escape")}});
         });
-        connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { takeKeysWhileFocused(); });
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { followFocusWindow(); });
         connect(&m_host, &BlockEditor::loadFinished, this,
                 [this](bool ok) { send({{QStringLiteral("ev"), QLatin1String(blockchannel::kLoaded)}, {QStringLiteral("ok"), ok}}); });
     }
@@ -108,6 +108,8 @@ private:
                       {QStringLiteral("id"), id},
                       {QStringLiteral("value"), blockchannel::encodeValue(result)}});
             });
+        } else if (op == QLatin1String(blockchannel::kYield)) {
+            yieldKeys(order.value(QStringLiteral("window")).toString().toULongLong());
         } else if (op == QLatin1String(blockchannel::kQuit)) {
             QCoreApplication::exit(0);
         }
@@ -126,21 +128,40 @@ private:
             return;
         m_view->winId();
         m_view->windowHandle()->setParent(embedder);
+        m_view->windowHandle()->removeEventFilter(this);
+        m_view->windowHandle()->installEventFilter(this);
         m_view->move(0, 0);
         m_view->show();
         delete m_embedder.data();
         m_embedder = embedder;
-        takeKeysWhileFocused();
+        followFocusWindow();
     }
 
     // The window system gives a key to the window under the pointer whenever
     // the input focus is on one of its ancestors: with the application's
     // window focused and the pointer resting over the page, Tab and Space
     // would go into the page instead of to the control that shows the focus.
-    // The view's window asks for keys only while it holds the focus itself (a
-    // click into it gives it the focus); otherwise a key goes on to the
-    // application's window, as if the pointer were elsewhere.
-    void takeKeysWhileFocused()
+    // The view's window asks for keys only while it holds the keyboard (a
+    // click into it gives it the keyboard, and the toolkit's focus coming to
+    // it); otherwise a key goes on to the application's window, as if the
+    // pointer were elsewhere.
+    void followFocusWindow()
+    {
+        QWindow *own = m_view ? m_view->windowHandle() : nullptr;
+        holdKeys(own && QGuiApplication::focusWindow() == own);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // A press into the page gives it the keyboard, also where the toolkit
+        // still takes its window as the focused one since the keyboard was
+        // last given back.
+        if (event->type() == QEvent::MouseButtonPress && m_view && watched == m_view->windowHandle())
+            holdKeys(true);
+        return QObject::eventFilter(watched, event);
+    }
+
+    void holdKeys(bool hold)
     {
         auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
         QWindow *own = m_view ? m_view->windowHandle() : nullptr;
@@ -155,17 +176,41 @@ private:
         const uint32_t mask = attributes->your_event_mask;
         std::free(attributes);
         const uint32_t keys = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE;
-        const bool focused = QGuiApplication::focusWindow() == own;
-        const uint32_t wanted = focused ? mask | keys : mask & ~keys;
+        const uint32_t wanted = hold ? mask | keys : mask & ~keys;
         if (wanted != mask) {
             xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &wanted);
             xcb_flush(connection);
         }
         // The application's control that showed the focus no longer has the keys.
-        if (focused != m_focused) {
-            m_focused = focused;
-            send({{QStringLiteral("ev"), QLatin1String(blockchannel::kFocus)}, {QStringLiteral("in"), focused}});
+        if (hold != m_focused) {
+            m_focused = hold;
+            send({{QStringLiteral("ev"), QLatin1String(blockchannel::kFocus)}, {QStringLiteral("in"), hold}});
         }
+    }
+
+    // A control of the application's window took the keyboard (a menu
+    // closed by Escape, a dialog closed): the page gives up the keys, and
+    // where the window system's input focus is on the view's window itself,
+    // it goes to the application's window, so that the next key reaches that
+    // control. An input focus gone elsewhere meanwhile stays there.
+    void yieldKeys(WId to)
+    {
+        auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+        QWindow *own = m_view ? m_view->windowHandle() : nullptr;
+        if (!x11 || !own || !to)
+            return;
+        holdKeys(false);
+        xcb_connection_t *connection = x11->connection();
+        xcb_get_input_focus_reply_t *focus =
+            xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+        if (!focus)
+            return;
+        const bool held = focus->focus == xcb_window_t(own->winId());
+        std::free(focus);
+        if (!held)
+            return;
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, xcb_window_t(to), XCB_CURRENT_TIME);
+        xcb_flush(connection);
     }
 
     void send(const QJsonObject &message)
@@ -189,7 +234,7 @@ private:
     std::unique_ptr<BlockEditorHost> m_owned;
     BlockEditorHost &m_host;
     bool m_ending = false;
-    // Whether the view's window holds the keys, as last told to the application.
+    // Whether the view's window takes the keys, as last told to the application.
     bool m_focused = false;
     int m_output;
     QSocketNotifier m_input;

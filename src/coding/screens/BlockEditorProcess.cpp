@@ -102,6 +102,14 @@ private:
     }
 };
 
+// The control of the window that holds its focus, also while the toolkit
+// takes the window as inactive (the page's window holds the input focus).
+QWidget *focusIn(QWidget *window)
+{
+    QWidget *focus = QApplication::focusWidget();
+    return focus && focus->window() == window ? focus : window->focusWidget();
+}
+
 } // namespace
 
 BlockEditorProcess::BlockEditorProcess(QString program, QString assetsFolder, int keepWaitMs)
@@ -115,6 +123,10 @@ BlockEditorProcess::BlockEditorProcess(QString program, QString assetsFolder, in
     m_keepWait->setObjectName(QStringLiteral("BlockEditorKeepWait"));
     m_keepWait->setSingleShot(true);
     connect(m_keepWait, &QTimer::timeout, this, [this] { releaseWaitEnded(true); });
+    // The keyboard acts where the focus shows: a control of the window that
+    // takes the focus takes the keys from the page's window.
+    if (auto *application = qobject_cast<QApplication *>(QCoreApplication::instance()))
+        connect(application, &QApplication::focusChanged, this, &BlockEditorProcess::giveKeysBackIfTaken);
 }
 
 BlockEditorProcess::~BlockEditorProcess()
@@ -295,13 +307,16 @@ void BlockEditorProcess::handle(const QJsonObject &answer)
         if (m_view && answer.value(QStringLiteral("key")).toString() == QLatin1String("Escape")) {
             QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
             QCoreApplication::sendEvent(m_view, &press);
+            // What it closed (a menu of the window) gave the focus back to its
+            // control, also in a window that the toolkit takes as inactive.
+            giveKeysBackIfTaken();
         }
     } else if (kind == QLatin1String(blockchannel::kFocus)) {
         // A click gave the page's window the keys: the control of the window
         // that had them gives its focus (and its ring) up to the editor's area.
-        QWidget *focused = QApplication::focusWidget();
-        if (m_view && answer.value(QStringLiteral("in")).toBool() && focused && focused != m_view
-            && focused->window() == m_view->window())
+        m_pageHasKeys = answer.value(QStringLiteral("in")).toBool();
+        QWidget *focused = m_view ? focusIn(m_view->window()) : nullptr;
+        if (m_pageHasKeys && focused && focused != m_view)
             m_view->setFocus(Qt::OtherFocusReason);
     } else if (kind == QLatin1String(blockchannel::kLoaded)) {
         const bool ok = answer.value(QStringLiteral("ok")).toBool();
@@ -312,6 +327,18 @@ void BlockEditorProcess::handle(const QJsonObject &answer)
         emit loadFinished(ok);
         endIfReleased();
     }
+}
+
+void BlockEditorProcess::giveKeysBackIfTaken()
+{
+    if (!m_pageHasKeys || !m_process || !m_view || !m_view->isVisible())
+        return;
+    QWidget *window = m_view->window();
+    QWidget *focus = focusIn(window);
+    if (!focus || focus == m_view || m_view->isAncestorOf(focus) || !window->internalWinId())
+        return;
+    send({{QStringLiteral("op"), QLatin1String(blockchannel::kYield)},
+          {QStringLiteral("window"), QString::number(window->internalWinId())}});
 }
 
 void BlockEditorProcess::failWaiting()
@@ -330,6 +357,7 @@ void BlockEditorProcess::childEnded(QProcess *process)
         return;
     qCWarning(lcBlockProcess) << "the block editor's process ended:" << process->errorString();
     m_process = nullptr;
+    m_pageHasKeys = false;
     const bool wasLoading = std::exchange(m_loading, false);
     m_loaded = false;
     if (m_socket)
@@ -394,6 +422,7 @@ void BlockEditorProcess::endPage()
     m_keepWait->stop();
     m_loaded = false;
     m_loading = false;
+    m_pageHasKeys = false;
     auto *view = static_cast<EditorArea *>(m_view.data());
     m_view = nullptr;
     if (view) {

@@ -46,6 +46,9 @@ public:
     static constexpr int kQuitWaitMs = 3000;
     // The running child's process id; 0 when none runs.
     qint64 childId() const;
+    // Whether the page's window holds the window system's keyboard (a click
+    // into it gave it the keys), as the child last said.
+    bool pageHasKeys() const { return m_pageHasKeys; }
 
 private:
     void start();
@@ -59,6 +62,9 @@ private:
     // The child ended without being asked to.
     void childEnded(QProcess *process);
     void endIfReleased();
+    // A control of the window holds the focus while the page's window has
+    // the keys: the page gives them back to the window.
+    void giveKeysBackIfTaken();
     // A release's wait has run out: the page ends, unless a lasting answer
     // is still awaited and its own wait has not run out yet.
     void releaseWaitEnded(bool keepWaitEnded);
@@ -86,6 +92,7 @@ private:
     QPointer<QWidget> m_holder;
     bool m_loaded = false;
     bool m_loading = false;
+    bool m_pageHasKeys = false;
     // The language of the run's page, kept for a load after a release.
     QString m_language;
     bool m_releasing = false;

@@ -45,6 +45,14 @@ NoticeBar::NoticeBar(ControlController &control, QWidget *rootView)
     // buttons pressable there.
     OverForeignWindows::keepInSight(this, OverForeignWindows::Pointer::Taken);
     connect(&m_control, &ControlController::noticeChanged, this, &NoticeBar::rebuild);
+    // Asked from a menu's entry, the notice came while the menu held the
+    // keyboard; the menu then closes and hands the keyboard back to its
+    // button, which is what opened the notice.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        if (m_control.notice().isShown() && old && old == m_opener && !old->isVisible() && now
+            && !isAncestorOf(now) && now->window() == window())
+            m_opener = now;
+    });
     hide();
 }
 
