@@ -469,6 +469,9 @@ TEST_F(KeyboardReach, ReturnAndKeypadEnterDoWhatSpaceDoesOnEveryStopOfTheDataLog
                     counting = QObject::connect(button, &QAbstractButton::clicked, [&clicks] { ++clicks; });
                 press(key);
                 QObject::disconnect(counting);
+                if (stops[at].endsWith(QLatin1String("/GraphSettingsButton"))) {
+                    EXPECT_NE(named(QStringLiteral("LegendModal")), nullptr) << "no graph settings";
+                }
                 const QString after = outcome(clicks);
                 if (QByteArray(key) == "Space") {
                     EXPECT_NE(after.toStdString(), before.toStdString()) << "Space did nothing to see";
