@@ -4,9 +4,9 @@
 // count buttons and the bar chart's value axis are stops that Space and Return
 // press; a menu entry shows the ring and Return presses it; the dialogs' scroll
 // lists are no stops of their own, and the range slider shows its ring; the
-// charts' title is a ringed stop that opens the title dialog, so keys rename
-// the experiment; on every stop of the data-logging page Return and keypad
-// Enter do what Space does.
+// charts' title and value axis are ringed stops that open their dialogs, so
+// keys rename the experiment; on every stop of the data-logging page Return
+// and keypad Enter do what Space does.
 
 #include "KeyboardPagesFixture.h"
 
@@ -386,6 +386,36 @@ TEST_F(KeyboardReach, TheChartTitleIsAStopAndKeysRenameTheExperimentInTheSavedFi
                   QString::fromUtf8(c.typed));
         file.remove();
     }
+    dataLogging->setActiveFunction(QStringLiteral("Line"));
+}
+
+// The value axis of the line and the column chart: Tab reaches it, ringed,
+// and a key opens its range dialog, as a press on it does.
+TEST_F(KeyboardReach, TheValueAxesAreStopsThatOpenTheirRangeDialogs)
+{
+    const struct Case {
+        const char *view, *axis, *key, *language, *dialog;
+    } cases[] = {
+        {"Line", "SplineValueAxisZone", "Return", "en", "RangeLineModal"},
+        {"Bars", "BarChartYAxisArea", "keypad Enter", "en", "RangeBarModal"},
+        {"Bars", "BarChartYAxisArea", "Space", "he", "RangeBarModal"},
+    };
+    startShell();
+    settle();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.view) + " " + c.key + " " + c.language);
+        landing->setLanguage(QString::fromLatin1(c.language));
+        dataLogging->setActiveFunction(QString::fromLatin1(c.view));
+        open(QStringLiteral("/DataLoggingView"));
+        QPointer<QWidget> axis = named(QString::fromLatin1(c.axis));
+        ASSERT_NE(axis, nullptr);
+        const QImage before = axis->grab().toImage();
+        ASSERT_GT(tabTo(QString::fromLatin1(c.axis)), 0) << "Tab never reaches the axis";
+        EXPECT_GT(ringPixelsAdded(before, axis->grab().toImage()), 40) << "no ring";
+        press(c.key);
+        EXPECT_NE(named(QString::fromLatin1(c.dialog)), nullptr) << "no range dialog";
+    }
+    home();
     dataLogging->setActiveFunction(QStringLiteral("Line"));
 }
 

@@ -449,12 +449,12 @@ void BarChart::makePlot()
 
     m_titleStrip = new TitleStrip([] { DataLoggingController::to().setShowTitleModal(true); }, m_plot);
     m_titleStrip->setObjectName(QStringLiteral("BarChartTitle"));
-    m_yTap = new ClickArea([] {
+    // A press on the value axis, or Space, Return or Enter on it, opens its range dialog.
+    m_yTap = new A11yInkWell(translate(QStringLiteral("Auto_scale")), nullptr, [] {
         if (DeviceController::to().screenRunAtRest())
             DataLoggingController::to().setShowBarRangeYModal(true);
-    }, m_plot);
+    }, {}, m_plot);
     m_yTap->setObjectName(QStringLiteral("BarChartYAxisArea"));
-    m_yTap->setAccessibleName(translate(QStringLiteral("Auto_scale")));
     m_plot->setGeometry(rect());
     m_plot->show();
 }

@@ -175,13 +175,13 @@ SplineChart::SplineChart(QWidget *parent)
     titleFont.setBold(true);
     m_titleWell->setFont(titleFont);
 
-    // Marks the value-axis zone (its place and name for accessibility tools);
-    // the plot under it takes the input, so a wheel or a pinch over the tick
-    // numbers zooms as anywhere on the plot, and a press in the zone taps it.
-    m_tapZone = new QWidget(this);
+    // The value-axis zone: a press in it (or Space, Return or Enter while it
+    // holds the keyboard) taps it. It lies on the plot, so a wheel, a pinch or
+    // a touch over the tick numbers climbs to the plot and zooms as anywhere
+    // on it, and so does a right click.
+    m_tapZone = new A11yInkWell(translate(QStringLiteral("Auto_scale")), nullptr, [this] { tapValueAxis(); }, {},
+                                m_plot);
     m_tapZone->setObjectName(QStringLiteral("SplineValueAxisZone"));
-    m_tapZone->setAccessibleName(translate(QStringLiteral("Auto_scale")));
-    m_tapZone->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     m_blank = new QWidget(this);
     m_blank->setObjectName(QStringLiteral("SplineBlank"));
@@ -1101,11 +1101,6 @@ bool SplineChart::eventFilter(QObject *watched, QEvent *event)
             resetZoom();
             return true;
         }
-        // A press on the value axis' title or numbers is no touch of the chart.
-        if (m_tapZone->isVisible() && valueAxisZone().contains(m_plot->mapTo(this, mouse->position().toPoint()))) {
-            tapValueAxis();
-            return true;
-        }
         m_plot->setSelectionRectMode(mouse->modifiers() & Qt::ShiftModifier ? QCP::srmZoom : QCP::srmNone);
         press(mouse->position());
         return false;
@@ -1134,12 +1129,10 @@ void SplineChart::placeOverlays()
     m_tapZone->setGeometry(valueAxisZone());
     // Raising a widget that is not already on top repaints it and what lies
     // under it: only when the order is wrong, not on every build.
-    const QObjectList &children = this->children();
-    const qsizetype n = children.size();
-    if (n < 2 || children[n - 1] != m_titleWell || children[n - 2] != m_tapZone) {
+    if (m_plot->children().constLast() != m_tapZone)
         m_tapZone->raise();
+    if (children().constLast() != m_titleWell)
         m_titleWell->raise();
-    }
 }
 
 void SplineChart::showEvent(QShowEvent *event)
