@@ -173,6 +173,7 @@ SplineChart::SplineChart(QWidget *parent)
     QFont titleFont;
     titleFont.setPixelSize(18);
     titleFont.setBold(true);
+    m_title->setFont(titleFont);
     m_titleWell->setFont(titleFont);
 
     // The value-axis zone: a press in it (or Space, Return or Enter while it
