@@ -1,8 +1,11 @@
 // The Python that the blocks generate runs on the device's own small Python,
 // which lacks parts of desktop Python that the block library's generator
-// uses: the numbers module, str.title() and slices with a step. The blocks
-// whose code used them get generators here that keep what each block means;
-// every other block keeps the library's.
+// uses: the numbers module, str.title() and slices with a step. The library's
+// code also stops, there and on desktop Python, where a block that means a
+// whole number is given the float of a division or of an asked number, and
+// where a list of numbers is made one text. The blocks whose code did so get
+// generators here that keep what each block means; every other block keeps
+// the library's.
 //
 // The page loads this after the library's Python generator; the tests load it
 // in node and install it on the generator themselves:
@@ -19,6 +22,16 @@
   // A number in the blocks' sense: what "change by", average and median count.
   function isNumber(code) {
     return 'isinstance(' + code + ', (int, float))';
+  }
+
+  // A whole number where the block means one (a count, a bound, a position):
+  // a division or an asked number gives a float (6 / 2 is 3.0), which the
+  // device's Python refuses there ("can't convert float to int"). An integer
+  // literal stays as it is; any other value is made a whole number (a
+  // fraction cut towards zero).
+  function wholeNumber(block, gen, name) {
+    var code = gen.valueToCode(block, name, Order.NONE) || '0';
+    return /^-?\d+$/.test(code) ? code : 'int(' + code + ')';
   }
 
   // change [variable] by [delta]: a value that is not a number counts as 0.
@@ -108,5 +121,28 @@
   generator.forBlock['text_reverse'] = function (block, gen) {
     var text = gen.valueToCode(block, 'TEXT', Order.NONE) || "''";
     return ["''.join(reversed(" + text + '))', Order.FUNCTION_CALL];
+  };
+
+  // random integer from [a] to [b].
+  generator.forBlock['math_random_int'] = function (block, gen) {
+    gen.definitions_['import_random'] = 'import random';
+    return ['random.randint(' + wholeNumber(block, gen, 'FROM') + ', ' + wholeNumber(block, gen, 'TO') + ')',
+            Order.FUNCTION_CALL];
+  };
+
+  // create list with [item] repeated [n] times.
+  generator.forBlock['lists_repeat'] = function (block, gen) {
+    var item = gen.valueToCode(block, 'ITEM', Order.NONE) || 'None';
+    return ['[' + item + '] * ' + wholeNumber(block, gen, 'NUM'), Order.MULTIPLICATIVE];
+  };
+
+  // make text from [list] with [delimiter]: each item as text, numbers too.
+  var librarySplit = generator.forBlock['lists_split'];
+  generator.forBlock['lists_split'] = function (block, gen) {
+    if (block.getFieldValue('MODE') !== 'JOIN')
+      return librarySplit.call(this, block, gen);
+    var list = gen.valueToCode(block, 'INPUT', Order.NONE) || '[]';
+    var delimiter = gen.valueToCode(block, 'DELIM', Order.MEMBER) || "''";
+    return [delimiter + '.join(map(str, ' + list + '))', Order.FUNCTION_CALL];
   };
 });

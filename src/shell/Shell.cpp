@@ -8,6 +8,7 @@
 #include "pdf/PdfView.h"
 #include "service/ServiceRoutes.h"
 #include "start/LandingStart.h"
+#include "widgets/ButtonKeys.h"
 #include "widgets/FocusKeeper.h"
 #include "widgets/FocusRing.h"
 #include "widgets/MessageBar.h"
@@ -58,6 +59,9 @@ private:
 
 Shell::Shell(QWidget *rootView, const RouteInstaller &modeRoutes, std::unique_ptr<Announcer> announcer)
 {
+    // First, so that it sees a key last: every other watcher of the
+    // application's keys (the focus ring's) sees the Return it takes.
+    ButtonKeys::followApplication();
     applyTheme(rootView);
     installWheelGuard();
     FocusRing::followApplication();

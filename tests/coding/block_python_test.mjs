@@ -1,10 +1,14 @@
 // The Python that the block page generates, run by the device's kind of
-// Python (MicroPython for WebAssembly, from the lock file): every block of the
-// page's toolbox, in each of its choices, generates code that runs there and
-// prints what the block means. The generator is the block library's with the
-// page's own replacements (assets/blockly/device_python.js), as in the page.
+// Python (MicroPython for WebAssembly, from the lock file) and by desktop
+// Python: every block of the page's toolbox, in each of its choices, and
+// every input of it that a number can fill, given the float of a division or
+// of an asked number, generates code that runs in both and prints what the
+// block means. The generator is the block library's with the page's own
+// replacements (assets/blockly/device_python.js), as in the page.
 //   node --test tests/coding/block_python_test.mjs
+// Desktop Python is $BRENLOW_PYTHON3 (the build's), else python3 on the path.
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { dirname, join } from 'node:path';
@@ -48,6 +52,12 @@ const join3 = (a, b, c) => block('text_join', {}, { ADD0: a, ADD1: b, ADD2: c },
 const compare = (a, op, b) => block('logic_compare', { OP: op }, { A: a, B: b });
 const op1 = (type, field, value, input, operand) => block(type, { [field]: value }, { [input]: operand });
 const round = (value) => op1('math_round', 'OP', 'ROUND', 'NUM', value);
+// The numbers that are floats even when whole: a division, and a number asked
+// at the terminal (a case's `typed` line).
+const div = (a, b) => block('math_arithmetic', { OP: 'DIVIDE' }, { A: num(a), B: num(b) });
+const asked = () => block('text_prompt_ext', { TYPE: 'NUMBER' }, { TEXT: txt('') }, '<mutation type="NUMBER"></mutation>');
+const isFloatFeed = (b) => (b.type === 'math_arithmetic' && b.getFieldValue('OP') === 'DIVIDE') ||
+  (b.type === 'text_prompt_ext' && b.getFieldValue('TYPE') === 'NUMBER');
 
 // Each case: its statements (after those of `before`; `top` holds blocks
 // beside them, such as functions), the lines typed at the terminal, and the
@@ -278,6 +288,81 @@ const cases = [
         RETURN: block('math_arithmetic', { OP: 'MULTIPLY' }, { A: get('n'), B: num(2) }) },
         { params: [{ name: 'n', id: 'n' }] })],
     prints: ['hi', '6', '0'] },
+  // Numbers from a division or an asked number, in every input that takes a
+  // number: a whole one works as that number where the block means one.
+  { name: 'a float where a whole number is meant: random integer, repeat, list of n items', typed: ['3', '2'],
+    blocks: [
+      print(block('math_random_int', {}, { FROM: div(6, 2), TO: asked() })),
+      block('controls_repeat_ext', {}, { TIMES: div(4, 2), DO: print(txt('x')) }),
+      block('controls_repeat_ext', {}, { TIMES: asked(), DO: print(txt('y')) }),
+      print(block('lists_repeat', {}, { ITEM: div(1, 2), NUM: div(6, 2) })),
+      print(block('lists_repeat', {}, { ITEM: txt('z'), NUM: div(5, 2) }))],
+    prints: ['3', 'x', 'x', 'y', 'y', '[0.5, 0.5, 0.5]', "['z', 'z']"] },
+  { name: 'a float as a position in a text', blocks: [
+      ...['FROM_START', 'FROM_END'].map((where) =>
+        print(block('text_charAt', { WHERE: where }, { VALUE: txt('abc'), AT: div(4, 2) }, '<mutation at="true"></mutation>'))),
+      ...[['FROM_START', 4, 'FROM_START', 8], ['FROM_END', 6, 'FROM_END', 4]].map(([where1, at1, where2, at2]) =>
+        print(block('text_getSubstring', { WHERE1: where1, WHERE2: where2 },
+          { STRING: txt('abcdef'), AT1: div(at1, 2), AT2: div(at2, 2) }, '<mutation at1="true" at2="true"></mutation>')))],
+    prints: ['b', 'b', 'bcd', 'de'] },
+  { name: 'a float as a position in a list', before: [set('L', list(...'abcdef'.split('').map(txt)))],
+    blocks: [
+      ...['GET', 'GET_REMOVE', 'REMOVE'].flatMap((mode) => ['FROM_START', 'FROM_END'].map((where) => {
+        const b = block('lists_getIndex', { MODE: mode, WHERE: where }, { VALUE: get('L'), AT: div(2, 2) },
+          { isStatement: mode === 'REMOVE', addAt: true });
+        return mode === 'REMOVE' ? b : print(b);
+      })),
+      print(get('L')),
+      ...['SET', 'INSERT'].flatMap((mode) => ['FROM_START', 'FROM_END'].map((where) =>
+        block('lists_setIndex', { MODE: mode, WHERE: where }, { LIST: get('L'), AT: div(2, 2), TO: div(mode === 'SET' ? 0 : 2, 2) },
+          '<mutation at="true"></mutation>'))),
+      print(get('L')),
+      ...[['FROM_START', 2, 'FROM_START', 4], ['FROM_END', 4, 'FROM_END', 2]].map(([where1, at1, where2, at2]) =>
+        print(block('lists_getSublist', { WHERE1: where1, WHERE2: where2 },
+          { LIST: list(...[1, 2, 3, 4, 5].map(num)), AT1: div(at1, 2), AT2: div(at2, 2) },
+          '<mutation at1="true" at2="true"></mutation>')))],
+    prints: ['a', 'f', 'a', 'f', "['c', 'd']", '[1.0, 0.0, 1.0, 0.0]', '[1, 2]', '[4, 5]'] },
+  { name: 'a float counted, compared, chosen, worked out', typed: ['3', '2'], blocks: [
+      block('controls_for', { VAR: { id: 'i' } }, { FROM: div(2, 2), TO: div(6, 2), BY: div(4, 2), DO: print(get('i')) }),
+      print(compare(div(6, 2), 'EQ', asked())),
+      print(block('logic_ternary', {}, { IF: bool(false), THEN: div(1, 2), ELSE: div(1, 4) })),
+      print(block('math_arithmetic', { OP: 'ADD' }, { A: div(1, 2), B: asked() })),
+      print(op1('math_single', 'OP', 'ROOT', 'NUM', div(18, 2))),
+      print(round(op1('math_trig', 'OP', 'SIN', 'NUM', div(180, 2)))),
+      print(op1('math_round', 'OP', 'ROUND', 'NUM', div(7, 2))),
+      print(block('math_modulo', {}, { DIVIDEND: div(14, 2), DIVISOR: div(6, 2) })),
+      print(block('math_constrain', {}, { VALUE: div(15, 2), LOW: div(2, 2), HIGH: div(10, 2) })),
+      print(block('math_atan2', {}, { X: div(2, 2), Y: div(2, 2) }))],
+    prints: ['1.0', '3.0', 'True', '0.25', '2.5', '3.0', '1', '4', '1.0', '5.0', '45.0'] },
+  { name: 'a float tested for even, prime, whole and divisible', blocks: [
+      ...[['EVEN', 8], ['ODD', 6], ['PRIME', 14], ['WHOLE', 6], ['POSITIVE', 2], ['NEGATIVE', -2]].map(([property, n]) =>
+        print(op1('math_number_property', 'PROPERTY', property, 'NUMBER_TO_CHECK', div(n, 2)))),
+      print(block('math_number_property', { PROPERTY: 'DIVISIBLE_BY' }, { NUMBER_TO_CHECK: div(18, 2), DIVISOR: div(6, 2) },
+        '<mutation divisor_input="true"></mutation>'))],
+    prints: ['True', 'True', 'True', 'True', 'True', 'True', 'True'] },
+  { name: 'a float as text, in a list, in a variable, in a function', typed: ['3', '3'], blocks: [
+      print(block('text_join', {}, { ADD0: div(6, 2), ADD1: txt('x') }, { itemCount: 2 })),
+      set('s', txt('a')),
+      block('text_append', { VAR: { id: 's' } }, { TEXT: div(6, 2) }),
+      print(get('s')),
+      print(div(6, 2)),
+      print(block('text_prompt_ext', { TYPE: 'TEXT' }, { TEXT: div(6, 2) })),
+      print(block('lists_split', { MODE: 'JOIN' }, { INPUT: list(num(1), div(6, 2), txt('a')), DELIM: txt(',') })),
+      print(block('lists_indexOf', { END: 'FIRST' }, { VALUE: list(num(1), num(2), num(3)), FIND: div(6, 2) })),
+      set('x', div(6, 2)),
+      block('math_change', { VAR: { id: 'x' } }, { DELTA: div(1, 2) }),
+      print(get('x')),
+      block('procedures_callnoreturn', {}, { ARG0: div(6, 2) }, { name: 'say', params: ['what'] }),
+      print(block('procedures_callreturn', {}, { ARG0: asked() }, { name: 'half', params: ['n'] }))],
+    top: [
+      block('procedures_defnoreturn', { NAME: 'say' }, { STACK: print(get('what')) },
+        { params: [{ name: 'what', id: 'what' }] }),
+      block('procedures_defreturn', { NAME: 'half' }, {
+        STACK: block('procedures_ifreturn', {}, { CONDITION: compare(get('n'), 'EQ', num(0)), VALUE: div(0, 2) },
+          '<mutation value="1"></mutation>'),
+        RETURN: block('math_arithmetic', { OP: 'DIVIDE' }, { A: get('n'), B: num(2) }) },
+        { params: [{ name: 'n', id: 'n' }] })],
+    prints: ['3.0x', 'a3.0', '3.0', '3.03', '1,3.0,a', '3', '3.5', '3.0', '1.5'] },
 ];
 
 // The variables that a case's blocks name.
@@ -306,28 +391,50 @@ function workspaceOf(c) {
   return workspace;
 }
 
-// Runs a program; gives the lines it printed, or throws the Python error.
-// The lines typed at the terminal come from a stand-in for input() (this
-// build's own reads the host's standard input).
-async function run(program, typed = []) {
+// The lines typed at the terminal come from a stand-in for input() (the
+// WebAssembly build's own reads the host's standard input).
+function withTyped(program, typed) {
+  if (!typed.length)
+    return program;
+  return `_typed = ${JSON.stringify(typed)}
+def input(prompt=''):
+  print(prompt, end='')
+  return _typed.pop(0)
+` + program;
+}
+
+// Each runs a program and gives the lines it printed, or throws the Python error.
+async function runMicroPython(program, typed = []) {
   let printed = '';
   const python = await loadMicroPython({
     stdout: (line) => { printed += line + '\n'; },
     stderr: (line) => { printed += line + '\n'; },
   });
   try {
-    if (typed.length)
-      python.runPython(`_typed = ${JSON.stringify(typed)}
-def input(prompt=''):
-  print(prompt, end='')
-  return _typed.pop(0)
-`);
-    python.runPython(program);
+    python.runPython(withTyped(program, typed));
   } catch (error) {
     throw new Error(`${String(error).trim()}\nprinted:\n${printed}`);
   }
   return printed.replace(/\n$/, '').split('\n');
 }
+
+// Desktop Python as strict as its newer versions: a float where a whole number
+// is meant is an error there (and only a warning before 3.12).
+const desktopPython = process.env.BRENLOW_PYTHON3 || 'python3';
+async function runDesktopPython(program, typed = []) {
+  const result = spawnSync(desktopPython, ['-I', '-W', 'error', '-'], {
+    input: withTyped(program, typed),
+    encoding: 'utf8',
+    env: { PYTHONIOENCODING: 'utf-8' },
+  });
+  if (result.error)
+    throw new Error(`${desktopPython} did not run: ${result.error.message}`);
+  if (result.status !== 0)
+    throw new Error(`${result.stderr.trim()}\nprinted:\n${result.stdout}`);
+  return result.stdout.replace(/\n$/, '').split('\n');
+}
+
+const pythons = [['MicroPython', runMicroPython], ['desktop Python', runDesktopPython]];
 
 // The toolbox's blocks, from the page's own list, and the blocks of the
 // Variables and Functions categories that the library fills in.
@@ -375,22 +482,66 @@ test('every block and choice of the toolbox has a case', () => {
   assert.deepEqual(missing, []);
 });
 
+// "type INPUT", one for all the items of a list or a join and all the
+// arguments of a call.
+const inputKey = (type, input) => `${type} ${input.name.replace(/^(ADD|ARG)\d+$/, '$1')}`;
+
+// Every input of the toolbox's blocks that takes a number (the inputs that a
+// choice adds, such as a position, included).
+function numberInputs() {
+  const inputs = new Set();
+  const workspace = new Blockly.Workspace();
+  for (const choice of [...toolboxBlocks()].flatMap(choicesOf)) {
+    const [type, setting] = choice.split(' ');
+    const b = workspace.newBlock(type);
+    if (setting) {
+      const [field, value] = setting.split('=');
+      b.setFieldValue(value, field);
+    }
+    for (const input of b.inputList) {
+      if (input.type !== Blockly.inputs.inputTypes.VALUE)
+        continue;
+      const check = input.connection.getCheck();
+      if (check === null || check.includes('Number'))
+        inputs.add(inputKey(type, input));
+    }
+  }
+  workspace.dispose();
+  return inputs;
+}
+
+test('every input that takes a number is given a float in a case', () => {
+  const fed = new Set();
+  for (const c of cases)
+    for (const b of workspaceOf(c).getAllBlocks(false))
+      for (const input of b.inputList) {
+        const target = input.connection && input.connection.targetBlock();
+        if (target && isFloatFeed(target))
+          fed.add(inputKey(b.type, input));
+      }
+  const missing = [...numberInputs()].filter((input) => !fed.has(input));
+  assert.ok(numberInputs().has('lists_getIndex AT'), 'the inputs that a choice adds were not found');
+  assert.deepEqual(missing, []);
+});
+
 for (const c of cases) {
   test(c.name, async () => {
     const program = pythonGenerator.workspaceToCode(workspaceOf(c));
-    let lines;
-    try {
-      lines = await run(program, c.typed);
-    } catch (error) {
-      assert.fail(`${error.message}\nprogram:\n${program}`);
+    for (const [python, run] of pythons) {
+      let lines;
+      try {
+        lines = await run(program, c.typed);
+      } catch (error) {
+        assert.fail(`${python}: ${error.message}\nprogram:\n${program}`);
+      }
+      const expected = c.prints;
+      assert.equal(lines.length, expected.length, `${python} printed:\n${lines.join('\n')}\nprogram:\n${program}`);
+      lines.forEach((line, i) => {
+        if (expected[i] !== null)
+          assert.equal(line, expected[i], `${python}, line ${i + 1}; program:\n${program}`);
+      });
+      if (c.check)
+        c.check(lines);
     }
-    const expected = c.prints;
-    assert.equal(lines.length, expected.length, `printed:\n${lines.join('\n')}\nprogram:\n${program}`);
-    lines.forEach((line, i) => {
-      if (expected[i] !== null)
-        assert.equal(line, expected[i], `line ${i + 1}; program:\n${program}`);
-    });
-    if (c.check)
-      c.check(lines);
   });
 }

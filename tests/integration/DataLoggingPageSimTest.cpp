@@ -1485,7 +1485,7 @@ protected:
         const QDateTime start = QDateTime::fromString(title, QStringLiteral("HH:mm:ss, dd-MM-yyyy"));
         EXPECT_TRUE(start.isValid() && start >= from.addSecs(-1) && start <= QDateTime::currentDateTime())
             << "title: " << title.toStdString();
-        auto *shown = page->findChild<QLabel *>(QStringLiteral("SplineTitleBar"));
+        auto *shown = page->findChild<QLabel *>(QStringLiteral("SplineTitleText"));
         ASSERT_NE(shown, nullptr);
         EXPECT_TRUE(waitUntil([&] { return shown->text() == title; })) << "the chart shows " << shown->text().toStdString();
     }

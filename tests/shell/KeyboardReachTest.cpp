@@ -3,7 +3,10 @@
 // buttons and Return on a row downloads it; the gauge cards, the gauges'
 // count buttons and the bar chart's value axis are stops that Space and Return
 // press; a menu entry shows the ring and Return presses it; the dialogs' scroll
-// lists are no stops of their own, and the range slider shows its ring.
+// lists are no stops of their own, and the range slider shows its ring; the
+// charts' title and value axis are ringed stops that open their dialogs, so
+// keys rename the experiment; on every stop of the data-logging page Return
+// and keypad Enter do what Space does.
 
 #include "KeyboardPagesFixture.h"
 
@@ -15,9 +18,15 @@
 #include "support/WidgetNames.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 #include <QScrollArea>
+
+#include <algorithm>
 
 namespace brenlow::test {
 namespace {
@@ -48,6 +57,19 @@ protected:
     {
         pressKey(root.get(), key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
         settle();
+    }
+    // The Enter key of the keypad.
+    void pressKeypadEnter()
+    {
+        pressKey(root.get(), Qt::Key_Enter, Qt::KeypadModifier);
+        settle();
+    }
+    void press(const char *key)
+    {
+        if (QByteArray(key) == "keypad Enter")
+            pressKeypadEnter();
+        else
+            press(QByteArray(key) == "Space" ? Qt::Key_Space : Qt::Key_Return);
     }
 
     // Tab until the named control holds the focus: the presses it took, or -1.
@@ -308,6 +330,189 @@ TEST_F(KeyboardReach, DialogScrollListsAreNoStopsAndTheRangeSliderShowsTheRing)
             }
         }
     }
+}
+
+// The line and the column chart's title: Tab reaches it, ringed; a key opens
+// the title dialog with the title to edit; keys rename the experiment, and
+// Files > Save (Local), chosen by keys, saves it under its new title.
+TEST_F(KeyboardReach, TheChartTitleIsAStopAndKeysRenameTheExperimentInTheSavedFile)
+{
+    const struct Case {
+        const char *view, *title, *key, *language, *typed;
+    } cases[] = {
+        {"Line", "SplineTitleBar", "Return", "en", "Plants, day 2"},
+        {"Bars", "BarChartTitle", "keypad Enter", "en", "Beans"},
+        {"Line", "SplineTitleBar", "Space", "he", "צמחים"},
+    };
+    startShell();
+    settle();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.view) + " " + c.key + " " + c.language);
+        landing->setLanguage(QString::fromLatin1(c.language));
+        dataLogging->setActiveFunction(QString::fromLatin1(c.view));
+        open(QStringLiteral("/DataLoggingView"));
+        QPointer<QWidget> title = named(QString::fromLatin1(c.title));
+        ASSERT_NE(title, nullptr);
+        const QImage before = title->grab().toImage();
+        ASSERT_GT(tabTo(QString::fromLatin1(c.title)), 0) << "Tab never reaches the title";
+        EXPECT_GT(ringPixelsAdded(before, title->grab().toImage()), 40) << "no ring";
+
+        press(c.key);
+        ASSERT_NE(named(QStringLiteral("TitleModal")), nullptr) << "no title dialog";
+        ASSERT_EQ(nameOf(QApplication::focusWidget()), "TitleField");
+        pressKey(root.get(), Qt::Key_A, Qt::ControlModifier);
+        typeText(root.get(), QString::fromUtf8(c.typed));
+        ASSERT_GT(tabTo(QStringLiteral("TitleConfirm"), 5), 0);
+        press(Qt::Key_Return);
+        EXPECT_EQ(named(QStringLiteral("TitleModal")), nullptr) << "the dialog stayed";
+        EXPECT_EQ(dataLogging->loggingChartTitle(), QString::fromUtf8(c.typed));
+        ASSERT_NE(named(QString::fromLatin1(c.title)), nullptr);
+        EXPECT_EQ(named(QString::fromLatin1(c.title))->accessibleName(), QString::fromUtf8(c.typed));
+        EXPECT_EQ(nameOf(QApplication::focusWidget()), c.title) << "the keyboard did not come back to the title";
+
+        scripted->asked.clear();
+        ASSERT_GT(tabTo(QStringLiteral("ToolbarFiles")), 0);
+        press(Qt::Key_Space);
+        ASSERT_GT(tabTo(QStringLiteral("FilesLocalSave"), 20), 0);
+        press(Qt::Key_Return);
+        ASSERT_EQ(scripted->asked.size(), 1) << "no save dialog";
+        const QDir folder(scripted->asked.first().folder);
+        const QStringList files = folder.entryList({QStringLiteral("*.json")}, QDir::Files);
+        ASSERT_EQ(files.size(), 1) << files.join(' ').toStdString();
+        QFile file(folder.filePath(files.first()));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        const QJsonObject saved = QJsonDocument::fromJson(file.readAll()).object();
+        EXPECT_EQ(saved.value("dataLoggingController").toObject().value("loggingChartTitle").toString(),
+                  QString::fromUtf8(c.typed));
+        file.remove();
+    }
+    dataLogging->setActiveFunction(QStringLiteral("Line"));
+}
+
+// The value axis of the line and the column chart: Tab reaches it, ringed,
+// and a key opens its range dialog, as a press on it does.
+TEST_F(KeyboardReach, TheValueAxesAreStopsThatOpenTheirRangeDialogs)
+{
+    const struct Case {
+        const char *view, *axis, *key, *language, *dialog;
+    } cases[] = {
+        {"Line", "SplineValueAxisZone", "Return", "en", "RangeLineModal"},
+        {"Bars", "BarChartYAxisArea", "keypad Enter", "en", "RangeBarModal"},
+        {"Bars", "BarChartYAxisArea", "Space", "he", "RangeBarModal"},
+    };
+    startShell();
+    settle();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.view) + " " + c.key + " " + c.language);
+        landing->setLanguage(QString::fromLatin1(c.language));
+        dataLogging->setActiveFunction(QString::fromLatin1(c.view));
+        open(QStringLiteral("/DataLoggingView"));
+        QPointer<QWidget> axis = named(QString::fromLatin1(c.axis));
+        ASSERT_NE(axis, nullptr);
+        const QImage before = axis->grab().toImage();
+        ASSERT_GT(tabTo(QString::fromLatin1(c.axis)), 0) << "Tab never reaches the axis";
+        EXPECT_GT(ringPixelsAdded(before, axis->grab().toImage()), 40) << "no ring";
+        press(c.key);
+        EXPECT_NE(named(QString::fromLatin1(c.dialog)), nullptr) << "no range dialog";
+    }
+    home();
+    dataLogging->setActiveFunction(QStringLiteral("Line"));
+}
+
+// Every stop of the data-logging page, walked by Tab in English and Hebrew:
+// Return and keypad Enter do what Space does there, each from the same start
+// (the page fresh, nothing open, no tool on). What a key did is what a user
+// sees of it: the page in sight, what shows in every window (a dialog, a
+// menu, a popup), the tools on, the title, the rows, and what went to the
+// device; and for a button, its clicks (an action this set-up has no part
+// for, such as the USB connection's, shows nothing else).
+TEST_F(KeyboardReach, ReturnAndKeypadEnterDoWhatSpaceDoesOnEveryStopOfTheDataLoggingPage)
+{
+    const auto fresh = [this] {
+        home();
+        if (device->onlineData().size() != 12) {
+            device->resetOnlineData();
+            baseData();
+            samples(12);
+        }
+        dataLogging->setMarkActive(false);
+        dataLogging->setNoteActive(false);
+        if (dataLogging->splitLineActive())
+            dataLogging->setSplitLineActive();
+        dataLogging->setPredictionEditActiveToFalse();
+        dataLogging->setActiveFunction(QStringLiteral("Line"));
+        open(QStringLiteral("/DataLoggingView"));
+        takeWritten();
+    };
+    const auto outcome = [this](int clicks) {
+        QStringList shown;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window->isVisible())
+                for (QWidget *w : window->findChildren<QWidget *>())
+                    if (!w->objectName().isEmpty() && w->isVisible())
+                        shown << w->objectName();
+        shown.removeDuplicates();
+        shown.sort();
+        return QStringList{shell->router().currentRoute(),
+                           QStringLiteral("tools %1%2%3%4")
+                               .arg(dataLogging->markActive())
+                               .arg(dataLogging->noteActive())
+                               .arg(dataLogging->splitLineActive())
+                               .arg(dataLogging->predictionEditActive()),
+                           dataLogging->activeFunction(), dataLogging->loggingChartTitle(),
+                           QStringLiteral("rows %1").arg(device->onlineData().size()), takeWritten().join(' '),
+                           shown.join(' '), QStringLiteral("clicks %1").arg(clicks)}
+            .join('\n');
+    };
+    startShell();
+    settle();
+    for (const char *language : {"en", "he"}) {
+        SCOPED_TRACE(language);
+        landing->setLanguage(QString::fromLatin1(language));
+        fresh();
+        QStringList stops;
+        for (int i = 0; i < 40; ++i) {
+            press(Qt::Key_Tab);
+            const QString name = pathOf(QApplication::focusWidget());
+            if (stops.contains(name))
+                break;
+            stops << name;
+        }
+        for (const char *expected : {"SplineTitleBar", "GraphSettingsButton", "ToolbarFiles", "SubToolbarRecord"})
+            EXPECT_TRUE(std::any_of(stops.begin(), stops.end(), [expected](const QString &stop) {
+                return stop.endsWith(QLatin1Char('/') + QLatin1String(expected)) || stop == QLatin1String(expected);
+            })) << expected << " is no stop: " << stops.join(' ').toStdString();
+
+        for (qsizetype at = 0; at < stops.size(); ++at) {
+            SCOPED_TRACE(stops[at].toStdString());
+            QString bySpace;
+            for (const char *key : {"Space", "Return", "keypad Enter"}) {
+                SCOPED_TRACE(key);
+                fresh();
+                for (qsizetype i = 0; i <= at; ++i)
+                    press(Qt::Key_Tab);
+                ASSERT_EQ(pathOf(QApplication::focusWidget()).toStdString(), stops[at].toStdString());
+                const QString before = outcome(0);
+                int clicks = 0;
+                QMetaObject::Connection counting;
+                if (auto *button = qobject_cast<QAbstractButton *>(QApplication::focusWidget()))
+                    counting = QObject::connect(button, &QAbstractButton::clicked, [&clicks] { ++clicks; });
+                press(key);
+                QObject::disconnect(counting);
+                if (stops[at].endsWith(QLatin1String("/GraphSettingsButton"))) {
+                    EXPECT_NE(named(QStringLiteral("LegendModal")), nullptr) << "no graph settings";
+                }
+                const QString after = outcome(clicks);
+                if (QByteArray(key) == "Space") {
+                    EXPECT_NE(after.toStdString(), before.toStdString()) << "Space did nothing to see";
+                    bySpace = after;
+                } else {
+                    EXPECT_EQ(after.toStdString(), bySpace.toStdString());
+                }
+            }
+        }
+    }
+    fresh();
 }
 
 // The coding page's both layout: its read-only Python pane, a stop of its

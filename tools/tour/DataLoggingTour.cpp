@@ -261,12 +261,8 @@ bool showToolStep(const QPointer<DataLoggingPage> &page, const QString &what)
             return false;
         return clickAt(locked, *at);
     }
-    if (what == QLatin1String("rangeline")) {
-        // The zone only marks the place: the plot under it takes the press.
-        SplineChart *line = lineChartOf(page);
-        const QWidget *zone = line ? test::visibleNamed(line, QStringLiteral("SplineValueAxisZone")).value(0) : nullptr;
-        return zone && clickNamed(chart, QStringLiteral("SplinePlot"), Qt::LeftButton, zone->geometry().center());
-    }
+    if (what == QLatin1String("rangeline"))
+        return clickNamed(chart, QStringLiteral("SplineValueAxisZone"));
     if (what == QLatin1String("rangebar"))
         return clickNamed(page, QStringLiteral("BarChartYAxisArea"));
     if (what == QLatin1String("statistics"))

@@ -14,6 +14,7 @@
 #include "device/DeviceSensorTables.h"
 #include "protocol/Sensors.h"
 #include "settings/Translations.h"
+#include "shell/widgets/A11y.h"
 #include "shell/widgets/Glyph.h"
 #include "shell/widgets/SizedImageFromBase64.h"
 
@@ -81,16 +82,12 @@ private:
     std::function<void()> m_onTap;
 };
 
-// The title over the chart.
-class TitleStrip : public ClickArea {
+// The title's text, elided to its strip.
+class TitleText : public QWidget {
 public:
-    using ClickArea::ClickArea;
     void setTitle(const QString &t)
     {
-        if (t == m_title && accessibleName() == t)
-            return;
         m_title = t;
-        setAccessibleName(t);
         update();
     }
 
@@ -108,6 +105,23 @@ protected:
 
 private:
     QString m_title;
+};
+
+// The title over the chart: a press on it, or Space, Return or Enter on it,
+// opens the title dialog.
+class TitleStrip : public A11yInkWell {
+public:
+    TitleStrip(std::function<void()> onTap, QWidget *parent)
+        : A11yInkWell(QString(), new TitleText, std::move(onTap), {}, parent)
+    {
+    }
+    void setTitle(const QString &t)
+    {
+        if (t == semanticLabel())
+            return;
+        setSemanticLabel(t);
+        static_cast<TitleText *>(child())->setTitle(t);
+    }
 };
 
 // The note icon: a white circle of 30 with the note glyph.
@@ -435,12 +449,12 @@ void BarChart::makePlot()
 
     m_titleStrip = new TitleStrip([] { DataLoggingController::to().setShowTitleModal(true); }, m_plot);
     m_titleStrip->setObjectName(QStringLiteral("BarChartTitle"));
-    m_yTap = new ClickArea([] {
+    // A press on the value axis, or Space, Return or Enter on it, opens its range dialog.
+    m_yTap = new A11yInkWell(translate(QStringLiteral("Auto_scale")), nullptr, [] {
         if (DeviceController::to().screenRunAtRest())
             DataLoggingController::to().setShowBarRangeYModal(true);
-    }, m_plot);
+    }, {}, m_plot);
     m_yTap->setObjectName(QStringLiteral("BarChartYAxisArea"));
-    m_yTap->setAccessibleName(translate(QStringLiteral("Auto_scale")));
     m_plot->setGeometry(rect());
     m_plot->show();
 }

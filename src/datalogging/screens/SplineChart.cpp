@@ -13,6 +13,7 @@
 #include "datalogging/model/ZoomPanBehavior.h"
 #include "device/DeviceController.h"
 #include "settings/Translations.h"
+#include "shell/widgets/A11y.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -162,24 +163,26 @@ SplineChart::SplineChart(QWidget *parent)
     m_layer->setObjectName(QStringLiteral("SplineAnnotations"));
     plot->addPassThroughLayer(m_layer);
 
-    m_title = new QLabel(this);
-    m_title->setObjectName(QStringLiteral("SplineTitleBar"));
+    // A press on the title, or Space, Return or Enter on it, opens the title dialog.
+    m_title = new QLabel;
+    m_title->setObjectName(QStringLiteral("SplineTitleText"));
     m_title->setAlignment(Qt::AlignCenter);
+    m_title->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
+    m_titleWell = new A11yInkWell(QString(), m_title, [this] { tapTitle(); }, {}, this);
+    m_titleWell->setObjectName(QStringLiteral("SplineTitleBar"));
     QFont titleFont;
     titleFont.setPixelSize(18);
     titleFont.setBold(true);
     m_title->setFont(titleFont);
-    m_title->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
-    m_title->setCursor(Qt::PointingHandCursor);
-    m_title->installEventFilter(this);
+    m_titleWell->setFont(titleFont);
 
-    // Marks the value-axis zone (its place and name for accessibility tools);
-    // the plot under it takes the input, so a wheel or a pinch over the tick
-    // numbers zooms as anywhere on the plot, and a press in the zone taps it.
-    m_tapZone = new QWidget(this);
+    // The value-axis zone: a press in it (or Space, Return or Enter while it
+    // holds the keyboard) taps it. It lies on the plot, so a wheel, a pinch or
+    // a touch over the tick numbers climbs to the plot and zooms as anywhere
+    // on it, and so does a right click.
+    m_tapZone = new A11yInkWell(translate(QStringLiteral("Auto_scale")), nullptr, [this] { tapValueAxis(); }, {},
+                                m_plot);
     m_tapZone->setObjectName(QStringLiteral("SplineValueAxisZone"));
-    m_tapZone->setAccessibleName(translate(QStringLiteral("Auto_scale")));
-    m_tapZone->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     m_blank = new QWidget(this);
     m_blank->setObjectName(QStringLiteral("SplineBlank"));
@@ -205,7 +208,7 @@ SplineChart::SplineChart(QWidget *parent)
 
 SplineChart::~SplineChart() = default;
 
-QWidget *SplineChart::titleBar() const { return m_title; }
+QWidget *SplineChart::titleBar() const { return m_titleWell; }
 
 bool SplineChart::isBlank() const { return m_blank->isVisible() || !m_plot->isVisibleTo(this); }
 
@@ -296,7 +299,7 @@ void SplineChart::build()
     if (dl.isSplineNeedReset()) {
         dl.setIsSplineNeedReset(false);
         m_plot->hide();
-        m_title->hide();
+        m_titleWell->hide();
         m_tapZone->hide();
         m_layer->hide();
         m_blank->show();
@@ -305,7 +308,7 @@ void SplineChart::build()
     }
     m_blank->hide();
     m_plot->show();
-    m_title->show();
+    m_titleWell->show();
     m_tapZone->show();
     m_layer->show();
 
@@ -343,7 +346,7 @@ void SplineChart::build()
 
     const QString title = dl.loggingChartTitle();
     m_title->setText(title);
-    m_title->setAccessibleName(title);
+    m_titleWell->setSemanticLabel(title);
     m_plot->setCursor(dl.predictionEditActive() ? Qt::CrossCursor : Qt::ArrowCursor);
     placeOverlays();
     requestReplot();
@@ -1094,18 +1097,9 @@ bool SplineChart::eventFilter(QObject *watched, QEvent *event)
         return QWidget::eventFilter(watched, event);
     auto *mouse = static_cast<QMouseEvent *>(event);
     auto *widget = qobject_cast<QWidget *>(watched);
-    if (watched == m_title) {
-        tapTitle();
-        return true;
-    }
     if (watched == m_plot) {
         if (mouse->button() == Qt::RightButton) {
             resetZoom();
-            return true;
-        }
-        // A press on the value axis' title or numbers is no touch of the chart.
-        if (m_tapZone->isVisible() && valueAxisZone().contains(m_plot->mapTo(this, mouse->position().toPoint()))) {
-            tapValueAxis();
             return true;
         }
         m_plot->setSelectionRectMode(mouse->modifiers() & Qt::ShiftModifier ? QCP::srmZoom : QCP::srmNone);
@@ -1132,16 +1126,14 @@ void SplineChart::placeOverlays()
 {
     m_plot->setGeometry(rect());
     m_blank->setGeometry(rect());
-    m_title->setGeometry(0, 0, width(), kTitleHeight);
+    m_titleWell->setGeometry(0, 0, width(), kTitleHeight);
     m_tapZone->setGeometry(valueAxisZone());
     // Raising a widget that is not already on top repaints it and what lies
     // under it: only when the order is wrong, not on every build.
-    const QObjectList &children = this->children();
-    const qsizetype n = children.size();
-    if (n < 2 || children[n - 1] != m_title || children[n - 2] != m_tapZone) {
+    if (m_plot->children().constLast() != m_tapZone)
         m_tapZone->raise();
-        m_title->raise();
-    }
+    if (children().constLast() != m_titleWell)
+        m_titleWell->raise();
 }
 
 void SplineChart::showEvent(QShowEvent *event)

@@ -19,6 +19,7 @@ class QLabel;
 
 namespace brenlow {
 
+class A11yInkWell;
 class DataLoggingController;
 class DeviceController;
 class SeriesPicture;
@@ -155,7 +156,10 @@ private:
     SeriesPicture *m_picture = nullptr; // owned by the plot
     QTimer m_replotTimer;
     QElapsedTimer m_lastReplot;
+    // The title's text in its press area, a Tab stop that Space, Return and
+    // Enter press as a click does.
     QLabel *m_title = nullptr;
+    A11yInkWell *m_titleWell = nullptr;
     QWidget *m_tapZone = nullptr;
     QWidget *m_layer = nullptr;
     QWidget *m_blank = nullptr;

@@ -82,6 +82,12 @@ A11yFocusable::A11yFocusable(QString semanticLabel, QWidget *child, std::functio
         layout->addWidget(child);
 }
 
+void A11yFocusable::setSemanticLabel(const QString &label)
+{
+    m_label = label;
+    setAccessibleName(label);
+}
+
 void A11yFocusable::activate()
 {
     if (m_enabled && m_onActivate)
@@ -299,16 +305,8 @@ void A11yDialogFocusScope::keyPressEvent(QKeyEvent *event)
     event->accept();
     // Held by the scope itself (a menu just opened, a dialog with no field),
     // the arrows go in: Down to its first control, Up to its last.
-    if ((event->key() == Qt::Key_Down || event->key() == Qt::Key_Up) && QApplication::focusWidget() == this) {
+    if ((event->key() == Qt::Key_Down || event->key() == Qt::Key_Up) && QApplication::focusWidget() == this)
         focusNextPrevChild(event->key() == Qt::Key_Down);
-        return;
-    }
-    // Return and Enter, left by a button that holds the keyboard (a button
-    // takes only Space), press it as Space does: a menu's entry included.
-    auto *button = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat() && button
-        && holds(button) && button->isEnabled())
-        button->click();
 }
 
 void A11yDialogFocusScope::focusMoved(QWidget *now)

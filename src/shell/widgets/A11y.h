@@ -22,6 +22,8 @@ public:
                   std::optional<bool> enabled = std::nullopt, QWidget *parent = nullptr);
 
     const QString &semanticLabel() const { return m_label; }
+    // A label that follows what the control shows (a title the user gives).
+    void setSemanticLabel(const QString &label);
     bool isA11yEnabled() const { return m_enabled; }
     // The press action; does nothing while disabled.
     void activate();

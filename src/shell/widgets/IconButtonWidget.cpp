@@ -6,7 +6,6 @@
 
 #include <QEvent>
 #include <QImage>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -95,16 +94,6 @@ void IconButtonWidget::changeEvent(QEvent *event)
     // A language switch turns the glyph at the next paint.
     if (event->type() == QEvent::LayoutDirectionChange && drawsDirectionGlyph())
         update();
-}
-
-void IconButtonWidget::keyPressEvent(QKeyEvent *event)
-{
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
-        event->accept();
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
 }
 
 void IconButtonWidget::paintEvent(QPaintEvent *)

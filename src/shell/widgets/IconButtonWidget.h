@@ -71,8 +71,6 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
-    // Return and Enter press it as Space does.
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QColor m_background;

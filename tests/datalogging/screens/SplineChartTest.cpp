@@ -371,7 +371,7 @@ TEST_F(SplineChartTest, TheThreeViewsShareOneSubToolbarAndTheirTextSizes)
     QCustomPlot *linePlot = chart().plot();
     const int lineTicks = pixels(linePlot->yAxis->tickLabelFont());
     const int lineTitle = pixels(linePlot->yAxis->labelFont());
-    const int chartTitle = pixels(chart().titleBar()->font());
+    const int chartTitle = pixels(chart().titleBar()->findChild<QLabel *>()->font());
     const int lineSensor = pixels(box().graphSettingsButton()->font());
 
     show("Bars");
