@@ -1,0 +1,201 @@
+// The real velmora on a virtual X server of its own, on the coding page with
+// the block editor up, when the X server goes away under it (a logout, a
+// dropped remote session): the window system's plugin ends the process from
+// inside the event loop, and the process must end there cleanly, without a
+// crash in what is left of the application.
+
+#include "support/ProcessTree.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRect>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <xcb/xcb.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int kGenerousMs = 60000;
+constexpr QSize kScreen(1400, 760);
+
+// velmora's top-level window on a server without a window manager: a child of
+// the root window that carries the process's id.
+QRect velmoraWindow(const QByteArray &display, qint64 pid)
+{
+    xcb_connection_t *x = xcb_connect(display.constData(), nullptr);
+    QRect found;
+    if (xcb_connection_has_error(x) == 0) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+        auto *atomReply = xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, 11, "_NET_WM_PID"), nullptr);
+        auto *tree = xcb_query_tree_reply(x, xcb_query_tree(x, root), nullptr);
+        if (atomReply && tree) {
+            const xcb_window_t *children = xcb_query_tree_children(tree);
+            for (int i = 0; i < xcb_query_tree_children_length(tree) && found.isNull(); ++i) {
+                auto *property = xcb_get_property_reply(
+                    x, xcb_get_property(x, 0, children[i], atomReply->atom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+                const bool ours = property && xcb_get_property_value_length(property) == 4 &&
+                                  *static_cast<const uint32_t *>(xcb_get_property_value(property)) == uint32_t(pid);
+                std::free(property);
+                auto *attributes =
+                    xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, children[i]), nullptr);
+                const bool shown = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+                std::free(attributes);
+                auto *geometry = xcb_get_geometry_reply(x, xcb_get_geometry(x, children[i]), nullptr);
+                if (ours && shown && geometry)
+                    found = QRect(geometry->x, geometry->y, geometry->width, geometry->height);
+                std::free(geometry);
+            }
+        }
+        std::free(tree);
+        std::free(atomReply);
+    }
+    xcb_disconnect(x);
+    return found;
+}
+
+// A process of the test's own, ended (and waited for) with the case.
+struct Child {
+    std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
+    ~Child()
+    {
+        if (process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished(kGenerousMs);
+        }
+    }
+};
+
+class VelmoraLosingItsDisplay : public ::testing::Test {
+protected:
+    // The X server's display name once it accepts clients; empty when it did not start.
+    QByteArray startServer()
+    {
+        m_server.process->start(QStringLiteral("Xvfb"),
+                                {"-displayfd", "1", "-screen", "0",
+                                 QStringLiteral("%1x%2x24").arg(kScreen.width()).arg(kScreen.height()), "-nolisten",
+                                 "tcp"});
+        QDeadlineTimer deadline(kGenerousMs);
+        QByteArray number;
+        while (!number.endsWith('\n') && !deadline.hasExpired() && m_server.process->state() != QProcess::NotRunning) {
+            m_server.process->waitForReadyRead(int(std::min<qint64>(deadline.remainingTime(), 1000)));
+            number += m_server.process->readAllStandardOutput();
+        }
+        return number.endsWith('\n') ? ":" + number.trimmed() : QByteArray();
+    }
+
+    void startVelmora(const QByteArray &display)
+    {
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", QString::fromLatin1(display));
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("HOME", m_home.path());
+        env.insert("XDG_CONFIG_HOME", m_home.filePath("config"));
+        env.insert("XDG_RUNTIME_DIR", m_home.filePath("runtime"));
+        env.remove("SESSION_MANAGER");
+        // The block editor's web engine cannot start its sandbox as root.
+        if (::getuid() == 0)
+            env.insert("QTWEBENGINE_CHROMIUM_FLAGS", env.value("QTWEBENGINE_CHROMIUM_FLAGS") + " --no-sandbox");
+        QDir(m_home.path()).mkdir("runtime");
+        QFile::setPermissions(m_home.filePath("runtime"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        m_velmora.process->setProcessEnvironment(env);
+        m_velmora.process->start(BRENLOW_VELMORA_PATH, {});
+    }
+
+    // Reads velmora's standard error until it holds `text` or the process ends.
+    bool waitForOutput(const QByteArray &text)
+    {
+        QProcess &process = *m_velmora.process;
+        QDeadlineTimer deadline(kGenerousMs);
+        while (!m_output.contains(text) && !deadline.hasExpired() && process.state() != QProcess::NotRunning) {
+            process.waitForReadyRead(int(std::min<qint64>(deadline.remainingTime(), 1000)));
+            m_output += process.readAllStandardError();
+        }
+        return m_output.contains(text);
+    }
+
+    // A real click of the X server at a place of the window, given as shares
+    // of its width and height (the landing and section pages scale with it).
+    static void clickAt(const QByteArray &display, const QRect &window, double x, double y)
+    {
+        QProcess xdotool;
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", QString::fromLatin1(display));
+        xdotool.setProcessEnvironment(env);
+        const QPoint at(window.x() + int(window.width() * x), window.y() + int(window.height() * y));
+        xdotool.start(QStringLiteral("xdotool"), {"mousemove", QString::number(at.x()), QString::number(at.y()),
+                                                   "click", "1"});
+        ASSERT_TRUE(xdotool.waitForFinished(kGenerousMs));
+        EXPECT_EQ(xdotool.exitCode(), 0);
+    }
+
+    static bool waitUntil(const std::function<bool()> &condition)
+    {
+        QDeadlineTimer deadline(kGenerousMs);
+        while (!condition()) {
+            if (deadline.hasExpired())
+                return false;
+            QThread::msleep(50);
+        }
+        return true;
+    }
+
+    QTemporaryDir m_home;
+    Child m_server, m_velmora;
+    QByteArray m_output;
+};
+
+TEST_F(VelmoraLosingItsDisplay, OnTheCodingPageEndsWithoutACrash)
+{
+    ASSERT_TRUE(m_home.isValid());
+    const QByteArray display = startServer();
+    ASSERT_FALSE(display.isEmpty()) << "Xvfb did not start: " << m_server.process->readAllStandardError().constData();
+    startVelmora(display);
+    ASSERT_TRUE(waitForOutput("first frame painted")) << m_output.constData();
+    QRect window;
+    ASSERT_TRUE(waitUntil([&] { return !(window = velmoraWindow(display, m_velmora.process->processId())).isNull(); }));
+
+    // Engineering on the landing page, then Coding on its section page.
+    clickAt(display, window, 0.5, 0.53);
+    clickAt(display, window, 0.764, 0.53);
+#if BRENLOW_BLOCK_EDITOR_RUNS
+    // The block editor's process is up beside the page, its web engine running.
+    const auto editorUp = [&] {
+        bool editor = false, engine = false;
+        for (qint64 pid : brenlow::test::processTree(m_velmora.process->processId())) {
+            editor = editor || brenlow::test::commandLine(pid).contains("velmora-blocks");
+            engine = engine || brenlow::test::commandLine(pid).contains("QtWebEngineProcess");
+        }
+        return editor && engine;
+    };
+    // A click that lands while the section page still slides in opens nothing: the user clicks again.
+    for (int attempt = 0; attempt < 3 && !editorUp(); ++attempt) {
+        if (!waitUntil(editorUp))
+            clickAt(display, window, 0.764, 0.53);
+    }
+    ASSERT_TRUE(editorUp()) << "the coding page did not open with its block editor\n" << m_output.constData();
+#endif
+
+    // The X server goes.
+    m_server.process->terminate();
+    ASSERT_TRUE(m_server.process->waitForFinished(kGenerousMs));
+    ASSERT_TRUE(m_velmora.process->waitForFinished(kGenerousMs)) << "velmora goes on without its display";
+    m_output += m_velmora.process->readAllStandardError();
+    EXPECT_EQ(m_velmora.process->exitStatus(), QProcess::NormalExit)
+        << "ended by a signal: " << m_velmora.process->exitCode() << "\n" << m_output.constData();
+    EXPECT_FALSE(m_output.contains("Sanitizer")) << m_output.constData();
+    EXPECT_FALSE(m_output.contains("runtime error")) << m_output.constData();
+}
+
+} // namespace
