@@ -4,6 +4,7 @@
 // inside the event loop, and the process must end there cleanly, without a
 // crash in what is left of the application.
 
+#include "HostOnXServer.h"
 #include "support/ProcessTree.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,6 @@
 #include <QProcess>
 #include <QRect>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <xcb/xcb.h>
 
@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr int kGenerousMs = 60000;
+constexpr int kGenerousMs = brenlow::test::kHostGenerousMs;
 constexpr QSize kScreen(1400, 760);
 
 // velmora's top-level window on a server without a window manager: a child of
@@ -64,45 +64,11 @@ QRect velmoraWindow(const QByteArray &display, qint64 pid)
     return found;
 }
 
-// A process of the test's own, ended (and waited for) with the case.
-struct Child {
-    std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
-    ~Child()
-    {
-        if (process->state() != QProcess::NotRunning) {
-            process->kill();
-            process->waitForFinished(kGenerousMs);
-        }
-    }
-};
-
 class VelmoraLosingItsDisplay : public ::testing::Test {
 protected:
-    // The X server's display name once it accepts clients; empty when it did not start.
-    QByteArray startServer()
-    {
-        m_server.process->start(QStringLiteral("Xvfb"),
-                                {"-displayfd", "1", "-screen", "0",
-                                 QStringLiteral("%1x%2x24").arg(kScreen.width()).arg(kScreen.height()), "-nolisten",
-                                 "tcp"});
-        QDeadlineTimer deadline(kGenerousMs);
-        QByteArray number;
-        while (!number.endsWith('\n') && !deadline.hasExpired() && m_server.process->state() != QProcess::NotRunning) {
-            m_server.process->waitForReadyRead(int(std::min<qint64>(deadline.remainingTime(), 1000)));
-            number += m_server.process->readAllStandardOutput();
-        }
-        return number.endsWith('\n') ? ":" + number.trimmed() : QByteArray();
-    }
-
     void startVelmora(const QByteArray &display)
     {
-        auto env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", QString::fromLatin1(display));
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        env.insert("HOME", m_home.path());
-        env.insert("XDG_CONFIG_HOME", m_home.filePath("config"));
-        env.insert("XDG_RUNTIME_DIR", m_home.filePath("runtime"));
-        env.remove("SESSION_MANAGER");
+        auto env = brenlow::test::hostEnvironment(display, m_home);
         // The block editor's web engine cannot start its sandbox as root.
         if (::getuid() == 0)
             env.insert("QTWEBENGINE_CHROMIUM_FLAGS", env.value("QTWEBENGINE_CHROMIUM_FLAGS") + " --no-sandbox");
@@ -111,18 +77,6 @@ protected:
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         m_velmora.process->setProcessEnvironment(env);
         m_velmora.process->start(BRENLOW_VELMORA_PATH, {});
-    }
-
-    // Reads velmora's standard error until it holds `text` or the process ends.
-    bool waitForOutput(const QByteArray &text)
-    {
-        QProcess &process = *m_velmora.process;
-        QDeadlineTimer deadline(kGenerousMs);
-        while (!m_output.contains(text) && !deadline.hasExpired() && process.state() != QProcess::NotRunning) {
-            process.waitForReadyRead(int(std::min<qint64>(deadline.remainingTime(), 1000)));
-            m_output += process.readAllStandardError();
-        }
-        return m_output.contains(text);
     }
 
     // A real click of the X server at a place of the window, given as shares
@@ -140,52 +94,59 @@ protected:
         EXPECT_EQ(xdotool.exitCode(), 0);
     }
 
-    static bool waitUntil(const std::function<bool()> &condition)
+    // Waits for the condition, reading velmora's standard error meanwhile (a
+    // full pipe would stop it).
+    bool waitUntil(const std::function<bool()> &condition)
     {
         QDeadlineTimer deadline(kGenerousMs);
         while (!condition()) {
             if (deadline.hasExpired())
                 return false;
-            QThread::msleep(50);
+            m_velmora.process->waitForReadyRead(50);
+            m_output += m_velmora.process->readAllStandardError();
         }
         return true;
     }
 
     QTemporaryDir m_home;
-    Child m_server, m_velmora;
+    brenlow::test::HostChild m_server, m_velmora;
     QByteArray m_output;
 };
 
 TEST_F(VelmoraLosingItsDisplay, OnTheCodingPageEndsWithoutACrash)
 {
     ASSERT_TRUE(m_home.isValid());
-    const QByteArray display = startServer();
+    const QByteArray display = brenlow::test::startXServer(*m_server.process, kScreen);
     ASSERT_FALSE(display.isEmpty()) << "Xvfb did not start: " << m_server.process->readAllStandardError().constData();
     startVelmora(display);
-    ASSERT_TRUE(waitForOutput("first frame painted")) << m_output.constData();
+    ASSERT_TRUE(brenlow::test::readErrorUntil(*m_velmora.process, m_output, "first frame painted"))
+        << m_output.constData();
     QRect window;
     ASSERT_TRUE(waitUntil([&] { return !(window = velmoraWindow(display, m_velmora.process->processId())).isNull(); }));
 
     // Engineering on the landing page, then Coding on its section page.
     clickAt(display, window, 0.5, 0.53);
     clickAt(display, window, 0.764, 0.53);
+    const auto onCodingPage = [&] {
 #if BRENLOW_BLOCK_EDITOR_RUNS
-    // The block editor's process is up beside the page, its web engine running.
-    const auto editorUp = [&] {
+        // The block editor's process is up beside the page, its web engine running.
         bool editor = false, engine = false;
         for (qint64 pid : brenlow::test::processTree(m_velmora.process->processId())) {
             editor = editor || brenlow::test::commandLine(pid).contains("velmora-blocks");
             engine = engine || brenlow::test::commandLine(pid).contains("QtWebEngineProcess");
         }
         return editor && engine;
+#else
+        // No web engine in this tree: the page's start of its block editor is said.
+        return m_output.contains("the block editor's process");
+#endif
     };
     // A click that lands while the section page still slides in opens nothing: the user clicks again.
-    for (int attempt = 0; attempt < 3 && !editorUp(); ++attempt) {
-        if (!waitUntil(editorUp))
+    for (int attempt = 0; attempt < 3 && !onCodingPage(); ++attempt) {
+        if (!waitUntil(onCodingPage))
             clickAt(display, window, 0.764, 0.53);
     }
-    ASSERT_TRUE(editorUp()) << "the coding page did not open with its block editor\n" << m_output.constData();
-#endif
+    ASSERT_TRUE(onCodingPage()) << "the coding page did not open\n" << m_output.constData();
 
     // The X server goes.
     m_server.process->terminate();
