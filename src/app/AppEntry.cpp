@@ -17,6 +17,7 @@
 #include <dlfcn.h>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -25,7 +26,13 @@ struct Run {
     std::unique_ptr<brenlow::Registry> registry;
     std::unique_ptr<brenlow::Application> application;
 };
-std::unique_ptr<Run> g_run;
+// Ended only by brenlow_app_stop, while the host's QApplication and its window
+// system live. Never a static that exit() destroys: the window system's plugin
+// ends the process with exit() from inside the event loop when the display
+// goes (a logout, a dropped remote session), and widgets torn down after that
+// reach a window system that is gone. Reachable from here to the end, so a
+// run the process leaves behind at such an exit is no leak.
+Run *g_run = nullptr;
 
 // The folder of this library: the assets ship beside it.
 QString libraryDir()
@@ -42,9 +49,10 @@ void stopRun()
         return;
     if (auto *bluetooth = brenlow::Registry::find<brenlow::BluetoothController>())
         bluetooth->dispose();
+    std::unique_ptr<Run> run(std::exchange(g_run, nullptr));
     // The screens go before the controllers they read.
-    g_run->application.reset();
-    g_run.reset();
+    run->application.reset();
+    run.reset();
 }
 
 } // namespace
@@ -72,7 +80,7 @@ extern "C" __attribute__((visibility("default"))) QWidget *brenlow_app_main(int 
     if (brenlow::HostWindowControl::available())
         window = [](QWidget *view) { return std::make_unique<brenlow::HostWindowControl>(view); };
     run->application = std::make_unique<brenlow::Application>(arguments, window, brenlow::installModeRoutes);
-    g_run = std::move(run);
+    g_run = run.release();
     return g_run->application->rootView();
 }
 

@@ -63,15 +63,19 @@ public:
 
     void connectionLeft() override { m_art.resetDownloadFramesList(); }
 
-    // Ended through its own end, as a refused upload, and the window says that
-    // the animation did not reach the device.
-    void uploadUnanswered() override
+    // Ended through its own end, as a refused upload, and the window says
+    // what is known: with its last packet taken by the link only the answer
+    // is missing (the animation may well be in the device); with a packet
+    // the link did not take, or packets still to send, it did not reach it.
+    void uploadUnanswered(bool wentOut) override
     {
         if (!m_art.isOnUpload())
             return;
+        const bool allWentOut = wentOut && m_art.uploadMessagesToSend.isEmpty();
         m_art.uploadMessagesToSend.clear();
         m_art.setUploadRefused(true);
-        m_art.sayInWindow(QStringLiteral("Animation_did_not_reach_the_device"));
+        m_art.sayInWindow(allWentOut ? QStringLiteral("Animation_upload_unanswered")
+                                     : QStringLiteral("Animation_did_not_reach_the_device"));
         MyApp::to().eventUploadAnimationHandler.raise();
     }
 
@@ -86,11 +90,11 @@ public:
         m_art.sayInWindow(QStringLiteral("Animation_could_not_be_read"));
     }
 
-    // A transfer under way ends with the link, and the window says that the
-    // animation did not reach the device, or could not be read.
-    void linkLost() override
+    // A transfer under way ends with the link, and the window says what is
+    // known of the upload, or that the animation could not be read.
+    void linkLost(bool uploadWentOut) override
     {
-        uploadUnanswered();
+        uploadUnanswered(uploadWentOut);
         downloadUnanswered();
         m_art.setIsOnUpload(false);
         m_art.setUploadPacketTotal(0);

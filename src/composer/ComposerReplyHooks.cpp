@@ -26,14 +26,17 @@ public:
     }
 
     // The upload's own end (its wait on the event) clears its flag, and the
-    // window says that the melody did not reach the device (one whose answer
-    // came has: it only shows its 100 % a moment longer).
-    void uploadUnanswered() override
+    // window says what is known (one whose answer came has reached the
+    // device: it only shows its 100 % a moment longer): a packet the link
+    // took may well be in the device, only its answer is missing; one it did
+    // not take never reached it.
+    void uploadUnanswered(bool wentOut) override
     {
         if (!m_composer.isOnUpload())
             return;
         if (m_composer.presentUpload() < 100)
-            m_composer.sayInWindow(QStringLiteral("Melody_did_not_reach_the_device"));
+            m_composer.sayInWindow(wentOut ? QStringLiteral("Melody_upload_unanswered")
+                                           : QStringLiteral("Melody_did_not_reach_the_device"));
         MyApp::to().eventUploadComposerHandler.raise();
     }
 
@@ -47,9 +50,9 @@ public:
     }
 
     // A transfer under way ends with the link, and the window says so.
-    void linkLost() override
+    void linkLost(bool uploadWentOut) override
     {
-        uploadUnanswered();
+        uploadUnanswered(uploadWentOut);
         downloadUnanswered();
         m_composer.setPresentUpload(0);
         m_composer.setPresentDownload(0);

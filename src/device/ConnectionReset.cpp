@@ -9,6 +9,7 @@
 #include "device/hooks/ControlHooks.h"
 #include "device/hooks/DataLoggingHooks.h"
 #include "device/replies/Talvane.h"
+#include "protocol/SenderParser.h"
 #include "settings/Translations.h"
 
 namespace brenlow {
@@ -23,9 +24,13 @@ void resetForNewConnection()
 
 void endTransfersAtLinkLoss()
 {
-    // The waiting requests and the awaited one's wait with its resends.
-    if (auto *device = Registry::find<DeviceController>())
+    // Whether an upload's packet in flight went to the link, then the waiting
+    // requests and the awaited one's wait with its resends.
+    bool uploadWentOut = false;
+    if (auto *device = Registry::find<DeviceController>()) {
+        uploadWentOut = device->requestQueue().wentOut(Command::prefix(Command::SEND_ANIMATION_TO_VELMORA));
         device->requestQueue().clear();
+    }
     auto *dataLogging = DataLoggingHooks::find();
     // A download cut off is said: the page keeps nothing of it.
     if (dataLogging && dataLogging->isOnDownloading())
@@ -33,9 +38,9 @@ void endTransfersAtLinkLoss()
     else if (auto *device = Registry::find<DeviceController>())
         device->setDownloadPercentage(0);
     if (auto *art = ArtHooks::find())
-        art->linkLost();
+        art->linkLost(uploadWentOut);
     if (auto *composer = ComposerHooks::find())
-        composer->linkLost();
+        composer->linkLost(uploadWentOut);
     if (auto *control = ControlHooks::find())
         control->linkLost();
     if (auto *coding = CodingHooks::find())

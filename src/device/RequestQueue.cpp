@@ -55,6 +55,7 @@ bool RequestQueue::writeNow(Request request)
     m_awaitedText = request.text;
     bool armed = false;
     const bool written = Helpers::writeAwaitingReply(request, armed);
+    m_awaitedWentOut = written;
     // Every wait for the reply counts from here.
     tell(request, armed);
     return written;
@@ -105,6 +106,13 @@ bool RequestQueue::awaits(const QString &text) const
 
 QString RequestQueue::awaitedText() const { return m_device.needGetResponse() ? m_awaitedText : QString(); }
 
+bool RequestQueue::wentOut(const QString &prefix) const
+{
+    return m_awaitedWentOut && !m_awaitedText.isEmpty() && m_awaitedText.startsWith(prefix, Qt::CaseInsensitive);
+}
+
+void RequestQueue::resent(bool written) { m_awaitedWentOut = m_awaitedWentOut || written; }
+
 void RequestQueue::waitEnded()
 {
     if (m_pending.isEmpty() || m_turn != Scheduler::kNoTimer)
@@ -126,6 +134,7 @@ void RequestQueue::clear()
         m_turn = Scheduler::kNoTimer;
     }
     m_awaitedText.clear();
+    m_awaitedWentOut = false;
     // Follow-ups of the old wait find it gone.
     m_token = std::make_shared<const int>(0);
     const QList<Request> dropped = std::exchange(m_pending, {});

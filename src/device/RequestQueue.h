@@ -86,6 +86,14 @@ public:
     bool awaits(const QString &text) const;
     // The request whose reply is awaited now; empty when none is.
     QString awaitedText() const;
+    // The request written last starts with `prefix` and went to the link (its
+    // first write or a resend of it): a reply that never came for it is the
+    // device's silence, not a request that never left. Holds after its wait
+    // ends, until another request is written or the queue is cleared.
+    bool wentOut(const QString &prefix) const;
+    // The resend machinery wrote the request written last again (`written`:
+    // the link took it).
+    void resent(bool written);
     // Valid until the next clear(): a follow-up of the resend machinery that
     // runs later checks it, so that it never acts on another connection.
     std::weak_ptr<const int> waitToken() const { return m_token; }
@@ -99,8 +107,9 @@ private:
 
     DeviceController &m_device;
     QList<Request> m_pending;
-    // The last written.
+    // The last written, and whether the link took it (a write or a resend).
     QString m_awaitedText;
+    bool m_awaitedWentOut = false;
     Scheduler::TimerId m_turn = Scheduler::kNoTimer;
     std::shared_ptr<const int> m_token = std::make_shared<const int>(0);
 };

@@ -69,7 +69,7 @@ void resend(DeviceController &device, QString &kept)
         Helpers::writeValue(DeviceController::to().thumbnailCommand, Helpers::kThumbnailResponseTimerMs, false, false);
     } else if (kept.startsWith(QLatin1String("471471"), Qt::CaseInsensitive)) {
         dropUnfinishedReply();
-        Helpers::sendThroughTransport(kept);
+        device.requestQueue().resent(Helpers::sendThroughTransport(kept));
     } else if (ResponseTimer::isDownloadPacketRequest(kept)) {
         dropUnfinishedReply();
         Helpers::sendThroughTransport(Command::frame(Command::DOWNLOADING_PREVIOUS_PACKET));
@@ -120,12 +120,14 @@ void giveUp(DeviceController &device, const QString &kept)
             });
         });
     } else if (kept.startsWith(QLatin1String("471471"), Qt::CaseInsensitive)) {
-        // An upload packet the device never took: the upload ends instead of
-        // waiting for a status that nothing asks for.
+        // An upload packet the device never answered: the upload ends instead
+        // of waiting for a status that nothing asks for. Whether the link took
+        // the packet tells what can be said of it.
+        const bool wentOut = device.requestQueue().wentOut(kept);
         if (auto *art = ArtHooks::find())
-            art->uploadUnanswered();
+            art->uploadUnanswered(wentOut);
         if (auto *composer = ComposerHooks::find())
-            composer->uploadUnanswered();
+            composer->uploadUnanswered(wentOut);
     } else if (ResponseTimer::isAnimationPacketRequest(kept)) {
         // An animation or the melody being read that the device stopped
         // sending: the download ends instead of showing its percentage for good.

@@ -27,6 +27,7 @@
 #include "shell/widgets/LottieButton.h"
 #include "shell/widgets/MessageBar.h"
 #include "settings/Translations.h"
+#include "support/Pictures.h"
 #include "support/QtPrinters.h"
 #include "support/SimulatorScreensFixture.h"
 #include "support/UserInput.h"
@@ -297,23 +298,24 @@ TEST_F(ArtPageSim, AnUploadCutOffByThePulledCableIsSaidOnThePageShown)
     EXPECT_FALSE(art->isOnUpload());
 }
 
-// An upload whose first packet the device refuses, and a download whose
-// packets the device stops sending: each ends, and the window says what did
-// not happen; the download's dialog stays for another try.
-TEST_F(ArtPageSim, ARefusedUploadAndADownloadTheDeviceStopsSendingAreSaid)
+// A download whose packets the device stops sending: while it waits, the
+// editor stays drawn behind the dialog (blurred, never the busy page); then it
+// ends, the window says so, and the dialog stays for another try. Then uploads
+// the device does not take whole, each said for what is known: a refused
+// packet, or one lost while more were to come, did not reach the device; the
+// last packet lost (or only its answer: the program cannot tell) is said
+// unanswered.
+TEST_F(ArtPageSim, ADownloadTheDeviceStopsSendingAndUploadsItDoesNotTakeWholeAreSaid)
 {
     ASSERT_TRUE(connectByUsb());
     auto *page = qobject_cast<ArtView *>(
         openByTiles(QStringLiteral("ART"), QStringLiteral("ANIMATOR"), QStringLiteral("/Art")));
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return page->uploadButton()->isEnabled(); }));
-    ok(QStringLiteral("anim refuse"));
-    test::click(page->uploadButton());
-    EXPECT_TRUE(waitUntil([&] { return windowSays("Animation_did_not_reach_the_device"); }));
-    ASSERT_TRUE(waitUntil(
-        [&] { return !art->isOnUpload() && page->uploadButton()->isVisible() && page->uploadButton()->isEnabled(); }));
+    QStringList said;
+    QObject::connect(art, &ArtController::windowMessage, page, [&](const QString &t) { said.append(t); });
 
     // Uploaded whole, then read back with every packet after the first lost.
+    ASSERT_TRUE(waitUntil([&] { return page->uploadButton()->isEnabled(); }));
     test::click(page->uploadButton());
     ASSERT_TRUE(waitUntil([&] { return !art->isOnUpload() && page->downloadButton()->isEnabled(); }));
     ok(QStringLiteral("hold 73 0"));
@@ -323,13 +325,46 @@ TEST_F(ArtPageSim, ARefusedUploadAndADownloadTheDeviceStopsSendingAreSaid)
     DownloadArtBox *box = page->downloadModal()->box();
     test::click(box->cells()[0]);
     ASSERT_TRUE(waitUntil([&] { return box->downloadButton()->isEnabled(); }));
+    // The window beside the dialog's panel: the blurred editor.
+    const QRect panel = test::placeInWindow(page->downloadModal()->panel());
+    const QRect beside(0, panel.top(), panel.left(), panel.height());
+    const QImage before = test::windowPicture(page);
     test::click(box->downloadButton());
     ASSERT_TRUE(art->isOnDownloadingSingle());
+    ASSERT_TRUE(waitUntil([&] { return box->downloadButton()->text() == "0%"; }));
+    EXPECT_TRUE(page->isEditorShown());
+    EXPECT_LT(test::differingPixels(before, test::windowPicture(page), beside, 8), beside.width() * beside.height() / 50)
+        << "the page behind the dialog stays drawn while it waits";
     EXPECT_TRUE(waitUntil([&] { return windowSays("Animation_could_not_be_read"); }, 20000));
     EXPECT_FALSE(art->isOnDownloadingSingle());
     EXPECT_EQ(art->downloadArtPercentage(), 0);
     EXPECT_TRUE(art->isShowDownloadArtModal());
     EXPECT_GT(count("74"), 0) << "asked again before it ended";
+    test::click(page->downloadModal()->closeButton());
+    ASSERT_TRUE(waitUntil([&] { return page->downloadModal() == nullptr; }));
+
+    // An animation of one frame is nine packets.
+    const struct {
+        const char *fault;
+        const char *key;
+    } uploads[] = {
+        {"anim refuse", "Animation_did_not_reach_the_device"},
+        {"hold 71 3", "Animation_did_not_reach_the_device"},
+        {"hold 71 8", "Animation_upload_unanswered"},
+    };
+    for (const auto &u : uploads) {
+        SCOPED_TRACE(u.fault);
+        ok(QStringLiteral("hold off"));
+        ok(QStringLiteral("clear"));
+        ok(QString::fromLatin1(u.fault));
+        ASSERT_TRUE(waitUntil(
+            [&] { return !art->isOnUpload() && page->uploadButton()->isVisible() && page->uploadButton()->isEnabled(); }));
+        said.clear();
+        test::click(page->uploadButton());
+        ASSERT_TRUE(art->isOnUpload());
+        EXPECT_TRUE(waitUntil([&] { return !art->isOnUpload(); }, 30000));
+        EXPECT_EQ(said, QStringList{translate(QLatin1String(u.key))});
+    }
 }
 
 } // namespace

@@ -240,9 +240,9 @@ TEST_F(ComposerPageSim, ComposePlayUploadClearAndDownload)
     EXPECT_FALSE(grid->cellLook(10, 0).note);
 }
 
-// The cable pulled while the melody goes to the device: the upload's circle
-// gives way to Upload, and the window says that the melody did not reach the
-// device.
+// The cable pulled while the device's answer to the melody is awaited: the
+// upload's circle gives way to Upload, and the window says that the device did
+// not answer (the packet had gone out; whether it arrived is not known).
 TEST_F(ComposerPageSim, AMelodyUploadCutOffByThePulledCableIsSaid)
 {
     ASSERT_TRUE(connectByUsb());
@@ -256,25 +256,54 @@ TEST_F(ComposerPageSim, AMelodyUploadCutOffByThePulledCableIsSaid)
     ASSERT_TRUE(composer->isOnUpload());
     simulator->unplug();
     ASSERT_TRUE(waitUntil([&] { return device->deviceId().isEmpty(); }));
-    EXPECT_TRUE(waitUntil([&] { return windowSays("Melody_did_not_reach_the_device"); }));
+    EXPECT_TRUE(waitUntil([&] { return windowSays("Melody_upload_unanswered"); }));
     EXPECT_TRUE(waitUntil([&] { return !composer->isOnUpload() && page->uploadButton()->isVisibleTo(page); }));
 }
 
-// The device never answers the melody's packet, then never answers the request
-// for its melody: after their resends each ends, its circle gives way to its
-// button, and the window says what did not happen.
+// The device never answers the melody's packet: after its resends the upload
+// ends, its circle gives way to Upload, and the window says only what is
+// known, that the device did not answer. The program cannot tell a packet lost
+// on the way from one whose answers were lost; with only the answers lost the
+// melody is in the device, and Download brings it back. Then the device never
+// answers the request for its melody: that ends too, and is said.
 TEST_F(ComposerPageSim, AMelodyTransferTheDeviceNeverAnswersIsSaid)
 {
     ASSERT_TRUE(connectByUsb());
     auto *page = qobject_cast<ComposerView *>(
         openByTiles(QStringLiteral("ART"), QStringLiteral("COMPOSER"), QStringLiteral("/ComposerView")));
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return page->uploadButton()->isEnabled(); }));
-    ok(QStringLiteral("hold 71 0"));
-    click(page->uploadButton());
-    ASSERT_TRUE(composer->isOnUpload());
-    EXPECT_TRUE(waitUntil([&] { return windowSays("Melody_did_not_reach_the_device"); }, 20000));
-    EXPECT_TRUE(waitUntil([&] { return !composer->isOnUpload() && page->uploadButton()->isVisibleTo(page); }));
+    ASSERT_TRUE(waitUntil([&] { return page->uploadButton()->isEnabled() && composer->gridColumns() > 21; }));
+    ComposerGrid *grid = page->grid();
+    click(grid, grid->geometryModel().columnBox(1, 0).center().toPoint());
+    const QList<Tone> melody = {{6, 4}};
+    ASSERT_EQ(composer->tonsList(), melody);
+    QStringList said;
+    QObject::connect(composer, &ComposerController::windowMessage, page, [&](const QString &t) { said.append(t); });
+
+    const struct {
+        const char *fault;
+        const char *what;
+    } faults[] = {{"hold 71 0", "the packet lost on the way"}, {"drop 6", "the packet taken, its six answers lost"}};
+    for (const auto &f : faults) {
+        SCOPED_TRACE(f.what);
+        ok(QStringLiteral("hold off"));
+        ok(QStringLiteral("clear"));
+        ok(QString::fromLatin1(f.fault));
+        said.clear();
+        ASSERT_TRUE(waitUntil([&] { return page->uploadButton()->isVisibleTo(page) && page->uploadButton()->isEnabled(); }));
+        click(page->uploadButton());
+        ASSERT_TRUE(composer->isOnUpload());
+        EXPECT_TRUE(waitUntil([&] { return !composer->isOnUpload() && page->uploadButton()->isVisibleTo(page); }, 20000));
+        EXPECT_EQ(said, QStringList{translate(QStringLiteral("Melody_upload_unanswered"))});
+        EXPECT_TRUE(windowSays("Melody_upload_unanswered"));
+    }
+    ok(QStringLiteral("clear"));
+    click(page->clearButton());
+    ASSERT_TRUE(composer->tonsList().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return page->downloadButton()->isEnabled(); }));
+    click(page->downloadButton());
+    ASSERT_TRUE(waitUntil([&] { return !composer->isOnDownload(); }));
+    EXPECT_EQ(composer->tonsList(), melody) << "the melody whose answers were lost is in the device";
 
     ok(QStringLiteral("hold 72 0"));
     ASSERT_TRUE(waitUntil([&] { return page->downloadButton()->isEnabled(); }));

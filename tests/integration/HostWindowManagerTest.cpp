@@ -6,6 +6,8 @@
 // test reads the window's place as the X server holds it, from outside the
 // process.
 
+#include "HostOnXServer.h"
+
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
@@ -31,7 +33,7 @@
 
 namespace {
 
-constexpr int kGenerousMs = 60000;
+constexpr int kGenerousMs = brenlow::test::kHostGenerousMs;
 // A desktop panel along the screen's bottom edge.
 constexpr int kPanelHeight = 32;
 
@@ -41,20 +43,7 @@ std::string describe(const QRect &r)
            std::to_string(r.y());
 }
 
-// A process of the test's own, ended (and waited for) with the case.
-struct Child {
-    std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
-    ~Child()
-    {
-        if (process->state() != QProcess::NotRunning) {
-            process->terminate();
-            if (!process->waitForFinished(kGenerousMs)) {
-                process->kill();
-                process->waitForFinished(kGenerousMs);
-            }
-        }
-    }
-};
+using Child = brenlow::test::HostChild;
 
 // A client of the virtual X server: reads the windows' places and properties
 // the window manager set, and plays the desktop's panel and a user's
@@ -218,44 +207,17 @@ protected:
     }
 
     // The X server of the case's size, its display's name once it accepts clients.
-    QByteArray startServer(QSize size)
-    {
-        // Xvfb writes the display it took to the descriptor named, here its output.
-        m_server.process->start(QStringLiteral("Xvfb"),
-                                {"-displayfd", "1", "-screen", "0",
-                                 QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()), "-nolisten", "tcp"});
-        QDeadlineTimer deadline(kGenerousMs);
-        QByteArray number;
-        while (!number.endsWith('\n') && !deadline.hasExpired() && m_server.process->state() != QProcess::NotRunning) {
-            m_server.process->waitForReadyRead(int(std::min<qint64>(deadline.remainingTime(), 1000)));
-            number += m_server.process->readAllStandardOutput();
-        }
-        return number.endsWith('\n') ? ":" + number.trimmed() : QByteArray();
-    }
+    QByteArray startServer(QSize size) { return brenlow::test::startXServer(*m_server.process, size); }
 
     QProcessEnvironment environment(const QByteArray &display) const
     {
-        auto env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", QString::fromLatin1(display));
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        env.insert("HOME", m_home.path());
-        env.insert("XDG_CONFIG_HOME", m_home.filePath("config"));
-        env.insert("XDG_RUNTIME_DIR", m_home.filePath("runtime"));
-        env.remove("SESSION_MANAGER");
-        return env;
+        return brenlow::test::hostEnvironment(display, m_home);
     }
 
     // Reads velmora's standard error until it holds `text` or the process ends.
     bool waitForOutput(const QByteArray &text)
     {
-        QProcess &process = *m_velmora.process;
-        QDeadlineTimer deadline(kGenerousMs);
-        while (!m_output.contains(text) && !deadline.hasExpired() && process.state() != QProcess::NotRunning) {
-            process.waitForReadyRead(int(std::min<qint64>(deadline.remainingTime(), 1000)));
-            m_output += process.readAllStandardError();
-        }
-        m_output += process.readAllStandardError();
-        return m_output.contains(text);
+        return brenlow::test::readErrorUntil(*m_velmora.process, m_output, text);
     }
 
     // velmora's window among the window manager's clients (none yet: 0).

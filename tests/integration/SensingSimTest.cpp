@@ -7,8 +7,10 @@
 #include "device/usb/UsbConnection.h"
 #include "sensing/SensingController.h"
 #include "sensing/screens/BarChartScreen.h"
+#include "sensing/screens/GaugeValues.h"
 #include "sensing/screens/GaugesScreen.h"
 #include "sensing/screens/SensingPage.h"
+#include "settings/UnitText.h"
 #include "shell/Router.h"
 #include "shell/widgets/IconButtonWidget.h"
 #include "shell/widgets/LottieButton.h"
@@ -78,6 +80,18 @@ TEST_F(SensingSim, UsbThenScienceSensingShowsTheDevicesValuesUntilUnplugged)
         return device->deviceId().isEmpty() && device->sensorsData().size() == 12 && !sensing->isPolling();
     }));
     EXPECT_FALSE(page->isLoading());
+
+    // Back on the gauges, none shows a reading: nothing is measured any more.
+    click(page->toolbar()->displayButton());
+    const auto again = page->toolbar()->menuEntries();
+    ASSERT_EQ(again.size(), 3);
+    ASSERT_TRUE(waitUntil([&] { return again[1]->isVisible(); }));
+    click(again[1]);
+    ASSERT_TRUE(waitUntil([&] { return card() != nullptr; }));
+    auto *gauges = qobject_cast<GaugesScreen *>(page->displayPage());
+    for (GaugeDisplayWidget *shown : gauges->cards())
+        EXPECT_EQ(UnitText::plain(shown->gauge()->valueLabel()),
+                  GaugeValues::kNoReading + u' ' + shown->gaugeInputs().unit);
 }
 
 } // namespace

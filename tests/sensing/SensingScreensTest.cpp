@@ -414,6 +414,51 @@ TEST_F(SensingScreens, EveryGaugeStyleReadsItsNumberBeforeItsUnit)
     }
 }
 
+// Without a device the placeholder sensors have no reading, and no style
+// shows one: a dash stands beside the unit, the dial has no value band, the
+// bar no bar, the circle is grey. The first reading shows as usual.
+TEST_F(SensingScreens, WithoutAReadingNoGaugeStyleShowsAValue)
+{
+    noDevice();
+    SensingPage *page = openPage();
+    const char *styles[] = {"RadialGauge", "DigitalGauge", "CircleColorGauge", "LinearGauge"};
+    for (int slot = 0; slot < 4; ++slot)
+        sensing->setSelectedGauge(styles[slot], slot);
+    auto *screen = screenOf<GaugesScreen>(page);
+    ASSERT_EQ(screen->cards().size(), 4);
+    for (GaugeDisplayWidget *card : screen->cards()) {
+        GaugeStyle *gauge = card->gauge();
+        const QString unit = card->gaugeInputs().unit;
+        SCOPED_TRACE(gauge->type().toStdString());
+        EXPECT_FALSE(card->gaugeInputs().measured);
+        EXPECT_EQ(UnitText::plain(gauge->valueLabel()), GaugeValues::kNoReading + u' ' + unit);
+        EXPECT_NE(numberSide(gauge, GaugeValues::kNoReading, unit), 0) << "the dash stands beside the unit";
+    }
+    auto *dial = qobject_cast<RadialGauge *>(screen->cards()[0]->gauge());
+    auto *circle = qobject_cast<CircleColorGauge *>(screen->cards()[2]->gauge());
+    auto *bar = qobject_cast<LinearGauge *>(screen->cards()[3]->gauge());
+    ASSERT_TRUE(dial && circle && bar);
+    EXPECT_EQ(dial->targetValue(), dial->scale().min);
+    EXPECT_EQ(bar->targetValue(), bar->scale().min);
+    EXPECT_EQ(circle->color(), QColor("#D6D6D6"));
+    // Nor does a pictograph strip: no picture is full.
+    sensing->setActiveDisplay("Pictographs");
+    auto *pictographs = screenOf<PictographScreen>(page);
+    ASSERT_NE(pictographs, nullptr);
+    ASSERT_FALSE(pictographs->rows().isEmpty());
+    for (QWidget *row : pictographs->rows())
+        EXPECT_EQ(row->findChild<Pictograph *>()->fullPictures(), -1) << row->accessibleName().toStdString();
+    sensing->setActiveDisplay("Gauges");
+    screen = screenOf<GaugesScreen>(page);
+    ASSERT_EQ(screen->cards().size(), 4);
+
+    connectSensors({{54, 627}, {21, 62}, {30, 23}, {84, 120}});
+    settle();
+    const QStringList shown{"627 lx", "62 dB", "23 °C", "120 cm"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(UnitText::plain(screen->cards()[i]->gauge()->valueLabel()), shown[i]) << i;
+}
+
 TEST_F(SensingScreens, BarGaugeWithInchesShowsTheValueRoundedToATenthThenWhole)
 {
     landing->setDistanceIsCm(false);

@@ -487,7 +487,9 @@ void ArtView::rebuild()
     m_uploadCircle->setVisible(m_art.isOnUpload());
     m_uploadCircle->setText(m_art.uploadProgressText());
 
-    m_body->setCurrentIndex(transferring ? 1 : 0);
+    // A transfer shows the busy page, except behind the device-animations
+    // dialog: the editor stays drawn (blurred) under it while it waits.
+    m_body->setCurrentIndex(transferring && !m_art.isShowDownloadArtModal() ? 1 : 0);
     m_canvasStack->setCurrentIndex(playing ? 1 : 0);
     ArtCanvasRunMode display = m_runCanvas->mode();
     display.itemIndex = m_art.frameIndexFocus();

@@ -36,13 +36,15 @@ public:
     // The Bluetooth connection went away.
     virtual void connectionLeft() = 0;
     // The device never answered an upload packet: the upload ends as refused.
-    virtual void uploadUnanswered() = 0;
+    // `wentOut`: the link took the packet (only the answer is missing).
+    virtual void uploadUnanswered(bool wentOut) = 0;
     // The device never answered a packet of the animation being read: that
     // download ends.
     virtual void downloadUnanswered() = 0;
     // The link went, over either transport: every animation transfer in
-    // progress ends and its flags and progress clear.
-    virtual void linkLost() = 0;
+    // progress ends and its flags and progress clear. `uploadWentOut`: the
+    // upload's packet in flight had gone to the link.
+    virtual void linkLost(bool uploadWentOut) = 0;
 };
 
 } // namespace brenlow

@@ -13,11 +13,13 @@ public:
 
     virtual void takeUploadStatus() = 0;
     // The device never answered the melody packet: the upload ends.
-    virtual void uploadUnanswered() = 0;
+    // `wentOut`: the link took the packet (only the answer is missing).
+    virtual void uploadUnanswered(bool wentOut) = 0;
     // The device never answered the request for its melody: the download ends.
     virtual void downloadUnanswered() = 0;
     // The link went: a melody upload or download in progress ends.
-    virtual void linkLost() = 0;
+    // `uploadWentOut`: the upload's packet in flight had gone to the link.
+    virtual void linkLost(bool uploadWentOut) = 0;
 };
 
 } // namespace brenlow

@@ -321,11 +321,10 @@ void Talvane::sensorValuesTalvane()
 {
     DeviceController &device = DeviceController::to();
     QList<SensorData> entries;
-    for (qint64 id : device.sensorsId()) {
-        SensorData entry = Sensors::getSensorData(id);
-        entry.value = id == 21 ? 40.0 : Sensors::convert(0, entry);
-        entries.append(entry);
-    }
+    // No value: nothing has been read of these sensors (no device, or its
+    // values not yet answered), and a made-up one would show as measured.
+    for (qint64 id : device.sensorsId())
+        entries.append(Sensors::getSensorData(id));
     device.replaceSensorsData(entries);
 }
 

@@ -57,7 +57,8 @@ public:
     static QCoro::Task<> talvaneStatus(QString payload);
     // Sensor ids (0x82): one id a byte.
     static void getAllSensorsId(const QString &payload);
-    // Rebuilds the device's sensor entries from its ids after a 0x82 reply.
+    // Rebuilds the device's sensor entries from its ids after a 0x82 reply,
+    // each without a value until the device's values are read.
     static void sensorValuesTalvane();
     // Live values (0x81, without the LEN byte).
     static void sensorValues(const QString &text);

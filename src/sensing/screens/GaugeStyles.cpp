@@ -19,6 +19,7 @@ const QColor kNeedle(QStringLiteral("#201E1E"));
 const QColor kBar(QStringLiteral("#D679B3"));
 const QColor kDigital(QStringLiteral("#569FA8"));
 const QColor kCard(QStringLiteral("#F3F3F3"));
+const QColor kNoReadingCircle(QStringLiteral("#D6D6D6"));
 
 QFont pixelFont(const QWidget *w, int px, QFont::Weight weight = QFont::Normal)
 {
@@ -122,7 +123,7 @@ GaugeValues::Scale RadialGauge::scale() const
 QString RadialGauge::valueLabel() const
 {
     const auto s = scale();
-    return GaugeValues::valueWithUnit(m_inputs.sensorId, s.value, s.unit);
+    return GaugeValues::shownWithUnit(m_inputs.sensorId, s.value, m_inputs.measured, s.unit);
 }
 
 QList<double> RadialGauge::labelValues() const
@@ -185,7 +186,8 @@ void RadialGauge::paintEvent(QPaintEvent *)
     arcBand(kStartAngle, kStartAngle + kSweep, radius, 10, QColor(QStringLiteral("#E0E0E0")));
     const double band = 0.171 * radius;
     arcBand(kStartAngle, angleOf(s.max), radius, band, kTrack);
-    arcBand(kStartAngle, angleOf(s.value), radius, band, kDialValue);
+    if (m_inputs.measured)
+        arcBand(kStartAngle, angleOf(s.value), radius, band, kDialValue);
 
     // Ticks and labels inside the axis.
     const QList<double> labels = labelValues();
@@ -210,6 +212,8 @@ void RadialGauge::paintEvent(QPaintEvent *)
     p.setFont(pixelFont(this, 16, QFont::Medium));
     const QPointF t = at(90, radius * 0.7);
     p.drawText(QRectF(t.x() - radius, t.y() - 12, 2 * radius, 24), Qt::AlignCenter, valueLabel());
+    if (!m_inputs.measured)
+        return;
 
     // Needle, 1.2 wide at its start and 2.5 at its end, and its knob.
     const double a = angleOf(needleValue()) * M_PI / 180;
@@ -266,7 +270,7 @@ GaugeValues::Scale LinearGauge::scale() const
 QString LinearGauge::valueLabel() const
 {
     const auto s = scale();
-    return GaugeValues::valueWithUnit(m_inputs.sensorId, s.value, s.unit);
+    return GaugeValues::shownWithUnit(m_inputs.sensorId, s.value, m_inputs.measured, s.unit);
 }
 
 QRectF LinearGauge::trackRect() const
@@ -353,10 +357,15 @@ DigitalGauge::DigitalGauge(GaugeInputs inputs, GaugeLayout layout, QWidget *pare
 
 QString DigitalGauge::valueText() const
 {
+    if (!m_inputs.measured)
+        return GaugeValues::kNoReading;
     return GaugeValues::valueText(m_inputs.sensorId, GaugeValues::kiloluxDigital(m_inputs.unit, m_inputs.value).value);
 }
 
-QString DigitalGauge::unitText() const { return GaugeValues::kiloluxDigital(m_inputs.unit, m_inputs.value).unit; }
+QString DigitalGauge::unitText() const
+{
+    return m_inputs.measured ? GaugeValues::kiloluxDigital(m_inputs.unit, m_inputs.value).unit : m_inputs.unit;
+}
 
 QString DigitalGauge::valueLabel() const
 {
@@ -401,7 +410,12 @@ double CircleColorGauge::circleBox() const
 
 QString CircleColorGauge::valueLabel() const
 {
-    return GaugeValues::valueWithUnit(m_inputs.sensorId, m_inputs.value, m_inputs.unit);
+    return GaugeValues::shownWithUnit(m_inputs.sensorId, m_inputs.value, m_inputs.measured, m_inputs.unit);
+}
+
+QColor CircleColorGauge::color() const
+{
+    return m_inputs.measured ? GaugeValues::colorMix(m_inputs.value) : kNoReadingCircle;
 }
 
 void CircleColorGauge::paintEvent(QPaintEvent *)
@@ -417,7 +431,8 @@ void CircleColorGauge::paintEvent(QPaintEvent *)
 
     const QFont valueFont = pixelFont(this, 32, QFont::Bold);
     const QFont unitFont = pixelFont(this, 13, QFont::Bold);
-    const QString value = UnitText::inLanguageDirection(GaugeValues::valueText(m_inputs.sensorId, m_inputs.value));
+    const QString value = UnitText::inLanguageDirection(
+        m_inputs.measured ? GaugeValues::valueText(m_inputs.sensorId, m_inputs.value) : GaugeValues::kNoReading);
     const QString unit = UnitText::shown(m_inputs.unit);
     const QFontMetricsF fv(valueFont);
     const QFontMetricsF fu(unitFont);

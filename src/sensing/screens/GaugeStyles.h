@@ -15,6 +15,9 @@ struct GaugeInputs {
     double min = 0;
     double max = 0;
     double value = 0;
+    // False while the sensor has no reading (no device, or none read yet):
+    // the style shows no value at all, never `value` as if measured.
+    bool measured = true;
 };
 
 // How the page is laid out when the gauge is built: the number of gauges
@@ -63,8 +66,9 @@ public:
     QString valueLabel() const override;
 
     GaugeValues::Scale scale() const;
-    // Where the needle is going (axis units) and where it stands now.
-    double targetValue() const { return scale().value; }
+    // Where the needle is going (axis units; the axis start without a
+    // reading) and where it stands now.
+    double targetValue() const { return m_inputs.measured ? scale().value : scale().min; }
     double needleValue() const;
     // The label values from min to max by the sensor's interval.
     QList<double> labelValues() const;
@@ -100,7 +104,7 @@ public:
 
     bool isVertical() const { return m_layout.threeShown(); }
     GaugeValues::Scale scale() const;
-    double targetValue() const { return scale().value; }
+    double targetValue() const { return m_inputs.measured ? scale().value : scale().min; }
     double barValue() const;
     // Width share of the screen (0.23 vertical, 0.35 horizontal) and the nudge
     // toward the end side (50 or 70).
@@ -138,7 +142,8 @@ public:
     CircleColorGauge(GaugeInputs inputs, GaugeLayout layout, QWidget *parent = nullptr);
     QString type() const override { return QStringLiteral("CircleColorGauge"); }
     QString valueLabel() const override;
-    QColor color() const { return GaugeValues::colorMix(m_inputs.value); }
+    // Grey without a reading.
+    QColor color() const;
     // Across the circle's box: 0.3 of the screen height (0.22 with three gauges).
     double circleBox() const;
 

@@ -20,6 +20,11 @@ QString valueWithUnit(qint64 sensorId, double value, const QString &unit)
     return UnitText::valueWithUnit(valueText(sensorId, value), unit);
 }
 
+QString shownWithUnit(qint64 sensorId, double value, bool measured, const QString &unit)
+{
+    return measured ? valueWithUnit(sensorId, value, unit) : UnitText::valueWithUnit(kNoReading, unit);
+}
+
 double roundToTenth(double value) { return std::round(value * 10) / 10; }
 
 Scale kiloluxScale(const QString &unit, double min, double max, double value)

@@ -15,6 +15,10 @@ QString valueText(qint64 sensorId, double value);
 // The value text followed by a space and the unit, reading number first in
 // every language (UnitText::valueWithUnit).
 QString valueWithUnit(qint64 sensorId, double value, const QString &unit);
+// What a gauge shows in place of a value while its sensor has no reading.
+inline const QString kNoReading = QStringLiteral("\u2013");
+// The value text with its unit, or kNoReading with it without a reading.
+QString shownWithUnit(qint64 sensorId, double value, bool measured, const QString &unit);
 // One decimal, half away from zero (bar and colour gauges with inches).
 double roundToTenth(double value);
 

@@ -95,6 +95,8 @@ GaugeInputs GaugeDisplayWidget::gaugeInputs() const
     in.unit = m_sensorData.unit.value_or(QString());
     in.min = m_min;
     in.max = m_max;
+    // No reading (no device, or none read yet) shows as none, not as 0.
+    in.measured = m_sensorData.value.has_value();
     double value = m_sensorData.value.value_or(0);
     const auto *landing = Registry::find<LandingController>();
     const bool inches = landing && !landing->distanceIsCm();

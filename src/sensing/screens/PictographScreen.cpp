@@ -108,7 +108,10 @@ void Pictograph::setLevel(double level)
     update();
 }
 
-int Pictograph::fullPictures() const { return int(std::round(std::clamp(m_level, 0.0, 10.0))); }
+int Pictograph::fullPictures() const
+{
+    return m_level < 0 ? -1 : int(std::round(std::clamp(m_level, 0.0, 10.0)));
+}
 
 void Pictograph::paintEvent(QPaintEvent *)
 {
@@ -238,8 +241,9 @@ void PictographScreen::refresh()
         const SensorData &s = sensors[p];
         const qint64 id = s.ID.value_or(0);
         const int range = rangeIndexOf(id);
-        // A sensor without a range shows an empty strip.
-        const double lvl = range < 0 || !s.value ? 0
+        // A sensor without a range shows an empty strip; one without a
+        // reading (no device, or none read yet) a strip with no picture full.
+        const double lvl = range < 0 || !s.value ? -1
                                                  : level(*s.value, sensing.data().pictographRanges[range].min,
                                                          sensing.data().pictographRanges[range].max);
         PictographRow *row = nullptr;
@@ -256,7 +260,7 @@ void PictographScreen::refresh()
             row->installEventFilter(this);
             row->show();
         }
-        row->setLevel(range < 0 ? -1 : lvl);
+        row->setLevel(lvl);
         row->strip()->setVisible(range >= 0);
         rows.append(row);
     }

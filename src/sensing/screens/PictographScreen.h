@@ -22,7 +22,8 @@ public:
     Pictograph(double min, double max, double level, QString icon, double size, QWidget *parent = nullptr);
     void setLevel(double level);
     double level() const { return m_level; }
-    // Pictures drawn full: 0 to the level rounded half away from zero.
+    // Pictures drawn full: 0 to the level rounded half away from zero; none
+    // (-1) for a level below 0, which stands for no reading.
     int fullPictures() const;
 
 protected:

@@ -21,13 +21,15 @@ double rawValue(qint64 id, double raw)
 }
 } // namespace
 
-TEST_F(SensorReplies, SensorIdsGiveEntriesWithInitialValues)
+// Nothing is read of the sensors yet: their entries hold no value, never one
+// made up that would show as measured.
+TEST_F(SensorReplies, SensorIdsGiveEntriesWithoutValuesUntilRead)
 {
     giveSensors({51, 21, 54});
     EXPECT_EQ(device->sensorsId(), (QList<qint64>{51, 21, 54}));
     ASSERT_EQ(device->sensorsData().size(), 3);
-    EXPECT_EQ(device->sensorsData()[1].value, 40.0) << "the sound sensor starts at 40";
-    EXPECT_EQ(device->sensorsData()[0].value, rawValue(51, 0));
+    for (const SensorData &entry : device->sensorsData())
+        EXPECT_FALSE(entry.value.has_value()) << *entry.ID;
     EXPECT_EQ(device->sensorsData()[2].ID, 54);
 }
 
