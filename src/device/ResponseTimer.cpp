@@ -83,10 +83,8 @@ void resend(DeviceController &device, QString &kept)
 void giveUp(DeviceController &device, const QString &kept)
 {
     qCInfo(lcResend).noquote() << "no reply after" << ResponseTimer::kMaxResends << "resends of" << kept;
-    // Record's start that the device never answered: the start is over, and
-    // a run the device begins later is one of its own.
-    if (kept.startsWith(Command::prefix(Command::START_LOGGING), Qt::CaseInsensitive))
-        device.startUnanswered();
+    // Record's start, or the status asked after it, that the device never answered.
+    device.startBelief().unanswered(kept);
     if (ResponseTimer::isDownloadPacketRequest(kept)) {
         QPointer<DeviceController> guard(&device);
         // A link loss or a new connection in between ends this wait too; the
