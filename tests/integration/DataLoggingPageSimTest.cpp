@@ -1774,7 +1774,7 @@ TEST_F(DataLoggingStartNeverTakenSim, RecordThatTheDeviceNeverAnswersEndsSaidAnd
         QWidget *record = box->subToolbar()->recordButton();
         return record && record->isVisible() && record->isEnabled();
     })) << "Record is offered again";
-    EXPECT_FALSE(device->startAwaited());
+    EXPECT_FALSE(device->startBelief().awaited());
 
     // The device's own button starts a run of its set-up.
     ok(QStringLiteral("hold off"));
@@ -1786,6 +1786,43 @@ TEST_F(DataLoggingStartNeverTakenSim, RecordThatTheDeviceNeverAnswersEndsSaidAnd
                                      translate(QStringLiteral("Device_records_a_run_of_its_own")),
                                      translate(QStringLiteral("Device_run_kept_in_memory"))}));
     expectKept(page, before, title, "after the device's own run");
+}
+
+// A slow but steady link (every reply in pieces 80 ms apart, as a poor
+// Bluetooth connection gives them): Record over the ten rows on the page. The
+// answers to the set-up and the start come late, yet nothing says that the
+// device did not start: the start reaches the device once, and its run
+// replaces the experiment, whole, under the title of its start.
+TEST_F(DataLoggingStartNeverTakenSim, RecordOverASlowLinkStartsOnceAndShowsTheRunWhole)
+{
+    DataLoggingPage *page = nullptr;
+    Shown before;
+    QString title;
+    ASSERT_NO_FATAL_FAILURE(recordTenRowsAndMark(page, before, title));
+    QStringList messages;
+    QObject listening;
+    QObject::connect(dataLogging, &DataLoggingController::messageRequested, &listening,
+                     [&messages](const QString &text, double) { messages << text; });
+    bool started = false, ended = false;
+    QObject::connect(device, &DeviceController::mainModeChanged, &listening, [&] {
+        if (device->mainMode() == QLatin1String("01"))
+            started = true;
+        else if (started)
+            ended = true;
+    });
+    const int starts = count("22");
+
+    ok(QStringLiteral("split on 80"));
+    ASSERT_NO_FATAL_FAILURE(recordByClick(page));
+    ASSERT_TRUE(waitUntil([&] { return ended; })) << "rows: " << device->onlineData().size();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(count("22") - starts, 1) << "the start goes to the device once";
+    const QList<OnlineData> &rows = device->onlineData();
+    ASSERT_EQ(rows.size(), 10);
+    for (int n = 0; n < rows.size(); ++n)
+        EXPECT_EQ(rows[n].sampleNumber, n);
+    EXPECT_NE(dataLogging->loggingChartTitle(), title) << "titled by its start";
+    EXPECT_TRUE(dataLogging->markAnnotations().isEmpty()) << "the experiment's markers went with it";
 }
 
 TEST_F(DataLoggingStartNeverTakenSim, DownloadForADeviceThatHasGoneLeavesTheExperimentOnThePage)
