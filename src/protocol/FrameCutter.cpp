@@ -216,30 +216,19 @@ bool FrameCutter::settleOwed()
 
 bool FrameCutter::settleStopped()
 {
-    const char *data = m_buffer.constData() + m_start;
-    const qsizetype size = bufferedChars();
-    const qsizetype limit = std::min(size, m_owed);
-    // A frame still arriving inside it is given up with it: its rest is owed too.
-    qsizetype owedEnd = m_owed;
+    const qsizetype limit = std::min(bufferedChars(), m_owed);
     qsizetype at = 0;
-    for (; at < limit; at += 2) {
-        if (!isHeaderAt(data, at, size))
-            continue;
-        if (wholeFrameAt(at))
-            break;
-        const int length = announcedLength(data + at, size - at);
-        if (length > 0 && at + length > size)
-            owedEnd = std::max(owedEnd, at + length);
-    }
-    if (at < limit) {
-        owedEnd = 0;
-    } else if (limit == 0) {
+    while (at < limit && !wholeFrameAt(at))
+        at += 2;
+    if (at == 0 && limit == 0)
         return false;
-    }
-    qCInfo(lcFrames) << "text of a frame given up dropped, as its text stopped:" << at << "characters";
+    qCInfo(lcFrames) << "text of a frame given up dropped as its text stopped:" << at << "characters";
     m_droppedChars += std::uint64_t(at);
     consume(at);
-    m_owed = std::max<qsizetype>(0, owedEnd - at);
+    // A whole frame inside it: it was cut short there. None: what it still
+    // owes stays owed.
+    if (at < limit)
+        m_owed = 0;
     return true;
 }
 
