@@ -342,7 +342,9 @@ private:
     bool m_needGetResponse = false;
     int m_tryResponseCounter = 0;
     int m_tryResponseCounterPython = 0;
+    // Re-armed tick by tick by the response timer itself.
     Scheduler::TimerId m_responseTimer = Scheduler::kNoTimer;
+    friend class ResponseTimer;
     RequestQueue m_requestQueue{*this};
     DeviceRun m_run;
     StartBelief m_start{*this};

@@ -164,27 +164,52 @@ bool ResponseTimer::isThumbnailRequest(const QString &text)
 
 Scheduler::TimerId ResponseTimer::start(DeviceController &device, const QString &text, int periodMs)
 {
-    auto kept = std::make_shared<QString>(text);
+    return arm(device, std::make_shared<QString>(text), periodMs, periodMs);
+}
+
+Scheduler::TimerId ResponseTimer::arm(DeviceController &device, std::shared_ptr<QString> kept, int periodMs,
+                                      int firstMs)
+{
     QPointer<DeviceController> guard(&device);
-    return Registry::get<Scheduler>().every(periodMs, [guard, kept] {
+    auto &scheduler = Registry::get<Scheduler>();
+    if (firstMs == periodMs)
+        return scheduler.every(periodMs, [guard, kept, periodMs] { tick(guard, kept, periodMs); });
+    // The first tick after a wait that started again, then a tick every period.
+    return scheduler.after(firstMs, [guard, kept, periodMs] {
         if (!guard)
             return;
-        DeviceController &d = *guard;
-        if (!d.needGetResponse()) {
-            d.setTryResponseCounter(0);
-            d.stopResponseTimer();
-            return;
-        }
-        if (d.tryResponseCounter() < kMaxResends) {
-            d.setTryResponseCounter(d.tryResponseCounter() + 1);
-            resend(d, *kept);
-            return;
-        }
-        d.setNeedGetResponse(false);
+        guard->m_responseTimer = arm(*guard, kept, periodMs, periodMs);
+        tick(guard, kept, periodMs);
+    });
+}
+
+void ResponseTimer::tick(const QPointer<DeviceController> &guard, const std::shared_ptr<QString> &kept, int periodMs)
+{
+    if (!guard)
+        return;
+    DeviceController &d = *guard;
+    if (!d.needGetResponse()) {
         d.setTryResponseCounter(0);
         d.stopResponseTimer();
-        giveUp(d, *kept);
-    });
+        return;
+    }
+    // The answer is arriving: not asked again while its text keeps coming;
+    // the wait starts again from its last character.
+    auto *parser = Registry::find<ResponseParser>();
+    if (const qint64 since = parser ? parser->msSinceReplyText() : -1; since >= 0 && since < periodMs) {
+        d.stopResponseTimer();
+        d.m_responseTimer = arm(d, kept, periodMs, int(periodMs - since));
+        return;
+    }
+    if (d.tryResponseCounter() < kMaxResends) {
+        d.setTryResponseCounter(d.tryResponseCounter() + 1);
+        resend(d, *kept);
+        return;
+    }
+    d.setNeedGetResponse(false);
+    d.setTryResponseCounter(0);
+    d.stopResponseTimer();
+    giveUp(d, *kept);
 }
 
 } // namespace brenlow
