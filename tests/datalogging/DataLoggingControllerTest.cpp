@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <ostream>
+
 namespace brenlow::test {
 namespace {
 
@@ -410,6 +412,7 @@ protected:
 struct LateAnswerCase {
     const char *name;
     bool statusAskedBefore;
+    friend void PrintTo(const LateAnswerCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class RecordStartLateAnswer : public RecordStartTest, public ::testing::WithParamInterface<LateAnswerCase> {};
@@ -446,6 +449,7 @@ struct RefusalCase {
     const char *startAnswerEvent;
     QStringList saidFirst;
     QStringList saidAtTheEnd;
+    friend void PrintTo(const RefusalCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class RecordStartRefused : public RecordStartTest, public ::testing::WithParamInterface<RefusalCase> {};
