@@ -80,6 +80,29 @@ void resend(DeviceController &device, QString &kept)
     }
 }
 
+// The wait for the answer to the last packet request: the download ends unless
+// that answer came, or its text still comes (then the wait starts again from
+// its last character).
+void awaitLastPacket(const QPointer<DeviceController> &guard, const std::weak_ptr<const int> &token, int ms)
+{
+    Talvane::afterInDownload(ms, [guard, token] {
+        if (!guard || token.expired() || !guard->needGetResponse() || guard->responseTimer() != Scheduler::kNoTimer)
+            return;
+        auto *parser = Registry::find<ResponseParser>();
+        if (const qint64 since = parser ? parser->msSinceReplyText() : -1;
+            since >= 0 && since < ResponseTimer::kPacketPeriodMs) {
+            awaitLastPacket(guard, token, int(ResponseTimer::kPacketPeriodMs - since));
+            return;
+        }
+        guard->setNeedGetResponse(false);
+        auto *dataLogging = DataLoggingHooks::find();
+        if (!dataLogging || !dataLogging->isOnDownloading())
+            return;
+        qCWarning(lcResend) << "the device stopped answering; the download ends";
+        Talvane::abandonDownload(translate(QStringLiteral("Experiment_could_not_be_read")));
+    });
+}
+
 void giveUp(DeviceController &device, const QString &kept)
 {
     qCInfo(lcResend).noquote() << "no reply after" << ResponseTimer::kMaxResends << "resends of" << kept;
@@ -105,17 +128,7 @@ void giveUp(DeviceController &device, const QString &kept)
             // on; none, and the download ends instead of waiting for good.
             guard->setNeedGetResponse(true);
             Helpers::sendThroughTransport(again);
-            Talvane::afterInDownload(ResponseTimer::kPacketPeriodMs, [guard, token] {
-                if (!guard || token.expired() || !guard->needGetResponse() ||
-                    guard->responseTimer() != Scheduler::kNoTimer)
-                    return;
-                guard->setNeedGetResponse(false);
-                auto *dataLogging = DataLoggingHooks::find();
-                if (!dataLogging || !dataLogging->isOnDownloading())
-                    return;
-                qCWarning(lcResend) << "the device stopped answering; the download ends";
-                Talvane::abandonDownload(translate(QStringLiteral("Experiment_could_not_be_read")));
-            });
+            awaitLastPacket(guard, token, ResponseTimer::kPacketPeriodMs);
         });
     } else if (kept.startsWith(QLatin1String("471471"), Qt::CaseInsensitive)) {
         // An upload packet the device never took: the upload ends instead of

@@ -15,6 +15,7 @@
 #include "shell/widgets/IconButtonWidget.h"
 #include "shell/widgets/MessageBar.h"
 #include "device/DeviceController.h"
+#include "device/replies/ResponseParser.h"
 #include "device/usb/UsbConnection.h"
 #include "settings/Locations.h"
 #include "settings/Translations.h"
@@ -29,11 +30,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <ostream>
 #include <string>
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QDateTime>
 #include <QFile>
 #include <QLabel>
@@ -455,6 +458,40 @@ TEST_F(DataLoggingPageSim, StoredExperimentIsListedSelectedAndDownloadedFromTheP
     EXPECT_FALSE(dataLogging->isOnDownloading());
     EXPECT_EQ(device->onlineSensorsId(), (QList<qint64>{30, 54}));
     EXPECT_EQ(shell->router().currentRoute(), "/DataLoggingView");
+}
+
+// A slow but steady link (replies in chunks of 1 to 8 bytes, 15 ms apart, as
+// a poor Bluetooth connection gives them): the 300 rows come whole, nothing is
+// said, and no packet is asked for again while it arrives. The time it takes
+// is printed beside the time its characters need at that pace.
+TEST_F(DataLoggingPageSim, OnASlowLinkA300RowDownloadCompletesWithNothingSaid)
+{
+    ok(QStringLiteral("store 30,54 02 300 2024-03-05T13:07:09"));
+    ASSERT_TRUE(connectByUsb());
+    DataLoggingPage *page = openPage();
+    ASSERT_NE(page, nullptr);
+    QStringList messages;
+    QObject scope;
+    QObject::connect(dataLogging, &DataLoggingController::messageRequested, &scope,
+                     [&](const QString &text) { messages << text; });
+    ok(QStringLiteral("split on 15"));
+    const std::uint64_t charsBefore = ResponseParser::to().receivedChars();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    ASSERT_NE(pressDownload(page, 0), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !page->downloadDialog() && device->onlineData().size() == 300; }, 60000))
+        << "rows: " << device->onlineData().size() << ", the download stands at " << device->downloadPercentage()
+        << " %, said: " << messages.join(" / ").toStdString();
+    const qint64 ms = elapsed.elapsed();
+    const std::uint64_t chars = ResponseParser::to().receivedChars() - charsBefore;
+    // 1 to 8 bytes every 15 ms: 4.5 bytes, 9 characters, on average.
+    std::printf("300-row download at split on 15: %lld ms for %llu characters, which need %llu ms at that pace\n",
+                static_cast<long long>(ms), static_cast<unsigned long long>(chars),
+                static_cast<unsigned long long>(chars * 15 / 9));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(" / ").toStdString();
+    EXPECT_EQ(count("47"), 0) << "a packet was asked for again";
+    EXPECT_FALSE(dataLogging->isOnDownloading());
+    EXPECT_EQ(device->onlineSensorsId(), (QList<qint64>{30, 54}));
 }
 
 // Downloaded by keys: Files and its Download entry pressed with Space, Tab

@@ -124,6 +124,7 @@ void ResponseParser::pushBuffer(const QString &chunk)
     }
     if (auto *scheduler = Registry::find<Scheduler>())
         m_lastReceivedAt = scheduler->now();
+    m_receivedChars += std::uint64_t(chunk.size());
     m_cutter.append(QStringView(chunk));
     if (!m_handling)
         checkIfMessageReady();

@@ -46,6 +46,8 @@ public:
     QString receiveBuffer() const { return m_cutter.bufferedText(); }
     bool isHandling() const { return m_handling; }
     std::uint64_t corruptFrames() const { return m_cutter.corruptFrames(); }
+    // Characters received so far (diagnostics: the link's pace).
+    std::uint64_t receivedChars() const { return m_receivedChars; }
 
 private:
     bool isCodingAcknowledgement(const QString &chunk) const;
@@ -62,6 +64,7 @@ private:
     bool m_handling = false;
     Scheduler::TimerId m_stallTimer = Scheduler::kNoTimer;
     qint64 m_lastReceivedAt = 0; // Scheduler::now() of the last chunk
+    std::uint64_t m_receivedChars = 0;
     std::uint64_t m_stallHead = 0; // the watched reply (FrameCutter::consumedChars)
 };
 
