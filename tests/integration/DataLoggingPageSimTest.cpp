@@ -1745,6 +1745,13 @@ protected:
         ASSERT_FALSE(title.isEmpty());
     }
 
+    // What the page says from now on, while `scope` lives.
+    void listen(QObject &scope, QStringList &said)
+    {
+        QObject::connect(dataLogging, &DataLoggingController::messageRequested, &scope,
+                         [&said](const QString &text, double) { said << text; });
+    }
+
     bool linkEnded(DataLoggingPage *page)
     {
         return waitUntil([&] {
@@ -1796,8 +1803,7 @@ TEST_F(DataLoggingStartNeverTakenSim, RecordThatTheDeviceNeverAnswersEndsSaidAnd
     ASSERT_NO_FATAL_FAILURE(recordTenRowsAndMark(page, before, title));
     QStringList messages;
     QObject listening;
-    QObject::connect(dataLogging, &DataLoggingController::messageRequested, &listening,
-                     [&messages](const QString &text, double) { messages << text; });
+    listen(listening, messages);
     const int starts = count("22");
 
     ok(QStringLiteral("hold 22 0"));
@@ -1838,8 +1844,7 @@ TEST_F(DataLoggingStartNeverTakenSim, RecordOverASlowLinkStartsOnceAndShowsTheRu
     ASSERT_NO_FATAL_FAILURE(recordTenRowsAndMark(page, before, title));
     QStringList messages;
     QObject listening;
-    QObject::connect(dataLogging, &DataLoggingController::messageRequested, &listening,
-                     [&messages](const QString &text, double) { messages << text; });
+    listen(listening, messages);
     bool started = false, ended = false;
     QObject::connect(device, &DeviceController::mainModeChanged, &listening, [&] {
         if (device->mainMode() == QLatin1String("01"))
