@@ -49,7 +49,8 @@ void DownloadArtBoxState::cancelWatchdog()
 
 // Every change of the art state while the thumbnails are read restarts the
 // watchdog with the slot then being read; when that slot is still the one being
-// read 4 s later, its request is sent again.
+// read 4 s later, and no text of its answer came in that time, its request is
+// sent again.
 void DownloadArtBoxState::onArtChanged()
 {
     cancelWatchdog();
@@ -62,7 +63,13 @@ void DownloadArtBoxState::onArtChanged()
         if (!art || art->currentDownloadIndex() != remembered || DeviceController::to().thumbnailCommand.isEmpty())
             return;
         auto &device = DeviceController::to();
-        clearReceiveBuffer();
+        // Its text still comes (a slow link): it is not asked for again.
+        auto *parser = Registry::find<ResponseParser>();
+        if (const qint64 since = parser ? parser->msSinceReplyText() : -1; since >= 0 && since < kWatchdogMs)
+            return;
+        // What came of it goes, and what may still come of it is not read.
+        if (parser)
+            parser->dropUnfinishedReply();
         qCInfo(lcDownloadArtBox).noquote() << "thumbnail not arrived, asking again: " + device.thumbnailCommand;
         // Awaited now: asked again in its own wait's place; still waiting its
         // turn (behind a user's request): in turn, once.

@@ -37,9 +37,6 @@ void withDataLogging(F f)
 // away once that is no longer true (the run shown, ended or out of reach).
 const char *const kRunAside = "Device_records_a_run_of_its_own";
 
-// The word that Record's start ended without the device taking it.
-const char *const kNotStarted = "Device_did_not_start";
-
 // A new connection, or one that ended: the serial-number page hides its password.
 void connectionReset()
 {
@@ -225,7 +222,7 @@ void DeviceController::setStopExperimentMsg(const QString &message)
 bool DeviceController::deviceRunIsShown(const DeviceStatus &status) const
 {
     // The start Record asked for, taken: the user's run replaces the experiment.
-    if (status.mainMode == QLatin1String("01") && m_mainMode != QLatin1String("01") && startAwaited())
+    if (status.mainMode == QLatin1String("01") && m_mainMode != QLatin1String("01") && m_start.awaited())
         return true;
     // A run beginning now: Record empties the screen for its own, and one
     // started on the device itself never takes the place of an experiment.
@@ -253,13 +250,8 @@ void DeviceController::setMainMode(const QString &mode, bool runIsShown)
     // The page's own run was being recorded: a status of a run that is not
     // the one on screen says that run ended (its end was lost).
     const bool pageRecorded = recordsRunOnScreen();
-    // Record's start: a recording status takes it; any other status read
-    // after the start went out says the device did not start.
-    const bool startTaken = mode == QLatin1String("01") && startAwaited();
-    if (mode == QLatin1String("01"))
-        m_startAsked = StartAsked::None;
-    else if (m_startAsked == StartAsked::Written)
-        startEnded();
+    // Record's start: a recording status takes it (StartBelief).
+    const bool startTaken = m_start.statusRead(mode);
     const bool parks = m_run.statusTaken(mode, runIsShown);
     if (parks && !m_runAsideStart)
         m_runAsideStart = m_deviceRunSeen.value_or(Registry::get<Scheduler>().currentDateTime());
@@ -344,7 +336,7 @@ void DeviceController::runOutOfReach()
 {
     m_deviceRunSeen.reset();
     m_runAsideStart.reset();
-    startEnded();
+    m_start.linkEnded();
     const bool aside = m_run.isParked();
     if (aside)
         runAsideGone();
@@ -354,35 +346,6 @@ void DeviceController::runOutOfReach()
     // ended is not known, so only that is said.
     if (aside || m_run.heldCount() > 0 || recordsRunOnScreen())
         withDataLogging([](DataLoggingHooks &d) { d.showMsg(translate(QStringLiteral("Device_run_goes_on_in_memory"))); });
-}
-
-void DeviceController::startAsked() { m_startAsked = StartAsked::Given; }
-
-void DeviceController::startWritten(bool written)
-{
-    if (m_startAsked != StartAsked::Given)
-        return;
-    if (written)
-        m_startAsked = StartAsked::Written;
-    else
-        startEnded();
-}
-
-void DeviceController::startUnanswered()
-{
-    if (m_startAsked == StartAsked::Written)
-        startEnded();
-}
-
-void DeviceController::startEnded()
-{
-    if (std::exchange(m_startAsked, StartAsked::None) == StartAsked::None)
-        return;
-    qCInfo(lcDevice) << "the device did not take Record's start; the experiment on screen stays";
-    // A full memory that refused it is said already, on whatever page is shown.
-    if (m_stopExperimentMsg == translate(QStringLiteral("Memory_full")))
-        return;
-    withDataLogging([](DataLoggingHooks &d) { d.showMsg(translate(QLatin1String(kNotStarted))); });
 }
 
 void DeviceController::liveSampleCame() { m_statusWatch.sampleCame(); }

@@ -11,6 +11,7 @@
 #include "DeviceFileHalf.h"
 #include "DeviceRun.h"
 #include "RunStatusWatch.h"
+#include "StartBelief.h"
 #include "RequestQueue.h"
 
 #include <QDateTime>
@@ -179,18 +180,9 @@ public:
     // The device records, as its status says or its samples show (held while
     // its status is still to come): no set-up may be sent to it.
     bool deviceRecords() const { return m_mainMode == QLatin1String("01") || m_run.heldCount() > 0; }
-    // Record asked the device to start (its start request given, `written`
-    // once it went out). The experiment on screen stays whole until the device
-    // takes the start: its status that says it records is the user's run,
-    // which then replaces the experiment. The start ends without it, said
-    // ("the device did not start"), when it cannot be written, when another
-    // status comes after it was written, when it is still unanswered after
-    // its resends (startUnanswered), or when the link ends; a run the device
-    // starts later is then a run of its own.
-    void startAsked();
-    void startWritten(bool written);
-    void startUnanswered();
-    bool startAwaited() const { return m_startAsked != StartAsked::None; }
+    // What the application believes of Record's start (StartBelief).
+    StartBelief &startBelief() { return m_start; }
+    const StartBelief &startBelief() const { return m_start; }
 
     // Sensors. The device's ids, which become the recorded columns too.
     void setSensorsId(const QList<qint64> &ids);
@@ -315,8 +307,6 @@ private:
     // waiting for its status, the run on screen): the run goes on in the
     // device's memory, and the user is told so.
     void runOutOfReach();
-    // Record's start, if one is awaited, ended without the device taking it.
-    void startEnded();
 
     QString m_deviceId;
     QString m_deviceName;
@@ -352,11 +342,12 @@ private:
     bool m_needGetResponse = false;
     int m_tryResponseCounter = 0;
     int m_tryResponseCounterPython = 0;
+    // Re-armed tick by tick by the response timer itself.
     Scheduler::TimerId m_responseTimer = Scheduler::kNoTimer;
+    friend class ResponseTimer;
     RequestQueue m_requestQueue{*this};
     DeviceRun m_run;
-    enum class StartAsked { None, Given, Written };
-    StartAsked m_startAsked = StartAsked::None;
+    StartBelief m_start{*this};
     // When the device's own run was first seen (its first sample, or the
     // status that put it aside): the title it shows under once it has room.
     std::optional<QDateTime> m_deviceRunSeen;

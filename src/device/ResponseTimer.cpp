@@ -80,13 +80,34 @@ void resend(DeviceController &device, QString &kept)
     }
 }
 
+// The wait for the answer to the last packet request: the download ends unless
+// that answer came, or its text still comes (then the wait starts again from
+// its last character).
+void awaitLastPacket(const QPointer<DeviceController> &guard, const std::weak_ptr<const int> &token, int ms)
+{
+    Talvane::afterInDownload(ms, [guard, token] {
+        if (!guard || token.expired() || !guard->needGetResponse() || guard->responseTimer() != Scheduler::kNoTimer)
+            return;
+        auto *parser = Registry::find<ResponseParser>();
+        if (const qint64 since = parser ? parser->msSinceReplyText() : -1;
+            since >= 0 && since < ResponseTimer::kPacketPeriodMs) {
+            awaitLastPacket(guard, token, int(ResponseTimer::kPacketPeriodMs - since));
+            return;
+        }
+        guard->setNeedGetResponse(false);
+        auto *dataLogging = DataLoggingHooks::find();
+        if (!dataLogging || !dataLogging->isOnDownloading())
+            return;
+        qCWarning(lcResend) << "the device stopped answering; the download ends";
+        Talvane::abandonDownload(translate(QStringLiteral("Experiment_could_not_be_read")));
+    });
+}
+
 void giveUp(DeviceController &device, const QString &kept)
 {
     qCInfo(lcResend).noquote() << "no reply after" << ResponseTimer::kMaxResends << "resends of" << kept;
-    // Record's start that the device never answered: the start is over, and
-    // a run the device begins later is one of its own.
-    if (kept.startsWith(Command::prefix(Command::START_LOGGING), Qt::CaseInsensitive))
-        device.startUnanswered();
+    // Record's start, or the status asked after it, that the device never answered.
+    device.startBelief().unanswered(kept);
     if (ResponseTimer::isDownloadPacketRequest(kept)) {
         QPointer<DeviceController> guard(&device);
         // A link loss or a new connection in between ends this wait too; the
@@ -107,17 +128,7 @@ void giveUp(DeviceController &device, const QString &kept)
             // on; none, and the download ends instead of waiting for good.
             guard->setNeedGetResponse(true);
             Helpers::sendThroughTransport(again);
-            Talvane::afterInDownload(ResponseTimer::kPacketPeriodMs, [guard, token] {
-                if (!guard || token.expired() || !guard->needGetResponse() ||
-                    guard->responseTimer() != Scheduler::kNoTimer)
-                    return;
-                guard->setNeedGetResponse(false);
-                auto *dataLogging = DataLoggingHooks::find();
-                if (!dataLogging || !dataLogging->isOnDownloading())
-                    return;
-                qCWarning(lcResend) << "the device stopped answering; the download ends";
-                Talvane::abandonDownload(translate(QStringLiteral("Experiment_could_not_be_read")));
-            });
+            awaitLastPacket(guard, token, ResponseTimer::kPacketPeriodMs);
         });
     } else if (kept.startsWith(QLatin1String("471471"), Qt::CaseInsensitive)) {
         // An upload packet the device never answered: the upload ends instead
@@ -168,27 +179,52 @@ bool ResponseTimer::isThumbnailRequest(const QString &text)
 
 Scheduler::TimerId ResponseTimer::start(DeviceController &device, const QString &text, int periodMs)
 {
-    auto kept = std::make_shared<QString>(text);
+    return arm(device, std::make_shared<QString>(text), periodMs, periodMs);
+}
+
+Scheduler::TimerId ResponseTimer::arm(DeviceController &device, std::shared_ptr<QString> kept, int periodMs,
+                                      int firstMs)
+{
     QPointer<DeviceController> guard(&device);
-    return Registry::get<Scheduler>().every(periodMs, [guard, kept] {
+    auto &scheduler = Registry::get<Scheduler>();
+    if (firstMs == periodMs)
+        return scheduler.every(periodMs, [guard, kept, periodMs] { tick(guard, kept, periodMs); });
+    // The first tick after a wait that started again, then a tick every period.
+    return scheduler.after(firstMs, [guard, kept, periodMs] {
         if (!guard)
             return;
-        DeviceController &d = *guard;
-        if (!d.needGetResponse()) {
-            d.setTryResponseCounter(0);
-            d.stopResponseTimer();
-            return;
-        }
-        if (d.tryResponseCounter() < kMaxResends) {
-            d.setTryResponseCounter(d.tryResponseCounter() + 1);
-            resend(d, *kept);
-            return;
-        }
-        d.setNeedGetResponse(false);
+        guard->m_responseTimer = arm(*guard, kept, periodMs, periodMs);
+        tick(guard, kept, periodMs);
+    });
+}
+
+void ResponseTimer::tick(const QPointer<DeviceController> &guard, const std::shared_ptr<QString> &kept, int periodMs)
+{
+    if (!guard)
+        return;
+    DeviceController &d = *guard;
+    if (!d.needGetResponse()) {
         d.setTryResponseCounter(0);
         d.stopResponseTimer();
-        giveUp(d, *kept);
-    });
+        return;
+    }
+    // The answer is arriving: not asked again while its text keeps coming;
+    // the wait starts again from its last character.
+    auto *parser = Registry::find<ResponseParser>();
+    if (const qint64 since = parser ? parser->msSinceReplyText() : -1; since >= 0 && since < periodMs) {
+        d.stopResponseTimer();
+        d.m_responseTimer = arm(d, kept, periodMs, int(periodMs - since));
+        return;
+    }
+    if (d.tryResponseCounter() < kMaxResends) {
+        d.setTryResponseCounter(d.tryResponseCounter() + 1);
+        resend(d, *kept);
+        return;
+    }
+    d.setNeedGetResponse(false);
+    d.setTryResponseCounter(0);
+    d.stopResponseTimer();
+    giveUp(d, *kept);
 }
 
 } // namespace brenlow

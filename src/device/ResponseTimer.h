@@ -2,7 +2,10 @@
 
 #include "core/Scheduler.h"
 
+#include <QPointer>
 #include <QString>
+
+#include <memory>
 
 namespace brenlow {
 
@@ -12,6 +15,9 @@ class DeviceController;
 // valid reply frame clears DeviceController's needGetResponse, each tick resends
 // (the command itself, or what its kind of traffic needs instead), at most
 // kMaxResends times; then it gives up. Only the last armed command is resent.
+// A tick that finds the answer arriving (its text came within the period)
+// neither resends nor counts: the next tick is a period after its last
+// character, so a slow link is waited for and a link that stops is not.
 class ResponseTimer {
 public:
     static constexpr int kMaxResends = 5;
@@ -32,6 +38,12 @@ public:
 
     // Starts the periodic timer for `text`; DeviceController keeps its id.
     static Scheduler::TimerId start(DeviceController &device, const QString &text, int periodMs);
+
+private:
+    // A tick every period, the first `firstMs` from now; DeviceController
+    // keeps the timer's id.
+    static Scheduler::TimerId arm(DeviceController &device, std::shared_ptr<QString> kept, int periodMs, int firstMs);
+    static void tick(const QPointer<DeviceController> &guard, const std::shared_ptr<QString> &kept, int periodMs);
 };
 
 } // namespace brenlow

@@ -57,6 +57,14 @@ DeviceLink *linkFor(const QString &text, bool isAscii)
     return link;
 }
 
+// A request went to the link (resends included): Record's start counts the
+// answers its walk is still owed.
+void requestWritten(const QString &text)
+{
+    if (auto *device = Registry::find<DeviceController>())
+        device->startBelief().requestWritten(text);
+}
+
 } // namespace
 
 bool sendThroughTransport(const QString &text, bool isAscii)
@@ -64,6 +72,7 @@ bool sendThroughTransport(const QString &text, bool isAscii)
     DeviceLink *link = currentLink();
     if (!link)
         return false;
+    requestWritten(text);
     return link->writeValue(text, isAscii);
 }
 
@@ -100,6 +109,7 @@ bool writeAwaitingReply(const RequestQueue::Request &request, bool &armed)
     DeviceLink *link = linkFor(request.text, request.isAscii);
     if (!link)
         return false;
+    requestWritten(request.text);
     const bool written = link->writeValue(request.text, request.isAscii);
     DeviceController::to().startResponseTimer(request.text, request.durationTimer);
     armed = true;

@@ -66,6 +66,17 @@ bool checksumOk(const char *p, int length)
     return byteAt(p + length - 2) == int((256 - (sum % 256)) % 256);
 }
 
+// The text at `after` goes on as frames do: a header, or nothing yet.
+bool followedAsFrames(const char *data, qsizetype after, qsizetype size)
+{
+    return after >= size || std::memcmp(data + after, kHeader, size_t(std::min<qsizetype>(4, size - after))) == 0;
+}
+
+bool isHeaderAt(const char *data, qsizetype at, qsizetype size)
+{
+    return size - at >= 4 && std::memcmp(data + at, kHeader, 4) == 0;
+}
+
 } // namespace
 
 bool FrameCutter::hasLenByte(quint8 opcode)
@@ -124,26 +135,100 @@ void FrameCutter::clear()
     m_buffer.clear();
     m_start = 0;
     m_scannedInside = 0;
+    m_owed = 0;
 }
 
-bool FrameCutter::dropUnfinished()
+bool FrameCutter::dropUnfinished(bool textStopped)
 {
-    resync(0);
+    if (m_owed == 0) {
+        resync(0);
+        const qsizetype size = bufferedChars();
+        if (size == 0)
+            return false;
+        const int length = announcedLength(m_buffer.constData() + m_start, size);
+        if (length == 0 || (length > 0 && size >= length))
+            return false;
+        ++m_corruptFrames;
+        qCWarning(lcFrames) << "unfinished frame given up after" << size << "of its" << length << "characters";
+        // Its header goes now, so that nothing held starts it again; the rest
+        // of its length is owed.
+        m_droppedChars += 4;
+        consume(std::min<qsizetype>(4, size));
+        m_owed = std::max<qsizetype>(0, std::max<qsizetype>(length, size) - 4);
+        if (textStopped)
+            settleStopped();
+        return true;
+    }
+    return textStopped && settleStopped();
+}
+
+bool FrameCutter::wholeFrameAt(qsizetype at) const
+{
+    const char *data = m_buffer.constData() + m_start;
     const qsizetype size = bufferedChars();
-    if (size == 0)
+    if (!isHeaderAt(data, at, size))
         return false;
-    const int length = announcedLength(m_buffer.constData() + m_start, size);
-    if (length == 0 || (length > 0 && size >= length))
+    const int length = announcedLength(data + at, size - at);
+    return length > 0 && at + length <= size && followedAsFrames(data, at + length, size) &&
+           checksumOk(data + at, length);
+}
+
+bool FrameCutter::settleOwed()
+{
+    const qsizetype size = bufferedChars();
+    // Until the text reaches past the given-up frame's end, its rest cannot be
+    // told from replies behind it: a frame its readings spell, followed by
+    // more of them, would look like one.
+    if (size < m_owed + 4)
         return false;
-    // Only a whole frame inside it is kept: a reply whose data holds headers
-    // of its own (the thumbnails' blocks) spells frames still arriving.
-    const qsizetype keep = frameInside(size).at;
-    ++m_corruptFrames;
-    qCWarning(lcFrames) << "unfinished frame given up, dropped with" << (keep > 0 ? keep : size) << "characters";
-    if (keep > 0)
-        consume(keep);
-    else
-        clear();
+    const char *data = m_buffer.constData() + m_start;
+    qsizetype keep = m_owed;
+    if (!wholeFrameAt(m_owed)) {
+        // No whole reply begins where its rest would end: it was cut short,
+        // and the replies behind it begin inside its length. The first whole
+        // one is read from; a frame still arriving before it tells first.
+        qsizetype p = m_scannedInside;
+        for (; p < m_owed; p += 2) {
+            if (!isHeaderAt(data, p, size)) {
+                m_scannedInside = p + 2;
+                continue;
+            }
+            const int length = announcedLength(data + p, size - p);
+            if (length < 0 || (length > 0 && p + length > size))
+                return false;
+            if (wholeFrameAt(p))
+                break;
+            m_scannedInside = p + 2;
+        }
+        keep = p;
+        // None inside, and a frame still arriving where the rest would end:
+        // it tells whether the rest came.
+        const int atEnd = announcedLength(data + m_owed, size - m_owed);
+        if (keep == m_owed && isHeaderAt(data, m_owed, size) && (atEnd < 0 || m_owed + atEnd > size))
+            return false;
+    }
+    qCInfo(lcFrames) << "text owed by a frame given up dropped:" << keep << "characters";
+    m_droppedChars += std::uint64_t(keep);
+    consume(keep);
+    m_owed = 0;
+    return true;
+}
+
+bool FrameCutter::settleStopped()
+{
+    const qsizetype limit = std::min(bufferedChars(), m_owed);
+    qsizetype at = 0;
+    while (at < limit && !wholeFrameAt(at))
+        at += 2;
+    if (at == 0 && limit == 0)
+        return false;
+    qCInfo(lcFrames) << "text of a frame given up dropped as its text stopped:" << at << "characters";
+    m_droppedChars += std::uint64_t(at);
+    consume(at);
+    // A whole frame inside it: it was cut short there. None: what it still
+    // owes stays owed.
+    if (at < limit)
+        m_owed = 0;
     return true;
 }
 
@@ -178,6 +263,7 @@ void FrameCutter::consume(qsizetype chars)
     m_scannedInside = 0;
     const qsizetype taken = std::min(chars, bufferedChars());
     m_consumedChars += std::uint64_t(taken);
+    m_owed = std::max<qsizetype>(0, m_owed - taken);
     m_start += taken;
     if (m_start == m_buffer.size()) {
         m_buffer.clear();
@@ -230,10 +316,7 @@ FrameCutter::Inside FrameCutter::frameInside(qsizetype limit)
         // A whole frame counts where the text after it goes on as frames do
         // (a header, or nothing yet): one that a frame's data merely spells
         // is seldom followed so.
-        const qsizetype after = p + length;
-        const bool followed =
-            after >= size || std::memcmp(data + after, kHeader, size_t(std::min<qsizetype>(4, size - after))) == 0;
-        if (length > 0 && followed && checksumOk(data + p, length)) {
+        if (length > 0 && followedAsFrames(data, p + length, size) && checksumOk(data + p, length)) {
             inside.at = p;
             return inside;
         }
@@ -258,6 +341,8 @@ FrameCutter::Cut FrameCutter::cutShort(qsizetype chars, int opcode)
 FrameCutter::Cut FrameCutter::next()
 {
     for (;;) {
+        if (m_owed > 0 && !settleOwed())
+            return {};
         resync(0);
         const char *data = m_buffer.constData() + m_start;
         const qsizetype size = bufferedChars();

@@ -33,7 +33,17 @@ namespace brenlow {
 // never sent. So a frame cut short holds the replies behind it until the text
 // after it fills its length, or until its owner gives it up (dropUnfinished):
 // its request is asked again, or its text has stopped coming.
-
+//
+// A frame given up drops only its own text, and what may still come of it is
+// never read as frames: the characters its announced length still owes are
+// held until the text reaches past that length. Then, when a whole frame
+// begins right where the given-up one would end, its rest came whole and all
+// of it goes; otherwise it was cut short, and the text from the first whole
+// frame inside it (a frame still arriving there is waited for) is read. A
+// frame lost (and asked for again) is better than one made up: the control
+// rules' start, stop or a status spelled by a frame's readings would act on
+// the device's state. Only once the text has stopped coming is a whole frame
+// at its end read without waiting for that length.
 class FrameCutter {
 public:
     enum class Kind { Incomplete, Frame, Corrupt };
@@ -62,18 +72,22 @@ public:
     // Takes the next complete frame (or corrupt frame) off the head of the buffer.
     Cut next();
     void clear();
-    // The frame at the head, still arriving, will not come whole (it was asked
-    // for again, or its text stopped coming): it is known damaged, so what has
-    // arrived of it goes up to the first whole frame inside it (all of it when
-    // there is none); the frames from there on stay and are cut as they come.
-    // Returns whether a frame was dropped. A whole frame at the head is kept.
-    bool dropUnfinished();
+    // The frame at the head, still arriving, will not come whole: it was
+    // asked for again, or (textStopped) its text has stopped coming. Its text
+    // goes, and the rest of its announced length is owed: see above. With
+    // textStopped, the held text (of this frame, or owed by one given up
+    // before) is settled at once: it goes up to the first whole frame inside
+    // it, a frame still arriving there given up with it. Returns whether a
+    // frame was given up or owed text went. A whole frame at the head is kept.
+    bool dropUnfinished(bool textStopped = false);
     // Removes the whole frames of `opcode` held in the buffer; every other
     // frame (corrupt ones included) and an incomplete one at the end stay, in
     // order. Returns how many went.
     qsizetype removeFrames(quint8 opcode);
 
     qsizetype bufferedChars() const { return m_buffer.size() - m_start; }
+    // Characters of a given-up frame still owed (held or not yet arrived).
+    qsizetype owedChars() const { return m_owed; }
     QString bufferedText() const;
 
     // Diagnostics: counted, and logged by the caller.
@@ -98,6 +112,14 @@ private:
         qsizetype pending = 0;
     };
     Inside frameInside(qsizetype limit);
+    // A header at `at` whose frame has all arrived with a good checksum and is
+    // followed as frames are (a header, or the end of the text so far).
+    bool wholeFrameAt(qsizetype at) const;
+    // Takes the owed text off the head once it can be told apart from the
+    // replies behind it; false while it cannot.
+    bool settleOwed();
+    // The text has stopped: the held text goes up to its first whole frame.
+    bool settleStopped();
     // Reports the head frame as cut short after `chars` characters, where a
     // whole frame follows.
     Cut cutShort(qsizetype chars, int opcode);
@@ -107,6 +129,8 @@ private:
     // Inside the head frame, the headers before this offset start no frame,
     // whatever arrives after them.
     qsizetype m_scannedInside = 0;
+    // Characters from the head on that belong to a given-up frame.
+    qsizetype m_owed = 0;
     std::uint64_t m_corruptFrames = 0;
     std::uint64_t m_droppedChars = 0;
     std::uint64_t m_consumedChars = 0;

@@ -4,10 +4,14 @@
 
 #include "datalogging/actions/DataLoggingView.h"
 #include "datalogging/model/RecordingSetup.h"
+#include "device/ResponseTimer.h"
+#include "device/SendPath.h"
 #include "protocol/CommonFunctions.h"
 #include "protocol/Sensors.h"
 
 #include <nlohmann/json.hpp>
+
+#include <ostream>
 
 namespace brenlow::test {
 namespace {
@@ -328,6 +332,162 @@ TEST_F(DataLoggingTest, RecordSendsTheShownSetUpWithTheDevicesOwnPartsWhereTheEx
     scheduler->advance(10);
     EXPECT_EQ(device->onlineSensorsId(), QList<qint64>{54});
     EXPECT_EQ(device->onlineSamples(), 1000);
+}
+
+// Record on a page that shows a recorded experiment (one row, its own title),
+// over a link whose device answers only what the test gives it: a status of
+// main mode `mode` with event `event`, for sensor 54 at one a second.
+class RecordStartTest : public DataLoggingTest {
+protected:
+    void SetUp() override
+    {
+        DataLoggingTest::SetUp();
+        usb.onWrite = {};
+        recording({54}, {54});
+        device->addOnlineData(row(0, {{54, 3}}));
+        dataLogging->setLoggingChartTitle(QStringLiteral("kept"));
+        QObject::connect(dataLogging, &DataLoggingController::messageRequested, &listening,
+                         [this](const QString &text, double) { messages.append(text); });
+    }
+
+    void status(const QString &mode, const QString &event = QStringLiteral("00"))
+    {
+        StatusFields s;
+        s.mainMode = mode;
+        s.eventCode = event;
+        s.sensorsMask = QStringLiteral("0001");
+        s.rateCode = QStringLiteral("02");
+        feed(s.frame());
+    }
+    void feed(const QString &frame)
+    {
+        parser->pushBuffer(frame);
+        scheduler->runDue();
+    }
+
+    // Idle statuses, one at a time, until the start has been written; false
+    // when it never is.
+    bool answerUntilTheStartIsWritten()
+    {
+        for (int i = 0; i < 4; ++i) {
+            if (takeWritten().contains(start))
+                return true;
+            status(QStringLiteral("00"));
+        }
+        return takeWritten().contains(start);
+    }
+
+    void expectExperimentKept(const char *when)
+    {
+        EXPECT_EQ(device->onlineData().size(), 1) << when;
+        EXPECT_EQ(dataLogging->loggingChartTitle(), "kept") << when;
+    }
+
+    // Taken: the run is the page's own, titled by its start.
+    void expectRunTaken()
+    {
+        const QString startedAt = scheduler->currentDateTime().toString(QStringLiteral("HH:mm:ss, dd-MM-yyyy"));
+        status(QStringLiteral("01"));
+        EXPECT_FALSE(device->startBelief().awaited());
+        EXPECT_TRUE(device->recordsRunOnScreen()) << "the run is the page's own, not one aside";
+        EXPECT_TRUE(device->onlineData().isEmpty());
+        EXPECT_EQ(dataLogging->loggingChartTitle(), startedAt);
+        scheduler->advance(1500);
+        status(QStringLiteral("01"));
+        EXPECT_EQ(dataLogging->loggingChartTitle(), startedAt) << "a later status of the run keeps its title";
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(", ").toStdString();
+    }
+
+    const QString start = withCs(QStringLiteral("471422"));
+    const QString statusRequest = withCs(QStringLiteral("471410"));
+    QObject listening;
+    QStringList messages;
+};
+
+// An idle status that comes after the start went out, but answers a request
+// written before it, says nothing of the start: the set-up asked again while
+// its answer was on its way, or a status the application asked before Record
+// (and asked again). The walk asks the status; the device's recording status
+// then makes the run the page's own.
+struct LateAnswerCase {
+    const char *name;
+    bool statusAskedBefore;
+    friend void PrintTo(const LateAnswerCase &c, std::ostream *os) { *os << c.name; }
+};
+
+class RecordStartLateAnswer : public RecordStartTest, public ::testing::WithParamInterface<LateAnswerCase> {};
+
+TEST_P(RecordStartLateAnswer, DoesNotEndTheStart)
+{
+    // The device took a serial number: the application asks its status.
+    if (GetParam().statusAskedBefore)
+        feed(replyFrame(0x9b, QStringLiteral("00000000")));
+    DataLoggingView::generalFunctions(QStringLiteral("start"));
+    scheduler->runDue();
+    // No answer yet: the request awaited is asked again.
+    scheduler->advance(Helpers::kDefaultResponseTimerMs);
+    ASSERT_TRUE(answerUntilTheStartIsWritten());
+    status(QStringLiteral("00"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(", ").toStdString();
+    EXPECT_TRUE(device->startBelief().awaited());
+    expectExperimentKept("after the late answer");
+    EXPECT_EQ(takeWritten(), QStringList{statusRequest}) << "the walk asks the status; the start goes once";
+    expectRunTaken();
+    EXPECT_FALSE(takeWritten().contains(start));
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, RecordStartLateAnswer,
+                         ::testing::Values(LateAnswerCase{"SetUpAskedTwice", false},
+                                           LateAnswerCase{"StatusAskedBeforeRecordAndAskedTwice", true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The answer to the status the walk asked after the start reports the device
+// idle: the start is over, said (or, when a full memory refused it, that is
+// what is said), and the experiment on the page stays whole.
+struct RefusalCase {
+    const char *name;
+    const char *startAnswerEvent;
+    QStringList saidFirst;
+    QStringList saidAtTheEnd;
+    friend void PrintTo(const RefusalCase &c, std::ostream *os) { *os << c.name; }
+};
+
+class RecordStartRefused : public RecordStartTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(RecordStartRefused, ByTheStatusTheWalkAsksAfterTheStart)
+{
+    const RefusalCase &c = GetParam();
+    DataLoggingView::generalFunctions(QStringLiteral("start"));
+    scheduler->runDue();
+    ASSERT_TRUE(answerUntilTheStartIsWritten());
+    status(QStringLiteral("00"), QString::fromLatin1(c.startAnswerEvent));
+    EXPECT_EQ(messages, c.saidFirst) << "the start's own answer may come before a late one";
+    EXPECT_EQ(takeWritten(), QStringList{statusRequest});
+    status(QStringLiteral("00"));
+    EXPECT_EQ(messages, c.saidAtTheEnd);
+    EXPECT_FALSE(device->startBelief().awaited());
+    expectExperimentKept("after the refusal");
+    EXPECT_FALSE(device->recordsRunOnScreen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, RecordStartRefused,
+                         ::testing::Values(RefusalCase{"Idle", "00", {}, {"The device did not start recording."}},
+                                           RefusalCase{"MemoryFull", "24", {"Memory full"}, {"Memory full"}}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The start's answer comes only after its resends gave up: the walk asked the
+// status meanwhile, and the recording status makes the run the page's own,
+// titled by its start, with nothing said.
+TEST_F(RecordStartTest, AStartAnsweredAfterItsResendsGaveUpIsThePagesRun)
+{
+    DataLoggingView::generalFunctions(QStringLiteral("start"));
+    scheduler->runDue();
+    ASSERT_TRUE(answerUntilTheStartIsWritten());
+    scheduler->advance((ResponseTimer::kMaxResends + 1) * Helpers::kDefaultResponseTimerMs);
+    EXPECT_EQ(takeWritten(), QStringList(ResponseTimer::kMaxResends, start) + QStringList{statusRequest});
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(", ").toStdString();
+    expectExperimentKept("after the resends");
+    expectRunTaken();
 }
 
 // A rate the set-up dialog does not offer is shown as none: Record then sends

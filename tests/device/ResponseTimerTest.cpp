@@ -115,3 +115,31 @@ TEST_F(ResponseTimerTimeline, UploadPacketsAreResentAsTheyAre)
     scheduler->advance(1000);
     EXPECT_EQ(usb.frames, QStringList(2, packet));
 }
+
+// A download packet whose text arrives slowly (30 characters every 100 ms, five
+// seconds for the packet) is asked for once: each tick that finds its text
+// arriving starts the wait again from its last character, and the packet is
+// read whole. A packet whose text stops is asked for again a period after its
+// last character, not before.
+TEST_F(ResponseTimerTimeline, AnAnswerStillArrivingIsNotAskedForAgain)
+{
+    connectUsb();
+    const QString packet = reply("54" + QString(1526, '3'));
+    Helpers::writeValue(frame(Command::DOWNLOADING_NEXT_PACKET), ResponseTimer::kPacketPeriodMs);
+    scheduler->advance(300);
+    for (qsizetype at = 0; at < packet.size(); at += 30) {
+        feed(packet.mid(at, 30));
+        scheduler->advance(100);
+    }
+    EXPECT_EQ(usb.frames, QStringList{frame(Command::DOWNLOADING_NEXT_PACKET)});
+    EXPECT_FALSE(device->needGetResponse()) << "the packet was read";
+
+    usb.frames.clear();
+    Helpers::writeValue(frame(Command::DOWNLOADING_NEXT_PACKET), ResponseTimer::kPacketPeriodMs);
+    scheduler->advance(900);
+    feed(packet.left(600));
+    scheduler->advance(ResponseTimer::kPacketPeriodMs - 1);
+    EXPECT_EQ(usb.frames.size(), 1) << "its text came within the period";
+    scheduler->advance(1);
+    EXPECT_EQ(usb.frames, (QStringList{frame(Command::DOWNLOADING_NEXT_PACKET), frame(Command::DOWNLOADING_PREVIOUS_PACKET)}));
+}

@@ -298,6 +298,53 @@ TEST_F(ArtPageSim, AnUploadCutOffByThePulledCableIsSaidOnThePageShown)
     EXPECT_FALSE(art->isOnUpload());
 }
 
+// Two animations in the device, read over a slow but steady link (replies in
+// chunks of 1 to 8 bytes, 15 ms apart): each thumbnail takes seconds to
+// arrive, is asked for once, and both show with nothing said.
+TEST_F(ArtPageSim, OnASlowLinkTheDevicesAnimationsLoadWithNothingSaid)
+{
+    ASSERT_TRUE(connectByUsb());
+    auto *page = qobject_cast<ArtView *>(
+        openByTiles(QStringLiteral("ART"), QStringLiteral("ANIMATOR"), QStringLiteral("/Art")));
+    ASSERT_NE(page, nullptr);
+    for (const char *map : {"01", "0101"}) {
+        ASSERT_TRUE(waitUntil([&] { return !art->isOnUpload() && page->uploadButton()->isEnabled(); }));
+        test::click(page->uploadButton());
+        ASSERT_TRUE(waitUntil([&] { return !art->isOnUpload() && device->infoAnimationsMemory().startsWith(map); }))
+            << device->infoAnimationsMemory().toStdString();
+    }
+    // Connected anew, the application knows no thumbnail of them; the page,
+    // opened again, asks for the memory map.
+    for (const bool connected : {false, true}) {
+        ASSERT_TRUE(waitUntil([&] { return page->header() && page->header()->usbButton()->isVisible(); }));
+        test::click(page->header()->usbButton());
+        ASSERT_TRUE(waitUntil([&] { return device->isReady() == connected && !usb->isConnecting(); }));
+    }
+    test::click(page->homeButton());
+    ASSERT_TRUE(waitUntil([&] { return shell->router().currentRoute() == "/ArtNavigationView"; }));
+    test::click(tile(shell->router().top(), QStringLiteral("ANIMATOR")));
+    ASSERT_TRUE(waitUntil([&] { return shell->router().currentRoute() == "/Art"; }));
+    page = qobject_cast<ArtView *>(shell->router().top());
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return page->downloadButton()->isEnabled(); }));
+    ASSERT_EQ(art->downloadFramesCount(), 0);
+
+    ok(QStringLiteral("split on 15"));
+    const int askedBefore = count("77");
+    auto *bar = root->findChild<MessageBar *>(QStringLiteral("WindowMessageBar"));
+    bool said = false;
+    test::click(page->downloadButton());
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            said = said || (bar && bar->isVisible());
+            return page->downloadModal() && !art->isDownloadMode() && page->downloadModal()->box()->cells().size() == 2;
+        },
+        60000))
+        << "tiles: " << (page->downloadModal() ? page->downloadModal()->box()->cells().size() : -1);
+    EXPECT_FALSE(said) << qPrintable(bar ? bar->text() : QString());
+    EXPECT_EQ(count("77") - askedBefore, 2) << "each thumbnail asked for once";
+}
+
 // A download whose packets the device stops sending: while it waits, the
 // editor stays drawn behind the dialog (blurred, never the busy page); then it
 // ends, the window says so, and the dialog stays for another try. Then uploads

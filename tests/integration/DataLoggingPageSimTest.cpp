@@ -16,6 +16,7 @@
 #include "shell/widgets/IconButtonWidget.h"
 #include "shell/widgets/MessageBar.h"
 #include "device/DeviceController.h"
+#include "device/replies/ResponseParser.h"
 #include "device/usb/UsbConnection.h"
 #include "settings/Locations.h"
 #include "settings/Translations.h"
@@ -30,11 +31,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <ostream>
 #include <string>
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QDateTime>
 #include <QFile>
 #include <QLabel>
@@ -456,6 +459,40 @@ TEST_F(DataLoggingPageSim, StoredExperimentIsListedSelectedAndDownloadedFromTheP
     EXPECT_FALSE(dataLogging->isOnDownloading());
     EXPECT_EQ(device->onlineSensorsId(), (QList<qint64>{30, 54}));
     EXPECT_EQ(shell->router().currentRoute(), "/DataLoggingView");
+}
+
+// A slow but steady link (replies in chunks of 1 to 8 bytes, 15 ms apart, as
+// a poor Bluetooth connection gives them): the 300 rows come whole, nothing is
+// said, and no packet is asked for again while it arrives. The time it takes
+// is printed beside the time its characters need at that pace.
+TEST_F(DataLoggingPageSim, OnASlowLinkA300RowDownloadCompletesWithNothingSaid)
+{
+    ok(QStringLiteral("store 30,54 02 300 2024-03-05T13:07:09"));
+    ASSERT_TRUE(connectByUsb());
+    DataLoggingPage *page = openPage();
+    ASSERT_NE(page, nullptr);
+    QStringList messages;
+    QObject scope;
+    QObject::connect(dataLogging, &DataLoggingController::messageRequested, &scope,
+                     [&](const QString &text) { messages << text; });
+    ok(QStringLiteral("split on 15"));
+    const std::uint64_t charsBefore = ResponseParser::to().receivedChars();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    ASSERT_NE(pressDownload(page, 0), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !page->downloadDialog() && device->onlineData().size() == 300; }, 60000))
+        << "rows: " << device->onlineData().size() << ", the download stands at " << device->downloadPercentage()
+        << " %, said: " << messages.join(" / ").toStdString();
+    const qint64 ms = elapsed.elapsed();
+    const std::uint64_t chars = ResponseParser::to().receivedChars() - charsBefore;
+    // 1 to 8 bytes every 15 ms: 4.5 bytes, 9 characters, on average.
+    std::printf("300-row download at split on 15: %lld ms for %llu characters, which need %llu ms at that pace\n",
+                static_cast<long long>(ms), static_cast<unsigned long long>(chars),
+                static_cast<unsigned long long>(chars * 15 / 9));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(" / ").toStdString();
+    EXPECT_EQ(count("47"), 0) << "a packet was asked for again";
+    EXPECT_FALSE(dataLogging->isOnDownloading());
+    EXPECT_EQ(device->onlineSensorsId(), (QList<qint64>{30, 54}));
 }
 
 // Downloaded by keys: Files and its Download entry pressed with Space, Tab
@@ -1755,6 +1792,13 @@ protected:
         ASSERT_FALSE(title.isEmpty());
     }
 
+    // What the page says from now on, while `scope` lives.
+    void listen(QObject &scope, QStringList &said)
+    {
+        QObject::connect(dataLogging, &DataLoggingController::messageRequested, &scope,
+                         [&said](const QString &text, double) { said << text; });
+    }
+
     bool linkEnded(DataLoggingPage *page)
     {
         return waitUntil([&] {
@@ -1806,8 +1850,7 @@ TEST_F(DataLoggingStartNeverTakenSim, RecordThatTheDeviceNeverAnswersEndsSaidAnd
     ASSERT_NO_FATAL_FAILURE(recordTenRowsAndMark(page, before, title));
     QStringList messages;
     QObject listening;
-    QObject::connect(dataLogging, &DataLoggingController::messageRequested, &listening,
-                     [&messages](const QString &text, double) { messages << text; });
+    listen(listening, messages);
     const int starts = count("22");
 
     ok(QStringLiteral("hold 22 0"));
@@ -1821,7 +1864,7 @@ TEST_F(DataLoggingStartNeverTakenSim, RecordThatTheDeviceNeverAnswersEndsSaidAnd
         QWidget *record = box->subToolbar()->recordButton();
         return record && record->isVisible() && record->isEnabled();
     })) << "Record is offered again";
-    EXPECT_FALSE(device->startAwaited());
+    EXPECT_FALSE(device->startBelief().awaited());
 
     // The device's own button starts a run of its set-up.
     ok(QStringLiteral("hold off"));
@@ -1833,6 +1876,42 @@ TEST_F(DataLoggingStartNeverTakenSim, RecordThatTheDeviceNeverAnswersEndsSaidAnd
                                      translate(QStringLiteral("Device_records_a_run_of_its_own")),
                                      translate(QStringLiteral("Device_run_kept_in_memory"))}));
     expectKept(page, before, title, "after the device's own run");
+}
+
+// A slow but steady link (every reply in pieces 80 ms apart, as a poor
+// Bluetooth connection gives them): Record over the ten rows on the page. The
+// answers to the set-up and the start come late, yet nothing says that the
+// device did not start: the start reaches the device once, and its run
+// replaces the experiment, whole, under the title of its start.
+TEST_F(DataLoggingStartNeverTakenSim, RecordOverASlowLinkStartsOnceAndShowsTheRunWhole)
+{
+    DataLoggingPage *page = nullptr;
+    Shown before;
+    QString title;
+    ASSERT_NO_FATAL_FAILURE(recordTenRowsAndMark(page, before, title));
+    QStringList messages;
+    QObject listening;
+    listen(listening, messages);
+    bool started = false, ended = false;
+    QObject::connect(device, &DeviceController::mainModeChanged, &listening, [&] {
+        if (device->mainMode() == QLatin1String("01"))
+            started = true;
+        else if (started)
+            ended = true;
+    });
+    const int starts = count("22");
+
+    ok(QStringLiteral("split on 80"));
+    ASSERT_NO_FATAL_FAILURE(recordByClick(page));
+    ASSERT_TRUE(waitUntil([&] { return ended; })) << "rows: " << device->onlineData().size();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(count("22") - starts, 1) << "the start goes to the device once";
+    const QList<OnlineData> &rows = device->onlineData();
+    ASSERT_EQ(rows.size(), 10);
+    for (int n = 0; n < rows.size(); ++n)
+        EXPECT_EQ(rows[n].sampleNumber, n);
+    EXPECT_NE(dataLogging->loggingChartTitle(), title) << "titled by its start";
+    EXPECT_TRUE(dataLogging->markAnnotations().isEmpty()) << "the experiment's markers went with it";
 }
 
 TEST_F(DataLoggingStartNeverTakenSim, DownloadForADeviceThatHasGoneLeavesTheExperimentOnThePage)

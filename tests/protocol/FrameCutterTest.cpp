@@ -311,45 +311,74 @@ TEST(FrameCutter, WhatAReplysDataSpellsNeverComesOut)
     }
 }
 
-// A reply still arriving when its request is asked again goes; the replies that
-// came behind it (a status, then a sample still arriving) come out, and the
-// reply sent again is whole. Nothing goes while the head reply is whole, and a
-// reply whose data spells frames (a status; the thumbnails' blocks, each with a
-// header of its own) gives none of them out.
+// A reply still arriving when its request is asked again (or whose text
+// stopped) goes; the replies that came behind it (a status, then a sample still
+// arriving) come out, and the reply sent again is whole. Nothing goes while the
+// head reply is whole, and a reply whose data spells frames (a status; the
+// thumbnails' blocks, each with a header of its own; a packet header in a
+// packet's readings) gives none of them out, also when the rest of it comes
+// after it was given up, split by the link right after what it spells.
 TEST(FrameCutter, AReplyAskedForAgainGoesAndWhatCameBehindItComesOut)
 {
     const QString packet = reply("54" + QString(700, '3') + status() + QString(760, 'c'));
+    // Readings that spell the header of a packet, which would run past the cut.
+    const QString spellingPacket = reply("54" + QString(300, '3') + "2e6954" + QString(1220, '3'));
     const QString sample = lenFrame(7);
-    QString blocks = "77" + QString("0000") + QString(262, 'f');
-    for (int k = 1; k < 8; ++k)
-        blocks += "2e6977" + QString("00") + QString::number(k, 16).rightJustified(2, '0') + QString(k < 7 ? 262 : 260, 'f');
-    const QString thumbnails = reply(blocks);
+    const auto thumbnailsWith = [](const QString &inBlockOne) {
+        QString blocks = "77" + QString("0000") + QString(262, 'f');
+        for (int k = 1; k < 8; ++k) {
+            QString data = QString(k < 7 ? 262 : 260, 'f');
+            if (k == 1)
+                data.replace(100, inBlockOne.size(), inBlockOne);
+            blocks += "2e6977" + QString("00") + QString::number(k, 16).rightJustified(2, '0') + data;
+        }
+        return reply(blocks);
+    };
+    const QString thumbnails = thumbnailsWith("");
     ASSERT_EQ(thumbnails.size(), FrameCutter::frameLength(0x77, -1));
+    // Block one's data spells the control rules' start at 382.
+    const QString controlStart = reply("6a");
+    const QString spellingStart = thumbnailsWith(controlStart);
+    const qsizetype startEnd = spellingStart.indexOf(controlStart) + controlStart.size();
+    ASSERT_EQ(startEnd, 390);
     const struct {
         const char *label;
         QString held;
-        QString again; // the reply sent again
+        bool stopped; // given up as its text stopped, not as it was asked for again
         bool dropped;
-        QStringList expected; // once the rest of the sample and the reply sent again came
+        QStringList after; // what comes after it was given up
+        QStringList expected;
     } cases[] = {
-        {"nothing", "", packet, false, {"frame 54:1534"}},
-        {"the packet cut short", packet.left(600), packet, true, {"frame 54:1534"}},
-        {"the packet cut short, a status and a sample behind it", packet.left(600) + status() + sample.left(9), packet,
-         true, {"frame 83:66", "frame 81:14", "frame 54:1534"}},
-        {"the packet cut inside the status its data spells", packet.left(740), packet, true, {"frame 54:1534"}},
-        {"the packet cut after that status", packet.left(780), packet, true, {"frame 54:1534"}},
-        {"the thumbnails cut after their seventh block", thumbnails.left(7 * 272), thumbnails, true,
+        {"nothing", "", false, false, {packet}, {"frame 54:1534"}},
+        {"the packet cut short", packet.left(600), false, true, {packet}, {"frame 54:1534"}},
+        {"the packet cut short, a status and a sample behind it", packet.left(600) + status() + sample.left(9), false,
+         true, {sample.mid(9), packet}, {"frame 83:66", "frame 81:14", "frame 54:1534"}},
+        {"the packet cut inside the status its data spells", packet.left(740), false, true, {packet},
+         {"frame 54:1534"}},
+        {"the packet cut after that status", packet.left(780), false, true, {packet}, {"frame 54:1534"}},
+        {"the thumbnails cut after their seventh block", thumbnails.left(7 * 272), false, true, {thumbnails},
          {"frame 77:2176"}},
-        {"a whole status, then the packet cut short", status() + packet.left(600), packet, false,
+        {"a whole status, then the packet cut short", status() + packet.left(600), false, false, {packet},
          {"frame 83:66", "corrupt 54:600 sent again", "frame 54:1534"}},
+        {"the thumbnails cut short, a status behind them", thumbnails.left(7 * 272) + status(), false, true,
+         {thumbnails}, {"frame 83:66", "frame 77:2176"}},
+        {"the thumbnails cut short, a status behind them, and the text stopped", thumbnails.left(7 * 272) + status(),
+         true, true, {""}, {"frame 83:66"}},
+        {"a packet that spells a packet header cut short, two statuses behind it",
+         spellingPacket.left(600) + status() + status(), false, true, {spellingPacket},
+         {"frame 83:66", "frame 83:66", "frame 54:1534"}},
+        {"the rest of the thumbnails, split right after the control start it spells, then a status",
+         spellingStart.left(300), false, true, {spellingStart.mid(300, startEnd - 300), spellingStart.mid(startEnd) + status()},
+         {"frame 83:66"}},
+        {"the same rest when the text had stopped", spellingStart.left(300), true, true,
+         {spellingStart.mid(300, startEnd - 300), spellingStart.mid(startEnd) + status()}, {"frame 83:66"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
         FrameCutter cutter;
         // A whole status at the head waits in the buffer while a handler runs.
         cutter.append(QStringView(c.held));
-        EXPECT_EQ(cutter.dropUnfinished(), c.dropped);
-        const QString rest = c.held.contains(sample.left(9)) ? sample.mid(9) : QString();
-        EXPECT_EQ(feed(cutter, {rest, c.again}), c.expected);
+        EXPECT_EQ(cutter.dropUnfinished(c.stopped), c.dropped);
+        EXPECT_EQ(feed(cutter, c.after), c.expected);
     }
 }

@@ -42,10 +42,10 @@ QCoro::Task<> DataLoggingView::generalFunctions(QString action)
         dataLogging.setNoteActive(false);
         dataLogging.setBarNoteActive(false);
         // The experiment on screen is given up only once the device has taken
-        // the start (DeviceController::startAsked): then its rows, annotations,
+        // the start (StartBelief): then its rows, annotations,
         // x ranges and zoom go, and the status's set-up is the run's. A device
         // that has gone, or that refuses, leaves the page as it was.
-        device.startAsked();
+        device.startBelief().asked();
         QList<RequestQueue::Request> requests;
         if (const auto frame = RecordingSetup::frame(setup)) {
             qCInfo(lcRecording).noquote() << "Recording set-up: " + *frame;
@@ -57,10 +57,10 @@ QCoro::Task<> DataLoggingView::generalFunctions(QString action)
         // The start goes out once the set-up is answered.
         requests.append({start, Helpers::kDefaultResponseTimerMs, false, [](bool written) {
                              if (auto *device = Registry::find<DeviceController>())
-                                 device->startWritten(written);
+                                 device->startBelief().startWritten(written);
                          }});
         if (!Helpers::writeValuesInTurn(requests))
-            device.startWritten(false);
+            device.startBelief().startWritten(false);
     } else if (action == QLatin1String("stop")) {
         stop();
     }

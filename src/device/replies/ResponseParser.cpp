@@ -43,6 +43,14 @@ void ResponseParser::dropUnfinishedReply()
     });
 }
 
+qint64 ResponseParser::msSinceReplyText() const
+{
+    auto *scheduler = Registry::find<Scheduler>();
+    if (!scheduler || m_cutter.bufferedChars() == 0)
+        return -1;
+    return scheduler->now() - m_lastReceivedAt;
+}
+
 void ResponseParser::watchUnfinished()
 {
     auto *scheduler = Registry::find<Scheduler>();
@@ -50,20 +58,31 @@ void ResponseParser::watchUnfinished()
         return;
     const std::uint64_t head = m_cutter.consumedChars();
     if (m_cutter.bufferedChars() > 0 && m_stallTimer != Scheduler::kNoTimer && head == m_stallHead)
-        return; // the same reply, watched from when it began to wait
+        return; // the same reply, watched already
     scheduler->cancel(std::exchange(m_stallTimer, Scheduler::kNoTimer));
     if (m_cutter.bufferedChars() == 0)
         return;
     m_stallHead = head;
-    m_stallTimer = scheduler->after(kStalledReplyMs, [] {
+    armStallTimer(kStalledReplyMs - int(std::min<qint64>(kStalledReplyMs, scheduler->now() - m_lastReceivedAt)));
+}
+
+void ResponseParser::armStallTimer(int ms)
+{
+    m_stallTimer = Registry::get<Scheduler>().after(ms, [] {
         auto *parser = Registry::find<ResponseParser>();
         if (!parser)
             return;
         parser->m_stallTimer = Scheduler::kNoTimer;
-        // Still the same reply, and nothing is being read: it stopped coming.
+        // Still the same reply, and nothing is being read.
         if (parser->m_handling || parser->m_cutter.consumedChars() != parser->m_stallHead)
             return;
-        if (parser->m_cutter.dropUnfinished())
+        // Its text still comes: the bound counts from its last character.
+        const qint64 quiet = Registry::get<Scheduler>().now() - parser->m_lastReceivedAt;
+        if (quiet < kStalledReplyMs) {
+            parser->armStallTimer(int(kStalledReplyMs - quiet));
+            return;
+        }
+        if (parser->m_cutter.dropUnfinished(true))
             parser->checkIfMessageReady();
     });
 }
@@ -103,6 +122,9 @@ void ResponseParser::pushBuffer(const QString &chunk)
         }
         appendToTerminal(chunk);
     }
+    if (auto *scheduler = Registry::find<Scheduler>())
+        m_lastReceivedAt = scheduler->now();
+    m_receivedChars += std::uint64_t(chunk.size());
     m_cutter.append(QStringView(chunk));
     if (!m_handling)
         checkIfMessageReady();

@@ -21,9 +21,9 @@ namespace brenlow {
 // appended and parsed after it ends.
 class ResponseParser {
 public:
-    // A reply whose text stops coming halfway is taken as cut short this long
-    // after it began to wait at the head, so that the replies behind it are
-    // read (twice the longest reply's own wait, at the slowest link).
+    // A reply whose text stops coming halfway is taken as cut short once no
+    // character has come for this long, so that the replies behind it are
+    // read; a slow link that keeps sending is waited for.
     static constexpr int kStalledReplyMs = 3000;
 
     static ResponseParser &to();
@@ -32,15 +32,22 @@ public:
     // Empties the receive buffer (senders do before an exchange that must start clean).
     void clearBuffer();
     // A reply still arriving will not come whole, as its request is asked
-    // again: what came of it goes, and the replies that came behind it are
-    // read (FrameCutter::dropUnfinished).
+    // again: what came of it goes, the replies that came behind it are read,
+    // and what comes of it later is not read as replies
+    // (FrameCutter::dropUnfinished).
     void dropUnfinishedReply();
+    // While the buffer holds text not yet read as a reply (one still
+    // arriving): how long ago its last character came; -1 when it holds none.
+    // A request whose answer keeps coming is not asked again.
+    qint64 msSinceReplyText() const;
     // Removes the whole replies of `opcode` the buffer holds (late answers to a
     // request asked for again); every other reply stays.
     void dropHeldReplies(quint8 opcode) { m_cutter.removeFrames(opcode); }
     QString receiveBuffer() const { return m_cutter.bufferedText(); }
     bool isHandling() const { return m_handling; }
     std::uint64_t corruptFrames() const { return m_cutter.corruptFrames(); }
+    // Characters received so far (diagnostics: the link's pace).
+    std::uint64_t receivedChars() const { return m_receivedChars; }
 
 private:
     bool isCodingAcknowledgement(const QString &chunk) const;
@@ -48,6 +55,7 @@ private:
     QCoro::Task<> checkIfMessageReady();
     // Watches the reply left waiting at the head once the buffer is read.
     void watchUnfinished();
+    void armStallTimer(int ms);
     void recoverCorruptFrame(const FrameCutter::Cut &cut);
     QCoro::Task<> executeMassage(const FrameCutter::Cut &frame);
     QCoro::Task<> massageReady(QString payload, QString opcode);
@@ -55,6 +63,8 @@ private:
     FrameCutter m_cutter;
     bool m_handling = false;
     Scheduler::TimerId m_stallTimer = Scheduler::kNoTimer;
+    qint64 m_lastReceivedAt = 0; // Scheduler::now() of the last chunk
+    std::uint64_t m_receivedChars = 0;
     std::uint64_t m_stallHead = 0; // the watched reply (FrameCutter::consumedChars)
 };
 
