@@ -152,8 +152,9 @@ bool FrameCutter::dropUnfinished(bool textStopped)
         qCWarning(lcFrames) << "unfinished frame given up after" << size << "of its" << length << "characters";
         // Its header goes now, so that nothing held starts it again; the rest
         // of its length is owed.
-        m_droppedChars += 4;
-        consume(std::min<qsizetype>(4, size));
+        const qsizetype header = std::min<qsizetype>(4, size);
+        m_droppedChars += std::uint64_t(header);
+        consume(header);
         m_owed = std::max<qsizetype>(0, std::max<qsizetype>(length, size) - 4);
         if (textStopped)
             settleStopped();
@@ -220,7 +221,7 @@ bool FrameCutter::settleStopped()
     qsizetype at = 0;
     while (at < limit && !wholeFrameAt(at))
         at += 2;
-    if (at == 0 && limit == 0)
+    if (limit == 0)
         return false;
     qCInfo(lcFrames) << "text of a frame given up dropped as its text stopped:" << at << "characters";
     m_droppedChars += std::uint64_t(at);

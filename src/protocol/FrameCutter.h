@@ -86,8 +86,6 @@ public:
     qsizetype removeFrames(quint8 opcode);
 
     qsizetype bufferedChars() const { return m_buffer.size() - m_start; }
-    // Characters of a given-up frame still owed (held or not yet arrived).
-    qsizetype owedChars() const { return m_owed; }
     QString bufferedText() const;
 
     // Diagnostics: counted, and logged by the caller.
