@@ -65,7 +65,7 @@ void DownloadArtBoxState::onArtChanged()
         auto &device = DeviceController::to();
         // Its text still comes (a slow link): it is not asked for again.
         auto *parser = Registry::find<ResponseParser>();
-        if (const qint64 since = parser ? parser->msSinceReplyText() : -1; since >= 0 && since < kWatchdogMs)
+        if (parser && parser->msUntilQuiet(kWatchdogMs) > 0)
             return;
         // What came of it goes, and what may still come of it is not read.
         if (parser)

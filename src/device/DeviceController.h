@@ -342,7 +342,7 @@ private:
     bool m_needGetResponse = false;
     int m_tryResponseCounter = 0;
     int m_tryResponseCounterPython = 0;
-    // Re-armed tick by tick by the response timer itself.
+    // The response timer arms it anew when a reply's text keeps its wait going.
     Scheduler::TimerId m_responseTimer = Scheduler::kNoTimer;
     friend class ResponseTimer;
     RequestQueue m_requestQueue{*this};

@@ -89,9 +89,8 @@ void awaitLastPacket(const QPointer<DeviceController> &guard, const std::weak_pt
         if (!guard || token.expired() || !guard->needGetResponse() || guard->responseTimer() != Scheduler::kNoTimer)
             return;
         auto *parser = Registry::find<ResponseParser>();
-        if (const qint64 since = parser ? parser->msSinceReplyText() : -1;
-            since >= 0 && since < ResponseTimer::kPacketPeriodMs) {
-            awaitLastPacket(guard, token, int(ResponseTimer::kPacketPeriodMs - since));
+        if (const int wait = parser ? parser->msUntilQuiet(ResponseTimer::kPacketPeriodMs) : 0; wait > 0) {
+            awaitLastPacket(guard, token, wait);
             return;
         }
         guard->setNeedGetResponse(false);
@@ -211,9 +210,9 @@ void ResponseTimer::tick(const QPointer<DeviceController> &guard, const std::sha
     // The answer is arriving: not asked again while its text keeps coming;
     // the wait starts again from its last character.
     auto *parser = Registry::find<ResponseParser>();
-    if (const qint64 since = parser ? parser->msSinceReplyText() : -1; since >= 0 && since < periodMs) {
+    if (const int wait = parser ? parser->msUntilQuiet(periodMs) : 0; wait > 0) {
         d.stopResponseTimer();
-        d.m_responseTimer = arm(d, kept, periodMs, int(periodMs - since));
+        d.m_responseTimer = arm(d, kept, periodMs, wait);
         return;
     }
     if (d.tryResponseCounter() < kMaxResends) {

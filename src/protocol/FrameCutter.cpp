@@ -136,6 +136,7 @@ void FrameCutter::clear()
     m_start = 0;
     m_scannedInside = 0;
     m_owed = 0;
+    m_heldAtGiveUp = 0;
 }
 
 bool FrameCutter::dropUnfinished(bool textStopped)
@@ -152,9 +153,11 @@ bool FrameCutter::dropUnfinished(bool textStopped)
         qCWarning(lcFrames) << "unfinished frame given up after" << size << "of its" << length << "characters";
         // Its header goes now, so that nothing held starts it again; the rest
         // of its length is owed.
-        m_droppedChars += 4;
-        consume(std::min<qsizetype>(4, size));
+        const qsizetype header = std::min<qsizetype>(4, size);
+        m_droppedChars += std::uint64_t(header);
+        consume(header);
         m_owed = std::max<qsizetype>(0, std::max<qsizetype>(length, size) - 4);
+        m_heldAtGiveUp = size - header;
         if (textStopped)
             settleStopped();
         return true;
@@ -194,10 +197,18 @@ bool FrameCutter::settleOwed()
                 continue;
             }
             const int length = announcedLength(data + p, size - p);
-            if (length < 0 || (length > 0 && p + length > size))
-                return false;
-            if (wholeFrameAt(p))
-                break;
+            if (p < m_heldAtGiveUp) {
+                // A frame still arriving when the frame around it was given
+                // up goes with it (its readings may spell it); one whole by
+                // then came behind it.
+                if (length > 0 && p + length <= m_heldAtGiveUp && wholeFrameAt(p))
+                    break;
+            } else {
+                if (length < 0 || (length > 0 && p + length > size))
+                    return false;
+                if (wholeFrameAt(p))
+                    break;
+            }
             m_scannedInside = p + 2;
         }
         keep = p;
@@ -220,7 +231,7 @@ bool FrameCutter::settleStopped()
     qsizetype at = 0;
     while (at < limit && !wholeFrameAt(at))
         at += 2;
-    if (at == 0 && limit == 0)
+    if (limit == 0)
         return false;
     qCInfo(lcFrames) << "text of a frame given up dropped as its text stopped:" << at << "characters";
     m_droppedChars += std::uint64_t(at);
@@ -264,6 +275,7 @@ void FrameCutter::consume(qsizetype chars)
     const qsizetype taken = std::min(chars, bufferedChars());
     m_consumedChars += std::uint64_t(taken);
     m_owed = std::max<qsizetype>(0, m_owed - taken);
+    m_heldAtGiveUp = std::max<qsizetype>(0, m_heldAtGiveUp - taken);
     m_start += taken;
     if (m_start == m_buffer.size()) {
         m_buffer.clear();

@@ -39,7 +39,9 @@ namespace brenlow {
 // held until the text reaches past that length. Then, when a whole frame
 // begins right where the given-up one would end, its rest came whole and all
 // of it goes; otherwise it was cut short, and the text from the first whole
-// frame inside it (a frame still arriving there is waited for) is read. A
+// frame inside it is read: one whole when it was given up, or one that began
+// after that (waited for while it arrives); a frame that was still arriving
+// when it was given up goes with it, as its readings may spell one. A
 // frame lost (and asked for again) is better than one made up: the control
 // rules' start, stop or a status spelled by a frame's readings would act on
 // the device's state. Only once the text has stopped coming is a whole frame
@@ -86,8 +88,6 @@ public:
     qsizetype removeFrames(quint8 opcode);
 
     qsizetype bufferedChars() const { return m_buffer.size() - m_start; }
-    // Characters of a given-up frame still owed (held or not yet arrived).
-    qsizetype owedChars() const { return m_owed; }
     QString bufferedText() const;
 
     // Diagnostics: counted, and logged by the caller.
@@ -129,8 +129,10 @@ private:
     // Inside the head frame, the headers before this offset start no frame,
     // whatever arrives after them.
     qsizetype m_scannedInside = 0;
-    // Characters from the head on that belong to a given-up frame.
+    // Characters from the head on that belong to a given-up frame, and of
+    // them those that had arrived when it was given up.
     qsizetype m_owed = 0;
+    qsizetype m_heldAtGiveUp = 0;
     std::uint64_t m_corruptFrames = 0;
     std::uint64_t m_droppedChars = 0;
     std::uint64_t m_consumedChars = 0;

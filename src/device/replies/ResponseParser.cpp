@@ -20,6 +20,7 @@
 
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -43,12 +44,12 @@ void ResponseParser::dropUnfinishedReply()
     });
 }
 
-qint64 ResponseParser::msSinceReplyText() const
+int ResponseParser::msUntilQuiet(int periodMs) const
 {
     auto *scheduler = Registry::find<Scheduler>();
     if (!scheduler || m_cutter.bufferedChars() == 0)
-        return -1;
-    return scheduler->now() - m_lastReceivedAt;
+        return 0;
+    return int(std::max<qint64>(0, periodMs - (scheduler->now() - m_lastReceivedAt)));
 }
 
 void ResponseParser::watchUnfinished()
@@ -63,7 +64,7 @@ void ResponseParser::watchUnfinished()
     if (m_cutter.bufferedChars() == 0)
         return;
     m_stallHead = head;
-    armStallTimer(kStalledReplyMs - int(std::min<qint64>(kStalledReplyMs, scheduler->now() - m_lastReceivedAt)));
+    armStallTimer(msUntilQuiet(kStalledReplyMs));
 }
 
 void ResponseParser::armStallTimer(int ms)
@@ -77,9 +78,8 @@ void ResponseParser::armStallTimer(int ms)
         if (parser->m_handling || parser->m_cutter.consumedChars() != parser->m_stallHead)
             return;
         // Its text still comes: the bound counts from its last character.
-        const qint64 quiet = Registry::get<Scheduler>().now() - parser->m_lastReceivedAt;
-        if (quiet < kStalledReplyMs) {
-            parser->armStallTimer(int(kStalledReplyMs - quiet));
+        if (const int wait = parser->msUntilQuiet(kStalledReplyMs); wait > 0) {
+            parser->armStallTimer(wait);
             return;
         }
         if (parser->m_cutter.dropUnfinished(true))

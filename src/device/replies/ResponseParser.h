@@ -36,10 +36,11 @@ public:
     // and what comes of it later is not read as replies
     // (FrameCutter::dropUnfinished).
     void dropUnfinishedReply();
-    // While the buffer holds text not yet read as a reply (one still
-    // arriving): how long ago its last character came; -1 when it holds none.
-    // A request whose answer keeps coming is not asked again.
-    qint64 msSinceReplyText() const;
+    // A reply whose text keeps coming (the buffer holds text not yet read as a
+    // reply, its last character less than `periodMs` ago): how long until a
+    // period has passed since that character; 0 when none is. A request whose
+    // answer keeps coming is not asked again before.
+    int msUntilQuiet(int periodMs) const;
     // Removes the whole replies of `opcode` the buffer holds (late answers to a
     // request asked for again); every other reply stays.
     void dropHeldReplies(quint8 opcode) { m_cutter.removeFrames(opcode); }
