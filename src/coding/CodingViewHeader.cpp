@@ -118,13 +118,17 @@ bool CodingViewHeader::acknowledgedLink()
 void CodingViewHeader::cancelUpload()
 {
     auto *coding = Registry::find<CodingController>();
-    if (!coding || !coding->uploadUnderWay())
+    if (!coding)
         return;
     // The stop takes the shell over at once: the upload's walk writes nothing more.
-    if (acknowledgedLink())
-        stopPythonMode_v2();
-    else
-        stopPythonMode();
+    if (coding->uploadUnderWay()) {
+        if (acknowledgedLink())
+            stopPythonMode_v2();
+        else
+            stopPythonMode();
+    }
+    // Any percentage left shown goes too.
+    coding->endUpload();
 }
 
 void CodingViewHeader::play()

@@ -57,8 +57,8 @@ public:
     // The coding page is left while an upload walks or pastes: the device's
     // shell is taken back as Stop does (in the variant of the link), so the
     // lines typed so far are cancelled in paste mode, never run, and the shell
-    // is not left half-way. Nothing without an upload under way: a program
-    // already pasted waits for Play.
+    // is not left half-way; the percentage goes back to -1. A program already
+    // pasted stays, waiting for Play.
     static void cancelUpload();
     // The acknowledged walks: firmware above 1.05 on a link other than USB.
     static bool acknowledgedLink();

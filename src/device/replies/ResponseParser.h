@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QStringDecoder>
 
 #include <cstdint>
 
@@ -53,6 +54,9 @@ private:
     QCoro::Task<> massageReady(QString payload, QString opcode);
 
     FrameCutter m_cutter;
+    // The shell's text arrives as UTF-8 in chunks that may end inside a
+    // character: the rest of it comes with the next chunk.
+    QStringDecoder m_terminalDecoder{QStringDecoder::Utf8};
     bool m_handling = false;
     Scheduler::TimerId m_stallTimer = Scheduler::kNoTimer;
     std::uint64_t m_stallHead = 0; // the watched reply (FrameCutter::consumedChars)
