@@ -16,7 +16,8 @@ class DeviceLink {
 public:
     virtual ~DeviceLink() = default;
     // text: hex text, or with isAscii plain text sent as its UTF-8 bytes
-    // (Helpers::characterBytes). False when the link refused it (not connected, bad text).
+    // (Helpers::characterBytes). False when the link refused it (not
+    // connected, bad text).
     virtual bool writeValue(const QString &text, bool isAscii) = 0;
 };
 
