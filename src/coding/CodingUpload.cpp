@@ -238,7 +238,12 @@ QCoro::Task<bool> paste(UploadPtr upload)
         WALK(pause(70));
         if (upload->acknowledged) {
             if (!line.isEmpty()) {
-                WALK(CodingViewHeader::sendAscii_handshake(line));
+                // A line too long for one coding message goes in pieces of
+                // whole characters; only the last brings the carriage return.
+                const QStringList pieces = CodingViewHeader::linePieces(line);
+                for (qsizetype i = 0; i + 1 < pieces.size(); ++i)
+                    WALK(CodingViewHeader::sendAsciiPart_handshake(pieces[i]));
+                WALK(CodingViewHeader::sendAscii_handshake(pieces.last()));
             }
             WALK(CodingViewHeader::sendEnter_handshake());
         } else {
@@ -416,18 +421,6 @@ QCoro::Task<> CodingViewHeader::uploadCoding(QString program)
 
 QCoro::Task<> CodingViewHeader::uploadCoding_v2(QString program)
 {
-    // Each line travels in one coding message: a longer one could never be
-    // sent, so such a program is refused before anything goes out.
-    const QStringList lines = program.split(QLatin1Char('\n'));
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (lines[i].size() > kMaxCodingLine) {
-            if (auto *coding = Registry::find<CodingController>())
-                coding->showMsg(QStringLiteral("Line %1 is too long to upload: %2 characters, at most %3."),
-                                {QString::number(i + 1), QString::number(lines[i].size()),
-                                 QString::number(kMaxCodingLine)});
-            co_return;
-        }
-    }
     const UploadPtr upload = prepare(program, true);
     const WalkEnd end(upload);
     [[maybe_unused]] const bool pasted = co_await walk(upload);

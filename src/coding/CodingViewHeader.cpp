@@ -3,12 +3,15 @@
 #include "CodingController.h"
 #include "ShellWalk.h"
 
+#include "core/Hex.h"
 #include "core/Registry.h"
 #include "core/Scheduler.h"
+#include "device/DeviceController.h"
+#include "device/DeviceLink.h"
 #include "device/SendPath.h"
 #include "device/replies/ResponseParser.h"
 
-
+#include <utility>
 
 namespace brenlow {
 
@@ -79,6 +82,54 @@ QCoro::Task<bool> CodingViewHeader::sendCtrlC_handshake() { return acknowledged(
 QCoro::Task<bool> CodingViewHeader::sendCtrlD_handshake() { return acknowledged(QStringLiteral("04"), false); }
 QCoro::Task<bool> CodingViewHeader::sendCtrlE_handshake() { return acknowledged(QStringLiteral("05"), false); }
 QCoro::Task<bool> CodingViewHeader::sendAscii_handshake(QString text) { return acknowledged(text, true); }
+QCoro::Task<bool> CodingViewHeader::sendAsciiPart_handshake(QString text)
+{
+    return acknowledged(Hex::encode(Helpers::characterBytes(text)), false);
+}
+
+QStringList CodingViewHeader::linePieces(const QString &line, int maxBytes)
+{
+    QStringList pieces;
+    QString piece;
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < line.size();) {
+        // A character above U+FFFF is two UTF-16 units and goes whole.
+        const qsizetype units = line[i].isHighSurrogate() && i + 1 < line.size() && line[i + 1].isLowSurrogate() ? 2 : 1;
+        const QString character = line.mid(i, units);
+        const qsizetype size = Helpers::characterBytes(character).size();
+        if (!piece.isEmpty() && bytes + size > maxBytes) {
+            pieces << std::exchange(piece, QString());
+            bytes = 0;
+        }
+        piece += character;
+        bytes += size;
+        i += units;
+    }
+    pieces << piece;
+    return pieces;
+}
+
+bool CodingViewHeader::acknowledgedLink()
+{
+    auto *device = Registry::find<DeviceController>();
+    return device && Helpers::isNewFirmwareVersion() && device->connectionType() != ConnectionType::kUsb;
+}
+
+void CodingViewHeader::cancelUpload()
+{
+    auto *coding = Registry::find<CodingController>();
+    if (!coding)
+        return;
+    // The stop takes the shell over at once: the upload's walk writes nothing more.
+    if (coding->uploadUnderWay()) {
+        if (acknowledgedLink())
+            stopPythonMode_v2();
+        else
+            stopPythonMode();
+    }
+    // Any percentage left shown goes too.
+    coding->endUpload();
+}
 
 void CodingViewHeader::play()
 {

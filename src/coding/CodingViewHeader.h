@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 
 namespace brenlow {
 
@@ -22,13 +23,18 @@ public:
     static bool sendCtrlC();
     static bool sendCtrlD();
     static bool sendCtrlE();
-    // The text's characters, one byte each.
+    // The text's UTF-8 bytes (Helpers::characterBytes), as the device's
+    // Python reads its source.
     static bool sendAscii(const QString &text);
     static QCoro::Task<bool> sendEnter_handshake();
     static QCoro::Task<bool> sendCtrlC_handshake();
     static QCoro::Task<bool> sendCtrlD_handshake();
     static QCoro::Task<bool> sendCtrlE_handshake();
+    // A coding message carries the text with a carriage return after it.
     static QCoro::Task<bool> sendAscii_handshake(QString text);
+    // The text's bytes in a coding message without the carriage return: all
+    // but the last piece of a line too long for one message.
+    static QCoro::Task<bool> sendAsciiPart_handshake(QString text);
 
     // Pastes a program into the shell's paste mode, walking the shell to its
     // Python prompt first (a silent shell is asked to start Python, and the
@@ -36,12 +42,26 @@ public:
     // counts from 0 and returns to -1 at every end, the link's loss included;
     // success leaves isInsertedCode set.
     static QCoro::Task<> uploadCoding(QString program);
-    // The most characters of one line that a coding message carries.
+    // The most bytes of text that one coding message carries (its length byte
+    // counts them and the 8 bytes around them).
     static constexpr int kMaxCodingLine = 247;
+    // A line cut into pieces of at most maxBytes UTF-8 bytes, each of whole
+    // characters, so that no character's bytes are split between two
+    // messages; an empty line is one empty piece.
+    static QStringList linePieces(const QString &line, int maxBytes = kMaxCodingLine);
     // The same with acknowledged writes; a missing acknowledgement ends it. A
-    // program with a line longer than kMaxCodingLine is refused with a notice
-    // naming the line, before anything is sent.
+    // line longer than one coding message goes in linePieces, the carriage
+    // return only after the last.
     static QCoro::Task<> uploadCoding_v2(QString program);
+
+    // The coding page is left while an upload walks or pastes: the device's
+    // shell is taken back as Stop does (in the variant of the link), so the
+    // lines typed so far are cancelled in paste mode, never run, and the shell
+    // is not left half-way; the percentage goes back to -1. A program already
+    // pasted stays, waiting for Play.
+    static void cancelUpload();
+    // The acknowledged walks: firmware above 1.05 on a link other than USB.
+    static bool acknowledgedLink();
 
     // Runs the pasted program.
     static void play();

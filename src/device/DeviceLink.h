@@ -15,8 +15,9 @@ inline constexpr QLatin1String kBle("BLE");
 class DeviceLink {
 public:
     virtual ~DeviceLink() = default;
-    // text: hex text, or with isAscii plain text whose character codes are the
-    // bytes. False when the link refused it (not connected, bad text).
+    // text: hex text, or with isAscii plain text sent as its UTF-8 bytes
+    // (Helpers::characterBytes). False when the link refused it (not
+    // connected, bad text).
     virtual bool writeValue(const QString &text, bool isAscii) = 0;
 };
 

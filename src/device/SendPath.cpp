@@ -19,17 +19,6 @@ namespace brenlow::Helpers {
 
 namespace {
 
-// A text sent as characters: the low byte of each character's code, as the
-// serial link sends it (a character above U+00FF cannot travel whole).
-QByteArray characterBytes(const QString &text)
-{
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    for (const QChar c : text)
-        bytes.append(char(c.unicode() & 0xff));
-    return bytes;
-}
-
 DeviceLink *currentLink()
 {
     auto *device = Registry::find<DeviceController>();
@@ -66,6 +55,8 @@ void requestWritten(const QString &text)
 }
 
 } // namespace
+
+QByteArray characterBytes(const QString &text) { return text.toUtf8(); }
 
 bool sendThroughTransport(const QString &text, bool isAscii)
 {
@@ -157,8 +148,9 @@ std::optional<QByteArray> getDataForWriteValueBle(const QString &text, bool isAs
     QString data;
     int length = 0;
     if (isAscii) {
-        data = Hex::encode(characterBytes(text)) + QStringLiteral("0d");
-        length = int(text.size()) + 8;
+        const QByteArray bytes = characterBytes(text);
+        data = Hex::encode(bytes) + QStringLiteral("0d");
+        length = int(bytes.size()) + 8;
     } else {
         if (!Hex::isHex(text))
             return std::nullopt;

@@ -80,11 +80,15 @@ bool sendThroughTransport(const QString &text, bool isAscii = false);
 // True when the firmware of the last status reply is a decimal number above 1.05.
 bool isNewFirmwareVersion();
 
+// The bytes of a text sent as characters (isAscii): its UTF-8 encoding, which
+// is how the device's Python reads its source. Every link sends them so.
+QByteArray characterBytes(const QString &text);
+
 // The bytes of one Bluetooth write to a device with firmware above 1.05: in
 // Python mode a CODING_MESSAGE envelope numbered by the coding counter, otherwise
-// the text's bytes. A text sent as characters goes out as the low byte of each
-// character's code, as over USB. Empty when the text cannot be sent (not hex,
-// too long for one envelope).
+// the text's bytes. A text sent as characters goes out as characterBytes(), its
+// length byte counting those bytes. Empty when the text cannot be sent (not
+// hex, too long for one envelope).
 std::optional<QByteArray> getDataForWriteValueBle(const QString &text, bool isAscii);
 
 } // namespace brenlow::Helpers

@@ -142,6 +142,11 @@ TEST_F(ReplyDispatch, CodingAcknowledgementsOverBluetooth)
     // Shell text is shown, and text that happens to hold ".i" is just text.
     feed(*Hex::fromAscii(QStringLiteral("import velmora.io\r\n>>> ")));
     EXPECT_EQ(coding->terminalText(), "import velmora.io\r\n>>> ");
+    // The shell prints UTF-8; a chunk may end inside a letter.
+    coding->clearTerminal();
+    feed("d7a9d7");
+    feed("9c0d0a");
+    EXPECT_EQ(coding->terminalText(), QString::fromUtf8("\u05e9\u05dc\r\n"));
 
     // Over USB the same bytes are shell text, not an acknowledgement.
     SetUp();

@@ -41,6 +41,41 @@ TEST(TerminalStatus, PromptsRunningCodeAndErrorReports)
 
 using CodingTest = ModeFixture;
 
+// A line too long for one coding message is cut into pieces of at most
+// kMaxCodingLine UTF-8 bytes, never inside a character: at the limit, one
+// byte past it, and with a two-, three- or four-byte character across it.
+TEST(CodingLinePieces, CutOnlyBetweenCharacters)
+{
+    const int max = CodingViewHeader::kMaxCodingLine;
+    const QString a246(246, QLatin1Char('a'));
+    const QString heb = QString::fromUtf8("\u05e9");     // 2 bytes
+    const QString cjk = QString::fromUtf8("\u4e2d");     // 3 bytes
+    const QString emoji = QString::fromUtf8("\U0001F600"); // 4 bytes, two UTF-16 units
+    struct Case {
+        const char *what;
+        QString line;
+        QStringList pieces;
+    };
+    const Case cases[] = {
+        {"empty", QString(), {QString()}},
+        {"at the limit", a246 + u'b', {a246 + u'b'}},
+        {"one byte past", a246 + u'b' + u'c', {a246 + u'b', QStringLiteral("c")}},
+        {"two bytes across", a246 + heb, {a246, heb}},
+        {"two bytes ending at the limit", a246.left(245) + heb, {a246.left(245) + heb}},
+        {"three bytes across", a246 + cjk, {a246, cjk}},
+        {"four bytes across", a246.left(245) + emoji + u'z', {a246.left(245), emoji + u'z'}},
+        {"many pieces", QString(300, heb[0]), {QString(123, heb[0]), QString(123, heb[0]), QString(54, heb[0])}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QStringList pieces = CodingViewHeader::linePieces(c.line);
+        EXPECT_EQ(pieces, c.pieces);
+        EXPECT_EQ(pieces.join(QString()), c.line);
+        for (const QString &piece : pieces)
+            EXPECT_LE(Helpers::characterBytes(piece).size(), max);
+    }
+}
+
 TEST_F(CodingTest, TerminalKeepsItsLastThousandCharactersAndLooksAtTheLastTwoHundred)
 {
     coding->setTerminalText(QStringLiteral("msh >") + QString(996, QLatin1Char('x')));

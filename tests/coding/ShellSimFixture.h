@@ -22,6 +22,7 @@
 #include "device/ConnectionReset.h"
 #include "device/DeviceController.h"
 #include "device/DeviceLink.h"
+#include "device/SendPath.h"
 #include "device/ble/BluetoothConnection.h"
 #include "device/ble/BluetoothController.h"
 #include "device/replies/ResponseParser.h"
@@ -45,8 +46,7 @@ public:
         keys.append(isAscii ? text : text.toLower());
         QByteArray bytes;
         if (isAscii) {
-            for (const QChar c : text)
-                bytes.append(char(c.unicode() & 0xff));
+            bytes = Helpers::characterBytes(text);
         } else {
             bytes = Hex::decode(text).value_or(QByteArray());
         }
@@ -193,7 +193,7 @@ protected:
             if (payload.size() == 1 && quint8(payload[0]) < 0x20)
                 keys.append(Hex::encode(payload));
             else if (payload.endsWith('\r') && !payload.startsWith(QByteArray::fromHex("4714")))
-                keys.append(QString::fromLatin1(payload.chopped(1)));
+                keys.append(QString::fromUtf8(payload.chopped(1)));
             else
                 keys.append(Hex::encode(payload));
         }

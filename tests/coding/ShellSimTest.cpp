@@ -6,6 +6,8 @@
 #include "protocol/SenderParser.h"
 #include "settings/Translations.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
 
 namespace brenlow::test {
@@ -13,8 +15,8 @@ namespace {
 
 using State = devsim::ShellSubsystem::State;
 
-// Ten lines, one with a backslash and n inside a string literal, one with a
-// character above U+00FF.
+// Ten lines, one with a backslash and n inside a string literal, one with
+// characters above U+00FF (which the device reads as UTF-8).
 const QStringList kProgram = {
     QStringLiteral("import velmora"),
     QStringLiteral("n = 0"),
@@ -22,27 +24,30 @@ const QStringList kProgram = {
     QStringLiteral("    n = n + 1"),
     QStringLiteral("    print(n)"),
     QStringLiteral("print(\"a\\nb\")"),
-    QString::fromUtf8("# \u0142"),
+    QString::fromUtf8("# \u0142 \u05e9\u05dc\u05d5\u05dd"),
     QStringLiteral("x = 1"),
     QStringLiteral("y = 2"),
     QStringLiteral("print(x + y)"),
 };
 
-// The program's lines as the device receives them ("ł" as its low byte).
-QStringList onTheDevice()
-{
-    QStringList lines = kProgram;
-    lines[6] = QStringLiteral("# B");
-    return lines;
-}
-
-// The keys of the lines; a coding message shows its text as the bytes it carries.
-QStringList pastedKeys(Variant variant)
+// The keys of the lines: each line, then Enter.
+QStringList pastedKeys()
 {
     QStringList keys;
-    for (const QString &line : variant == Variant::Timed ? kProgram : onTheDevice())
+    for (const QString &line : kProgram)
         keys << line << QStringLiteral("0d");
     return keys;
+}
+
+// The lines the device's Python reads (as UTF-8) from the last paste; over
+// Bluetooth each line's own carriage return leaves an empty line after it.
+QStringList linesRead(const devsim::ShellSubsystem &shell, bool skipEmpty)
+{
+    QStringList lines;
+    for (const QByteArray &line : shell.pastedLines())
+        if (!skipEmpty || !line.isEmpty())
+            lines << QString::fromUtf8(line);
+    return lines;
 }
 
 // The header's upload and Stop in each variant: timed over USB, acknowledged
@@ -139,17 +144,13 @@ TEST_P(Walks, UploadPlayAndStopFromEachShellState)
     uploadAs(c.variant);
     scheduler->advance(15000);
 
-    EXPECT_EQ(takeKeys(), c.walkKeys + QStringList{"05"} + pastedKeys(c.variant));
+    EXPECT_EQ(takeKeys(), c.walkKeys + QStringList{"05"} + pastedKeys());
     EXPECT_EQ(percents, c.walkPercents + linePercents(c.walked, c.total) + QList<int>{-1});
     EXPECT_TRUE(coding->isInsertedCode());
     EXPECT_FALSE(coding->isRunning());
     EXPECT_TRUE(coding->isPythonMode());
     EXPECT_EQ(shell().state(), State::Paste);
-    QStringList lines;
-    for (const QByteArray &line : shell().pastedLines())
-        if (timed() || !line.isEmpty()) // each acknowledged line brings its own carriage return
-            lines << QString::fromLatin1(line);
-    EXPECT_EQ(lines, onTheDevice());
+    EXPECT_EQ(linesRead(shell(), !timed()), kProgram);
     EXPECT_TRUE(MyApp::to().eventHandlerRunPython.isSubscribed(otherWait));
     EXPECT_EQ(otherWaitRan, QLatin1String(c.start) == QLatin1String("silent"));
     MyApp::to().eventHandlerRunPython.remove(otherWait);
@@ -358,7 +359,7 @@ TEST_P(LinkLostDuringUpload, EndsTheWalkAndUploadWorksOnTheNextLink)
     for (const WalkCase &w : walkCases())
         if (w.variant == c.variant && QLatin1String(w.start) == QLatin1String(from))
             expected = w;
-    EXPECT_EQ(takeKeys(), expected.walkKeys + QStringList{"05"} + pastedKeys(c.variant));
+    EXPECT_EQ(takeKeys(), expected.walkKeys + QStringList{"05"} + pastedKeys());
     EXPECT_EQ(percents, expected.walkPercents + linePercents(expected.walked, expected.total) + QList<int>{-1});
     EXPECT_TRUE(coding->isInsertedCode());
     EXPECT_EQ(shell().state(), State::Paste);
@@ -438,32 +439,44 @@ TEST_F(AcknowledgedUpload, LostAcknowledgementsOfCtrlE)
         scheduler->advance(15000);
         EXPECT_EQ(coding->uploadPercent(), -1);
         EXPECT_EQ(coding->isInsertedCode(), c.pasted);
-        QStringList lines;
-        for (const QByteArray &line : shell().pastedLines())
-            if (!line.isEmpty())
-                lines << QString::fromLatin1(line);
-        EXPECT_EQ(lines, c.pasted ? onTheDevice() : QStringList());
+        EXPECT_EQ(linesRead(shell(), true), c.pasted ? kProgram : QStringList());
         TearDown();
         scheduler = nullptr;
     }
 }
 
-TEST_F(AcknowledgedUpload, LineTooLongForOneMessageIsRefusedBeforeAnythingIsSent)
+// Lines longer than one coding message (247 bytes of text) go in pieces of
+// whole characters, the carriage return after the last only: a line of 247
+// bytes, one of 248 and a Hebrew comment whose 247th byte falls inside a
+// letter all reach paste mode whole, and no message carries part of a
+// character.
+TEST_F(AcknowledgedUpload, LongLinesGoInPiecesOfWholeCharacters)
 {
     start(Variant::Acknowledged);
     startAt(QStringLiteral("msh >"));
-    QString notice;
-    QObject::connect(coding, &CodingController::message, [&](const QString &text) { notice = text; });
-    const QString program = QStringLiteral("x = 1\n") + QString(247, QLatin1Char('a')) + QStringLiteral("\ny = '") +
-                            QString(242, QLatin1Char('b')) + QStringLiteral("'\n");
-    ASSERT_EQ(program.split(QLatin1Char('\n'))[2].size(), 248);
-    CodingViewHeader::uploadCoding_v2(program);
-    scheduler->advance(5000);
-    EXPECT_TRUE(takeKeys().isEmpty());
-    EXPECT_TRUE(notice.contains(QStringLiteral("Line 3"))) << notice.toStdString();
-    EXPECT_FALSE(coding->isPythonMode());
-    EXPECT_EQ(coding->uploadPercent(), -1);
-    EXPECT_FALSE(coding->isInsertedCode());
+    const QStringList program = {
+        QStringLiteral("x = 1"),
+        QString(247, QLatin1Char('a')),
+        QStringLiteral("y = '") + QString(242, QLatin1Char('b')) + QStringLiteral("'"),
+        // 3 bytes, then 9 for each word: the 28th word's first letter takes bytes 247 and 248.
+        QStringLiteral("# x") + QString::fromUtf8("\u05e9\u05dc\u05d5\u05dd ").repeated(40),
+    };
+    ASSERT_EQ(program[2].toUtf8().size(), 248);
+    CodingViewHeader::uploadCoding_v2(program.join(QLatin1Char('\n')));
+    scheduler->advance(30000);
+    EXPECT_TRUE(coding->isInsertedCode());
+    EXPECT_EQ(linesRead(shell(), true), program);
+    int messages = 0;
+    for (const auto &write : central->writes()) {
+        const QByteArray bytes = Hex::decode(write.hex).value_or(QByteArray());
+        if (!write.hex.startsWith(QLatin1String("471435")) || bytes.size() < 8)
+            continue;
+        ++messages;
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        [[maybe_unused]] const QString text = utf8.decode(bytes.mid(6, bytes.size() - 7));
+        EXPECT_FALSE(utf8.hasError()) << write.hex.toStdString();
+    }
+    EXPECT_GT(messages, 0);
 }
 
 } // namespace

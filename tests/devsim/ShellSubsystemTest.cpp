@@ -74,6 +74,23 @@ TEST(ShellSubsystem, WalksThePromptsAsTheHostTypes)
     EXPECT_EQ(rig.control.execute("shell"), "ok off");
 }
 
+// Paste mode reads its lines as UTF-8; Ctrl-C leaves it without running
+// them, Ctrl-D runs them, and "shell runs" counts only the latter.
+TEST(ShellSubsystem, PastedLinesAreUtf8AndOnlyCtrlDRunsThem)
+{
+    ShellRig rig;
+    rig.control.execute("shell python");
+    rig.type("\x05");
+    rig.type("print('w\xc3\xb6rld \xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d')\r");
+    EXPECT_EQ(rig.control.execute("shell lines"), QString::fromUtf8("ok [\"print('w\u00f6rld \u05e9\u05dc\u05d5\u05dd')\"]"));
+    EXPECT_TRUE(rig.type("\x03").endsWith(">>> "));
+    EXPECT_EQ(rig.control.execute("shell runs"), "ok 0");
+    rig.type("\x05");
+    rig.type("a = 1\r\x04");
+    EXPECT_EQ(rig.state(), ShellSubsystem::State::Running);
+    EXPECT_EQ(rig.control.execute("shell runs"), "ok 1");
+}
+
 TEST(ShellSubsystem, ProgramWithARaiseLineReportsItsErrorAndReturnsToThePrompt)
 {
     ShellRig rig;

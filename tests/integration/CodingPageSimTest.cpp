@@ -347,6 +347,46 @@ protected:
             lines << value.toString();
         return lines;
     }
+
+    // A program typed into the Python layout's editor, in place of what it
+    // held, once a click has focused it.
+    void typeProgram(CodingView *page, const QStringList &lines)
+    {
+        CodingHeaderBar *header = page->header();
+        for (int i = 0; i < 3 && page->mode() != CodeModes::PYTHON; ++i)
+            click(header->layoutButton());
+        ASSERT_EQ(page->mode(), CodeModes::PYTHON);
+        PythonEditor *editor = page->editor();
+        ASSERT_TRUE(activateWindow());
+        click(editor);
+        ASSERT_TRUE(waitUntil([&] { return editor->hasFocus() || editor->isAncestorOf(QApplication::focusWidget()); }));
+        pressKey(editor, Qt::Key_A, Qt::ControlModifier);
+        pressKey(editor, Qt::Key_Delete);
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                pressKey(editor, Qt::Key_Return);
+            typeText(editor, lines[i]);
+        }
+        ASSERT_EQ(CodingController::to().pythonSource, lines.join(QLatin1Char('\n')));
+    }
+
+    // What the device's kind of Python prints when it runs these lines, given
+    // to it as UTF-8 bytes; a line that says why when it cannot run them.
+    QStringList printedByTheDevicesPython(const QStringList &lines)
+    {
+        QFile file(temp.filePath(QStringLiteral("device-program.py")));
+        if (!file.open(QIODevice::WriteOnly) || file.write(lines.join(QLatin1Char('\n')).toUtf8()) < 0)
+            return {QStringLiteral("the program could not be written")};
+        file.close();
+        QProcess node;
+        node.start(QStringLiteral(BRENLOW_NODE), {QStringLiteral(BRENLOW_RUN_MICROPYTHON), file.fileName()});
+        if (!node.waitForFinished(kPageTimeoutMs) || node.exitCode() != 0)
+            return {QStringLiteral("MicroPython did not run it: ") + QString::fromUtf8(node.readAllStandardError())};
+        QStringList printed = QString::fromUtf8(node.readAllStandardOutput()).split(QLatin1Char('\n'));
+        if (!printed.isEmpty() && printed.last().isEmpty())
+            printed.removeLast();
+        return printed;
+    }
 };
 
 // The most of an overlay's pixels (a message, a notice) that the screen
@@ -1124,4 +1164,97 @@ TEST_F(CodingPageSim, ACountingProgramOfBlocksRunsOnTheDevicesPython)
     ASSERT_TRUE(waitUntil([&] { return header->stopButton()->isEnabled(); }));
     click(header->stopButton());
     ASSERT_TRUE(waitUntil([&] { return !coding->stopInAction() && !coding->isPythonMode(); }, kPageTimeoutMs));
+}
+
+// A typed program that prints German, Hebrew and Arabic words: the device's
+// shell receives its lines as UTF-8, and the device's kind of Python prints
+// each word as it was typed.
+TEST_F(CodingPageSim, ATypedProgramInGermanHebrewAndArabicPrintsItsWordsOnTheDevice)
+{
+    auto *coding = &CodingController::to();
+    ASSERT_TRUE(connectByUsb());
+    ASSERT_EQ(simulator->command(QStringLiteral("shell msh")), "ok");
+    CodingView *page = openCodingPage();
+    ASSERT_NE(page, nullptr);
+    const QStringList program = {
+        QString::fromUtf8("print('Hallo w\u00f6rld')"),
+        QString::fromUtf8("# \u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd"),
+        QString::fromUtf8("print('\u05e9\u05dc\u05d5\u05dd')"),
+        QString::fromUtf8("print('\u0645\u0631\u062d\u0628\u0627')"),
+    };
+    ASSERT_NO_FATAL_FAILURE(typeProgram(page, program));
+
+    CodingHeaderBar *header = page->header();
+    ASSERT_TRUE(waitUntil([&] { return header->uploadButton()->isEnabled(); }));
+    click(header->uploadButton());
+    ASSERT_TRUE(waitUntil([&] { return coding->isInsertedCode() && coding->uploadPercent() == -1; }, kPageTimeoutMs));
+    const QStringList received = linesOnTheDevice();
+    EXPECT_EQ(received, program);
+    EXPECT_EQ(printedByTheDevicesPython(received),
+              (QStringList{QString::fromUtf8("Hallo w\u00f6rld"), QString::fromUtf8("\u05e9\u05dc\u05d5\u05dd"),
+                           QString::fromUtf8("\u0645\u0631\u062d\u0628\u0627")}));
+
+    ASSERT_TRUE(waitUntil([&] { return header->stopButton()->isEnabled(); }));
+    click(header->stopButton());
+    EXPECT_TRUE(waitUntil([&] { return !coding->stopInAction() && !coding->isPythonMode(); }, kPageTimeoutMs));
+}
+
+// The page left while Upload types a 40-line program (English and Hebrew):
+// by Home right after paste mode began, before its first line, and by Home
+// and by Escape once part of the program has arrived. The device's shell is
+// taken back as Stop takes it: paste mode cancelled, nothing of the program
+// run, Python left. Back on the page, Stop is not offered (no red Stop) and
+// no "===" shows.
+TEST_F(CodingPageSim, LeavingThePageMidUploadTakesTheShellBackWithoutRunningIt)
+{
+    auto *coding = &CodingController::to();
+    ASSERT_TRUE(connectByUsb());
+    QStringList program;
+    for (int i = 1; i <= 20; ++i)
+        program << QStringLiteral("print('line %1')").arg(i)
+                << QString::fromUtf8("# \u05e9\u05d5\u05e8\u05d4 %1").arg(i);
+    struct Way {
+        const char *name;
+        int linesIn; // lines in paste mode when the page is left
+        bool escape;
+    };
+    const Way ways[] = {{"Home before the first line", 0, false}, {"Home", 8, false}, {"Escape", 8, true}};
+    CodingView *page = openCodingPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_NO_FATAL_FAILURE(typeProgram(page, program));
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.name);
+        ASSERT_EQ(simulator->command(QStringLiteral("shell msh")), "ok");
+        CodingHeaderBar *header = page->header();
+        ASSERT_TRUE(waitUntil([&] { return header->uploadButton()->isEnabled(); }));
+        click(header->uploadButton());
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return simulator->command(QStringLiteral("shell")) == QLatin1String("ok paste") &&
+                       linesOnTheDevice().size() >= way.linesIn;
+            },
+            kPageTimeoutMs));
+        ASSERT_GE(coding->uploadPercent(), 0) << "the upload had ended";
+        if (way.escape) {
+            ASSERT_TRUE(activateWindow());
+            pressKey(page, Qt::Key_Escape);
+        } else {
+            click(header->homeButton());
+        }
+        ASSERT_TRUE(waitUntil([&] { return shell->router().currentRoute() != QLatin1String("/CodingView"); }));
+
+        EXPECT_TRUE(waitUntil([&] { return !coding->stopInAction() && !coding->isPythonMode(); }, kPageTimeoutMs));
+        EXPECT_EQ(simulator->command(QStringLiteral("shell")), "ok off");
+        EXPECT_EQ(simulator->number(QStringLiteral("shell runs")), 0) << "a part of the program ran";
+        EXPECT_LT(linesOnTheDevice().size(), program.size());
+
+        page = openCodingPage();
+        ASSERT_NE(page, nullptr);
+        settle();
+        EXPECT_FALSE(page->header()->stopButton()->isEnabled());
+        EXPECT_FALSE(page->header()->statusLabel()->isVisible() &&
+                     page->header()->statusLabel()->text().contains(QLatin1String("===")))
+            << page->header()->statusLabel()->text().toStdString();
+        EXPECT_EQ(coding->pythonSource, program.join(QLatin1Char('\n'))) << "the typed program is kept";
+    }
 }

@@ -322,9 +322,11 @@ QString ControlCommands::execute(const QString &line)
         if (words.size() == 2 && words[1] == QLatin1String("lines")) {
             QJsonArray lines;
             for (const QByteArray &line : shell.pastedLines())
-                lines.append(QString::fromLatin1(line));
+                lines.append(QString::fromUtf8(line));
             return ok(QString::fromUtf8(QJsonDocument(lines).toJson(QJsonDocument::Compact)));
         }
+        if (words.size() == 2 && words[1] == QLatin1String("runs"))
+            return ok(QString::number(shell.programsRun()));
         if (words.size() == 3 && words[1] == QLatin1String("dropacks")) {
             bool good = false;
             const int n = words[2].toInt(&good);

@@ -60,7 +60,8 @@ class DeviceSimulator;
 //   replies             ok <n>: replies the device gave, faults included
 //   shell               ok <state>: the Python shell's state (off, msh, python, paste, running)
 //   shell STATE         put the shell in that state at once (paste mode starts empty)
-//   shell lines         ok <JSON array>: the lines collected by the last paste mode
+//   shell lines         ok <JSON array>: the lines collected by the last paste mode, read as UTF-8
+//   shell runs          ok <n>: the programs run from paste mode (Ctrl-D) since the start
 //   shell dropacks N    do not acknowledge the next N coding messages (0 cancels)
 //   shell error LINE TEXT  the next program run stops at once with a Python error
 //                       report of TEXT ("NameError: name 'm' isn't defined") at LINE

@@ -41,7 +41,7 @@ QByteArray missingModuleOf(const QByteArray &statement)
     static const QRegularExpression from(QStringLiteral(R"(^from\s+([A-Za-z_]\w*))"));
     static const QRegularExpression import(QStringLiteral(R"(^import\s+(.*)$)"));
     static const QRegularExpression name(QStringLiteral(R"(^\s*([A-Za-z_]\w*))"));
-    const QString text = QString::fromLatin1(statement);
+    const QString text = QString::fromUtf8(statement);
     QStringList modules;
     if (const auto match = from.match(text); match.hasMatch())
         modules << match.captured(1);
@@ -52,7 +52,7 @@ QByteArray missingModuleOf(const QByteArray &statement)
     for (const QString &module : modules)
         if (std::any_of(std::begin(kMissingModules), std::end(kMissingModules),
                         [&module](const char *missing) { return module == QLatin1String(missing); }))
-            return module.toLatin1();
+            return module.toUtf8();
     return {};
 }
 
@@ -232,6 +232,7 @@ void ShellSubsystem::runStatement(const QByteArray &line)
 
 void ShellSubsystem::runProgram()
 {
+    ++m_runs;
     if (auto failure = std::exchange(m_nextFailure, std::nullopt)) {
         setState(State::Python);
         print(errorReport(failure->second, failure->first));
@@ -266,16 +267,16 @@ QByteArray ShellSubsystem::raiseReport(const QByteArray &line, int lineNumber)
 {
     // "raise Name" or "raise Name(argument)": reported as "Name: argument".
     static const QRegularExpression raised(QStringLiteral(R"(^raise\s+([A-Za-z_]\w*)\s*(?:\((.*)\))?\s*$)"));
-    const auto match = raised.match(QString::fromLatin1(line));
+    const auto match = raised.match(QString::fromUtf8(line));
     QByteArray error = QByteArrayLiteral("RuntimeError");
     if (match.hasMatch()) {
-        error = match.captured(1).toLatin1();
+        error = match.captured(1).toUtf8();
         QString argument = match.captured(2).trimmed();
         if (argument.size() >= 2 && (argument.front() == u'\'' || argument.front() == u'"') &&
             argument.back() == argument.front())
             argument = argument.mid(1, argument.size() - 2);
         if (!argument.isEmpty())
-            error += QByteArrayLiteral(": ") + argument.toLatin1();
+            error += QByteArrayLiteral(": ") + argument.toUtf8();
     }
     return errorReport(error, lineNumber);
 }

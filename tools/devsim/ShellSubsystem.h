@@ -25,8 +25,9 @@ namespace brenlow::devsim {
 // Ctrl-E enters paste mode ("=== "), Ctrl-D goes back to "msh >", "import velmora"
 // answers with the prompt ("import numbers" with the device's error report),
 // "velmora.python_exit()" switches the shell off. In
-// paste mode each line is collected and echoed after "=== "; Ctrl-C leaves it,
-// Ctrl-D runs the lines.
+// paste mode each line is collected and echoed after "=== "; Ctrl-C leaves it
+// (nothing runs), Ctrl-D runs the lines. The shell reads what it is sent as
+// UTF-8, as the device's Python reads its source.
 //
 // Commands: RUN_PYTHON (0x34) starts Python on a silent shell and answers with
 // the status event "34"; CODING_MESSAGE (0x35) is unwrapped, acknowledged with
@@ -54,8 +55,11 @@ public:
     State state() const { return m_state; }
     // Puts the shell in a state at once, without printing (paste mode starts empty).
     void setState(State state);
-    // The lines collected by the last paste mode.
+    // The lines collected by the last paste mode, as the host sent them (the
+    // device's Python reads them as UTF-8).
     const QList<QByteArray> &pastedLines() const { return m_pasted; }
+    // The programs run from paste mode (Ctrl-D), failed ones included.
+    int programsRun() const { return m_runs; }
     // The acknowledgements of the next n coding messages are not sent.
     void dropAcknowledgements(int n) { m_dropAcks = n; }
     // The next program run stops at once with a Python error report of `error`
@@ -94,6 +98,7 @@ private:
     Scheduler::TimerId m_program = Scheduler::kNoTimer;
     int m_printed = 0;
     int m_dropAcks = 0;
+    int m_runs = 0;
     std::optional<std::pair<int, QByteArray>> m_nextFailure;
 };
 

@@ -5,7 +5,6 @@
 #include "control/ControlController.h"
 #include "core/Registry.h"
 #include "device/DeviceController.h"
-#include "device/SendPath.h"
 #include "settings/Translations.h"
 #include "shell/header/HeaderUsbBluetooth.h"
 #include "shell/widgets/IconButtonWidget.h"
@@ -56,11 +55,7 @@ CodingHeaderBar::StatusLine CodingHeaderBar::statusLine(const QString &status)
     return {text, true};
 }
 
-bool CodingHeaderBar::acknowledgedLink()
-{
-    auto *device = Registry::find<DeviceController>();
-    return device && Helpers::isNewFirmwareVersion() && device->connectionType() != QLatin1String("USB");
-}
+bool CodingHeaderBar::acknowledgedLink() { return CodingViewHeader::acknowledgedLink(); }
 
 CodingHeaderBar::CodingHeaderBar(Actions actions, QWidget *parent) : QWidget(parent), m_actions(std::move(actions))
 {

@@ -7,6 +7,7 @@
 #include "shell/widgets/IconButtonWidget.h"
 
 #include "coding/CodingController.h"
+#include "coding/CodingViewHeader.h"
 #include "core/MyApp.h"
 #include "core/Registry.h"
 #include "device/DeviceController.h"
@@ -207,13 +208,14 @@ CodingView::CodingView(QWidget *parent)
         connect(device, &DeviceController::changed, this, [this] { m_rebuild.request(); });
 
     // Every way off the page (Home, Escape, another route over it) ends an
-    // upload under way, as Home does: its walk writes nothing more to the
-    // device. A dialog over the page keeps it.
+    // upload under way, as Home does: its walk writes nothing more, and the
+    // device's shell is taken back from paste mode with what it holds. A
+    // dialog over the page keeps it.
     if (auto *router = Registry::find<Router>())
         connect(router, &Router::stackChanged, this, [this, router] {
             const bool onRoute = parentWidget() && router->currentRoute() == QLatin1String("/CodingView");
             if (m_onRoute && !onRoute)
-                m_coding.endUpload();
+                CodingViewHeader::cancelUpload();
             m_onRoute = onRoute;
         });
 
@@ -362,7 +364,7 @@ bool CodingView::willPop()
 
 void CodingView::goBack()
 {
-    m_coding.endUpload();
+    CodingViewHeader::cancelUpload();
     m_editor->closeFindBar();
     if (auto *router = Registry::find<Router>())
         router->maybePop();

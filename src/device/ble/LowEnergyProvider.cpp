@@ -202,9 +202,7 @@ bool LowEnergyProvider::writeValue(const QString &text, bool isAscii)
         }
         bytes = std::move(*framed);
     } else if (isAscii) {
-        bytes.reserve(text.size());
-        for (const QChar c : text)
-            bytes.append(char(c.unicode() & 0xff));
+        bytes = Helpers::characterBytes(text);
     } else {
         auto decoded = Hex::decode(text);
         if (!decoded) {

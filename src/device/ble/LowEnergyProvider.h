@@ -58,14 +58,14 @@ public:
     // lower-case hex text. False (logged) without a connected device offering
     // the notify characteristic.
     bool setNotifiable();
-    // Writes one command with response. isAscii false: hex text; true: one byte
-    // per character. Devices with firmware above 1.05 get the framed form. False
-    // (nothing written) for text that is not whole hex bytes, or without a
-    // connected device offering the write characteristic. A write that the
-    // connected device's link cannot start, or writes that it does not confirm
-    // kFailedWritesToDrop times in a row, end that link: the central is asked
-    // to drop it, and its "disconnected" event ends the connection as when the
-    // device goes away.
+    // Writes one command with response. isAscii false: hex text; true: the
+    // text's UTF-8 bytes (Helpers::characterBytes). Devices with firmware
+    // above 1.05 get the framed form. False (nothing written) for text that is
+    // not whole hex bytes, or without a connected device offering the write
+    // characteristic. A write that the connected device's link cannot start,
+    // or writes that it does not confirm kFailedWritesToDrop times in a row,
+    // end that link: the central is asked to drop it, and its "disconnected"
+    // event ends the connection as when the device goes away.
     bool writeValue(const QString &text, bool isAscii = false);
     void readValue() {}
 

@@ -21,7 +21,7 @@ public:
     virtual bool isPythonMode() const = 0;
     // Numbers the Bluetooth envelopes of shell writes and counts their acknowledgements.
     virtual Counter &codingCounter() = 0;
-    // Text the device's shell printed.
+    // Text the device's shell printed, read as UTF-8.
     virtual void appendTerminalText(const QString &text) = 0;
     // An unanswered command in Python mode: one more Enter keystroke, or, after
     // those, stop the shell.

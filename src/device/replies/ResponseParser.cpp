@@ -100,7 +100,7 @@ void ResponseParser::appendToTerminal(const QString &chunk)
     const auto bytes = Hex::decode(chunk);
     if (!coding || !bytes)
         return;
-    coding->appendTerminalText(QString::fromLatin1(*bytes));
+    coding->appendTerminalText(m_terminalDecoder.decode(*bytes));
 }
 
 void ResponseParser::pushBuffer(const QString &chunk)

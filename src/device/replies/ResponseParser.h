@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QStringDecoder>
 
 #include <cstdint>
 
@@ -62,6 +63,9 @@ private:
     QCoro::Task<> massageReady(QString payload, QString opcode);
 
     FrameCutter m_cutter;
+    // The shell's text arrives as UTF-8 in chunks that may end inside a
+    // character: the rest of it comes with the next chunk.
+    QStringDecoder m_terminalDecoder{QStringDecoder::Utf8};
     bool m_handling = false;
     Scheduler::TimerId m_stallTimer = Scheduler::kNoTimer;
     qint64 m_lastReceivedAt = 0; // Scheduler::now() of the last chunk

@@ -5,6 +5,7 @@
 #include "core/Registry.h"
 #include "device/ConnectionReset.h"
 #include "device/DeviceController.h"
+#include "device/SendPath.h"
 #include "device/hooks/DataLoggingHooks.h"
 #include "device/hooks/SensingHooks.h"
 #include "device/replies/ResponseParser.h"
@@ -233,9 +234,7 @@ bool UsbConnection::writeValue(const QString &text, bool isAscii)
 {
     QByteArray bytes;
     if (isAscii) {
-        bytes.reserve(text.size());
-        for (const QChar c : text)
-            bytes.append(char(c.unicode() & 0xff));
+        bytes = Helpers::characterBytes(text);
     } else {
         auto decoded = Hex::decode(text);
         if (!decoded)

@@ -73,16 +73,17 @@ public:
 
     // Writes one command and waits, at most kWriteTimeoutMs plus
     // kDrainTimeoutMs, until it has left. isAscii false: hex text, sent as the
-    // bytes it spells; isAscii true: one byte per character, its code modulo
-    // 256. False, with lastError(), when no port is open ("USB port is not
-    // connected"), when the text is not whole hex bytes (nothing is written
-    // then), or when the port refuses it or the link is ending. What a slow
-    // port does not take in time is sent on later turns (kWriteRetryMs), and
-    // commands written meanwhile follow it, in order; the write counts as
-    // made. A port that refuses a write has lost its device, also when the
-    // system still lists it (a device that died behind its adapter), and so
-    // has one that takes nothing for kStalledWriteMs: the link then ends as
-    // when the cable is pulled, on the next turn of the event loop.
+    // bytes it spells; isAscii true: the text's UTF-8 bytes
+    // (Helpers::characterBytes). False, with lastError(), when no port is
+    // open ("USB port is not connected"), when the text is not whole hex
+    // bytes (nothing is written then), or when the port refuses it or the
+    // link is ending. What a slow port does not take in time is sent on later
+    // turns (kWriteRetryMs), and commands written meanwhile follow it, in
+    // order; the write counts as made. A port that refuses a write has lost
+    // its device, also when the system still lists it (a device that died
+    // behind its adapter), and so has one that takes nothing for
+    // kStalledWriteMs: the link then ends as when the cable is pulled, on the
+    // next turn of the event loop.
     bool writeValue(const QString &text, bool isAscii = false) override;
 
     // (Re)starts the 20 ms read poll.

@@ -589,7 +589,8 @@ TEST_F(CodingPageTest, UploadComesBackWhenTheLinkEndsDuringTheWalk)
 
 // Every way off the page during an upload ends it as Home does: Escape, or
 // a lesson plan opened over the page from its Files menu. The walk writes
-// nothing more to the device, and the page shown again offers Upload.
+// nothing more to the device: only Stop's keys take the shell back (from a
+// silent shell, Enter and Ctrl-C), and the page shown again offers Upload.
 TEST_F(CodingPageTest, EveryWayOffThePageEndsTheUploadAsHomeDoes)
 {
     picker->answer = temp.filePath("plan.pdf");
@@ -623,7 +624,8 @@ TEST_F(CodingPageTest, EveryWayOffThePageEndsTheUploadAsHomeDoes)
         scheduler->advance(30000);
         QStringList written = takeWritten();
         written.removeAll(Command::frame(Command::GET_STATUS));
-        EXPECT_TRUE(written.isEmpty()) << written.join(' ').toStdString();
+        EXPECT_EQ(written, (QStringList{"0d", "03"}));
+        EXPECT_FALSE(coding->stopInAction());
 
         if (way.pageComesBack) {
             pressKey(shell->router().top(), Qt::Key_Escape);
@@ -1097,7 +1099,7 @@ TEST_F(CodingPageTest, NoticesShowInTheLanguageAtThePageFootForAMoment)
     EXPECT_LE(page->messageBar()->width(), CodingView::kMessageWidth);
     EXPECT_EQ(page->messageBar()->geometry().bottom() + 1, page->height() - MessageBar::kBottom);
     // Placeholders are filled after the text is translated.
-    coding->showMsg(QStringLiteral("Line %1 is too long to upload: %2 characters, at most %3."), {"3", "248", "247"});
+    coding->showMsg(QStringLiteral("%1_is_not_in_the_log."), {"3"});
     EXPECT_TRUE(page->messageBar()->text().contains(QStringLiteral("3"))) << page->messageBar()->text().toStdString();
     EXPECT_FALSE(page->messageBar()->text().contains(QStringLiteral("%"))) << page->messageBar()->text().toStdString();
     scheduler->advance(MessageBar::kShowMs);

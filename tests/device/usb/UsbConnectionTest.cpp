@@ -78,7 +78,7 @@ TEST_F(UsbConnectionTest, ReadsAtMost2048BytesATickAsLowerCaseHex)
     EXPECT_EQ(parser->receiveBuffer(), "");
 }
 
-TEST_F(UsbConnectionTest, WritesHexAsItsBytesAndAsciiOneByteACharacter)
+TEST_F(UsbConnectionTest, WritesHexAsItsBytesAndTextAsUtf8)
 {
     usb->connect();
     struct Case {
@@ -91,7 +91,7 @@ TEST_F(UsbConnectionTest, WritesHexAsItsBytesAndAsciiOneByteACharacter)
         {"4714AAFB", false, QByteArray("\x47\x14\xaa\xfb", 4)},
         {"ab", true, QByteArray("\x61\x62", 2)},
         {"print(1)\r", true, QByteArray("print(1)\r")},
-        {QString(QChar(0x0141)), true, QByteArray("\x41", 1)}, // character code modulo 256
+        {QString::fromUtf8("\u0141 \u05e9"), true, QByteArray("\xc5\x81 \xd7\xa9", 5)}, // as the device's Python reads it
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text.toStdString());
