@@ -6,13 +6,13 @@
 #include "settings/Translations.h"
 #include "settings/UnitText.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QHash>
 #include <QHeaderView>
-#include <QListView>
 #include <QPointer>
 #include <QStyle>
 #include <QStyleOption>

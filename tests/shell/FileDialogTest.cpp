@@ -9,6 +9,7 @@
 #include "shell/DialogFilePicker.h"
 #include "shell/widgets/IconButtonWidget.h"
 #include "support/InkChecks.h"
+#include "support/QtPrinters.h"
 #include "support/UserInput.h"
 
 #include <QAbstractButton>
