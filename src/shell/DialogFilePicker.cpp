@@ -10,9 +10,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
-#include <QFileIconProvider>
+#include <QFileSystemModel>
 #include <QHash>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QPointer>
 #include <QStyle>
 #include <QStyleOption>
@@ -92,18 +93,26 @@ void columnsWhole(QFileDialog &dialog)
 // The type column names the application's own files by their kind in the
 // language in force, where the platform's type database has another idea of
 // their extension (it takes the art page's ".src" projects for WAIS source
-// code). The names are read once, before the dialog lists a folder: the model
-// asks for types on a thread of its own.
-class OwnFileTypes final : public QFileIconProvider {
+// code).
+class OwnFileTypes final : public QIdentityProxyModel {
 public:
-    OwnFileTypes() : m_names{{QStringLiteral("src"), translate(QStringLiteral("Animation_project"))}} {}
-
-    QString type(const QFileInfo &info) const override
+    explicit OwnFileTypes(QObject *parent)
+        : QIdentityProxyModel(parent),
+          m_names{{QStringLiteral("src"), translate(QStringLiteral("Animation_project"))}}
     {
-        if (info.isFile())
-            if (const auto name = m_names.constFind(info.suffix().toLower()); name != m_names.cend())
-                return *name;
-        return QFileIconProvider::type(info);
+    }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        static constexpr int kTypeColumn = 2;
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (files && index.column() == kTypeColumn && role == Qt::DisplayRole) {
+            const QFileInfo info = files->fileInfo(mapToSource(index));
+            if (info.isFile())
+                if (const auto name = m_names.constFind(info.suffix().toLower()); name != m_names.cend())
+                    return *name;
+        }
+        return QIdentityProxyModel::data(index, role);
     }
 
 private:
@@ -140,16 +149,9 @@ void textsInOwnDirection(QFileDialog &dialog)
 QString runDialog(QFileDialog::AcceptMode mode, const QString &title, const QString &start,
                   const QStringList &extensions)
 {
-    // Outlives the dialog, whose model asks it.
-    OwnFileTypes types;
-    // The types are in place before the dialog lists its folder.
-    QFileDialog dialog(nullptr, title, QString(), filterFor(extensions));
-    dialog.setIconProvider(&types);
-    const QFileInfo startAt(start);
-    dialog.setDirectory(startAt.isDir() ? start : startAt.absolutePath());
-    if (!startAt.isDir())
-        dialog.selectFile(startAt.fileName());
+    QFileDialog dialog(nullptr, title, start, filterFor(extensions));
     dialog.setObjectName(QStringLiteral("FileDialog"));
+    dialog.setProxyModel(new OwnFileTypes(&dialog));
     // Qt's own dialog takes the application's direction, which stays left to
     // right; under Hebrew and Arabic it is laid out right to left, as every screen.
     dialog.setLayoutDirection(Helpers::getTextDirection());

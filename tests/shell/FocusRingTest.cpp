@@ -242,7 +242,8 @@ TEST_F(KeyboardFocusRing, DialogButtonsShowTheRingAlongTheirOutlineAndClearOfThe
                 for (int y = 0; y < after.height(); ++y)
                     for (int x = 0; x < after.width(); ++x)
                         if (after.pixelColor(x, y) != before.pixelColor(x, y) &&
-                            depthInside(QPoint(x, y), after.size(), c.radius) > 5)
+                            depthInside(QPoint(x, y), after.size(), c.radius) >
+                                FocusRing::kWidth + FocusRing::kInnerWidth + 1)
                             ++inside;
                 EXPECT_EQ(inside, 0) << "a focus frame inside the pill";
             } else {
