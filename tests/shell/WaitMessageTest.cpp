@@ -97,6 +97,17 @@ protected:
         return bar;
     }
 
+    // The device's replies come again; true once its run shows.
+    bool readTheDeviceAfterAll()
+    {
+        central->sim().faults().drop = 0;
+        for (int ms = 0; ms < 30000 && device->onlineData().isEmpty(); ms += 100) {
+            scheduler->advance(100);
+            QCoreApplication::processEvents();
+        }
+        return !device->onlineData().isEmpty();
+    }
+
     // A click on the tile of this label on the landing or section page in sight.
     bool clickTile(const QString &label)
     {
@@ -221,12 +232,7 @@ TEST_P(WaitMessage, TheDeviceCouldNotBeReadGoesOnceTheDeviceHasBeenRead)
     ASSERT_EQ(message->text(), translate(QStringLiteral("Device_could_not_be_read")));
     ASSERT_TRUE(device->onlineData().isEmpty());
 
-    central->sim().faults().drop = 0;
-    for (int ms = 0; ms < 30000 && device->onlineData().isEmpty(); ms += 100) {
-        scheduler->advance(100);
-        QCoreApplication::processEvents();
-    }
-    ASSERT_FALSE(device->onlineData().isEmpty()) << "the status never came";
+    ASSERT_TRUE(readTheDeviceAfterAll()) << "the status never came";
     settle();
     EXPECT_EQ(shownMessage(), nullptr) << "still says: " << (message ? message->text().toStdString() : "");
 }
@@ -249,12 +255,7 @@ TEST_P(WaitMessage, TheMessageFollowsALanguageChosenWhileItShows)
     EXPECT_EQ(message->text(), Helpers::inTextDirection(translate(QStringLiteral("Device_could_not_be_read"))));
     expectReadable(message, "home in Hebrew");
 
-    central->sim().faults().drop = 0;
-    for (int ms = 0; ms < 30000 && device->onlineData().isEmpty(); ms += 100) {
-        scheduler->advance(100);
-        QCoreApplication::processEvents();
-    }
-    ASSERT_FALSE(device->onlineData().isEmpty()) << "the status never came";
+    ASSERT_TRUE(readTheDeviceAfterAll()) << "the status never came";
     settle();
     EXPECT_EQ(shownMessage(), nullptr) << "still says: " << (message ? message->text().toStdString() : "");
 }
