@@ -50,6 +50,19 @@ QString Translations::translate(const QString &key) const
     return inEnglish ? *it : key;
 }
 
+QString Translations::keyOf(const QString &text) const
+{
+    if (text.isEmpty())
+        return {};
+    for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it)
+        if (it.value() == text)
+            return it.key();
+    for (auto it = m_english.cbegin(); it != m_english.cend(); ++it)
+        if (it.value() == text && !m_texts.contains(it.key()))
+            return it.key();
+    return {};
+}
+
 bool Translations::hasText(const QString &key) const
 {
     return m_language == QLatin1String(fallbackLanguage) ? m_english.contains(key) : m_texts.contains(key);

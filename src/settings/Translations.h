@@ -30,6 +30,10 @@ public:
     QString language() const { return m_language; }
 
     QString translate(const QString &key) const;
+    // The key whose translation in the language in force is `text` (the
+    // English text standing in counts); empty when no key gives it (a text
+    // put together from parts, or one that no language has).
+    QString keyOf(const QString &text) const;
     // Whether the language in force has its own text for the key (English
     // standing in does not count).
     bool hasText(const QString &key) const;

@@ -4,14 +4,20 @@
 #include "settings/LanguageHelpers.h"
 #include "settings/ToolkitTranslations.h"
 #include "settings/Translations.h"
+#include "settings/UnitText.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHash>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QPointer>
 #include <QStyle>
 #include <QStyleOption>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -84,17 +90,74 @@ void columnsWhole(QFileDialog &dialog)
         header->setSectionResizeMode(column, column == 0 ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
 }
 
+// The type column names the application's own files by their kind in the
+// language in force, where the platform's type database has another idea of
+// their extension (it takes the art page's ".src" projects for WAIS source
+// code).
+class OwnFileTypes final : public QIdentityProxyModel {
+public:
+    explicit OwnFileTypes(QObject *parent)
+        : QIdentityProxyModel(parent),
+          m_names{{QStringLiteral("src"), translate(QStringLiteral("Animation_project"))}}
+    {
+    }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        static constexpr int kTypeColumn = 2;
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (files && index.column() == kTypeColumn && role == Qt::DisplayRole) {
+            const QFileInfo info = files->fileInfo(mapToSource(index));
+            if (info.isFile())
+                if (const auto name = m_names.constFind(info.suffix().toLower()); name != m_names.cend())
+                    return *name;
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+
+private:
+    const QHash<QString, QString> m_names;
+};
+
+// Under a right-to-left language the dialog's lists draw each text in its own
+// direction inside their right-to-left rows: a name, size or date written
+// left to right ("17.37.13_17.12.2026.json", "8.60 KiB", "17 Dec 2026
+// 17:37:21") keeps its order, a Hebrew or Arabic name keeps its own. Drawing
+// only: the model, and with it the name a click puts in the file name field,
+// stays as it is.
+class TextsInOwnDirection final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QString displayText(const QVariant &value, const QLocale &locale) const override
+    {
+        const QString text = QStyledItemDelegate::displayText(value, locale);
+        return text.isEmpty() ? text : UnitText::kFirstStrongIsolate + text + UnitText::kPopDirectionalIsolate;
+    }
+};
+
+void textsInOwnDirection(QFileDialog &dialog)
+{
+    if (dialog.layoutDirection() != Qt::RightToLeft)
+        return;
+    for (const char *name : {"listView", "treeView"})
+        if (auto *view = dialog.findChild<QAbstractItemView *>(QLatin1String(name)))
+            view->setItemDelegate(new TextsInOwnDirection(view));
+}
+
 // start: a folder, or a path whose file is proposed. Empty when cancelled.
 QString runDialog(QFileDialog::AcceptMode mode, const QString &title, const QString &start,
                   const QStringList &extensions)
 {
     QFileDialog dialog(nullptr, title, start, filterFor(extensions));
     dialog.setObjectName(QStringLiteral("FileDialog"));
+    dialog.setProxyModel(new OwnFileTypes(&dialog));
     // Qt's own dialog takes the application's direction, which stays left to
     // right; under Hebrew and Arabic it is laid out right to left, as every screen.
     dialog.setLayoutDirection(Helpers::getTextDirection());
     arrowsInDirection(dialog);
     columnsWhole(dialog);
+    textsInOwnDirection(dialog);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     labelInLanguage(dialog);

@@ -9,16 +9,21 @@
 #include "shell/DialogFilePicker.h"
 #include "shell/widgets/IconButtonWidget.h"
 #include "support/InkChecks.h"
+#include "support/QtPrinters.h"
 #include "support/UserInput.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include <functional>
 
@@ -55,6 +60,21 @@ protected:
     // with a click on its cancel button. None when no dialog showed.
     std::optional<Shown> showDialog(const char *entry, const std::function<void(QFileDialog *)> &look = {})
     {
+        return showDialogBy(
+            [this, entry] {
+                click(page->menuButton());
+                QAbstractButton *item = page->filesMenu()->button(QLatin1String(entry));
+                EXPECT_NE(item, nullptr) << entry;
+                if (item)
+                    click(item);
+            },
+            look);
+    }
+
+    // The same for the dialog that `open` brings up.
+    std::optional<Shown> showDialogBy(const std::function<void()> &open,
+                                      const std::function<void(QFileDialog *)> &look)
+    {
         std::optional<Shown> shown;
         QTimer watch;
         int turns = 0;
@@ -86,11 +106,7 @@ protected:
                 dialog->reject();
         });
         watch.start(0);
-        click(page->menuButton());
-        QAbstractButton *item = page->filesMenu()->button(QLatin1String(entry));
-        EXPECT_NE(item, nullptr) << entry;
-        if (item)
-            click(item);
+        open();
         watch.stop();
         return shown;
     }
@@ -166,6 +182,79 @@ TEST_F(FileDialogTest, RightToLeftLanguagesLayTheDialogOutRightToLeft)
             });
             EXPECT_TRUE(looked);
         }
+    }
+    landing->setLanguage("en");
+}
+
+// The art page's Local Open lists a project file (".src") as the
+// application's own animation project, in the language in force. Under
+// Hebrew and Arabic the right-to-left list draws the file's name, size and
+// date in their own left-to-right order ("17.37.13_17.12.2026.src", not
+// "src.17.12.2026_17.37.13").
+TEST_F(FileDialogTest, ArtProjectsShowTheirKindAndTheirOwnOrder)
+{
+    const QString name = QStringLiteral("17.37.13_17.12.2026.src");
+    for (const char *code : {"en", "de", "he", "ar"}) {
+        SCOPED_TRACE(code);
+        landing->setLanguage(code);
+        const bool rtl = landing->language() == QLatin1String("he") || landing->language() == QLatin1String("ar");
+        const QDir data(locations->documentsDir + QStringLiteral("/Corbanel/Brenlow/Animator/") + landing->language() +
+                        QStringLiteral("/Data"));
+        ASSERT_TRUE(QDir().mkpath(data.path()));
+        QFile file(data.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(8806, 'G'));
+        ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2026, 12, 17), QTime(17, 37, 21)), QFileDevice::FileModificationTime));
+        file.close();
+        shell->router().push(QStringLiteral("/Art"));
+        QCoreApplication::processEvents();
+
+        bool looked = false;
+        showDialogBy(
+            [] {
+                click(visibleNamed(nullptr, QStringLiteral("ArtFiles")).value(0));
+                QWidget *open = visibleNamed(nullptr, QStringLiteral("ArtMenuLocalOpen")).value(0);
+                ASSERT_NE(open, nullptr);
+                click(open);
+            },
+            [&](QFileDialog *dialog) {
+                looked = true;
+                auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+                ASSERT_NE(view, nullptr);
+                if (!view->isVisible()) {
+                    click(dialog->findChild<QWidget *>(QStringLiteral("detailModeButton")));
+                    ASSERT_TRUE(view->isVisible());
+                }
+                // The folder is listed on a thread of the dialog's own.
+                QModelIndex row;
+                ASSERT_TRUE(QTest::qWaitFor([&] {
+                    const QAbstractItemModel *model = view->model();
+                    for (int r = 0; r < model->rowCount(view->rootIndex()); ++r)
+                        if (model->index(r, 0, view->rootIndex()).data().toString() == name)
+                            row = model->index(r, 0, view->rootIndex());
+                    return row.isValid() && !row.siblingAtColumn(3).data().toString().isEmpty();
+                }, 10000)) << "the file is not listed";
+                QCoreApplication::processEvents();
+                EXPECT_EQ(row.siblingAtColumn(2).data().toString(), translate(QStringLiteral("Animation_project")));
+                if (!rtl)
+                    return;
+                const QImage drawn = view->viewport()->grab().toImage();
+                for (int column : {0, 1, 3}) {
+                    const QModelIndex cell = row.siblingAtColumn(column);
+                    const QString text = cell.data().toString();
+                    SCOPED_TRACE(text.toStdString());
+                    ASSERT_FALSE(text.contains(QRegularExpression(QStringLiteral("[\\x{0590}-\\x{08FF}]"))))
+                        << "a right-to-left text: its order is its own anyway";
+                    QRect area = view->visualRect(cell);
+                    // The name's icon stands at its start edge, the right.
+                    if (column == 0)
+                        area.setRight(area.right() - view->iconSize().width() - 8);
+                    EXPECT_FALSE(readsRightToLeft(drawn, area, text, view->font())) << "the text is reordered";
+                }
+            });
+        EXPECT_TRUE(looked);
+        shell->router().maybePop();
+        QCoreApplication::processEvents();
     }
     landing->setLanguage("en");
 }

@@ -23,8 +23,10 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QHash>
 #include <QImage>
 #include <QPointer>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <functional>
@@ -240,7 +242,8 @@ TEST_F(KeyboardFocusRing, DialogButtonsShowTheRingAlongTheirOutlineAndClearOfThe
                 for (int y = 0; y < after.height(); ++y)
                     for (int x = 0; x < after.width(); ++x)
                         if (after.pixelColor(x, y) != before.pixelColor(x, y) &&
-                            depthInside(QPoint(x, y), after.size(), c.radius) > 5)
+                            depthInside(QPoint(x, y), after.size(), c.radius) >
+                                FocusRing::kWidth + FocusRing::kInnerWidth + 1)
                             ++inside;
                 EXPECT_EQ(inside, 0) << "a focus frame inside the pill";
             } else {
@@ -257,6 +260,102 @@ TEST_F(KeyboardFocusRing, DialogButtonsShowTheRingAlongTheirOutlineAndClearOfThe
             settle();
         }
     }
+}
+
+// The pixels that differ between two pictures of one widget.
+QList<QPoint> changedPixels(const QImage &before, const QImage &after)
+{
+    QList<QPoint> changed;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x)
+            if (after.pixelColor(x, y) != before.pixelColor(x, y))
+                changed.append(QPoint(x, y));
+    return changed;
+}
+
+// The colour that most of `points` in `image` have.
+QColor mostCommonColour(const QImage &image, const QList<QPoint> &points)
+{
+    QHash<QRgb, int> counts;
+    for (const QPoint p : points)
+        ++counts[image.pixel(p)];
+    QRgb most = 0;
+    int best = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > best)
+            best = it.value(), most = it.key();
+    return QColor::fromRgb(most);
+}
+
+// How many of `points` in `image` are near `colour`.
+int nearCount(const QImage &image, const QList<QPoint> &points, const QColor &colour)
+{
+    int count = 0;
+    for (const QPoint p : points)
+        count += sameColour(image.pixelColor(p), colour, 40);
+    return count;
+}
+
+// The keyboard's ring is its own sign, in a left-to-right and a right-to-left
+// language: on a tool that is on (Notes, ringed thin and teal) the pixels that
+// Tab adds are of another colour than the tool's on ring; on a set-up tile of
+// a sensor in the run (a teal pill) they are of another colour than its
+// border, and follow the pill: none in the corners outside it.
+TEST_F(KeyboardFocusRing, TheRingIsToldApartFromAToolsOnRingAndATilesBorder)
+{
+    startShell();
+    settle();
+    for (const char *language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        landing->setLanguage(QString::fromLatin1(language));
+        open(QStringLiteral("/DataLoggingView"));
+        QWidget *notes = named(QStringLiteral("ToolbarAnnotation"));
+        ASSERT_NE(notes, nullptr);
+        const QImage off = notes->grab().toImage();
+        click(notes);
+        settle();
+        QPointer<QWidget> on = named(QStringLiteral("ToolbarAnnotation"));
+        ASSERT_TRUE(on && dataLogging->noteActive());
+        const QImage onPicture = on->grab().toImage();
+        const QList<QPoint> onRing = changedPixels(off, onPicture);
+        ASSERT_GT(onRing.size(), on->width()) << "no on ring";
+        const QColor onColour = mostCommonColour(onPicture, onRing);
+        ASSERT_TRUE(tabTo(on));
+        const QImage ringed = on->grab().toImage();
+        const QList<QPoint> ring = changedPixels(onPicture, ringed);
+        ASSERT_GT(ring.size(), on->width()) << "no ring";
+        EXPECT_LT(nearCount(ringed, ring, onColour), ring.size() / 10) << "the ring has the colour of the on ring";
+        click(on); // Notes off again
+        settle();
+
+        open(QStringLiteral("/DataLoggingView"));
+        click(named(QStringLiteral("SubToolbarSetup")));
+        settle();
+        QPointer<QWidget> tile;
+        for (QWidget *w : root->findChildren<QWidget *>())
+            if (!tile && w->isVisible()
+                && QRegularExpression(QStringLiteral("^SetupTile\\d+$")).match(w->objectName()).hasMatch()) {
+                const QImage picture = w->grab().toImage();
+                // In the run: its pill's border is teal.
+                if (sameColour(picture.pixelColor(w->width() / 2, 0), QColor(0x56, 0x9F, 0xA8), 40))
+                    tile = w;
+            }
+        ASSERT_NE(tile, nullptr) << "no tile of a sensor in the run";
+        const QImage plain = tile->grab().toImage();
+        const QColor border = plain.pixelColor(tile->width() / 2, 0);
+        ASSERT_TRUE(tabTo(tile));
+        const QImage focused = tile->grab().toImage();
+        const QList<QPoint> tileRing = changedPixels(plain, focused);
+        ASSERT_GT(tileRing.size(), tile->width()) << "no ring on the tile";
+        EXPECT_LT(nearCount(focused, tileRing, border), tileRing.size() / 10) << "the ring has the colour of the border";
+        int outside = 0;
+        for (const QPoint p : tileRing)
+            outside += depthInside(p, focused.size(), focused.height() / 2.0) < -1;
+        EXPECT_EQ(outside, 0) << "the ring leaves the pill at its corners";
+        pressKey(root.get(), Qt::Key_Escape);
+        settle();
+    }
+    landing->setLanguage(QStringLiteral("en"));
 }
 
 // The drop-downs, the controls whose style sheets draw their focus mark (the

@@ -36,6 +36,8 @@
 
 #include <qcustomplot.h>
 
+#include <algorithm>
+
 namespace brenlow::test {
 namespace {
 
@@ -412,6 +414,66 @@ TEST_F(NoticePlace, AMessageThatEndsAWaitStandsOnOneLineOverNoControlOfAnyPage)
             }
         }
     }
+}
+
+// The longest window messages, said over the sensing gauges and the Control
+// page, at both window sizes, left to right and right to left: where no place
+// off the controls holds their one line (German, Russian) they take two or
+// three lines rather than stand over the gauges' count buttons, and they keep
+// clear of the Control panels' titles. A click at each count button's place
+// reaches it while the message shows.
+TEST_F(NoticePlace, ALongWindowMessageLeavesTheGaugeCountsAndTheControlTitlesInSight)
+{
+    const auto page = [all = pages()](const char *name) {
+        return *std::find_if(all.begin(), all.end(),
+                             [name](const PageCase &c) { return QLatin1String(c.name) == QLatin1String(name); });
+    };
+    const struct {
+        PageCase page;
+        QStringList needed;
+    } cases[] = {
+        {page("sensing-gauges"), {"GaugeCount1", "GaugeCount2", "GaugeCount3", "GaugeCount4"}},
+        {page("control"), {"ControlIfPanelTitle", "ControlThenPanelTitle"}},
+    };
+    for (const QSize size : {QSize(1400, 760), QSize(1100, 700)}) {
+        for (const char *language : {"en", "de", "ru", "he", "ar"}) {
+            landing->setLanguage(QString::fromLatin1(language));
+            root->resize(size);
+            for (const auto &c : cases) {
+                QWidget *shown = open(c.page);
+                ASSERT_NE(shown, nullptr);
+                for (const char *key : {"Device_records_a_run_of_its_own", "Device_run_kept_in_memory"}) {
+                    SCOPED_TRACE(QStringLiteral("%1 in %2 at %3, %4")
+                                     .arg(QLatin1String(c.page.name), QLatin1String(language))
+                                     .arg(size.width())
+                                     .arg(QLatin1String(key))
+                                     .toStdString());
+                    const QString text = translate(QLatin1String(key));
+                    dataLogging->showLastingMsg(text);
+                    settle();
+                    MessageBar *bar = shell->messageBar();
+                    ASSERT_TRUE(bar->isVisible());
+                    const QRect place = inRoot(bar);
+                    EXPECT_TRUE(root->rect().contains(place));
+                    EXPECT_GE(bar->height(), bar->heightForWidth(bar->width())) << "its text is cut";
+                    for (const QString &name : c.needed) {
+                        QWidget *w = visibleNamed(shown, name).value(0);
+                        ASSERT_NE(w, nullptr) << name.toStdString();
+                        EXPECT_FALSE(inRoot(w).intersects(place)) << name.toStdString() << " covered";
+                    }
+                    if (c.needed.first().startsWith(QLatin1String("GaugeCount")))
+                        for (int n : {2, 4}) {
+                            click(visibleNamed(shown, QStringLiteral("GaugeCount%1").arg(n)).value(0));
+                            settle();
+                            EXPECT_EQ(SensingController::to().numbersOfGaugesToDisplay(), n);
+                        }
+                    dataLogging->withdrawMsg(text);
+                    settle();
+                }
+            }
+        }
+    }
+    landing->setLanguage(QStringLiteral("en"));
 }
 
 // The longest window message, that the device keeps its run in memory, said

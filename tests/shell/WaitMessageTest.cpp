@@ -9,6 +9,7 @@
 
 #include "app/ModeRoutes.h"
 #include "settings/LandingController.h"
+#include "settings/LanguageHelpers.h"
 #include "settings/PdfController.h"
 #include "settings/Translations.h"
 #include "shell/landing/LandingView.h"
@@ -94,6 +95,17 @@ protected:
             bar = shownMessage();
         }
         return bar;
+    }
+
+    // The device's replies come again; true once its run shows.
+    bool readTheDeviceAfterAll()
+    {
+        central->sim().faults().drop = 0;
+        for (int ms = 0; ms < 30000 && device->onlineData().isEmpty(); ms += 100) {
+            scheduler->advance(100);
+            QCoreApplication::processEvents();
+        }
+        return !device->onlineData().isEmpty();
     }
 
     // A click on the tile of this label on the landing or section page in sight.
@@ -220,12 +232,30 @@ TEST_P(WaitMessage, TheDeviceCouldNotBeReadGoesOnceTheDeviceHasBeenRead)
     ASSERT_EQ(message->text(), translate(QStringLiteral("Device_could_not_be_read")));
     ASSERT_TRUE(device->onlineData().isEmpty());
 
-    central->sim().faults().drop = 0;
-    for (int ms = 0; ms < 30000 && device->onlineData().isEmpty(); ms += 100) {
-        scheduler->advance(100);
-        QCoreApplication::processEvents();
-    }
-    ASSERT_FALSE(device->onlineData().isEmpty()) << "the status never came";
+    ASSERT_TRUE(readTheDeviceAfterAll()) << "the status never came";
+    settle();
+    EXPECT_EQ(shownMessage(), nullptr) << "still says: " << (message ? message->text().toStdString() : "");
+}
+
+// The user chooses another language while the message shows: it shows in
+// the new language (right to left in Hebrew) over the pages, and still goes
+// once the device has been read after all.
+TEST_P(WaitMessage, TheMessageFollowsALanguageChosenWhileItShows)
+{
+    Registry::get<LandingController>().setLanguage(QString::fromLatin1(GetParam()));
+    settle();
+    connectToARecordingDeviceThatNeverTellsItsStatus();
+    const QPointer<MessageBar> message(waitForTheMessage());
+    ASSERT_NE(message, nullptr);
+    ASSERT_EQ(message->text(), translate(QStringLiteral("Device_could_not_be_read")));
+
+    ASSERT_TRUE(chooseLanguageOnHome(*shell, shell->router().top(), *scheduler, QStringLiteral("עברית")));
+    ASSERT_EQ(Registry::get<LandingController>().language(), "he");
+    ASSERT_TRUE(message && message->isVisible()) << "withdrawn, though it still holds";
+    EXPECT_EQ(message->text(), Helpers::inTextDirection(translate(QStringLiteral("Device_could_not_be_read"))));
+    expectReadable(message, "home in Hebrew");
+
+    ASSERT_TRUE(readTheDeviceAfterAll()) << "the status never came";
     settle();
     EXPECT_EQ(shownMessage(), nullptr) << "still says: " << (message ? message->text().toStdString() : "");
 }

@@ -92,12 +92,8 @@ void ColorButton::paintEvent(QPaintEvent *)
         p.drawPixmap(QRectF(-s / 2, -s / 2, s, s), image, image.rect());
         p.restore();
     }
-    // Its dotted focus circle shows for the keyboard's focus only.
-    if (FocusRing::keyboardFocusOn(this)) {
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(QColor(QStringLiteral("#565380")), 2, Qt::DotLine));
-        p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
-    }
+    if (FocusRing::keyboardFocusOn(this))
+        FocusRing::paint(p, QRectF(rect()), -1);
 }
 
 } // namespace brenlow

@@ -84,10 +84,11 @@ void SliderComposerWidget::paintEvent(QPaintEvent *)
     p.fillPath(active, kActive);
 
     const QRectF thumb(x - side / 2, cy - side / 2, side, side);
-    const bool focusMark = FocusRing::keyboardFocusOn(this);
-    p.setPen(QPen(QColor(0, 0, 0, focusMark ? 120 : 40), focusMark ? 2 : 1));
+    p.setPen(QPen(QColor(0, 0, 0, 40), 1));
     p.setBrush(Qt::white);
     p.drawEllipse(thumb.adjusted(0.5, 0.5, -0.5, -0.5));
+    if (FocusRing::keyboardFocusOn(this))
+        FocusRing::paint(p, thumb, -1);
 
     // The label, black, weight 500, scaled down to fit inside the thumb.
     QFont font = this->font();

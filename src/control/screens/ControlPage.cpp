@@ -16,6 +16,7 @@
 #include "shell/Router.h"
 #include "shell/header/HeaderUsbBluetooth.h"
 #include "shell/widgets/IconButtonWidget.h"
+#include "shell/widgets/MessageBar.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -243,6 +244,8 @@ QWidget *ControlPage::makePanel(const QString &name, const QString &fill, const 
     f.setBold(true);
     title->setFont(f);
     title->setStyleSheet(QStringLiteral("color: black;"));
+    // Read while a message shows: messages keep clear of it.
+    title->setProperty(MessageBar::kPanelTitleProperty, true);
     column->addWidget(title);
     auto *rowsWidget = new QWidget;
     rowsWidget->setObjectName(name + QStringLiteral("Rows"));

@@ -6,6 +6,7 @@
 #include "protocol/Sensors.h"
 #include "settings/Translations.h"
 #include "shell/widgets/Dropdowns.h"
+#include "shell/widgets/FocusRing.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -42,8 +43,8 @@ ColorDialog::ColorDialog(Chart chart, QWidget *parent)
         button->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid #bdbdbd;"
                                              " border-radius: 25px; outline: none; }"
                                              " QPushButton[keyboardFocus=\"true\"]:focus"
-                                             " { border: 2px solid #569FA8; }")
-                                  .arg(colour));
+                                             " { border: %2; }")
+                                  .arg(colour, FocusRing::styleSheetBorder()));
         connect(button, &QPushButton::clicked, this, [this, colour] { applyColour(colour); });
         row->addWidget(button);
         m_colours.append(button);

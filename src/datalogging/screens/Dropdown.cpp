@@ -2,6 +2,7 @@
 
 #include "settings/LanguageHelpers.h"
 #include "shell/widgets/Dropdowns.h"
+#include "shell/widgets/FocusRing.h"
 #include "shell/widgets/Glyph.h"
 
 #include <QAbstractItemView>
@@ -54,7 +55,7 @@ QString Dropdown::styleSheetFor(bool rtl, int hintPx)
                " padding: 0 %1px 0 %2px; font-size: %3px; font-weight: bold; color: black; }"
                "QComboBox[placeholder=\"true\"] { color: #9E9E9E; font-size: %4px; }"
                "QComboBox[placeholder=\"true\"][marked=\"true\"] { color: #DD2121; border: 2px solid #DD2121; }"
-               "QComboBox[keyboardFocus=\"true\"]:focus { border: 3px solid black; }"
+               "QComboBox[keyboardFocus=\"true\"]:focus { border: %5; }"
                "QComboBox::drop-down { width: 0px; border: none; }"
                "QComboBox::down-arrow { image: none; width: 0px; }"
                "QComboBox QAbstractItemView { background: white; border: 1px solid #BDBDBD; border-radius: 14px; padding: 6px;"
@@ -64,7 +65,8 @@ QString Dropdown::styleSheetFor(bool rtl, int hintPx)
         .arg(rtl ? 22 : 44)
         .arg(rtl ? 44 : 22)
         .arg(kFontPx)
-        .arg(hintPx);
+        .arg(hintPx)
+        .arg(FocusRing::styleSheetBorder());
 }
 
 void Dropdown::setMarked(bool marked)

@@ -198,6 +198,8 @@ void SetupBox::_showSensorsData()
                 _onCheckBoxChanged(id, !DeviceController::to().onlineSensorsId().contains(id));
             }, {}, m_tiles);
             well->setObjectName(QStringLiteral("SetupTile%1").arg(id));
+            // The keyboard's ring follows the pill.
+            well->setFocusRingShape(tile->height() / 2.0, 0);
             row->addWidget(well, 1);
         }
         m_tileRows->addLayout(row);

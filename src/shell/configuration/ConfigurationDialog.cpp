@@ -128,7 +128,7 @@ void ConfigurationDialog::build()
         "QPushButton { background: white; color: black; border: 2px solid black; border-radius: 25px;"
         " font-size: 16px; font-weight: 600; outline: none; }"
         "QPushButton:hover { background: #F5F5F5; }"
-        "QPushButton[keyboardFocus=\"true\"]:focus { border-width: 3px; }"));
+        "QPushButton[keyboardFocus=\"true\"]:focus { border: %1; }").arg(FocusRing::styleSheetBorder()));
     restore->child()->setMinimumSize(0, 50);
     actions->addWidget(restore);
     const QString clearText = translate(QStringLiteral("Clear_all"));
@@ -139,7 +139,7 @@ void ConfigurationDialog::build()
         "QPushButton { background: #E53935; color: white; border: none; border-radius: 25px; font-size: 16px;"
         " font-weight: 600; outline: none; }"
         "QPushButton:hover { background: #D32F2F; }"
-        "QPushButton[keyboardFocus=\"true\"]:focus { border: 3px solid black; }"));
+        "QPushButton[keyboardFocus=\"true\"]:focus { border: %1; }").arg(FocusRing::styleSheetBorder()));
     clear->child()->setMinimumSize(0, 50);
     actions->addWidget(clear);
     actions->addStretch(1);
@@ -290,7 +290,7 @@ void ConfigurationDialog::build()
         "QPushButton { background: black; color: white; border: none; border-radius: 12px; font-size: 18px;"
         " font-weight: 600; outline: none; }"
         "QPushButton:hover { background: #333333; }"
-        "QPushButton[keyboardFocus=\"true\"]:focus { border: 3px solid #569FA8; }"));
+        "QPushButton[keyboardFocus=\"true\"]:focus { border: %1; }").arg(FocusRing::styleSheetBorder()));
     column->addWidget(apply);
 }
 

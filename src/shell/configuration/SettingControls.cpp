@@ -44,7 +44,8 @@ QSlider *settingSlider(int from, int to, const char *name, QWidget *parent)
         "QSlider::sub-page:horizontal { background: #569FA8; border-radius: 3px; }"
         "QSlider::handle:horizontal { background: #569FA8; border: 3px solid white; width: 16px; height: 16px;"
         " margin: -8px 0; border-radius: 11px; }"
-        "QSlider[keyboardFocus=\"true\"]::handle:horizontal:focus { border-color: black; }"));
+        "QSlider[keyboardFocus=\"true\"]::handle:horizontal:focus { border-color: %1; }")
+                         .arg(FocusRing::kColour.name()));
     return s;
 }
 

@@ -116,9 +116,7 @@ protected:
         if (!FocusRing::keyboardFocusOn(this))
             return;
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(QColor(QStringLiteral("#242424")), 2));
-        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
+        FocusRing::paint(p, QRectF(rect()), 6);
     }
 
 private:

@@ -73,11 +73,8 @@ protected:
         p.fillRect(r, black);
         const QPointF at(r.left() + m_panel->m_s * r.width(), r.top() + (1 - m_panel->m_v) * r.height());
         paintThumb(p, at, m_panel->m_color);
-        if (FocusRing::keyboardFocusOn(this)) {
-            p.setPen(QPen(palette().highlight().color(), 2));
-            p.setBrush(Qt::NoBrush);
-            p.drawRect(rect().adjusted(1, 1, -1, -1));
-        }
+        if (FocusRing::keyboardFocusOn(this))
+            FocusRing::paint(p, QRectF(rect()), 0);
     }
     void mousePressEvent(QMouseEvent *e) override { pick(e->position()); }
     void mouseMoveEvent(QMouseEvent *e) override
@@ -133,11 +130,8 @@ protected:
         p.drawRoundedRect(track, track.height() / 2, track.height() / 2);
         const QPointF at(track.left() + m_panel->m_h * track.width(), height() / 2.0);
         paintThumb(p, at, QColor::fromHsvF(float(std::min(m_panel->m_h, 0.9999)), 1.f, 1.f));
-        if (FocusRing::keyboardFocusOn(this)) {
-            p.setPen(QPen(palette().highlight().color(), 2));
-            p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
-        }
+        if (FocusRing::keyboardFocusOn(this))
+            FocusRing::paint(p, QRectF(rect()), 6);
     }
     void mousePressEvent(QMouseEvent *e) override { pick(e->position().x()); }
     void mouseMoveEvent(QMouseEvent *e) override

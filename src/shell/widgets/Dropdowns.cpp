@@ -78,17 +78,17 @@ QString fieldStyle(const QColor &fill, const QMargins &padding, Qt::LayoutDirect
     return QStringLiteral(
                "QComboBox { combobox-popup: 0; background: %1; border: 2px solid black; border-radius: 30px; min-height: 56px;"
                " padding: %2px %3px %4px %5px; font-size: 18px; font-weight: 500; color: black; }"
-               "QComboBox[keyboardFocus=\"true\"]:focus { border: 3px solid black; }"
+               "QComboBox[keyboardFocus=\"true\"]:focus { border: %6; }"
                "QComboBox:disabled { color: #616161; }"
                "QComboBox::drop-down { width: 0px; border: none; }"
                "QComboBox::down-arrow { image: none; width: 0px; }"
-               "%6")
+               "%7")
         .arg(fill.name())
         .arg(padding.top())
         .arg(rtl ? start : end)
         .arg(padding.bottom())
         .arg(rtl ? end : start)
-        .arg(dropdownMenuStyle());
+        .arg(FocusRing::styleSheetBorder(), dropdownMenuStyle());
 }
 
 } // namespace

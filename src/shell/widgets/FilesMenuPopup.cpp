@@ -6,6 +6,7 @@
 #include "settings/LanguageHelpers.h"
 #include "settings/Translations.h"
 #include "shell/widgets/CustomPointedPopup2.h"
+#include "shell/widgets/FocusRing.h"
 #include "shell/widgets/Glyph.h"
 
 #include <QFrame>
@@ -90,8 +91,8 @@ QPushButton *entryButton(const FilesMenuLook &look, const FilesMenuEntry &entry,
                        " padding: 2px 12px;%1 }"
                        "QPushButton:hover { background: #fff3e6; } QPushButton:disabled { color: #9E9E9E; }"
                        // The keyboard's entry is ringed as the other stops are.
-                       "QPushButton[keyboardFocus=\"true\"]:focus { border-color: #569FA8; }")
-            .arg(look.fullWidthEntries ? QStringLiteral(" text-align: left;") : QString()));
+                       "QPushButton[keyboardFocus=\"true\"]:focus { border-color: %2; }")
+            .arg(look.fullWidthEntries ? QStringLiteral(" text-align: left;") : QString(), FocusRing::kColour.name()));
     button->setEnabled(entry.enabled);
     return button;
 }

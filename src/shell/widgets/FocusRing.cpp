@@ -116,9 +116,9 @@ bool FocusRing::keyboardFocusOn(const QWidget *widget)
 
 void FocusRing::paint(QPainter &painter, const QRectF &box, qreal radius)
 {
-    const auto stroke = [&](const QColor &colour, qreal inset) {
+    const auto stroke = [&](const QColor &colour, qreal width, qreal inset) {
         const QRectF line = box.adjusted(inset, inset, -inset, -inset);
-        painter.setPen(QPen(colour, kWidth));
+        painter.setPen(QPen(colour, width));
         if (radius < 0)
             painter.drawEllipse(line);
         else
@@ -128,9 +128,14 @@ void FocusRing::paint(QPainter &painter, const QRectF &box, qreal radius)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(1);
     painter.setBrush(Qt::NoBrush);
-    stroke(kColour, kWidth / 2);
-    stroke(kInnerColour, kWidth * 3 / 2);
+    stroke(kColour, kWidth, kWidth / 2);
+    stroke(kInnerColour, kInnerWidth, kWidth + kInnerWidth / 2);
     painter.restore();
+}
+
+QString FocusRing::styleSheetBorder()
+{
+    return QStringLiteral("%1px solid %2").arg(int(kWidth)).arg(kColour.name());
 }
 
 FocusRingLayer::FocusRingLayer(QWidget *owner, qreal cornerRadius, qreal inset)

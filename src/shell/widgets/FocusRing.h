@@ -9,9 +9,14 @@ class QWidget;
 
 namespace brenlow {
 
-// The keyboard-focus indicator of the buttons that paint themselves: a ring
-// of 2 px in "#569FA8" (the dialogs' focus colour) with a white line of 2 px
-// just inside it, so that it reads on a dark fill as well as on a light one.
+// The keyboard-focus indicator of every control: a ring of 3 px in an orange
+// that no control wears for a state of its own, with a white line of 2 px just
+// inside it, so that it reads on a dark fill as well as on a light one. It
+// cannot be taken for the application's teal: a tool's on state (a thin teal
+// circle), a chosen tile's teal outline or a field's own border. It runs along
+// the control's own outline (its circle, pill or rounded rectangle), the same
+// in every language. Controls drawn by a style sheet show it as their border
+// (styleSheetBorder()).
 //
 // It shows only while the control holds a focus that came from the keyboard.
 // What counts is the user's last input, followed over the whole application:
@@ -32,9 +37,10 @@ namespace brenlow {
 // itself as its focus comes and goes, and with it its children).
 class FocusRing {
 public:
-    static inline const QColor kColour{0x56, 0x9F, 0xA8};
+    static inline const QColor kColour{0xE8, 0x59, 0x0C};
     static inline const QColor kInnerColour{Qt::white};
-    static constexpr qreal kWidth = 2;
+    static constexpr qreal kWidth = 3;
+    static constexpr qreal kInnerWidth = 2;
     static constexpr const char *kProperty = "keyboardFocus";
 
     // Starts following the application's input (once per application).
@@ -46,6 +52,10 @@ public:
     // The ring along the inside of `box`: a rounded rectangle of that corner
     // radius, or the inscribed ellipse when the radius is negative.
     static void paint(QPainter &painter, const QRectF &box, qreal radius);
+
+    // The ring as a style sheet's border ("3px solid #e8590c"), for the
+    // `[keyboardFocus="true"]:focus` rule of a control drawn by its style sheet.
+    static QString styleSheetBorder();
 };
 
 // The ring of a widget whose children cover its own paint (a card, a pressable

@@ -6,6 +6,7 @@
 
 #include "core/Registry.h"
 #include "settings/LanguageHelpers.h"
+#include "settings/Translations.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -119,6 +120,8 @@ MessageBar::MessageBar(QWidget *page) : QLabel(page)
     setStyleSheet(QStringLiteral(
         "background: black; color: white; font-size: 18px; font-weight: 500; padding: 12px 16px; border-radius: 4px;"));
     hide();
+    if (auto *translations = Registry::find<Translations>())
+        connect(translations, &Translations::languageChanged, this, &MessageBar::followLanguage);
 }
 
 MessageBar::~MessageBar()
@@ -130,7 +133,8 @@ MessageBar::~MessageBar()
 
 void MessageBar::withdraw(const QString &text)
 {
-    if (isHidden() || text != m_message)
+    // Said in the language of its time, or in the one in force.
+    if (isHidden() || (text != m_message && (m_key.isEmpty() || text != translate(m_key))))
         return;
     waitForAct(false);
     if (auto *scheduler = Registry::find<Scheduler>())
@@ -163,6 +167,8 @@ void MessageBar::showMessage(const QString &text, double maxWidth, MessageKind k
     m_kind = kind;
     m_shownOrder = ++shownCount;
     m_message = text;
+    const auto *translations = Registry::find<Translations>();
+    m_key = translations ? translations->keyOf(text) : QString();
     const bool lasting = kind == MessageKind::Lasting;
     setText(Helpers::inTextDirection(text));
     // A lasting message is as wide as its page lets it be (place).
@@ -184,6 +190,18 @@ void MessageBar::showMessage(const QString &text, double maxWidth, MessageKind k
                 self->hide();
         });
     }
+}
+
+void MessageBar::followLanguage()
+{
+    if (isHidden())
+        return;
+    if (m_key.isEmpty()) {
+        withdraw(m_message);
+        return;
+    }
+    setText(Helpers::inTextDirection(translate(m_key)));
+    place();
 }
 
 void MessageBar::waitForAct(bool waiting)
@@ -379,6 +397,12 @@ void MessageBar::place()
         controls = keepClearOf.takeFirst();
         spot = placeFor();
     }
+    // A line that finds no room anywhere off the controls (a long German one
+    // over the gauges' count buttons) takes two lines, else three, half or a
+    // third as wide, rather than cover a control.
+    for (int lines = 2; !spot && lines <= 3; ++lines)
+        if (const int narrower = width / lines + 2 * kSideMargin; narrower < width)
+            spot = freePlace(narrower);
     setGeometry(spot ? *spot : bottomPlace(width));
 }
 

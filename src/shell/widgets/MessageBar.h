@@ -26,7 +26,9 @@ namespace brenlow {
 // of a chart's axis labels and of a dialog box's edge where it can (readRects),
 // wrapped to the width inside the box where its one line is wider than that.
 // A lasting message whose matter is over goes at once (withdraw). Its text reads in the
-// language's direction.
+// language's direction. When the language changes while it shows, it shows in
+// the new language (the text of the same key), or goes when it is no plain
+// translation (put together from parts).
 class MessageBar : public QLabel {
     Q_OBJECT
 public:
@@ -88,7 +90,7 @@ public:
     static QList<QRect> readRects(const QWidget *page, bool withPanelEdges = true);
     // Set true on a panel whose edges messages keep clear of.
     static constexpr const char *kPanelProperty = "brenlowPanel";
-    // Set true on a dialog's title, which messages keep clear of.
+    // Set true on a title (a dialog's, a page's panel's), which messages keep clear of.
     static constexpr const char *kPanelTitleProperty = "brenlowPanelTitle";
     // Whether `place` reaches into any of `controls`.
     static bool coversAny(const QList<QRect> &controls, const QRect &place);
@@ -108,11 +110,13 @@ protected:
 
 private:
     void waitForAct(bool waiting);
+    void followLanguage();
 
     Scheduler::TimerId m_timer = Scheduler::kNoTimer;
     MessageKind m_kind = MessageKind::Brief;
-    // The text shown, as it was given.
+    // The text shown, as it was given, and the key it translates (empty: none).
     QString m_message;
+    QString m_key;
     // When the message was shown, in the order of all messages.
     quint64 m_shownOrder = 0;
     // A lasting message has been shown its reading time: the user's next key

@@ -90,11 +90,8 @@ void SliderArtWidget::paintEvent(QPaintEvent *)
         const QPixmap icon = renderSvg(m_options.iconPath, thumb.size(), QColor(), devicePixelRatioF());
         p.drawPixmap(thumb, icon, icon.rect());
     }
-    if (FocusRing::keyboardFocusOn(this)) {
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(QColor(0, 0, 0, 90), 2));
-        p.drawEllipse(thumb.adjusted(1, 1, -1, -1));
-    }
+    if (FocusRing::keyboardFocusOn(this))
+        FocusRing::paint(p, thumb, -1);
 }
 
 void SliderArtWidget::moveTo(double x)
