@@ -5,6 +5,7 @@
 #include "core/MyApp.h"
 #include "core/Registry.h"
 #include "device/hooks/ComposerHooks.h"
+#include "protocol/DeviceStatus.h"
 
 #include <memory>
 
@@ -16,12 +17,18 @@ class ComposerReplyHooks final : public ComposerHooks {
 public:
     explicit ComposerReplyHooks(ComposerController &composer) : m_composer(composer) {}
 
-    // Any status reply during a melody upload answers it.
-    void takeUploadStatus() override
+    // A status reply during a melody upload answers it. The device's answer
+    // to the packet (event 71) carries its acknowledgement: 00 is a refusal,
+    // and the melody did not reach it (the page keeps its own).
+    void takeUploadStatus(const DeviceStatus &status) override
     {
         if (!m_composer.isOnUpload())
             return;
-        m_composer.setPresentUpload(100);
+        const bool refused = status.eventCode == QLatin1String("71") && status.uploadAck == QLatin1String("00");
+        if (refused)
+            m_composer.sayInWindow(QStringLiteral("Melody_did_not_reach_the_device"));
+        else
+            m_composer.setPresentUpload(100);
         MyApp::to().eventUploadComposerHandler.raise();
     }
 

@@ -7,7 +7,8 @@ namespace brenlow::ComposerTransfer {
 
 // Sends the melody alone to the device's melody slot (0x80) with a 500 ms
 // response timer. The device answers with a status reply; the status handling
-// then sets the upload percentage to 100 and raises
+// then sets the upload percentage to 100 (or, when the device refused the
+// packet, says that the melody did not reach it) and raises
 // MyApp::to().eventUploadComposerHandler, on which the upload flag is cleared 50 ms
 // later.
 void uploadComposer();

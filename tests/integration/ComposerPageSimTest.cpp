@@ -260,6 +260,49 @@ TEST_F(ComposerPageSim, AMelodyUploadCutOffByThePulledCableIsSaid)
     EXPECT_TRUE(waitUntil([&] { return !composer->isOnUpload() && page->uploadButton()->isVisibleTo(page); }));
 }
 
+// The device refuses the melody's packet (its acknowledgement 00): the upload
+// ends without its 100 %, the window says that the melody did not reach the
+// device, and the page keeps its melody; the device keeps the one it had,
+// which Download brings back.
+TEST_F(ComposerPageSim, AMelodyTheDeviceRefusesIsSaid)
+{
+    ASSERT_TRUE(connectByUsb());
+    auto *page = qobject_cast<ComposerView *>(
+        openByTiles(QStringLiteral("ART"), QStringLiteral("COMPOSER"), QStringLiteral("/ComposerView")));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return page->uploadButton()->isEnabled() && composer->gridColumns() > 21; }));
+    ComposerGrid *grid = page->grid();
+    click(grid, grid->geometryModel().columnBox(1, 0).center().toPoint());
+    const QList<Tone> stored = composer->tonsList();
+    ASSERT_EQ(stored.size(), 1);
+    click(page->uploadButton());
+    ASSERT_TRUE(waitUntil([&] { return !composer->isOnUpload() && page->uploadButton()->isVisibleTo(page); }));
+
+    click(grid, grid->geometryModel().columnBox(21, 4).center().toPoint());
+    const QList<Tone> refused = composer->tonsList();
+    ASSERT_NE(refused, stored);
+    QStringList said;
+    QList<int> percents;
+    QObject listening; // goes with the test's own lists
+    QObject::connect(composer, &ComposerController::windowMessage, &listening, [&](const QString &t) { said.append(t); });
+    QObject::connect(composer, &ComposerController::changed, &listening,
+                     [&] { percents.append(composer->presentUpload()); });
+    ok(QStringLiteral("anim refuse"));
+    ASSERT_TRUE(waitUntil([&] { return page->uploadButton()->isVisibleTo(page) && page->uploadButton()->isEnabled(); }));
+    click(page->uploadButton());
+    ASSERT_TRUE(composer->isOnUpload());
+    EXPECT_TRUE(waitUntil([&] { return !composer->isOnUpload() && page->uploadButton()->isVisibleTo(page); }));
+    EXPECT_EQ(said, QStringList{translate(QStringLiteral("Melody_did_not_reach_the_device"))});
+    EXPECT_TRUE(windowSays("Melody_did_not_reach_the_device"));
+    EXPECT_FALSE(percents.contains(100)) << "a refused upload never shows as done";
+    EXPECT_EQ(composer->tonsList(), refused);
+
+    ASSERT_TRUE(waitUntil([&] { return page->downloadButton()->isVisibleTo(page) && page->downloadButton()->isEnabled(); }));
+    click(page->downloadButton());
+    ASSERT_TRUE(waitUntil([&] { return !composer->isOnDownload(); }));
+    EXPECT_EQ(composer->tonsList(), stored) << "the device kept the melody it had";
+}
+
 // The device never answers the melody's packet: after its resends the upload
 // ends, its circle gives way to Upload, and the window says only what is
 // known, that the device did not answer. The program cannot tell a packet lost
@@ -306,7 +349,7 @@ TEST_F(ComposerPageSim, AMelodyTransferTheDeviceNeverAnswersIsSaid)
     EXPECT_EQ(composer->tonsList(), melody) << "the melody whose answers were lost is in the device";
 
     ok(QStringLiteral("hold 72 0"));
-    ASSERT_TRUE(waitUntil([&] { return page->downloadButton()->isEnabled(); }));
+    ASSERT_TRUE(waitUntil([&] { return page->downloadButton()->isVisibleTo(page) && page->downloadButton()->isEnabled(); }));
     click(page->downloadButton());
     ASSERT_TRUE(composer->isOnDownload());
     EXPECT_TRUE(waitUntil([&] { return windowSays("Melody_could_not_be_read"); }, 20000));

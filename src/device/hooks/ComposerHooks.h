@@ -4,6 +4,8 @@
 
 namespace brenlow {
 
+struct DeviceStatus;
+
 // What the device layer asks of the composer: a status reply during a melody
 // upload ends it. The composer installs it when the application is built.
 class ComposerHooks {
@@ -11,7 +13,9 @@ public:
     virtual ~ComposerHooks() = default;
     static ComposerHooks *find() { return Registry::find<ComposerHooks>(); }
 
-    virtual void takeUploadStatus() = 0;
+    // A status reply while a melody upload is under way ends it: the device
+    // took the melody unless the status answers the upload with a refusal.
+    virtual void takeUploadStatus(const DeviceStatus &status) = 0;
     // The device never answered the melody packet: the upload ends.
     // `wentOut`: the link took the packet (only the answer is missing).
     virtual void uploadUnanswered(bool wentOut) = 0;

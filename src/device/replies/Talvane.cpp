@@ -238,7 +238,7 @@ QCoro::Task<> Talvane::talvaneStatus(QString payload)
         status.animationSlot = QStringLiteral("-1");
 
     if (auto *composer = ComposerHooks::find(); composer && !uploadPacketWaits)
-        composer->takeUploadStatus();
+        composer->takeUploadStatus(status);
 
     if (art && !uploadPacketWaits)
         art->takeUploadStatus(status);
