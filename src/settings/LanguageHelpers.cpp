@@ -61,11 +61,22 @@ QString formatDate(const QDate &date, const QString &format)
 {
     if (!date.isValid())
         return QString();
-    QString text = QLocale(getLanguageCodeByLanguage(languageInForce())).toString(date, format);
+    return withLatinDigits(localeInForce().toString(date, format));
+}
+
+QLocale localeInForce() { return QLocale(getLanguageCodeByLanguage(languageInForce())); }
+
+QString withLatinDigits(QString text)
+{
     // Some locales write their own digits (Arabic's U+0660 to U+0669).
-    for (QChar &c : text)
+    for (QChar &c : text) {
         if (const int digit = c.digitValue(); digit >= 0 && c.unicode() > 0x7f)
             c = QChar(u'0' + digit);
+        else if (c == QChar(0x066B))
+            c = QLatin1Char('.');
+        else if (c == QChar(0x066C))
+            c = QLatin1Char(',');
+    }
     return text;
 }
 

@@ -4,6 +4,7 @@
 #include <Qt>
 
 class QDate;
+class QLocale;
 
 namespace brenlow::Helpers {
 
@@ -31,6 +32,15 @@ Qt::Alignment getCrossAxisAlignment();
 // day's names in LandingController's language; the numbers keep the digits 0
 // to 9, as every other number on screen. Empty for an invalid date.
 QString formatDate(const QDate &date, const QString &format);
+
+// The locale of LandingController's language (English before the settings
+// file is read): the names of months and units, the decimal comma where the
+// language writes one.
+QLocale localeInForce();
+// A text a locale wrote, with the digits 0 to 9 in place of a script's own
+// and, for Arabic's own decimal and thousands marks (U+066B, U+066C), a full
+// stop and a comma: numbers read as every other number on screen does.
+QString withLatinDigits(QString text);
 
 // Switches the translations to the code (one of the 22); the registered
 // Translations then announces the change, after which the root view takes the

@@ -8,12 +8,15 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHash>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QLocale>
 #include <QPointer>
 #include <QStyle>
 #include <QStyleOption>
@@ -90,39 +93,82 @@ void columnsWhole(QFileDialog &dialog)
         header->setSectionResizeMode(column, column == 0 ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
 }
 
-// The type column names the application's own files by their kind in the
-// language in force, where the platform's type database has another idea of
-// their extension (it takes the art page's ".src" projects for WAIS source
-// code).
-class OwnFileTypes final : public QIdentityProxyModel {
+// The listing in the language in force. Qt's model writes a file's size and
+// date by the system's locale ("500 bytes", "17 Dec 2026 17:37:21" whatever the
+// language): here they are written by the language's ("500 Bytes", "17 Dez.
+// 2026 17:37:21"), in the same layout, with the digits of every other number on
+// screen. The type column names the application's own files by their kind in
+// the language, where the platform's type database has another idea of their
+// extension (it takes the art page's ".src" projects for WAIS source code);
+// the other types are the database's names, which follow the default locale
+// (DefaultLocaleFor below).
+class ListingInLanguage final : public QIdentityProxyModel {
 public:
-    explicit OwnFileTypes(QObject *parent)
+    explicit ListingInLanguage(QObject *parent)
         : QIdentityProxyModel(parent),
+          m_locale(Helpers::localeInForce()),
           m_names{{QStringLiteral("src"), translate(QStringLiteral("Animation_project"))}}
     {
     }
 
     QVariant data(const QModelIndex &index, int role) const override
     {
+        static constexpr int kSizeColumn = 1;
         static constexpr int kTypeColumn = 2;
+        static constexpr int kDateColumn = 3;
         const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
-        if (files && index.column() == kTypeColumn && role == Qt::DisplayRole) {
-            const QFileInfo info = files->fileInfo(mapToSource(index));
-            if (info.isFile())
+        if (!files || role != Qt::DisplayRole)
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        switch (index.column()) {
+        case kSizeColumn:
+            // A folder has no size shown; a file's size is known once the
+            // model has read the file's details, as its date.
+            if (!files->isDir(source) && files->lastModified(source).isValid())
+                return Helpers::withLatinDigits(m_locale.formattedDataSize(files->size(source)));
+            break;
+        case kDateColumn:
+            if (const QDateTime modified = files->lastModified(source); modified.isValid())
+                return Helpers::withLatinDigits(m_locale.toString(modified, QStringLiteral("d MMM yyyy HH:mm:ss")));
+            break;
+        case kTypeColumn:
+            if (const QFileInfo info = files->fileInfo(source); info.isFile())
                 if (const auto name = m_names.constFind(info.suffix().toLower()); name != m_names.cend())
                     return *name;
+            break;
+        default:
+            break;
         }
         return QIdentityProxyModel::data(index, role);
     }
 
 private:
+    const QLocale m_locale;
     const QHash<QString, QString> m_names;
 };
 
+// Qt names a file's type by its type database's comment in the default
+// locale's language (where the database has it: no Thai names, and no JSON
+// name in Romanian, Vietnamese, Lithuanian and Latvian). While a dialog is open the
+// default locale is the language in force; after it, what it was, so that no
+// widget made later and nothing the application writes changes with the
+// language (the application's own numbers and files never read the default
+// locale).
+class DefaultLocaleFor {
+public:
+    explicit DefaultLocaleFor(const QLocale &locale) { QLocale::setDefault(locale); }
+    ~DefaultLocaleFor() { QLocale::setDefault(m_before); }
+    DefaultLocaleFor(const DefaultLocaleFor &) = delete;
+    DefaultLocaleFor &operator=(const DefaultLocaleFor &) = delete;
+
+private:
+    const QLocale m_before;
+};
+
 // Under a right-to-left language the dialog's lists draw each text in its own
-// direction inside their right-to-left rows: a name, size or date written
-// left to right ("17.37.13_17.12.2026.json", "8.60 KiB", "17 Dec 2026
-// 17:37:21") keeps its order, a Hebrew or Arabic name keeps its own. Drawing
+// direction inside their right-to-left rows: a name or size written left to
+// right ("17.37.13_17.12.2026.json", "8.60 KiB") keeps its order, a Hebrew or
+// Arabic name, size or date ("500 בייט", "17 דצמ׳ 2026 17:37:21") its own. Drawing
 // only: the model, and with it the name a click puts in the file name field,
 // stays as it is.
 class TextsInOwnDirection final : public QStyledItemDelegate {
@@ -149,9 +195,12 @@ void textsInOwnDirection(QFileDialog &dialog)
 QString runDialog(QFileDialog::AcceptMode mode, const QString &title, const QString &start,
                   const QStringList &extensions)
 {
+    // Made before the dialog, ended after it: the dialog's listing (and the
+    // thread that reads its files' types) ends inside it.
+    const DefaultLocaleFor language(Helpers::localeInForce());
     QFileDialog dialog(nullptr, title, start, filterFor(extensions));
     dialog.setObjectName(QStringLiteral("FileDialog"));
-    dialog.setProxyModel(new OwnFileTypes(&dialog));
+    dialog.setProxyModel(new ListingInLanguage(&dialog));
     // Qt's own dialog takes the application's direction, which stays left to
     // right; under Hebrew and Arabic it is laid out right to left, as every screen.
     dialog.setLayoutDirection(Helpers::getTextDirection());

@@ -16,9 +16,11 @@
 #include <QAbstractItemView>
 #include <QDateTime>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -111,6 +113,49 @@ protected:
         return shown;
     }
 
+    // A file of `size` bytes in `folder`, last changed at 17:37:21 on 17
+    // December 2026 (local time).
+    static void placeFile(const QDir &folder, const QString &name, int size)
+    {
+        ASSERT_TRUE(QDir().mkpath(folder.path()));
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(size, 'G'));
+        // Written out first: a write after the time would set it again.
+        ASSERT_TRUE(file.flush());
+        ASSERT_TRUE(
+            file.setFileTime(QDateTime(QDate(2026, 12, 17), QTime(17, 37, 21)), QFileDevice::FileModificationTime));
+    }
+
+    // The dialog's detail view, shown as the user shows it (its Detail View
+    // button), once it lists each of `names` with its details read; the rows,
+    // in the order of `names`.
+    static QList<QModelIndex> listedRows(QFileDialog *dialog, const QStringList &names)
+    {
+        auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+        EXPECT_NE(view, nullptr);
+        if (!view)
+            return {};
+        if (!view->isVisible())
+            click(dialog->findChild<QWidget *>(QStringLiteral("detailModeButton")));
+        EXPECT_TRUE(view->isVisible());
+        QList<QModelIndex> rows;
+        // The folder is listed on a thread of the dialog's own.
+        const bool listed = QTest::qWaitFor([&] {
+            rows.clear();
+            const QAbstractItemModel *model = view->model();
+            for (const QString &name : names)
+                for (int r = 0; r < model->rowCount(view->rootIndex()); ++r)
+                    if (const QModelIndex row = model->index(r, 0, view->rootIndex());
+                        row.data().toString() == name && !row.siblingAtColumn(3).data().toString().isEmpty())
+                        rows.append(row);
+            return rows.size() == names.size();
+        }, 10000);
+        EXPECT_TRUE(listed) << "not every file is listed";
+        QCoreApplication::processEvents();
+        return listed ? rows : QList<QModelIndex>();
+    }
+
     DialogFilePicker dialogs;
     ComposerView *page = nullptr;
 };
@@ -188,9 +233,10 @@ TEST_F(FileDialogTest, RightToLeftLanguagesLayTheDialogOutRightToLeft)
 
 // The art page's Local Open lists a project file (".src") as the
 // application's own animation project, in the language in force. Under
-// Hebrew and Arabic the right-to-left list draws the file's name, size and
-// date in their own left-to-right order ("17.37.13_17.12.2026.src", not
-// "src.17.12.2026_17.37.13").
+// Hebrew and Arabic the right-to-left list draws the file's name and size in
+// their own left-to-right order ("17.37.13_17.12.2026.src", not
+// "src.17.12.2026_17.37.13"), and its date, which names the month in the
+// language, right to left.
 TEST_F(FileDialogTest, ArtProjectsShowTheirKindAndTheirOwnOrder)
 {
     const QString name = QStringLiteral("17.37.13_17.12.2026.src");
@@ -198,14 +244,9 @@ TEST_F(FileDialogTest, ArtProjectsShowTheirKindAndTheirOwnOrder)
         SCOPED_TRACE(code);
         landing->setLanguage(code);
         const bool rtl = landing->language() == QLatin1String("he") || landing->language() == QLatin1String("ar");
-        const QDir data(locations->documentsDir + QStringLiteral("/Corbanel/Brenlow/Animator/") + landing->language() +
-                        QStringLiteral("/Data"));
-        ASSERT_TRUE(QDir().mkpath(data.path()));
-        QFile file(data.filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(8806, 'G'));
-        ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2026, 12, 17), QTime(17, 37, 21)), QFileDevice::FileModificationTime));
-        file.close();
+        placeFile(QDir(locations->documentsDir + QStringLiteral("/Corbanel/Brenlow/Animator/") + landing->language() +
+                       QStringLiteral("/Data")),
+                  name, 8806);
         shell->router().push(QStringLiteral("/Art"));
         QCoreApplication::processEvents();
 
@@ -219,22 +260,10 @@ TEST_F(FileDialogTest, ArtProjectsShowTheirKindAndTheirOwnOrder)
             },
             [&](QFileDialog *dialog) {
                 looked = true;
+                const QList<QModelIndex> rows = listedRows(dialog, {name});
+                ASSERT_EQ(rows.size(), 1);
+                const QModelIndex row = rows.first();
                 auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
-                ASSERT_NE(view, nullptr);
-                if (!view->isVisible()) {
-                    click(dialog->findChild<QWidget *>(QStringLiteral("detailModeButton")));
-                    ASSERT_TRUE(view->isVisible());
-                }
-                // The folder is listed on a thread of the dialog's own.
-                QModelIndex row;
-                ASSERT_TRUE(QTest::qWaitFor([&] {
-                    const QAbstractItemModel *model = view->model();
-                    for (int r = 0; r < model->rowCount(view->rootIndex()); ++r)
-                        if (model->index(r, 0, view->rootIndex()).data().toString() == name)
-                            row = model->index(r, 0, view->rootIndex());
-                    return row.isValid() && !row.siblingAtColumn(3).data().toString().isEmpty();
-                }, 10000)) << "the file is not listed";
-                QCoreApplication::processEvents();
                 EXPECT_EQ(row.siblingAtColumn(2).data().toString(), translate(QStringLiteral("Animation_project")));
                 if (!rtl)
                     return;
@@ -243,13 +272,16 @@ TEST_F(FileDialogTest, ArtProjectsShowTheirKindAndTheirOwnOrder)
                     const QModelIndex cell = row.siblingAtColumn(column);
                     const QString text = cell.data().toString();
                     SCOPED_TRACE(text.toStdString());
-                    ASSERT_FALSE(text.contains(QRegularExpression(QStringLiteral("[\\x{0590}-\\x{08FF}]"))))
-                        << "a right-to-left text: its order is its own anyway";
+                    // The date names its month in the language's script: it
+                    // reads right to left, the day at the right.
+                    const bool ownScript = text.contains(QRegularExpression(QStringLiteral("[\\x{0590}-\\x{08FF}]")));
+                    EXPECT_EQ(ownScript, column == 3);
                     QRect area = view->visualRect(cell);
                     // The name's icon stands at its start edge, the right.
                     if (column == 0)
                         area.setRight(area.right() - view->iconSize().width() - 8);
-                    EXPECT_FALSE(readsRightToLeft(drawn, area, text, view->font())) << "the text is reordered";
+                    EXPECT_EQ(readsRightToLeft(drawn, area, text, view->font()), ownScript)
+                        << "the text is reordered";
                 }
             });
         EXPECT_TRUE(looked);
@@ -257,6 +289,45 @@ TEST_F(FileDialogTest, ArtProjectsShowTheirKindAndTheirOwnOrder)
         QCoreApplication::processEvents();
     }
     landing->setLanguage("en");
+}
+
+// Files → Open lists each file's size, type and date as the language in force
+// writes them: no English month, no "bytes", no English type name.
+TEST_F(FileDialogTest, TheListingWritesSizesTypesAndDatesInTheLanguage)
+{
+    const struct {
+        const char *code;
+        QString small, large, type, date;
+    } languages[] = {
+        {"de", "500 Bytes", "8,60 KiB", "JSON-Dokument", "17 Dez. 2026 17:37:21"},
+        {"he", "500 בייט", "8.60 KiB", "מסמך JSON", "17 דצמ׳ 2026 17:37:21"},
+        {"ar", "500 بايت", "8.60 KiB", "مستند JSON", "17 ديسمبر 2026 17:37:21"},
+        {"en", "500 bytes", "8.60 KiB", "JSON document", "17 Dec 2026 17:37:21"},
+    };
+    for (const auto &language : languages) {
+        SCOPED_TRACE(language.code);
+        landing->setLanguage(language.code);
+        const QDir data(locations->documentsDir + QStringLiteral("/Corbanel/Brenlow/Composer/") +
+                        QLatin1String(language.code) + QStringLiteral("/Data"));
+        placeFile(data, QStringLiteral("small.json"), 500);
+        placeFile(data, QStringLiteral("large.json"), 8806);
+        bool looked = false;
+        showDialog("ComposerMenuLocalOpen", [&](QFileDialog *dialog) {
+            looked = true;
+            const QList<QModelIndex> rows = listedRows(dialog, {QStringLiteral("small.json"), QStringLiteral("large.json")});
+            ASSERT_EQ(rows.size(), 2);
+            auto shown = [](const QModelIndex &row, int column) { return row.siblingAtColumn(column).data().toString(); };
+            EXPECT_EQ(shown(rows[0], 1), language.small);
+            EXPECT_EQ(shown(rows[1], 1), language.large);
+            for (const QModelIndex &row : rows) {
+                EXPECT_EQ(shown(row, 2), language.type);
+                EXPECT_EQ(shown(row, 3), language.date);
+            }
+        });
+        EXPECT_TRUE(looked);
+    }
+    // The default locale is the language only while a dialog is open.
+    EXPECT_EQ(QLocale(), QLocale::system());
 }
 
 } // namespace

@@ -507,6 +507,47 @@ TEST_F(Download, RightToLeftCellsReadRightToLeftUnderTheirHeaders)
     landing->setLanguage(QStringLiteral("en"));
 }
 
+// Stored experiments of one, ten, a hundred and a thousand samples a second:
+// in Hebrew and Arabic every row's rate reads the same way, its number at the
+// column's start (right) edge and the unit after it, whatever its digits.
+TEST_F(Download, EveryRowsRateReadsTheSameWayRightToLeft)
+{
+    for (const char *language : {"he", "ar"}) {
+        SCOPED_TRACE(language);
+        page.reset();
+        landing->setLanguage(QString::fromLatin1(language));
+        auto &p = pageWithOneStored();
+        auto *dialog = openByFilesMenu(p);
+        ASSERT_NE(dialog, nullptr);
+        // Experiments 1 to 4, sensors 30 and 54, 300 samples, started
+        // 05-03-2024 13:07:09 UTC, at the rates of codes 02, 03, 05 and 06.
+        const QStringList rates = {"02", "03", "05", "06"};
+        for (int i = 0; i < rates.size(); ++i)
+            parser->pushBuffer(withCs("2e6955" "0" + QString::number(i + 1) + "0003" + rates[i] + "012c" "050324" "130709" "0000"));
+        statusCounting(int(rates.size()));
+        settle();
+        ASSERT_FALSE(dialog->isShowingSpinner());
+        QTableWidget *grid = dialog->grid();
+        ASSERT_EQ(grid->rowCount(), rates.size());
+        QWidget *panel = dialog->panel();
+        const QImage shown = panel->grab().toImage();
+        QFont font = grid->font();
+        font.setPixelSize(16);
+        font.setWeight(QFont::Medium);
+        for (int row = 0; row < grid->rowCount(); ++row) {
+            const QString rate = grid->item(row, 3)->text();
+            SCOPED_TRACE(rate.toStdString());
+            const QRect cell = grid->visualItemRect(grid->item(row, 3))
+                                   .adjusted(1, 1, -1, -1)
+                                   .translated(grid->viewport()->mapTo(panel, QPoint(0, 0)));
+            EXPECT_TRUE(readsRightToLeft(shown, cell, rate, font)) << "the rate reads left to right";
+        }
+        click(dialog->closeButton()->findChild<QAbstractButton *>());
+        settle();
+    }
+    landing->setLanguage(QStringLiteral("en"));
+}
+
 // A download given up ends with its message over the dialog: the message
 // stands clear of every button of the dialog, in every direction and at both
 // window sizes.
