@@ -33,9 +33,9 @@ constexpr int kDecodePauseMs = 50;
 constexpr int kMelodyPauseMs = 10;
 constexpr qsizetype kHeaderDigits = 8;
 constexpr qsizetype kPacketDigits = kHeaderDigits + AnimationPackets::kDataDigits;
-// A thumbnail reply chains 8 packets of 136 bytes; the payload lacks the first
-// packet's reply header, so the data of block k start at digit 272k + 8.
-constexpr qsizetype kThumbnailBlockDigits = 272;
+// A thumbnail is 8 packets: the colour table's 6 and the first frame's 2,
+// joined two by two into 4 pieces.
+constexpr int kThumbnailPackets = 8;
 constexpr int kThumbnailPieces = 4;
 const QLatin1String kMelodyType("80");
 const QLatin1String kEndMark("ff");
@@ -206,11 +206,11 @@ QCoro::Task<> AnimationDownload::decode(QString joined, QString type, int period
         composer->setIsOnDownload(false);
 }
 
-void AnimationDownload::readAnimationThumbnailsFromMemory(const QString &text)
+void AnimationDownload::readAnimationThumbnailsFromMemory(const QStringList &packets)
 {
     m_accumulator.clear();
-    const QString slot = text.left(2).toLower();
     const QString current = m_art.currentDownloadIndex();
+    const QString slot = packets.value(0).left(2).toLower();
     if (!isSlotText(slot)) {
         qCWarning(lcArtDownload) << "thumbnail reply without a slot, asking again for" << current;
         Helpers::readAnimationThumbnailsFromDevice(current);
@@ -226,24 +226,44 @@ void AnimationDownload::readAnimationThumbnailsFromMemory(const QString &text)
         return;
     }
 
-    QString pieces[kThumbnailPieces];
-    for (int p = 0; p < kThumbnailPieces; ++p) {
-        for (int block = 2 * p; block < 2 * p + 2; ++block)
-            pieces[p] += QStringView(text).mid(kThumbnailBlockDigits * block + kHeaderDigits,
-                                               AnimationPackets::kDataDigits);
-        if (pieces[p].size() != AnimationPackets::kFrameDigits || !Hex::isHex(pieces[p])) {
+    // Packet k of this slot, whole, in place k: never a picture joined from
+    // packets of another reply.
+    for (int k = 0; k < kThumbnailPackets; ++k) {
+        const QString packet = packets.value(k);
+        if (packet.size() != kPacketDigits || !Hex::isHex(packet) || packet.left(2).toLower() != slot ||
+            byteAt(packet, 1) != k) {
             qCWarning(lcArtDownload).noquote()
-                << "ERROR - pkg length not correct: " + QString::number(pieces[p].size());
+                << "ERROR - pkg length not correct: " + QString::number(packet.size()) << "packet" << k;
             Helpers::readAnimationThumbnailsFromDevice(slot);
             return;
         }
     }
+    QString pieces[kThumbnailPieces];
+    for (int p = 0; p < kThumbnailPieces; ++p)
+        for (int k = 2 * p; k < 2 * p + 2; ++k)
+            pieces[p] += QStringView(packets[k]).mid(kHeaderDigits, AnimationPackets::kDataDigits);
     const QStringList colours = AnimationPackets::coloursFromHex(pieces[0] + pieces[1] + pieces[2]);
     m_art.addDownloadFrameToList(AnimationPackets::frameFromHex(pieces[3], colours));
+    readNextThumbnail(slotNumber);
+}
 
+void AnimationDownload::thumbnailNotRead()
+{
+    const QString slot = m_art.currentDownloadIndex();
+    bool ok = false;
+    const int slotNumber = slot.toInt(&ok, 16);
+    if (!m_art.isDownloadMode() || !ok)
+        return;
+    qCWarning(lcArtDownload).noquote() << "thumbnail of slot" << slot << "could not be read";
+    m_art.addUnreadDownloadFrame();
+    readNextThumbnail(slotNumber);
+}
+
+void AnimationDownload::readNextThumbnail(int slot)
+{
     auto *device = Registry::find<DeviceController>();
     const QString map = device ? device->infoAnimationsMemory() : QString();
-    const int next = slotNumber * 2 + 2;
+    const int next = slot * 2 + 2;
     const QString nextSlot = next >= map.size() ? QStringLiteral("-1") : AnimationMemory::firstUsedSlotFrom(map, next);
     if (nextSlot == QLatin1String("-1")) {
         m_art.setIsDownloadMode(false);

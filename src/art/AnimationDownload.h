@@ -20,9 +20,13 @@ public:
     // count, period and 128 data bytes, as hex. Stores it unless it repeats one
     // already stored, then asks for the next, or decodes at the last packet.
     void readAnimationFromMemory(const QString &payload);
-    // The payload of one thumbnail reply with "AA" appended: 8 chained packets,
-    // the slot's colour table (6) and its first frame (2).
-    void readAnimationThumbnailsFromMemory(const QString &text);
+    // The 8 packets of one slot's thumbnail, in order: the slot's colour
+    // table (6) and its first frame (2). Each is checked again (slot, number,
+    // length); the thumbnail joins the list and the next used slot is read.
+    void readAnimationThumbnailsFromMemory(const QStringList &packets);
+    // The thumbnail of the slot being read could not be read whole after its
+    // resends: its place says so, and the next used slot is read.
+    void thumbnailNotRead();
 
     // The joined packet data of the download in progress, a "#" before every
     // even packet number but 0.
@@ -32,6 +36,9 @@ public:
 private:
     QCoro::Task<> decode(QString joined, QString type, int period);
     void endCancelledDownload();
+    // After the thumbnail of `slot`: the next used slot's is asked for, or
+    // the reading ends.
+    void readNextThumbnail(int slot);
 
     ArtController &m_art;
     QString m_accumulator;

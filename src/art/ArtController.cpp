@@ -281,18 +281,33 @@ void ArtController::setDownloadArtPercentage(double percent)
 void ArtController::resetDownloadFramesList()
 {
     m_downloadFramesList.clear();
+    m_downloadFrameUnread.clear();
     emit changed();
 }
 
 void ArtController::addDownloadFrameToList(const ArtFrame &frame)
 {
     m_downloadFramesList.append(frame);
+    m_downloadFrameUnread.append(false);
     emit changed();
 }
 
+void ArtController::addUnreadDownloadFrame()
+{
+    m_downloadFramesList.append(ArtFrames::blankFrame());
+    m_downloadFrameUnread.append(true);
+    emit changed();
+}
+
+bool ArtController::isDownloadFrameUnread(int index) const { return m_downloadFrameUnread.value(index, false); }
+
+bool ArtController::hasUnreadDownloadFrame() const { return m_downloadFrameUnread.contains(true); }
+
 void ArtController::insertDownloadFrame(int position, const ArtFrame &frame)
 {
-    m_downloadFramesList.insert(std::clamp<qsizetype>(position, 0, m_downloadFramesList.size()), frame);
+    const qsizetype at = std::clamp<qsizetype>(position, 0, m_downloadFramesList.size());
+    m_downloadFramesList.insert(at, frame);
+    m_downloadFrameUnread.insert(at, false);
     emit changed();
 }
 
@@ -301,6 +316,7 @@ void ArtController::removeDownloadFrameByIndex(int index)
     if (index < 0 || index >= m_downloadFramesList.size())
         return;
     m_downloadFramesList.removeAt(index);
+    m_downloadFrameUnread.removeAt(index);
     emit changed();
 }
 
@@ -343,10 +359,8 @@ void ArtController::takeDownloadPacket(const QString &payload)
     emit downloadPacketArrived(payload);
 }
 
-void ArtController::takeThumbnailFrames(const QString &payload)
-{
-    m_download.readAnimationThumbnailsFromMemory(payload);
-    emit thumbnailFramesArrived(payload);
-}
+void ArtController::takeThumbnail(const QStringList &packets) { m_download.readAnimationThumbnailsFromMemory(packets); }
+
+void ArtController::thumbnailUnreadable() { m_download.thumbnailNotRead(); }
 
 } // namespace brenlow

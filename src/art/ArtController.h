@@ -231,6 +231,12 @@ public:
     int downloadFramesCount() const { return int(m_downloadFramesList.size()); }
     void resetDownloadFramesList();
     void addDownloadFrameToList(const ArtFrame &frame);
+    // A thumbnail that could not be read, in its slot's place: a blank frame
+    // that the dialog shows as unreadable.
+    void addUnreadDownloadFrame();
+    bool isDownloadFrameUnread(int index) const;
+    // Some entry could not be read: the list is read again at the next opening.
+    bool hasUnreadDownloadFrame() const;
     void addFrameToDownloadList(const ArtFrame &frame) { addDownloadFrameToList(frame); }
     // Inserts at position (clamped to the list), keeping the list in slot order.
     void insertDownloadFrame(int position, const ArtFrame &frame);
@@ -247,8 +253,11 @@ public:
 
     // One packet (reply 0x72) of an animation or melody read from the device.
     void takeDownloadPacket(const QString &payload);
-    // The thumbnail frames (reply 0x77) of one slot, followed by "AA".
-    void takeThumbnailFrames(const QString &payload);
+    // The 8 packets (reply 0x77) of the thumbnail of the slot being read,
+    // each checked, in order.
+    void takeThumbnail(const QStringList &packets);
+    // The thumbnail of the slot being read could not be read whole.
+    void thumbnailUnreadable();
 
     // Upload packets (frame texts) still to send; the status handling sends the
     // next one each time the device accepts one.
@@ -272,7 +281,6 @@ signals:
     void uploadProgressChanged();
     // A reply has been handled (after its packet or thumbnail was taken).
     void downloadPacketArrived(const QString &payload);
-    void thumbnailFramesArrived(const QString &payload);
 
 private:
     Event<>::Subscription m_downloadDialogWait;
@@ -304,6 +312,8 @@ private:
     int m_frameIndexStart = 0;
     int m_frameIndexFocus = 0;
     FramesList m_downloadFramesList;
+    // Parallel to m_downloadFramesList: the entries that could not be read.
+    QList<bool> m_downloadFrameUnread;
     FramesList m_framesList1;
     FramesList m_framesList2;
     FramesList m_framesList3;

@@ -143,7 +143,8 @@ void ArtDeviceTransfer::openDownloadArtModal()
         art.showMsg(QStringLiteral("No animations found on the device."));
         return;
     }
-    if (art.downloadFramesCount() == AnimationMemory::usedLength(map)) {
+    // Every thumbnail held and read whole: shown as it is.
+    if (art.downloadFramesCount() == AnimationMemory::usedLength(map) && !art.hasUnreadDownloadFrame()) {
         art.setIsShowDownloadArtModal(true);
         return;
     }

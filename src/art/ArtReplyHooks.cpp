@@ -23,7 +23,8 @@ public:
     bool isOnDownloadingSingle() const override { return m_art.isOnDownloadingSingle(); }
     QString currentDownloadIndex() const override { return m_art.currentDownloadIndex(); }
     void takeDownloadPacket(const QString &payload) override { m_art.takeDownloadPacket(payload); }
-    void takeThumbnailFrames(const QString &payload) override { m_art.takeThumbnailFrames(payload); }
+    void takeThumbnail(const QStringList &packets) override { m_art.takeThumbnail(packets); }
+    void thumbnailUnreadable() override { m_art.thumbnailUnreadable(); }
 
     void transferEnded() override
     {

@@ -102,7 +102,10 @@ int FrameCutter::frameLength(quint8 opcode, int lenByte)
     case 0x70: return 68;
     case 0x72: return 272;
     case 0x9b: return 16;
-    case 0x77: return 2176;
+    // A thumbnail is 8 packets, each a frame of its own with its own
+    // checksum: they are cut one by one, so that no frame ever joins packets
+    // of two copies (ThumbnailAssembler joins those of one).
+    case 0x77: return 272;
     case 0x65: return 20;
     // Start and stop of the control rules are answered with a bare frame:
     // header, opcode and checksum.

@@ -61,8 +61,8 @@ public:
 
     // Upper bound of buffered text: past it the oldest text is dropped.
     static constexpr qsizetype kMaxBufferedChars = 1 << 20;
-    // The longest frame any opcode announces (the animation thumbnails).
-    static constexpr int kLongestFrameChars = 2176;
+    // The longest frame any opcode announces (a stored experiment's packet).
+    static constexpr int kLongestFrameChars = 1534;
 
     // Frame length in characters for an opcode, given the LEN byte for the opcodes
     // that carry one; 0 for an opcode with no known length.

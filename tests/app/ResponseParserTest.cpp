@@ -70,7 +70,7 @@ TEST_F(ReplyDispatch, BadChecksumsAskAgainOnlyForTheAwaitedRequest)
          "4714475e"},
         {"animation packet", frame(Command::SEND_NEXT_PKG_ANIMATION_FROM_VELMORA),
          corrupt(reply("72" + QString(264, '0'))), frame(Command::RESEND_NEXT_PKG_ANIMATION_FROM_VELMORA)},
-        {"thumbnail", thumbnail, corrupt(reply("77" + QString(2168, '0'))), thumbnail},
+        {"thumbnail packet", thumbnail, corrupt(reply("77" + QString("0500") + QString(260, '0'))), thumbnail},
     };
     const QString status = frame(Command::GET_STATUS);
     for (const Case &c : cases) {

@@ -2,6 +2,7 @@
 
 #include "art/ArtDeviceTransfer.h"
 #include "art/DownloadArtBoxState.h"
+#include "protocol/ThumbnailAssembler.h"
 
 using namespace brenlow;
 using namespace brenlow::test;
@@ -9,6 +10,12 @@ using namespace brenlow::test;
 namespace {
 
 QString thumbnailRequest(const QString &slot) { return Command::frame(Command::READ_ANIMATION_THUMBNAILS, slot); }
+
+QString badChecksum(QString frame)
+{
+    frame[frame.size() - 1] = frame.back() == '0' ? '1' : '0';
+    return frame;
+}
 
 ArtFrame frameWithCorner(const QString &colour)
 {
@@ -99,30 +106,93 @@ TEST_F(ThumbnailDialog, NoMapOrAnEmptyMemoryKeepsTheDialogClosed)
     EXPECT_FALSE(art->isDownloadMode());
 }
 
-TEST_F(ThumbnailDialog, DamagedOrRepeatedThumbnailsAddNothing)
+// Thumbnails that the link repeats, damages, adds bytes to or cuts short
+// (8 packets, each a frame with its own checksum): nothing is shown of them.
+// The slot is asked for again at once, or, for a copy that stops, a period
+// after its last character; the whole copy that answers is the tile, and a
+// late second copy adds nothing.
+TEST_F(ThumbnailDialog, BrokenThumbnailsAreAskedAgainAndNeverShown)
+{
+    const ArtFrame red = frameWithCorner("#dd2121");
+    const QString whole = thumbnailOf("02", red);
+    const auto packet = [&](int k) { return whole.mid(272 * k, 272); };
+    const struct {
+        const char *label;
+        QString broken;
+        int askedAfterMs; // 0: at once
+    } cases[] = {
+        {"a packet repeated", packet(0) + packet(1) + whole.mid(272), 0},
+        {"its first three packets each twice",
+         packet(0) + packet(0) + packet(1) + packet(1) + packet(2) + packet(2) + whole.mid(3 * 272), 0},
+        {"a packet with a bad checksum", whole.left(3 * 272) + badChecksum(packet(3)) + whole.mid(4 * 272), 0},
+        {"bytes inserted inside a packet", whole.left(600) + "0a0b" + whole.mid(600), 0},
+        {"a packet missing", whole.left(5 * 272) + whole.mid(6 * 272), 0},
+        {"cut short inside its last packet, then silent", whole.left(2000), 1500},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        device->setInfoAnimationsMemory(mapWithUsed({2, 4}));
+        art->resetDownloadFramesList();
+        transfer.openDownloadArtModal();
+        ASSERT_EQ(takeSent(), QStringList({thumbnailRequest("02")}));
+
+        parser->pushBuffer(c.broken);
+        if (c.askedAfterMs > 0) {
+            EXPECT_TRUE(takeSent().isEmpty());
+            scheduler->advance(c.askedAfterMs - 1);
+            EXPECT_TRUE(takeSent().isEmpty()) << "not before a period of silence";
+            scheduler->advance(1);
+        }
+        EXPECT_EQ(takeSent(), QStringList({thumbnailRequest("02")}));
+        EXPECT_EQ(art->downloadFramesCount(), 0);
+        EXPECT_EQ(art->currentDownloadIndex(), "02");
+
+        parser->pushBuffer(whole);
+        EXPECT_EQ(takeSent(), QStringList({thumbnailRequest("04")}));
+        EXPECT_EQ(art->downloadFramesList(), FramesList({red}));
+        // A late second answer for slot 2, after its request was sent again.
+        parser->pushBuffer(whole);
+        EXPECT_TRUE(takeSent().isEmpty());
+        EXPECT_EQ(art->downloadFramesCount(), 1);
+        EXPECT_EQ(art->currentDownloadIndex(), "04");
+        parser->pushBuffer(thumbnailOf("04", red));
+        EXPECT_FALSE(art->isDownloadMode());
+        art->setIsShowDownloadArtModal(false);
+    }
+}
+
+// A slot whose copies keep coming broken is asked for again after each, up
+// to its resends; then its tile says it could not be read (a blank frame, no
+// picture made up), the next slot is read, and the next opening reads them
+// all again.
+TEST_F(ThumbnailDialog, AThumbnailBrokenAfterItsResendsIsSaidUnreadable)
 {
     device->setInfoAnimationsMemory(mapWithUsed({2, 4}));
     transfer.openDownloadArtModal();
+    ASSERT_EQ(takeSent(), QStringList({thumbnailRequest("02")}));
+    const ArtFrame green = frameWithCorner("#006d4e");
     const QString whole = thumbnailOf("02", frameWithCorner("#dd2121"));
-
-    // Cut short: the same slot is asked for again. (Each reply ends the wait
-    // for the request before its handler runs.)
-    link.written.clear();
-    device->setNeedGetResponse(false);
-    art->takeThumbnailFrames(whole.mid(6, 2000) + "AA");
-    EXPECT_EQ(takeSent(), QStringList({thumbnailRequest("02")}));
-    device->setNeedGetResponse(false);
-    art->takeThumbnailFrames(QString());
-    EXPECT_EQ(takeSent(), QStringList({thumbnailRequest("02")}));
+    const QString damaged = badChecksum(whole.left(272)) + whole.mid(272);
+    for (int n = 0; n < ThumbnailAssembler::kMaxAskedAgain; ++n) {
+        parser->pushBuffer(damaged);
+        ASSERT_EQ(takeSent(), QStringList({thumbnailRequest("02")})) << n;
+    }
     EXPECT_EQ(art->downloadFramesCount(), 0);
-
-    parser->pushBuffer(whole);
+    parser->pushBuffer(damaged);
     EXPECT_EQ(takeSent(), QStringList({thumbnailRequest("04")}));
-    // A late second answer for slot 2, after its request was sent again.
-    parser->pushBuffer(whole);
-    EXPECT_TRUE(takeSent().isEmpty());
-    EXPECT_EQ(art->downloadFramesCount(), 1);
-    EXPECT_EQ(art->currentDownloadIndex(), "04");
+    ASSERT_EQ(art->downloadFramesCount(), 1);
+    EXPECT_TRUE(art->isDownloadFrameUnread(0));
+    EXPECT_EQ(art->downloadFramesList().value(0), ArtFrames::blankFrame());
+
+    parser->pushBuffer(thumbnailOf("04", green));
+    EXPECT_FALSE(art->isDownloadMode());
+    EXPECT_EQ(art->downloadFramesList().value(1), green);
+    EXPECT_FALSE(art->isDownloadFrameUnread(1));
+
+    art->setIsShowDownloadArtModal(false);
+    transfer.openDownloadArtModal();
+    EXPECT_TRUE(art->isDownloadMode()) << "a list with an unreadable tile is read again";
+    EXPECT_EQ(takeSent(), QStringList({thumbnailRequest("02")}));
 }
 
 TEST_F(ThumbnailDialog, WatchdogAsksAgainForAThumbnailThatDoesNotArrive)

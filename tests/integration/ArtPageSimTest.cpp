@@ -33,6 +33,7 @@
 #include "support/UserInput.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -415,3 +416,123 @@ TEST_F(ArtPageSim, ADownloadTheDeviceStopsSendingAndUploadsItDoesNotTakeWholeAre
 }
 
 } // namespace
+
+// Three animations in the device, their tiles read once over a clean link;
+// then, each time connected anew (the tiles belong to the link), read while
+// the link repeats, damages or adds bytes to the thumbnails' packets (8 a
+// thumbnail, each with its own checksum), or, slow, repeats one: every tile
+// shows what the clean link showed, or says it could not be read, never
+// another picture. A thumbnail damaged in every copy asked for is said
+// unreadable and the others show; the next opening reads it again.
+TEST_F(ArtPageSim, TilesReadOverAFaultyLinkShowTheDevicesPicturesOrSayTheyCouldNotBeRead)
+{
+    ASSERT_TRUE(connectByUsb());
+    auto *page = qobject_cast<ArtView *>(
+        openByTiles(QStringLiteral("ART"), QStringLiteral("ANIMATOR"), QStringLiteral("/Art")));
+    ASSERT_NE(page, nullptr);
+    const QList<ColorButton *> &palette = page->palette()->colorButtons();
+    // Each animation a stroke of its own colour on a row of its own.
+    for (const int i : {2, 4, 8}) {
+        ASSERT_TRUE(waitUntil([&] { return !art->isOnUpload() && page->uploadButton()->isEnabled(); }));
+        click(palette[i]);
+        ASSERT_TRUE(waitUntil([&] { return art->getActivePaintColor().id == palette[i]->options().paintColor->id; }));
+        stroke(page->canvas(), i, 0, 15);
+        const int used = device->infoAnimationsMemory().count(QStringLiteral("01"));
+        click(page->uploadButton());
+        ASSERT_TRUE(waitUntil([&] {
+            return !art->isOnUpload() && device->infoAnimationsMemory().count(QStringLiteral("01")) == used + 1;
+        }));
+    }
+
+    // Opens the dialog by its button and waits for the reading's end.
+    const auto openDialog = [&](int timeoutMs) -> DownloadArtBox * {
+        if (!waitUntil([&] { return page->downloadButton()->isEnabled(); }))
+            return nullptr;
+        click(page->downloadButton());
+        if (!waitUntil(
+                [&] {
+                    return page->downloadModal() && !art->isDownloadMode() &&
+                           page->downloadModal()->box()->cells().size() == 3;
+                },
+                timeoutMs))
+            return nullptr;
+        return page->downloadModal()->box();
+    };
+    const auto closeDialog = [&] {
+        click(page->downloadModal()->closeButton());
+        return waitUntil([&] { return page->downloadModal() == nullptr; });
+    };
+    const auto unreadLabel = [](QWidget *cell) { return cell->findChild<QLabel *>(QStringLiteral("DownloadArtCellUnread")); };
+    const auto saysUnreadable = [&](QWidget *cell) {
+        QLabel *label = unreadLabel(cell);
+        return label && label->isVisible() && label->text() == translate(QStringLiteral("Thumbnail_could_not_be_read"));
+    };
+
+    DownloadArtBox *box = openDialog(20000);
+    ASSERT_NE(box, nullptr);
+    const FramesList clean = art->downloadFramesList();
+    ASSERT_EQ(clean.size(), 3);
+    ASSERT_NE(clean[0], clean[1]);
+    ASSERT_NE(clean[1], clean[2]);
+    for (QWidget *cell : box->cells())
+        ASSERT_FALSE(saysUnreadable(cell));
+    ASSERT_TRUE(closeDialog());
+
+    const struct {
+        const char *label;
+        QStringList faults;
+        int unreadable; // the tile said unreadable, -1 when none must be
+    } cases[] = {
+        {"packets sent twice", {"only 77", "twice 3"}, -1},
+        {"packets with bad checksums", {"only 77", "corrupt 3"}, -1},
+        {"stray bytes before packets", {"only 77", "garbage 5"}, -1},
+        {"a packet sent twice over a slow link", {"only 77", "split on 15", "twice 1"}, -1},
+        {"the first thumbnail damaged in every copy asked for", {"only 77", "corrupt 48"}, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const bool connected : {false, true}) {
+            ASSERT_TRUE(waitUntil([&] { return page->header() && page->header()->usbButton()->isVisible(); }));
+            click(page->header()->usbButton());
+            ASSERT_TRUE(waitUntil([&] { return device->isReady() == connected && !usb->isConnecting(); }));
+        }
+        // The page, opened again, asks for the memory map.
+        click(page->homeButton());
+        ASSERT_TRUE(waitUntil([&] { return shell->router().currentRoute() == "/ArtNavigationView"; }));
+        click(tile(shell->router().top(), QStringLiteral("ANIMATOR")));
+        ASSERT_TRUE(waitUntil([&] { return shell->router().currentRoute() == "/Art"; }));
+        page = qobject_cast<ArtView *>(shell->router().top());
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return page->downloadButton()->isEnabled(); }));
+        ASSERT_EQ(art->downloadFramesCount(), 0);
+        for (const QString &fault : c.faults)
+            ok(fault);
+        box = openDialog(60000);
+        ASSERT_NE(box, nullptr);
+        for (int k = 0; k < 3; ++k) {
+            QWidget *cell = box->cells()[k];
+            if (saysUnreadable(cell)) {
+                EXPECT_TRUE(art->isDownloadFrameUnread(k)) << k;
+                continue;
+            }
+            // The tile draws the list's entry (a view of it, no state of its own).
+            EXPECT_EQ(art->downloadFramesList()[k], clean[k]) << "tile " << k;
+        }
+        if (c.unreadable >= 0) {
+            EXPECT_TRUE(saysUnreadable(box->cells()[c.unreadable]));
+            EXPECT_EQ(box->cells()[c.unreadable]->accessibleName(),
+                      translate(QStringLiteral("Animation")) + " 1: " + translate(QStringLiteral("Thumbnail_could_not_be_read")));
+            // Opened again, the tiles are read again: the link is clean now.
+            ASSERT_TRUE(closeDialog());
+            box = openDialog(20000);
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(art->downloadFramesList(), clean);
+            EXPECT_FALSE(saysUnreadable(box->cells()[c.unreadable]));
+        } else {
+            for (int k = 0; k < 3; ++k)
+                EXPECT_FALSE(saysUnreadable(box->cells()[k])) << k;
+        }
+        ok(QStringLiteral("clear"));
+        ASSERT_TRUE(closeDialog());
+    }
+}

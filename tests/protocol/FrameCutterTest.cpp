@@ -54,7 +54,7 @@ QString badChecksum(QString frame)
 TEST(FrameCutter, ReplyLengthsPerOpcode)
 {
     const std::pair<int, int> fixed[] = {{0x83, 66}, {0x82, 42}, {0x55, 36}, {0x54, 1534}, {0x6d, 20}, {0x70, 68},
-                                         {0x72, 272}, {0x9b, 16}, {0x77, 2176}, {0x65, 20}, {0x6a, 8}, {0x6b, 8},
+                                         {0x72, 272}, {0x9b, 16}, {0x77, 272}, {0x65, 20}, {0x6a, 8}, {0x6b, 8},
                                          {0x10, 0}, {0x00, 0}, {0x35, 0}};
     for (auto [opcode, length] : fixed)
         EXPECT_EQ(FrameCutter::frameLength(quint8(opcode), -1), length) << std::hex << opcode;
@@ -315,32 +315,41 @@ TEST(FrameCutter, WhatAReplysDataSpellsNeverComesOut)
 // stopped) goes; the replies that came behind it (a status, then a sample still
 // arriving) come out, and the reply sent again is whole. Nothing goes while the
 // head reply is whole, and a reply whose data spells frames (a status; the
-// thumbnails' blocks, each with a header of its own; a packet header in a
+// control rules' start in a thumbnail packet's data; a packet header in a
 // packet's readings) gives none of them out, also when the rest of it comes
-// after it was given up, split by the link right after what it spells.
+// after it was given up, split by the link right after what it spells. A
+// thumbnail is 8 packets, each a frame with its own checksum: one given up
+// partway (its whole packets already read) drops only the packet it was in,
+// and every frame that comes out after it is one whole packet, never one
+// joined from the rest of the first copy and the start of the second.
 TEST(FrameCutter, AReplyAskedForAgainGoesAndWhatCameBehindItComesOut)
 {
     const QString packet = reply("54" + QString(700, '3') + status() + QString(760, 'c'));
     // Readings that spell the header of a packet, which would run past the cut.
     const QString spellingPacket = reply("54" + QString(300, '3') + "2e6954" + QString(1220, '3'));
     const QString sample = lenFrame(7);
-    const auto thumbnailsWith = [](const QString &inBlockOne) {
-        QString blocks = "77" + QString("0000") + QString(262, 'f');
-        for (int k = 1; k < 8; ++k) {
-            QString data = QString(k < 7 ? 262 : 260, 'f');
+    // A thumbnail as the device sends it: slot 3, packets 0 to 7, one frame
+    // of 20 ms, each packet a frame of its own.
+    const auto thumbnailWith = [](const QString &inPacketOne) {
+        QString packets;
+        for (int k = 0; k < 8; ++k) {
+            QString data(256, 'f');
             if (k == 1)
-                data.replace(100, inBlockOne.size(), inBlockOne);
-            blocks += "2e6977" + QString("00") + QString::number(k, 16).rightJustified(2, '0') + data;
+                data.replace(100, inPacketOne.size(), inPacketOne);
+            packets += reply("77" + QString("03") + QString::number(k, 16).rightJustified(2, '0') + "0114" + data);
         }
-        return reply(blocks);
+        return packets;
     };
-    const QString thumbnails = thumbnailsWith("");
-    ASSERT_EQ(thumbnails.size(), FrameCutter::frameLength(0x77, -1));
-    // Block one's data spells the control rules' start at 382.
+    const QString thumbnail = thumbnailWith("");
+    ASSERT_EQ(thumbnail.size(), 8 * FrameCutter::frameLength(0x77, -1));
+    const auto packetAt = [&](int k) { return thumbnail.mid(272 * k, 272); };
+    const QStringList eightPackets(8, "frame 77:272");
+    // Packet one's data spells the control rules' start.
     const QString controlStart = reply("6a");
-    const QString spellingStart = thumbnailsWith(controlStart);
+    const QString spellingStart = thumbnailWith(controlStart);
     const qsizetype startEnd = spellingStart.indexOf(controlStart) + controlStart.size();
-    ASSERT_EQ(startEnd, 390);
+    ASSERT_GT(startEnd, 272 + 28);
+    ASSERT_LT(startEnd, 2 * 272);
     const struct {
         const char *label;
         QString held;
@@ -356,22 +365,25 @@ TEST(FrameCutter, AReplyAskedForAgainGoesAndWhatCameBehindItComesOut)
         {"the packet cut inside the status its data spells", packet.left(740), false, true, {packet},
          {"frame 54:1534"}},
         {"the packet cut after that status", packet.left(780), false, true, {packet}, {"frame 54:1534"}},
-        {"the thumbnails cut after their seventh block", thumbnails.left(7 * 272), false, true, {thumbnails},
-         {"frame 77:2176"}},
+        {"the thumbnail given up inside its seventh packet, its rest and a second copy behind",
+         packetAt(6).left(100), false, true, {packetAt(6).mid(100) + packetAt(7), thumbnail},
+         QStringList{"frame 77:272"} + eightPackets},
         {"a whole status, then the packet cut short", status() + packet.left(600), false, false, {packet},
          {"frame 83:66", "corrupt 54:600 sent again", "frame 54:1534"}},
-        {"the thumbnails cut short, a status behind them", thumbnails.left(7 * 272) + status(), false, true,
-         {thumbnails}, {"frame 83:66", "frame 77:2176"}},
-        {"the thumbnails cut short, a status behind them, and the text stopped", thumbnails.left(7 * 272) + status(),
+        {"the thumbnail cut short, a status behind it", packetAt(6).left(100) + status(), false, true,
+         {thumbnail}, QStringList{"frame 83:66"} + eightPackets},
+        {"the thumbnail cut short, a status behind it, and the text stopped", packetAt(6).left(100) + status(),
          true, true, {""}, {"frame 83:66"}},
         {"a packet that spells a packet header cut short, two statuses behind it",
          spellingPacket.left(600) + status() + status(), false, true, {spellingPacket},
          {"frame 83:66", "frame 83:66", "frame 54:1534"}},
-        {"the rest of the thumbnails, split right after the control start it spells, then a status",
-         spellingStart.left(300), false, true, {spellingStart.mid(300, startEnd - 300), spellingStart.mid(startEnd) + status()},
-         {"frame 83:66"}},
-        {"the same rest when the text had stopped", spellingStart.left(300), true, true,
-         {spellingStart.mid(300, startEnd - 300), spellingStart.mid(startEnd) + status()}, {"frame 83:66"}},
+        {"the rest of the thumbnail, split right after the control start it spells, then a status",
+         spellingStart.mid(272, 28), false, true,
+         {spellingStart.mid(300, startEnd - 300), spellingStart.mid(startEnd) + status()},
+         QStringList(6, "frame 77:272") + QStringList{"frame 83:66"}},
+        {"the same rest when the text had stopped", spellingStart.mid(272, 28), true, true,
+         {spellingStart.mid(300, startEnd - 300), spellingStart.mid(startEnd) + status()},
+         QStringList(6, "frame 77:272") + QStringList{"frame 83:66"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
@@ -380,5 +392,38 @@ TEST(FrameCutter, AReplyAskedForAgainGoesAndWhatCameBehindItComesOut)
         cutter.append(QStringView(c.held));
         EXPECT_EQ(cutter.dropUnfinished(c.stopped), c.dropped);
         EXPECT_EQ(feed(cutter, c.after), c.expected);
+    }
+
+    // A thumbnail given up at several points (its whole packets read as they
+    // came), the rest of it and a second copy behind, in chunks the link cuts
+    // anywhere: every frame that comes out is one of its packets, whole, and
+    // the second copy comes out whole.
+    for (const qsizetype givenUp : {300, 500, 1200, 1630}) {
+        SCOPED_TRACE(givenUp);
+        for (qsizetype split = 1; split < 700; split += 37) {
+            FrameCutter cutter;
+            QStringList out;
+            const auto take = [&] {
+                for (auto cut = cutter.next(); cut.kind != FrameCutter::Kind::Incomplete; cut = cutter.next())
+                    out << (cut.kind == FrameCutter::Kind::Frame && thumbnail.indexOf(cut.frame) % 272 == 0
+                                ? "packet " + QString::number(thumbnail.indexOf(cut.frame) / 272)
+                                : describe(cut));
+            };
+            cutter.append(QStringView(thumbnail.left(givenUp)));
+            take();
+            EXPECT_TRUE(cutter.dropUnfinished());
+            const QString rest = thumbnail.mid(givenUp) + thumbnail;
+            cutter.append(QStringView(rest.left(split)));
+            take();
+            cutter.append(QStringView(rest.mid(split)));
+            take();
+            QStringList expected;
+            for (int k = 0; k < 8; ++k)
+                if (272 * (k + 1) <= givenUp || 272 * k > givenUp)
+                    expected << "packet " + QString::number(k);
+            for (int k = 0; k < 8; ++k)
+                expected << "packet " + QString::number(k);
+            EXPECT_EQ(out, expected) << "split at " << split;
+        }
     }
 }

@@ -31,24 +31,47 @@ namespace brenlow {
 namespace {
 
 // One stored animation: its first frame on a rounded ground, the chosen one in
-// "#E7A900". A press selects it.
+// "#E7A900"; one whose first frame could not be read says so in its place. A
+// press selects it.
 class ThumbnailCell : public QWidget {
 public:
     ThumbnailCell(ArtController &art, int index, DownloadArtBoxState &state, QWidget *parent)
-        : QWidget(parent), m_index(index), m_state(state)
+        : QWidget(parent), m_art(art), m_index(index), m_state(state)
     {
         setObjectName(QStringLiteral("DownloadArtCell%1").arg(index));
         setCursor(Qt::PointingHandCursor);
-        setAccessibleName(translate(QStringLiteral("Animation")) + QLatin1Char(' ') + QString::number(index + 1));
         ArtCanvasRunMode mode;
         mode.itemIndex = index;
         mode.isDownload = true;
         m_grid = new ArtRunCanvas(art, mode, this);
+        m_unread = new QLabel(translate(QStringLiteral("Thumbnail_could_not_be_read")), this);
+        m_unread->setObjectName(QStringLiteral("DownloadArtCellUnread"));
+        m_unread->setAlignment(Qt::AlignCenter);
+        m_unread->setWordWrap(true);
+        m_unread->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_unread->setStyleSheet(QStringLiteral("color: #5c4a38; font-size: 15px; font-weight: 600;"));
+        sync();
     }
     bool isSelected() const { return m_state.selectedIndex() == m_index; }
+    // Follows whether its thumbnail could be read.
+    void sync()
+    {
+        const bool unread = m_art.isDownloadFrameUnread(m_index);
+        m_grid->setVisible(!unread);
+        m_unread->setVisible(unread);
+        QString name = translate(QStringLiteral("Animation")) + QLatin1Char(' ') + QString::number(m_index + 1);
+        if (unread)
+            name += QStringLiteral(": ") + m_unread->text();
+        setAccessibleName(name);
+        update();
+    }
 
 protected:
-    void resizeEvent(QResizeEvent *) override { m_grid->setGeometry(rect().adjusted(8, 8, -8, -8)); }
+    void resizeEvent(QResizeEvent *) override
+    {
+        m_grid->setGeometry(rect().adjusted(8, 8, -8, -8));
+        m_unread->setGeometry(rect().adjusted(8, 8, -8, -8));
+    }
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
@@ -64,9 +87,11 @@ protected:
     }
 
 private:
+    ArtController &m_art;
     int m_index;
     DownloadArtBoxState &m_state;
     ArtRunCanvas *m_grid;
+    QLabel *m_unread;
 };
 
 QString roundButtonStyle(const QString &extra)
@@ -254,7 +279,7 @@ void DownloadArtBox::rebuildGrid()
         m_trailing->show();
     }
     for (QWidget *cell : m_cells)
-        cell->update();
+        static_cast<ThumbnailCell *>(cell)->sync();
     placeGrid();
 }
 

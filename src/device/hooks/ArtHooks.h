@@ -3,6 +3,7 @@
 #include "core/Registry.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace brenlow {
 
@@ -24,8 +25,12 @@ public:
     virtual QString currentDownloadIndex() const = 0;
     // One packet of an animation or melody (0x72).
     virtual void takeDownloadPacket(const QString &payload) = 0;
-    // The thumbnail frames of one slot, followed by "AA" (0x77).
-    virtual void takeThumbnailFrames(const QString &payload) = 0;
+    // The thumbnail of the slot being read: its 8 packets (0x77), each
+    // checked, in order.
+    virtual void takeThumbnail(const QStringList &packets) = 0;
+    // The thumbnail of the slot being read came broken after its resends:
+    // it is said unreadable and the reading goes on.
+    virtual void thumbnailUnreadable() = 0;
     // Status event "48": the device ended a transfer.
     virtual void transferEnded() = 0;
     // A status reply during an upload: the next packet goes out, or the upload

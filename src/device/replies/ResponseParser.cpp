@@ -30,10 +30,17 @@ namespace brenlow {
 
 ResponseParser &ResponseParser::to() { return Registry::get<ResponseParser>(); }
 
-void ResponseParser::clearBuffer() { m_cutter.clear(); }
+void ResponseParser::clearBuffer()
+{
+    m_cutter.clear();
+    m_thumbnail.reset();
+}
 
 void ResponseParser::dropUnfinishedReply()
 {
+    // A thumbnail's packets that came so far make no thumbnail with those of
+    // the copy asked for now.
+    m_thumbnail.askedAgain();
     if (!m_cutter.dropUnfinished() || m_handling)
         return;
     // The replies that came behind it are read on the loop's next turn, after
@@ -47,7 +54,7 @@ void ResponseParser::dropUnfinishedReply()
 int ResponseParser::msUntilQuiet(int periodMs) const
 {
     auto *scheduler = Registry::find<Scheduler>();
-    if (!scheduler || m_cutter.bufferedChars() == 0)
+    if (!scheduler || (m_cutter.bufferedChars() == 0 && !m_thumbnail.isReceiving()))
         return 0;
     return int(std::max<qint64>(0, periodMs - (scheduler->now() - m_lastReceivedAt)));
 }
@@ -140,18 +147,23 @@ quint8 opcodeOf(const QString &opcode)
     return high >= 0 && low >= 0 ? quint8(high * 16 + low) : 0;
 }
 
-// Ends the wait for a reply and hands the frame to its handler; false for a
-// reply whose handler waits (a coroutine a frame costs more than most
-// handlers, so only those get one).
-bool handleAtOnce(ResponseParser &parser, const FrameCutter::Cut &frame)
+} // namespace
+
+bool ResponseParser::handleAtOnce(const FrameCutter::Cut &frame)
 {
-    // Any valid frame ends the wait for a reply.
+    const QString &payload = frame.payload;
+    const quint8 opcode = opcodeOf(frame.opcode);
+    // A thumbnail's packet: only the whole thumbnail answers its request.
+    if (opcode == 0x77) {
+        takeThumbnailPacket(payload);
+        return true;
+    }
+    // Any other valid frame ends the wait for a reply.
     if (auto *device = Registry::find<DeviceController>())
         device->setNeedGetResponse(false);
-    const QString &payload = frame.payload;
     auto *art = ArtHooks::find();
     const bool downloadMode = art && art->isDownloadMode();
-    switch (opcodeOf(frame.opcode)) {
+    switch (opcode) {
     case 0x83:
     case 0x54:
         return false;
@@ -190,18 +202,6 @@ bool handleAtOnce(ResponseParser &parser, const FrameCutter::Cut &frame)
         if (!downloadMode)
             Velmora::readAnimationFromMemory(payload);
         break;
-    case 0x77:
-        if (downloadMode) {
-            Velmora::readAnimationThumbnailsFromMemory(payload + QStringLiteral("AA"));
-        } else {
-            // Thumbnails nobody asked for: end the transfer.
-            parser.clearBuffer();
-            DeviceController::to().stopResponseTimer();
-            const QString terminate = Command::frame(Command::DOWNLOADING_TERMINATE);
-            qCInfo(lcReplies).noquote() << "DOWNLOADING_TERMINATE: " + terminate;
-            Helpers::writeValue(terminate);
-        }
-        break;
     case 0x63:
         ControlHooks::to().readBackConditions(payload);
         break;
@@ -222,7 +222,61 @@ bool handleAtOnce(ResponseParser &parser, const FrameCutter::Cut &frame)
     return true;
 }
 
-} // namespace
+void ResponseParser::takeThumbnailPacket(const QString &payload)
+{
+    auto *art = ArtHooks::find();
+    if (!art || !art->isDownloadMode()) {
+        endUnaskedThumbnails();
+        return;
+    }
+    switch (m_thumbnail.take(payload, art->currentDownloadIndex())) {
+    case ThumbnailAssembler::Step::Whole:
+        DeviceController::to().setNeedGetResponse(false);
+        Velmora::readAnimationThumbnailsFromMemory(m_thumbnail.packets());
+        break;
+    case ThumbnailAssembler::Step::Broken:
+        thumbnailBroken();
+        break;
+    case ThumbnailAssembler::Step::Partway:
+    case ThumbnailAssembler::Step::Ignored:
+        break;
+    }
+}
+
+void ResponseParser::thumbnailBroken()
+{
+    auto *art = ArtHooks::find();
+    auto *device = Registry::find<DeviceController>();
+    if (!art || !device)
+        return;
+    const QString slot = art->currentDownloadIndex();
+    if (m_thumbnail.brokenCopies() > ThumbnailAssembler::kMaxAskedAgain) {
+        qCWarning(lcReplies) << "thumbnail of slot" << slot << "broken" << m_thumbnail.brokenCopies()
+                             << "times: not read";
+        device->setNeedGetResponse(false);
+        art->thumbnailUnreadable();
+        return;
+    }
+    // Asked again in the place of its own request; after its wait gave up,
+    // in turn.
+    const bool awaited = ResponseTimer::isThumbnailRequest(device->requestQueue().awaitedText());
+    Helpers::readAnimationThumbnailsFromDevice(slot, awaited);
+}
+
+void ResponseParser::endUnaskedThumbnails()
+{
+    auto &device = DeviceController::to();
+    const QString terminate = Command::frame(Command::DOWNLOADING_TERMINATE);
+    // A thumbnail is many packets: the transfer is ended once, and the wait
+    // for that ending stays.
+    if (device.requestQueue().awaits(terminate) || device.requestQueue().holds(terminate))
+        return;
+    device.setNeedGetResponse(false);
+    clearBuffer();
+    device.stopResponseTimer();
+    qCInfo(lcReplies).noquote() << "DOWNLOADING_TERMINATE: " + terminate;
+    Helpers::writeValue(terminate);
+}
 
 QCoro::Task<> ResponseParser::checkIfMessageReady()
 {
@@ -234,7 +288,7 @@ QCoro::Task<> ResponseParser::checkIfMessageReady()
         try {
             if (cut.kind == FrameCutter::Kind::Corrupt)
                 recoverCorruptFrame(cut);
-            else if (!handleAtOnce(*this, cut))
+            else if (!handleAtOnce(cut))
                 co_await executeMassage(cut);
         } catch (const std::exception &e) {
             // A failing handler loses its frame, never the stream.
@@ -255,7 +309,16 @@ void ResponseParser::recoverCorruptFrame(const FrameCutter::Cut &cut)
     auto *device = Registry::find<DeviceController>();
     const QString awaited = device ? device->requestQueue().awaitedText() : QString();
     auto *art = ArtHooks::find();
-    if (cut.sentAgain) {
+    if (cut.opcode == QLatin1String("77")) {
+        // A thumbnail's packets follow one another: the frame after a packet
+        // cut short is the next one, not the same one sent again.
+        if (art && ResponseTimer::isThumbnailRequest(awaited)) {
+            if (m_thumbnail.damaged(art->currentDownloadIndex()) == ThumbnailAssembler::Step::Broken)
+                thumbnailBroken();
+        } else {
+            qCInfo(lcReplies).noquote() << "damaged 77 reply dropped; awaited:" << awaited;
+        }
+    } else if (cut.sentAgain) {
         // Cut short right before the same reply sent again whole: that one answers.
         qCInfo(lcReplies).noquote() << "reply" << cut.opcode << "cut short before it came again";
     } else if (cut.opcode == QLatin1String("54") && ResponseTimer::isDownloadPacketRequest(awaited)) {
@@ -263,10 +326,7 @@ void ResponseParser::recoverCorruptFrame(const FrameCutter::Cut &cut)
     } else if (cut.opcode == QLatin1String("72") && ResponseTimer::isAnimationPacketRequest(awaited)) {
         Helpers::askAgain(Command::frame(Command::RESEND_NEXT_PKG_ANIMATION_FROM_VELMORA),
                           ResponseTimer::kPacketPeriodMs);
-    } else if (cut.opcode == QLatin1String("77") && art && ResponseTimer::isThumbnailRequest(awaited)) {
-        Helpers::readAnimationThumbnailsFromDevice(art->currentDownloadIndex(), true);
-    } else if (cut.opcode == QLatin1String("54") || cut.opcode == QLatin1String("72") ||
-               cut.opcode == QLatin1String("77")) {
+    } else if (cut.opcode == QLatin1String("54") || cut.opcode == QLatin1String("72")) {
         qCInfo(lcReplies).noquote() << "damaged" << cut.opcode << "reply dropped; awaited:" << awaited;
     }
 }

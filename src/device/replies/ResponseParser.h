@@ -2,6 +2,7 @@
 
 #include "core/Scheduler.h"
 #include "protocol/FrameCutter.h"
+#include "protocol/ThumbnailAssembler.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -20,6 +21,12 @@ namespace brenlow {
 // Frames are handled one at a time, in order: a frame is cut off the buffer
 // before its handler runs, and chunks that arrive while a handler waits are
 // appended and parsed after it ends.
+//
+// Any valid frame ends the wait for a reply, but for a thumbnail: its 8
+// packets, each a frame, are joined and checked one by one
+// (ThumbnailAssembler), and only the whole thumbnail answers its request. A
+// copy that breaks (a packet missing, repeated, out of order, damaged) is
+// asked for again; one that keeps breaking is given up as unreadable.
 class ResponseParser {
 public:
     // A reply whose text stops coming halfway is taken as cut short once no
@@ -38,9 +45,10 @@ public:
     // (FrameCutter::dropUnfinished).
     void dropUnfinishedReply();
     // A reply whose text keeps coming (the buffer holds text not yet read as a
-    // reply, its last character less than `periodMs` ago): how long until a
-    // period has passed since that character; 0 when none is. A request whose
-    // answer keeps coming is not asked again before.
+    // reply, or a thumbnail's packets are still coming, its last character
+    // less than `periodMs` ago): how long until a period has passed since
+    // that character; 0 when none is. A request whose answer keeps coming is
+    // not asked again before.
     int msUntilQuiet(int periodMs) const;
     // Removes the whole replies of `opcode` the buffer holds (late answers to a
     // request asked for again); every other reply stays.
@@ -53,6 +61,14 @@ public:
 
 private:
     bool isCodingAcknowledgement(const QString &chunk) const;
+    // Ends the wait and hands the frame to its handler; false for a reply
+    // whose handler waits (a coroutine costs a frame more than most
+    // handlers, so only those get one).
+    bool handleAtOnce(const FrameCutter::Cut &frame);
+    void takeThumbnailPacket(const QString &payload);
+    // The thumbnail being read came broken: asked again, or given up.
+    void thumbnailBroken();
+    void endUnaskedThumbnails();
     void appendToTerminal(const QString &chunk);
     QCoro::Task<> checkIfMessageReady();
     // Watches the reply left waiting at the head once the buffer is read.
@@ -63,6 +79,7 @@ private:
     QCoro::Task<> massageReady(QString payload, QString opcode);
 
     FrameCutter m_cutter;
+    ThumbnailAssembler m_thumbnail;
     // The shell's text arrives as UTF-8 in chunks that may end inside a
     // character: the rest of it comes with the next chunk.
     QStringDecoder m_terminalDecoder{QStringDecoder::Utf8};

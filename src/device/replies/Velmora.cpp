@@ -77,10 +77,10 @@ void Velmora::readAnimationFromMemory(const QString &payload)
         art->takeDownloadPacket(payload);
 }
 
-void Velmora::readAnimationThumbnailsFromMemory(const QString &payload)
+void Velmora::readAnimationThumbnailsFromMemory(const QStringList &packets)
 {
     if (auto *art = ArtHooks::find())
-        art->takeThumbnailFrames(payload);
+        art->takeThumbnail(packets);
 }
 
 } // namespace brenlow

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace brenlow {
 
@@ -21,8 +22,8 @@ public:
     static void infoAnimationsMemory(const QString &payload);
     // One packet of an animation or melody read from the device (0x72).
     static void readAnimationFromMemory(const QString &payload);
-    // The thumbnail frames of one slot, followed by "AA" (0x77).
-    static void readAnimationThumbnailsFromMemory(const QString &payload);
+    // The 8 packets of one slot's thumbnail (0x77), each checked, in order.
+    static void readAnimationThumbnailsFromMemory(const QStringList &packets);
 };
 
 } // namespace brenlow

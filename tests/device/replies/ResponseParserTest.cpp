@@ -17,12 +17,18 @@ TEST_F(ReplyDispatch, AnyValidFrameEndsTheWait)
     EXPECT_EQ(usb.frames.size(), 1) << "answered before the first tick: never resent";
 }
 
+// A thumbnail is 8 packets, each a frame: the transfer is ended once.
 TEST_F(ReplyDispatch, UnaskedThumbnailsEndTheTransfer)
 {
     connectUsb();
-    feed(reply("77" + QString(2168, '0')) + "2e69");
+    QString thumbnail;
+    for (int k = 0; k < 8; ++k)
+        thumbnail += reply("77" + QString("05") + QString::number(k, 16).rightJustified(2, '0') + QString(260, '0'));
+    feed(thumbnail.left(3 * 272 + 20));
     EXPECT_EQ(usb.frames, QStringList{frame(Command::DOWNLOADING_TERMINATE)});
     EXPECT_EQ(parser->receiveBuffer(), "") << "what followed is emptied";
+    feed(thumbnail.mid(3 * 272 + 20) + "2e69");
+    EXPECT_EQ(usb.frames, QStringList{frame(Command::DOWNLOADING_TERMINATE)});
 }
 
 // A download packet cut short, a sensor list behind it, and nothing more: the
