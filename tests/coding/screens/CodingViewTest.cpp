@@ -1135,7 +1135,7 @@ TEST_F(CodingPageTest, PictureCoversTheAreaExactlyAtAPixelRatioOfOneAndAHalf)
     coding->setIsMenuOpened(false);
 }
 
-TEST_F(CodingPageTest, NoticesShowInTheLanguageAtThePageFootForAMoment)
+TEST_F(CodingPageTest, NoticesShowInTheLanguageAtThePageFootForTheirReadingTime)
 {
     CodingView *page = open();
     landing->setLanguage("de");
@@ -1150,7 +1150,7 @@ TEST_F(CodingPageTest, NoticesShowInTheLanguageAtThePageFootForAMoment)
     coding->showMsg(QStringLiteral("%1_is_not_in_the_log."), {"3"});
     EXPECT_TRUE(page->messageBar()->text().contains(QStringLiteral("3"))) << page->messageBar()->text().toStdString();
     EXPECT_FALSE(page->messageBar()->text().contains(QStringLiteral("%"))) << page->messageBar()->text().toStdString();
-    scheduler->advance(MessageBar::kShowMs);
+    scheduler->advance(MessageBar::briefMs(page->messageBar()->text()));
     EXPECT_FALSE(page->messageBar()->isVisible());
     landing->setLanguage("en");
     settle();
