@@ -1,11 +1,13 @@
 // The notices shown across the top of every screen. The controller says what to
-// show and for how long; the screen shell draws the bar.
+// show and for how long (each timed notice its text's reading time, at least
+// its kind's duration); the screen shell draws the bar.
 
 #include "ControlController.h"
 
 #include "StopAction.h"
 
 #include "coding/CodingController.h"
+#include "core/MessageTime.h"
 #include "core/Registry.h"
 #include "device/DeviceController.h"
 #include "settings/Translations.h"
@@ -42,7 +44,7 @@ void ControlController::showMsg(const QString &title, const QString &text)
 {
     const bool failure = title == QLatin1String("Error");
     showNotice({Notice::Kind::Message, title, text, Notice::kMessageMaxWidth, Notice::kTopMargin,
-                failure ? Notice::kFailureDurationMs : Notice::kMessageDurationMs});
+                MessageTime::readingMs(text, failure ? Notice::kFailureDurationMs : Notice::kMessageDurationMs)});
     emit messageRequested(title, text);
 }
 
@@ -70,7 +72,7 @@ void ControlController::showPythonConnectMsg()
 {
     const QString text = translate(QStringLiteral("Turn_Velmora_off_and_on_then_reconnect"));
     showNotice({Notice::Kind::Restart, QString(), text, Notice::widthFor(text, Notice::kRestartExtraWidth),
-                Notice::kTopMargin, Notice::kRestartDurationMs});
+                Notice::kTopMargin, MessageTime::readingMs(text, Notice::kRestartDurationMs)});
     emit pythonConnectMessageRequested(text);
 }
 

@@ -20,12 +20,14 @@ struct Notice {
     bool isShown() const { return kind != Kind::None; }
     bool operator==(const Notice &) const = default;
 
+    // The shortest times on screen: a timed notice stays its text's reading
+    // time (core/MessageTime.h), at least its kind's duration.
     static constexpr int kMessageDurationMs = 1500;
     static constexpr double kMessageMaxWidth = 250;
     static constexpr int kTopMargin = 10;
     static constexpr int kRestartDurationMs = 3000;
-    // A failure ("Error") stays as long as the longest timed notice, long enough
-    // to be read; Escape closes it sooner.
+    // A failure ("Error") stays at least as long as the restart notice;
+    // Escape closes it sooner.
     static constexpr int kFailureDurationMs = kRestartDurationMs;
     static constexpr double kWidthPerCharacter = 9.8;
     // Room for the stop and close buttons, and the margins of the restart text.

@@ -3,6 +3,7 @@
 
 #include "control/ControlView.h"
 #include "control/StopAction.h"
+#include "core/MessageTime.h"
 #include "device/ResponseTimer.h"
 #include "device/replies/Velmora.h"
 
@@ -404,7 +405,10 @@ TEST_F(ControlTest, StopFirstNoticeNamesAndStopsTheDevicesWork)
 
     control->showPythonConnectMsg();
     const QString restart = translate("Turn_Velmora_off_and_on_then_reconnect");
-    EXPECT_EQ(control->notice(), (Notice{Notice::Kind::Restart, QString(), restart, 9.8 * restart.size() + 10, 10, 3000}));
+    // Shown at least 3 s, longer where its words need it.
+    EXPECT_EQ(control->notice(), (Notice{Notice::Kind::Restart, QString(), restart, 9.8 * restart.size() + 10, 10,
+                                         MessageTime::readingMs(restart, 3000)}));
+    EXPECT_GT(control->notice().durationMs, 3000);
 }
 
 // The stop-first notice goes by itself once what it asks to stop is over,

@@ -18,6 +18,10 @@
 #include "protocol/DeviceStatus.h"
 #include "settings/LanguageHelpers.h"
 #include "settings/Translations.h"
+#include "shell/header/HeaderUsbBluetooth.h"
+#include "shell/landing/LandingView.h"
+#include "shell/widgets/IconButtonWidget.h"
+#include "shell/widgets/LottieButton.h"
 #include "shell/widgets/MessageBar.h"
 #include "shell/widgets/NoticeBar.h"
 #include "datalogging/screens/DataLoggingToolbar.h"
@@ -470,6 +474,85 @@ TEST_F(NoticePlace, ALongWindowMessageLeavesTheGaugeCountsAndTheControlTitlesInS
                     dataLogging->withdrawMsg(text);
                     settle();
                 }
+            }
+        }
+    }
+    landing->setLanguage(QStringLiteral("en"));
+}
+
+// The message that the link ended while the device recorded, the longest
+// window message, said over the pages where a long line finds least room, in
+// two long languages and both right-to-left ones, at both window sizes: it
+// covers none of the page's controls, and leaves in sight the Control panels'
+// titles, the landing tiles' labels, the title of an open Configuration
+// dialog and the line chart's axis numbers and titles. Where no place holds
+// its line it takes more lines.
+TEST_F(NoticePlace, TheLinkEndedMessageLeavesTitlesTileLabelsAndChartAxesInSight)
+{
+    const auto named = [](QStringList names) {
+        return [names](QWidget *page) {
+            QList<std::pair<QString, QRect>> reads;
+            for (const QString &name : names) {
+                QWidget *w = visibleNamed(page, name).value(0);
+                EXPECT_NE(w, nullptr) << name.toStdString();
+                if (w)
+                    reads.append({name, inRoot(w)});
+            }
+            return reads;
+        };
+    };
+    const auto tileLabels = [](QWidget *page) {
+        QList<std::pair<QString, QRect>> reads;
+        auto *landing = qobject_cast<LandingView *>(page);
+        EXPECT_NE(landing, nullptr);
+        for (LottieButton *tile : landing ? landing->tiles() : std::vector<LottieButton *>())
+            reads.append({tile->label(), LottieButton::labelBarRect(tile->size(), tile->label())
+                                             .toAlignedRect()
+                                             .translated(tile->mapTo(tile->window(), QPoint(0, 0)))});
+        return reads;
+    };
+    const PageCase configuration{"configuration", "/", {}, {}, [this](QWidget *page) {
+                                     auto *landing = qobject_cast<LandingView *>(page);
+                                     ASSERT_TRUE(landing && landing->header() && landing->header()->configurationButton());
+                                     click(landing->header()->configurationButton());
+                                     settle();
+                                     ASSERT_EQ(shell->router().top()->objectName(), "ConfigurationDialog");
+                                 }};
+    const struct {
+        PageCase page;
+        std::function<QList<std::pair<QString, QRect>>(QWidget *)> reads;
+    } cases[] = {
+        {{"control", "/Control"}, named({"ControlIfPanelTitle", "ControlThenPanelTitle"})},
+        {{"home", "/"}, tileLabels},
+        {configuration, named({"ConfigurationTitle"})},
+        {{"datalogging-line", "/DataLoggingView"}, [](QWidget *) { return QList<std::pair<QString, QRect>>(); }},
+    };
+    for (const QSize size : {QSize(1400, 760), QSize(1100, 700)}) {
+        for (const char *language : {"de", "ru", "he", "ar"}) {
+            landing->setLanguage(QString::fromLatin1(language));
+            root->resize(size);
+            for (const auto &c : cases) {
+                SCOPED_TRACE(QStringLiteral("%1 in %2 at %3").arg(QLatin1String(c.page.name), QLatin1String(language)).arg(size.width()).toStdString());
+                QWidget *shown = open(c.page);
+                ASSERT_NE(shown, nullptr);
+                shown = shell->router().top();
+                const QString text = translate(QStringLiteral("Device_run_goes_on_in_memory"));
+                dataLogging->showLastingMsg(text);
+                settle();
+                MessageBar *bar = shell->messageBar();
+                ASSERT_TRUE(bar->isVisible());
+                const QRect place = inRoot(bar);
+                EXPECT_TRUE(root->rect().contains(place));
+                EXPECT_GE(bar->height(), bar->heightForWidth(bar->width())) << "its text is cut";
+                EXPECT_EQ(covered(shown, place).join(QStringLiteral(", ")).toStdString(), "");
+                QStringList reads = coveredTexts(shown, place);
+                for (const auto &[name, read] : c.reads(shown))
+                    if (read.intersects(place))
+                        reads.append(name);
+                EXPECT_EQ(reads.join(QStringLiteral(", ")).toStdString(), "")
+                    << "message at " << place.x() << "," << place.y() << " " << place.width() << "x" << place.height();
+                dataLogging->withdrawMsg(text);
+                settle();
             }
         }
     }

@@ -7,6 +7,8 @@
 #include "shell/widgets/A11y.h"
 #include "shell/widgets/Dropdowns.h"
 #include "shell/widgets/IconButtonWidget.h"
+#include "shell/widgets/MessageBar.h"
+#include "shell/widgets/ScreenUtils.h"
 #include "SettingControls.h"
 
 #include "art/ArtController.h"
@@ -92,6 +94,9 @@ void ConfigurationDialog::build()
     m_panel->setObjectName(QStringLiteral("ConfigurationPanel"));
     m_panel->setAttribute(Qt::WA_StyledBackground);
     m_panel->setStyleSheet(QStringLiteral("#ConfigurationPanel { background: white; border-radius: 18px; }"));
+    // A message shown while the dialog is open stands wholly in or out of its
+    // box, off its title.
+    m_panel->setProperty(MessageBar::kPanelProperty, true);
     m_panel->setLayoutDirection(Helpers::getTextDirection());
     auto *scope = new A11yDialogFocusScope(nullptr, m_panel);
     auto *outer = new QVBoxLayout(m_panel);
@@ -106,6 +111,7 @@ void ConfigurationDialog::build()
     auto *titleRow = new QHBoxLayout;
     auto *title = new QLabel(translate(QStringLiteral("BrenLow_setting")), m_panel);
     title->setObjectName(QStringLiteral("ConfigurationTitle"));
+    markPanelTitle(title);
     QFont titleFont = title->font();
     titleFont.setPointSize(22);
     titleFont.setWeight(QFont::DemiBold);

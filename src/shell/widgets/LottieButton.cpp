@@ -1,5 +1,6 @@
 #include "LottieButton.h"
 
+#include "MessageBar.h"
 #include "PlatformMotion.h"
 #include "ScreenUtils.h"
 
@@ -245,6 +246,7 @@ LottieButton::LottieButton(QString lottiePath, QString label, QSizeF size, std::
     setAccessibleName(translate(m_label));
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
+    setProperty(MessageBar::kCoverableProperty, true);
     setFixedSize(m_size.toSize());
     // The tile draws every pixel of its box (its corners in the page's colour),
     // so a frame repaints the tile alone.
@@ -431,6 +433,13 @@ bool LottieButton::labelShown() const
 }
 
 QSize LottieButton::sizeHint() const { return m_size.toSize(); }
+
+QList<QRect> LottieButton::paintedTextRects() const
+{
+    if (!labelShown())
+        return {};
+    return {labelBarRect(size(), m_label).toAlignedRect().intersected(rect())};
+}
 
 void LottieButton::buildDecoration(QSize pixels, qreal dpr)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PaintedTexts.h"
+
 #include <QImage>
 #include <QPointer>
 #include <QSizeF>
@@ -20,8 +22,10 @@ namespace brenlow {
 // size and frame rate while on screen, a still image where the platform asks
 // for no animation, the translated label over its foot and a rounded frame.
 // Off screen (hidden, covered by a page, its window minimised) it stands
-// still on its frame and repaints nothing.
-class LottieButton : public QWidget {
+// still on its frame and repaints nothing. Its label is read while a message
+// shows (PaintedTexts); its picture is what a message may stand over when the
+// page leaves no free place (MessageBar::kCoverableProperty).
+class LottieButton : public QWidget, public PaintedTexts {
     Q_OBJECT
 public:
     static constexpr double kCornerRadius = 25;
@@ -71,6 +75,7 @@ public:
     void advance();
 
     QSize sizeHint() const override;
+    QList<QRect> paintedTextRects() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -4,6 +4,7 @@
 #include "PaintedTexts.h"
 #include "PlaceKeeper.h"
 
+#include "core/MessageTime.h"
 #include "core/Registry.h"
 #include "settings/LanguageHelpers.h"
 #include "settings/Translations.h"
@@ -143,10 +144,11 @@ void MessageBar::withdraw(const QString &text)
     hide();
 }
 
-int MessageBar::readingMs(const QString &text)
-{
-    return std::max(kMinReadingMs, kShowMs + kReadingMsPerCharacter * int(text.size()));
-}
+int MessageBar::readingMs(const QString &text) { return MessageTime::readingMs(text, kMinReadingMs); }
+
+int MessageBar::briefMs(const QString &text) { return MessageTime::readingMs(text, kShowMs); }
+
+static_assert(MessageBar::kShowMs == MessageTime::kBriefMs);
 
 void MessageBar::showMessage(const QString &text, double maxWidth)
 {
@@ -180,7 +182,7 @@ void MessageBar::showMessage(const QString &text, double maxWidth, MessageKind k
     if (auto *scheduler = Registry::find<Scheduler>()) {
         scheduler->cancel(m_timer);
         QPointer<MessageBar> self(this);
-        m_timer = scheduler->after(lasting ? readingMs(text) : kShowMs, [self, lasting] {
+        m_timer = scheduler->after(lasting ? readingMs(text) : briefMs(text), [self, lasting] {
             if (!self)
                 return;
             self->m_timer = Scheduler::kNoTimer;
@@ -227,13 +229,14 @@ bool MessageBar::eventFilter(QObject *watched, QEvent *event)
     return QLabel::eventFilter(watched, event);
 }
 
-QList<QRect> MessageBar::controlRects(const QWidget *page, const QWidget *except)
+QList<QRect> MessageBar::controlRects(const QWidget *page, const QWidget *except, bool withCoverable)
 {
     QList<QRect> rects;
     if (!page)
         return rects;
     for (const QWidget *w : page->findChildren<QWidget *>()) {
         if (qobject_cast<const MessageBar *>(w) || !w->isVisibleTo(page) || w->isWindow() || !isControl(w)
+            || (!withCoverable && w->property(kCoverableProperty).toBool())
             || (except && (w == except || except->isAncestorOf(w))) || hiddenWhole(w, page, except))
             continue;
         const QRect place(w->mapTo(page, QPoint(0, 0)), controlSize(w));
@@ -266,6 +269,18 @@ QList<QRect> MessageBar::readRects(const QWidget *page, bool withPanelEdges)
                   << QRect(box.topLeft(), QSize(1, box.height())) << QRect(box.topRight(), QSize(1, box.height()));
         }
     }
+    return rects;
+}
+
+QList<QRect> MessageBar::titleRects(const QWidget *page)
+{
+    QList<QRect> rects;
+    if (!page)
+        return rects;
+    for (const QWidget *w : page->findChildren<QWidget *>())
+        if (w->property(kPanelTitleProperty).toBool() && w->isVisibleTo(page) && !w->isWindow()
+            && !hiddenWhole(w, page, nullptr))
+            rects.append(QRect(w->mapTo(page, QPoint(0, 0)), w->size()));
     return rects;
 }
 
@@ -337,21 +352,29 @@ void MessageBar::place()
     const int widest = lasting ? std::max(0, page->width() - 2 * kSideMargin) : maximumWidth();
     const int width = std::min({oneLine, widest, page->width()});
     QList<QRect> controls = controlRects(page);
+    // Where the page leaves no free place: the large controls' less needed
+    // parts (a landing tile's picture, not its label) may be stood over.
+    QList<QRect> lastResort = controlRects(page, nullptr, false) + readRects(page, false);
     // A message shown before this one keeps its place: this one stands clear of it.
     QWidget *window = page->window();
     for (const MessageBar *other : window->findChildren<MessageBar *>())
-        if (other != this && other->isVisible() && other->m_shownOrder < m_shownOrder)
-            controls.append(QRect(page->mapFrom(window, other->mapTo(window, QPoint(0, 0))), other->size()));
+        if (other != this && other->isVisible() && other->m_shownOrder < m_shownOrder) {
+            const QRect shown(page->mapFrom(window, other->mapTo(window, QPoint(0, 0))), other->size());
+            controls.append(shown);
+            lastResort.append(shown);
+        }
     // A lasting message stays while the user reads the page under it: it keeps
-    // clear of what is read there too, where the controls leave room for that:
-    // wholly inside or outside a dialog's box and off its title, else at least
-    // off the texts (across a box's edge), else off the controls alone.
+    // clear of what is read there too (the titles of the page's panels and
+    // dialogs, a tile's label, a chart's axis numbers and titles): wholly
+    // inside or outside a dialog's box, else at least off the texts (across a
+    // box's edge), on one line where that finds room, else on more lines
+    // (a long German line at 1400 wide finds no band of the page that holds
+    // it off the Control panels' titles); only where no place of any of those
+    // widths keeps off them, off the controls alone.
     // A brief one answers a press and stands where the user looks.
-    QList<QList<QRect>> keepClearOf;
-    if (lasting)
-        keepClearOf << controls + readRects(page) << controls + readRects(page, false);
-    keepClearOf << controls;
-    controls = keepClearOf.takeFirst();
+    const QList<QRect> offControls = controls;
+    const QList<QRect> offBoxes = lasting ? controls + readRects(page) : controls;
+    const QList<QRect> offTexts = lasting ? controls + readRects(page, false) : controls;
     const auto covers = [&controls](const QRect &r) { return coversAny(controls, r); };
     const QRect area = freeArea();
     const auto heightAt = [this](int w) { return heightForWidth(w) > 0 ? heightForWidth(w) : sizeHint().height(); };
@@ -375,7 +398,7 @@ void MessageBar::place()
     // cover a control or cross a dialog box's edge: to the free area's width,
     // else to the width inside a box in sight (the widest first), so that it
     // stands wholly inside that box.
-    QList<int> wrapped;
+    QList<int> wrapped{width};
     if (lasting) {
         if (area.width() > 0 && area.width() < width)
             wrapped.append(area.width());
@@ -386,23 +409,32 @@ void MessageBar::place()
         std::sort(inside.begin(), inside.end(), std::greater<>());
         wrapped += inside;
     }
-    const auto placeFor = [&] {
-        std::optional<QRect> spot = freePlace(width);
-        for (qsizetype i = 0; !spot && i < wrapped.size(); ++i)
-            spot = freePlace(wrapped[i]);
+    // Two, three or four lines, half, a third or a quarter as wide.
+    QList<int> narrower;
+    for (int lines = 2; lines <= 4; ++lines)
+        if (const int w = width / lines + 2 * kSideMargin; w < width)
+            narrower.append(w);
+    const auto placeAmong = [&](const QList<QRect> &keepClear, const QList<int> &widths) {
+        controls = keepClear;
+        std::optional<QRect> spot;
+        for (qsizetype i = 0; !spot && i < widths.size(); ++i)
+            spot = freePlace(widths[i]);
         return spot;
     };
-    std::optional<QRect> spot = placeFor();
-    while (!spot && !keepClearOf.isEmpty()) {
-        controls = keepClearOf.takeFirst();
-        spot = placeFor();
-    }
-    // A line that finds no room anywhere off the controls (a long German one
-    // over the gauges' count buttons) takes two lines, else three, half or a
-    // third as wide, rather than cover a control.
-    for (int lines = 2; !spot && lines <= 3; ++lines)
-        if (const int narrower = width / lines + 2 * kSideMargin; narrower < width)
-            spot = freePlace(narrower);
+    std::optional<QRect> spot;
+    if (lasting)
+        for (const auto &[keepClear, widths] : {std::pair(offBoxes, wrapped), std::pair(offTexts, wrapped),
+                                                std::pair(offBoxes, narrower), std::pair(offTexts, narrower)})
+            if (!spot)
+                spot = placeAmong(keepClear, widths);
+    // A brief message, and a lasting one that finds no room off what is
+    // read, keeps off the titles where it can and off the controls always;
+    // where no place is off the controls, it stands over the less needed part
+    // of a large control rather than over the texts read there.
+    const QList<QRect> offTitles = offControls + titleRects(page);
+    for (const auto &keepClear : {offTitles, offControls, lastResort})
+        if (!spot)
+            spot = placeAmong(keepClear, wrapped + narrower);
     setGeometry(spot ? *spot : bottomPlace(width));
 }
 

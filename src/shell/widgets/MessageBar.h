@@ -12,8 +12,9 @@ namespace brenlow {
 
 // A screen's message for the user: white on black, centred. A brief message
 // (a refused choice, a file that could not be read) is on one line when it
-// fits in the given width, else wrapped at that width, and shows for 1.5 s on
-// the scheduler's time. A lasting one (a wait that ended without its answer, a
+// fits in the given width, else wrapped at that width, and shows for its
+// reading time on the scheduler's time (MessageTime: a one-word confirmation
+// a moment, a sentence that says what happened several seconds). A lasting one (a wait that ended without its answer, a
 // melody that cannot be heard) stands on one line wherever its page is wide
 // enough, and stays for its reading time, then until the user next presses a
 // key or a mouse button, so that a user who looked away still finds it. A new
@@ -32,11 +33,10 @@ namespace brenlow {
 class MessageBar : public QLabel {
     Q_OBJECT
 public:
+    // The shortest time a brief message shows (MessageTime::kBriefMs).
     static constexpr int kShowMs = 1500;
-    // A lasting message's reading time: the brief time and a little more for
-    // each character, at least kMinReadingMs.
+    // The shortest reading time of a lasting message.
     static constexpr int kMinReadingMs = 6000;
-    static constexpr int kReadingMsPerCharacter = 80;
     // What a lasting message keeps from its page's sides.
     static constexpr int kSideMargin = 16;
     static constexpr double kDefaultWidth = 150;
@@ -64,6 +64,8 @@ public:
     // How long a lasting message stays before the user's next key or press
     // takes it away.
     static int readingMs(const QString &text);
+    // How long a brief message shows.
+    static int briefMs(const QString &text);
     // Places the bar over its page (after the page resized or laid out again).
     void place();
     // Where the bar stands when its bottom place would cover a control: a part
@@ -80,7 +82,14 @@ public:
     // hand or a drawing surface's cross; those of `except` and its children left out, and those that a
     // widget drawn over them covers whole and takes the clicks of (the pages
     // under the route shown, a page under its full-page dialog).
-    static QList<QRect> controlRects(const QWidget *page, const QWidget *except = nullptr);
+    // With `withCoverable` false, the controls marked kCoverableProperty are
+    // left out.
+    static QList<QRect> controlRects(const QWidget *page, const QWidget *except = nullptr, bool withCoverable = true);
+    // Set true on a large control a message may stand over where its page
+    // leaves no free place, as long as what the control paints to be read
+    // (PaintedTexts) stays in sight: a landing tile's picture. A message takes
+    // no press, so the press reaches the control.
+    static constexpr const char *kCoverableProperty = "brenlowCoverable";
     // What a lasting message keeps clear of besides the controls (page coordinates):
     // the texts that widgets in sight paint themselves (PaintedTexts), the
     // edges of the panels in sight (a dialog's box, marked by kPanelProperty),
@@ -88,6 +97,9 @@ public:
     // (left out with `withPanelEdges` false), and the dialogs' titles
     // (kPanelTitleProperty).
     static QList<QRect> readRects(const QWidget *page, bool withPanelEdges = true);
+    // The places of those titles alone, which every message keeps clear of
+    // where the controls leave room for that.
+    static QList<QRect> titleRects(const QWidget *page);
     // Set true on a panel whose edges messages keep clear of.
     static constexpr const char *kPanelProperty = "brenlowPanel";
     // Set true on a title (a dialog's, a page's panel's), which messages keep clear of.

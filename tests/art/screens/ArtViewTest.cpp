@@ -512,7 +512,7 @@ TEST_F(ArtPage, BusyDeviceGetsTheStopFirstNoticeAndUploadShowsItsCircle)
     settle();
     EXPECT_TRUE(page->isEditorShown());
 
-    // The art mode's messages: at most 350 wide, for 1.5 s, at the bottom
+    // The art mode's messages: at most 350 wide, for their reading time, at the bottom
     // unless a control lies there; a long one, wrapped at 350, would cover
     // the frame strip there and stands clear of every button.
     art->showMsg(QStringLiteral("can't upload more than 256 colors, please use fewer colors in the animation"));
@@ -525,7 +525,8 @@ TEST_F(ArtPage, BusyDeviceGetsTheStopFirstNoticeAndUploadShowsItsCircle)
                 << button->objectName().toStdString();
         }
     }
-    scheduler->advance(1499);
+    // Shown for its reading time.
+    scheduler->advance(MessageBar::briefMs(bar->text()) - 1);
     EXPECT_TRUE(bar->isVisible());
     scheduler->advance(1);
     EXPECT_FALSE(bar->isVisible());

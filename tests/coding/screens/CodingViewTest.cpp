@@ -397,6 +397,54 @@ TEST_F(CodingPageTest, PythonOpenRefusesABlockFile)
     EXPECT_EQ(page->messageBar()->text(), translate(QStringLiteral("File_holds_blocks_not_python")));
 }
 
+// The page's sentences that say what happened and what to do stay while
+// their words are read, on the scheduler's time: the refusal of a block file
+// by the Python layout's Open, and the word that the blocks replaced the typed
+// program and how to get it back. Both are still there after 5 s, and go by
+// themselves once read.
+TEST_F(CodingPageTest, ItsSentencesStayUntilTheirWordsCanBeRead)
+{
+    const QString workspace = QStringLiteral(R"({"blocks":{"languageVersion":0,"opened":1}})");
+    blocks->codeOfWorkspace[workspace] = QStringLiteral("print('opened')\n");
+    CodingView *page = open();
+    scheduler->advance(2500);
+    settle();
+    MessageBar *bar = page->messageBar();
+    const auto expectRead = [&](const char *key) {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(bar->isVisible());
+        ASSERT_EQ(bar->text(), translate(QLatin1String(key)));
+        scheduler->advance(5000);
+        settle();
+        EXPECT_TRUE(bar->isVisible()) << "gone before its " << bar->text().split(u' ').size() << " words were read";
+        scheduler->advance(20000);
+        settle();
+        EXPECT_FALSE(bar->isVisible());
+    };
+    click(page->header()->layoutButton());
+    settle();
+    ASSERT_EQ(page->mode(), CodeModes::PYTHON);
+    click(page->editor());
+    typeText(page->editor(), "x = 1");
+    ASSERT_EQ(page->editor()->text(), "print('hi')\nx = 1");
+    localOpen(page, QStringLiteral("Python"), workspace.toUtf8());
+    expectRead("File_holds_blocks_not_python");
+
+    // Blocks (by Python, Blocks - Python), Local Open of the block file, Python.
+    for (int presses = 0; presses < 2; ++presses) {
+        click(page->header()->layoutButton());
+        scheduler->advance(CodingView::kFetchPeriodMs);
+        settle();
+    }
+    ASSERT_EQ(page->mode(), CodeModes::BLOCKLY);
+    localOpen(page, QStringLiteral("Blockly"), workspace.toUtf8());
+    scheduler->advance(CodingView::kFetchPeriodMs);
+    settle();
+    click(page->header()->layoutButton());
+    ASSERT_EQ(page->mode(), CodeModes::PYTHON);
+    expectRead("Python_follows_the_blocks");
+}
+
 // A left page is deleted a turn after it leaves: a visit that starts in
 // between takes the block editor over, and the old page's end leaves it alone.
 TEST_F(CodingPageTest, AVisitStartedBeforeTheLeftPageIsDeletedKeepsTheEditor)
@@ -1087,7 +1135,7 @@ TEST_F(CodingPageTest, PictureCoversTheAreaExactlyAtAPixelRatioOfOneAndAHalf)
     coding->setIsMenuOpened(false);
 }
 
-TEST_F(CodingPageTest, NoticesShowInTheLanguageAtThePageFootForAMoment)
+TEST_F(CodingPageTest, NoticesShowInTheLanguageAtThePageFootForTheirReadingTime)
 {
     CodingView *page = open();
     landing->setLanguage("de");
@@ -1102,7 +1150,7 @@ TEST_F(CodingPageTest, NoticesShowInTheLanguageAtThePageFootForAMoment)
     coding->showMsg(QStringLiteral("%1_is_not_in_the_log."), {"3"});
     EXPECT_TRUE(page->messageBar()->text().contains(QStringLiteral("3"))) << page->messageBar()->text().toStdString();
     EXPECT_FALSE(page->messageBar()->text().contains(QStringLiteral("%"))) << page->messageBar()->text().toStdString();
-    scheduler->advance(MessageBar::kShowMs);
+    scheduler->advance(MessageBar::briefMs(page->messageBar()->text()));
     EXPECT_FALSE(page->messageBar()->isVisible());
     landing->setLanguage("en");
     settle();

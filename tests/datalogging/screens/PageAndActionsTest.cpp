@@ -11,6 +11,7 @@
 #include "datalogging/screens/ToolbarActions.h"
 #include "shell/header/HeaderUsbBluetooth.h"
 #include "shell/widgets/ActivitySpinner.h"
+#include "shell/widgets/MessageBar.h"
 #include "support/QtPrinters.h"
 #include "support/Replies.h"
 #include "support/UserInput.h"
@@ -274,7 +275,7 @@ TEST_F(Page, SavedFilesGoToTheDesktopAsFilesNeverAsCommands)
     EXPECT_EQ(opener.shown, QStringList{"/tmp/out/Boiling water.json"});
 }
 
-TEST_F(Page, SnackbarShowsForOneAndAHalfSeconds)
+TEST_F(Page, SnackbarShowsForItsReadingTime)
 {
     device->clearDevice();
     auto &p = openPage();
@@ -284,7 +285,10 @@ TEST_F(Page, SnackbarShowsForOneAndAHalfSeconds)
     EXPECT_EQ(p.snackbar()->geometry().bottom() + 1, p.height() - 30);
     dataLogging->showMsg(QStringLiteral("Files should have the same units"), 520);
     EXPECT_EQ(p.snackbar()->maximumWidth(), 520);
-    scheduler->advance(1499);
+    // Shown for its reading time.
+    const int reading = MessageBar::briefMs(QStringLiteral("Files should have the same units"));
+    EXPECT_GT(reading, MessageBar::kShowMs);
+    scheduler->advance(reading - 1);
     EXPECT_TRUE(p.snackbar()->isVisible());
     scheduler->advance(1);
     EXPECT_FALSE(p.snackbar()->isVisible());
@@ -455,7 +459,7 @@ TEST_F(Actions, JoinRefusalIsShownAsItIsAndChangesNothing)
     EXPECT_EQ(scripted->asked.last().title, "Open experiment to add");
     EXPECT_EQ(device->onlineSensorsId(), columns);
     EXPECT_TRUE(p.snackbar()->isVisible());
-    scheduler->advance(1500);
+    scheduler->advance(MessageBar::briefMs(messages[0].first));
     EXPECT_FALSE(p.snackbar()->isVisible());
 
     // The same rate joins.
