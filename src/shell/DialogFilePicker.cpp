@@ -5,6 +5,7 @@
 #include "settings/ToolkitTranslations.h"
 #include "settings/Translations.h"
 #include "settings/UnitText.h"
+#include "shell/widgets/FocusRing.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -53,14 +54,17 @@ void labelInLanguage(QFileDialog &dialog)
 // closes; without one (a bare X server, the offscreen platform) the window
 // stays inactive: its focus shows no ring and keys reach no control as they
 // should. The window takes it back here, and with it the control that held
-// it when the dialog opened, where that can still take it.
+// it when the dialog opened, where that can still take it. That control is
+// ringed when a key answered the dialog (Return or Escape, also after the
+// mouse opened it), as the keyboard acts on it from there; after a click it
+// is not.
 void giveKeyboardBack(QWidget *window, QWidget *back)
 {
     if (!window || !window->isVisible())
         return;
     window->activateWindow();
     if (back && back->window() == window && back->isVisibleTo(window) && back->isEnabled())
-        back->setFocus(Qt::PopupFocusReason);
+        FocusRing::handBack(back, Qt::PopupFocusReason);
 }
 
 // Qt draws the dialog's Back and Forward arrows in the application's

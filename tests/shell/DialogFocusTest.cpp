@@ -21,6 +21,7 @@
 #include "shell/widgets/FocusRing.h"
 #include "shell/widgets/NoticeBar.h"
 #include "shell/widgets/TabStops.h"
+#include "support/FocusMarks.h"
 #include "support/UserInput.h"
 #include "support/WidgetNames.h"
 
@@ -488,6 +489,62 @@ TEST_F(DialogFocus, WhatGoesByItselfGivesTheKeyboardBackToWhatOpenedIt)
         }
     }
     device->setMainMode(QStringLiteral("00"));
+}
+
+// A file dialog opened with the mouse (Files, then its Open or Save entry,
+// clicked) and answered from the keyboard (Escape, Return) gives the keyboard
+// back to Files, ringed, as the keyboard acts there: Return then opens the
+// Files menu again. In English and Hebrew.
+TEST_F(DialogFocus, AFileDialogOpenedByTheMouseAndAnsweredByAKeyRingsWhereTheKeyboardActs)
+{
+    const struct {
+        const char *entry;
+        Qt::Key answer;
+    } cases[] = {{"FilesLocalOpen", Qt::Key_Escape}, {"FilesLocalSave", Qt::Key_Escape},
+                 {"FilesLocalSave", Qt::Key_Return}};
+    DialogFilePicker dialogs;
+    scripted->real = &dialogs;
+    startShell();
+    settle();
+    for (const char *language : {"en", "he"}) {
+        landing->setLanguage(QString::fromLatin1(language));
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(language) + " " + c.entry + " " + (c.answer == Qt::Key_Return ? "Return" : "Escape"));
+            openRoute(QStringLiteral("/DataLoggingView"));
+            const QPointer<QWidget> files = shown(QStringLiteral("ToolbarFiles"));
+            ASSERT_NE(files, nullptr);
+            const QImage unringed = files->grab().toImage();
+            bool dialogShown = false;
+            QTimer answerer;
+            QObject::connect(&answerer, &QTimer::timeout, [&] {
+                auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                if (!dialog || !dialog->isVisible())
+                    return;
+                dialogShown = true;
+                pressKey(dialog, c.answer);
+            });
+            click(files);
+            settle();
+            QWidget *entry = shown(QString::fromLatin1(c.entry));
+            ASSERT_NE(entry, nullptr) << "the Files menu did not open";
+            answerer.start(0);
+            click(entry);
+            settle();
+            answerer.stop();
+            ASSERT_TRUE(dialogShown);
+            ASSERT_EQ(shown(QStringLiteral("FilesMenu")), nullptr) << "the Files menu stayed";
+
+            QWidget *focus = QApplication::focusWidget();
+            ASSERT_EQ(focus, files.data()) << pathOf(focus).toStdString() << " holds the keyboard";
+            EXPECT_GT(ringPixelsAdded(unringed, files->grab().toImage()), files->width())
+                << "no ring where the keyboard acts";
+            pressKey(root.get(), Qt::Key_Return);
+            settle();
+            EXPECT_NE(shown(QStringLiteral("FilesMenu")), nullptr) << "Return did not act on the ringed Files";
+            pressKey(root.get(), Qt::Key_Escape);
+            settle();
+        }
+    }
 }
 
 // Configuration's Apply with another language, all by keys: the header is

@@ -14,6 +14,8 @@
 #include "sensing/SensingController.h"
 
 #include "protocol/CommonFunctions.h"
+#include "protocol/DeviceStatus.h"
+#include "protocol/ExperimentInformation.h"
 #include "shell/widgets/FocusRing.h"
 #include "shell/widgets/IconButtonWidget.h"
 #include "support/FocusMarks.h"
@@ -260,6 +262,126 @@ TEST_F(KeyboardFocusRing, DialogButtonsShowTheRingAlongTheirOutlineAndClearOfThe
             settle();
         }
     }
+}
+
+// The control that takes the keyboard for a named one: itself, else the
+// first of its children that Tab reaches (the button inside a wrapper).
+QWidget *stopOf(QWidget *named)
+{
+    if (!named || (named->focusPolicy() & Qt::TabFocus))
+        return named;
+    for (QWidget *child : named->findChildren<QWidget *>())
+        if (child->focusPolicy() & Qt::TabFocus)
+            return child;
+    return named;
+}
+
+// What Tab drew on a control, read against its shape: a rounded rectangle of
+// that corner radius, or (negative) the circle of a round control.
+struct RingReading {
+    double orange;  // share of the outer band (the ring's 3 px) in the ring's colour
+    double white;   // share of the band just inside it in white
+    int offTheRing; // pixels Tab changed outside both bands: another mark
+};
+
+RingReading readRing(const QImage &before, const QImage &after, double radius)
+{
+    const QSize size = after.size();
+    const double r = std::min(radius < 0 ? 1e9 : radius, std::min(size.width(), size.height()) / 2.0);
+    const double ring = FocusRing::kWidth, inner = FocusRing::kWidth + FocusRing::kInnerWidth;
+    int outer = 0, outerOrange = 0, band = 0, bandWhite = 0, off = 0;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const double depth = depthInside(QPoint(x, y), size, r);
+            const QColor c = after.pixelColor(x, y);
+            if (depth >= 0.75 && depth <= ring - 0.75) {
+                ++outer;
+                outerOrange += nearRingColour(c, 40);
+            } else if (depth >= ring + 0.75 && depth <= inner - 0.75) {
+                ++band;
+                bandWhite += sameColour(c, Qt::white, 40);
+            }
+            if ((depth < -1 || depth > inner + 1.5) && c != before.pixelColor(x, y))
+                ++off;
+        }
+    return {outer ? double(outerOrange) / outer : 0, band ? double(bandWhite) / band : 0, off};
+}
+
+// Every control that takes the keyboard wears the one ring when Tab reaches
+// it, whatever its look: orange along its own outline, a white line inside
+// that parts it from the control's own fill (a red one too), and no other
+// mark of the focus (no pale square of the style's, no square ring around a
+// round swatch). In a left-to-right and a right-to-left language.
+TEST_F(KeyboardFocusRing, EveryControlWearsTheOneRingAlongItsOutline)
+{
+    struct Case {
+        const char *route;
+        QStringList clicks; // in turn, each found anew
+        const char *target;
+        double radius; // negative: round
+        std::function<void()> prepare = {};
+    };
+    // The device holds three experiments, so that the download dialog's Clear all can act.
+    const auto threeStored = [this] {
+        device->clearExperimentsInfo();
+        for (int i = 0; i < 3; ++i) {
+            ExperimentInformation info;
+            info.date = QStringLiteral("05 Mar 2024");
+            info.dateTime = QStringLiteral("13:07:0%1").arg(i);
+            info.rateData = CommonFunctions::getRate(QStringLiteral("02"));
+            info.samples = 100;
+            info.expNum = i + 1;
+            info.expNumHex = QStringLiteral("0%1").arg(i + 1);
+            info.sensIds = {30, 54};
+            device->addExperimentInfo(info);
+        }
+        DeviceStatus status;
+        status.experimentsCount = 3;
+        device->setDeviceStatus(status);
+    };
+    const std::vector<Case> cases = {
+        {"/", {"HeaderConfigurationButton"}, "ConfigurationCelsius", 22},
+        {"/", {"HeaderConfigurationButton"}, "ConfigurationFahrenheit", 22},
+        {"/", {"HeaderConfigurationButton"}, "ConfigurationCentimetre", 22},
+        {"/", {"HeaderConfigurationButton"}, "ConfigurationInch", 22},
+        {"/", {"HeaderConfigurationButton"}, "ConfigurationClearAll", 25},
+        {"/", {"HeaderConfigurationButton"}, "ConfigurationLanguage", 30},
+        {"/Art", {}, "ArtChooseSound", 30},
+        {"/Art", {}, "ArtPaletteColor0", -1},
+        {"/DataLoggingView", {"ToolbarFiles", "FilesDownload"}, "ClearAllButton", 25, threeStored},
+        {"/DataLoggingView", {"GraphSettingsButton"}, "LegendColor30", -1},
+    };
+    startShell();
+    settle();
+    for (const char *language : {"en", "he"}) {
+        landing->setLanguage(QString::fromLatin1(language));
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(language) + " " + c.target);
+            open(QString::fromLatin1(c.route));
+            for (const QString &name : c.clicks) {
+                QWidget *button = named(name);
+                ASSERT_NE(button, nullptr) << name.toStdString();
+                click(button);
+                settle();
+            }
+            if (c.prepare) {
+                c.prepare();
+                settle();
+            }
+            QPointer<QWidget> target = stopOf(named(QString::fromLatin1(c.target)));
+            ASSERT_NE(target, nullptr);
+            const QImage before = target->grab().toImage();
+            ASSERT_TRUE(tabTo(target));
+            const QImage after = target->grab().toImage();
+            const RingReading ring = readRing(before, after, c.radius);
+            EXPECT_GT(ring.orange, 0.85) << "no ring along the outline";
+            EXPECT_GT(ring.white, 0.85) << "no white line inside the ring";
+            EXPECT_EQ(ring.offTheRing, 0) << "another mark of the focus";
+            pressKey(root.get(), Qt::Key_Escape);
+            settle();
+        }
+    }
+    landing->setLanguage(QStringLiteral("en"));
 }
 
 // The pixels that differ between two pictures of one widget.

@@ -5,6 +5,7 @@
 #include "art/ArtController.h"
 #include "settings/Translations.h"
 #include "shell/widgets/CustomPointedPopup2.h"
+#include "shell/widgets/FocusRing.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -37,7 +38,7 @@ PointerKind kindOf(const QMouseEvent *event)
 
 QPushButton *popupButton(const QString &key, QWidget *parent)
 {
-    auto *button = new QPushButton(translate(key), parent);
+    auto *button = new FocusRingButton(translate(key), 0, parent);
     button->setObjectName(QStringLiteral("ArtCanvasPopup") + key);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);

@@ -107,7 +107,7 @@ protected:
 QPushButton *menuEntry(const QString &key, const QString &icon, const QString &name, QWidget *parent)
 {
     const QString text = translate(key);
-    auto *button = new QPushButton(parent);
+    auto *button = new FocusRingButton(QString(), 0, parent);
     button->setObjectName(name);
     button->setAccessibleName(text);
     button->setFlat(true);

@@ -27,6 +27,7 @@
 #include "shell/Router.h"
 #include "shell/header/HeaderUsbBluetooth.h"
 #include "shell/widgets/ActivitySpinner.h"
+#include "shell/widgets/FocusRing.h"
 #include "shell/widgets/IconButtonWidget.h"
 #include "shell/widgets/MessageBar.h"
 #include "shell/widgets/SliderArtWidget.h"
@@ -305,7 +306,7 @@ QWidget *ArtView::buildLeftColumn()
     layout->addWidget(m_volumeSlider);
     layout->addSpacing(20);
 
-    m_chooseSound = new QPushButton(translate(QStringLiteral("Choose_sound")), column);
+    m_chooseSound = new FocusRingButton(translate(QStringLiteral("Choose_sound")), 30, column);
     m_chooseSound->setObjectName(QStringLiteral("ArtChooseSound"));
     m_chooseSound->setCursor(Qt::PointingHandCursor);
     m_chooseSound->setFixedSize(250, 60);

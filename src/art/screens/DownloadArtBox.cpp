@@ -131,7 +131,7 @@ DownloadArtBox::DownloadArtBox(ArtController &art, QWidget *parent)
     connect(m_clearAll, &QPushButton::clicked, this, [this] { m_state->clearAll(); });
     tools->addWidget(m_clearAll);
     tools->addSpacing(40 - tools->spacing());
-    m_stop = new QPushButton(translate(QStringLiteral("Stop")), this);
+    m_stop = new FocusRingButton(translate(QStringLiteral("Stop")), 18, this);
     m_stop->setObjectName(QStringLiteral("DownloadArtStop"));
     m_stop->setCursor(Qt::PointingHandCursor);
     m_stop->setFixedHeight(36);

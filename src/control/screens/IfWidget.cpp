@@ -9,6 +9,7 @@
 #include "settings/Translations.h"
 #include "shell/widgets/CustomPointedPopup2.h"
 #include "shell/widgets/FocusKeeper.h"
+#include "shell/widgets/FocusRing.h"
 #include "shell/widgets/IconButtonWidget.h"
 
 #include <QFocusEvent>
@@ -56,21 +57,11 @@ IconButtonWidget *makeOperatorButton(const QString &op, QColor fill, QColor bord
                               border, std::move(onPressed), size, operatorName(op), parent, turnsWithRow(op));
 }
 
-// The Or/And button: black with the stored word, and the focus ring while it
-// has the keyboard's focus.
-class OrAndButton : public QPushButton {
+// The Or/And button: black with the stored word, and the focus ring along
+// its pill while it has the keyboard's focus.
+class OrAndButton : public FocusRingButton {
 public:
-    using QPushButton::QPushButton;
-
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        QPushButton::paintEvent(event);
-        if (!FocusRing::keyboardFocusOn(this))
-            return;
-        QPainter p(this);
-        FocusRing::paint(p, QRectF(rect()), std::min(20.0, height() / 2.0));
-    }
+    OrAndButton(const QString &text, QWidget *parent) : FocusRingButton(text, 20, parent) {}
 };
 
 } // namespace
@@ -362,7 +353,7 @@ void IfWidget::openOrAndPopup()
     auto word = [&](const char *key) {
         const QString text = translate(QString::fromLatin1(key));
         const QString colour = m_row.orAndStr == text ? QStringLiteral("#0a6d4e") : QStringLiteral("black");
-        auto *b = new QPushButton(text, content);
+        auto *b = new FocusRingButton(text, 6, content);
         b->setObjectName(QStringLiteral("IfOrAnd_") + QLatin1String(key));
         b->setCursor(Qt::PointingHandCursor);
         b->setFlat(true);

@@ -34,17 +34,15 @@ ColorDialog::ColorDialog(Chart chart, QWidget *parent)
     row->setSpacing(14);
     row->addStretch();
     for (const QString &colour : AnalysisTools::kSeriesColours) {
-        auto *button = new QPushButton(box());
+        auto *button = new FocusRingButton(QString(), -1, box());
         button->setObjectName(QStringLiteral("Colour") + colour.mid(1));
         button->setAccessibleName(colour);
         button->setFixedSize(50, 50);
         button->setCursor(Qt::PointingHandCursor);
         button->setFocusPolicy(Qt::TabFocus);
         button->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid #bdbdbd;"
-                                             " border-radius: 25px; outline: none; }"
-                                             " QPushButton[keyboardFocus=\"true\"]:focus"
-                                             " { border: %2; }")
-                                  .arg(colour, FocusRing::styleSheetBorder()));
+                                             " border-radius: 25px; }")
+                                  .arg(colour));
         connect(button, &QPushButton::clicked, this, [this, colour] { applyColour(colour); });
         row->addWidget(button);
         m_colours.append(button);

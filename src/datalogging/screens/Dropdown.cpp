@@ -55,7 +55,6 @@ QString Dropdown::styleSheetFor(bool rtl, int hintPx)
                " padding: 0 %1px 0 %2px; font-size: %3px; font-weight: bold; color: black; }"
                "QComboBox[placeholder=\"true\"] { color: #9E9E9E; font-size: %4px; }"
                "QComboBox[placeholder=\"true\"][marked=\"true\"] { color: #DD2121; border: 2px solid #DD2121; }"
-               "QComboBox[keyboardFocus=\"true\"]:focus { border: %5; }"
                "QComboBox::drop-down { width: 0px; border: none; }"
                "QComboBox::down-arrow { image: none; width: 0px; }"
                "QComboBox QAbstractItemView { background: white; border: 1px solid #BDBDBD; border-radius: 14px; padding: 6px;"
@@ -65,8 +64,7 @@ QString Dropdown::styleSheetFor(bool rtl, int hintPx)
         .arg(rtl ? 22 : 44)
         .arg(rtl ? 44 : 22)
         .arg(kFontPx)
-        .arg(hintPx)
-        .arg(FocusRing::styleSheetBorder());
+        .arg(hintPx);
 }
 
 void Dropdown::setMarked(bool marked)
@@ -97,6 +95,7 @@ Dropdown::Dropdown(const QStringList &texts, const QStringList &values, const QS
     setAccessibleName(hint);
     const bool rtl = Helpers::getTextDirection() == Qt::RightToLeft;
     setStyleSheet(styleSheetFor(rtl, kFontPx));
+    new FocusRingLayer(this, kHeight / 2.0);
     setPlaceholderText(hint);
     for (qsizetype i = 0; i < texts.size(); ++i)
         addItem(texts[i], values.value(i, texts[i]));

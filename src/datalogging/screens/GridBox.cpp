@@ -11,6 +11,7 @@
 #include "settings/LanguageHelpers.h"
 #include "settings/Translations.h"
 #include "shell/widgets/CoalescedCall.h"
+#include "shell/widgets/FocusRing.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -75,8 +76,12 @@ public:
     // repaints that show it: a recording repaints every shown cell each frame,
     // and laying out the text is most of a cell's cost. Cells the style draws
     // otherwise than one plain line (selected, focused, cut short) it draws itself.
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    void paint(QPainter *painter, const QStyleOptionViewItem &given, const QModelIndex &index) const override
     {
+        // The table rings the cell the keyboard is on (SamplesTable), in place
+        // of the style's focus frame.
+        QStyleOptionViewItem option = given;
+        option.state &= ~QStyle::State_HasFocus;
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
         const QWidget *widget = opt.widget;
@@ -269,6 +274,35 @@ private:
     CoalescedCall m_refit{this, [this] { refit(); }};
 };
 
+// The samples, one Tab stop: while it holds a keyboard focus the ring marks
+// the cell the arrows stand on (the whole table while none is current).
+class SamplesTable : public QTableView {
+public:
+    using QTableView::QTableView;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QTableView::paintEvent(event);
+        if (!FocusRing::keyboardFocusOn(this))
+            return;
+        const QModelIndex current = currentIndex();
+        const QRect box = current.isValid() ? visualRect(current) : viewport()->rect();
+        QPainter painter(viewport());
+        FocusRing::paint(painter, QRectF(box), current.isValid() ? 0 : 12);
+    }
+    void focusInEvent(QFocusEvent *event) override
+    {
+        QTableView::focusInEvent(event);
+        viewport()->update();
+    }
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        QTableView::focusOutEvent(event);
+        viewport()->update();
+    }
+};
+
 } // namespace
 
 bool GridBox::hasSubToolbar()
@@ -293,7 +327,7 @@ GridBox::GridBox(QWidget *parent) : QWidget(parent)
     column->setSpacing(RecordingSubToolbar::kGapAbove);
 
     m_model = new SamplesTableModel(this);
-    m_table = new QTableView(this);
+    m_table = new SamplesTable(this);
     m_table->setObjectName(QStringLiteral("SamplesTable"));
     m_table->setAccessibleName(translate(QStringLiteral("Table")));
     m_table->setModel(m_model);

@@ -229,6 +229,8 @@ void LegendBox::_showSensorsData()
                                      },
                                      {}, list);
         well->setObjectName(swatchName);
+        // The swatch is round, and so is its ring.
+        well->setFocusRingShape(-1, 0);
         row->addWidget(well);
         m_rows->addLayout(row);
     }

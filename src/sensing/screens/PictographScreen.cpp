@@ -14,6 +14,7 @@
 #include "settings/Translations.h"
 #include "shell/widgets/A11y.h"
 #include "shell/widgets/CustomPointedPopup2.h"
+#include "shell/widgets/FocusRing.h"
 #include "shell/widgets/Glyph.h"
 #include "shell/widgets/IconButtonWidget.h"
 
@@ -414,7 +415,7 @@ void PictographScreen::showRowMenu(int rowIndex)
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(4, 4, 4, 4);
     auto entry = [&](const QString &key, std::function<void()> action) {
-        auto *b = new QPushButton(translate(key), column);
+        auto *b = new FocusRingButton(translate(key), 0, column);
         b->setObjectName(QStringLiteral("PictographMenu") + key);
         b->setFlat(true);
         b->setCursor(Qt::PointingHandCursor);

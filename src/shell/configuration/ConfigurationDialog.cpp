@@ -133,8 +133,8 @@ void ConfigurationDialog::build()
     restore->child()->setStyleSheet(QStringLiteral(
         "QPushButton { background: white; color: black; border: 2px solid black; border-radius: 25px;"
         " font-size: 16px; font-weight: 600; outline: none; }"
-        "QPushButton:hover { background: #F5F5F5; }"
-        "QPushButton[keyboardFocus=\"true\"]:focus { border: %1; }").arg(FocusRing::styleSheetBorder()));
+        "QPushButton:hover { background: #F5F5F5; }"));
+    restore->button()->setCornerRadius(25);
     restore->child()->setMinimumSize(0, 50);
     actions->addWidget(restore);
     const QString clearText = translate(QStringLiteral("Clear_all"));
@@ -144,8 +144,8 @@ void ConfigurationDialog::build()
     clear->child()->setStyleSheet(QStringLiteral(
         "QPushButton { background: #E53935; color: white; border: none; border-radius: 25px; font-size: 16px;"
         " font-weight: 600; outline: none; }"
-        "QPushButton:hover { background: #D32F2F; }"
-        "QPushButton[keyboardFocus=\"true\"]:focus { border: %1; }").arg(FocusRing::styleSheetBorder()));
+        "QPushButton:hover { background: #D32F2F; }"));
+    clear->button()->setCornerRadius(25);
     clear->child()->setMinimumSize(0, 50);
     actions->addWidget(clear);
     actions->addStretch(1);
@@ -295,8 +295,8 @@ void ConfigurationDialog::build()
     apply->child()->setStyleSheet(QStringLiteral(
         "QPushButton { background: black; color: white; border: none; border-radius: 12px; font-size: 18px;"
         " font-weight: 600; outline: none; }"
-        "QPushButton:hover { background: #333333; }"
-        "QPushButton[keyboardFocus=\"true\"]:focus { border: %1; }").arg(FocusRing::styleSheetBorder()));
+        "QPushButton:hover { background: #333333; }"));
+    apply->button()->setCornerRadius(12);
     column->addWidget(apply);
 }
 

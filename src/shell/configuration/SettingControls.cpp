@@ -11,7 +11,7 @@ namespace brenlow::settingControls {
 
 QPushButton *choiceButton(const QString &text, const char *name, QWidget *parent)
 {
-    auto *b = new QPushButton(text, parent);
+    auto *b = new FocusRingButton(text, 22, parent);
     b->setObjectName(QLatin1String(name));
     b->setAccessibleName(text);
     b->setCursor(Qt::PointingHandCursor);
@@ -31,7 +31,7 @@ QString choiceStyle(bool chosen)
 
 QSlider *settingSlider(int from, int to, const char *name, QWidget *parent)
 {
-    auto *s = new QSlider(Qt::Horizontal, parent);
+    auto *s = new FocusRingSlider(parent);
     s->setObjectName(QLatin1String(name));
     s->setRange(from, to);
     s->setSingleStep(1);
@@ -43,9 +43,7 @@ QSlider *settingSlider(int from, int to, const char *name, QWidget *parent)
         "QSlider::groove:horizontal { height: 6px; background: #CDE1E2; border-radius: 3px; }"
         "QSlider::sub-page:horizontal { background: #569FA8; border-radius: 3px; }"
         "QSlider::handle:horizontal { background: #569FA8; border: 3px solid white; width: 16px; height: 16px;"
-        " margin: -8px 0; border-radius: 11px; }"
-        "QSlider[keyboardFocus=\"true\"]::handle:horizontal:focus { border-color: %1; }")
-                         .arg(FocusRing::kColour.name()));
+        " margin: -8px 0; border-radius: 11px; }"));
     return s;
 }
 

@@ -7,6 +7,7 @@
 #include "device/DeviceController.h"
 #include "device/ble/BluetoothConnection.h"
 #include "settings/Translations.h"
+#include "shell/widgets/FocusRing.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -28,7 +29,7 @@ QPushButton *makeButton(const QString &label, QWidget *parent)
 {
     const QString text = translate(textKey(label));
     // "&" would mark a shortcut letter; the label shows as written.
-    auto *button = new QPushButton(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")), parent);
+    auto *button = new FocusRingButton(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")), 0, parent);
     button->setObjectName(QStringLiteral("ManagementCommand: ") + label);
     button->setAccessibleName(text);
     button->setCursor(Qt::PointingHandCursor);

@@ -12,6 +12,7 @@
 #include "settings/Locations.h"
 #include "settings/Translations.h"
 #include "shell/header/HeaderUsbBluetooth.h"
+#include "shell/widgets/FocusRing.h"
 
 #include <QColor>
 #include <QGraphicsDropShadowEffect>
@@ -52,7 +53,7 @@ QLineEdit *addField(QVBoxLayout *layout, QWidget *card, const QString &key, cons
 QPushButton *addButton(QHBoxLayout *layout, QWidget *card, const QString &key, const QString &name)
 {
     const QString label = translate(key);
-    auto *button = new QPushButton(label, card);
+    auto *button = new FocusRingButton(label, 6, card);
     button->setObjectName(name);
     button->setAccessibleName(label);
     // 180 × 80 each; three side by side shrink to the card's inner width.

@@ -159,7 +159,7 @@ void A11yInkWell::mouseReleaseEvent(QMouseEvent *event)
 
 A11yTextButton::A11yTextButton(const QString &semanticLabel, std::function<void()> onPressed, const QString &text,
                                QWidget *parent)
-    : A11yFocusable(semanticLabel, new QPushButton(text), onPressed, bool(onPressed), parent)
+    : A11yFocusable(semanticLabel, new FocusRingButton(text, kElevatedCornerRadius), onPressed, bool(onPressed), parent)
 {
     auto *b = static_cast<QPushButton *>(child());
     b->setFlat(true);
@@ -172,11 +172,13 @@ QAbstractButton *A11yTextButton::button() const { return static_cast<QAbstractBu
 
 A11yElevatedButton::A11yElevatedButton(const QString &semanticLabel, std::function<void()> onPressed,
                                        const QString &text, QWidget *parent)
-    : A11yFocusable(semanticLabel, new QPushButton(text), onPressed, true, parent)
+    : A11yFocusable(semanticLabel, new FocusRingButton(text, kElevatedCornerRadius), onPressed, true, parent)
 {
     if (onPressed)
-        connect(static_cast<QPushButton *>(child()), &QPushButton::clicked, this, [onPressed] { onPressed(); });
+        connect(button(), &QPushButton::clicked, this, [onPressed] { onPressed(); });
 }
+
+FocusRingButton *A11yElevatedButton::button() const { return static_cast<FocusRingButton *>(child()); }
 
 A11yModalCloseButton::A11yModalCloseButton(std::function<void()> onPressed, QWidget *parent)
     : A11yFocusable(translate(QStringLiteral("cancel")),

@@ -76,7 +76,12 @@ private:
     std::function<void(QPoint)> m_onTapDown;
 };
 
-// A flat text button and a raised one, wrapped with their label.
+// A flat text button and a raised one, wrapped with their label. The button
+// inside is the Tab stop, ringed along its outline (a rounded rectangle of
+// kElevatedCornerRadius unless its owner gives the corner radius its style
+// sheet draws).
+inline constexpr qreal kElevatedCornerRadius = 8;
+
 class A11yTextButton : public A11yFocusable {
     Q_OBJECT
 public:
@@ -91,6 +96,7 @@ public:
     // Always enabled: every caller gives it an action.
     A11yElevatedButton(const QString &semanticLabel, std::function<void()> onPressed, const QString &text,
                        QWidget *parent = nullptr);
+    FocusRingButton *button() const;
 };
 
 // The 40 × 40 close button of a dialog, labelled with the translation of "cancel".

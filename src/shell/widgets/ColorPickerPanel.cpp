@@ -181,7 +181,7 @@ ColorPickerPanel::ColorPickerPanel(QWidget *parent) : QWidget(parent)
         line->setSpacing(8);
         auto *letter = new QLabel(QString::fromLatin1(letters[c]), row);
         letter->setFixedWidth(16);
-        auto *slider = new QSlider(Qt::Horizontal, row);
+        auto *slider = new FocusRingSlider(row);
         slider->setRange(0, 255);
         slider->setAccessibleName(QString::fromLatin1(names[c]));
         auto *value = new QLabel(QStringLiteral("0"), row);

@@ -67,6 +67,9 @@ QString dropdownMenuStyle()
 
 namespace {
 
+// The field's pill: its style sheet's corner radius, the ring's along it.
+constexpr qreal kFieldCornerRadius = 30;
+
 // padding is by the language's edges: left is the start side, right the end
 // side, and the value keeps 20 more from the start edge. A style sheet's
 // padding is physical: right to left, the sides swap here.
@@ -78,17 +81,16 @@ QString fieldStyle(const QColor &fill, const QMargins &padding, Qt::LayoutDirect
     return QStringLiteral(
                "QComboBox { combobox-popup: 0; background: %1; border: 2px solid black; border-radius: 30px; min-height: 56px;"
                " padding: %2px %3px %4px %5px; font-size: 18px; font-weight: 500; color: black; }"
-               "QComboBox[keyboardFocus=\"true\"]:focus { border: %6; }"
                "QComboBox:disabled { color: #616161; }"
                "QComboBox::drop-down { width: 0px; border: none; }"
                "QComboBox::down-arrow { image: none; width: 0px; }"
-               "%7")
+               "%6")
         .arg(fill.name())
         .arg(padding.top())
         .arg(rtl ? start : end)
         .arg(padding.bottom())
         .arg(rtl ? end : start)
-        .arg(FocusRing::styleSheetBorder(), dropdownMenuStyle());
+        .arg(dropdownMenuStyle());
 }
 
 } // namespace
@@ -244,6 +246,7 @@ DropdownControl::DropdownControl(QVariant value, const QString &hint, const QVar
         m_fill = Qt::white;
     m_padding = options.contentPadding;
     setStyleSheet(fieldStyle(m_fill, m_padding, Helpers::getTextDirection()));
+    new FocusRingLayer(this, kFieldCornerRadius);
     setPlaceholderText(hint);
     for (const QVariant &item : items)
         addItem(item.toString(), item);
@@ -323,6 +326,7 @@ DropdownGeneralConvert::DropdownGeneralConvert(QMargins contentPadding, const QS
 {
     setObjectName(QStringLiteral("DropdownGeneralConvert"));
     setStyleSheet(fieldStyle(Qt::white, contentPadding, Helpers::getTextDirection()));
+    new FocusRingLayer(this, kFieldCornerRadius);
     setFixedWidth(300);
     setPlaceholderText(hint);
     addItems(items);

@@ -41,11 +41,14 @@ QWidget *heading(const FilesMenuLook &look, const QString &key, QWidget *parent)
     return row;
 }
 
+// An entry's rounded rectangle, and the keyboard's ring along it.
+constexpr qreal kEntryCornerRadius = 6;
+
 // An entry that fills the menu's width: its icon and text from the start edge
 // (the style sheet's "text-align" mirrors the icon but not the text).
-class FullWidthEntry : public QPushButton {
+class FullWidthEntry : public FocusRingButton {
 public:
-    using QPushButton::QPushButton;
+    FullWidthEntry(const QString &text, QWidget *parent) : FocusRingButton(text, kEntryCornerRadius, parent) {}
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -55,7 +58,10 @@ protected:
         initStyleOption(&option);
         option.text.clear();
         option.icon = QIcon();
+        option.state &= ~QStyle::State_HasFocus;
         p.drawControl(QStyle::CE_PushButton, option);
+        if (FocusRing::keyboardFocusOn(this))
+            FocusRing::paint(p, QRectF(rect()), kEntryCornerRadius);
         constexpr int kPadding = 14;
         constexpr int kGap = 8;
         int start = kPadding;
@@ -75,8 +81,9 @@ protected:
 
 QPushButton *entryButton(const FilesMenuLook &look, const FilesMenuEntry &entry, QWidget *parent)
 {
-    auto *button = look.fullWidthEntries ? new FullWidthEntry(translate(entry.textKey), parent)
-                                         : new QPushButton(translate(entry.textKey), parent);
+    QPushButton *button = look.fullWidthEntries
+                              ? new FullWidthEntry(translate(entry.textKey), parent)
+                              : new FocusRingButton(translate(entry.textKey), kEntryCornerRadius, parent);
     button->setObjectName(entry.objectName);
     button->setAccessibleName(entry.accessibleName.isEmpty() ? translate(entry.textKey) : entry.accessibleName);
     button->setCursor(Qt::PointingHandCursor);
@@ -89,10 +96,8 @@ QPushButton *entryButton(const FilesMenuLook &look, const FilesMenuEntry &entry,
     button->setStyleSheet(
         QStringLiteral("QPushButton { color: black; font-size: 15px; border: 2px solid transparent; border-radius: 6px;"
                        " padding: 2px 12px;%1 }"
-                       "QPushButton:hover { background: #fff3e6; } QPushButton:disabled { color: #9E9E9E; }"
-                       // The keyboard's entry is ringed as the other stops are.
-                       "QPushButton[keyboardFocus=\"true\"]:focus { border-color: %2; }")
-            .arg(look.fullWidthEntries ? QStringLiteral(" text-align: left;") : QString(), FocusRing::kColour.name()));
+                       "QPushButton:hover { background: #fff3e6; } QPushButton:disabled { color: #9E9E9E; }")
+            .arg(look.fullWidthEntries ? QStringLiteral(" text-align: left;") : QString()));
     button->setEnabled(entry.enabled);
     return button;
 }

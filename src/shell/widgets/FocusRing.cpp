@@ -7,8 +7,11 @@
 #include <QPointer>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionSlider>
 #include <QStylePainter>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace brenlow {
 
@@ -16,12 +19,10 @@ namespace {
 
 enum class Input { None, Keyboard, Pointer };
 
-// Whether a focus event brings a keyboard focus, after the user's last input.
-bool keyboardFocus(const QFocusEvent *event, Input last)
+// Whether a focus of that reason is a keyboard one, after the user's last input.
+bool keyboardFocus(Qt::FocusReason reason, Input last)
 {
-    if (!event->gotFocus())
-        return false;
-    switch (event->reason()) {
+    switch (reason) {
     case Qt::MouseFocusReason:
         return false;
     case Qt::TabFocusReason:
@@ -52,8 +53,11 @@ protected:
     {
         switch (event->type()) {
         case QEvent::FocusIn:
-            if (auto *widget = qobject_cast<QWidget *>(watched))
-                mark(widget, static_cast<const QFocusEvent *>(event));
+            if (auto *widget = qobject_cast<QWidget *>(watched)) {
+                const auto *focus = static_cast<const QFocusEvent *>(event);
+                if (!passingFocus(focus))
+                    mark(widget, keyboardFocus(focus->reason(), last));
+            }
             break;
         // A key is offered to shortcuts first, where it may act already (Escape
         // closes a drop-down's list there).
@@ -73,12 +77,9 @@ protected:
         return QObject::eventFilter(watched, event);
     }
 
-private:
-    void mark(QWidget *widget, const QFocusEvent *event)
+public:
+    void mark(QWidget *widget, bool fromKeyboard)
     {
-        if (passingFocus(event))
-            return;
-        const bool fromKeyboard = keyboardFocus(event, last);
         if (widget->property(FocusRing::kProperty).toBool() == fromKeyboard)
             return;
         widget->setProperty(FocusRing::kProperty, fromKeyboard);
@@ -133,9 +134,11 @@ void FocusRing::paint(QPainter &painter, const QRectF &box, qreal radius)
     painter.restore();
 }
 
-QString FocusRing::styleSheetBorder()
+void FocusRing::handBack(QWidget *widget, Qt::FocusReason reason)
 {
-    return QStringLiteral("%1px solid %2").arg(int(kWidth)).arg(kColour.name());
+    widget->setFocus(reason);
+    if (InputFollower *f = follower())
+        f->mark(widget, keyboardFocus(reason, f->last));
 }
 
 FocusRingLayer::FocusRingLayer(QWidget *owner, qreal cornerRadius, qreal inset)
@@ -179,6 +182,12 @@ FocusRingButton::FocusRingButton(const QString &text, qreal cornerRadius, QWidge
 {
 }
 
+void FocusRingButton::setCornerRadius(qreal cornerRadius)
+{
+    m_cornerRadius = cornerRadius;
+    update();
+}
+
 void FocusRingButton::paintEvent(QPaintEvent *)
 {
     QStylePainter painter(this);
@@ -189,6 +198,33 @@ void FocusRingButton::paintEvent(QPaintEvent *)
     painter.drawControl(QStyle::CE_PushButton, option);
     if (FocusRing::keyboardFocusOn(this))
         FocusRing::paint(painter, QRectF(rect()), m_cornerRadius);
+}
+
+namespace {
+// The ring's own width, the white line's and a few pixels of the handle between.
+constexpr qreal kMinimumHandleRing = 2 * (FocusRing::kWidth + FocusRing::kInnerWidth) + 12;
+} // namespace
+
+FocusRingSlider::FocusRingSlider(QWidget *parent) : QSlider(Qt::Horizontal, parent) {}
+
+void FocusRingSlider::paintEvent(QPaintEvent *)
+{
+    QStylePainter painter(this);
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    option.state &= ~QStyle::State_HasFocus;
+    painter.drawComplexControl(QStyle::CC_Slider, option);
+    if (!FocusRing::keyboardFocusOn(this))
+        return;
+    initStyleOption(&option);
+    const QRectF handle = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+    // A round ring on the handle, whatever the handle's own shape, large
+    // enough to leave the handle's middle in sight and kept inside the slider.
+    const qreal side = std::min<qreal>(std::max({handle.width(), handle.height(), kMinimumHandleRing}), height());
+    QRectF box(handle.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
+    box.moveLeft(std::clamp<qreal>(box.left(), 0, width() - side));
+    box.moveTop(std::clamp<qreal>(box.top(), 0, height() - side));
+    FocusRing::paint(painter, box, -1);
 }
 
 } // namespace brenlow

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QPushButton>
 #include <QRectF>
+#include <QSlider>
 
 class QPainter;
 class QWidget;
@@ -15,8 +16,10 @@ namespace brenlow {
 // cannot be taken for the application's teal: a tool's on state (a thin teal
 // circle), a chosen tile's teal outline or a field's own border. It runs along
 // the control's own outline (its circle, pill or rounded rectangle), the same
-// in every language. Controls drawn by a style sheet show it as their border
-// (styleSheetBorder()).
+// in every language. It is the one focus sign: no control shows the style's
+// own focus frame or a focus border of its style sheet in its place; one
+// drawn by a style sheet wears it as a FocusRingButton or under a
+// FocusRingLayer.
 //
 // It shows only while the control holds a focus that came from the keyboard.
 // What counts is the user's last input, followed over the whole application:
@@ -53,9 +56,12 @@ public:
     // radius, or the inscribed ellipse when the radius is negative.
     static void paint(QPainter &painter, const QRectF &box, qreal radius);
 
-    // The ring as a style sheet's border ("3px solid #e8590c"), for the
-    // `[keyboardFocus="true"]:focus` rule of a control drawn by its style sheet.
-    static QString styleSheetBorder();
+    // The program hands the focus back to `widget` (a dialog or a window of
+    // its own gone): it takes the focus for `reason`, and its mark follows
+    // the user's last input as for any focus the program gives, also when
+    // the widget held the focus already (its window's focus widget, while
+    // the other window had the keyboard) and no focus event comes.
+    static void handBack(QWidget *widget, Qt::FocusReason reason);
 };
 
 // The ring of a widget whose children cover its own paint (a card, a pressable
@@ -86,13 +92,26 @@ private:
 class FocusRingButton : public QPushButton {
     Q_OBJECT
 public:
+    // A negative radius rings the inscribed ellipse (a round button).
     FocusRingButton(const QString &text, qreal cornerRadius, QWidget *parent = nullptr);
+    void setCornerRadius(qreal cornerRadius);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     qreal m_cornerRadius;
+};
+
+// A horizontal slider whose keyboard focus shows as the ring around its
+// handle, in place of the style's focus frame.
+class FocusRingSlider : public QSlider {
+    Q_OBJECT
+public:
+    explicit FocusRingSlider(QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 };
 
 } // namespace brenlow

@@ -295,7 +295,16 @@ TEST_F(TableViewTest, RecordingInsertsRowsAtMostOnceAFrameAndFollowsTheNewest)
 TEST_F(TableViewTest, CellsLookAsTheStyleDrawsThem)
 {
     // Cells whose text is laid out once and kept show what the style draws:
-    // plain, selected, and cut short in narrow columns.
+    // plain, selected, and cut short in narrow columns. The style's focus
+    // frame is left out: the table marks a keyboard focus with its own ring.
+    struct WithoutFocusFrame : QStyledItemDelegate {
+        void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+        {
+            QStyleOptionViewItem plain = option;
+            plain.state &= ~QStyle::State_HasFocus;
+            QStyledItemDelegate::paint(painter, plain, index);
+        }
+    };
     GridBox &box = tablePage(30);
     QTableView *table = box.table();
     const auto picture = [&] {
@@ -304,7 +313,7 @@ TEST_F(TableViewTest, CellsLookAsTheStyleDrawsThem)
     };
     const auto styleOnly = [&] {
         QAbstractItemDelegate *own = table->itemDelegate();
-        QStyledItemDelegate plain;
+        WithoutFocusFrame plain;
         table->setItemDelegate(&plain);
         const QImage image = picture();
         table->setItemDelegate(own);
