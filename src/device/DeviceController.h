@@ -293,6 +293,8 @@ signals:
     void mainModeChanged();
     void infoAnimationsMemoryChanged();
     void responseStateChanged();
+    // Record's start began or stopped being awaited (StartBelief::awaited).
+    void startAwaitedChanged();
 
 private:
     void resetConnectionFields();
