@@ -1767,6 +1767,45 @@ TEST_F(DataLoggingReplugSim, AfterAReplugRecordRecordsTheSetUpTheDialogShows)
     ASSERT_NO_FATAL_FAILURE(recordAsShown(page, {54, 21}, hundred, "after an open"));
 }
 
+// A run of 100 samples at ten a second whose link loses samples after the
+// twentieth (left out, damaged, cut short): the page shows what came, and once
+// the run ends it says how many samples never arrived and that the device's
+// memory holds the whole run; a clean run says nothing. A save afterwards
+// writes what came and says nothing more.
+TEST_F(DataLoggingReplugSim, SamplesThatNeverArriveAreSaidOnceTheRunEnds)
+{
+    ASSERT_TRUE(connectByUsb());
+    DataLoggingPage *page = openPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_NO_FATAL_FAILURE(setUpByClicks(page, {54, 21}, QStringLiteral("03"), QStringLiteral("100")));
+    const struct {
+        const char *fault; // on the samples only, from the twentieth row on
+        qsizetype lost;
+    } cases[] = {{"drop 1", 1}, {"corrupt 3", 3}, {"truncate 2", 2}, {nullptr, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fault ? c.fault : "a clean link");
+        QStringList messages;
+        QObject listening;
+        QObject::connect(dataLogging, &DataLoggingController::messageRequested, &listening,
+                         [&messages](const QString &text, double) { messages << text; });
+        ASSERT_NO_FATAL_FAILURE(recordByClick(page));
+        ASSERT_TRUE(waitUntil([&] { return device->recordsRunOnScreen() && device->onlineData().size() >= 20; }));
+        if (c.fault) {
+            ok(QStringLiteral("only 84"));
+            ok(QString::fromLatin1(c.fault));
+        }
+        ASSERT_TRUE(waitUntil([&] { return device->mainMode() == QLatin1String("00"); }, 30000))
+            << "rows: " << device->onlineData().size();
+        ok(QStringLiteral("clear"));
+        EXPECT_EQ(device->onlineData().size(), 100 - c.lost);
+        const QStringList said =
+            c.lost > 0 ? QStringList{translate(QStringLiteral("Samples_lost_on_the_link")).arg(c.lost)} : QStringList{};
+        EXPECT_EQ(messages, said);
+        QString refused;
+        EXPECT_FALSE(saveByMenu(page, &refused).isEmpty()) << "said at the save: " << refused.toStdString();
+    }
+}
+
 // Ten rows recorded and marked twice, then Record or Download reach a device
 // that never takes them: one that goes while its port stays (it stopped
 // behind its adapter), where the link ends at their first write, or one that
