@@ -306,6 +306,9 @@ void DeviceController::setMainMode(const QString &mode, bool runIsShown)
         if (heldBefore > 0 && m_stopExperimentMsg != translate(QStringLiteral("Memory_full")))
             withDataLogging([](DataLoggingHooks &d) { d.showMsg(translate(QStringLiteral("Device_run_kept_in_memory"))); });
     }
+    // The page's own run ended: what never came of it is said.
+    if (pageRecorded && !(mode == QLatin1String("01") && m_run.samplesLand()))
+        sayLostSamples();
     m_statusWatch.statusCame();
     if (m_mainMode == mode) {
         // The page's run ended while the device records one of its own: the
@@ -368,6 +371,24 @@ DeviceController::SampleOrder DeviceController::liveSampleOrder(qint64 sampleNum
 void DeviceController::liveSampleLanded(const QString &text)
 {
     m_lastLanded = LandedSample{m_onlineData.size(), text};
+    const qsizetype rows = m_onlineData.size();
+    if (rows < 2)
+        return;
+    const qint64 previous = m_onlineData.at(rows - 2).sampleNumber;
+    const qint64 number = m_onlineData.at(rows - 1).sampleNumber;
+    if (number - previous > 1)
+        qCInfo(lcDevice) << "samples" << previous + 1 << "to" << number - 1 << "never arrived";
+    m_lost.landed(previous, number);
+}
+
+void DeviceController::sayLostSamples()
+{
+    const qint64 lost = m_lost.toSay();
+    if (lost <= 0)
+        return;
+    withDataLogging([lost](DataLoggingHooks &d) {
+        d.showMsg(translate(QStringLiteral("Samples_lost_on_the_link")).arg(lost));
+    });
 }
 
 void DeviceController::holdLiveSample(const QString &text)
@@ -379,6 +400,9 @@ void DeviceController::holdLiveSample(const QString &text)
 
 void DeviceController::runStartedOnDevice(const QString &firstSample)
 {
+    // The run on screen ended (its end was lost): what never came of it is said.
+    if (recordsRunOnScreen())
+        sayLostSamples();
     if (m_mainMode == QLatin1String("01"))
         qCInfo(lcDevice) << "a sample numbered back while the run on screen was taken as recorded: that run ended, "
                             "a run began on the device; its status is asked";
@@ -660,6 +684,7 @@ void DeviceController::resetOnlineData()
         m_statusWatch.askNow();
     }
     m_onlineData.clear();
+    m_lost.forget();
     // The next rows are read with the device's catalogue.
     m_keptSensorsData.reset();
     resetCoefficientOnlineSensorsId();
@@ -679,6 +704,7 @@ void DeviceController::clearOnline()
     m_onlineSensorsCode.clear();
     m_onlineSensorsId.clear();
     m_onlineData.clear();
+    m_lost.forget();
     m_onlineRate = Rate();
     m_onlineSamples = 0;
     emit onlineSensorsIdChanged();

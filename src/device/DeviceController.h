@@ -10,6 +10,7 @@
 #include "core/Json.h"
 #include "DeviceFileHalf.h"
 #include "DeviceRun.h"
+#include "LostSamples.h"
 #include "RunStatusWatch.h"
 #include "StartBelief.h"
 #include "RequestQueue.h"
@@ -162,6 +163,12 @@ public:
     SampleOrder liveSampleOrder(qint64 sampleNumber, const QString &text) const;
     // The sample `text` became the last row on screen.
     void liveSampleLanded(const QString &text);
+    // Samples of the live run on screen that never arrived (LostSamples).
+    qint64 lostLiveSamples() const { return m_lost.count(); }
+    // Says how many samples of the run on screen never arrived, and that the
+    // device's memory holds the whole run: once, when its run ends or it is
+    // saved (nothing when none were lost, or that count is said already).
+    void sayLostSamples();
     qsizetype heldSampleCount() const { return m_run.heldCount(); }
     // Held samples wait for a status that is asked for (RunStatusWatch).
     bool heldRunAwaitsStatus() const { return m_run.awaitsStatus(); }
@@ -293,6 +300,8 @@ signals:
     void mainModeChanged();
     void infoAnimationsMemoryChanged();
     void responseStateChanged();
+    // Record's start began or stopped being awaited (StartBelief::awaited).
+    void startAwaitedChanged();
 
 private:
     void resetConnectionFields();
@@ -359,6 +368,7 @@ private:
         QString text;
     };
     std::optional<LandedSample> m_lastLanded;
+    LostSamples m_lost;
     RunStatusWatch m_statusWatch{*this};
 };
 

@@ -27,13 +27,26 @@ bool memoryFullSaid(const DeviceController &device)
 
 } // namespace
 
-void StartBelief::asked()
+bool StartBelief::asked()
 {
-    m_stage = Stage::Asked;
+    // A walk under way keeps its own count: a second walk beside it would send
+    // its set-up after the first start, to a device that may record by then.
+    if (awaited())
+        return false;
+    setStage(Stage::Asked);
     m_owed = 0;
     m_checkWritten = false;
     m_memoryFull = false;
     ++m_walk;
+    return true;
+}
+
+void StartBelief::setStage(Stage stage)
+{
+    const bool before = awaited();
+    m_stage = stage;
+    if (before != awaited())
+        emit m_device.startAwaitedChanged();
 }
 
 void StartBelief::startWritten(bool written)
@@ -41,7 +54,7 @@ void StartBelief::startWritten(bool written)
     if (m_stage != Stage::Asked)
         return;
     if (written)
-        m_stage = Stage::Written;
+        setStage(Stage::Written);
     else
         ended();
 }
@@ -76,7 +89,7 @@ bool StartBelief::statusRead(const QString &mode)
     if (earlier)
         --m_owed;
     if (mode == QLatin1String("01")) {
-        m_stage = Stage::None;
+        setStage(Stage::None);
         return true;
     }
     // Before the start went out: the set-up's answer, or an earlier request's.
@@ -101,7 +114,7 @@ void StartBelief::linkEnded()
 
 void StartBelief::askCheck()
 {
-    m_stage = Stage::Checking;
+    setStage(Stage::Checking);
     const QString request = Command::frame(Command::GET_STATUS);
     qCInfo(lcStart).noquote() << "whether the device took Record's start, asking: " + request;
     // A status already waiting its turn is this one: the queue keeps one, and
@@ -122,7 +135,7 @@ void StartBelief::checkWritten(int walk, bool written)
 
 void StartBelief::ended()
 {
-    m_stage = Stage::None;
+    setStage(Stage::None);
     qCInfo(lcStart) << "the device did not take Record's start; the experiment on screen stays";
     // A full memory that refused it is said already, on whatever page is shown.
     if (m_memoryFull || memoryFullSaid(m_device))

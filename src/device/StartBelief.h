@@ -38,8 +38,9 @@ public:
     StartBelief(const StartBelief &) = delete;
     StartBelief &operator=(const StartBelief &) = delete;
 
-    // Record gave its set-up (if any) and start.
-    void asked();
+    // Record gave its set-up (if any) and start: true when this begins a walk.
+    // While one is awaited it is the only one (false): the press sends nothing.
+    bool asked();
     // The start's turn came: written, or never to be (no device, link gone).
     void startWritten(bool written);
     // A frame went to the link, resends included: the walk's set-up and start
@@ -53,11 +54,14 @@ public:
     // The link ended: a start still awaited is over, said.
     void linkEnded();
 
-    // From Record until the start is taken or over.
+    // From Record until the start is taken or over, on every path out
+    // (taken, refused, unanswered, link gone). Each change of it emits
+    // DeviceController::startAwaitedChanged: Record shows it busy meanwhile.
     bool awaited() const { return m_stage != Stage::None; }
 
 private:
     enum class Stage { None, Asked, Written, Checking };
+    void setStage(Stage stage);
     void askCheck();
     void checkWritten(int walk, bool written);
     void ended();

@@ -423,6 +423,33 @@ TEST_F(BleDeviceRoad, ARepeatedSampleIsOneRowOfTheUsersRun)
         ASSERT_EQ(rows[n].sampleNumber, n);
 }
 
+// The user's run, 100 samples at 10 a second, over a link that leaves one
+// sample out and later repeats one: the page keeps the 99 that came, says
+// nothing while the run goes on, and at its end says once that one sample
+// never arrived and that the device's memory holds the whole run. The repeated
+// sample is no lost one.
+TEST_F(BleDeviceRoad, ASampleLeftOutIsSaidAtTheRunsEndAndARepeatedOneIsNot)
+{
+    ASSERT_NO_FATAL_FAILURE(connectToAnIdleDevice(0x03, 0x01));
+    auto &sim = central->sim();
+    DataLoggingView::generalFunctions(QStringLiteral("start"));
+    scheduler->advance(3000);
+    ASSERT_TRUE(device->recordsRunOnScreen());
+    sim.faults().onlyOpcode = 0x84;
+    sim.faults().drop = 1;
+    scheduler->advance(2000);
+    sim.faults().twice = 1;
+    scheduler->advance(2000);
+    ASSERT_EQ(sim.faults().drop + sim.faults().twice, 0);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(", ").toStdString();
+    scheduler->advance(8000);
+    EXPECT_EQ(device->mainMode(), "00");
+    EXPECT_EQ(device->onlineData().size(), 99);
+    EXPECT_EQ(messages, QStringList{translate("Samples_lost_on_the_link").arg(1)});
+    ASSERT_FALSE(sim.storedExperiments().experiments().empty());
+    EXPECT_EQ(sim.storedExperiments().experiments().back().samples, 100) << "the device keeps the whole run";
+}
+
 // The user's run, one a second, has one row when it ends unannounced, and the
 // device starts a run of its own of the same set-up (its status lost). Its
 // first sample is numbered 0 as that row is, but reads otherwise: it is

@@ -41,6 +41,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
@@ -1766,6 +1767,45 @@ TEST_F(DataLoggingReplugSim, AfterAReplugRecordRecordsTheSetUpTheDialogShows)
     ASSERT_NO_FATAL_FAILURE(recordAsShown(page, {54, 21}, hundred, "after an open"));
 }
 
+// A run of 100 samples at ten a second whose link loses samples after the
+// twentieth (left out, damaged, cut short): the page shows what came, and once
+// the run ends it says how many samples never arrived and that the device's
+// memory holds the whole run; a clean run says nothing. A save afterwards
+// writes what came and says nothing more.
+TEST_F(DataLoggingReplugSim, SamplesThatNeverArriveAreSaidOnceTheRunEnds)
+{
+    ASSERT_TRUE(connectByUsb());
+    DataLoggingPage *page = openPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_NO_FATAL_FAILURE(setUpByClicks(page, {54, 21}, QStringLiteral("03"), QStringLiteral("100")));
+    const struct {
+        const char *fault; // on the samples only, from the twentieth row on
+        qsizetype lost;
+    } cases[] = {{"drop 1", 1}, {"corrupt 3", 3}, {"truncate 2", 2}, {nullptr, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fault ? c.fault : "a clean link");
+        QStringList messages;
+        QObject listening;
+        QObject::connect(dataLogging, &DataLoggingController::messageRequested, &listening,
+                         [&messages](const QString &text, double) { messages << text; });
+        ASSERT_NO_FATAL_FAILURE(recordByClick(page));
+        ASSERT_TRUE(waitUntil([&] { return device->recordsRunOnScreen() && device->onlineData().size() >= 20; }));
+        if (c.fault) {
+            ok(QStringLiteral("only 84"));
+            ok(QString::fromLatin1(c.fault));
+        }
+        ASSERT_TRUE(waitUntil([&] { return device->mainMode() == QLatin1String("00"); }, 30000))
+            << "rows: " << device->onlineData().size();
+        ok(QStringLiteral("clear"));
+        EXPECT_EQ(device->onlineData().size(), 100 - c.lost);
+        const QStringList said =
+            c.lost > 0 ? QStringList{translate(QStringLiteral("Samples_lost_on_the_link")).arg(c.lost)} : QStringList{};
+        EXPECT_EQ(messages, said);
+        QString refused;
+        EXPECT_FALSE(saveByMenu(page, &refused).isEmpty()) << "said at the save: " << refused.toStdString();
+    }
+}
+
 // Ten rows recorded and marked twice, then Record or Download reach a device
 // that never takes them: one that goes while its port stays (it stopped
 // behind its adapter), where the link ends at their first write, or one that
@@ -1835,6 +1875,12 @@ TEST_F(DataLoggingStartNeverTakenSim, RecordForADeviceThatHasGoneLeavesTheExperi
     ASSERT_TRUE(linkEnded(page)) << "the link stays after a write failed";
     EXPECT_TRUE(waitUntil([&] { return !said.text.isEmpty(); })) << "Record did nothing, unsaid";
     EXPECT_EQ(said.text, translate(QStringLiteral("Device_did_not_start")));
+    auto *box = page->findChild<SplineBox *>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(waitUntil([&] {
+        IconButtonWidget *record = box->subToolbar()->recordButton();
+        return record && !record->isBusy();
+    })) << "Record stays busy once the link is gone";
     expectKept(page, before, title, "after Record");
 }
 
@@ -1861,8 +1907,8 @@ TEST_F(DataLoggingStartNeverTakenSim, RecordThatTheDeviceNeverAnswersEndsSaidAnd
     auto *box = page->findChild<SplineBox *>();
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(waitUntil([&] {
-        QWidget *record = box->subToolbar()->recordButton();
-        return record && record->isVisible() && record->isEnabled();
+        IconButtonWidget *record = box->subToolbar()->recordButton();
+        return record && record->isVisible() && record->isEnabled() && !record->isBusy();
     })) << "Record is offered again";
     EXPECT_FALSE(device->startBelief().awaited());
 
@@ -1912,6 +1958,56 @@ TEST_F(DataLoggingStartNeverTakenSim, RecordOverASlowLinkStartsOnceAndShowsTheRu
         EXPECT_EQ(rows[n].sampleNumber, n);
     EXPECT_NE(dataLogging->loggingChartTitle(), title) << "titled by its start";
     EXPECT_TRUE(dataLogging->markAnnotations().isEmpty()) << "the experiment's markers went with it";
+}
+
+// At the same slow pace Record is pressed again while its start is awaited
+// (its set-up has reached the device, the answers are still on their way):
+// Record shows that its start is under way, and the second press sends
+// nothing. The device gets one set-up and one start, never a set-up while it
+// records, and its run replaces the experiment whole; then Record is offered
+// again, no longer busy.
+TEST_F(DataLoggingStartNeverTakenSim, RecordPressedAgainWhileItsStartIsAwaitedSendsNothingMore)
+{
+    DataLoggingPage *page = nullptr;
+    Shown before;
+    QString title;
+    ASSERT_NO_FATAL_FAILURE(recordTenRowsAndMark(page, before, title));
+    QStringList messages;
+    QObject listening;
+    listen(listening, messages);
+    bool started = false, ended = false;
+    QObject::connect(device, &DeviceController::mainModeChanged, &listening, [&] {
+        if (device->mainMode() == QLatin1String("01"))
+            started = true;
+        else if (started)
+            ended = true;
+    });
+    const int setUps = count("11");
+    const int starts = count("22");
+
+    ok(QStringLiteral("split on 80"));
+    ASSERT_NO_FATAL_FAILURE(recordByClick(page));
+    ASSERT_TRUE(waitUntil([&] { return count("11") > setUps; })) << "the set-up never reached the device";
+    auto *box = page->findChild<SplineBox *>();
+    ASSERT_NE(box, nullptr);
+    ASSERT_FALSE(started) << "the start was taken before the second press";
+    const QPointer<IconButtonWidget> record = box->subToolbar()->recordButton();
+    ASSERT_NE(record, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return record && record->isBusy(); })) << "nothing shows that the start is under way";
+    ASSERT_NE(record, nullptr);
+    EXPECT_LT(record->drawOpacity(), 1.0);
+    click(record);
+
+    ASSERT_TRUE(waitUntil([&] { return ended; })) << "rows: " << device->onlineData().size();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(count("11") - setUps, 1) << "set-ups the device received";
+    EXPECT_EQ(count("22") - starts, 1) << "starts the device received";
+    EXPECT_EQ(device->onlineData().size(), 10);
+    EXPECT_NE(dataLogging->loggingChartTitle(), title) << "titled by its start";
+    EXPECT_TRUE(waitUntil([&] {
+        IconButtonWidget *again = box->subToolbar()->recordButton();
+        return again && again->isVisible() && again->isEnabled() && !again->isBusy();
+    })) << "Record stays busy after its run";
 }
 
 TEST_F(DataLoggingStartNeverTakenSim, DownloadForADeviceThatHasGoneLeavesTheExperimentOnThePage)

@@ -15,6 +15,7 @@
 #include "shell/widgets/A11y.h"
 #include "settings/Translations.h"
 #include "shell/widgets/FocusRing.h"
+#include "shell/widgets/IconButtonWidget.h"
 #include "support/Replies.h"
 #include "support/UserInput.h"
 #include "support/WidgetNames.h"
@@ -24,6 +25,7 @@
 #include <QComboBox>
 #include <QPointer>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -311,6 +313,51 @@ TEST_F(FocusAfterChoice, RecordAndStopPassTheKeyboardToEachOther)
         }
         EXPECT_FALSE(device->deviceRecords());
     }
+}
+
+// Record pressed by keys while the device takes 300 ms to answer its start:
+// meanwhile Record keeps the keyboard and shows itself busy, and a second
+// Space sends nothing; once the device records, Stop takes the keyboard.
+TEST_F(FocusAfterChoice, RecordPressedAgainWhileItsStartIsAwaitedSendsOneStart)
+{
+    const QString start = withCs(QStringLiteral("471422")).toLower();
+    usb.onWrite = [this, start](const QString &text, bool) {
+        if (text.toLower() != start) {
+            answerSoon();
+            return;
+        }
+        StatusFields status;
+        status.mainMode = QStringLiteral("01");
+        scheduler->after(300, [this, reply = status.frame()] { parser->pushBuffer(reply); });
+    };
+    startShell();
+    settle();
+    open(QStringLiteral("/DataLoggingView"));
+    ASSERT_TRUE(tabTo(QStringLiteral("SubToolbarRecord")));
+    takeWritten();
+    const auto isStart = [&start](const QString &frame) { return frame.toLower() == start; };
+    const auto isSetUp = [](const QString &frame) { return frame.mid(4, 2) == QLatin1String("11"); };
+
+    pressKey(root.get(), Qt::Key_Space);
+    for (int turn = 0; turn < 3; ++turn) {
+        scheduler->advance(50);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(device->startBelief().awaited());
+    auto *record = qobject_cast<IconButtonWidget *>(QApplication::focusWidget());
+    ASSERT_NE(record, nullptr) << "the keyboard went to " << focusName().toStdString();
+    EXPECT_EQ(nameOf(record).toStdString(), "SubToolbarRecord");
+    EXPECT_TRUE(record->isBusy()) << "nothing shows that the start is under way";
+    pressKey(root.get(), Qt::Key_Space);
+    settle();
+
+    const QStringList written = takeWritten();
+    EXPECT_EQ(std::count_if(written.cbegin(), written.cend(), isStart), 1) << written.join(' ').toStdString();
+    EXPECT_LE(std::count_if(written.cbegin(), written.cend(), isSetUp), 1) << written.join(' ').toStdString();
+    EXPECT_TRUE(device->deviceRecords());
+    EXPECT_EQ(focusName().toStdString(), "SubToolbarStop") << "the keyboard after the start was taken";
+    QWidget *focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus && FocusRing::keyboardFocusOn(focus));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "datalogging/screens/DownloadDialog.h"
 #include "protocol/CommonFunctions.h"
 #include "sensing/SensingController.h"
+#include "settings/Translations.h"
 #include "support/FocusMarks.h"
 #include "support/UserInput.h"
 #include "support/WidgetNames.h"
@@ -429,6 +430,11 @@ TEST_F(KeyboardReach, TheValueAxesAreStopsThatOpenTheirRangeDialogs)
 TEST_F(KeyboardReach, ReturnAndKeypadEnterDoWhatSpaceDoesOnEveryStopOfTheDataLoggingPage)
 {
     const auto fresh = [this] {
+        // Record's start from the key before, which nothing answers here, is
+        // over, and what that said goes: each key presses Record for a device
+        // at rest, not while a start is awaited (when a press sends nothing).
+        device->startBelief().linkEnded();
+        dataLogging->withdrawMsg(translate(QStringLiteral("Device_did_not_start")));
         home();
         if (device->onlineData().size() != 12) {
             device->resetOnlineData();

@@ -27,6 +27,12 @@ QCoro::Task<> DataLoggingView::generalFunctions(QString action)
             qCInfo(lcRecording) << "Record ignored: the device records";
             co_return;
         }
+        // One press, one start: while the start asked for is awaited (Record
+        // shows it busy) a press sends nothing, whatever the link's pace.
+        if (device.startBelief().awaited()) {
+            qCInfo(lcRecording) << "Record ignored: its start is awaited";
+            co_return;
+        }
         // What the set-up dialog shows is what is recorded (RecordingSetup).
         const RecordingSetup::Setup setup = RecordingSetup::shown();
         if (!RecordingSetup::recordable(setup)) {
@@ -45,7 +51,8 @@ QCoro::Task<> DataLoggingView::generalFunctions(QString action)
         // the start (StartBelief): then its rows, annotations,
         // x ranges and zoom go, and the status's set-up is the run's. A device
         // that has gone, or that refuses, leaves the page as it was.
-        device.startBelief().asked();
+        if (!device.startBelief().asked())
+            co_return;
         QList<RequestQueue::Request> requests;
         if (const auto frame = RecordingSetup::frame(setup)) {
             qCInfo(lcRecording).noquote() << "Recording set-up: " + *frame;

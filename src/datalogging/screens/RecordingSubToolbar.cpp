@@ -59,6 +59,7 @@ RecordingSubToolbar::Actions RecordingSubToolbar::actions()
             a.record = [] { general("start"); };
         }
     }
+    a.startAwaited = device.startBelief().awaited();
     a.stopShown = recording;
     a.stop = [] { general("stop"); };
     a.shape = QString(setup) + record + QChar(a.recordShown ? u'R' : u'-') + QChar(a.stopShown ? u'S' : u'-');
@@ -119,6 +120,7 @@ RecordingSubToolbar::RecordingSubToolbar(QWidget *parent) : QWidget(parent)
     connect(&device, &DeviceController::mainModeChanged, this, request);
     connect(&device, &DeviceController::connectionChanged, this, request);
     connect(&device, &DeviceController::onlineSensorsIdChanged, this, request);
+    connect(&device, &DeviceController::startAwaitedChanged, this, request);
     if (auto *coding = Registry::find<CodingController>())
         connect(coding, &CodingController::changed, this, request);
     // The slot is measured when the series or the language change, not on
@@ -141,8 +143,16 @@ void RecordingSubToolbar::rebuild()
     const Actions a = actions();
     const QString shape = a.shape + translate(QStringLiteral("Setup")) + translate(QStringLiteral("Record"))
                           + translate(QStringLiteral("Stop"));
-    if (m_setup && shape == m_shape)
+    // Busy in place: the button that holds the keyboard keeps it.
+    const auto showBusy = [this, &a] {
+        for (IconButtonWidget *button : {m_setup, m_record})
+            if (button)
+                button->setBusy(a.startAwaited);
+    };
+    if (m_setup && shape == m_shape) {
+        showBusy();
         return;
+    }
     m_shape = shape;
     for (IconButtonWidget *button : {m_setup, m_record, m_stop})
         delete button;
@@ -181,6 +191,7 @@ void RecordingSubToolbar::rebuild()
         m_stop = make("SubToolbarStop", "Stop", "assets/svg/General/stop.svg", "#DD2121", a.stop);
         m_stop->setProperty(FocusKeeper::kTakesPlaceOf, QStringList{QStringLiteral("SubToolbarRecord")});
     }
+    showBusy();
 }
 
 } // namespace brenlow

@@ -17,7 +17,8 @@ class IconButtonWidget;
 // The set-up, record and stop buttons under the line chart, the column chart
 // and the table, one look for all three: one row 50 high, left to right in
 // every language, buttons 60 across with their icons at 30. A button without
-// an action is shown disabled. Rebuilt from the device and coding state.
+// an action is shown disabled, and Set-up and Record busy while Record's start
+// is awaited. Rebuilt from the device and coding state.
 class RecordingSubToolbar : public QWidget {
     Q_OBJECT
 public:
@@ -48,6 +49,9 @@ public:
         std::function<void()> record;
         bool recordSends = false;
         bool recordShown = true;
+        // Record's start is awaited: Record and Set-up show it busy and send
+        // nothing (a set-up would reach a device that may record by then).
+        bool startAwaited = false;
         std::function<void()> stop;
         bool stopShown = false;
         // Which buttons there are and which action each runs: equal shapes make the same buttons.

@@ -71,6 +71,9 @@ void save(const std::optional<QString> &folder)
     } else if (!result.ok) {
         qCWarning(lcToolbarActions).noquote() << "experiment not saved:" << *path << result.message;
         showFailure(QStringLiteral("Experiment_not_saved"));
+    } else {
+        // The file holds what came: samples that never did are said, once.
+        DeviceController::to().sayLostSamples();
     }
 }
 

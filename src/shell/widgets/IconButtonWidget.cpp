@@ -57,9 +57,18 @@ IconButtonWidget::IconButtonWidget(QColor backgroundColor, QColor iconColor, std
         if (auto *translations = Registry::find<Translations>())
             connect(translations, &Translations::languageChanged, this, label);
     connect(this, &QAbstractButton::clicked, this, [this] {
-        if (m_onPressed)
+        if (m_onPressed && !m_busy)
             m_onPressed();
     });
+}
+
+void IconButtonWidget::setBusy(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    setCursor(busy ? Qt::BusyCursor : Qt::PointingHandCursor);
+    update();
 }
 
 QString IconButtonWidget::semanticsLabel(const Options &options)
@@ -75,7 +84,7 @@ QString IconButtonWidget::semanticsLabel(const Options &options)
     return QStringLiteral("Button");
 }
 
-QColor IconButtonWidget::fillColor() const { return isEnabled() ? m_background : kDisabledFill; }
+QColor IconButtonWidget::fillColor() const { return isEnabled() && !m_busy ? m_background : kDisabledFill; }
 
 QSize IconButtonWidget::sizeHint() const { return QSize(int(m_size), int(m_size)); }
 

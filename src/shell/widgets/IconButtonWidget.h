@@ -58,8 +58,14 @@ public:
     // "Button": the first that is not empty after trimming.
     static QString semanticsLabel(const Options &options);
 
+    // Busy: what its press began is under way (a start awaited). It looks
+    // disabled and a press does nothing, yet it keeps the keyboard, so that
+    // the focus passes on to the control that takes its place.
+    void setBusy(bool busy);
+    bool isBusy() const { return m_busy; }
+
     QColor fillColor() const;
-    qreal drawOpacity() const { return isEnabled() ? 1.0 : 0.6; }
+    qreal drawOpacity() const { return isEnabled() && !m_busy ? 1.0 : 0.6; }
     bool isRoundedRectangle() const { return !m_options.txt.isEmpty(); }
     // Radius of the rounded rectangle: size − 30.
     double cornerRadius() const { return m_size - 30; }
@@ -78,6 +84,7 @@ private:
     std::function<void()> m_onPressed;
     double m_size;
     Options m_options;
+    bool m_busy = false;
 };
 
 } // namespace brenlow
