@@ -808,6 +808,18 @@ void DeviceController::setIsConnecting(bool connecting)
     emit changed();
 }
 
+void DeviceController::setIsConnectingUsb(bool connecting)
+{
+    if (m_isConnectingUsb == connecting)
+        return;
+    m_isConnectingUsb = connecting;
+    emit changed();
+}
+
+void DeviceController::sayInWindow(const QString &key) { emit windowMessage(translate(key)); }
+
+void DeviceController::withdrawWindowMessage(const QString &key) { emit windowMessageWithdrawn(translate(key)); }
+
 void DeviceController::setIsConnectingBleWhenFailedActive(bool active)
 {
     if (m_isConnectingBleWhenFailed == active)

@@ -102,6 +102,9 @@ public:
     const QString &stopExperimentMsg() const { return m_stopExperimentMsg; }
     bool isConnecting() const { return m_isConnecting; }
     bool isConnectingBleWhenFailed() const { return m_isConnectingBleWhenFailed; }
+    // A USB port is open and its device has not answered yet: the link is
+    // being tried, no device is connected.
+    bool isConnectingUsb() const { return m_isConnectingUsb; }
     const QString &connectionMsgFailed() const { return m_connectionMsgFailed; }
     bool needGetResponse() const { return m_needGetResponse; }
     int tryResponseCounter() const { return m_tryResponseCounter; }
@@ -238,6 +241,11 @@ public:
     void setIsConnectingBleWhenFailedActive(bool active);
     void changeConnectingBleWhenFailed();
     void setConnectionMsgFailed(const QString &text);
+    void setIsConnectingUsb(bool connecting);
+    // What the links say to the user wherever the user is (the window's
+    // lasting message), and a word that is over again.
+    void sayInWindow(const QString &key);
+    void withdrawWindowMessage(const QString &key);
 
     // Response timer.
     void setNeedGetResponse(bool need);
@@ -302,6 +310,9 @@ signals:
     void responseStateChanged();
     // Record's start began or stopped being awaited (StartBelief::awaited).
     void startAwaitedChanged();
+    // The translated text of sayInWindow / withdrawWindowMessage.
+    void windowMessage(const QString &text);
+    void windowMessageWithdrawn(const QString &text);
 
 private:
     void resetConnectionFields();
@@ -347,6 +358,7 @@ private:
     QString m_stopExperimentMsg;
     bool m_isConnecting = false;
     bool m_isConnectingBleWhenFailed = false;
+    bool m_isConnectingUsb = false;
     QString m_connectionMsgFailed;
     bool m_needGetResponse = false;
     int m_tryResponseCounter = 0;

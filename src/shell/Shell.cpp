@@ -23,6 +23,7 @@
 #include "core/Navigation.h"
 #include "core/Registry.h"
 #include "core/Scheduler.h"
+#include "device/DeviceController.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -107,6 +108,11 @@ Shell::Shell(QWidget *rootView, const RouteInstaller &modeRoutes, std::unique_pt
         QObject::connect(art, &ArtController::windowMessage, m_messageBar, say);
     if (auto *composer = Registry::find<ComposerController>())
         QObject::connect(composer, &ComposerController::windowMessage, m_messageBar, say);
+    // What a link says of a connection that did not come about.
+    if (auto *device = Registry::find<DeviceController>()) {
+        QObject::connect(device, &DeviceController::windowMessage, m_messageBar, say);
+        QObject::connect(device, &DeviceController::windowMessageWithdrawn, m_messageBar, &MessageBar::withdraw);
+    }
 }
 
 Shell::~Shell() = default;

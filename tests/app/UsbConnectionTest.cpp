@@ -74,13 +74,14 @@ TEST_F(UsbConnectionTest, ConnectsInOrderAndAsksForTheSensorIdsUntilTheDeviceAns
     ASSERT_EQ(idRequest, "write 4714aafb");
 
     usb->connect();
-    // Opened and configured, then the connection is recorded before the device
-    // has said anything, and the first request goes out.
+    // Opened and configured, the previous device's state cleared, and the
+    // first request goes out; no device is recorded before one has answered.
     EXPECT_EQ(port->calls(), (QStringList{"list", "open /dev/ttyUSB0", "configure", idRequest, "drain"}));
     EXPECT_TRUE(port->isConfigured());
-    EXPECT_EQ(device->deviceId(), "usb");
-    EXPECT_EQ(device->deviceName(), "usb");
-    EXPECT_EQ(device->connectionType(), "USB");
+    EXPECT_EQ(device->deviceId(), "");
+    EXPECT_EQ(device->deviceName(), "");
+    EXPECT_EQ(device->connectionType(), "");
+    EXPECT_TRUE(device->isConnectingUsb());
     EXPECT_TRUE(device->sensorsId().isEmpty()) << "the previous device's state is cleared";
     EXPECT_FALSE(dataLogging->showDownloadModal());
     EXPECT_TRUE(dataLogging->noteAnnotations().isEmpty());
@@ -100,9 +101,14 @@ TEST_F(UsbConnectionTest, ConnectsInOrderAndAsksForTheSensorIdsUntilTheDeviceAns
     usb->connect();
     EXPECT_TRUE(port->calls().isEmpty());
 
-    // The reply fills both lists; the next turn of the loop asks for the status.
+    // The reply records the connection and fills both lists; the next turn
+    // of the loop asks for the status.
     port->feed(idsReply({30, 51, 84}));
     scheduler->advance(UsbConnection::kReadPollMs);
+    EXPECT_EQ(device->deviceId(), "usb");
+    EXPECT_EQ(device->deviceName(), "usb");
+    EXPECT_EQ(device->connectionType(), "USB");
+    EXPECT_FALSE(device->isConnectingUsb());
     EXPECT_EQ(device->sensorsId(), (QList<qint64>{30, 51, 84}));
     EXPECT_EQ(device->sensorsData().size(), 3);
     port->clearCalls();

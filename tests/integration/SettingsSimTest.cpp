@@ -86,4 +86,58 @@ TEST_F(SettingsSim, AppliedSettingsReachTheDeviceAndComeBackInItsStatus)
     EXPECT_TRUE(waitUntil([&] { return device->deviceName().isEmpty() && usbColour() == HeaderUsbBluetooth::kIdle; }));
 }
 
+// A device that answers nothing on the port the USB button opens. While the
+// port is tried the header shows the attempt (the busy ring round an idle USB
+// button) and never a connection, and Apply in the Configuration dialog sends
+// the device nothing; once the time-out has passed the port is closed and the
+// window says that no device answered on USB. The device received nothing but
+// the handshake's sensor-id requests.
+class SilentPortSim : public SettingsSim {
+protected:
+    QStringList simulatorOptions() const override { return {QStringLiteral("--silent")}; }
+};
+
+TEST_F(SilentPortSim, UsbOnASilentPortEndsWithAMessageAndNoConnection)
+{
+    bool shownConnected = false;
+    // Every wait below also watches the header for a connection.
+    const auto watching = [&](const std::function<bool()> &condition) {
+        return waitUntil([&] {
+            shownConnected = shownConnected || usbColour() == HeaderUsbBluetooth::kConnected;
+            return condition();
+        });
+    };
+    QWidget *button = nullptr;
+    ASSERT_TRUE(watching([&] {
+        button = header() ? header()->usbButton() : nullptr;
+        return button && button->isVisible();
+    }));
+    click(button);
+    ASSERT_TRUE(watching([&] { return header()->usbBusyRing() && header()->usbBusyRing()->isVisible(); }));
+    EXPECT_EQ(usbColour(), HeaderUsbBluetooth::kIdle);
+    EXPECT_EQ(device->deviceId(), "");
+
+    // The settings applied meanwhile stay here.
+    click(header()->configurationButton());
+    auto *dialog = qobject_cast<ConfigurationDialog *>(shell->router().top());
+    ASSERT_NE(dialog, nullptr);
+    auto *fahrenheit = dialog->findChild<QPushButton *>("ConfigurationFahrenheit");
+    ASSERT_TRUE(wheelIntoView(fahrenheit));
+    click(fahrenheit);
+    click(dialog->findChild<QWidget *>("ConfigurationApply")->findChild<QPushButton *>());
+    ASSERT_TRUE(watching([&] { return shell->router().depth() == 1; }));
+    ASSERT_TRUE(usb->isOpen()) << "still tried after the dialog";
+
+    ASSERT_TRUE(watching([&] { return windowSays("No_device_answered_on_USB"); }));
+    EXPECT_FALSE(usb->isOpen());
+    EXPECT_TRUE(watching([&] { return header()->usbBusyRing() == nullptr; })) << "the attempt is over";
+    EXPECT_EQ(usbColour(), HeaderUsbBluetooth::kIdle);
+    EXPECT_EQ(device->deviceId(), "");
+    EXPECT_FALSE(shownConnected);
+    EXPECT_GT(count("aa"), 0);
+    for (const char *opcode : {"dd", "10", "55", "70", "cc", "63"})
+        EXPECT_EQ(count(opcode), 0) << opcode;
+    EXPECT_EQ(simulator->number(QStringLiteral("bad")), 0) << "nothing that is no frame either";
+}
+
 } // namespace

@@ -305,6 +305,8 @@ TEST_F(UsbLink, UnplugIsFoundAtTheNextCheckAndTheStateCleared)
     EXPECT_EQ(device->sensorsId(), kPlaceholderSensors);
 }
 
+// A silent device is asked for its sensors every 150 ms and is no device
+// meanwhile; pulled out, the attempt ends with its port.
 TEST_F(UsbLink, ASilentDeviceIsAskedEvery150MsUntilItIsUnplugged)
 {
     simulator = std::make_unique<SimulatedDevice>(QStringList{"--silent"});
@@ -313,19 +315,19 @@ TEST_F(UsbLink, ASilentDeviceIsAskedEvery150MsUntilItIsUnplugged)
     ASSERT_TRUE(usb->isConnecting());
     const QString idRequest = Command::frame(Command::GET_ALL_SENSORS_ID);
 
-    // More than the response timer would ever resend: the loop has no limit.
     ASSERT_TRUE(waitUntil([&] { return port->writeTimes(idRequest).size() >= 8; }));
     EXPECT_TRUE(waitUntil([&] { return simulator->number(QStringLiteral("count aa")) >= 8; }));
     const QList<qint64> times = port->writeTimes(idRequest);
     for (qsizetype i = 1; i < times.size(); ++i)
         EXPECT_GE(times[i] - times[i - 1], UsbConnection::kSensorIdRetryMs - 1) << "request " << i;
     EXPECT_TRUE(device->sensorsId().isEmpty());
-    EXPECT_EQ(device->deviceId(), "usb");
+    EXPECT_EQ(device->deviceId(), "") << "no device before it answers";
+    EXPECT_TRUE(device->isConnectingUsb());
 
     simulator->unplug();
-    ASSERT_TRUE(waitUntil([&] { return device->deviceId().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !usb->isOpen(); }));
     ASSERT_TRUE(waitUntil([&] { return !usb->isConnecting(); })) << "the loop ends with the port";
-    EXPECT_FALSE(usb->isOpen());
+    EXPECT_FALSE(device->isConnectingUsb());
 }
 
 } // namespace

@@ -286,10 +286,15 @@ QCoro::Task<> ResponseParser::checkIfMessageReady()
         if (cut.kind == FrameCutter::Kind::Incomplete)
             break;
         try {
-            if (cut.kind == FrameCutter::Kind::Corrupt)
+            if (cut.kind == FrameCutter::Kind::Corrupt) {
                 recoverCorruptFrame(cut);
-            else if (!handleAtOnce(cut))
-                co_await executeMassage(cut);
+            } else {
+                // A copy: the watcher may remove itself.
+                if (const auto watch = m_frameWatch)
+                    watch();
+                if (!handleAtOnce(cut))
+                    co_await executeMassage(cut);
+            }
         } catch (const std::exception &e) {
             // A failing handler loses its frame, never the stream.
             qCWarning(lcReplies) << "reply handler for opcode" << cut.opcode << "failed:" << e.what();

@@ -9,6 +9,7 @@
 #include <QStringDecoder>
 
 #include <cstdint>
+#include <functional>
 
 namespace brenlow {
 
@@ -58,6 +59,10 @@ public:
     std::uint64_t corruptFrames() const { return m_cutter.corruptFrames(); }
     // Characters received so far (diagnostics: the link's pace).
     std::uint64_t receivedChars() const { return m_receivedChars; }
+    // Told of every verified frame before its handler runs (a link that
+    // counts a device as there only once it has answered); one watcher at a
+    // time, an empty function removes it.
+    void setFrameWatch(std::function<void()> watch) { m_frameWatch = std::move(watch); }
 
 private:
     bool isCodingAcknowledgement(const QString &chunk) const;
@@ -88,6 +93,7 @@ private:
     qint64 m_lastReceivedAt = 0; // Scheduler::now() of the last chunk
     std::uint64_t m_receivedChars = 0;
     std::uint64_t m_stallHead = 0; // the watched reply (FrameCutter::consumedChars)
+    std::function<void()> m_frameWatch;
 };
 
 } // namespace brenlow

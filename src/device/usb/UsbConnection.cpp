@@ -24,6 +24,7 @@ namespace {
 
 const QString kNotConnected = QStringLiteral("USB port is not connected");
 const QString kUsb = QStringLiteral("usb");
+const QString kNoAnswerKey = QStringLiteral("No_device_answered_on_USB");
 
 Scheduler &scheduler() { return Registry::get<Scheduler>(); }
 
@@ -73,7 +74,10 @@ UsbConnection::~UsbConnection()
         s->cancel(m_statusTimer);
         s->cancel(m_failedWriteEnd);
         s->cancel(m_retryTimer);
+        s->cancel(m_answerTimer);
     }
+    if (auto *parser = Registry::find<ResponseParser>())
+        parser->setFrameWatch({});
     m_backend->close();
     if (auto *links = Registry::find<DeviceLinks>(); links && links->usb == this)
         links->usb = nullptr;
@@ -120,7 +124,7 @@ QCoro::Task<> UsbConnection::connect()
     }
     startReadPolling();
     m_portName = name;
-    qCInfo(lcUsb).noquote() << "connected on" << name;
+    qCInfo(lcUsb).noquote() << "opened" << name << "- waiting for its device to answer";
 
     const quint64 session = ++m_session;
     struct Running {
@@ -133,14 +137,32 @@ QCoro::Task<> UsbConnection::connect()
     const auto ended = [this, life = m_life, session] { return !life->alive || session != m_session; };
 
     resetForNewConnection();
-    DeviceController::to().setDevice(kUsb, kUsb, ConnectionType::kUsb);
+    // No device yet: the screens show the attempt, and the port becomes the
+    // device's link with its first verified reply (answered()).
+    m_answered = false;
+    m_portSpoke = false;
+    DeviceController::to().withdrawWindowMessage(kNoAnswerKey);
+    DeviceController::to().setIsConnectingUsb(true);
+    if (auto *parser = Registry::find<ResponseParser>())
+        parser->setFrameWatch([this, life = m_life, session] {
+            if (life->alive && session == m_session && m_portSpoke)
+                answered();
+        });
+    m_answerTimer = scheduler().after(kNoAnswerMs, [this, life = m_life, session] {
+        if (!life->alive || session != m_session)
+            return;
+        m_answerTimer = Scheduler::kNoTimer;
+        if (!m_answered)
+            noAnswer();
+    });
     m_monitorTimer = scheduler().every(kUnplugCheckMs, [this] { unplugCheck(); });
 
     const QString idRequest = Command::frame(Command::GET_ALL_SENSORS_ID);
     qCInfo(lcUsb).noquote() << "Get all sensors ID Started: " + idRequest;
-    // The device's reply fills both lists; it is asked again until it answers.
-    while (DeviceController::to().sensorsData().isEmpty() || DeviceController::to().sensorsId().isEmpty()) {
-        if (!writeValue(idRequest)) {
+    // The device's reply fills both lists; it is asked again until it answers
+    // (or, silent, until kNoAnswerMs closes the port).
+    while (!m_answered || DeviceController::to().sensorsData().isEmpty() || DeviceController::to().sensorsId().isEmpty()) {
+        if (!write(idRequest, false)) {
             logProblem(m_lastError);
             // The port refused it: the link ends.
             if (linkEnding())
@@ -171,6 +193,36 @@ QCoro::Task<> UsbConnection::connect()
     co_await scheduler().delay(kSettleMs);
 }
 
+void UsbConnection::answered()
+{
+    if (m_answered)
+        return;
+    m_answered = true;
+    if (auto *s = Registry::find<Scheduler>())
+        s->cancel(m_answerTimer);
+    m_answerTimer = Scheduler::kNoTimer;
+    if (auto *parser = Registry::find<ResponseParser>())
+        parser->setFrameWatch({});
+    qCInfo(lcUsb).noquote() << "the device on" << m_portName << "answered: connected";
+    DeviceController &device = DeviceController::to();
+    device.setDevice(kUsb, kUsb, ConnectionType::kUsb);
+    device.setIsConnectingUsb(false);
+}
+
+void UsbConnection::noAnswer()
+{
+    qCWarning(lcUsb).noquote() << "no device answered on" << m_portName << "in" << kNoAnswerMs << "ms; the port is closed";
+    DeviceController &device = DeviceController::to();
+    // A Bluetooth device connected meanwhile keeps the link's state, and
+    // nothing needs saying of a port the user has turned away from.
+    if (device.connectionType() == ConnectionType::kBle) {
+        closePort();
+        return;
+    }
+    disconnect();
+    device.sayInWindow(kNoAnswerKey);
+}
+
 void UsbConnection::checkStatusAnswered(quint64 session, int retried)
 {
     m_statusTimer = scheduler().after(kStatusAnswerMs, [this, life = m_life, session, retried] {
@@ -199,13 +251,31 @@ void UsbConnection::disconnect()
 {
     if (auto *parser = Registry::find<ResponseParser>())
         parser->clearBuffer();
+    closePort();
+
+    if (auto *device = Registry::find<DeviceController>()) {
+        device->clearDeviceOnConnection();
+        endTransfersAtLinkLoss();
+        if (auto *dataLogging = DataLoggingHooks::find())
+            dataLogging->connectionEnded();
+        if (auto *sensing = SensingHooks::find())
+            sensing->connectionEnded();
+    }
+}
+
+void UsbConnection::closePort()
+{
+    if (auto *parser = Registry::find<ResponseParser>())
+        parser->setFrameWatch({});
     if (auto *s = Registry::find<Scheduler>()) {
         s->cancel(m_monitorTimer);
         s->cancel(m_readTimer);
         s->cancel(m_statusTimer);
         s->cancel(m_failedWriteEnd);
         s->cancel(m_retryTimer);
+        s->cancel(m_answerTimer);
     }
+    m_answerTimer = Scheduler::kNoTimer;
     m_failedWriteEnd = Scheduler::kNoTimer;
     m_retryTimer = Scheduler::kNoTimer;
     m_monitorTimer = Scheduler::kNoTimer;
@@ -218,19 +288,23 @@ void UsbConnection::disconnect()
     m_portName.clear();
     m_outgoing.clear();
     m_stalledSince = -1;
+    m_answered = false;
+    m_portSpoke = false;
     ++m_session;
-
-    if (auto *device = Registry::find<DeviceController>()) {
-        device->clearDeviceOnConnection();
-        endTransfersAtLinkLoss();
-        if (auto *dataLogging = DataLoggingHooks::find())
-            dataLogging->connectionEnded();
-        if (auto *sensing = SensingHooks::find())
-            sensing->connectionEnded();
-    }
+    if (auto *device = Registry::find<DeviceController>())
+        device->setIsConnectingUsb(false);
 }
 
 bool UsbConnection::writeValue(const QString &text, bool isAscii)
+{
+    // Until its device has answered, a port may be anything (the machine's
+    // own serial port): no poll, program or setting goes to it.
+    if (m_backend->isOpen() && !m_answered)
+        return fail(QStringLiteral("no device has answered on %1 yet").arg(m_portName));
+    return write(text, isAscii);
+}
+
+bool UsbConnection::write(const QString &text, bool isAscii)
 {
     QByteArray bytes;
     if (isAscii) {
@@ -341,6 +415,7 @@ void UsbConnection::readTick()
     const auto bytes = m_backend->read(std::min(*waiting, kMaxReadBytes));
     if (!bytes || bytes->isEmpty())
         return;
+    m_portSpoke = true;
     auto *parser = Registry::find<ResponseParser>();
     if (!parser)
         return;

@@ -50,6 +50,10 @@ public:
     // otherwise leave the serial number, firmware and settings unknown.
     static constexpr int kStatusAnswerMs = 1000;
     static constexpr int kStatusRetries = 3;
+    // A port is a device's only once a verified reply has come from it. A
+    // port that answers nothing this long after it opened (the machine's own
+    // serial port, a device that is off) is closed again and the user told.
+    static constexpr int kNoAnswerMs = 4000;
 
     explicit UsbConnection(std::unique_ptr<SerialBackend> backend);
     ~UsbConnection() override;
@@ -59,12 +63,15 @@ public:
     // The registered instance.
     static UsbConnection &to();
 
-    // Opens the port of the device and runs the handshake: the connection is
-    // recorded in DeviceController at once, then the sensor ids are asked for
-    // every kSensorIdRetryMs until both sensor lists are filled or the port goes
-    // away, then the status (again while unanswered, see kStatusRetries).
-    // Reports nothing to its caller; problems go to the log. Does nothing while
-    // a port is open (a handshake running or done).
+    // Opens the port of the device and runs the handshake: the sensor ids are
+    // asked for every kSensorIdRetryMs until both sensor lists are filled or
+    // the port goes away, then the status (again while unanswered, see
+    // kStatusRetries). While the port has not answered, DeviceController
+    // shows the attempt (isConnectingUsb) and no device; the connection is
+    // recorded there with the port's first verified reply, before that reply
+    // is read. A port silent for kNoAnswerMs is closed and the window says
+    // that no device answered. Reports nothing to its caller; problems go to
+    // the log. Does nothing while a port is open (a handshake running or done).
     QCoro::Task<> connect();
 
     // Closes and forgets the port and clears the connection state; also when
@@ -83,7 +90,8 @@ public:
     // its device, also when the system still lists it (a device that died
     // behind its adapter), and so has one that takes nothing for
     // kStalledWriteMs: the link then ends as when the cable is pulled, on the
-    // next turn of the event loop.
+    // next turn of the event loop. A port whose device has not answered yet
+    // takes nothing but the handshake's own requests: false then.
     bool writeValue(const QString &text, bool isAscii = false) override;
 
     // (Re)starts the 20 ms read poll.
@@ -97,9 +105,20 @@ public:
     // A handshake is running. One whose connection has ended leaves at its next
     // wake-up (within kSettleMs).
     bool isConnecting() const { return m_life->handshakes > 0; }
+    // A verified reply has come from the open port.
+    bool hasAnswered() const { return m_answered; }
     const QString &lastError() const { return m_lastError; }
 
 private:
+    // writeValue without the answered check: the handshake's requests.
+    bool write(const QString &text, bool isAscii);
+    // The open port's first verified reply: its device is connected.
+    void answered();
+    // kNoAnswerMs passed without a reply: the port is closed and it is said.
+    void noAnswer();
+    // Closes the port and stops every timer of the link; the device's state
+    // is left as it is.
+    void closePort();
     void readTick();
     void unplugCheck();
     // Asks for the status again kStatusAnswerMs from now unless one has arrived
@@ -124,6 +143,11 @@ private:
     Scheduler::TimerId m_statusTimer = Scheduler::kNoTimer;
     Scheduler::TimerId m_failedWriteEnd = Scheduler::kNoTimer;
     Scheduler::TimerId m_retryTimer = Scheduler::kNoTimer;
+    Scheduler::TimerId m_answerTimer = Scheduler::kNoTimer;
+    bool m_answered = false;
+    // Bytes have come from the open port (a frame of another link is no
+    // answer of this one).
+    bool m_portSpoke = false;
     // Bytes written and not yet taken by the port, oldest first.
     QByteArray m_outgoing;
     // Since when the port has taken none of them (-1: it took the last offer).

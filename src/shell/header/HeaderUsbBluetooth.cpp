@@ -5,6 +5,7 @@
 #include "shell/configuration/ConfigurationDialog.h"
 #include "shell/widgets/CustomPointedPopup2.h"
 #include "shell/widgets/IconButtonWidget.h"
+#include "shell/widgets/LottieButton.h"
 
 #include "coding/CodingController.h"
 #include "core/MyApp.h"
@@ -56,6 +57,7 @@ HeaderLook HeaderUsbBluetooth::look(const HeaderState &s)
                           && s.hasSensorsId;
     look.bluetoothColor = bleReady ? kConnected : kIdle;
     look.usbColor = s.deviceName == QLatin1String("usb") ? kConnected : kIdle;
+    look.usbBusy = s.usbConnecting && s.deviceName != QLatin1String("usb");
     return look;
 }
 
@@ -69,6 +71,7 @@ HeaderState HeaderUsbBluetooth::currentState(double height)
     if (auto *device = Registry::find<DeviceController>()) {
         s.mainMode = device->mainMode();
         s.deviceName = device->deviceName();
+        s.usbConnecting = device->isConnectingUsb();
         s.hasSensorsData = !device->sensorsData().isEmpty();
         s.hasSensorsId = !device->sensorsId().isEmpty();
     }
@@ -176,6 +179,18 @@ void HeaderUsbBluetooth::rebuild()
     m_usb = addButton(new IconButtonWidget(look.usbColor, Qt::white, [this] { pressUsb(); }, kButtonSize,
                                            options("usb", QStringLiteral("USB")), this),
                       "HeaderUsbButton", QStringLiteral("USB"));
+    m_usbBusy = nullptr;
+    if (look.usbBusy) {
+        // The ring of the Bluetooth list's connecting state, round the
+        // button: the link is being tried, nothing is connected yet. Presses
+        // go through it to the button.
+        auto *ring = new Loader(m_usb);
+        ring->setObjectName(QStringLiteral("HeaderUsbBusy"));
+        ring->setAttribute(Qt::WA_TransparentForMouseEvents);
+        ring->setGeometry(m_usb->rect());
+        ring->show();
+        m_usbBusy = ring;
+    }
 }
 
 void HeaderUsbBluetooth::pressUsb()

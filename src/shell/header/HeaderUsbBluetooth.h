@@ -25,6 +25,8 @@ struct HeaderState {
     bool serialNumberView = false;
     QString mainMode = QStringLiteral("00");
     QString deviceName;
+    // A USB port is open and its device has not answered yet.
+    bool usbConnecting = false;
     bool hasSensorsData = false;
     bool hasSensorsId = false;
     bool bluetoothAvailable = false;
@@ -39,6 +41,8 @@ struct HeaderLook {
     bool bluetoothShown = false;
     QColor bluetoothColor;
     QColor usbColor;
+    // The busy ring round the USB button: a USB link is being tried.
+    bool usbBusy = false;
 };
 
 // The bar across the top of the landing and mode screens: a title at the start
@@ -76,6 +80,8 @@ public:
     IconButtonWidget *configurationButton() const { return m_configuration; }
     IconButtonWidget *bluetoothButton() const { return m_bluetooth; }
     IconButtonWidget *usbButton() const { return m_usb; }
+    // The busy ring over the USB button while a USB link is tried, else null.
+    QWidget *usbBusyRing() const { return m_usbBusy; }
     QString titleText() const;
     CustomPointedPopup2 *popup() const { return m_popup; }
 
@@ -94,6 +100,7 @@ private:
     QPointer<IconButtonWidget> m_configuration;
     QPointer<IconButtonWidget> m_bluetooth;
     QPointer<IconButtonWidget> m_usb;
+    QPointer<QWidget> m_usbBusy;
     QPointer<CustomPointedPopup2> m_popup;
     Event<>::Subscription m_popupSubscription;
 };

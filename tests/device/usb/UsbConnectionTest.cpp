@@ -4,6 +4,7 @@
 
 #include "device/usb/UsbConnectionFixture.h"
 
+#include "device/SendPath.h"
 #include "settings/Translations.h"
 #include "support/QtPrinters.h"
 
@@ -50,7 +51,8 @@ TEST_F(UsbConnectionTest, OpensTheFirstUartPortElseTheLast)
             ASSERT_GE(port->calls().size(), 2);
             EXPECT_EQ(port->calls()[1], "open " + c.opened);
             EXPECT_EQ(usb->portName(), c.opened);
-            EXPECT_EQ(device->deviceId(), "usb");
+            EXPECT_EQ(device->deviceId(), "") << "no device until the port answers";
+            EXPECT_TRUE(device->isConnectingUsb());
         }
         usb->disconnect();
         scheduler->advance(UsbConnection::kSensorIdRetryMs);
@@ -80,7 +82,7 @@ TEST_F(UsbConnectionTest, ReadsAtMost2048BytesATickAsLowerCaseHex)
 
 TEST_F(UsbConnectionTest, WritesHexAsItsBytesAndTextAsUtf8)
 {
-    usb->connect();
+    connectReady();
     struct Case {
         QString text;
         bool isAscii;
@@ -114,7 +116,7 @@ TEST_F(UsbConnectionTest, WritingWithoutAPortFailsAsNotConnected)
 
 TEST_F(UsbConnectionTest, BadHexIsRefusedBeforeAnythingIsWritten)
 {
-    usb->connect();
+    connectReady();
     for (const QString &text : {QStringLiteral("4714a"), QStringLiteral("4714zz"), QStringLiteral("47 14")}) {
         SCOPED_TRACE(text.toStdString());
         port->clearCalls();
@@ -240,6 +242,89 @@ TEST_F(UsbConnectionTest, APortThatCannotBeConfiguredIsNotKeptOpen)
     usb->connect();
     EXPECT_EQ(port->calls().value(1), "open /dev/ttyUSB0");
     EXPECT_TRUE(usb->isOpen());
+}
+
+// A port that answers nothing (the machine's own serial port, a device that is
+// off) is no device: no device is recorded while it is tried, nothing but the
+// handshake's sensor-id request goes to it, and kNoAnswerMs after it opened it
+// is closed and the window says that no device answered on USB. Noise and a
+// damaged reply are no answer; a verified reply that comes late, within that
+// time, makes the port the device's link.
+TEST_F(UsbConnectionTest, APortIsTheDevicesOnlyOnceAVerifiedReplyComesWithinTheTimeOut)
+{
+    constexpr int kNever = -1;
+    QByteArray damaged = idsReply({30, 51, 84});
+    damaged[damaged.size() - 1] = char(damaged.back() ^ 0x5a);
+    struct Case {
+        const char *name;
+        QByteArray bytes; // what the port sends at `atMs` after it opened
+        int atMs;
+        bool answers;
+    };
+    const Case cases[] = {
+        {"silent", {}, kNever, false},
+        {"noise on the line", QByteArray("\x00\xff\x13\x47garbage\r\n", 13), 500, false},
+        {"a damaged reply", damaged, 1000, false},
+        {"the sensor ids just before the time-out", idsReply({30, 51, 84}),
+         UsbConnection::kNoAnswerMs - 2 * UsbConnection::kReadPollMs, true},
+        {"a status before its sensor ids", Hex::decode(StatusFields().frame()).value(), 2000, true},
+    };
+    const QByteArray idRequest = Hex::decode(Command::frame(Command::GET_ALL_SENSORS_ID)).value();
+    const QString values = Command::frame(Command::GET_ALL_SENSORS_VALUES);
+    QStringList said;
+    QObject::connect(device, &DeviceController::windowMessage, [&](const QString &text) { said << text; });
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        said.clear();
+        port->setPorts({{QStringLiteral("/dev/ttyS0"), QStringLiteral("ttyS0")}});
+        port->clearCalls();
+        port->clearWritten();
+        usb->connect();
+        ASSERT_TRUE(usb->isOpen());
+        bool answered = false;
+        // Up to the last poll before the time-out.
+        for (int ms = 0; ms + UsbConnection::kReadPollMs < UsbConnection::kNoAnswerMs; ms += UsbConnection::kReadPollMs) {
+            if (ms == c.atMs)
+                port->feed(c.bytes);
+            scheduler->advance(UsbConnection::kReadPollMs);
+            answered = answered || device->deviceId() == "usb";
+            if (answered)
+                continue;
+            ASSERT_TRUE(device->isConnectingUsb()) << ms;
+            ASSERT_EQ(device->deviceName(), "") << ms;
+            // Whatever a page would send goes nowhere.
+            ASSERT_FALSE(Helpers::writeValue(values)) << ms;
+            ASSERT_FALSE(usb->writeValue(values)) << ms;
+        }
+        if (c.answers) {
+            EXPECT_TRUE(answered);
+            EXPECT_FALSE(device->isConnectingUsb());
+            if (device->sensorsId().isEmpty())
+                port->feed(idsReply({30, 51, 84}));
+            scheduler->advance(UsbConnection::kNoAnswerMs);
+            EXPECT_TRUE(usb->isOpen());
+            EXPECT_TRUE(device->isReady());
+            EXPECT_EQ(device->connectionType(), "USB");
+            EXPECT_TRUE(said.isEmpty());
+        } else {
+            EXPECT_FALSE(answered);
+            ASSERT_TRUE(usb->isOpen());
+            scheduler->advance(UsbConnection::kReadPollMs);
+            EXPECT_FALSE(usb->isOpen()) << "closed at the time-out";
+            EXPECT_EQ(port->calls().last(), "close");
+            EXPECT_EQ(device->deviceId(), "");
+            EXPECT_FALSE(device->isConnectingUsb());
+            EXPECT_EQ(said, QStringList{translate("No_device_answered_on_USB")});
+            // The sensor-id request every kSensorIdRetryMs, nothing else.
+            EXPECT_EQ(port->written(), idRequest.repeated(UsbConnection::kNoAnswerMs / UsbConnection::kSensorIdRetryMs + 1));
+            port->clearCalls();
+            scheduler->advance(5 * UsbConnection::kUnplugCheckMs);
+            EXPECT_TRUE(port->calls().isEmpty()) << port->calls().join(", ").toStdString();
+        }
+        usb->disconnect();
+        scheduler->advance(UsbConnection::kSettleMs);
+        EXPECT_FALSE(usb->isConnecting());
+    }
 }
 
 } // namespace
