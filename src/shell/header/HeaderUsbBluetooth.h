@@ -28,6 +28,8 @@ struct HeaderState {
     bool hasSensorsData = false;
     bool hasSensorsId = false;
     bool bluetoothAvailable = false;
+    // The user's end of the link waits for the device's shell.
+    bool endingLink = false;
     double height = 0;
 };
 
@@ -39,6 +41,7 @@ struct HeaderLook {
     bool bluetoothShown = false;
     QColor bluetoothColor;
     QColor usbColor;
+    bool usbEnabled = true;
 };
 
 // The bar across the top of the landing and mode screens: a title at the start
