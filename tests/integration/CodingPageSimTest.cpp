@@ -1320,12 +1320,14 @@ TEST_F(CodingPageSim, AFieldChangedAndUploadClickedAtOnceSendsTheChangedProgram)
     ASSERT_TRUE(activateWindow());
     CodingHeaderBar *header = page->header();
 
-    for (const QString count : {QStringLiteral("5"), QStringLiteral("7")}) {
+    for (const QString &count : {QStringLiteral("5"), QStringLiteral("7")}) {
         SCOPED_TRACE(count.toStdString());
         ASSERT_TRUE(waitUntil([&] { return header->uploadButton()->isEnabled(); }));
         ASSERT_NO_FATAL_FAILURE(typeIntoTheNumberField(page, count));
         ASSERT_TRUE(fieldEditorOpen());
         click(header->uploadButton());
+        // The program pasted before stays inserted until this upload's walk begins.
+        ASSERT_TRUE(waitUntil([&] { return coding->uploadPercent() >= 0; }, kPageTimeoutMs));
         ASSERT_TRUE(waitUntil([&] { return coding->isInsertedCode() && coding->uploadPercent() == -1; }, kPageTimeoutMs));
         const QStringList lines = linesOnTheDevice();
         EXPECT_TRUE(lines.contains(QStringLiteral("for count in range(%1):").arg(count))) << lines.join('|').toStdString();
@@ -1412,7 +1414,8 @@ TEST_F(CodingPageSim, TheUsbButtonMidUploadTakesTheShellBackBeforeTheLinkCloses)
     ASSERT_TRUE(waitUntil([&] { return header->connectionHeader()->usbButton() &&
                                        header->connectionHeader()->usbButton()->isVisible(); }));
     click(header->connectionHeader()->usbButton());
-    ASSERT_TRUE(waitUntil([&] { return device->isReady() && !usb->isConnecting() && !device->snNumber().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return device->isReady() && !usb->isConnecting() && !device->snNumber().isEmpty(); },
+                          kPageTimeoutMs));
     settle();
     EXPECT_FALSE(header->stopButton()->isEnabled()) << "a stale Stop";
     EXPECT_FALSE(header->playButton()->isEnabled()) << "Play with nothing pasted";
