@@ -376,7 +376,9 @@ protected:
     {
         const CodeModes before = page->mode();
         click(page->header()->layoutButton());
-        return waitUntil([&] { return page->mode() != before; }, kPageTimeoutMs);
+        // The next layout's switch shows on a later turn.
+        return waitUntil([&] { return page->mode() != before && page->header()->layoutButton()->isVisible(); },
+                         kPageTimeoutMs);
     }
 
     // The field's editor is still open in the page.
