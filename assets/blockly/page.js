@@ -1,6 +1,9 @@
 // The coding page's block editor. The application talks to it only through
 // the functions on window below, which it evaluates in the page:
 //   getCode()            the Python program the blocks generate
+//   takeCode()           the same at a press of Upload or of the layout
+//                        switch: a field's editor still open closes first,
+//                        its value kept
 //   sendTempUnit(label)  the temperature unit chosen in the settings (a string)
 //   readJsonFromHost(ws) loads a workspace saved earlier (a JSON value)
 //   sendJsonToHost()     the workspace as a JSON value
@@ -176,6 +179,20 @@
     if (!workspace)
       return '';
     return python.pythonGenerator.workspaceToCode(workspace);
+  };
+
+  // The blocks as they are at the press: a field's editor still open (a
+  // number being typed, a drop-down) closes with its value kept, as a click
+  // elsewhere in the page closes it, and the program comes from the blocks
+  // as they then are.
+  window.takeCode = function () {
+    if (!workspace)
+      return '';
+    if (Blockly.WidgetDiv.isVisible())
+      Blockly.WidgetDiv.hide();
+    if (Blockly.DropDownDiv.isVisible())
+      Blockly.DropDownDiv.hideWithoutAnimation();
+    return window.getCode();
   };
 
   window.sendTempUnit = function (label) {

@@ -131,6 +131,21 @@ void CodingViewHeader::cancelUpload()
     coding->endUpload();
 }
 
+QCoro::Task<> CodingViewHeader::handShellBack()
+{
+    auto *coding = Registry::find<CodingController>();
+    if (!coding)
+        co_return;
+    if (coding->uploadUnderWay()) {
+        // The stop takes the shell over at once: the upload's walk writes nothing more.
+        auto stop = acknowledgedLink() ? stopPythonMode_v2() : stopPythonMode();
+        co_await stop;
+        co_return;
+    }
+    while (Registry::find<CodingController>() && CodingController::to().stopInAction())
+        STEP_OR(pause(kStopPollMs), co_return);
+}
+
 void CodingViewHeader::play()
 {
     sendCtrlD();

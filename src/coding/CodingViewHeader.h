@@ -60,6 +60,14 @@ public:
     // is not left half-way; the percentage goes back to -1. A program already
     // pasted stays, waiting for Play.
     static void cancelUpload();
+    // The user ends the link (the header's USB button, the connected device
+    // tapped in the Bluetooth list): before it closes, the shell is taken
+    // back as Stop takes it. An upload under way is cancelled in paste mode,
+    // nothing of it run, and a stop under way is let finish; done at once
+    // when the shell is not in the middle of either.
+    static QCoro::Task<> handShellBack();
+    // How often handShellBack looks whether a stop under way has finished.
+    static constexpr int kStopPollMs = 100;
     // The acknowledged walks: firmware above 1.05 on a link other than USB.
     static bool acknowledgedLink();
 

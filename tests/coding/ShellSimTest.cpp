@@ -223,6 +223,62 @@ TEST_P(StopDuringPaste, EndsThePasteAtTheNextLine)
 INSTANTIATE_TEST_SUITE_P(Variants, StopDuringPaste, ::testing::Values(Variant::Timed, Variant::Acknowledged),
                          variantName);
 
+class LinkEndedByTheUser : public ShellSimFixture, public ::testing::WithParamInterface<Variant> {};
+
+// The user ends the link while the lines go out (the header's USB button,
+// the device tapped in the Bluetooth list): the shell is handed back as Stop
+// takes it before the link may close. Paste mode is left, nothing of the
+// program runs, the device's Python is left and every flag is idle; a stop
+// already under way is let finish; with the shell at rest nothing waits.
+TEST_P(LinkEndedByTheUser, HandsTheShellBackFirst)
+{
+    start(GetParam());
+    bool handedBack = false;
+    auto handBack = [&handedBack]() -> QCoro::Task<> {
+        co_await CodingViewHeader::handShellBack();
+        handedBack = true;
+    };
+    handBack();
+    EXPECT_TRUE(handedBack) << "the shell at rest kept the link";
+
+    startAt(QStringLiteral("msh >"));
+    uploadAs(GetParam());
+    auto linesIn = [this] {
+        int n = 0;
+        for (const QByteArray &line : shell().pastedLines())
+            n += line.isEmpty() ? 0 : 1;
+        return n;
+    };
+    while (linesIn() < 3 && scheduler->runNext()) {
+    }
+    ASSERT_EQ(linesIn(), 3);
+    handedBack = false;
+    handBack();
+    EXPECT_FALSE(handedBack);
+    // A second end meanwhile (the Bluetooth list's) waits for the same stop.
+    bool secondBack = false;
+    auto second = [&secondBack]() -> QCoro::Task<> {
+        co_await CodingViewHeader::handShellBack();
+        secondBack = true;
+    };
+    second();
+    while (!handedBack && scheduler->runNext()) {
+    }
+    ASSERT_TRUE(handedBack);
+    EXPECT_EQ(shell().state(), State::Off);
+    EXPECT_EQ(shell().programsRun(), 0);
+    EXPECT_FALSE(takeKeys().contains(kProgram[4]));
+    EXPECT_EQ(coding->uploadPercent(), -1);
+    EXPECT_FALSE(coding->isInsertedCode());
+    EXPECT_FALSE(coding->isPythonMode());
+    EXPECT_FALSE(coding->stopInAction());
+    scheduler->advance(CodingViewHeader::kStopPollMs);
+    EXPECT_TRUE(secondBack);
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, LinkEndedByTheUser, ::testing::Values(Variant::Timed, Variant::Acknowledged),
+                         variantName);
+
 class StopDuringTheWalk : public ShellSimFixture, public ::testing::WithParamInterface<Variant> {};
 
 // A Stop pressed while the upload walks to the prompt takes the shell over:

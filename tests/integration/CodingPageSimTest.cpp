@@ -68,6 +68,12 @@ const QString kWorkspace = QStringLiteral(
     R"("variables":[{"name":"i","id":"i"}]})");
 const QString kPython = QStringLiteral("i = None\n\n\nfor i in range(1, 4):\n  print(i)\nprint('done')\n");
 
+// Repeats printing "hi" three times (a count in a number field).
+const QString kRepeat = QStringLiteral(
+    R"({"blocks":{"languageVersion":0,"blocks":[{"type":"controls_repeat_ext","x":40,"y":40,)"
+    R"("inputs":{"TIMES":{"shadow":{"type":"math_number","fields":{"NUM":3}}},)"
+    R"("DO":{"block":{"type":"text_print","inputs":{"TEXT":{"shadow":{"type":"text","fields":{"TEXT":"hi"}}}}}}}}]}})");
+
 // A click of the X server's pointer at a point of the block page, in the
 // page's own pixels (those of its view): button 1 the left, 3 the right.
 void xClickInPage(QWidget *view, QPointF at, int button)
@@ -339,6 +345,45 @@ protected:
             << "Escape with nothing open kept the coding page";
     }
 
+    // The number field of the page's only number block clicked in the page
+    // (its editor opens) and `value` typed into it, as a user changes a
+    // repeat's count; the editor is left open. The typed value has reached
+    // the page when this returns.
+    void typeIntoTheNumberField(CodingView *page, const QString &value)
+    {
+        QWidget *view = page->blockView();
+        ASSERT_TRUE(view && view->isVisible());
+        const QString field = QStringLiteral(
+            "Blockly.getMainWorkspace().getAllBlocks(false).filter(function (b) { return b.type === 'math_number'; })"
+            "[0].getField('NUM')");
+        const QStringList xy = evaluate(QStringLiteral("(function () { var r = ") + field +
+                                        QStringLiteral(".getSvgRoot().getBoundingClientRect(); "
+                                                       "return (r.left + r.width / 2) + ' ' + (r.top + r.height / 2); })()"))
+                                   .toString()
+                                   .split(u' ');
+        ASSERT_EQ(xy.size(), 2);
+        xClickInPage(view, QPointF(xy[0].toDouble(), xy[1].toDouble()), 1);
+        ASSERT_TRUE(waitUntil([&] { return evaluate(QStringLiteral("Blockly.WidgetDiv.isVisible()")).toBool(); }, 10000))
+            << "the field's editor did not open";
+        xKeys({QStringLiteral("ctrl+a"), value});
+        ASSERT_TRUE(waitUntil(
+            [&] { return evaluate(QStringLiteral("document.activeElement.value")).toString() == value; }, 10000));
+    }
+
+    // The layout switch clicked once, and the next layout shown (the switch
+    // to Python waits for the blocks' program, asked anew of the page).
+    static bool clickLayoutSwitch(CodingView *page)
+    {
+        const CodeModes before = page->mode();
+        click(page->header()->layoutButton());
+        // The next layout's switch shows on a later turn.
+        return waitUntil([&] { return page->mode() != before && page->header()->layoutButton()->isVisible(); },
+                         kPageTimeoutMs);
+    }
+
+    // The field's editor is still open in the page.
+    static bool fieldEditorOpen() { return evaluate(QStringLiteral("Blockly.WidgetDiv.isVisible()")).toBool(); }
+
     QStringList linesOnTheDevice()
     {
         const QString answer = simulator->command(QStringLiteral("shell lines"));
@@ -352,9 +397,8 @@ protected:
     // held, once a click has focused it.
     void typeProgram(CodingView *page, const QStringList &lines)
     {
-        CodingHeaderBar *header = page->header();
         for (int i = 0; i < 3 && page->mode() != CodeModes::PYTHON; ++i)
-            click(header->layoutButton());
+            ASSERT_TRUE(clickLayoutSwitch(page));
         ASSERT_EQ(page->mode(), CodeModes::PYTHON);
         PythonEditor *editor = page->editor();
         ASSERT_TRUE(activateWindow());
@@ -487,7 +531,7 @@ TEST_F(CodingPageSim, BlocksUploadPlayStopAndAPythonError)
     EXPECT_FALSE(coding->isInsertedCode());
 
     // Python: a program that fails shows its error report in red after Play.
-    click(header->layoutButton());
+    ASSERT_TRUE(clickLayoutSwitch(page));
     ASSERT_EQ(page->mode(), CodeModes::PYTHON);
     PythonEditor *editor = page->editor();
     // Typed into the editor once a click has focused it.
@@ -541,7 +585,7 @@ TEST_F(CodingPageSim, TheBlocksOpenedAfterTypingAreTheProgramUploaded)
     CodingHeaderBar *header = page->header();
     PythonEditor *editor = page->editor();
 
-    click(header->layoutButton());
+    ASSERT_TRUE(clickLayoutSwitch(page));
     ASSERT_EQ(page->mode(), CodeModes::PYTHON);
     ASSERT_TRUE(activateWindow());
     click(editor);
@@ -549,8 +593,8 @@ TEST_F(CodingPageSim, TheBlocksOpenedAfterTypingAreTheProgramUploaded)
     typeText(editor, QStringLiteral("print('typed')"));
     ASSERT_TRUE(coding->pythonSource.value_or(QString()).contains(QLatin1String("print('typed')")));
 
-    click(header->layoutButton());
-    click(header->layoutButton());
+    ASSERT_TRUE(clickLayoutSwitch(page));
+    ASSERT_TRUE(clickLayoutSwitch(page));
     ASSERT_EQ(page->mode(), CodeModes::BLOCKLY);
     DialogAnswer answer;
     answer.name = QStringLiteral("counting.json");
@@ -559,7 +603,7 @@ TEST_F(CodingPageSim, TheBlocksOpenedAfterTypingAreTheProgramUploaded)
     ASSERT_TRUE(waitUntil([&] { return answer.shown && !answer.watch.isActive(); }, kPageTimeoutMs));
     ASSERT_TRUE(waitUntil([&] { return editor->text() == kPython; }, kPageTimeoutMs)) << editor->text().toStdString();
 
-    click(header->layoutButton());
+    ASSERT_TRUE(clickLayoutSwitch(page));
     ASSERT_EQ(page->mode(), CodeModes::PYTHON);
     EXPECT_EQ(editor->text(), kPython);
     ASSERT_TRUE(waitUntil([&] { return header->uploadButton()->isEnabled(); }));
@@ -668,7 +712,7 @@ TEST_F(CodingPageSim, FileActionsInEveryLayoutAgainstTheEditorsProcess)
         SCOPED_TRACE(std::string(c.entry) + (c.accept ? " accepted" : " cancelled") + " in layout " +
                      std::to_string(int(c.layout)) + " as " + name.toStdString());
         for (int presses = 0; presses < 3 && page->mode() != c.layout; ++presses)
-            click(page->header()->layoutButton());
+            ASSERT_TRUE(clickLayoutSwitch(page));
         ASSERT_EQ(page->mode(), c.layout);
         const bool python = c.layout == CodeModes::PYTHON;
         const bool save = entry.endsWith(QLatin1String("Save"));
@@ -879,7 +923,7 @@ TEST_F(CodingPageSim, AMessageStandsInSightOverTheBlockEditorsWindow)
     for (CodeModes layout : {CodeModes::BLOCKLY, CodeModes::BOTH}) {
         SCOPED_TRACE(int(layout));
         for (int presses = 0; presses < 3 && page->mode() != layout; ++presses)
-            click(page->header()->layoutButton());
+            ASSERT_TRUE(clickLayoutSwitch(page));
         ASSERT_EQ(page->mode(), layout);
         ASSERT_TRUE(waitUntil([&] { return page->blockView() && page->blockView()->isVisible(); }, kPageTimeoutMs));
         DialogAnswer answer;
@@ -933,7 +977,7 @@ TEST_F(CodingPageSim, TheWindowsMessageAndTheStopFirstNoticeStandOverTheBlockEdi
                           Case{"the notice, both", CodeModes::BOTH, true}}) {
         SCOPED_TRACE(c.what);
         for (int presses = 0; presses < 3 && page->mode() != c.layout; ++presses)
-            click(page->header()->layoutButton());
+            ASSERT_TRUE(clickLayoutSwitch(page));
         ASSERT_EQ(page->mode(), c.layout);
         ASSERT_TRUE(waitUntil([&] { return page->blockView() && page->blockView()->isVisible(); }, kPageTimeoutMs));
         QWidget *shown = message;
@@ -1030,7 +1074,7 @@ TEST_F(CodingPageSim, TheKeysActOnFilesAfterAClickIntoTheBlockEditor)
     CodingView *page = openCodingPage();
     ASSERT_NE(page, nullptr);
     for (int presses = 0; presses < 3 && page->mode() != CodeModes::BOTH; ++presses)
-        click(page->header()->layoutButton());
+        ASSERT_TRUE(clickLayoutSwitch(page));
     ASSERT_EQ(page->mode(), CodeModes::BOTH);
     ASSERT_TRUE(waitUntil([&] { return page->blockView() && page->blockView()->isVisible(); }, kPageTimeoutMs));
     evaluate(QStringLiteral("window.keysSeen = 0;"
@@ -1257,4 +1301,135 @@ TEST_F(CodingPageSim, LeavingThePageMidUploadTakesTheShellBackWithoutRunningIt)
             << page->header()->statusLabel()->text().toStdString();
         EXPECT_EQ(coding->pythonSource, program.join(QLatin1Char('\n'))) << "the typed program is kept";
     }
+}
+
+// A repeat of the blocks' program whose count is typed anew (3 to 5, then 5
+// to 7) and Upload clicked at once, its field's editor still open: the
+// device's shell receives the program with the count just typed, and the
+// field's editor closes with that count kept.
+TEST_F(CodingPageSim, AFieldChangedAndUploadClickedAtOnceSendsTheChangedProgram)
+{
+    auto *coding = &CodingController::to();
+    ASSERT_TRUE(connectByUsb());
+    ASSERT_EQ(simulator->command(QStringLiteral("shell msh")), "ok");
+    CodingView *page = openCodingPage();
+    ASSERT_NE(page, nullptr);
+    const auto argument = CodingPage::workspaceArgument(kRepeat);
+    ASSERT_TRUE(argument);
+    page->loadWorkspace(*argument);
+    ASSERT_TRUE(waitUntil([&] { return page->editor()->text().contains(QLatin1String("range(3)")); }, kPageTimeoutMs));
+    ASSERT_TRUE(waitUntil([&] { return page->blockView() && page->blockView()->isVisible(); }, kPageTimeoutMs));
+    ASSERT_TRUE(activateWindow());
+    CodingHeaderBar *header = page->header();
+
+    for (const QString &count : {QStringLiteral("5"), QStringLiteral("7")}) {
+        SCOPED_TRACE(count.toStdString());
+        ASSERT_TRUE(waitUntil([&] { return header->uploadButton()->isEnabled(); }));
+        ASSERT_NO_FATAL_FAILURE(typeIntoTheNumberField(page, count));
+        ASSERT_TRUE(fieldEditorOpen());
+        click(header->uploadButton());
+        // The program pasted before stays inserted until this upload's walk begins.
+        ASSERT_TRUE(waitUntil([&] { return coding->uploadPercent() >= 0; }, kPageTimeoutMs));
+        ASSERT_TRUE(waitUntil([&] { return coding->isInsertedCode() && coding->uploadPercent() == -1; }, kPageTimeoutMs));
+        const QStringList lines = linesOnTheDevice();
+        EXPECT_TRUE(lines.contains(QStringLiteral("for count in range(%1):").arg(count))) << lines.join('|').toStdString();
+        EXPECT_FALSE(fieldEditorOpen());
+        EXPECT_EQ(evaluate(QStringLiteral("String(Blockly.getMainWorkspace().getAllBlocks(false).filter(function (b) "
+                                          "{ return b.type === 'math_number'; })[0].getFieldValue('NUM'))"))
+                      .toString(),
+                  count);
+        EXPECT_TRUE(page->editor()->text().contains(QStringLiteral("range(%1)").arg(count)));
+    }
+
+    ASSERT_TRUE(waitUntil([&] { return header->stopButton()->isEnabled(); }));
+    click(header->stopButton());
+    waitUntil([&] { return !coding->stopInAction() && !coding->isPythonMode(); }, kPageTimeoutMs);
+}
+
+// A program typed into the Python layout, then, back in the blocks, the
+// repeat's count typed anew and the layout switch clicked at once: the Python
+// layout shows the blocks' program with that count, and says that it
+// replaced the typed one.
+TEST_F(CodingPageSim, AFieldChangedAndTheLayoutSwitchClickedAtOnceShowsItInPython)
+{
+    CodingView *page = openCodingPage();
+    ASSERT_NE(page, nullptr);
+    const auto argument = CodingPage::workspaceArgument(kRepeat);
+    ASSERT_TRUE(argument);
+    page->loadWorkspace(*argument);
+    ASSERT_TRUE(waitUntil([&] { return page->editor()->text().contains(QLatin1String("range(3)")); }, kPageTimeoutMs));
+    ASSERT_NO_FATAL_FAILURE(typeProgram(page, {QStringLiteral("print('typed')")}));
+    CodingHeaderBar *header = page->header();
+    for (CodeModes next : {CodeModes::BOTH, CodeModes::BLOCKLY}) {
+        ASSERT_TRUE(clickLayoutSwitch(page));
+        ASSERT_EQ(page->mode(), next);
+    }
+    ASSERT_TRUE(waitUntil([&] { return page->blockView() && page->blockView()->isVisible(); }, kPageTimeoutMs));
+
+    ASSERT_NO_FATAL_FAILURE(typeIntoTheNumberField(page, QStringLiteral("6")));
+    ASSERT_TRUE(fieldEditorOpen());
+    click(header->layoutButton());
+    ASSERT_TRUE(waitUntil([&] { return page->mode() == CodeModes::PYTHON; }));
+    EXPECT_TRUE(page->editor()->text().contains(QLatin1String("for count in range(6):")))
+        << page->editor()->text().toStdString();
+    EXPECT_FALSE(page->editor()->text().contains(QLatin1String("typed")));
+    EXPECT_EQ(page->program(), page->editor()->text());
+    EXPECT_TRUE(page->messageBar()->isVisible());
+    EXPECT_EQ(page->messageBar()->text(), translate(QStringLiteral("Python_follows_the_blocks")));
+}
+
+// The header's USB button clicked while Upload types a 40-line program into
+// paste mode: the device's shell is taken back as Stop takes it before the
+// link closes (paste mode left, nothing of the program run). Connected
+// again, the page shows what holds: Stop is not offered, nor Play, with
+// nothing pasted; a new Upload pastes the program whole and Play runs it.
+TEST_F(CodingPageSim, TheUsbButtonMidUploadTakesTheShellBackBeforeTheLinkCloses)
+{
+    auto *coding = &CodingController::to();
+    ASSERT_TRUE(connectByUsb());
+    QStringList program;
+    for (int i = 1; i <= 20; ++i)
+        program << QStringLiteral("print('line %1')").arg(i) << QStringLiteral("# line %1").arg(i);
+    CodingView *page = openCodingPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_NO_FATAL_FAILURE(typeProgram(page, program));
+    ASSERT_EQ(simulator->command(QStringLiteral("shell msh")), "ok");
+    CodingHeaderBar *header = page->header();
+    ASSERT_TRUE(waitUntil([&] { return header->uploadButton()->isEnabled(); }));
+    click(header->uploadButton());
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return simulator->command(QStringLiteral("shell")) == QLatin1String("ok paste") &&
+                   linesOnTheDevice().size() >= 8;
+        },
+        kPageTimeoutMs));
+    ASSERT_GE(coding->uploadPercent(), 0) << "the upload had ended";
+
+    // The header is built anew as the device's state changes: the button
+    // is found at the click.
+    click(header->connectionHeader()->usbButton());
+    ASSERT_TRUE(waitUntil([&] { return device->deviceId().isEmpty(); }, kPageTimeoutMs));
+    EXPECT_EQ(simulator->command(QStringLiteral("shell")), "ok off");
+    EXPECT_EQ(simulator->number(QStringLiteral("shell runs")), 0) << "a part of the program ran";
+    EXPECT_LT(linesOnTheDevice().size(), program.size());
+
+    ASSERT_TRUE(waitUntil([&] { return header->connectionHeader()->usbButton() &&
+                                       header->connectionHeader()->usbButton()->isVisible(); }));
+    click(header->connectionHeader()->usbButton());
+    ASSERT_TRUE(waitUntil([&] { return device->isReady() && !usb->isConnecting() && !device->snNumber().isEmpty(); },
+                          kPageTimeoutMs));
+    settle();
+    EXPECT_FALSE(header->stopButton()->isEnabled()) << "a stale Stop";
+    EXPECT_FALSE(header->playButton()->isEnabled()) << "Play with nothing pasted";
+    ASSERT_TRUE(waitUntil([&] { return header->uploadButton()->isEnabled(); }));
+    click(header->uploadButton());
+    ASSERT_TRUE(waitUntil([&] { return coding->isInsertedCode() && coding->uploadPercent() == -1; }, kPageTimeoutMs));
+    EXPECT_EQ(linesOnTheDevice(), program);
+    ASSERT_TRUE(waitUntil([&] { return header->playButton()->isEnabled(); }));
+    click(header->playButton());
+    EXPECT_TRUE(waitUntil([&] { return simulator->number(QStringLiteral("shell runs")) == 1; }));
+
+    ASSERT_TRUE(waitUntil([&] { return header->stopButton()->isEnabled(); }));
+    click(header->stopButton());
+    waitUntil([&] { return !coding->stopInAction() && !coding->isPythonMode(); }, kPageTimeoutMs);
 }

@@ -62,8 +62,10 @@ public:
         if (!done)
             return;
         ++unanswered;
-        // The answer the page had when asked.
-        auto answer = [this, done = std::move(done), value = answers.value(script)] {
+        // The answer the page had when asked. At a press the page closes
+        // an open field's editor and gives what getCode gives.
+        const QString asked = script == BlockEditor::takeCodeScript() ? BlockEditor::getCodeScript() : script;
+        auto answer = [this, done = std::move(done), value = answers.value(asked)] {
             --unanswered;
             done(value);
         };

@@ -120,9 +120,14 @@ inline void whenProgramGenerated(const QPointer<CodingView> &view, std::function
 // Python → both → blocks).
 inline void switchLayoutTo(const QPointer<CodingView> &view, CodeModes mode)
 {
-    for (int i = 0; i < 3 && view && view->mode() != mode; ++i)
+    for (int i = 0; i < 3 && view && view->mode() != mode; ++i) {
+        const CodeModes before = view->mode();
         if (!clickNamed(view, QStringLiteral("CodingLayoutSwitch")))
             return;
+        // The switch to Python waits for the blocks' program from the page.
+        if (!waitFor("the layout switched", [view, before] { return !view || view->mode() != before; }))
+            break;
+    }
     if (!view || view->mode() != mode)
         failStep(QStringLiteral("the coding page did not switch its layout"));
 }

@@ -16,6 +16,8 @@ BlockEditor &BlockEditor::ensure()
 
 QString BlockEditor::getCodeScript() { return QStringLiteral("window.getCode()"); }
 
+QString BlockEditor::takeCodeScript() { return QStringLiteral("window.takeCode()"); }
+
 QString BlockEditor::sendTempUnitScript(const QString &label)
 {
     // A JSON string literal, written by the JSON writer: quotes, backslashes,

@@ -60,6 +60,9 @@ public:
     // The page's functions as scripts. Every value passed in is a JSON value,
     // so no text reaches the page as script.
     static QString getCodeScript();
+    // getCode at a press (Upload, Play, the layout switch): a field's editor
+    // left open in the page closes first, its value kept.
+    static QString takeCodeScript();
     static QString sendTempUnitScript(const QString &label);
     // json: a workspace already re-encoded as a JSON value (CodingPage::workspaceArgument).
     static QString readJsonFromHostScript(const QString &json);

@@ -11,6 +11,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 
 namespace brenlow {
 
@@ -37,7 +38,7 @@ CodingHeaderBar::Enabling CodingHeaderBar::enabling(const Flags &f)
 {
     Enabling e;
     e.showPercent = f.uploadPercent >= 0;
-    e.upload = f.connected && f.hasProgram && !f.isRunning && !f.stopInAction;
+    e.upload = f.connected && f.hasProgram && !f.isRunning && !f.stopInAction && !f.askingProgram;
     e.play = f.connected && f.isInsertedCode && !f.stopInAction && !f.isRunning && f.uploadPercent == -1;
     e.stop = f.connected && f.isPythonMode && !f.stopInAction;
     return e;
@@ -162,6 +163,7 @@ void CodingHeaderBar::refresh(CodeModes mode)
         flags.isPythonMode = coding->isPythonMode();
         flags.uploadPercent = coding->uploadPercent();
     }
+    flags.askingProgram = m_askingProgram;
     const Enabling e = enabling(flags);
     m_upload->setEnabled(e.upload);
     m_upload->setVisible(!e.showPercent);
@@ -185,27 +187,63 @@ void CodingHeaderBar::resizeEvent(QResizeEvent *event)
     m_status->setFixedWidth(int(0.4 * screen->width()));
 }
 
-void CodingHeaderBar::upload()
+bool CodingHeaderBar::deviceTakesUpload() const
 {
     auto *device = Registry::find<DeviceController>();
     if (!device || device->deviceId().isEmpty())
-        return;
+        return false;
     if (device->mainMode() != QLatin1String("00")) {
         // Recording or running control rules: nothing is sent.
         ControlController::to().showStopMsg();
-        return;
+        return false;
     }
-    const QString program = m_actions.program ? m_actions.program() : QString();
-    if (program.isEmpty())
+    return true;
+}
+
+void CodingHeaderBar::upload()
+{
+    if (m_askingProgram || !deviceTakesUpload())
         return;
+    uploadTakenProgram();
+}
+
+QCoro::Task<> CodingHeaderBar::uploadTakenProgram()
+{
+    if (!m_actions.programNow)
+        co_return;
+    QPointer<CodingHeaderBar> self(this);
+    m_askingProgram = true;
+    refresh(m_mode);
+    auto asked = m_actions.programNow();
+    const std::optional<QString> program = co_await asked;
+    if (!self)
+        co_return;
+    m_askingProgram = false;
+    refresh(m_mode);
+    auto *coding = Registry::find<CodingController>();
+    if (!coding)
+        co_return;
+    if (!program) {
+        // The page gave nothing to send: said while the page is in sight.
+        if (coding->codingPage() && coding->codingPage()->isShown())
+            coding->showMsg(QStringLiteral("Program_did_not_reach_the_device"));
+        co_return;
+    }
+    // What changed while the page answered: a device gone or busy, the
+    // shell taken by another walk.
+    if (program->isEmpty() || coding->isRunning() || coding->stopInAction() || coding->uploadUnderWay() ||
+        !deviceTakesUpload())
+        co_return;
     if (acknowledgedLink())
-        CodingViewHeader::uploadCoding_v2(program);
+        CodingViewHeader::uploadCoding_v2(*program);
     else
-        CodingViewHeader::uploadCoding(program);
+        CodingViewHeader::uploadCoding(*program);
 }
 
 void CodingHeaderBar::play()
 {
+    if (m_actions.beforePlay)
+        m_actions.beforePlay();
     if (acknowledgedLink())
         CodingViewHeader::play_v2();
     else

@@ -2,10 +2,12 @@
 
 #include "coding/CodeModes.h"
 
+#include <QCoroTask>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QHBoxLayout;
@@ -36,6 +38,8 @@ public:
         bool isInsertedCode = false;
         bool isPythonMode = false;
         int uploadPercent = -1;
+        // Upload was pressed and the program to send is being asked for.
+        bool askingProgram = false;
     };
     struct Enabling {
         bool upload = false;
@@ -62,8 +66,13 @@ public:
         std::function<void()> home;
         std::function<void()> files;
         std::function<void()> layoutSwitch;
-        // The program to upload.
+        // The program the shown layout holds (Upload has something to send).
         std::function<QString()> program;
+        // The program Upload sends, taken at the press (the blocks asked
+        // anew); none when there is none to take.
+        std::function<QCoro::Task<std::optional<QString>>()> programNow;
+        // Play pressed: the blocks as they are now show in the editor.
+        std::function<void()> beforePlay;
     };
 
     explicit CodingHeaderBar(Actions actions, QWidget *parent = nullptr);
@@ -71,8 +80,9 @@ public:
     // Shows the layout's switch and the flags' states.
     void refresh(CodeModes mode);
 
-    // Upload pressed: a device at rest gets the program, a busy one the
-    // stop-first notice.
+    // Upload pressed: a device at rest gets the program taken at the press,
+    // a busy one the stop-first notice. A press while the program is being
+    // taken does nothing more.
     void upload();
     void play();
     void stop();
@@ -92,6 +102,9 @@ protected:
 
 private:
     void placeLayoutButton(CodeModes mode);
+    // Whether Upload may send now; a busy device gets the stop-first notice.
+    bool deviceTakesUpload() const;
+    QCoro::Task<> uploadTakenProgram();
 
     Actions m_actions;
     QHBoxLayout *m_row = nullptr;
@@ -106,6 +119,7 @@ private:
     HeaderUsbBluetooth *m_connection = nullptr;
     CodeModes m_mode = CodeModes::BLOCKLY;
     bool m_layoutPlaced = false;
+    bool m_askingProgram = false;
 };
 
 } // namespace brenlow

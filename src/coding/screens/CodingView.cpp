@@ -173,6 +173,8 @@ CodingView::CodingView(QWidget *parent)
     actions.files = [this] { openFilesMenu(); };
     actions.layoutSwitch = [this] { switchLayout(); };
     actions.program = [this] { return program(); };
+    actions.programNow = [this] { return programNow(); };
+    actions.beforePlay = [this] { takeTheBlocks(); };
     m_header = new CodingHeaderBar(std::move(actions), this);
 
     m_content = new QWidget(this);
@@ -311,21 +313,48 @@ void CodingView::fetchTick()
     std::weak_ptr<bool> alive = m_alive;
     m_blocks->evaluate(BlockEditor::getCodeScript(), [this, alive](const QVariant &result) {
         // A failed evaluation skips this tick; the later answer wins.
-        if (!alive.lock() || m_mode == CodeModes::PYTHON || result.typeId() != QMetaType::QString)
+        if (!alive.lock() || result.typeId() != QMetaType::QString)
             return;
-        const QString code = result.toString();
-        // A page still starting gives no program; once it has given one, a
-        // program unlike the last the blocks gave is a change of the blocks.
-        m_pageGaveCode = m_pageGaveCode || !code.isEmpty();
-        if (m_pageGaveCode && code != m_coding.blocksCode) {
-            m_coding.blocksCode = code;
-            m_coding.blocksChanged();
-        }
-        if (code != m_editor->text()) {
-            m_editor->setProgram(code);
-            m_rebuild.request();
-        }
+        takeBlocksCode(result.toString());
     });
+}
+
+void CodingView::takeBlocksCode(const QString &code)
+{
+    // The Python layout shows the user's program, not the blocks'.
+    if (m_mode == CodeModes::PYTHON)
+        return;
+    // A page still starting gives no program; once it has given one, a
+    // program unlike the last the blocks gave is a change of the blocks.
+    m_pageGaveCode = m_pageGaveCode || !code.isEmpty();
+    if (m_pageGaveCode && code != m_coding.blocksCode) {
+        m_coding.blocksCode = code;
+        m_coding.blocksChanged();
+    }
+    if (code != m_editor->text()) {
+        m_editor->setProgram(code);
+        m_rebuild.request();
+    }
+}
+
+QCoro::Task<std::optional<QString>> CodingView::programNow()
+{
+    if (m_mode == CodeModes::PYTHON || !m_blocks)
+        co_return program();
+    std::weak_ptr<bool> alive = m_alive;
+    // Named: the awaiter must not be a temporary inside the co_await.
+    ScriptResult script(*m_blocks, BlockEditor::takeCodeScript());
+    const QVariant result = co_await script;
+    // The page went meanwhile: nothing is taken from it any more.
+    if (!alive.lock() || !isShown())
+        co_return std::nullopt;
+    if (result.typeId() != QMetaType::QString) {
+        qDebug() << "The block editor gave no program";
+        co_return std::nullopt;
+    }
+    const QString code = result.toString();
+    takeBlocksCode(code);
+    co_return code;
 }
 
 bool CodingView::willPop()
@@ -409,7 +438,7 @@ void CodingView::switchLayout()
 {
     switch (m_mode) {
     case CodeModes::BLOCKLY:
-        onBlocklyBtn();
+        enterPython();
         break;
     case CodeModes::PYTHON:
         onCodeBtn();
@@ -418,6 +447,31 @@ void CodingView::switchLayout()
         onBothBtn();
         break;
     }
+}
+
+QCoro::Task<> CodingView::enterPython()
+{
+    // A second press while the blocks are asked acts once.
+    if (m_enteringPython)
+        co_return;
+    m_enteringPython = true;
+    std::weak_ptr<bool> alive = m_alive;
+    // The Python layout starts from the blocks as they are at the press; a
+    // page that cannot say leaves the program it last gave.
+    auto asked = programNow();
+    [[maybe_unused]] const std::optional<QString> program = co_await asked;
+    if (!alive.lock())
+        co_return;
+    m_enteringPython = false;
+    if (m_mode == CodeModes::BLOCKLY && isShown())
+        onBlocklyBtn();
+}
+
+void CodingView::takeTheBlocks()
+{
+    // Not awaited: what it takes shows in the layout's editor.
+    if (m_mode != CodeModes::PYTHON)
+        programNow();
 }
 
 QString CodingView::program() const

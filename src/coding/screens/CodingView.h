@@ -71,8 +71,16 @@ public:
     void setMode(CodeModes mode);
     // The Files button: the picture first, then the menu.
     void openFilesMenu();
-    // The program the header uploads.
+    // The program the shown layout holds (the Python layout's own, or the
+    // blocks' as last fetched): whether Upload has anything to send.
     QString program() const;
+    // The program Upload sends: the Python layout's own, or the blocks' as
+    // they are now, asked anew from the page (a field's editor left open
+    // there closes, its value kept). None when the page gave none or went.
+    QCoro::Task<std::optional<QString>> programNow();
+    // The blocks as they are now (a field's editor left open closes, its
+    // value kept) shown in the layout's editor: Play pressed after an edit.
+    void takeTheBlocks();
 
     // CodingPage.
     QCoro::Task<std::optional<QString>> workspace() override;
@@ -99,6 +107,10 @@ private:
     // Loads keptWorkspace once no answer for it is awaited any more.
     void reloadKeptWorkspace();
     void fetchTick();
+    // A program the blocks gave (the fetch, or a press that asked anew).
+    void takeBlocksCode(const QString &code);
+    // The switch from BLOCKLY: the blocks asked anew, then onBlocklyBtn.
+    QCoro::Task<> enterPython();
     void rebuild();
     void layoutContent();
     bool pictureShown() const;
@@ -123,6 +135,8 @@ private:
     // This visit's page has given a program (before it, an empty answer is
     // a page still starting, not blocks removed).
     bool m_pageGaveCode = false;
+    // The switch to the Python layout waits for the blocks' program.
+    bool m_enteringPython = false;
     // The page is on the router as the current route.
     bool m_onRoute = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -1,4 +1,5 @@
 #include "DeviceListModal.h"
+#include "UserLinkEnd.h"
 
 #include "shell/widgets/A11y.h"
 #include "shell/widgets/FocusRing.h"
@@ -301,7 +302,8 @@ void DeviceListModal::tapRow(const QString &deviceId)
 {
     auto *device = Registry::find<DeviceController>();
     auto *connection = Registry::find<BluetoothConnection>();
-    if (!device || !connection || device->isConnecting() || device->isConnectingBleWhenFailed())
+    if (!device || !connection || device->isConnecting() || device->isConnectingBleWhenFailed() ||
+        userIsEndingLink())
         return;
     if (device->deviceId().isEmpty()) {
         device->setIsConnecting(true);
@@ -309,8 +311,12 @@ void DeviceListModal::tapRow(const QString &deviceId)
         device->setConnectionMsgFailed(QString());
         connection->connect(deviceId);
     } else {
-        connection->startScan();
-        connection->disconnect(deviceId);
+        endLinkByUser([deviceId] {
+            if (auto *link = Registry::find<BluetoothConnection>()) {
+                link->startScan();
+                link->disconnect(deviceId);
+            }
+        });
     }
 }
 

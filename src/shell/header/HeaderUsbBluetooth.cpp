@@ -1,6 +1,7 @@
 #include "HeaderUsbBluetooth.h"
 
 #include "DeviceListModal.h"
+#include "UserLinkEnd.h"
 
 #include "shell/configuration/ConfigurationDialog.h"
 #include "shell/widgets/CustomPointedPopup2.h"
@@ -58,6 +59,8 @@ HeaderLook HeaderUsbBluetooth::look(const HeaderState &s)
     look.bluetoothColor = bleReady ? kConnected : kIdle;
     look.usbColor = s.deviceName == QLatin1String("usb") ? kConnected : kIdle;
     look.usbBusy = s.usbConnecting && s.deviceName != QLatin1String("usb");
+    // The user's end of the link waits for the device's shell: pressed once.
+    look.usbEnabled = !s.endingLink;
     return look;
 }
 
@@ -75,6 +78,7 @@ HeaderState HeaderUsbBluetooth::currentState(double height)
         s.hasSensorsData = !device->sensorsData().isEmpty();
         s.hasSensorsId = !device->sensorsId().isEmpty();
     }
+    s.endingLink = userIsEndingLink();
     if (auto *ble = Registry::find<BluetoothController>())
         s.bluetoothAvailable = ble->isBluetoothAvailable();
     return s;
@@ -176,7 +180,10 @@ void HeaderUsbBluetooth::rebuild()
         m_bluetooth = addButton(new IconButtonWidget(look.bluetoothColor, Qt::white, [this] { pressBluetooth(); },
                                                      kButtonSize, options("bluetooth", QStringLiteral("Bluetooth")), this),
                                 "HeaderBluetoothButton", QStringLiteral("Bluetooth"));
-    m_usb = addButton(new IconButtonWidget(look.usbColor, Qt::white, [this] { pressUsb(); }, kButtonSize,
+    std::function<void()> usbPress;
+    if (look.usbEnabled)
+        usbPress = [this] { pressUsb(); };
+    m_usb = addButton(new IconButtonWidget(look.usbColor, Qt::white, usbPress, kButtonSize,
                                            options("usb", QStringLiteral("USB")), this),
                       "HeaderUsbButton", QStringLiteral("USB"));
     m_usbBusy = nullptr;
@@ -199,10 +206,19 @@ void HeaderUsbBluetooth::pressUsb()
     auto *usb = Registry::find<UsbConnection>();
     if (!device || !usb)
         return;
-    if (device->deviceName() == QLatin1String("usb"))
-        usb->disconnect();
-    else
+    if (userIsEndingLink())
+        return;
+    if (device->deviceName() == QLatin1String("usb")) {
+        endLinkByUser([] {
+            if (auto *link = Registry::find<UsbConnection>())
+                link->disconnect();
+        });
+        // Shown while the link waits for the shell (the bar is built again
+        // as the wait ends).
+        scheduleRebuild();
+    } else {
         usb->connect();
+    }
 }
 
 void HeaderUsbBluetooth::pressBluetooth()

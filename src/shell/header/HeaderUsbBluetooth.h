@@ -30,6 +30,8 @@ struct HeaderState {
     bool hasSensorsData = false;
     bool hasSensorsId = false;
     bool bluetoothAvailable = false;
+    // The user's end of the link waits for the device's shell.
+    bool endingLink = false;
     double height = 0;
 };
 
@@ -43,6 +45,7 @@ struct HeaderLook {
     QColor usbColor;
     // The busy ring round the USB button: a USB link is being tried.
     bool usbBusy = false;
+    bool usbEnabled = true;
 };
 
 // The bar across the top of the landing and mode screens: a title at the start

@@ -108,6 +108,8 @@ protected:
         CodingHeaderBar *header = page->header();
         ASSERT_TRUE(header->uploadButton()->isEnabled());
         click(header->uploadButton());
+        // The program is asked of the page, which answers on a later turn.
+        settle();
         scheduler->advance(1100);
         settle();
         ASSERT_TRUE(header->percentCircle()->isVisible());
@@ -143,8 +145,10 @@ TEST_F(CodingPageTest, FetchesTheCodeFromTheFifthTickAndRewritesOnlyOnChange)
     EXPECT_EQ(rewrites, 1);
     EXPECT_FALSE(coding->pythonSource);
 
-    // Python takes the generated code as its start, and the fetch stops.
+    // Python takes the generated code as its start (the page asked anew
+    // answers on a later turn), and the fetch stops.
     click(page->header()->layoutButton());
+    settle();
     EXPECT_EQ(page->mode(), CodeModes::PYTHON);
     EXPECT_EQ(coding->pythonSource, "print('hi')\n");
     blocks->answers[BlockEditor::getCodeScript()] = QStringLiteral("print('other')\n");
@@ -185,6 +189,7 @@ TEST_F(CodingPageTest, KeepsTheWorkspaceWhenLeftOutsidePythonAndReloadsItAfter25
     // Leaving in Python keeps the blocks behind the editor too: the page ends
     // with the visit, and they would be gone.
     click(page->header()->layoutButton());
+    settle();
     blocks->answers[BlockEditor::sendJsonToHostScript()] = QStringLiteral(R"({"blocks": {"y": 2}})");
     leave();
     EXPECT_EQ(coding->keptWorkspace, R"({"blocks": {"y": 2}})");
@@ -270,6 +275,7 @@ TEST_P(CodingPageComesBackTest, ATypedProgramAndItsLayout)
 
     // Nothing typed: Python starts from the blocks as they are now.
     click(page->header()->layoutButton());
+    settle();
     ASSERT_EQ(page->mode(), CodeModes::PYTHON);
     EXPECT_EQ(page->editor()->text(), "print('hi')\n");
     cycleToPython(QStringLiteral("print('other')\n"));
@@ -382,6 +388,7 @@ TEST_F(CodingPageTest, PythonOpenRefusesABlockFile)
     scheduler->advance(2500);
     settle();
     click(page->header()->layoutButton());
+    settle();
     ASSERT_EQ(page->mode(), CodeModes::PYTHON);
     click(page->editor());
     typeText(page->editor(), "x = 1");
@@ -468,6 +475,7 @@ TEST_F(CodingPageTest, LeavingInPythonWithNothingKeptKeepsTheBlocksBehindTheEdit
 {
     CodingView *page = open();
     test::click(page->header()->layoutButton());
+    settle();
     ASSERT_EQ(page->mode(), CodeModes::PYTHON);
     blocks->answers[BlockEditor::sendJsonToHostScript()] = QStringLiteral(R"({"blocks": {"z": 3}})");
     leave();
@@ -600,8 +608,78 @@ TEST_F(CodingPageTest, UploadSendsOnlyToADeviceAtRestInTheVariantOfItsLink)
     device->setMainMode(QStringLiteral("00"));
     settle();
     click(page->header()->uploadButton());
+    settle();
     EXPECT_FALSE(takeWritten().isEmpty());
     EXPECT_EQ(control->notice().kind, Notice::Kind::None);
+}
+
+// Upload, the layout switch and Play take the blocks as they are at the
+// press, asked anew of the page (where a field's editor left open closes with
+// its value kept), never the program the code fetch brought last. The page
+// answers on a later turn: until then Upload shows the press and nothing goes
+// to the device, and a second press of Upload or of the switch acts once.
+TEST_F(CodingPageTest, PressesTakeTheBlocksAsTheyAreAndActOnce)
+{
+    CodingView *page = open();
+    scheduler->advance(2500);
+    settle();
+    CodingHeaderBar *header = page->header();
+    ASSERT_EQ(page->editor()->text(), "print('hi')\n");
+    takeWritten();
+    blocks->take("");
+    // A field typed into since the last fetch; the page is slow to answer.
+    blocks->answers[BlockEditor::getCodeScript()] = QStringLiteral("print('edited')\n");
+    blocks->holdsAnswers = true;
+
+    click(header->uploadButton());
+    click(header->uploadButton());
+    settle();
+    EXPECT_EQ(blocks->take("window."), QStringList{"window.takeCode()"});
+    EXPECT_FALSE(header->uploadButton()->isEnabled()) << "Upload does not show the press";
+    EXPECT_TRUE(takeWritten().isEmpty()) << "the walk began before the page answered";
+    EXPECT_EQ(coding->uploadPercent(), -1);
+    blocks->answerHeld();
+    settle();
+    EXPECT_EQ(takeWritten(), QStringList{"0d"}) << "one walk, with the program just taken";
+    EXPECT_GE(coding->uploadPercent(), 0);
+    EXPECT_EQ(page->editor()->text(), "print('edited')\n");
+    click(header->stopButton());
+    scheduler->advance(30000);
+    settle();
+    ASSERT_EQ(coding->uploadPercent(), -1);
+    takeWritten();
+
+    // Play after an edit: the field's editor closes, and what the blocks
+    // now give shows; the program on the device runs at once.
+    coding->setIsInsertedCode(true);
+    settle();
+    blocks->answers[BlockEditor::getCodeScript()] = QStringLiteral("print('played')\n");
+    blocks->holdsAnswers = true;
+    ASSERT_TRUE(header->playButton()->isEnabled());
+    blocks->take("");
+    click(header->playButton());
+    EXPECT_EQ(blocks->take("window."), QStringList{"window.takeCode()"});
+    EXPECT_EQ(takeWritten(), QStringList{"04"});
+    blocks->answerHeld();
+    settle();
+    EXPECT_EQ(page->editor()->text(), "print('played')\n");
+    coding->setIsRunning(false);
+    coding->setIsInsertedCode(false);
+
+    // The switch to Python, pressed twice while the page answers: Python
+    // once, with the blocks' program as they are at the press.
+    blocks->answers[BlockEditor::getCodeScript()] = QStringLiteral("print('switched')\n");
+    blocks->holdsAnswers = true;
+    click(header->layoutButton());
+    click(header->layoutButton());
+    settle();
+    EXPECT_EQ(page->mode(), CodeModes::BLOCKLY);
+    EXPECT_EQ(blocks->take("window."), QStringList{"window.takeCode()"});
+    blocks->answerHeld();
+    settle();
+    EXPECT_EQ(page->mode(), CodeModes::PYTHON);
+    EXPECT_EQ(page->editor()->text(), "print('switched')\n");
+    EXPECT_EQ(coding->pythonSource, "print('switched')\n");
 }
 
 // The link ends while Upload wakes a device whose shell prints nothing: the
@@ -626,6 +704,7 @@ TEST_F(CodingPageTest, UploadComesBackWhenTheLinkEndsDuringTheWalk)
     settle();
     ASSERT_TRUE(header->uploadButton()->isEnabled());
     click(header->uploadButton());
+    settle();
     scheduler->advance(2100);
     EXPECT_EQ(takeWritten(), (QStringList{"0d", "0d", "03", "03", withCs(QStringLiteral("471434")).toLower()}));
     // The device reports its shell started: one walk goes on.
@@ -692,6 +771,7 @@ TEST_F(CodingPageTest, BothLaysOutLeftToRightWithTheEditorFirstInArabic)
 {
     CodingView *page = open();
     click(page->header()->layoutButton());
+    settle();
     click(page->header()->layoutButton());
     ASSERT_EQ(page->mode(), CodeModes::BOTH);
     settle();
@@ -885,6 +965,7 @@ TEST_F(CodingPageTest, FilesMenuByLayoutOverThePictureClosingOnABroadcastOrAResi
 
     // In Python the menu offers the Python form, and a resize closes it.
     click(page->header()->layoutButton());
+    settle();
     click(page->header()->filesButton());
     settle();
     scheduler->advance(0);
@@ -940,8 +1021,10 @@ TEST_F(CodingPageTest, FilesMenuSavesWaitForThePagesAnswerInEveryLayout)
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.entry) + (c.chosen ? " chosen" : " cancelled") + " in layout " +
                      std::to_string(int(c.layout)));
-        for (int presses = 0; presses < 3 && page->mode() != c.layout; ++presses)
+        for (int presses = 0; presses < 3 && page->mode() != c.layout; ++presses) {
             click(page->header()->layoutButton());
+            settle();
+        }
         ASSERT_EQ(page->mode(), c.layout);
         const bool python = c.layout == CodeModes::PYTHON;
         const QString path = temp.filePath(QStringLiteral("saved-%1.json").arg(++number));
