@@ -816,6 +816,14 @@ void DeviceController::setIsConnectingUsb(bool connecting)
     emit changed();
 }
 
+void DeviceController::setIsUserEndingLink(bool ending)
+{
+    if (m_isUserEndingLink == ending)
+        return;
+    m_isUserEndingLink = ending;
+    emit changed();
+}
+
 void DeviceController::sayInWindow(const QString &key) { emit windowMessage(translate(key)); }
 
 void DeviceController::withdrawWindowMessage(const QString &key) { emit windowMessageWithdrawn(translate(key)); }

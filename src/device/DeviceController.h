@@ -105,6 +105,9 @@ public:
     // A USB port is open and its device has not answered yet: the link is
     // being tried, no device is connected.
     bool isConnectingUsb() const { return m_isConnectingUsb; }
+    // The user ended the link (a header press) and it waits for the device's
+    // shell to be given back before it closes: a press meanwhile does nothing.
+    bool isUserEndingLink() const { return m_isUserEndingLink; }
     const QString &connectionMsgFailed() const { return m_connectionMsgFailed; }
     bool needGetResponse() const { return m_needGetResponse; }
     int tryResponseCounter() const { return m_tryResponseCounter; }
@@ -242,6 +245,7 @@ public:
     void changeConnectingBleWhenFailed();
     void setConnectionMsgFailed(const QString &text);
     void setIsConnectingUsb(bool connecting);
+    void setIsUserEndingLink(bool ending);
     // What the links say to the user wherever the user is (the window's
     // lasting message), and a word that is over again.
     void sayInWindow(const QString &key);
@@ -359,6 +363,7 @@ private:
     bool m_isConnecting = false;
     bool m_isConnectingBleWhenFailed = false;
     bool m_isConnectingUsb = false;
+    bool m_isUserEndingLink = false;
     QString m_connectionMsgFailed;
     bool m_needGetResponse = false;
     int m_tryResponseCounter = 0;

@@ -23,6 +23,7 @@
 #include "datalogging/screens/SetupModal.h"
 #include "protocol/CommonFunctions.h"
 #include "sensing/SensingController.h"
+#include "settings/Translations.h"
 #include "settings/files/PrintFacility.h"
 #include "shell/header/HeaderUsbBluetooth.h"
 #include "shell/widgets/A11y.h"
@@ -325,6 +326,10 @@ protected:
     // that the plot's clicks act on.
     void resetDataLogging()
     {
+        // Record's start from an earlier trial, which nothing answers here, is
+        // over: while a start is awaited Record and Set-up rightly send nothing.
+        device->startBelief().linkEnded();
+        dataLogging->withdrawMsg(translate(QStringLiteral("Device_did_not_start")));
         dataLogging->resetAllModals();
         dataLogging->setMarkActive(false);
         dataLogging->setNoteActive(false);

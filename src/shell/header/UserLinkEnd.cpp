@@ -12,21 +12,17 @@ namespace brenlow {
 
 namespace {
 
-// One link at a time, one end of it at a time.
-bool g_ending = false;
-
 QCoro::Task<> endAfterTheShell(std::function<void()> close)
 {
     const QString deviceId = DeviceController::to().deviceId();
-    g_ending = true;
+    DeviceController::to().setIsUserEndingLink(true);
     auto shellBack = CodingViewHeader::handShellBack();
     co_await shellBack;
-    g_ending = false;
     auto *device = Registry::find<DeviceController>();
     if (!device)
         co_return;
     // The header shows the USB button ready again, whichever way this ends.
-    emit device->changed();
+    device->setIsUserEndingLink(false);
     // A device that went meanwhile (its cable pulled) leaves no link to end.
     if (device->deviceId().isEmpty() || device->deviceId() != deviceId)
         co_return;
@@ -37,11 +33,16 @@ QCoro::Task<> endAfterTheShell(std::function<void()> close)
 
 void endLinkByUser(std::function<void()> close)
 {
-    if (g_ending || !Registry::find<DeviceController>())
+    auto *device = Registry::find<DeviceController>();
+    if (!device || device->isUserEndingLink())
         return;
     endAfterTheShell(std::move(close));
 }
 
-bool userIsEndingLink() { return g_ending; }
+bool userIsEndingLink()
+{
+    auto *device = Registry::find<DeviceController>();
+    return device && device->isUserEndingLink();
+}
 
 } // namespace brenlow
