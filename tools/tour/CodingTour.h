@@ -178,7 +178,14 @@ inline void codingAfterRestart(QWidget *widget, std::function<void(const QPointe
             if (const auto argument = CodingPage::workspaceArgument(kCodingWorkspace))
                 view->loadWorkspace(*argument);
             BlockEditor::ensure().evaluate(layOutBlocks(kBlocksInset));
-            then(view);
+            // On a turn of its own, not inside the page's answer: a press
+            // there (the layout switch) waits for another answer of the page.
+            ++preparing();
+            QTimer::singleShot(0, qApp, [view, then] {
+                if (view)
+                    then(view);
+                --preparing();
+            });
         },
         0, language);
 }
