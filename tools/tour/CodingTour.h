@@ -440,7 +440,10 @@ inline void codingTraceback(QWidget *page)
             QPointer<PythonEditor> editor = v ? v->editor() : nullptr;
             const QString slip = QStringLiteral("print(m)");
             const bool typed = editor && waitFor("the program in Python", [editor] { return editor && !editor->text().isEmpty(); })
-                               && editor && clickAt(editor->viewport(), test::centreOf(editor->viewport()));
+                               // On its first line: a message that the switch
+                               // brought (the blocks took the layout's program)
+                               // may stand over the middle of the editor.
+                               && editor && clickAt(editor->viewport(), QPoint(editor->viewport()->width() / 2, 8));
             if (typed && editor) {
                 test::pressKey(editor, Qt::Key_Home, Qt::ControlModifier);
                 if (editor)
