@@ -150,6 +150,19 @@ protected:
         SimulatorScreensFixture::TearDown();
     }
 
+    // Connected by USB, the composer opened by its tiles, and one note put on
+    // the grid (its first column, top row) by a click.
+    void openWithOneNote(ComposerView *&page)
+    {
+        ASSERT_TRUE(connectByUsb());
+        page = qobject_cast<ComposerView *>(
+            openByTiles(QStringLiteral("ART"), QStringLiteral("COMPOSER"), QStringLiteral("/ComposerView")));
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return page->uploadButton()->isEnabled() && composer->gridColumns() > 21; }));
+        ComposerGrid *grid = page->grid();
+        click(grid, grid->geometryModel().columnBox(1, 0).center().toPoint());
+    }
+
     ComposerController *composer = nullptr;
     OfflineRecorder *recorder = nullptr;
 };
@@ -266,13 +279,9 @@ TEST_F(ComposerPageSim, AMelodyUploadCutOffByThePulledCableIsSaid)
 // which Download brings back.
 TEST_F(ComposerPageSim, AMelodyTheDeviceRefusesIsSaid)
 {
-    ASSERT_TRUE(connectByUsb());
-    auto *page = qobject_cast<ComposerView *>(
-        openByTiles(QStringLiteral("ART"), QStringLiteral("COMPOSER"), QStringLiteral("/ComposerView")));
-    ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return page->uploadButton()->isEnabled() && composer->gridColumns() > 21; }));
+    ComposerView *page = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openWithOneNote(page));
     ComposerGrid *grid = page->grid();
-    click(grid, grid->geometryModel().columnBox(1, 0).center().toPoint());
     const QList<Tone> stored = composer->tonsList();
     ASSERT_EQ(stored.size(), 1);
     click(page->uploadButton());
@@ -311,13 +320,8 @@ TEST_F(ComposerPageSim, AMelodyTheDeviceRefusesIsSaid)
 // answers the request for its melody: that ends too, and is said.
 TEST_F(ComposerPageSim, AMelodyTransferTheDeviceNeverAnswersIsSaid)
 {
-    ASSERT_TRUE(connectByUsb());
-    auto *page = qobject_cast<ComposerView *>(
-        openByTiles(QStringLiteral("ART"), QStringLiteral("COMPOSER"), QStringLiteral("/ComposerView")));
-    ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return page->uploadButton()->isEnabled() && composer->gridColumns() > 21; }));
-    ComposerGrid *grid = page->grid();
-    click(grid, grid->geometryModel().columnBox(1, 0).center().toPoint());
+    ComposerView *page = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openWithOneNote(page));
     const QList<Tone> melody = {{6, 4}};
     ASSERT_EQ(composer->tonsList(), melody);
     QStringList said;

@@ -1832,6 +1832,19 @@ protected:
         ASSERT_FALSE(title.isEmpty());
     }
 
+    // While `scope` lives: `started` is set once the device records, `ended`
+    // once it has then left recording (a fast run may pass between two looks
+    // at the mode).
+    void watchRun(QObject &scope, bool &started, bool &ended)
+    {
+        QObject::connect(device, &DeviceController::mainModeChanged, &scope, [this, &started, &ended] {
+            if (device->mainMode() == QLatin1String("01"))
+                started = true;
+            else if (started)
+                ended = true;
+        });
+    }
+
     // What the page says from now on, while `scope` lives.
     void listen(QObject &scope, QStringList &said)
     {
@@ -1939,12 +1952,7 @@ TEST_F(DataLoggingStartNeverTakenSim, RecordOverASlowLinkStartsOnceAndShowsTheRu
     QObject listening;
     listen(listening, messages);
     bool started = false, ended = false;
-    QObject::connect(device, &DeviceController::mainModeChanged, &listening, [&] {
-        if (device->mainMode() == QLatin1String("01"))
-            started = true;
-        else if (started)
-            ended = true;
-    });
+    watchRun(listening, started, ended);
     const int starts = count("22");
 
     ok(QStringLiteral("split on 80"));
@@ -1976,12 +1984,7 @@ TEST_F(DataLoggingStartNeverTakenSim, RecordPressedAgainWhileItsStartIsAwaitedSe
     QObject listening;
     listen(listening, messages);
     bool started = false, ended = false;
-    QObject::connect(device, &DeviceController::mainModeChanged, &listening, [&] {
-        if (device->mainMode() == QLatin1String("01"))
-            started = true;
-        else if (started)
-            ended = true;
-    });
+    watchRun(listening, started, ended);
     const int setUps = count("11");
     const int starts = count("22");
 
