@@ -48,6 +48,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <csignal>
 #include <unistd.h>
 
@@ -135,14 +137,12 @@ protected:
     // The script's result in the page, waited for.
     static QVariant evaluate(const QString &script)
     {
-        bool done = false;
-        QVariant result;
-        BlockEditor::ensure().evaluate(script, [&](const QVariant &value) {
-            result = value;
-            done = true;
-        });
-        waitUntil([&] { return done; }, kPageTimeoutMs);
-        return result;
+        // Shared with the answer, which may come after the wait has ended (a
+        // page still loading on a loaded machine answers every script held).
+        auto result = std::make_shared<std::optional<QVariant>>();
+        BlockEditor::ensure().evaluate(script, [result](const QVariant &value) { *result = value; });
+        waitUntil([&] { return result->has_value(); }, kPageTimeoutMs);
+        return result->value_or(QVariant());
     }
 
     // The block editor as the application runs it on X11: the page in the

@@ -29,6 +29,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
+
 #include <unistd.h>
 
 using namespace brenlow;
@@ -40,14 +43,11 @@ constexpr int kTimeout = 60000;
 // The evaluation's result, waited for.
 QVariant evaluate(BlockEditorHost &host, const QString &script)
 {
-    bool done = false;
-    QVariant result;
-    host.evaluate(script, [&](const QVariant &value) {
-        result = value;
-        done = true;
-    });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, kTimeout)) << script.toStdString();
-    return result;
+    // Shared with the answer, which may come after the wait has ended.
+    auto result = std::make_shared<std::optional<QVariant>>();
+    host.evaluate(script, [result](const QVariant &value) { *result = value; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return result->has_value(); }, kTimeout)) << script.toStdString();
+    return result->value_or(QVariant());
 }
 
 // Loads the page in a language and waits until its workspace is up.
@@ -236,15 +236,11 @@ TEST_F(BlockPage, AUnitSentWhileThePageLoadsReachesIt)
     host->view()->resize(900, 600);
     host->view()->show();
     host->loadPage(QStringLiteral("en"));
-    QVariant answer;
-    bool answered = false;
+    auto answer = std::make_shared<std::optional<QVariant>>();
     host->evaluate(BlockEditor::sendTempUnitScript(QStringLiteral("°F")));
-    host->evaluate(QStringLiteral("typeof window.getCode"), [&](const QVariant &value) {
-        answer = value;
-        answered = true;
-    });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, kTimeout));
-    EXPECT_EQ(answer.toString(), QStringLiteral("function"));
+    host->evaluate(QStringLiteral("typeof window.getCode"), [answer](const QVariant &value) { *answer = value; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer->has_value(); }, kTimeout));
+    EXPECT_EQ(answer->value().toString(), QStringLiteral("function"));
     EXPECT_EQ(evaluate(*host, QStringLiteral("window.temperatureUnit()")).toString(), QStringLiteral("°F"));
 }
 
@@ -462,16 +458,12 @@ TEST_F(BlockPage, ReleasedWhenTheCodingPageGoesItEndsItsProcessesAndComesBackWit
 
     // Leaving: the workspace is asked for, then the page released at once;
     // the answer still arrives, and then the page and its renderer end.
-    QVariant kept;
-    bool answered = false;
-    host->evaluate(BlockEditor::sendJsonToHostScript(), [&](const QVariant &value) {
-        kept = value;
-        answered = true;
-    });
+    auto kept = std::make_shared<std::optional<QVariant>>();
+    host->evaluate(BlockEditor::sendJsonToHostScript(), [kept](const QVariant &value) { *kept = value; });
     QPointer<QWidget> view = host->view();
     host->release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, kTimeout));
-    ASSERT_EQ(kept.typeId(), QMetaType::QString);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return kept->has_value(); }, kTimeout));
+    ASSERT_EQ(kept->value().typeId(), QMetaType::QString);
     EXPECT_TRUE(QTest::qWaitFor([&] { return view.isNull() && !host->hasView(); }, kTimeout));
     EXPECT_FALSE(coding.isPageRequested());
     EXPECT_TRUE(QTest::qWaitFor([&] { return test::webRenderers(::getpid()).isEmpty(); },
@@ -482,7 +474,7 @@ TEST_F(BlockPage, ReleasedWhenTheCodingPageGoesItEndsItsProcessesAndComesBackWit
     open(*host, QStringLiteral("fr"));
     EXPECT_TRUE(coding.isPageRequested());
     EXPECT_EQ(evaluate(*host, QStringLiteral("document.documentElement.lang")).toString(), QStringLiteral("de"));
-    const auto again = CodingPage::workspaceArgument(kept.toString());
+    const auto again = CodingPage::workspaceArgument(kept->value().toString());
     ASSERT_TRUE(again);
     evaluate(*host, BlockEditor::readJsonFromHostScript(*again));
     EXPECT_EQ(evaluate(*host, BlockEditor::getCodeScript()).toString(), kPython);
