@@ -544,6 +544,9 @@ TEST_F(CodingPageTest, HeaderButtonsFollowTheFlags)
                   false, false, false, false},
              Case{"uploading", with([](F &f) { f.uploadPercent = 30; f.isInsertedCode = true; f.isPythonMode = true; }),
                   true, false, true, true},
+             Case{"the page asked for the program shown",
+                  with([](F &f) { f.askingProgram = true; f.isInsertedCode = true; f.isPythonMode = true; }), false,
+                  false, true, false},
          }) {
         SCOPED_TRACE(c.name);
         const auto e = CodingHeaderBar::enabling(c.flags);
