@@ -105,16 +105,17 @@ public:
         if (m_state->arrived)
             return false;
         m_state->handle = m_suspended = handle;
-        if (m_limitMs > 0)
-            if (auto *scheduler = Registry::find<Scheduler>())
-                m_state->limit = scheduler->after(m_limitMs, [state = m_state] {
-                    if (state->arrived)
-                        return;
-                    state->arrived = true;
-                    state->timedOut = true;
-                    if (const auto waiting = std::exchange(state->handle, {}))
-                        waiting.resume();
-                });
+        auto *scheduler = Registry::find<Scheduler>();
+        if (m_limitMs > 0 && scheduler) {
+            m_state->limit = scheduler->after(m_limitMs, [state = m_state] {
+                if (state->arrived)
+                    return;
+                state->arrived = true;
+                state->timedOut = true;
+                if (const auto waiting = std::exchange(state->handle, {}))
+                    waiting.resume();
+            });
+        }
         return true;
     }
     QVariant await_resume() const { return m_state->result; }
