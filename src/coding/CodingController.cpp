@@ -61,6 +61,8 @@ void CodingController::setIsRunning(bool running)
 
 void CodingController::setIsInsertedCode(bool inserted)
 {
+    if (!inserted)
+        m_insertedProgram.reset();
     if (m_isInsertedCode == inserted)
         return;
     m_isInsertedCode = inserted;
@@ -85,6 +87,7 @@ void CodingController::setUploadPercent(int percent)
 
 quint64 CodingController::beginUpload()
 {
+    m_insertedProgram.reset();
     m_uploadWalk = ++m_lastUploadWalk;
     ++m_uploadWalksRunning;
     setUploadPercent(0);
@@ -127,6 +130,12 @@ void CodingController::setTerminalStatus()
     const DerivedStatus status = deriveTerminalStatus(m_terminalText);
     lastTerminalStatus = status.prompt;
     m_terminalStatus = status.shown;
+    // The walks read the prompts themselves; outside them, a program seen
+    // running is the device's state.
+    if (status.prompt == QLatin1String("Running code") && !m_isRunning && !uploadUnderWay() && !m_stopInAction) {
+        setIsPythonMode(true);
+        m_isRunning = true;
+    }
     emit changed();
 }
 

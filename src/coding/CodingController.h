@@ -85,7 +85,14 @@ public:
     bool isRunning() const { return m_isRunning; }
     void setIsRunning(bool running);
     bool isInsertedCode() const { return m_isInsertedCode; }
+    // Clearing the flag also forgets the program pasted (insertedProgram).
     void setIsInsertedCode(bool inserted);
+    // The program the last upload that went through pasted into the device's
+    // shell, as it was taken at Upload's press; none once the shell may hold
+    // anything else (a later upload began, Stop, the link lost). Play runs the
+    // program shown only when it is this one.
+    const std::optional<QString> &insertedProgram() const { return m_insertedProgram; }
+    void setInsertedProgram(const QString &program) { m_insertedProgram = program; }
     // The device's Python shell is in use.
     bool isPythonMode() const { return m_isPythonMode; }
     // Restarts the numbering of coding writes when the flag changes.
@@ -94,7 +101,8 @@ public:
     // -1 when no upload is under way.
     void setUploadPercent(int percent);
     // An upload walk owns uploadPercent from its start to its end. Starting one
-    // sets the percentage to 0 and gives the walk its number; a walk that no
+    // sets the percentage to 0, forgets the program pasted before (the walk
+    // takes the shell out of paste mode) and gives the walk its number; a walk that no
     // longer owns the upload (a later walk began, or endUpload() ended it at a
     // link loss or when the page was left) sends and shows nothing more.
     quint64 beginUpload();
@@ -116,7 +124,11 @@ public:
 
     // Output of the device shell shown on the coding page: the last 1000 characters.
     const QString &terminalText() const { return m_terminalText; }
-    // Replaces the terminal text and derives the status again.
+    // Replaces the terminal text and derives the status again. A program
+    // that the shell is seen running ("Running code") while no walk of ours
+    // is under way is running, whatever the flags held (a link made again
+    // while it ran, a stop that could not end it): isRunning and isPythonMode
+    // are set, so Play is not offered over it and Stop is.
     void setTerminalText(const QString &text);
     // "msh >", "===", ">>>", "Running code", "" or a Python error report.
     const QString &terminalStatus() const { return m_terminalStatus; }
@@ -185,6 +197,7 @@ private:
     bool m_isPageRequested = false;
     bool m_isRunning = false;
     bool m_isInsertedCode = false;
+    std::optional<QString> m_insertedProgram;
     bool m_isPythonMode = false;
     QString m_terminalText;
     QString m_terminalStatus;

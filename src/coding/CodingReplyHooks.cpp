@@ -29,15 +29,18 @@ public:
     }
     void clearTerminal() override { m_coding.clearTerminal(); }
     // An upload under way ends with the link: its walk stops at its next step,
-    // and the window says that the program did not reach the device. A
-    // program that ran on a device that has gone is running no more, so
-    // Upload is offered again once a device is back. What the gone device's
-    // shell printed, its last prompt included, is no longer its state.
+    // and the window says that the program did not reach the device. What
+    // the gone device's shell held, ran or printed (its last prompt
+    // included) is no longer known: the device that comes back may have been
+    // restarted or be another. Upload is offered again once a device is back,
+    // Play only after an upload over the new link, and a program still
+    // running there shows by what it prints (setTerminalText).
     void linkLost() override
     {
         const bool uploading = m_coding.uploadUnderWay();
         m_coding.endUpload();
         m_coding.setIsRunning(false);
+        m_coding.setIsInsertedCode(false);
         m_coding.clearTerminal();
         if (uploading)
             m_coding.sayInWindow(QStringLiteral("Program_did_not_reach_the_device"));

@@ -35,6 +35,8 @@ constexpr int kShellStartPollMs = 100;
 struct Upload {
     // The controller's number of this walk (CodingController::beginUpload).
     quint64 walk = 0;
+    // The program as taken at the press: what Play may run once it is pasted.
+    QString program;
     QStringList lines;
     int total = 0;
     int progress = 0;
@@ -90,6 +92,7 @@ public:
         coding->endUpload(m_upload->walk);
         if (m_upload->pasted) {
             coding->setIsInsertedCode(true);
+            coding->setInsertedProgram(m_upload->program);
             coding->setIsRunning(false);
         }
         clearBuffers();
@@ -260,6 +263,7 @@ QCoro::Task<bool> paste(UploadPtr upload)
 UploadPtr prepare(const QString &program, bool acknowledged)
 {
     auto upload = std::make_shared<Upload>();
+    upload->program = program;
     upload->lines = program.split(QLatin1Char('\n'));
     upload->total = int(upload->lines.size());
     upload->acknowledged = acknowledged;

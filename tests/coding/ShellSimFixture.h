@@ -73,8 +73,14 @@ protected:
         coding = &Registry::get<CodingController>();
         Registry::get<Navigation>().setCurrentRoute(QStringLiteral("/CodingView"));
         if (v == Variant::Timed) {
+            // What the device sends while its link is gone reaches nobody.
             usbSim = std::make_unique<devsim::DeviceSimulator>(*scheduler, [this](const QByteArray &bytes) {
-                scheduler->after(1, [this, bytes] { parser->pushBuffer(Hex::encode(bytes)); });
+                if (!usb.sim)
+                    return;
+                scheduler->after(1, [this, bytes] {
+                    if (usb.sim)
+                        parser->pushBuffer(Hex::encode(bytes));
+                });
             });
             usb.sim = usbSim.get();
             device->setDevice(QStringLiteral("device"), QStringLiteral("Velmora"), QStringLiteral("USB"));

@@ -440,6 +440,54 @@ std::string lossName(const LossCase &c)
 INSTANTIATE_TEST_SUITE_P(LossPoints, LinkLostDuringUpload, ::testing::ValuesIn(lossCases()),
                          [](const ::testing::TestParamInfo<LossCase> &info) { return lossName(info.param); });
 
+class ConnectedAgainWhileRunning : public ShellSimFixture, public ::testing::WithParamInterface<Variant> {};
+
+// The link goes while the program Play started runs, and the same device,
+// still running it, is connected again: what it prints shows the program
+// running (so Play is not offered over it, and Stop is, over Bluetooth too,
+// where the link's loss left the shell's mode), and Stop takes the shell back
+// to idle. Nothing pasted over the old link is taken to be on the device.
+TEST_P(ConnectedAgainWhileRunning, ShowsTheProgramRunningAndStopEndsIt)
+{
+    const Variant variant = GetParam();
+    start(variant);
+    startAt(QStringLiteral("msh >"));
+    uploadAs(variant);
+    scheduler->advance(30000);
+    ASSERT_TRUE(coding->isInsertedCode());
+    ASSERT_EQ(coding->insertedProgram(), kProgram.join(QLatin1Char('\n')));
+    if (variant == Variant::Timed)
+        CodingViewHeader::play();
+    else
+        CodingViewHeader::play_v2();
+    scheduler->advance(1000);
+    ASSERT_EQ(shell().state(), State::Running);
+    ASSERT_TRUE(coding->isRunning());
+
+    loseLink();
+    EXPECT_FALSE(coding->isRunning());
+    EXPECT_FALSE(coding->isInsertedCode());
+    EXPECT_FALSE(coding->insertedProgram());
+    reconnect();
+    scheduler->advance(1000);
+    EXPECT_EQ(coding->terminalStatus(), "Running code");
+    EXPECT_TRUE(coding->isRunning());
+    EXPECT_TRUE(coding->isPythonMode());
+    EXPECT_FALSE(coding->isInsertedCode());
+
+    takeKeys();
+    stopAs(variant);
+    scheduler->advance(30000);
+    EXPECT_EQ(takeKeys(), variant == Variant::Timed ? kTimedStop : kAcknowledgedStop);
+    EXPECT_EQ(shell().state(), State::Off);
+    EXPECT_FALSE(coding->isRunning());
+    EXPECT_FALSE(coding->isPythonMode());
+    EXPECT_FALSE(coding->stopInAction());
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, ConnectedAgainWhileRunning,
+                         ::testing::Values(Variant::Timed, Variant::Acknowledged), variantName);
+
 class UnansweredShellStart : public ShellSimFixture, public ::testing::WithParamInterface<Variant> {};
 
 // A silent shell asked to start Python whose device never reports it: the

@@ -1378,6 +1378,80 @@ TEST_F(CodingPageSim, AFieldChangedAndTheLayoutSwitchClickedAtOnceShowsItInPytho
     EXPECT_EQ(page->messageBar()->text(), translate(QStringLiteral("Python_follows_the_blocks")));
 }
 
+// The repeat's count typed anew to 5 and Upload clicked, then typed anew to 9
+// and Play clicked at once: the device runs nothing, its program not being
+// the one shown, and the page says to upload it first; Upload, then Play,
+// runs the program shown. Then the cable is pulled while that program runs,
+// and the device, still running it, is plugged in again: the header shows
+// it running, Play is not offered over it (it would send Ctrl-D into it),
+// Stop is, and Stop ends it.
+TEST_F(CodingPageSim, PlayRunsOnlyTheProgramShownAndAfterAReplugStopEndsTheRunningOne)
+{
+    auto *coding = &CodingController::to();
+    ASSERT_TRUE(connectByUsb());
+    ASSERT_EQ(simulator->command(QStringLiteral("shell msh")), "ok");
+    CodingView *page = openCodingPage();
+    ASSERT_NE(page, nullptr);
+    const auto argument = CodingPage::workspaceArgument(kRepeat);
+    ASSERT_TRUE(argument);
+    page->loadWorkspace(*argument);
+    ASSERT_TRUE(waitUntil([&] { return page->editor()->text().contains(QLatin1String("range(3)")); }, kPageTimeoutMs));
+    ASSERT_TRUE(waitUntil([&] { return page->blockView() && page->blockView()->isVisible(); }, kPageTimeoutMs));
+    ASSERT_TRUE(activateWindow());
+    CodingHeaderBar *header = page->header();
+    const auto uploadShown = [&](const char *range) {
+        ASSERT_TRUE(waitUntil([&] { return header->uploadButton()->isEnabled(); }));
+        click(header->uploadButton());
+        ASSERT_TRUE(waitUntil([&] { return coding->uploadPercent() >= 0; }, kPageTimeoutMs));
+        ASSERT_TRUE(waitUntil([&] { return coding->isInsertedCode() && coding->uploadPercent() == -1; }, kPageTimeoutMs));
+        EXPECT_TRUE(linesOnTheDevice().contains(QLatin1String(range))) << linesOnTheDevice().join('|').toStdString();
+    };
+
+    ASSERT_NO_FATAL_FAILURE(typeIntoTheNumberField(page, QStringLiteral("5")));
+    ASSERT_NO_FATAL_FAILURE(uploadShown("for count in range(5):"));
+    ASSERT_NO_FATAL_FAILURE(typeIntoTheNumberField(page, QStringLiteral("9")));
+    ASSERT_TRUE(waitUntil([&] { return header->playButton()->isEnabled(); }));
+    click(header->playButton());
+    ASSERT_TRUE(waitUntil([&] {
+        return page->messageBar()->isVisible() &&
+               page->messageBar()->text() == translate(QStringLiteral("Upload_the_shown_program_first"));
+    })) << page->messageBar()->text().toStdString();
+    EXPECT_TRUE(page->editor()->text().contains(QLatin1String("range(9)")));
+    EXPECT_EQ(simulator->number(QStringLiteral("shell runs")), 0) << "Play ran the program of 5";
+    EXPECT_EQ(simulator->command(QStringLiteral("shell")), "ok paste");
+    EXPECT_FALSE(coding->isRunning());
+
+    ASSERT_NO_FATAL_FAILURE(uploadShown("for count in range(9):"));
+    ASSERT_TRUE(waitUntil([&] { return header->playButton()->isEnabled(); }));
+    click(header->playButton());
+    ASSERT_TRUE(waitUntil([&] { return simulator->number(QStringLiteral("shell runs")) == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return header->statusLabel()->text() == QLatin1String("Running code"); }));
+
+    simulator->unplug();
+    ASSERT_TRUE(waitUntil([&] { return device->deviceId().isEmpty(); }));
+    simulator = std::make_unique<SimulatedDevice>(simulatorOptions());
+    ASSERT_TRUE(simulator->start()) << simulator->error().toStdString();
+    ASSERT_EQ(simulator->command(QStringLiteral("shell running")), "ok");
+    // The header is built anew as the device's state changes: the button
+    // is found at the click.
+    ASSERT_TRUE(waitUntil([&] {
+        return header->connectionHeader()->usbButton() && header->connectionHeader()->usbButton()->isVisible();
+    }));
+    click(header->connectionHeader()->usbButton());
+    ASSERT_TRUE(waitUntil([&] { return device->isReady() && !usb->isConnecting() && !device->snNumber().isEmpty(); },
+                          kPageTimeoutMs));
+    ASSERT_TRUE(waitUntil([&] { return header->statusLabel()->text() == QLatin1String("Running code"); }));
+    ASSERT_TRUE(waitUntil([&] { return header->stopButton()->isEnabled(); }));
+    EXPECT_FALSE(header->playButton()->isEnabled()) << "Play offered over the running program";
+    click(header->playButton());
+    settle();
+    EXPECT_EQ(simulator->command(QStringLiteral("shell")), "ok running");
+    click(header->stopButton());
+    ASSERT_TRUE(waitUntil([&] { return !coding->stopInAction() && !coding->isPythonMode(); }, kPageTimeoutMs));
+    EXPECT_EQ(simulator->command(QStringLiteral("shell")), "ok off");
+    EXPECT_FALSE(coding->isRunning());
+}
+
 // The header's USB button clicked while Upload types a 40-line program into
 // paste mode: the device's shell is taken back as Stop takes it before the
 // link closes (paste mode left, nothing of the program run). Connected

@@ -39,7 +39,8 @@ CodingHeaderBar::Enabling CodingHeaderBar::enabling(const Flags &f)
     Enabling e;
     e.showPercent = f.uploadPercent >= 0;
     e.upload = f.connected && f.hasProgram && !f.isRunning && !f.stopInAction && !f.askingProgram;
-    e.play = f.connected && f.isInsertedCode && !f.stopInAction && !f.isRunning && f.uploadPercent == -1;
+    e.play = f.connected && f.isInsertedCode && !f.stopInAction && !f.isRunning && f.uploadPercent == -1 &&
+             !f.askingProgram;
     e.stop = f.connected && f.isPythonMode && !f.stopInAction;
     return e;
 }
@@ -145,7 +146,15 @@ void CodingHeaderBar::placeLayoutButton(CodeModes mode)
                                     headerIconOptions(icon, tooltip), this);
     m_layout->setObjectName(QStringLiteral("CodingLayoutSwitch"));
     m_layout->setProperty("codeMode", codeModesText(mode));
+    m_layout->setBusy(m_layoutBusy);
     m_row->insertWidget(2, m_layout, 0, Qt::AlignVCenter);
+}
+
+void CodingHeaderBar::setLayoutSwitchBusy(bool busy)
+{
+    m_layoutBusy = busy;
+    if (m_layout)
+        m_layout->setBusy(busy);
 }
 
 void CodingHeaderBar::refresh(CodeModes mode)
@@ -207,33 +216,62 @@ void CodingHeaderBar::upload()
     uploadTakenProgram();
 }
 
+QCoro::Task<std::optional<QString>> CodingHeaderBar::askProgram()
+{
+    QPointer<CodingHeaderBar> self(this);
+    m_askingProgram = true;
+    refresh(m_mode);
+    auto asked = m_actions.programNow();
+    std::optional<QString> program = co_await asked;
+    if (self) {
+        m_askingProgram = false;
+        refresh(m_mode);
+    }
+    co_return program;
+}
+
+namespace {
+
+// A word for the user while the coding page is in sight.
+void sayOnThePage(CodingController &coding, const QString &key)
+{
+    if (coding.codingPage() && coding.codingPage()->isShown())
+        coding.showMsg(key);
+}
+
+} // namespace
+
 QCoro::Task<> CodingHeaderBar::uploadTakenProgram()
 {
     if (!m_actions.programNow)
         co_return;
     QPointer<CodingHeaderBar> self(this);
-    m_askingProgram = true;
-    refresh(m_mode);
-    auto asked = m_actions.programNow();
+    auto asked = askProgram();
     const std::optional<QString> program = co_await asked;
     if (!self)
         co_return;
-    m_askingProgram = false;
-    refresh(m_mode);
     auto *coding = Registry::find<CodingController>();
     if (!coding)
         co_return;
+    // The page gave nothing to send (it failed, or did not answer in time).
     if (!program) {
-        // The page gave nothing to send: said while the page is in sight.
-        if (coding->codingPage() && coding->codingPage()->isShown())
-            coding->showMsg(QStringLiteral("Program_did_not_reach_the_device"));
+        sayOnThePage(*coding, QStringLiteral("Program_did_not_reach_the_device"));
         co_return;
     }
-    // What changed while the page answered: a device gone or busy, the
-    // shell taken by another walk.
-    if (program->isEmpty() || coding->isRunning() || coding->stopInAction() || coding->uploadUnderWay() ||
-        !deviceTakesUpload())
+    if (program->isEmpty())
         co_return;
+    // What changed while the page answered: a device gone or busy (which
+    // has its own notice), the shell taken by a stop or another walk.
+    auto *device = Registry::find<DeviceController>();
+    const bool connected = device && !device->deviceId().isEmpty();
+    if (connected && device->mainMode() != QLatin1String("00")) {
+        deviceTakesUpload();
+        co_return;
+    }
+    if (!connected || coding->isRunning() || coding->stopInAction() || coding->uploadUnderWay()) {
+        sayOnThePage(*coding, QStringLiteral("Program_did_not_reach_the_device"));
+        co_return;
+    }
     if (acknowledgedLink())
         CodingViewHeader::uploadCoding_v2(*program);
     else
@@ -242,8 +280,37 @@ QCoro::Task<> CodingHeaderBar::uploadTakenProgram()
 
 void CodingHeaderBar::play()
 {
-    if (m_actions.beforePlay)
-        m_actions.beforePlay();
+    if (m_askingProgram || !m_actions.programNow)
+        return;
+    playShownProgram();
+}
+
+QCoro::Task<> CodingHeaderBar::playShownProgram()
+{
+    QPointer<CodingHeaderBar> self(this);
+    auto asked = askProgram();
+    const std::optional<QString> program = co_await asked;
+    if (!self)
+        co_return;
+    auto *coding = Registry::find<CodingController>();
+    if (!coding)
+        co_return;
+    if (!program) {
+        sayOnThePage(*coding, QStringLiteral("Block_page_did_not_answer_nothing_ran"));
+        co_return;
+    }
+    // Play's own conditions, as they are once the page has answered (a
+    // device gone, a stop pressed meanwhile).
+    auto *device = Registry::find<DeviceController>();
+    if (!device || device->deviceId().isEmpty() || !coding->isInsertedCode() || coding->isRunning() ||
+        coding->stopInAction() || coding->uploadPercent() != -1)
+        co_return;
+    // The device holds another program than the one shown (changed since
+    // its upload, or a layout that shows another): it is not run unsaid.
+    if (coding->insertedProgram() != *program) {
+        sayOnThePage(*coding, QStringLiteral("Upload_the_shown_program_first"));
+        co_return;
+    }
     if (acknowledgedLink())
         CodingViewHeader::play_v2();
     else

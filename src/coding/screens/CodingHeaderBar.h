@@ -38,7 +38,8 @@ public:
         bool isInsertedCode = false;
         bool isPythonMode = false;
         int uploadPercent = -1;
-        // Upload was pressed and the program to send is being asked for.
+        // Upload or Play was pressed and the program shown is being asked
+        // for: neither acts on an older program meanwhile.
         bool askingProgram = false;
     };
     struct Enabling {
@@ -68,11 +69,10 @@ public:
         std::function<void()> layoutSwitch;
         // The program the shown layout holds (Upload has something to send).
         std::function<QString()> program;
-        // The program Upload sends, taken at the press (the blocks asked
-        // anew); none when there is none to take.
+        // The program the shown layout holds at a press of Upload or Play
+        // (the blocks asked anew, within the page's time limit); none when
+        // there is none to take.
         std::function<QCoro::Task<std::optional<QString>>()> programNow;
-        // Play pressed: the blocks as they are now show in the editor.
-        std::function<void()> beforePlay;
     };
 
     explicit CodingHeaderBar(Actions actions, QWidget *parent = nullptr);
@@ -82,10 +82,17 @@ public:
 
     // Upload pressed: a device at rest gets the program taken at the press,
     // a busy one the stop-first notice. A press while the program is being
-    // taken does nothing more.
+    // taken does nothing more. A program taken and not sent (no answer from
+    // the page, the device gone or taken meanwhile) is said.
     void upload();
+    // Play pressed: the program pasted runs when it is the one the shown
+    // layout holds at the press; otherwise nothing is sent and the page says
+    // to upload it first.
     void play();
     void stop();
+
+    // The layout switch waits for the page: drawn busy, a press does nothing.
+    void setLayoutSwitchBusy(bool busy);
 
     IconButtonWidget *homeButton() const { return m_home; }
     IconButtonWidget *filesButton() const { return m_files; }
@@ -105,6 +112,10 @@ private:
     // Whether Upload may send now; a busy device gets the stop-first notice.
     bool deviceTakesUpload() const;
     QCoro::Task<> uploadTakenProgram();
+    QCoro::Task<> playShownProgram();
+    // The program shown at a press, asked for with Upload and Play shown
+    // waiting meanwhile.
+    QCoro::Task<std::optional<QString>> askProgram();
 
     Actions m_actions;
     QHBoxLayout *m_row = nullptr;
@@ -120,6 +131,7 @@ private:
     CodeModes m_mode = CodeModes::BLOCKLY;
     bool m_layoutPlaced = false;
     bool m_askingProgram = false;
+    bool m_layoutBusy = false;
 };
 
 } // namespace brenlow

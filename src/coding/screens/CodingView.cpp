@@ -70,15 +70,22 @@ bool rightToLeft()
 // Awaits one script's result in the page: a named local of the awaiting
 // coroutine (see workspace()). The editor's callback holds only the shared
 // state; once the awaiter has gone (its coroutine ended) a late answer
-// resumes nothing.
+// resumes nothing. With a limit, a page that has not answered by then
+// yields an invalid result, and its answer, when it comes, is dropped.
 class ScriptResult {
 public:
-    ScriptResult(BlockEditor &editor, QString script) : m_editor(editor), m_script(std::move(script)) {}
+    ScriptResult(BlockEditor &editor, QString script, int limitMs = 0)
+        : m_editor(editor), m_script(std::move(script)), m_limitMs(limitMs)
+    {
+    }
     ~ScriptResult()
     {
         // The compiler may await a copy: only the one suspended on lets go.
-        if (m_suspended && m_state->handle == m_suspended)
+        if (m_suspended && m_state->handle == m_suspended) {
             m_state->handle = {};
+            if (auto *scheduler = Registry::find<Scheduler>())
+                scheduler->cancel(m_state->limit);
+        }
     }
 
     bool await_ready() const noexcept { return false; }
@@ -89,6 +96,8 @@ public:
                 return;
             state->result = value;
             state->arrived = true;
+            if (auto *scheduler = Registry::find<Scheduler>())
+                scheduler->cancel(state->limit);
             if (const auto waiting = std::exchange(state->handle, {}))
                 waiting.resume();
         });
@@ -96,18 +105,33 @@ public:
         if (m_state->arrived)
             return false;
         m_state->handle = m_suspended = handle;
+        auto *scheduler = Registry::find<Scheduler>();
+        if (m_limitMs > 0 && scheduler) {
+            m_state->limit = scheduler->after(m_limitMs, [state = m_state] {
+                if (state->arrived)
+                    return;
+                state->arrived = true;
+                state->timedOut = true;
+                if (const auto waiting = std::exchange(state->handle, {}))
+                    waiting.resume();
+            });
+        }
         return true;
     }
     QVariant await_resume() const { return m_state->result; }
+    bool timedOut() const { return m_state->timedOut; }
 
 private:
     struct State {
         QVariant result;
         bool arrived = false;
+        bool timedOut = false;
+        Scheduler::TimerId limit = Scheduler::kNoTimer;
         std::coroutine_handle<> handle;
     };
     BlockEditor &m_editor;
     QString m_script;
+    int m_limitMs = 0;
     std::shared_ptr<State> m_state = std::make_shared<State>();
     std::coroutine_handle<> m_suspended;
 };
@@ -174,7 +198,6 @@ CodingView::CodingView(QWidget *parent)
     actions.layoutSwitch = [this] { switchLayout(); };
     actions.program = [this] { return program(); };
     actions.programNow = [this] { return programNow(); };
-    actions.beforePlay = [this] { takeTheBlocks(); };
     m_header = new CodingHeaderBar(std::move(actions), this);
 
     m_content = new QWidget(this);
@@ -343,11 +366,15 @@ QCoro::Task<std::optional<QString>> CodingView::programNow()
         co_return program();
     std::weak_ptr<bool> alive = m_alive;
     // Named: the awaiter must not be a temporary inside the co_await.
-    ScriptResult script(*m_blocks, BlockEditor::takeCodeScript());
+    ScriptResult script(*m_blocks, BlockEditor::takeCodeScript(), kPressAnswerLimitMs);
     const QVariant result = co_await script;
     // The page went meanwhile: nothing is taken from it any more.
     if (!alive.lock() || !isShown())
         co_return std::nullopt;
+    if (script.timedOut()) {
+        qDebug() << "The block editor did not give the program in time";
+        co_return std::nullopt;
+    }
     if (result.typeId() != QMetaType::QString) {
         qDebug() << "The block editor gave no program";
         co_return std::nullopt;
@@ -455,23 +482,24 @@ QCoro::Task<> CodingView::enterPython()
     if (m_enteringPython)
         co_return;
     m_enteringPython = true;
+    m_header->setLayoutSwitchBusy(true);
     std::weak_ptr<bool> alive = m_alive;
     // The Python layout starts from the blocks as they are at the press; a
-    // page that cannot say leaves the program it last gave.
+    // page that cannot say (within the time limit) leaves the program it
+    // last gave, and the page says so.
     auto asked = programNow();
-    [[maybe_unused]] const std::optional<QString> program = co_await asked;
+    const std::optional<QString> program = co_await asked;
     if (!alive.lock())
         co_return;
     m_enteringPython = false;
-    if (m_mode == CodeModes::BLOCKLY && isShown())
-        onBlocklyBtn();
-}
-
-void CodingView::takeTheBlocks()
-{
-    // Not awaited: what it takes shows in the layout's editor.
-    if (m_mode != CodeModes::PYTHON)
-        programNow();
+    m_header->setLayoutSwitchBusy(false);
+    if (m_mode != CodeModes::BLOCKLY || !isShown())
+        co_return;
+    // A typed program replaced is said first (one undo brings it back).
+    const bool replacedSaid = m_coding.replacedPythonSource.has_value();
+    onBlocklyBtn();
+    if (!program && !replacedSaid)
+        m_coding.showMsg(QStringLiteral("Python_shows_the_blocks_last_read"));
 }
 
 QString CodingView::program() const

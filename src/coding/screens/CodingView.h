@@ -74,13 +74,14 @@ public:
     // The program the shown layout holds (the Python layout's own, or the
     // blocks' as last fetched): whether Upload has anything to send.
     QString program() const;
-    // The program Upload sends: the Python layout's own, or the blocks' as
-    // they are now, asked anew from the page (a field's editor left open
-    // there closes, its value kept). None when the page gave none or went.
+    // The program the shown layout holds at a press (Upload, Play, the
+    // switch to Python): the Python layout's own, or the blocks' as they are
+    // now, asked anew from the page (a field's editor left open there closes,
+    // its value kept) and shown in the layout's editor. None when the page
+    // gave none, went, or did not answer within kPressAnswerLimitMs (a later
+    // answer is dropped: no press acts long after it was made).
     QCoro::Task<std::optional<QString>> programNow();
-    // The blocks as they are now (a field's editor left open closes, its
-    // value kept) shown in the layout's editor: Play pressed after an edit.
-    void takeTheBlocks();
+    static constexpr int kPressAnswerLimitMs = 10000;
 
     // CodingPage.
     QCoro::Task<std::optional<QString>> workspace() override;

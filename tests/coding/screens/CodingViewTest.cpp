@@ -9,6 +9,7 @@
 #include "coding/screens/CodingHeaderBar.h"
 #include "coding/screens/CodingView.h"
 #include "coding/screens/PythonEditor.h"
+#include "core/Hex.h"
 #include "device/ConnectionReset.h"
 #include "protocol/SenderParser.h"
 #include "settings/Translations.h"
@@ -543,6 +544,9 @@ TEST_F(CodingPageTest, HeaderButtonsFollowTheFlags)
                   false, false, false, false},
              Case{"uploading", with([](F &f) { f.uploadPercent = 30; f.isInsertedCode = true; f.isPythonMode = true; }),
                   true, false, true, true},
+             Case{"the page asked for the program shown",
+                  with([](F &f) { f.askingProgram = true; f.isInsertedCode = true; f.isPythonMode = true; }), false,
+                  false, true, false},
          }) {
         SCOPED_TRACE(c.name);
         const auto e = CodingHeaderBar::enabling(c.flags);
@@ -650,19 +654,32 @@ TEST_F(CodingPageTest, PressesTakeTheBlocksAsTheyAreAndActOnce)
     takeWritten();
 
     // Play after an edit: the field's editor closes, and what the blocks
-    // now give shows; the program on the device runs at once.
+    // now give shows. The device holds the program uploaded before the
+    // edit: while the page answers, Play and Upload show the press and
+    // nothing goes out; then nothing runs, and the page says to upload the
+    // program shown first.
     coding->setIsInsertedCode(true);
+    coding->setInsertedProgram(QStringLiteral("print('edited')\n"));
     settle();
     blocks->answers[BlockEditor::getCodeScript()] = QStringLiteral("print('played')\n");
     blocks->holdsAnswers = true;
     ASSERT_TRUE(header->playButton()->isEnabled());
     blocks->take("");
     click(header->playButton());
+    click(header->playButton());
+    settle();
     EXPECT_EQ(blocks->take("window."), QStringList{"window.takeCode()"});
-    EXPECT_EQ(takeWritten(), QStringList{"04"});
+    EXPECT_FALSE(header->playButton()->isEnabled()) << "Play does not show the press";
+    EXPECT_FALSE(header->uploadButton()->isEnabled());
+    EXPECT_TRUE(takeWritten().isEmpty());
     blocks->answerHeld();
     settle();
     EXPECT_EQ(page->editor()->text(), "print('played')\n");
+    EXPECT_TRUE(takeWritten().isEmpty()) << "Play ran the program uploaded before the edit";
+    EXPECT_FALSE(coding->isRunning());
+    EXPECT_TRUE(page->messageBar()->isVisible());
+    EXPECT_EQ(page->messageBar()->text(), translate(QStringLiteral("Upload_the_shown_program_first")));
+    EXPECT_TRUE(header->playButton()->isEnabled());
     coding->setIsRunning(false);
     coding->setIsInsertedCode(false);
 
@@ -680,6 +697,254 @@ TEST_F(CodingPageTest, PressesTakeTheBlocksAsTheyAreAndActOnce)
     EXPECT_EQ(page->mode(), CodeModes::PYTHON);
     EXPECT_EQ(page->editor()->text(), "print('switched')\n");
     EXPECT_EQ(coding->pythonSource, "print('switched')\n");
+}
+
+// Play runs the program pasted into the device when it is the program the
+// shown layout holds at the press (the blocks asked anew, or the Python
+// layout's own); a program changed since its upload, or the other layout's
+// program, is not run: nothing goes out and the page says to upload it
+// first.
+TEST_F(CodingPageTest, PlayRunsTheProgramUploadedOnlyWhenItIsTheOneShown)
+{
+    CodingView *page = open();
+    scheduler->advance(2500);
+    settle();
+    CodingHeaderBar *header = page->header();
+    MessageBar *bar = page->messageBar();
+    ASSERT_EQ(page->editor()->text(), "print('hi')\n");
+    // The state an upload of `program` leaves (its walk is CodingTest's and
+    // the simulator tests').
+    const auto uploaded = [&](const QString &program) {
+        scheduler->advance(20000);
+        coding->setIsRunning(false);
+        coding->setIsPythonMode(true);
+        coding->setIsInsertedCode(true);
+        coding->setInsertedProgram(program);
+        settle();
+        takeWritten();
+    };
+    // Play clicked and the page's answer (on a later turn) taken.
+    const auto play = [&] {
+        EXPECT_TRUE(header->playButton()->isEnabled());
+        click(header->playButton());
+        settle();
+        settle();
+        return takeWritten();
+    };
+    const auto toldToUpload = [&] {
+        return bar->isVisible() && bar->text() == translate(QStringLiteral("Upload_the_shown_program_first"));
+    };
+
+    {
+        SCOPED_TRACE("blocks");
+        uploaded(QStringLiteral("print('hi')\n"));
+        EXPECT_EQ(play(), QStringList{"04"});
+        EXPECT_TRUE(coding->isRunning());
+        EXPECT_FALSE(toldToUpload());
+        uploaded(QStringLiteral("print('hi')\n"));
+        blocks->answers[BlockEditor::getCodeScript()] = QStringLiteral("print('changed')\n");
+        EXPECT_TRUE(play().isEmpty());
+        EXPECT_FALSE(coding->isRunning());
+        EXPECT_TRUE(toldToUpload());
+        EXPECT_EQ(page->editor()->text(), "print('changed')\n");
+    }
+
+    {
+        SCOPED_TRACE("python");
+        click(header->layoutButton());
+        settle();
+        settle();
+        ASSERT_EQ(page->mode(), CodeModes::PYTHON);
+        uploaded(QStringLiteral("print('changed')\n"));
+        EXPECT_EQ(play(), QStringList{"04"});
+        uploaded(QStringLiteral("print('changed')\n"));
+        click(page->editor());
+        typeText(page->editor(), "x = 1");
+        EXPECT_TRUE(play().isEmpty());
+        EXPECT_TRUE(toldToUpload());
+    }
+
+    {
+        SCOPED_TRACE("the Python layout's program uploaded, the blocks shown");
+        uploaded(*coding->pythonSource);
+        click(header->layoutButton());
+        settle();
+        ASSERT_EQ(page->mode(), CodeModes::BOTH);
+        EXPECT_TRUE(play().isEmpty());
+        EXPECT_TRUE(toldToUpload());
+        // After a new upload's walk began, whatever it ends with, the program
+        // pasted before is not taken for the one on the device.
+        uploaded(QStringLiteral("print('changed')\n"));
+        coding->endUpload(coding->beginUpload());
+        settle();
+        EXPECT_TRUE(play().isEmpty());
+        EXPECT_TRUE(toldToUpload());
+        coding->setIsInsertedCode(false);
+    }
+}
+
+// A block page that answers late or never. Each press asks it for the
+// program shown and waits at most kPressAnswerLimitMs: meanwhile the press
+// shows (Upload and Play greyed, the layout switch busy) and no press acts
+// on an older program; at the limit the page says what came of the press,
+// and the page's late answer is dropped, so nothing acts long after the
+// press. An answer within the limit acts as usual.
+TEST_F(CodingPageTest, ASilentBlockPageIsSaidAtTheLimitAndItsLateAnswerActsOnNothing)
+{
+    CodingView *page = open();
+    scheduler->advance(2500);
+    settle();
+    CodingHeaderBar *header = page->header();
+    MessageBar *bar = page->messageBar();
+    coding->setIsPythonMode(true);
+    coding->setIsInsertedCode(true);
+    coding->setInsertedProgram(QStringLiteral("print('hi')\n"));
+    settle();
+    takeWritten();
+    blocks->answers[BlockEditor::getCodeScript()] = QStringLiteral("print('late')\n");
+    blocks->holdsAnswers = true;
+    const auto says = [&](const char *key) { return bar->isVisible() && bar->text() == translate(QLatin1String(key)); };
+
+    {
+        SCOPED_TRACE("Upload");
+        click(header->uploadButton());
+        settle();
+        EXPECT_FALSE(header->uploadButton()->isEnabled());
+        EXPECT_FALSE(header->playButton()->isEnabled()) << "Play runs the old program while Upload waits";
+        click(header->playButton());
+        scheduler->advance(CodingView::kPressAnswerLimitMs - 1);
+        settle();
+        EXPECT_TRUE(takeWritten().isEmpty());
+        EXPECT_FALSE(header->uploadButton()->isEnabled());
+        EXPECT_FALSE(bar->isVisible());
+        scheduler->advance(1);
+        settle();
+        EXPECT_TRUE(says("Program_did_not_reach_the_device"));
+        EXPECT_TRUE(header->uploadButton()->isEnabled());
+        EXPECT_TRUE(header->playButton()->isEnabled());
+        blocks->answerHeld();
+        settle();
+        scheduler->advance(2000);
+        EXPECT_TRUE(takeWritten().isEmpty()) << "the late answer started an upload";
+        EXPECT_EQ(coding->uploadPercent(), -1);
+    }
+
+    {
+        SCOPED_TRACE("Play");
+        scheduler->advance(20000);
+        blocks->holdsAnswers = true;
+        blocks->answers[BlockEditor::getCodeScript()] = QStringLiteral("print('hi')\n");
+        click(header->playButton());
+        settle();
+        EXPECT_FALSE(header->playButton()->isEnabled());
+        EXPECT_FALSE(header->uploadButton()->isEnabled());
+        scheduler->advance(CodingView::kPressAnswerLimitMs);
+        settle();
+        EXPECT_TRUE(says("Block_page_did_not_answer_nothing_ran"));
+        blocks->answerHeld();
+        settle();
+        EXPECT_TRUE(takeWritten().isEmpty()) << "the late answer ran the program";
+        EXPECT_FALSE(coding->isRunning());
+    }
+
+    {
+        SCOPED_TRACE("the layout switch");
+        scheduler->advance(20000);
+        const QString lastRead = page->editor()->text();
+        blocks->holdsAnswers = true;
+        blocks->answers[BlockEditor::getCodeScript()] = QStringLiteral("print('woke')\n");
+        click(header->layoutButton());
+        settle();
+        EXPECT_TRUE(header->layoutButton()->isBusy());
+        EXPECT_EQ(header->layoutButton()->drawOpacity(), 0.6);
+        click(header->layoutButton());
+        scheduler->advance(CodingView::kPressAnswerLimitMs - 1);
+        settle();
+        EXPECT_EQ(page->mode(), CodeModes::BLOCKLY);
+        scheduler->advance(1);
+        settle();
+        ASSERT_EQ(page->mode(), CodeModes::PYTHON) << "the switch did not act at the limit";
+        EXPECT_FALSE(header->layoutButton()->isBusy());
+        EXPECT_EQ(page->editor()->text(), lastRead);
+        EXPECT_TRUE(says("Python_shows_the_blocks_last_read"));
+        blocks->answerHeld();
+        settle();
+        EXPECT_EQ(page->mode(), CodeModes::PYTHON) << "the late answer pressed the switch again";
+        EXPECT_EQ(page->editor()->text(), lastRead);
+    }
+
+    {
+        SCOPED_TRACE("an answer within the limit, the device gone meanwhile");
+        click(header->layoutButton());
+        click(header->layoutButton());
+        settle();
+        ASSERT_EQ(page->mode(), CodeModes::BLOCKLY);
+        scheduler->advance(20000);
+        settle();
+        takeWritten();
+        blocks->holdsAnswers = true;
+        click(header->uploadButton());
+        settle();
+        device->clearDeviceOnConnection();
+        endTransfersAtLinkLoss();
+        scheduler->advance(CodingView::kPressAnswerLimitMs / 2);
+        blocks->answerHeld();
+        settle();
+        EXPECT_TRUE(says("Program_did_not_reach_the_device"));
+        EXPECT_EQ(coding->uploadPercent(), -1);
+    }
+}
+
+// Connected again while the device runs the program Play started: what the
+// device prints shows it running, so Play is not offered over it (it would
+// send Ctrl-D into the running program) and Stop is, and Stop takes the shell
+// back. The program pasted before the link went is not run by Play over the
+// new link: Play waits for an upload.
+TEST_F(CodingPageTest, ConnectedAgainWhileAProgramRunsStopIsOfferedNotPlay)
+{
+    CodingView *page = open();
+    scheduler->advance(2500);
+    settle();
+    CodingHeaderBar *header = page->header();
+    coding->setIsPythonMode(true);
+    coding->setIsInsertedCode(true);
+    coding->setInsertedProgram(QStringLiteral("print('hi')\n"));
+    settle();
+    click(header->playButton());
+    settle();
+    settle();
+    ASSERT_EQ(takeWritten(), QStringList{"04"});
+    // What the running program prints, as the link brings it.
+    const auto prints = [&](const char *lines) {
+        parser->pushBuffer(Hex::encode(QByteArray(lines)));
+        settle();
+    };
+    prints("0\r\n1\r\n");
+    ASSERT_EQ(header->statusLabel()->text(), "Running code");
+
+    device->clearDeviceOnConnection();
+    endTransfersAtLinkLoss();
+    settle();
+    EXPECT_FALSE(header->statusLabel()->isVisible());
+    resetForNewConnection();
+    device->setDevice(QStringLiteral("device"), QStringLiteral("Velmora"), QStringLiteral("USB"));
+    settle();
+    EXPECT_FALSE(header->playButton()->isEnabled()) << "Play offered over a link whose device may hold anything";
+    prints("7\r\n8\r\n");
+    EXPECT_EQ(header->statusLabel()->text(), "Running code");
+    EXPECT_FALSE(header->playButton()->isEnabled());
+    EXPECT_FALSE(header->uploadButton()->isEnabled());
+    ASSERT_TRUE(header->stopButton()->isEnabled());
+    click(header->playButton());
+    settle();
+    EXPECT_TRUE(takeWritten().isEmpty()) << "Play sent a key into the running program";
+
+    click(header->stopButton());
+    settle();
+    QStringList written = takeWritten();
+    ASSERT_FALSE(written.isEmpty());
+    EXPECT_EQ(written.first(), "0d");
+    EXPECT_TRUE(coding->stopInAction());
 }
 
 // The link ends while Upload wakes a device whose shell prints nothing: the
