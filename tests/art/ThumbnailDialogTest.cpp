@@ -229,6 +229,7 @@ TEST_F(ThumbnailDialog, WatchdogAsksAgainForAThumbnailWhoseWaitAnotherReplyEnded
     EXPECT_EQ(link.written.size(), 5); // the response timer's resends only, no watchdog
     parser->pushBuffer(thumbnailOf("01", frameWithCorner("#dd2121")));
     EXPECT_EQ(link.written.last(), frameOf(Command::DOWNLOADING_TERMINATE));
+    EXPECT_EQ(link.written.count(frameOf(Command::DOWNLOADING_TERMINATE)), 1) << "once for its 8 packets";
     pushStatus("48", "00");
     EXPECT_TRUE(dialog.isClearAllEnabled());
 }
