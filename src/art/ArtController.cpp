@@ -4,6 +4,7 @@
 #include "core/MyApp.h"
 #include "core/Registry.h"
 #include "core/Scheduler.h"
+#include "device/replies/ResponseParser.h"
 #include "settings/Translations.h"
 
 #include <utility>
@@ -216,6 +217,11 @@ void ArtController::setIsDownloadMode(bool on)
     if (m_isDownloadMode == on)
         return;
     m_isDownloadMode = on;
+    // A reading that starts awaits no copy of an earlier one; one that ends
+    // (also with a copy halfway, its dialog closed) awaits none at all, so
+    // no later text is taken for a thumbnail still arriving.
+    if (auto *parser = Registry::find<ResponseParser>())
+        parser->thumbnailReadingChanged();
     emit changed();
 }
 

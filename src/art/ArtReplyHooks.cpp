@@ -20,6 +20,7 @@ public:
     explicit ArtReplyHooks(ArtController &art) : m_art(art) {}
 
     bool isDownloadMode() const override { return m_art.isDownloadMode(); }
+    bool needTerminateDownload() const override { return m_art.needTerminateDownload(); }
     bool isOnDownloadingSingle() const override { return m_art.isOnDownloadingSingle(); }
     QString currentDownloadIndex() const override { return m_art.currentDownloadIndex(); }
     void takeDownloadPacket(const QString &payload) override { m_art.takeDownloadPacket(payload); }

@@ -49,8 +49,10 @@ void DownloadArtBoxState::cancelWatchdog()
 
 // Every change of the art state while the thumbnails are read restarts the
 // watchdog with the slot then being read; when that slot is still the one being
-// read 4 s later, and no text of its answer came in that time, its request is
-// sent again.
+// read 4 s later, no text of its answer came in that time, and no response
+// timer is waiting for it (another reply ended that wait), its request is
+// sent again. Its asks count with the resends and the broken copies: the
+// last one gives the thumbnail up.
 void DownloadArtBoxState::onArtChanged()
 {
     cancelWatchdog();
@@ -63,13 +65,15 @@ void DownloadArtBoxState::onArtChanged()
         if (!art || art->currentDownloadIndex() != remembered || DeviceController::to().thumbnailCommand.isEmpty())
             return;
         auto &device = DeviceController::to();
+        // The response timer still waits for it: its own resends ask.
+        if (device.requestQueue().awaits(device.thumbnailCommand) && device.responseTimer() != Scheduler::kNoTimer)
+            return;
         // Its text still comes (a slow link): it is not asked for again.
         auto *parser = Registry::find<ResponseParser>();
-        if (parser && parser->msUntilQuiet(kWatchdogMs) > 0)
+        if (!parser || parser->msUntilQuiet(kWatchdogMs) > 0 || !parser->mayAskThumbnailAgain())
             return;
         // What came of it goes, and what may still come of it is not read.
-        if (parser)
-            parser->dropUnfinishedReply();
+        parser->dropUnfinishedReply();
         qCInfo(lcDownloadArtBox).noquote() << "thumbnail not arrived, asking again: " + device.thumbnailCommand;
         // Awaited now: asked again in its own wait's place; still waiting its
         // turn (behind a user's request): in turn, once.

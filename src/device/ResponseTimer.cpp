@@ -210,9 +210,22 @@ void ResponseTimer::tick(const QPointer<DeviceController> &guard, const std::sha
     // The answer is arriving: not asked again while its text keeps coming;
     // the wait starts again from its last character.
     auto *parser = Registry::find<ResponseParser>();
-    if (const int wait = parser ? parser->msUntilQuiet(periodMs) : 0; wait > 0) {
+    auto *art = ArtHooks::find();
+    const bool thumbnail = parser && art && art->isDownloadMode() && isThumbnailRequest(*kept);
+    const int wait =
+        !parser ? 0 : thumbnail ? parser->msUntilThumbnailMayBeAskedAgain(periodMs) : parser->msUntilQuiet(periodMs);
+    if (wait > 0) {
         d.stopResponseTimer();
         d.m_responseTimer = arm(d, kept, periodMs, wait);
+        return;
+    }
+    // A thumbnail being read: its resends count with every other way of
+    // asking for it, and its last one gives it up (and ends this timer).
+    if (thumbnail) {
+        if (!parser->mayAskThumbnailAgain())
+            return;
+        d.setTryResponseCounter(d.tryResponseCounter() + 1);
+        resend(d, *kept);
         return;
     }
     if (d.tryResponseCounter() < kMaxResends) {

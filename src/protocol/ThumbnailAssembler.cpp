@@ -4,8 +4,6 @@
 
 #include <QLoggingCategory>
 
-#include <algorithm>
-
 Q_LOGGING_CATEGORY(lcThumbnails, "brenlow.protocol.thumbnails")
 
 namespace brenlow {
@@ -31,18 +29,23 @@ void ThumbnailAssembler::countFor(const QString &awaitedSlot)
 {
     if (awaitedSlot.compare(m_countedSlot, Qt::CaseInsensitive) == 0)
         return;
+    // Another slot is read now: what was in progress was the last one's.
+    reset();
     m_countedSlot = awaitedSlot.toLower();
-    m_broken = 0;
+    m_askedAgain = 0;
+}
+
+void ThumbnailAssembler::passOverFrom(int position)
+{
+    m_packets.clear();
+    m_position = position;
+    m_state = position >= kLastPacket ? State::Idle : State::PassingOver;
 }
 
 ThumbnailAssembler::Step ThumbnailAssembler::breakCopy(int position)
 {
-    ++m_broken;
-    qCInfo(lcThumbnails) << "thumbnail of slot" << m_countedSlot << "broken at packet" << position << "("
-                         << m_broken << "broken so far)";
-    m_packets.clear();
-    m_position = std::max(m_position, position);
-    m_state = m_position >= kLastPacket ? State::Idle : State::PassingOver;
+    qCInfo(lcThumbnails) << "thumbnail of slot" << m_countedSlot << "broken at packet" << position;
+    passOverFrom(position);
     return Step::Broken;
 }
 
@@ -71,22 +74,17 @@ ThumbnailAssembler::Step ThumbnailAssembler::take(const QString &packet, const Q
         if (m_packets.size() < kPackets)
             return Step::Partway;
         m_state = State::Idle;
-        m_broken = 0;
+        m_askedAgain = 0;
         return Step::Whole;
     case State::PassingOver:
-        // The rest of a copy counts up to its last packet; a number below
-        // the one passed over last comes from a copy whose packet 0 was lost.
-        if (number < m_position)
-            return breakCopy(number);
-        m_position = number;
-        if (m_position >= kLastPacket)
-            m_state = State::Idle;
+        // Asked for already: whatever this copy still holds, out of order
+        // or not, asks for nothing more.
+        passOverFrom(number);
         return Step::Ignored;
     case State::Idle:
         break;
     }
     // Nothing in progress: a copy whose start was lost.
-    m_position = -1;
     return breakCopy(number);
 }
 
@@ -97,14 +95,12 @@ ThumbnailAssembler::Step ThumbnailAssembler::damaged(const QString &awaitedSlot)
     case State::Partway:
         return breakCopy(m_position + 1);
     case State::PassingOver:
-        if (++m_position >= kLastPacket)
-            m_state = State::Idle;
+        passOverFrom(m_position + 1);
         return Step::Ignored;
     case State::Idle:
         break;
     }
     // Taken as the start of a copy.
-    m_position = -1;
     return breakCopy(0);
 }
 
@@ -112,8 +108,16 @@ void ThumbnailAssembler::askedAgain()
 {
     if (m_state != State::Partway)
         return;
-    m_packets.clear();
-    m_state = State::PassingOver;
+    passOverFrom(m_position);
+}
+
+bool ThumbnailAssembler::askAgain(const QString &awaitedSlot)
+{
+    countFor(awaitedSlot);
+    if (m_askedAgain >= kMaxAskedAgain)
+        return false;
+    ++m_askedAgain;
+    return true;
 }
 
 void ThumbnailAssembler::reset()
@@ -121,8 +125,13 @@ void ThumbnailAssembler::reset()
     m_state = State::Idle;
     m_packets.clear();
     m_position = -1;
+}
+
+void ThumbnailAssembler::endReading()
+{
+    reset();
     m_countedSlot.clear();
-    m_broken = 0;
+    m_askedAgain = 0;
 }
 
 } // namespace brenlow

@@ -49,9 +49,10 @@ TEST_F(ReplyDispatch, ChunkSequences)
 }
 
 // A damaged packet or thumbnail is asked for again when it answers the awaited
-// request; arriving late, while a user's request is awaited (its own request
-// gave up), it is a stray reply: nothing is written, and the awaited request
-// keeps its wait and its resend count.
+// request (the thumbnail while the thumbnails are read); arriving late, while
+// a user's request is awaited (its own request gave up), it is a stray reply:
+// nothing is written, and the awaited request keeps its wait and its resend
+// count.
 TEST_F(ReplyDispatch, BadChecksumsAskAgainOnlyForTheAwaitedRequest)
 {
     auto corrupt = [](QString f) {
@@ -77,6 +78,7 @@ TEST_F(ReplyDispatch, BadChecksumsAskAgainOnlyForTheAwaitedRequest)
         SCOPED_TRACE(c.label);
         SetUp();
         connectUsb();
+        art->setIsDownloadMode(true);
         art->setCurrentDownloadIndex("05");
         feed(corrupt(StatusFields().frame()));
         EXPECT_TRUE(usb.frames.isEmpty()) << "a bad status is simply lost";
@@ -89,6 +91,7 @@ TEST_F(ReplyDispatch, BadChecksumsAskAgainOnlyForTheAwaitedRequest)
 
         SetUp();
         connectUsb();
+        art->setIsDownloadMode(true);
         art->setCurrentDownloadIndex("05");
         ASSERT_TRUE(Helpers::writeValue(status));
         scheduler->advance(ResponseTimer::kDefaultPeriodMs);

@@ -238,6 +238,34 @@ TEST(DeviceSimulator, SplitRepliesKeepTheirOrderAcrossTime)
     EXPECT_TRUE(verifiedReply(rig.sent().mid(66), "82"));
 }
 
+// A pause stalls the link, halfway through a reply too: nothing goes out for
+// its time, then the rest follows and the replies given meanwhile after it,
+// in order; without split, all at once when it ends.
+TEST(DeviceSimulator, APauseStallsTheLinkAndTheRepliesGoOnInOrder)
+{
+    for (const bool split : {true, false}) {
+        SCOPED_TRACE(split ? "split" : "whole");
+        Rig rig;
+        if (split) {
+            ASSERT_EQ(rig.control.execute("split on 10"), "ok");
+        }
+        rig.host(Command::GET_STATUS);
+        rig.scheduler.advance(30);
+        ASSERT_EQ(rig.control.execute("pause 500"), "ok");
+        const qsizetype before = rig.sent().size();
+        EXPECT_EQ(before > 0 && before < 66, split) << before;
+        rig.host(Command::GET_ALL_SENSORS_ID);
+        rig.scheduler.advance(499);
+        EXPECT_EQ(rig.sent().size(), before);
+        rig.scheduler.advance(split ? 10000 : 1);
+        EXPECT_TRUE(verifiedReply(rig.sent().left(66), "83"));
+        EXPECT_TRUE(verifiedReply(rig.sent().mid(66), "82"));
+    }
+    Rig rig;
+    for (const char *command : {"pause", "pause -1", "pause x", "pause 1 2"})
+        EXPECT_TRUE(rig.control.execute(QString::fromLatin1(command)).startsWith("error ")) << command;
+}
+
 TEST(DeviceSimulator, SilentDeviceCountsCommandsAndAnswersNone)
 {
     Rig rig;

@@ -16,6 +16,7 @@
 #include "composer/ComposerFiles.h"
 #include "composer/ToneCode.h"
 #include "core/Registry.h"
+#include "device/replies/ResponseParser.h"
 #include "device/DeviceController.h"
 #include "device/usb/UsbConnection.h"
 #include "settings/Locations.h"
@@ -32,6 +33,7 @@
 #include "support/SimulatorScreensFixture.h"
 #include "support/UserInput.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
@@ -421,9 +423,10 @@ TEST_F(ArtPageSim, ADownloadTheDeviceStopsSendingAndUploadsItDoesNotTakeWholeAre
 // then, each time connected anew (the tiles belong to the link), read while
 // the link repeats, damages or adds bytes to the thumbnails' packets (8 a
 // thumbnail, each with its own checksum), or, slow, repeats one: every tile
-// shows what the clean link showed, or says it could not be read, never
-// another picture. A thumbnail damaged in every copy asked for is said
-// unreadable and the others show; the next opening reads it again.
+// draws what the clean link's tile drew (its pixels as the window shows
+// them), or says it could not be read, never another picture. A thumbnail
+// damaged in every copy asked for is said unreadable and the others show;
+// the next opening reads it again.
 TEST_F(ArtPageSim, TilesReadOverAFaultyLinkShowTheDevicesPicturesOrSayTheyCouldNotBeRead)
 {
     ASSERT_TRUE(connectByUsb());
@@ -467,6 +470,18 @@ TEST_F(ArtPageSim, TilesReadOverAFaultyLinkShowTheDevicesPicturesOrSayTheyCouldN
         QLabel *label = unreadLabel(cell);
         return label && label->isVisible() && label->text() == translate(QStringLiteral("Thumbnail_could_not_be_read"));
     };
+    // What a tile draws, as the window shows it: painted once the layout
+    // asked for by the dialog's opening is done, as a paint comes after it.
+    const auto tilePicture = [](QWidget *cell) {
+        QCoreApplication::sendPostedEvents();
+        return windowPicture(cell).copy(placeInWindow(cell));
+    };
+    QList<QImage> cleanTiles;
+    // Tile k draws what the clean link's tile k drew, pixel for pixel.
+    const auto drawsAsClean = [&](QWidget *cell, int k) {
+        const QImage shown = tilePicture(cell);
+        return shown.size() == cleanTiles[k].size() && differingPixels(shown, cleanTiles[k], shown.rect(), 0) == 0;
+    };
 
     DownloadArtBox *box = openDialog(20000);
     ASSERT_NE(box, nullptr);
@@ -474,8 +489,13 @@ TEST_F(ArtPageSim, TilesReadOverAFaultyLinkShowTheDevicesPicturesOrSayTheyCouldN
     ASSERT_EQ(clean.size(), 3);
     ASSERT_NE(clean[0], clean[1]);
     ASSERT_NE(clean[1], clean[2]);
-    for (QWidget *cell : box->cells())
+    for (QWidget *cell : box->cells()) {
         ASSERT_FALSE(saysUnreadable(cell));
+        cleanTiles << tilePicture(cell);
+    }
+    // Each tile draws its own animation: a picture of another would differ.
+    ASSERT_NE(cleanTiles[0], cleanTiles[1]);
+    ASSERT_NE(cleanTiles[1], cleanTiles[2]);
     ASSERT_TRUE(closeDialog());
 
     const struct {
@@ -515,8 +535,8 @@ TEST_F(ArtPageSim, TilesReadOverAFaultyLinkShowTheDevicesPicturesOrSayTheyCouldN
                 EXPECT_TRUE(art->isDownloadFrameUnread(k)) << k;
                 continue;
             }
-            // The tile draws the list's entry (a view of it, no state of its own).
             EXPECT_EQ(art->downloadFramesList()[k], clean[k]) << "tile " << k;
+            EXPECT_TRUE(drawsAsClean(cell, k)) << "tile " << k << " draws another picture";
         }
         if (c.unreadable >= 0) {
             EXPECT_TRUE(saysUnreadable(box->cells()[c.unreadable]));
@@ -528,6 +548,8 @@ TEST_F(ArtPageSim, TilesReadOverAFaultyLinkShowTheDevicesPicturesOrSayTheyCouldN
             ASSERT_NE(box, nullptr);
             EXPECT_EQ(art->downloadFramesList(), clean);
             EXPECT_FALSE(saysUnreadable(box->cells()[c.unreadable]));
+            for (int k = 0; k < 3; ++k)
+                EXPECT_TRUE(drawsAsClean(box->cells()[k], k)) << "tile " << k;
         } else {
             for (int k = 0; k < 3; ++k)
                 EXPECT_FALSE(saysUnreadable(box->cells()[k])) << k;
@@ -535,4 +557,49 @@ TEST_F(ArtPageSim, TilesReadOverAFaultyLinkShowTheDevicesPicturesOrSayTheyCouldN
         ok(QStringLiteral("clear"));
         ASSERT_TRUE(closeDialog());
     }
+}
+
+// Over a slow link (replies in chunks of 1 to 8 bytes, 80 ms apart: a
+// thumbnail takes about 20 s to come) the link stalls 4.5 s while the tile's
+// thumbnail arrives: the thumbnail is asked for again once, as a reply
+// stopped that long is given up, and no more while the link is stalled
+// (each request more would add a whole copy behind it); the tile shows.
+TEST_F(ArtPageSim, APauseOfASlowLinkAsksForNoMoreThanTheLinkNeeds)
+{
+    ASSERT_TRUE(connectByUsb());
+    auto *page = qobject_cast<ArtView *>(
+        openByTiles(QStringLiteral("ART"), QStringLiteral("ANIMATOR"), QStringLiteral("/Art")));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !art->isOnUpload() && page->uploadButton()->isEnabled(); }));
+    click(page->uploadButton());
+    ASSERT_TRUE(waitUntil([&] { return !art->isOnUpload() && device->infoAnimationsMemory().startsWith("01"); }));
+    // Connected anew, the application knows no thumbnail; the page, opened
+    // again, asks for the memory map.
+    for (const bool connected : {false, true}) {
+        ASSERT_TRUE(waitUntil([&] { return page->header() && page->header()->usbButton()->isVisible(); }));
+        click(page->header()->usbButton());
+        ASSERT_TRUE(waitUntil([&] { return device->isReady() == connected && !usb->isConnecting(); }));
+    }
+    click(page->homeButton());
+    ASSERT_TRUE(waitUntil([&] { return shell->router().currentRoute() == "/ArtNavigationView"; }));
+    click(tile(shell->router().top(), QStringLiteral("ANIMATOR")));
+    ASSERT_TRUE(waitUntil([&] { return shell->router().currentRoute() == "/Art"; }));
+    page = qobject_cast<ArtView *>(shell->router().top());
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return page->downloadButton()->isEnabled(); }));
+    ASSERT_EQ(art->downloadFramesCount(), 0);
+
+    ok(QStringLiteral("split on 80"));
+    const int askedBefore = count("77");
+    const ResponseParser &parser = Registry::get<ResponseParser>();
+    const auto receivedBefore = parser.receivedChars();
+    click(page->downloadButton());
+    // A third of the thumbnail in (1088 bytes, two hex digits each), the link stalls.
+    ASSERT_TRUE(waitUntil([&] { return parser.receivedChars() - receivedBefore >= 2 * 1088 / 3; }, 30000));
+    ok(QStringLiteral("pause 4500"));
+    ASSERT_TRUE(waitUntil(
+        [&] { return page->downloadModal() && !art->isDownloadMode() && page->downloadModal()->box()->cells().size() == 1; },
+        120000));
+    EXPECT_FALSE(art->isDownloadFrameUnread(0));
+    EXPECT_LE(count("77") - askedBefore, 2) << "asked for once, and once again after the stall";
 }

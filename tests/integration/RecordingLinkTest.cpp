@@ -36,6 +36,7 @@ class HookedPort final : public SerialBackend {
 public:
     std::optional<std::vector<SerialPortInfo>> listPorts() override { return m_port.listPorts(); }
     bool open(const QString &name) override { return m_port.open(name); }
+    bool lastOpenWasRefused() const override { return m_port.lastOpenWasRefused(); }
     bool configure() override { return m_port.configure(); }
     bool isOpen() const override { return m_port.isOpen(); }
     QString openPortName() const override { return m_port.openPortName(); }

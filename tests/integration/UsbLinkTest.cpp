@@ -21,7 +21,14 @@
 #include "support/QtPrinters.h"
 #include "support/SimulatedDevice.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
+
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace brenlow;
 using namespace brenlow::test;
@@ -56,6 +63,7 @@ public:
         return m_port.listPorts();
     }
     bool open(const QString &name) override { return m_port.open(name); }
+    bool lastOpenWasRefused() const override { return m_port.lastOpenWasRefused(); }
     bool configure() override { return m_port.configure(); }
     bool isOpen() const override { return m_port.isOpen(); }
     QString openPortName() const override { return m_port.openPortName(); }
@@ -82,6 +90,51 @@ private:
     LibSerialPortBackend m_port;
     int m_enumerations = 0;
     QList<Write> m_writes;
+};
+
+// A port that the user may not use, as for a user outside the group that may
+// use serial ports: the port's device file goes to another owner and group,
+// readable and writable by them only, and the calling thread (the tests run as
+// root) gives up its power to pass over file permissions. All is given back
+// at the end of the scope.
+class PortNotAllowed {
+public:
+    explicit PortNotAllowed(const QString &port)
+        : m_file(QFile::symLinkTarget(port).isEmpty() ? port.toLocal8Bit() : QFile::symLinkTarget(port).toLocal8Bit())
+    {
+        if (::stat(m_file.constData(), &m_before) != 0 || ::chown(m_file.constData(), kNobody, kNobody) != 0 ||
+            ::chmod(m_file.constData(), 0660) != 0)
+            return;
+        m_fileChanged = true;
+        m_header.version = _LINUX_CAPABILITY_VERSION_3;
+        if (::syscall(SYS_capget, &m_header, m_kept) != 0)
+            return;
+        __user_cap_data_struct lowered[2] = {m_kept[0], m_kept[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        m_lowered = ::syscall(SYS_capset, &m_header, lowered) == 0;
+    }
+    ~PortNotAllowed()
+    {
+        if (m_lowered)
+            ::syscall(SYS_capset, &m_header, m_kept);
+        if (m_fileChanged) {
+            [[maybe_unused]] const int owner = ::chown(m_file.constData(), m_before.st_uid, m_before.st_gid);
+            ::chmod(m_file.constData(), m_before.st_mode & 07777);
+        }
+    }
+    PortNotAllowed(const PortNotAllowed &) = delete;
+    PortNotAllowed &operator=(const PortNotAllowed &) = delete;
+
+    bool inForce() const { return m_fileChanged && m_lowered; }
+
+private:
+    static constexpr uid_t kNobody = 65534;
+    QByteArray m_file;
+    struct ::stat m_before {};
+    bool m_fileChanged = false;
+    bool m_lowered = false;
+    __user_cap_header_struct m_header{};
+    __user_cap_data_struct m_kept[2]{};
 };
 
 class UsbLink : public ::testing::Test {
@@ -303,6 +356,31 @@ TEST_F(UsbLink, UnplugIsFoundAtTheNextCheckAndTheStateCleared)
     EXPECT_EQ(device->deviceStatus().serialNumber(), DeviceStatus().serialNumber());
     EXPECT_EQ(parser->receiveBuffer(), "");
     EXPECT_EQ(device->sensorsId(), kPlaceholderSensors);
+}
+
+// The device's port refused by the system's permissions (a user who may not
+// use serial ports): the window says so at once, with what to do; nothing is
+// opened and no attempt is shown. Allowed again, the next press connects.
+TEST_F(UsbLink, APortTheUserMayNotUseIsSaidWithWhatToDo)
+{
+    simulator = std::make_unique<SimulatedDevice>(QStringList{"--sensors", "30,51"});
+    ASSERT_TRUE(simulator->start()) << simulator->error().toStdString();
+    QStringList said;
+    QObject::connect(device, &DeviceController::windowMessage, [&](const QString &text) { said << text; });
+    {
+        PortNotAllowed refused(simulator->portPath());
+        ASSERT_TRUE(refused.inForce());
+        usb->connect();
+        EXPECT_FALSE(usb->isOpen());
+        EXPECT_FALSE(usb->isConnecting());
+        EXPECT_FALSE(device->isConnectingUsb());
+        EXPECT_TRUE(port->lastOpenWasRefused()) << port->lastError().toStdString();
+    }
+    EXPECT_EQ(said, QStringList{translate("USB_port_not_allowed")});
+
+    usb->connect();
+    ASSERT_TRUE(waitUntil([&] { return device->isReady() && !usb->isConnecting(); }));
+    EXPECT_EQ(said.size(), 1);
 }
 
 // A silent device is asked for its sensors every 150 ms and is no device

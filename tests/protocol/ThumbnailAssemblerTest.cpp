@@ -54,13 +54,14 @@ QString badChecksum(QString frame)
 }
 
 // The reply path of the thumbnails without the application: the frame cutter,
-// then the assembler for the thumbnail of slot 3. A broken copy counts as one
-// request asked again; a whole one is kept.
+// then the assembler for the thumbnail of slot 3. A broken copy is asked for
+// again while its asks last (counted), else given up; a whole one is kept.
 struct Reader {
     FrameCutter cutter;
     ThumbnailAssembler thumbnails;
     QList<QStringList> whole;
     int askedAgain = 0;
+    int givenUp = 0;
 
     void feed(QStringView text)
     {
@@ -73,7 +74,7 @@ struct Reader {
             if (step == Step::Whole)
                 whole << thumbnails.packets();
             else if (step == Step::Broken)
-                ++askedAgain;
+                ++(thumbnails.askAgain("03") ? askedAgain : givenUp);
         }
     }
     // The request asked again by a resend while its answer was arriving.
@@ -120,13 +121,18 @@ TEST(ThumbnailAssembler, OnlyWholeCopiesComeOutAndABrokenOneIsAskedAgainOnce)
          copyOf("03", [](int k, const QString &f) { return k == 4 ? QString() : f; }) + clean, 1, 1},
         {"packet 0 missing, then a clean copy",
          copyOf("03", [](int k, const QString &f) { return k == 0 ? QString() : f; }) + clean, 1, 1},
-        // Packet 5 after 6 may as well start a copy whose first packets
-        // were lost: that is asked for too.
+        // One broken copy, one request: what follows the break is passed
+        // over, out of order or not.
         {"two packets swapped, then a clean copy",
          copyOf("03", [&](int k, const QString &f) {
              return k == 5 ? frameOf(packetOf("03", 6)) : k == 6 ? frameOf(packetOf("03", 5)) : f;
          }) + clean,
-         1, 2},
+         1, 1},
+        {"packets 6, 2 and 3 after 1, then a clean copy",
+         copyOf("03", [&](int k, const QString &f) {
+             return k == 2 ? frameOf(packetOf("03", 6)) + frameOf(packetOf("03", 2)) : f;
+         }) + clean,
+         1, 1},
         {"a packet of another animation inside it, then a clean copy",
          copyOf("03", [](int k, const QString &f) { return k == 4 ? frameOf(packetOf("03", 4, "05")) : f; }) + clean,
          1, 1},
@@ -149,47 +155,72 @@ TEST(ThumbnailAssembler, OnlyWholeCopiesComeOutAndABrokenOneIsAskedAgainOnce)
 }
 
 // A thumbnail whose request is asked again (by a resend) while its answer is
-// arriving, at several points: the rest of that copy is passed over without a
-// request of its own, and the second copy comes out whole; nothing joins the
-// two.
+// arriving, at several points: the rest of that copy, if it comes, is passed
+// over without a request of its own, and so is a next copy whose packet 0 is
+// lost while that rest is awaited (its request's wait asks again once it
+// stops); once the rest came, such a copy is one broken copy, asked for once.
+// (Given up inside the last packet, that packet's rest is the frame cutter's
+// to drop: the copy is not seen to end, and the next is passed over.) A whole
+// copy comes out; nothing joins two.
 TEST(ThumbnailAssembler, ACopyAskedForAgainPartwayGivesWayToTheNextOne)
 {
     const QString copy = copyOf("03");
+    const QString withoutFirst = copy.mid(copy.size() / 8);
     for (const qsizetype givenUp : {300, 500, 544, 1200, 2170}) {
-        SCOPED_TRACE(givenUp);
-        Reader reader;
-        reader.feed(QStringView(copy).left(givenUp));
-        reader.resent();
-        reader.feed(QStringView(copy).mid(givenUp));
-        EXPECT_TRUE(reader.whole.isEmpty());
-        reader.feed(copy);
-        EXPECT_EQ(reader.whole, QList<QStringList>(1, packetsOf("03")));
-        EXPECT_EQ(reader.askedAgain, 0);
-        EXPECT_FALSE(reader.thumbnails.isReceiving());
+        for (const bool restComes : {true, false}) {
+            for (const bool firstLost : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "given up at " << givenUp << (restComes ? ", rest comes" : "")
+                                                << (firstLost ? ", next copy without packet 0" : ""));
+                const int asked = firstLost && restComes && givenUp < 7 * copy.size() / 8 ? 1 : 0;
+                Reader reader;
+                reader.feed(QStringView(copy).left(givenUp));
+                reader.resent();
+                if (restComes)
+                    reader.feed(QStringView(copy).mid(givenUp));
+                EXPECT_TRUE(reader.whole.isEmpty());
+                if (firstLost) {
+                    reader.feed(withoutFirst);
+                    EXPECT_EQ(reader.askedAgain, asked);
+                    EXPECT_TRUE(reader.whole.isEmpty());
+                }
+                reader.feed(copy);
+                EXPECT_EQ(reader.whole, QList<QStringList>(1, packetsOf("03")));
+                EXPECT_EQ(reader.askedAgain, asked);
+                EXPECT_EQ(reader.givenUp, 0);
+                EXPECT_FALSE(reader.thumbnails.isReceiving());
+            }
+        }
     }
 }
 
-// Copies that keep coming broken: each is counted for the slot, so that its
-// thumbnail can be given up after its resends; a whole copy, or another slot,
-// counts afresh.
-TEST(ThumbnailAssembler, BrokenCopiesAreCountedPerSlot)
+// Asks are counted for the slot being read, whatever asked: kMaxAskedAgain
+// of them, then it is given up; a whole copy, another slot, or a reading that
+// ends counts afresh. The text being dropped (a cleared buffer) keeps the count.
+TEST(ThumbnailAssembler, AsksAreCountedPerSlotAndBounded)
 {
     Reader reader;
     const QString damaged = copyOf("03", [](int, const QString &f) { return badChecksum(f); });
-    for (int n = 1; n <= ThumbnailAssembler::kMaxAskedAgain + 1; ++n) {
+    for (int n = 1; n <= ThumbnailAssembler::kMaxAskedAgain + 1; ++n)
         reader.feed(damaged);
-        EXPECT_EQ(reader.thumbnails.brokenCopies(), n);
-    }
-    EXPECT_EQ(reader.askedAgain, ThumbnailAssembler::kMaxAskedAgain + 1);
+    EXPECT_EQ(reader.askedAgain, ThumbnailAssembler::kMaxAskedAgain);
+    EXPECT_EQ(reader.givenUp, 1);
     reader.feed(copyOf("03"));
     EXPECT_EQ(reader.whole.size(), 1);
-    EXPECT_EQ(reader.thumbnails.brokenCopies(), 0);
+    EXPECT_EQ(reader.thumbnails.askedAgainCount(), 0);
 
     ThumbnailAssembler other;
+    for (int n = 0; n < ThumbnailAssembler::kMaxAskedAgain - 1; ++n)
+        EXPECT_TRUE(other.askAgain("03")) << "a resend or a watchdog";
+    other.reset();
     EXPECT_EQ(other.damaged("03"), Step::Broken);
-    EXPECT_EQ(other.brokenCopies(), 1);
+    EXPECT_TRUE(other.askAgain("03"));
+    EXPECT_FALSE(other.askAgain("03")) << "its asks are spent";
+    EXPECT_EQ(other.askedAgainCount(), ThumbnailAssembler::kMaxAskedAgain);
     EXPECT_EQ(other.take(packetOf("04", 0), "04"), Step::Partway);
-    EXPECT_EQ(other.brokenCopies(), 0) << "counted for slot 4 afresh";
+    EXPECT_EQ(other.askedAgainCount(), 0) << "counted for slot 4 afresh";
     EXPECT_EQ(other.take(packetOf("04", 1).left(100), "04"), Step::Broken) << "a packet that is not whole";
-    EXPECT_EQ(other.brokenCopies(), 1);
+    EXPECT_TRUE(other.askAgain("04"));
+    other.endReading();
+    EXPECT_EQ(other.askedAgainCount(), 0);
+    EXPECT_FALSE(other.isReceiving());
 }

@@ -98,6 +98,14 @@ QString ControlCommands::execute(const QString &line)
         faults.split = *on;
         return ok();
     }
+    if (command == QLatin1String("pause")) {
+        bool good = false;
+        const int ms = words.size() == 2 ? words[1].toInt(&good) : -1;
+        if (!good || ms < 0)
+            return error(QStringLiteral("pause takes a number of milliseconds"));
+        m_device.pauseReplies(ms);
+        return ok();
+    }
     if (command == QLatin1String("silent")) {
         const auto on = words.size() == 2 ? onOff(words[1]) : std::nullopt;
         if (!on)

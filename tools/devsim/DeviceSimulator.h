@@ -38,6 +38,8 @@ public:
     const DeviceState &state() const { return m_state; }
     FaultSwitches &faults() { return m_faults.switches(); }
     const FaultInjector &replyPath() const { return m_faults; }
+    // The reply path stalls for `ms` (FaultInjector::pause).
+    void pauseReplies(int ms) { m_faults.pause(ms); }
     const HostFrameCutter &cutter() const { return m_cutter; }
     RecordingSubsystem &recording() { return *m_recording; }
     StoredExperimentsSubsystem &storedExperiments() { return *m_stored; }

@@ -16,6 +16,20 @@ FaultInjector::FaultInjector(Scheduler &scheduler, Sink sink, quint32 seed)
 FaultInjector::~FaultInjector()
 {
     m_scheduler.cancel(m_pump);
+    m_scheduler.cancel(m_resume);
+}
+
+void FaultInjector::pause(int ms)
+{
+    m_scheduler.cancel(m_pump);
+    m_pump = Scheduler::kNoTimer;
+    m_scheduler.cancel(m_resume);
+    m_paused = true;
+    m_resume = m_scheduler.after(std::max(ms, 0), [this] {
+        m_resume = Scheduler::kNoTimer;
+        m_paused = false;
+        pump();
+    });
 }
 
 QByteArray FaultInjector::garbageBytes()
@@ -74,20 +88,20 @@ void FaultInjector::sendText(const QByteArray &text)
 
 void FaultInjector::output(const QByteArray &bytes)
 {
-    if (!m_switches.split && m_queue.isEmpty()) {
+    if (!m_switches.split && m_queue.isEmpty() && !m_paused) {
         ++m_chunks;
         m_sink(bytes);
         return;
     }
     m_queue += bytes;
-    if (!m_scheduler.isActive(m_pump))
+    if (!m_paused && !m_scheduler.isActive(m_pump))
         pump();
 }
 
 void FaultInjector::pump()
 {
     m_pump = Scheduler::kNoTimer;
-    if (m_queue.isEmpty())
+    if (m_queue.isEmpty() || m_paused)
         return;
     const qsizetype n = m_switches.split ? qsizetype(m_random.bounded(1, kMaxChunk + 1)) : m_queue.size();
     const QByteArray chunk = m_queue.left(n);

@@ -45,6 +45,11 @@ public:
     // Plain text of the device's shell: not a reply, so only "silent" holds it
     // back; it keeps its place behind the bytes still going out.
     void sendText(const QByteArray &text);
+    // The link stalls: nothing goes out for `ms`, then the bytes go on from
+    // where they stopped, those given meanwhile after them, in order (a
+    // reply may stop halfway). A pause given during one ends `ms` from then.
+    void pause(int ms);
+    bool isPaused() const { return m_paused; }
 
     // Replies given, and the chunks written so far.
     int repliesGiven() const { return m_replies; }
@@ -61,6 +66,8 @@ private:
     FaultSwitches m_switches;
     QByteArray m_queue; // split bytes not yet written
     Scheduler::TimerId m_pump = Scheduler::kNoTimer;
+    Scheduler::TimerId m_resume = Scheduler::kNoTimer;
+    bool m_paused = false;
     int m_replies = 0;
     int m_chunks = 0;
 };

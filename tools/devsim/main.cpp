@@ -97,7 +97,7 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Plays the device on a pseudo-terminal. Prints \"pty <path>\" when ready; commands of the "
-        "control socket: drop, corrupt, truncate, garbage [N]; split on [GAP_MS]|off; silent on|off; "
+        "control socket: drop, corrupt, truncate, garbage [N]; split on [GAP_MS]|off; pause MS; silent on|off; "
         "clear; set KEY VALUE; raw ID HEX|auto; state; count OPCODE; bad; replies; shell [STATE|lines|dropacks N]; "
         "unplug; quit.\n"
         "devsim ctl SOCKET COMMAND... sends one command to a running simulator and prints the answer."));

@@ -19,6 +19,9 @@ public:
 
     // Thumbnails are being read for the download dialog.
     virtual bool isDownloadMode() const = 0;
+    // The user ended a thumbnail reading (or a download) whose end the
+    // device has not confirmed yet (status event "48").
+    virtual bool needTerminateDownload() const = 0;
     // One animation is being read packet by packet.
     virtual bool isOnDownloadingSingle() const = 0;
     // The slot whose thumbnails are asked for.

@@ -15,6 +15,7 @@
 #include "device/SendPath.h"
 #include "device/hooks/ArtHooks.h"
 #include "device/hooks/CodingHooks.h"
+#include "device/hooks/DataLoggingHooks.h"
 #include "device/hooks/ControlHooks.h"
 #include "protocol/Counter.h"
 
@@ -57,6 +58,43 @@ int ResponseParser::msUntilQuiet(int periodMs) const
     if (!scheduler || (m_cutter.bufferedChars() == 0 && !m_thumbnail.isReceiving()))
         return 0;
     return int(std::max<qint64>(0, periodMs - (scheduler->now() - m_lastReceivedAt)));
+}
+
+int ResponseParser::msUntilThumbnailMayBeAskedAgain(int periodMs) const
+{
+    auto *scheduler = Registry::find<Scheduler>();
+    if (!scheduler || !m_thumbnail.isReceiving())
+        return msUntilQuiet(periodMs);
+    const qint64 since = std::max(m_lastReceivedAt, m_thumbnailAskedAt);
+    return int(std::max<qint64>(0, kStalledReplyMs - (scheduler->now() - since)));
+}
+
+bool ResponseParser::mayAskThumbnailAgain()
+{
+    auto *art = ArtHooks::find();
+    auto *device = Registry::find<DeviceController>();
+    if (!art || !device || !art->isDownloadMode())
+        return false;
+    const QString slot = art->currentDownloadIndex();
+    if (m_thumbnail.askAgain(slot)) {
+        if (auto *scheduler = Registry::find<Scheduler>())
+            m_thumbnailAskedAt = scheduler->now();
+        return true;
+    }
+    qCWarning(lcReplies) << "thumbnail of slot" << slot << "asked for again" << m_thumbnail.askedAgainCount()
+                         << "times: not read";
+    // Asked for no more: its wait ends with its resends, and a request for it
+    // still waiting its turn goes.
+    device->requestQueue().withdraw(&ResponseTimer::isThumbnailRequest);
+    m_thumbnail.reset();
+    art->thumbnailUnreadable();
+    return false;
+}
+
+void ResponseParser::thumbnailReadingChanged()
+{
+    m_thumbnail.endReading();
+    m_thumbnailAskedAt = 0;
 }
 
 void ResponseParser::watchUnfinished()
@@ -247,33 +285,40 @@ void ResponseParser::thumbnailBroken()
 {
     auto *art = ArtHooks::find();
     auto *device = Registry::find<DeviceController>();
-    if (!art || !device)
+    if (!art || !device || !mayAskThumbnailAgain())
         return;
-    const QString slot = art->currentDownloadIndex();
-    if (m_thumbnail.brokenCopies() > ThumbnailAssembler::kMaxAskedAgain) {
-        qCWarning(lcReplies) << "thumbnail of slot" << slot << "broken" << m_thumbnail.brokenCopies()
-                             << "times: not read";
-        device->setNeedGetResponse(false);
-        art->thumbnailUnreadable();
-        return;
-    }
     // Asked again in the place of its own request; after its wait gave up,
     // in turn.
     const bool awaited = ResponseTimer::isThumbnailRequest(device->requestQueue().awaitedText());
-    Helpers::readAnimationThumbnailsFromDevice(slot, awaited);
+    Helpers::readAnimationThumbnailsFromDevice(art->currentDownloadIndex(), awaited);
 }
 
+// A thumbnail no reading waits for: the answer to the request still pending
+// when the user stopped the reading or closed its dialog, or a late copy of
+// one asked for again. Only it is dropped: the replies around it are read,
+// and the wait for another request goes on. Its own request is asked for no
+// more. When the user ended the reading, the device is told to end the
+// transfer, once (its status event "48" confirms it), unless another
+// conversation is under way by then, which the ending would cut instead: the
+// reading's end is then taken as settled, its answer having come.
 void ResponseParser::endUnaskedThumbnails()
 {
     auto &device = DeviceController::to();
-    const QString terminate = Command::frame(Command::DOWNLOADING_TERMINATE);
-    // A thumbnail is many packets: the transfer is ended once, and the wait
-    // for that ending stays.
-    if (device.requestQueue().awaits(terminate) || device.requestQueue().holds(terminate))
+    RequestQueue &queue = device.requestQueue();
+    queue.withdraw(&ResponseTimer::isThumbnailRequest);
+    auto *art = ArtHooks::find();
+    if (!art || !art->needTerminateDownload())
         return;
-    device.setNeedGetResponse(false);
-    clearBuffer();
-    device.stopResponseTimer();
+    const QString terminate = Command::frame(Command::DOWNLOADING_TERMINATE);
+    if (queue.awaits(terminate) || queue.holds(terminate))
+        return;
+    auto *dataLogging = DataLoggingHooks::find();
+    if (device.needGetResponse() || queue.pendingCount() > 0 || art->isOnDownloadingSingle() ||
+        (dataLogging && dataLogging->isOnDownloading())) {
+        qCInfo(lcReplies) << "a thumbnail came after the reading ended, while another transfer runs: not ended";
+        art->transferEnded();
+        return;
+    }
     qCInfo(lcReplies).noquote() << "DOWNLOADING_TERMINATE: " + terminate;
     Helpers::writeValue(terminate);
 }

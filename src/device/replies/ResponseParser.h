@@ -27,7 +27,8 @@ namespace brenlow {
 // packets, each a frame, are joined and checked one by one
 // (ThumbnailAssembler), and only the whole thumbnail answers its request. A
 // copy that breaks (a packet missing, repeated, out of order, damaged) is
-// asked for again; one that keeps breaking is given up as unreadable.
+// asked for again, once; a slot asked for again ThumbnailAssembler::
+// kMaxAskedAgain times, whatever asked, is given up as unreadable.
 class ResponseParser {
 public:
     // A reply whose text stops coming halfway is taken as cut short once no
@@ -51,6 +52,22 @@ public:
     // that character; 0 when none is. A request whose answer keeps coming is
     // not asked again before.
     int msUntilQuiet(int periodMs) const;
+    // The thumbnail being read is to be asked for again (its copy broke, its
+    // wait ran out, the dialog's watchdog): true when it may be, and the ask
+    // is counted; false once its asks are spent: its wait and requests then
+    // end, it is said unreadable and the reading goes on with the next slot.
+    bool mayAskThumbnailAgain();
+    // The awaited thumbnail request (the response timer, `periodMs` its
+    // period): how long until it may be asked again, 0 when it may now.
+    // While nothing of its answer has come, once a period of quiet has
+    // passed. Once a copy has begun (in progress, or its rest passed over
+    // after it was asked again), only when neither a character of it nor an
+    // ask has come for kStalledReplyMs: a link that pauses delivers that rest
+    // before any later copy, so asking sooner only adds copies behind it.
+    int msUntilThumbnailMayBeAskedAgain(int periodMs) const;
+    // The thumbnail reading started or ended (also when its dialog closed
+    // mid-copy): nothing of a copy is awaited any more, no ask is counted.
+    void thumbnailReadingChanged();
     // Removes the whole replies of `opcode` the buffer holds (late answers to a
     // request asked for again); every other reply stays.
     void dropHeldReplies(quint8 opcode) { m_cutter.removeFrames(opcode); }
@@ -73,6 +90,7 @@ private:
     void takeThumbnailPacket(const QString &payload);
     // The thumbnail being read came broken: asked again, or given up.
     void thumbnailBroken();
+    // A thumbnail no reading waits for: dropped alone (see the definition).
     void endUnaskedThumbnails();
     void appendToTerminal(const QString &chunk);
     QCoro::Task<> checkIfMessageReady();
@@ -91,6 +109,7 @@ private:
     bool m_handling = false;
     Scheduler::TimerId m_stallTimer = Scheduler::kNoTimer;
     qint64 m_lastReceivedAt = 0; // Scheduler::now() of the last chunk
+    qint64 m_thumbnailAskedAt = 0; // Scheduler::now() of the last counted ask
     std::uint64_t m_receivedChars = 0;
     std::uint64_t m_stallHead = 0; // the watched reply (FrameCutter::consumedChars)
     std::function<void()> m_frameWatch;

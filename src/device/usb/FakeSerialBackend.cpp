@@ -21,6 +21,13 @@ void FakeSerialBackend::failNext(Operation op, const QString &error, int times)
     m_failures[op] = Failure{error, times};
 }
 
+void FakeSerialBackend::refuseNextOpen(int times)
+{
+    failNext(Operation::Open, QStringLiteral("cannot open serial port: Permission denied"), times);
+    if (const auto it = m_failures.find(Operation::Open); it != m_failures.end())
+        it->second.refused = true;
+}
+
 void FakeSerialBackend::unplug()
 {
     if (m_openName.isEmpty())
@@ -35,6 +42,7 @@ bool FakeSerialBackend::injectedFailure(Operation op)
     if (it == m_failures.end())
         return false;
     m_error = it->second.error;
+    m_failureRefused = it->second.refused;
     if (it->second.remaining != kForever && --it->second.remaining == 0)
         m_failures.erase(it);
     return true;
@@ -64,12 +72,15 @@ std::optional<std::vector<SerialPortInfo>> FakeSerialBackend::listPorts()
 bool FakeSerialBackend::open(const QString &name)
 {
     m_calls << QStringLiteral("open ") + name;
+    m_openRefused = false;
     if (!m_openName.isEmpty()) {
         m_error = QStringLiteral("cannot open %1: %2 is still open").arg(name, m_openName);
         return false;
     }
-    if (injectedFailure(Operation::Open))
+    if (injectedFailure(Operation::Open)) {
+        m_openRefused = m_failureRefused;
         return false;
+    }
     const bool listed = std::any_of(m_ports.begin(), m_ports.end(),
                                     [&](const SerialPortInfo &port) { return port.name == name; });
     if (!listed) {

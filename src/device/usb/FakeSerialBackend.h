@@ -34,6 +34,9 @@ public:
     // stopFailing); a failing Open leaves nothing open, a failing Write is
     // refused by the port (as an input/output error is).
     void failNext(Operation op, const QString &error, int times = 1);
+    // The next `times` opens are refused by the system's permissions (the
+    // user may not use serial ports).
+    void refuseNextOpen(int times = 1);
     void stopFailing(Operation op) { m_failures.erase(op); }
 
     // The next `times` write calls take at most `bytes` bytes each and time out
@@ -63,6 +66,7 @@ public:
 
     std::optional<std::vector<SerialPortInfo>> listPorts() override;
     bool open(const QString &name) override;
+    bool lastOpenWasRefused() const override { return m_openRefused; }
     bool configure() override;
     bool isOpen() const override { return !m_openName.isEmpty(); }
     QString openPortName() const override { return m_openName; }
@@ -82,6 +86,7 @@ private:
     struct Failure {
         QString error;
         int remaining;
+        bool refused = false;
     };
     std::vector<SerialPortInfo> m_ports;
     std::map<Operation, Failure> m_failures;
@@ -99,6 +104,8 @@ private:
     QString m_error;
     bool m_configured = false;
     bool m_unplugged = false;
+    bool m_openRefused = false;
+    bool m_failureRefused = false; // the last injected failure was a refusal
 };
 
 } // namespace brenlow

@@ -3,6 +3,7 @@
 #include <libserialport.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -33,6 +34,19 @@ QString reasonFor(int code)
     default:
         return QStringLiteral("error %1").arg(code);
     }
+}
+
+// The system's error code of a failed open says that the user may not use
+// the port. On Windows a port is refused when another program holds it,
+// which no permission of the user's changes: not taken as such there.
+bool refusedByPermissions(int code)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(code);
+    return false;
+#else
+    return code == EACCES || code == EPERM;
+#endif
 }
 
 // Frees a configuration however the configuring steps end.
@@ -84,6 +98,7 @@ std::optional<std::vector<SerialPortInfo>> LibSerialPortBackend::listPorts()
 
 bool LibSerialPortBackend::open(const QString &name)
 {
+    m_openRefused = false;
     if (m_port) {
         m_error = QStringLiteral("cannot open %1: %2 is still open").arg(name, m_name);
         return false;
@@ -93,6 +108,7 @@ bool LibSerialPortBackend::open(const QString &name)
     if (const int rc = sp_get_port_by_name(path.constData(), &port); rc != SP_OK)
         return fail(QStringLiteral("cannot find serial port %1").arg(name), rc);
     if (const int rc = sp_open(port, SP_MODE_READ_WRITE); rc != SP_OK) {
+        m_openRefused = rc == SP_ERR_FAIL && refusedByPermissions(sp_last_error_code());
         fail(QStringLiteral("cannot open serial port %1").arg(name), rc);
         sp_free_port(port);
         return false;

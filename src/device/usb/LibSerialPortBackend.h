@@ -17,6 +17,7 @@ public:
 
     std::optional<std::vector<SerialPortInfo>> listPorts() override;
     bool open(const QString &name) override;
+    bool lastOpenWasRefused() const override { return m_openRefused; }
     bool configure() override;
     bool isOpen() const override { return m_port != nullptr; }
     QString openPortName() const override { return m_name; }
@@ -35,6 +36,7 @@ private:
     sp_port *m_port = nullptr;
     QString m_name;
     QString m_error;
+    bool m_openRefused = false;
 };
 
 } // namespace brenlow

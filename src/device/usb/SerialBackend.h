@@ -43,6 +43,9 @@ public:
     // open (close it first) or when the port cannot be found or opened; on failure
     // nothing stays open.
     virtual bool open(const QString &name) = 0;
+    // The last open() failed because the system does not let this user use
+    // the port (its permissions); false after any other outcome.
+    virtual bool lastOpenWasRefused() const = 0;
     // Applies the line settings above to the open port.
     virtual bool configure() = 0;
     virtual bool isOpen() const = 0;

@@ -25,6 +25,11 @@ namespace {
 const QString kNotConnected = QStringLiteral("USB port is not connected");
 const QString kUsb = QStringLiteral("usb");
 const QString kNoAnswerKey = QStringLiteral("No_device_answered_on_USB");
+// The words for a connect that finds no port to try, or cannot open the one
+// it chose: each attempt withdraws what the one before said.
+const QString kNoPortKey = QStringLiteral("No_USB_port_found");
+const QString kNotAllowedKey = QStringLiteral("USB_port_not_allowed");
+const QString kNotOpenedKey = QStringLiteral("USB_port_could_not_be_opened");
 
 Scheduler &scheduler() { return Registry::get<Scheduler>(); }
 
@@ -100,26 +105,33 @@ QCoro::Task<> UsbConnection::connect()
         co_return;
     }
 
+    DeviceController &controller = DeviceController::to();
+    for (const QString &key : {kNoPortKey, kNotAllowedKey, kNotOpenedKey, kNoAnswerKey})
+        controller.withdrawWindowMessage(key);
+    // Nothing to try is said at once: the user pressed the button.
     const auto ports = m_backend->listPorts();
-    if (!ports) {
-        logProblem(m_backend->lastError());
+    if (!ports || ports->empty()) {
+        logProblem(ports ? QStringLiteral("no serial port is listed") : m_backend->lastError());
+        controller.sayInWindow(kNoPortKey);
         co_return;
     }
     m_portNames.clear();
     for (const SerialPortInfo &port : *ports)
         m_portNames << port.name;
-    if (ports->empty())
-        co_return;
 
     const QString name = choosePort(*ports).name;
     if (!m_backend->open(name)) {
-        qCInfo(lcUsb).noquote() << m_backend->lastError();
+        logProblem(m_backend->lastError());
+        // Refused by the system (a user outside the group that may use
+        // serial ports): said with what to do about it.
+        controller.sayInWindow(m_backend->lastOpenWasRefused() ? kNotAllowedKey : kNotOpenedKey);
         co_return;
     }
     if (!m_backend->configure()) {
         logProblem(m_backend->lastError());
         // A port that cannot carry the link is not kept open.
         m_backend->close();
+        controller.sayInWindow(kNotOpenedKey);
         co_return;
     }
     startReadPolling();
@@ -141,7 +153,6 @@ QCoro::Task<> UsbConnection::connect()
     // device's link with its first verified reply (answered()).
     m_answered = false;
     m_portSpoke = false;
-    DeviceController::to().withdrawWindowMessage(kNoAnswerKey);
     DeviceController::to().setIsConnectingUsb(true);
     if (auto *parser = Registry::find<ResponseParser>())
         parser->setFrameWatch([this, life = m_life, session] {

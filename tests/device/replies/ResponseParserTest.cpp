@@ -17,18 +17,23 @@ TEST_F(ReplyDispatch, AnyValidFrameEndsTheWait)
     EXPECT_EQ(usb.frames.size(), 1) << "answered before the first tick: never resent";
 }
 
-// A thumbnail is 8 packets, each a frame: the transfer is ended once.
-TEST_F(ReplyDispatch, UnaskedThumbnailsEndTheTransfer)
+// A thumbnail no reading waits for (8 packets, each a frame) is dropped
+// alone: the reply that follows it is read, and nothing is sent (the device
+// is told to end the transfer only after the user ended a reading: the art
+// mode's tests show that).
+TEST_F(ReplyDispatch, UnaskedThumbnailsAreDroppedAlone)
 {
     connectUsb();
     QString thumbnail;
     for (int k = 0; k < 8; ++k)
         thumbnail += reply("77" + QString("05") + QString::number(k, 16).rightJustified(2, '0') + QString(260, '0'));
     feed(thumbnail.left(3 * 272 + 20));
-    EXPECT_EQ(usb.frames, QStringList{frame(Command::DOWNLOADING_TERMINATE)});
-    EXPECT_EQ(parser->receiveBuffer(), "") << "what followed is emptied";
-    feed(thumbnail.mid(3 * 272 + 20) + "2e69");
-    EXPECT_EQ(usb.frames, QStringList{frame(Command::DOWNLOADING_TERMINATE)});
+    EXPECT_TRUE(usb.frames.isEmpty());
+    const QString map = "0101" + QString(56, '0');
+    feed(thumbnail.mid(3 * 272 + 20) + reply("70" + map));
+    EXPECT_TRUE(usb.frames.isEmpty());
+    EXPECT_EQ(device->infoAnimationsMemory(), map) << "the reply behind it is read";
+    EXPECT_EQ(parser->receiveBuffer(), "");
 }
 
 // A download packet cut short, a sensor list behind it, and nothing more: the

@@ -244,6 +244,62 @@ TEST_F(UsbConnectionTest, APortThatCannotBeConfiguredIsNotKeptOpen)
     EXPECT_TRUE(usb->isOpen());
 }
 
+// A connect that has no port to try, or cannot open the one it chose, says
+// so at once, never showing the attempt or waiting for its time limit: no
+// port listed (or none could be listed), the port refused by the system's
+// permissions (said with what to do: the group that may use serial ports),
+// or opened but not set up, or not opened for another reason. Nothing more is
+// said later; the next attempt withdraws the words and connects.
+TEST_F(UsbConnectionTest, NoPortOrAPortThatCannotBeOpenedIsSaidAtOnce)
+{
+    QStringList said, withdrawn;
+    QObject::connect(device, &DeviceController::windowMessage, [&](const QString &text) { said << text; });
+    QObject::connect(device, &DeviceController::windowMessageWithdrawn,
+                     [&](const QString &text) { withdrawn << text; });
+    const std::vector<SerialPortInfo> ports{{QStringLiteral("/dev/ttyUSB0"), QStringLiteral("USB to UART Bridge")}};
+    const struct {
+        const char *name;
+        std::function<void()> fault;
+        const char *key;
+    } cases[] = {
+        {"no port listed", [&] { port->setPorts({}); }, "No_USB_port_found"},
+        {"the ports could not be listed", [&] { port->failNext(Op::List, QStringLiteral("cannot list the serial ports")); },
+         "No_USB_port_found"},
+        {"the port refused by its permissions", [&] { port->refuseNextOpen(); }, "USB_port_not_allowed"},
+        {"the port busy", [&] { port->failNext(Op::Open, QStringLiteral("cannot open serial port: Device or resource busy")); },
+         "USB_port_could_not_be_opened"},
+        {"the port not set up", [&] { port->failNext(Op::Configure, QStringLiteral("cannot configure /dev/ttyUSB0")); },
+         "USB_port_could_not_be_opened"},
+    };
+    bool attemptShown = false;
+    QObject::connect(device, &DeviceController::changed, [&] { attemptShown = attemptShown || device->isConnectingUsb(); });
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        port->setPorts(ports);
+        c.fault();
+        said.clear();
+        attemptShown = false;
+        usb->connect();
+        EXPECT_EQ(said, QStringList{translate(c.key)});
+        EXPECT_FALSE(attemptShown);
+        EXPECT_FALSE(usb->isOpen());
+        EXPECT_FALSE(usb->isConnecting());
+        scheduler->advance(2 * UsbConnection::kNoAnswerMs);
+        EXPECT_EQ(said.size(), 1) << said.join(" | ").toStdString();
+
+        port->setPorts(ports);
+        withdrawn.clear();
+        usb->connect();
+        EXPECT_TRUE(withdrawn.contains(translate(c.key)));
+        EXPECT_TRUE(usb->isOpen());
+        EXPECT_TRUE(device->isConnectingUsb());
+        EXPECT_EQ(said.size(), 1);
+        usb->disconnect();
+        scheduler->advance(UsbConnection::kSettleMs);
+    }
+    EXPECT_TRUE(translate("USB_port_not_allowed").contains("\"dialout\""));
+}
+
 // A port that answers nothing (the machine's own serial port, a device that is
 // off) is no device: no device is recorded while it is tried, nothing but the
 // handshake's sensor-id request goes to it, and kNoAnswerMs after it opened it
