@@ -46,9 +46,20 @@ harness="$root/tests/support/virtual-serial.sh"
 # picture, where each takes about half the time.
 parts=("1 82" "82 100000")
 if [ -n "$steps" ]; then parts=("$steps"); fi
-logs=$(mktemp -d)
-trap 'rm -rf "$logs"' EXIT
+# shellcheck source=../tests/support/processes.sh
+source "$root/tests/support/processes.sh"
+# Stopped (TERM, INT, HUP), the tour ends its parts, each of which ends its
+# application, simulator and X server and removes what it made.
+logs=""
 pids=()
+stop_parts() {
+  local pid
+  for pid in "${pids[@]}"; do stop_process "$pid"; done
+  if [ -n "$logs" ]; then rm -rf "$logs"; fi
+}
+trap stop_parts EXIT
+exit_on_signals
+logs=$(mktemp -d)
 for i in "${!parts[@]}"; do
   # shellcheck disable=SC2086 # the part's two step numbers
   "$root/tests/support/with-xvfb.sh" \
@@ -61,6 +72,7 @@ status=0
 for i in "${!parts[@]}"; do
   code=0
   wait "${pids[$i]}" || code=$?
+  pids[i]=""
   if [ "$code" -ne 0 ]; then
     status=1
     # A part that died says so (its log names the last picture it took).

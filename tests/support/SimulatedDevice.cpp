@@ -90,7 +90,7 @@ bool SimulatedDevice::runScript(const QStringList &arguments)
     script.setProcessEnvironment(childEnvironment());
     script.setProcessChannelMode(QProcess::MergedChannels);
     script.start(QStringLiteral(BRENLOW_VSERIAL_SCRIPT), arguments);
-    if (!script.waitForFinished(kGenerousMs)) {
+    if (!script.waitForFinished(kHarnessStartMs)) {
         m_error = QStringLiteral("virtual-serial.sh %1 did not finish").arg(arguments.join(QLatin1Char(' ')));
         script.kill();
         script.waitForFinished();
@@ -119,7 +119,7 @@ bool SimulatedDevice::start()
     m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     m_process.start(QStringLiteral(BRENLOW_DEVSIM_PATH),
                     QStringList{QStringLiteral("--control"), controlPath} + m_options);
-    if (!m_process.waitForStarted(kGenerousMs)) {
+    if (!m_process.waitForStarted(kHarnessStartMs)) {
         m_error = QStringLiteral("devsim did not start: ") + m_process.errorString();
         return false;
     }
@@ -127,10 +127,13 @@ bool SimulatedDevice::start()
     // devsim prints "pty <path>" and "control <path>" once both are ready.
     QString pty;
     QByteArray output;
-    const QDeadlineTimer deadline(kGenerousMs);
+    const QDeadlineTimer deadline(kHarnessStartMs);
     while (!output.contains("\ncontrol ") && !deadline.hasExpired()) {
-        if (m_process.state() != QProcess::Running)
+        if (m_process.state() != QProcess::Running) {
+            // What it wrote before it ended says why.
+            output += m_process.readAllStandardOutput();
             break;
+        }
         m_process.waitForReadyRead(int(std::min<qint64>(deadline.remainingTime(), 1000)));
         output += m_process.readAllStandardOutput();
     }
@@ -143,7 +146,7 @@ bool SimulatedDevice::start()
     }
 
     m_control.connectToServer(controlPath);
-    if (!m_control.waitForConnected(kGenerousMs)) {
+    if (!m_control.waitForConnected(kHarnessStartMs)) {
         m_error = QStringLiteral("no control channel: ") + m_control.errorString();
         return false;
     }

@@ -13,6 +13,10 @@ namespace brenlow::test {
 // Time-outs of the integration tests: long enough for a loaded two-core machine
 // under the sanitizers, and only ever reached when something is broken.
 inline constexpr int kGenerousMs = 15000;
+// The harness's own start (the simulator's process, its port, the scripts that
+// plug it in): reached only when a start is broken, so generous enough for any
+// loaded machine.
+inline constexpr int kHarnessStartMs = 120000;
 
 // Makes sure a QCoreApplication exists, for event loops, timers and processes.
 void ensureCoreApplication();

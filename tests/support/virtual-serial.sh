@@ -25,7 +25,9 @@
 #       Inside "run": removes the port again (the cable is pulled).
 #   virtual-serial.sh with-simulator --devsim PATH [--name NAME] [DEVSIM OPTION...] -- COMMAND [ARG...]
 #       Inside "run": starts the simulator, plugs its port, runs COMMAND, and
-#       unplugs and stops the simulator when COMMAND ends.
+#       unplugs and stops the simulator when COMMAND ends. Ended early (a
+#       failed start, TERM, INT, HUP), it ends COMMAND and the simulator and
+#       leaves neither the port nor the simulator's folder behind.
 #
 # /dev is shared with the rest of the system, so every port needs its own name;
 # a name that is a real device is refused, and only the links made here are
@@ -33,8 +35,13 @@
 set -euo pipefail
 
 me=$(readlink -f "${BASH_SOURCE[0]}")
+# shellcheck source=processes.sh
+source "$(dirname "$me")/processes.sh"
 tty_dir=/sys/class/tty
 sim_dir=$tty_dir/.usb-sim
+
+# How long the simulator may take to report its port: generous, for a loaded machine.
+start_limit_s=120
 
 die() {
     echo "virtual-serial: $*" >&2
@@ -152,6 +159,30 @@ cmd_enter() {
     exec "$@"
 }
 
+# What with-simulator started and made. Globals: the EXIT trap runs however
+# the script ends, and a failure under errexit unwinds a function's locals
+# before the trap runs.
+sim_pid=""
+sim_work=""
+sim_name=""
+command_pid=""
+
+# The EXIT trap of with-simulator: the command ends first, then the simulator;
+# its port and its folder go.
+stop_simulator() {
+    stop_process "$command_pid"
+    stop_process "$sim_pid"
+    if [ -n "$sim_name" ]; then "$me" unplug "$sim_name" || true; fi
+    if [ -n "$sim_work" ]; then rm -rf "$sim_work"; fi
+}
+
+# The simulator's pseudo-terminal once it has reported both its port and its
+# control socket (the "control" line follows the "pty" line, so that line is
+# whole); nothing until then.
+reported_pty() {
+    grep -q '^control ' "$1" 2>/dev/null && sed -n 's/^pty //p' "$1"
+}
+
 cmd_with_simulator() {
     local devsim="" name="ttyVSIM$$" args=()
     while [ $# -gt 0 ]; do
@@ -164,24 +195,30 @@ cmd_with_simulator() {
     done
     [ -x "$devsim" ] && [ $# -gt 0 ] || die "usage: with-simulator --devsim PATH [--name NAME] [DEVSIM OPTION...] -- COMMAND [ARG...]"
     require_namespace with-simulator
-    local work pid pty=""
-    work=$(mktemp -d /tmp/brenlow-devsim.XXXXXX)
+    check_name "$name"
+    trap stop_simulator EXIT
+    exit_on_signals
+    sim_work=$(mktemp -d --tmpdir brenlow-devsim.XXXXXX)
+    # The output file is there before the simulator starts: it is read at
+    # once, while the simulator's own start may take its time.
+    : >"$sim_work/out"
     # The simulator must not inherit the preloads meant for the application.
-    env -u LD_PRELOAD "$devsim" --control "$work/control.sock" "${args[@]}" >"$work/out" &
-    pid=$!
-    trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; "$me" unplug "$name" || true; rm -rf "$work"' EXIT
-    trap 'exit 130' INT
-    trap 'exit 143' TERM
-    for _ in $(seq 200); do
-        pty=$(sed -n 's/^pty //p' "$work/out")
-        [ -n "$pty" ] && break
-        kill -0 "$pid" 2>/dev/null || die "the simulator ended before it was ready"
+    env -u LD_PRELOAD "$devsim" --control "$sim_work/control.sock" "${args[@]}" >>"$sim_work/out" &
+    sim_pid=$!
+    # A loaded machine may take a while to start it; one that has ended says so at once.
+    local pty="" deadline=$((SECONDS + start_limit_s))
+    until pty=$(reported_pty "$sim_work/out") && [ -n "$pty" ]; do
+        kill -0 "$sim_pid" 2>/dev/null || die "the simulator ended before it was ready: $(cat "$sim_work/out")"
+        [ "$SECONDS" -lt "$deadline" ] || die "the simulator did not report its port within $start_limit_s s"
         sleep 0.05
     done
-    [ -n "$pty" ] || die "the simulator did not report its port"
+    sim_name=$name
     "$me" plug "$name" "$pty"
+    export BRENLOW_DEVSIM_CONTROL="$sim_work/control.sock"
+    start_beside command_pid "$@" 2> >(announce_after_start "virtual-serial: simulated device on /dev/$name; control socket $sim_work/control.sock")
     local rc=0
-    BRENLOW_DEVSIM_CONTROL="$work/control.sock" "$@" 2> >(announce_after_start "virtual-serial: simulated device on /dev/$name; control socket $work/control.sock") || rc=$?
+    wait "$command_pid" || rc=$?
+    command_pid=""
     exit "$rc"
 }
 

@@ -40,7 +40,7 @@ inline void artReset(ArtController &art)
     if (std::exchange(artUploadHeld(), false))
         askSimulator("hold off");
     if (art.isOnUpload())
-        waitFor("the earlier upload ended", [&art] { return !art.isOnUpload(); }, 30000);
+        waitFor("the earlier upload ended", [&art] { return !art.isOnUpload(); }, kTransferWaitMs);
     if (art.timerInAction())
         art.stopTimer();
     // The dialog of the picture before closed with its page.
@@ -215,7 +215,7 @@ inline void artDownloadList(QWidget *page)
     if (!mapRead())
         return;
     if (stored() < 2
-        && (!held || !pressArtUpload(held) || !waitFor("the upload ended", [&art] { return !art.isOnUpload(); }, 30000)
+        && (!held || !pressArtUpload(held) || !waitFor("the upload ended", [&art] { return !art.isOnUpload(); }, kTransferWaitMs)
             || !mapRead()))
         return;
     artAnimation(held);
@@ -227,7 +227,7 @@ inline void artDownloadList(QWidget *page)
         && clickNamed(held, QStringLiteral("ArtDownload")))
         waitFor("the thumbnails read", [&art, stored] {
             return art.isShowDownloadArtModal() && !art.isDownloadMode() && art.downloadFramesCount() == stored();
-        }, 20000);
+        }, kTransferWaitMs);
 }
 
 } // namespace brenlow::tour

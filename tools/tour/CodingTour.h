@@ -92,7 +92,8 @@ inline void whenBlocksReady(QPointer<CodingView> page, std::function<void(const 
             --preparing();
             return;
         }
-        if (tries >= 150) {
+        // A try every 100 ms at the least: kWaitMs of them and more.
+        if (tries >= kWaitMs / 100) {
             failStep(QStringLiteral("the block editor did not come up"));
             --preparing();
             return;
@@ -137,7 +138,7 @@ inline void codingReset()
     auto &coding = CodingController::to();
     // An upload of the picture before ends first.
     if (coding.uploadPercent() != -1)
-        waitFor("the earlier upload done", [&coding] { return coding.uploadPercent() == -1; }, 30000);
+        waitFor("the earlier upload done", [&coding] { return coding.uploadPercent() == -1; }, kTransferWaitMs);
     coding.setUploadPercent(-1);
     coding.clearTerminal();
 }
@@ -417,7 +418,7 @@ inline void codingRunning(QWidget *page)
             if (waitFor("Upload offered", [v] { return codingOffers(v, "CodingUpload"); })
                 && clickNamed(v, QStringLiteral("CodingUpload"))
                 && waitFor("the upload done",
-                           [&coding] { return coding.isInsertedCode() && coding.uploadPercent() == -1; }, 30000)
+                           [&coding] { return coding.isInsertedCode() && coding.uploadPercent() == -1; }, kTransferWaitMs)
                 && waitFor("Play offered", [v] { return codingOffers(v, "CodingPlay"); })
                 && clickNamed(v, QStringLiteral("CodingPlay")))
                 waitFor("the program running", [&coding] { return coding.isRunning(); })
@@ -439,19 +440,31 @@ inline void codingTraceback(QWidget *page)
             switchLayoutTo(v, CodeModes::PYTHON);
             QPointer<PythonEditor> editor = v ? v->editor() : nullptr;
             const QString slip = QStringLiteral("print(m)");
-            const bool typed = editor && waitFor("the program in Python", [editor] { return editor && !editor->text().isEmpty(); })
-                               // On its first line: a message that the switch
-                               // brought (the blocks took the layout's program)
-                               // may stand over the middle of the editor.
-                               && editor && clickAt(editor->viewport(), QPoint(editor->viewport()->width() / 2, 8));
-            if (typed && editor) {
-                test::pressKey(editor, Qt::Key_Home, Qt::ControlModifier);
-                if (editor)
-                    test::typeText(editor, slip);
-                if (editor)
-                    test::pressKey(editor, Qt::Key_Return);
-            }
-            const int line = editor ? int(editor->text().split(QLatin1Char('\n')).indexOf(slip)) + 1 : 0;
+            const auto slipLine = [editor, slip] {
+                return editor ? int(editor->text().split(QLatin1Char('\n')).indexOf(slip)) + 1 : 0;
+            };
+            // As a user does: once the editor shows the program and takes
+            // typing, a click on its first line (a message that the switch
+            // brought, the blocks took the layout's program, may stand over
+            // its middle); once the caret is there, the slip typed on a line
+            // of its own before the program, and read in the program.
+            const bool typed =
+                waitFor("the program in the Python editor, open to typing",
+                        [v, editor] {
+                            return v && editor && v->mode() == CodeModes::PYTHON && editor->isVisible()
+                                   && !editor->isReadOnly() && !editor->text().isEmpty();
+                        })
+                && clickAt(editor->viewport(), QPoint(editor->viewport()->width() / 2, 8))
+                && waitFor("the caret in the Python editor", [editor] { return editor && editor->hasFocus(); })
+                && [&] {
+                       test::pressKey(editor, Qt::Key_Home, Qt::ControlModifier);
+                       if (editor)
+                           test::typeText(editor, slip);
+                       if (editor)
+                           test::pressKey(editor, Qt::Key_Return);
+                       return waitFor("the slip in the program", [slipLine] { return slipLine() > 0; });
+                   }();
+            const int line = slipLine();
             if (!typed || line <= 0) {
                 failStep(QStringLiteral("the slip was not typed into the program"));
                 return;
@@ -460,7 +473,7 @@ inline void codingTraceback(QWidget *page)
                 && waitFor("Upload offered", [v] { return codingOffers(v, "CodingUpload"); })
                 && clickNamed(v, QStringLiteral("CodingUpload"))
                 && waitFor("the upload done",
-                           [&coding] { return coding.isInsertedCode() && coding.uploadPercent() == -1; }, 30000)
+                           [&coding] { return coding.isInsertedCode() && coding.uploadPercent() == -1; }, kTransferWaitMs)
                 && waitFor("Play offered", [v] { return codingOffers(v, "CodingPlay"); })
                 && clickNamed(v, QStringLiteral("CodingPlay")))
                 waitFor("the error report", [&coding] { return coding.terminalText().contains(QLatin1String("NameError")); });

@@ -396,7 +396,7 @@ bool showDataLoggingStep(Router &router, const QString &what)
     // its page, left between two pictures, took its dialog and so the
     // transfer with it.
     if (std::exchange(downloadStarted(), false)
-        && !waitFor("the earlier download ended", [] { return !DataLoggingController::to().isOnDownloading(); }, 60000))
+        && !waitFor("the earlier download ended", [] { return !DataLoggingController::to().isOnDownloading(); }, kTransferWaitMs))
         return false;
     if (what.startsWith(QLatin1String("line-")))
         return showLineChartStep(router, what.mid(5));
@@ -457,7 +457,7 @@ bool showDataLoggingStep(Router &router, const QString &what)
                         [] {
                             return DeviceController::to().experimentsInfo().size() == 3 &&
                                    DataLoggingController::to().downloadListRead();
-                        }, 10000))
+                        }))
             return false;
         if (what == QLatin1String("download"))
             return true;

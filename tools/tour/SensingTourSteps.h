@@ -51,7 +51,7 @@ inline void releaseLight()
     if (!std::exchange(lightHeld(), false) || !askSimulator("raw 54 auto") || !SensingController::to().isPolling())
         return;
     const int asked = requestsForValues();
-    waitFor("the device's own light reading", [asked] { return requestsForValues() >= asked + 2; }, 10000);
+    waitFor("the device's own light reading", [asked] { return requestsForValues() >= asked + 2; });
 }
 
 // The light value the page holds now (none before the first reading).
@@ -125,7 +125,7 @@ inline void barsRunning(QWidget *page)
             return bool(askSimulator("raw 54 " + QByteArray::number(value, 16).rightJustified(4, '0')));
         };
         const auto shown = [](int value) {
-            return waitFor("the held light reading", [value] { return shownLight() == double(value); }, 10000);
+            return waitFor("the held light reading", [value] { return shownLight() == double(value); });
         };
         const auto press = [screen, &sensing](bool play) {
             return clickNamed(screen, play ? QStringLiteral("BarChartPlay") : QStringLiteral("BarChartStop"))
@@ -145,7 +145,7 @@ inline void barsRunning(QWidget *page)
             bool held = true;
             for (int k = 1; held && k + 1 < lux.size(); ++k)
                 held = shown(lux[k]) && hold(lux[k + 1]);
-            if (held && waitFor("the columns", [&sensing, &lux] { return sensing.data().barChart.values.size() >= lux.size(); }, 10000)
+            if (held && waitFor("the columns", [&sensing, &lux] { return sensing.data().barChart.values.size() >= lux.size(); })
                 && sensing.data().barChart.values == wanted)
                 break;
         }

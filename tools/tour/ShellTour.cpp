@@ -99,8 +99,7 @@ bool ShellTour::reconnectInMode(const QString &mode)
         [mode] {
             const auto &device = DeviceController::to();
             return device.isReady() && !device.isConnecting() && device.mainMode() == mode;
-        },
-        30000);
+        });
 }
 
 bool ShellTour::restore(std::function<void()> then)

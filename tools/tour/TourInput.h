@@ -48,8 +48,13 @@ inline void failStep(const QString &message)
 }
 
 // The time a wait gives what it waits for: generous, for the tour shares the
-// machine with the test run and may be starved of it.
-inline constexpr int kWaitMs = 15000;
+// machine with the test run and may be starved of it (two cores shared with
+// four busy programs and the other part of the tour); reached only when what
+// is awaited never comes.
+inline constexpr int kWaitMs = 60000;
+// The same for a whole transfer with the device (an upload, a download), whose
+// length grows with what the machine leaves it.
+inline constexpr int kTransferWaitMs = 3 * kWaitMs;
 
 // Actions of the step on the event loop that have not run yet (a page waiting
 // for its web content, a click once the page's rows are up): the step's
@@ -186,9 +191,10 @@ inline void userClick(QWidget *widget, QPoint at, Qt::MouseButton button)
 }
 
 // Clicks the widget named `name` under the scope at `at` (its centre by
-// default), once one is shown there with nothing over it. A control that a
-// rebuild is replacing may take a few turns of the event loop to appear; the
-// wait is bounded, and a control that never shows fails the step.
+// default), once one is shown there with nothing over it and can act (is
+// enabled), as a user waits for it. A control that a rebuild is replacing may
+// take a few turns of the event loop to appear; the wait is bounded, and a
+// control that never shows or never can act fails the step.
 inline bool clickNamed(const Scope &scope, const QString &name, Qt::MouseButton button = Qt::LeftButton,
                        std::optional<QPoint> at = std::nullopt)
 {
@@ -204,6 +210,11 @@ inline bool clickNamed(const Scope &scope, const QString &name, Qt::MouseButton 
         covered.clear();
         for (QWidget *target : candidates) {
             const QPoint point = at.value_or(test::centreOf(target));
+            if (!target->isEnabled()) {
+                if (covered.isEmpty())
+                    covered = QStringLiteral("%1 is not offered (disabled)").arg(name);
+                continue;
+            }
             if (uncoveredAt(target, point)) {
                 userClick(target, point, button);
                 return true;

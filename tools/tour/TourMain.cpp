@@ -118,7 +118,7 @@ public:
 
 private:
     // The longest that the actions of one step may take, all waits included.
-    static constexpr int kStepActionsMs = 180000;
+    static constexpr int kStepActionsMs = 10 * tour::kWaitMs;
 
     void fail(const QString &message)
     {

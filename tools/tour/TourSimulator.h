@@ -24,14 +24,14 @@ inline std::optional<QString> askSimulator(const QByteArray &line)
     const QString path = qEnvironmentVariable("BRENLOW_DEVSIM_CONTROL");
     QLocalSocket control;
     control.connectToServer(path);
-    if (path.isEmpty() || !control.waitForConnected(5000)) {
+    if (path.isEmpty() || !control.waitForConnected(kWaitMs)) {
         failStep(QStringLiteral("no control socket of the simulator (BRENLOW_DEVSIM_CONTROL)"));
         return std::nullopt;
     }
     control.write(line + '\n');
-    control.waitForBytesWritten(5000);
+    control.waitForBytesWritten(kWaitMs);
     while (!control.canReadLine())
-        if (!control.waitForReadyRead(5000)) {
+        if (!control.waitForReadyRead(kWaitMs)) {
             failStep(QStringLiteral("the simulator did not answer \"%1\"").arg(QString::fromLatin1(line)));
             return std::nullopt;
         }

@@ -147,9 +147,32 @@ public:
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
             if (old && old == m_focus)
                 focusLeft(old, m_focusLayer);
+            else if (now && !m_giving && m_inputSincePlace)
+                // Given where nothing held it by the user's input since the
+                // control went (a click into a field): a choice of its own.
+                m_place.reset();
             m_focus = now;
             m_focusLayer = layerOf(now);
         });
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    // A press of the user's: the focus moves that follow it are the user's.
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::TouchBegin:
+        case QEvent::TabletPress:
+            m_inputSincePlace = true;
+            break;
+        default:
+            break;
+        }
+        return false;
     }
 
 private:
@@ -161,14 +184,16 @@ private:
             return;
         // The focus that the toolkit moves on from a control that went (to the
         // next control of its layer, which may go in the same rebuild) is no
-        // place of its own.
-        if (m_place && gone(*m_place) && m_place->layer && m_place->layer->isVisible() && layer == m_place->layer)
+        // place of its own; moved by the user's input, it is the user's.
+        if (m_place && !m_inputSincePlace && gone(*m_place) && m_place->layer && m_place->layer->isVisible() &&
+            layer == m_place->layer)
             return;
         m_place.reset();
         if (!layer || old->isWindow())
             return;
         m_place = placeOf(old, layer);
         m_turns = 0;
+        m_inputSincePlace = false;
         if (m_place)
             checkSoon();
     }
@@ -186,7 +211,7 @@ private:
         QWidget *focus = QApplication::focusWidget();
         const bool stays = place.layer && place.layer->isVisible() &&
                            (!focus || focus == place.layer || place.layer->isAncestorOf(focus));
-        if (!gone(place) || !stays) {
+        if (!gone(place) || !stays || (focus && m_inputSincePlace)) {
             m_place.reset();
             return;
         }
@@ -209,6 +234,9 @@ private:
     std::optional<Place> m_place;
     int m_turns = 0;
     bool m_giving = false;
+    // Whether the user pressed a key, a button or the screen since the place
+    // was taken.
+    bool m_inputSincePlace = false;
 };
 
 QPointer<Keeper> g_keeper;

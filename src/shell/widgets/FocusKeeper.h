@@ -22,7 +22,9 @@ namespace brenlow {
 // The focus is moved only inside the layer it was in (a page, a dialog's
 // focus scope, a popup) while that layer is still shown and still holds the
 // focus, or nothing does: a closed page or dialog, or a focus another layer or
-// window took meanwhile, is left as it is.
+// window took meanwhile, is left as it is. So is a focus that the user's input
+// gave after the control went (a click into a field before its successor
+// showed): the user's choice is never taken back.
 namespace FocusKeeper {
 
 inline constexpr const char *kTakesPlaceOf = "brenlowTakesPlaceOf";

@@ -947,6 +947,36 @@ TEST_F(CodingPageTest, ConnectedAgainWhileAProgramRunsStopIsOfferedNotPlay)
     EXPECT_TRUE(coding->stopInAction());
 }
 
+// The switch to Python pressed on a slow page, and a click into the editor as
+// soon as it shows, before the switch made anew for the layout has shown:
+// the keyboard stays where the click put it, so the typed line goes into the
+// program and no key presses the switch.
+TEST_F(CodingPageTest, AClickIntoTheEditorAsItShowsKeepsTheKeyboard)
+{
+    CodingView *page = open();
+    PythonEditor *editor = page->editor();
+    scheduler->advance(2500);
+    settle();
+    ASSERT_EQ(editor->text(), "print('hi')\n");
+    blocks->holdsAnswers = true;
+    click(page->header()->layoutButton());
+    settle();
+    ASSERT_EQ(page->mode(), CodeModes::BLOCKLY) << "the page has answered already";
+    blocks->answerHeld();
+    // The turn that brings the answer, and no more: the editor shows then.
+    for (int turn = 0; turn < 10 && page->mode() != CodeModes::PYTHON; ++turn)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(page->mode(), CodeModes::PYTHON);
+    click(editor);
+    settle();
+    typeText(editor, "x = 1");
+    pressKey(editor, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(page->mode(), CodeModes::PYTHON) << "a key pressed the layout switch";
+    EXPECT_EQ(editor->text(), "print('hi')\nx = 1\n");
+    EXPECT_EQ(QApplication::focusWidget(), editor);
+}
+
 // The link ends while Upload wakes a device whose shell prints nothing: the
 // percentage circle gives way to Upload at once and for good, and once a
 // device is back, Upload starts a walk that is alone on the link.
