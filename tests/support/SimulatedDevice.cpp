@@ -1,7 +1,10 @@
 #include "SimulatedDevice.h"
 
+#include "WaitClock.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -46,14 +49,28 @@ bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
     if (condition())
         return true;
     ensureCoreApplication();
+    // With the program on a WaitClock, each turn moves its clock by the turn's
+    // length (at most a step), and the wait gives up only once both the wall
+    // clock and the program's clock have passed the time-out: a busy machine
+    // that makes the turns long stretches the wait instead of cutting what the
+    // program could do in it.
+    const qint64 clockStart = WaitClock::active() ? WaitClock::active()->now() : 0;
+    const auto programTimeLeft = [&] {
+        WaitClock *clock = WaitClock::active();
+        return clock && clock->now() - clockStart < timeoutMs;
+    };
     const QDeadlineTimer deadline(timeoutMs);
+    QElapsedTimer turn;
+    turn.start();
     QEventLoop loop;
     QTimer poll;
     poll.setInterval(2);
     bool met = false;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (WaitClock *clock = WaitClock::active())
+            clock->advance(std::min<qint64>(turn.restart(), WaitClock::kMaxStepMs));
         met = condition();
-        if (met || deadline.hasExpired())
+        if (met || (deadline.hasExpired() && !programTimeLeft()))
             loop.quit();
     });
     poll.start();
