@@ -53,12 +53,10 @@ bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
     // length (at most a step), and the wait gives up only once both the wall
     // clock and the program's clock have passed the time-out: a busy machine
     // that makes the turns long stretches the wait instead of cutting what the
-    // program could do in it.
-    const qint64 clockStart = WaitClock::active() ? WaitClock::active()->now() : 0;
-    const auto programTimeLeft = [&] {
-        WaitClock *clock = WaitClock::active();
-        return clock && clock->now() - clockStart < timeoutMs;
-    };
+    // program could do in it. Inside a timer's call the clock stands (see
+    // WaitClock::advance): the wall clock alone ends such a wait.
+    qint64 programTime = 0;
+    bool programClockStands = false;
     const QDeadlineTimer deadline(timeoutMs);
     QElapsedTimer turn;
     turn.start();
@@ -67,10 +65,14 @@ bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
     poll.setInterval(2);
     bool met = false;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (WaitClock *clock = WaitClock::active())
-            clock->advance(std::min<qint64>(turn.restart(), WaitClock::kMaxStepMs));
+        const qint64 step = std::min<qint64>(turn.restart(), WaitClock::kMaxStepMs);
+        WaitClock *clock = WaitClock::active();
+        if (clock && clock->advance(step))
+            programTime += step;
+        else
+            programClockStands = true;
         met = condition();
-        if (met || (deadline.hasExpired() && !programTimeLeft()))
+        if (met || (deadline.hasExpired() && (programClockStands || programTime >= timeoutMs)))
             loop.quit();
     });
     poll.start();

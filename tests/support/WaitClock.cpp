@@ -8,7 +8,7 @@ namespace {
 WaitClock *g_active = nullptr;
 }
 
-WaitClock::WaitClock() : m_time(QDateTime::currentDateTimeUtc())
+WaitClock::WaitClock()
 {
     g_active = this;
 }
@@ -42,18 +42,19 @@ void WaitClock::fireDueSoon()
     });
 }
 
-void WaitClock::advance(qint64 ms)
+bool WaitClock::advance(qint64 ms)
 {
     // Inside a timer's call (one that runs an event loop): the advance under
     // way fires what falls due meanwhile, once that call has returned.
     if (m_firing)
-        return;
+        return false;
     struct Firing {
         bool &flag;
         explicit Firing(bool &f) : flag(f) { flag = true; }
         ~Firing() { flag = false; }
     } firing(m_firing);
     m_time.advance(ms);
+    return true;
 }
 
 } // namespace brenlow::test

@@ -10,7 +10,9 @@
 // only while the test waits for it, however slow the machine. Timers for now
 // (a zero delay: "on the next turn") fire on the next turn of whatever event
 // loop runs, as with the application's own scheduler; the rest fire, in the
-// order they fall due, as a wait moves the clock past them.
+// order they fall due, as a wait moves the clock past them. The date and time
+// of day stay the wall clock's, as the simulator's are: the device's clock is
+// set from it, and a run's start is read against what the device counted.
 //
 // One at a time: the last one made is the one waitUntil drives, until it goes.
 
@@ -27,7 +29,6 @@ public:
     // read poll period, so each poll of the port is a turn of its own.
     static constexpr int kMaxStepMs = 20;
 
-    // Starts at the wall clock's date and time (the device's clock is set from it).
     WaitClock();
     ~WaitClock() override;
     WaitClock(const WaitClock &) = delete;
@@ -41,11 +42,12 @@ public:
     void cancel(TimerId id) override { m_time.cancel(id); }
     bool isActive(TimerId id) const override { return m_time.isActive(id); }
     qint64 now() const override { return m_time.now(); }
-    QDateTime currentDateTimeUtc() const override { return m_time.currentDateTimeUtc(); }
+    QDateTime currentDateTimeUtc() const override { return QDateTime::currentDateTimeUtc(); }
 
     // Moves the clock forward, firing what falls due on the way (a wait's turn).
-    // Does nothing inside a timer's call (an event loop that a timer ran).
-    void advance(qint64 ms);
+    // Does nothing inside a timer's call (an event loop that a timer ran, a
+    // modal dialog): false then.
+    bool advance(qint64 ms);
 
 private:
     void fireDueSoon();
