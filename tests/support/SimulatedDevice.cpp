@@ -65,15 +65,21 @@ bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
     poll.setInterval(2);
     bool met = false;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        // The condition is read before the clock moves: what the program's
+        // timers do in this step is read on the next turn, once the screens
+        // have caught up with it (their updates wait for the next turn), as
+        // with timers of their own.
+        met = condition();
+        if (met || (deadline.hasExpired() && (programClockStands || programTime >= timeoutMs))) {
+            loop.quit();
+            return;
+        }
         const qint64 step = std::min<qint64>(turn.restart(), WaitClock::kMaxStepMs);
         WaitClock *clock = WaitClock::active();
         if (clock && clock->advance(step))
             programTime += step;
         else
             programClockStands = true;
-        met = condition();
-        if (met || (deadline.hasExpired() && (programClockStands || programTime >= timeoutMs)))
-            loop.quit();
     });
     poll.start();
     loop.exec();
