@@ -95,6 +95,19 @@ protected:
         drag(canvas, points);
     }
 
+    // The dialog's tile `index` clicked once it shows: while the device's
+    // thumbnails are read the tiles are out of sight and a press selects nothing.
+    void clickTile(ArtView *page, int index)
+    {
+        QWidget *cell = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            DownloadArtModal *modal = page->downloadModal();
+            cell = modal && !art->isDownloadMode() ? modal->box()->cells().value(index) : nullptr;
+            return cell && cell->isVisible();
+        })) << "tile " << index;
+        click(cell);
+    }
+
     ArtController *art = nullptr;
     ComposerController *composer = nullptr;
     ChosenFile *picker = nullptr;
@@ -192,8 +205,8 @@ TEST_F(ArtPageSim, DrawUploadReadBackAndDelete)
     ASSERT_TRUE(waitUntil([&] { return page->downloadButton()->isEnabled(); }));
     click(page->downloadButton());
     ASSERT_TRUE(waitUntil([&] { return page->downloadModal() && page->downloadModal()->box()->cells().size() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(clickTile(page, 0));
     DownloadArtBox *box = page->downloadModal()->box();
-    click(box->cells()[0]);
     ASSERT_TRUE(waitUntil([&] { return box->downloadButton()->isEnabled(); }));
     click(box->downloadButton());
     ASSERT_TRUE(waitUntil([&] { return !art->isOnDownloadingSingle() && !art->isShowDownloadArtModal(); }));
@@ -206,8 +219,8 @@ TEST_F(ArtPageSim, DrawUploadReadBackAndDelete)
     assertHitOwner(page->downloadButton());
     click(page->downloadButton());
     ASSERT_TRUE(waitUntil([&] { return page->downloadModal() && page->downloadModal()->box()->cells().size() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(clickTile(page, 0));
     box = page->downloadModal()->box();
-    click(box->cells()[0]);
     ASSERT_TRUE(waitUntil([&] { return box->deleteButton()->isEnabled(); }));
     click(box->deleteButton());
     ASSERT_TRUE(waitUntil([&] { return device->infoAnimationsMemory().left(2) == "00"; }));
@@ -372,8 +385,8 @@ TEST_F(ArtPageSim, ADownloadTheDeviceStopsSendingAndUploadsItDoesNotTakeWholeAre
     ok(QStringLiteral("hold 74 0"));
     test::click(page->downloadButton());
     ASSERT_TRUE(waitUntil([&] { return page->downloadModal() && page->downloadModal()->box()->cells().size() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(clickTile(page, 0));
     DownloadArtBox *box = page->downloadModal()->box();
-    test::click(box->cells()[0]);
     ASSERT_TRUE(waitUntil([&] { return box->downloadButton()->isEnabled(); }));
     // The window beside the dialog's panel: the blurred editor.
     const QRect panel = test::placeInWindow(page->downloadModal()->panel());

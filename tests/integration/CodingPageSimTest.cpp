@@ -1041,14 +1041,16 @@ TEST_F(CodingPageSim, TabMovesThePagesFocusWhileThePointerRestsOverTheBlockEdito
         return focused && focused != header && header->isAncestorOf(focused) ? focused : nullptr;
     };
     for (int presses = 0; presses < 4 && !inHeader(); ++presses) {
+        QWidget *was = QApplication::focusWidget();
         xKeyWithThePointerOver(header->homeButton(), "Tab");
-        waitUntil([&] { return inHeader() != nullptr; }, 3000);
+        // The key has come through once the focus has moved: only then the next.
+        waitUntil([&] { return QApplication::focusWidget() != was; });
     }
     QWidget *before = inHeader();
     ASSERT_NE(before, nullptr) << "Tab with the pointer beside the editor reached no control of the header";
 
     xKeyWithThePointerOver(page->blockView(), "Tab");
-    EXPECT_TRUE(waitUntil([&] { return inHeader() && inHeader() != before; }, 5000))
+    EXPECT_TRUE(waitUntil([&] { return inHeader() && inHeader() != before; }))
         << "the focus stayed on " << before->objectName().toStdString();
     EXPECT_EQ(evaluate(QStringLiteral("window.keysSeen")).toInt(), 0) << "the key went into the block page";
 
@@ -1057,7 +1059,7 @@ TEST_F(CodingPageSim, TabMovesThePagesFocusWhileThePointerRestsOverTheBlockEdito
     xKeyWithThePointerOver(page->blockView(), "Tab");
     EXPECT_TRUE(waitUntil([&] { return evaluate(QStringLiteral("window.keysSeen")).toInt() > 0; }, 10000))
         << "the clicked block page got no key";
-    EXPECT_TRUE(waitUntil([&] { return !inHeader(); }, 5000))
+    EXPECT_TRUE(waitUntil([&] { return !inHeader(); }))
         << "the header's " << nameOf(inHeader()).toStdString() << " kept the focus while the block page has the keys";
     leaveCodingPage(editor);
 }

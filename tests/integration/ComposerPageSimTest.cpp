@@ -231,6 +231,7 @@ TEST_F(ComposerPageSim, ComposePlayUploadClearAndDownload)
     EXPECT_GT(double(*eOn - *cOff) / rate, 0.8);
 
     // Upload into the device's melody slot; the status reply ends it.
+    ASSERT_TRUE(waitUntil([&] { return page->uploadButton()->isVisibleTo(page) && page->uploadButton()->isEnabled(); }));
     click(page->uploadButton());
     EXPECT_TRUE(composer->isOnUpload());
     EXPECT_TRUE(waitUntil([&] { return page->uploadCircle()->isVisibleTo(page) || !composer->isOnUpload(); }));
@@ -243,6 +244,7 @@ TEST_F(ComposerPageSim, ComposePlayUploadClearAndDownload)
     click(page->clearButton());
     ASSERT_TRUE(composer->tonsList().isEmpty());
     ASSERT_TRUE(waitUntil([&] { return footer->countText()->text() == "0 notes"; }));
+    ASSERT_TRUE(waitUntil([&] { return page->downloadButton()->isVisibleTo(page) && page->downloadButton()->isEnabled(); }));
     click(page->downloadButton());
     ASSERT_TRUE(waitUntil([&] { return !composer->isOnDownload(); }));
     EXPECT_EQ(count("72"), 1);

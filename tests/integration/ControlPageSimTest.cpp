@@ -264,6 +264,7 @@ TEST_F(ControlPageSim, PlayAndStopFollowTheDeviceAndAStopFromANoticeFreesTheUplo
     ASSERT_TRUE(waitUntil([&] { return count("6b") == 2 && device->mainMode() == "00"; }));
 
     // Now the art upload and a melody upload reach the device.
+    ASSERT_TRUE(waitUntil([&] { return art->uploadButton()->isVisible() && art->uploadButton()->isEnabled(); }));
     test::click(art->uploadButton());
     ASSERT_TRUE(waitUntil([&] { return count("71") == 9 && !ArtController::to().isOnUpload(); }));
     EXPECT_NE(control.notice().kind, Notice::Kind::StopFirst);

@@ -346,6 +346,19 @@ protected:
         }
     }
 
+    // Stop, clicked once the line view offers it (the sub-toolbar is made
+    // anew as the view and the device's state change).
+    void clickStop(DataLoggingPage *page)
+    {
+        QWidget *stop = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            auto *box = page->findChild<SplineBox *>();
+            stop = box ? box->subToolbar()->stopButton() : nullptr;
+            return stop && stop->isVisible() && stop->isEnabled();
+        }));
+        click(stop);
+    }
+
     DataLoggingController *dataLogging = nullptr;
     FileDialogs *dialogs = nullptr;
 };
@@ -435,7 +448,10 @@ TEST_F(DataLoggingPageSim, StoredExperimentIsListedSelectedAndDownloadedFromTheP
 
     click(page->toolbar()->button(QStringLiteral("ToolbarFiles")));
     QWidget *downloadItem = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (downloadItem = page->toolbar()->menuItem(QStringLiteral("FilesDownload"))); }));
+    ASSERT_TRUE(waitUntil([&] {
+        downloadItem = page->toolbar()->menuItem(QStringLiteral("FilesDownload"));
+        return downloadItem && downloadItem->isVisible();
+    }));
     ASSERT_TRUE(downloadItem->isEnabled());
     click(downloadItem);
 
@@ -1337,7 +1353,7 @@ TEST_F(DataLoggingReplugSim, ADeviceFoundRecordingLeavesTheDownloadedExperimentW
     EXPECT_TRUE(dataLogging->isAfterDownload());
     EXPECT_EQ(dataLogging->loggingChartTitle().toStdString(), title.toStdString());
 
-    click(box->subToolbar()->stopButton());
+    ASSERT_NO_FATAL_FAILURE(clickStop(page));
     ASSERT_TRUE(waitUntil([&] { return device->mainMode() == QLatin1String("00"); })) << "Stop ends the run";
     Shown stopped;
     ASSERT_NO_FATAL_FAILURE(look(page, stopped));
@@ -1390,7 +1406,7 @@ TEST_F(DataLoggingReplugSim, ALiveRunCutOffWhileTheDeviceRecordsGoesOnAfterItsKe
     EXPECT_FALSE(dataLogging->isAfterDownload());
     EXPECT_EQ(withdrawn.count(goesOn), 1) << "the run goes on on the page";
 
-    click(page->findChild<SplineBox *>()->subToolbar()->stopButton());
+    ASSERT_NO_FATAL_FAILURE(clickStop(page));
     ASSERT_TRUE(waitUntil([&] { return device->mainMode() == QLatin1String("00"); })) << "Stop ends the run";
     const QList<OnlineData> recorded = device->onlineData();
     const auto values = valuesByColumn();
@@ -1471,7 +1487,7 @@ TEST_F(DataLoggingReplugSim, ALiveRunCutOffAndGoingOnShowsItsNewestSampleAndNoLi
                                          << ", the newest sample is at " << newest();
     EXPECT_EQ(acrossTheGap(), "") << "recording";
 
-    click(page->findChild<SplineBox *>()->subToolbar()->stopButton());
+    ASSERT_NO_FATAL_FAILURE(clickStop(page));
     ASSERT_TRUE(waitUntil([&] { return device->mainMode() == QLatin1String("00"); })) << "Stop ends the run";
     EXPECT_TRUE(waitUntil(newestInView)) << "stopped: the view ends at " << plot->xAxis->range().upper
                                          << ", the newest sample is at " << newest();

@@ -4,6 +4,7 @@
 
 #include "support/SimulatedDevice.h"
 #include "support/TestPaths.h"
+#include "support/WaitClock.h"
 
 #include "app/Composition.h"
 #include "core/Registry.h"
@@ -75,6 +76,8 @@ protected:
         auto backend = std::make_unique<HookedPort>();
         port = backend.get();
         CompositionParts parts;
+        // Virtual time that runs while the test waits (see WaitClock.h).
+        parts.scheduler = std::make_unique<WaitClock>();
         parts.usbBackend = std::move(backend);
         parts.assetsDir = brenlow::test::assetsDir();
         parts.systemLocale = QLocale(QLocale::English, QLocale::UnitedStates);

@@ -35,8 +35,13 @@ TEST_F(SensingSim, UsbThenScienceSensingShowsTheDevicesValuesUntilUnplugged)
 {
     ASSERT_EQ(simulator->command(QStringLiteral("raw 30 00fa")), "ok"); // 25.0 °C
 
-    auto *usbButton = home->findChild<IconButtonWidget *>(QStringLiteral("HeaderUsbButton"));
-    ASSERT_NE(usbButton, nullptr);
+    // The header is made anew once the page has read the settings: its
+    // button is clicked once it shows.
+    IconButtonWidget *usbButton = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        usbButton = home->findChild<IconButtonWidget *>(QStringLiteral("HeaderUsbButton"));
+        return usbButton && usbButton->isVisible();
+    }));
     assertHitOwner(usbButton);
     click(usbButton);
     ASSERT_TRUE(waitUntil([&] { return device->isReady() && !usb->isConnecting(); }));

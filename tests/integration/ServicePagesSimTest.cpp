@@ -48,6 +48,18 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
+    // A click on the control once the pointer reaches it: a page the router
+    // has just pushed is under the pointer once it is laid out.
+    static void clickOnceReached(QWidget *control)
+    {
+        ASSERT_NE(control, nullptr);
+        ASSERT_TRUE(waitUntil([&] {
+            QWidget *hit = control->isVisible() ? test::widgetAt(control, test::centreOf(control)) : nullptr;
+            return hit && (hit == control || control->isAncestorOf(hit));
+        })) << control->objectName().toStdString();
+        test::click(control);
+    }
+
     LandingController *landing = nullptr;
     SerialNumberController *serialNumber = nullptr;
 };
@@ -63,7 +75,7 @@ TEST_F(ServicePagesSim, SerialNumberPageReadsFlashesAndLogsTheNumber)
     EXPECT_EQ(header->bluetoothButton(), nullptr);
     ASSERT_NE(header->usbButton(), nullptr);
 
-    test::click(header->usbButton());
+    ASSERT_NO_FATAL_FAILURE(clickOnceReached(header->usbButton()));
     ASSERT_TRUE(waitUntil([&] { return device->snNumber() == "2023070042" && !usb->isConnecting(); }));
     // Connected, the bar is still the page's: the title and the USB button alone.
     ASSERT_TRUE(waitUntil([&] { return header->usbButton()->fillColor() == HeaderUsbBluetooth::kConnected; }));
@@ -99,13 +111,7 @@ TEST_F(ServicePagesSim, SerialNumberPageReadsFlashesAndLogsTheNumber)
     EXPECT_FALSE(serialNumber->isSerialNumberView());
     auto *developer = qobject_cast<ManagementCommandView *>(shell->router().push(QStringLiteral("/ManagementCommand")));
     ASSERT_NE(developer, nullptr);
-    // The pushed page is under the pointer once the router has laid it out.
-    QWidget *getStatus = developer->button(QStringLiteral("Get status"));
-    ASSERT_TRUE(waitUntil([&] {
-        QWidget *hit = test::widgetAt(getStatus, test::centreOf(getStatus));
-        return hit && (hit == getStatus || getStatus->isAncestorOf(hit));
-    }));
-    test::click(getStatus);
+    ASSERT_NO_FATAL_FAILURE(clickOnceReached(developer->button(QStringLiteral("Get status"))));
     EXPECT_TRUE(waitUntil([&] { return !landing->temperatureUnitIsC(); }));
     shell->router().pop();
     auto *home = qobject_cast<LandingView *>(shell->router().top());
@@ -124,9 +130,9 @@ TEST_F(ServicePagesSim, DeveloperPageCommandsReachTheDevice)
     ASSERT_NE(page, nullptr);
     const int status = count("10");
     const int values = count("55");
-    test::click(page->button(QStringLiteral("Get status")));
+    ASSERT_NO_FATAL_FAILURE(clickOnceReached(page->button(QStringLiteral("Get status"))));
     ASSERT_TRUE(waitUntil([&] { return count("10") > status; }));
-    test::click(page->button(QStringLiteral("Get all sensors values")));
+    ASSERT_NO_FATAL_FAILURE(clickOnceReached(page->button(QStringLiteral("Get all sensors values"))));
     EXPECT_TRUE(waitUntil([&] { return count("55") > values; }));
 }
 

@@ -7,7 +7,6 @@
 #include "device/usb/UsbConnection.h"
 
 #include "app/Composition.h"
-#include "core/QtScheduler.h"
 #include "core/Registry.h"
 #include "datalogging/model/DataLoggingController.h"
 #include "device/DeviceController.h"
@@ -20,6 +19,7 @@
 #include "settings/Translations.h"
 #include "support/QtPrinters.h"
 #include "support/SimulatedDevice.h"
+#include "support/WaitClock.h"
 
 #include <QFile>
 
@@ -151,7 +151,7 @@ protected:
         if (const QString why = SimulatedDevice::unavailableReason(); !why.isEmpty())
             GTEST_SKIP() << why.toStdString();
         ensureCoreApplication();
-        auto clock = std::make_unique<QtScheduler>();
+        auto clock = std::make_unique<WaitClock>();
         auto backend = std::make_unique<WatchedPort>(*clock);
         port = backend.get();
         CompositionParts parts;

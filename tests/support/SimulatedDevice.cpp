@@ -1,7 +1,10 @@
 #include "SimulatedDevice.h"
 
+#include "WaitClock.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -46,15 +49,37 @@ bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
     if (condition())
         return true;
     ensureCoreApplication();
+    // With the program on a WaitClock, each turn moves its clock by the turn's
+    // length (at most a step), and the wait gives up only once both the wall
+    // clock and the program's clock have passed the time-out: a busy machine
+    // that makes the turns long stretches the wait instead of cutting what the
+    // program could do in it. Inside a timer's call the clock stands (see
+    // WaitClock::advance): the wall clock alone ends such a wait.
+    qint64 programTime = 0;
+    bool programClockStands = false;
     const QDeadlineTimer deadline(timeoutMs);
+    QElapsedTimer turn;
+    turn.start();
     QEventLoop loop;
     QTimer poll;
     poll.setInterval(2);
     bool met = false;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        // The condition is read before the clock moves: what the program's
+        // timers do in this step is read on the next turn, once the screens
+        // have caught up with it (their updates wait for the next turn), as
+        // with timers of their own.
         met = condition();
-        if (met || deadline.hasExpired())
+        if (met || (deadline.hasExpired() && (programClockStands || programTime >= timeoutMs))) {
             loop.quit();
+            return;
+        }
+        const qint64 step = std::min<qint64>(turn.restart(), WaitClock::kMaxStepMs);
+        WaitClock *clock = WaitClock::active();
+        if (clock && clock->advance(step))
+            programTime += step;
+        else
+            programClockStands = true;
     });
     poll.start();
     loop.exec();

@@ -23,6 +23,9 @@ void ensureCoreApplication();
 
 // Runs the event loop until condition() holds or timeoutMs pass; returns the
 // condition's last value. The condition is checked every few milliseconds.
+// With the program on a WaitClock, each check first moves that clock on by the
+// turn's length (at most WaitClock::kMaxStepMs), and the wait ends unmet only
+// once timeoutMs have passed on the wall clock and on the program's clock.
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs = kGenerousMs);
 
 // The device simulator on a virtual serial port: starts tools/devsim, plugs its

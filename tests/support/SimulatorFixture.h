@@ -6,6 +6,10 @@
 // States) with the source tree's assets, starts the simulator and connects over
 // USB; TearDown disconnects and waits until the connection has wound down.
 //
+// The program runs on a WaitClock (virtual time that moves only while the test
+// waits): its time limits run out while the test waits for them, never while
+// it clicks, types or reads the screen, however busy the machine.
+//
 // A fixture adjusts the start through the hooks: configure() the composition's
 // parts, composed() once the services exist (before the simulator starts),
 // simulatorOptions() for devsim's command line, and started() once it runs.
@@ -17,6 +21,7 @@
 #include "protocol/Strings.h"
 #include "support/SimulatedDevice.h"
 #include "support/TestPaths.h"
+#include "support/WaitClock.h"
 
 #include <QTemporaryDir>
 
@@ -37,6 +42,7 @@ protected:
             ASSERT_TRUE(Strings::readJsonToDataMap(assetsDir()));
         }
         CompositionParts parts;
+        parts.scheduler = std::make_unique<WaitClock>();
         parts.assetsDir = assetsDir();
         parts.systemLocale = QLocale(QLocale::English, QLocale::UnitedStates);
         configure(parts);
