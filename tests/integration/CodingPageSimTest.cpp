@@ -1054,13 +1054,17 @@ TEST_F(CodingPageSim, TabMovesThePagesFocusWhileThePointerRestsOverTheBlockEdito
         << "the focus stayed on " << before->objectName().toStdString();
     EXPECT_EQ(evaluate(QStringLiteral("window.keysSeen")).toInt(), 0) << "the key went into the block page";
 
-    // A click into the editor gives it the keys.
+    // A click into the editor gives it the keys: the header's control gives
+    // up the focus once the page has them, and only then is the next key
+    // typed (a key the X server routes before the page's process has taken
+    // the click still goes to the window that had the keys, as for a user).
     xClick(page->blockView());
-    xKeyWithThePointerOver(page->blockView(), "Tab");
-    EXPECT_TRUE(waitUntil([&] { return evaluate(QStringLiteral("window.keysSeen")).toInt() > 0; }, 10000))
-        << "the clicked block page got no key";
-    EXPECT_TRUE(waitUntil([&] { return !inHeader(); }))
+    EXPECT_TRUE(waitUntil([&] { return !inHeader(); }, kPageTimeoutMs))
         << "the header's " << nameOf(inHeader()).toStdString() << " kept the focus while the block page has the keys";
+    xKeyWithThePointerOver(page->blockView(), "Tab");
+    EXPECT_TRUE(waitUntil([&] { return evaluate(QStringLiteral("window.keysSeen")).toInt() > 0; }, kPageTimeoutMs))
+        << "the clicked block page got no key";
+    EXPECT_FALSE(inHeader()) << "the header took the focus back from the block page";
     leaveCodingPage(editor);
 }
 
