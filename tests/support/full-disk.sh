@@ -48,9 +48,9 @@ inside)
     export BRENLOW_FULL_DISK=$disk
     start_beside command "$@"
     status=0
-    wait "$command" || status=$?
+    wait "$command" 2>/dev/null || status=$?
     command=""
-    exit "$status"
+    end_as "$status" cleanup
     ;;
 *)
     echo "usage: full-disk.sh run -- COMMAND [ARG...]" >&2

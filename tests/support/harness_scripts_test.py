@@ -4,9 +4,10 @@ virtual-serial.sh with-simulator waits for a simulator that is slow to create
 its output file and slow to write it (slow_create_shim.c makes the first of
 these moments certain), and it, with-xvfb.sh and full-disk.sh leave no
 process, port or folder behind after their command ends, after it fails, after
-a failed start, and after the script is stopped with TERM or INT. Needs root
-and mount namespaces, as the tests on the virtual serial port do; skips
-without them.
+a failed start, and after the script is stopped with TERM or INT; a port
+that a command under virtual-serial.sh run plugged goes however the command
+ends. Needs root and mount namespaces, as the tests on the virtual serial port
+do; skips without them.
 usage: harness_scripts_test.py SUPPORT_DIR VSERIAL_SHIM SLOW_CREATE_SHIM DEVSIM"""
 import os
 import shutil
@@ -175,6 +176,21 @@ echo "ready $$ $(pgrep -s 0 -x devsim)"
                 self.assertNotEqual(code, 0)
                 self.assertIn("virtual-serial:", err)
                 self.assertNotIn("unbound variable", err)
+
+    def test_a_port_plugged_by_a_command_that_is_killed_goes_with_it(self):
+        # A test over the port that dies (a sanitizer's abort, a kill) never
+        # unplugs its port itself; its status still says how it ended.
+        primary, secondary = os.openpty()
+        try:
+            pty = os.ttyname(secondary)
+            command = self.script("command", f"'{VSERIAL}' plug {self.port} {pty} && kill -KILL $$\n")
+            process = self.start([VSERIAL, "run", "--shim", SHIM, "--", command])
+            code, err = self.finish(process)
+        finally:
+            os.close(primary)
+            os.close(secondary)
+        self.assert_nothing_left(process)
+        self.assertEqual(code, -signal.SIGKILL, err)
 
     def test_an_x_server_and_a_full_disk_stopped_with_term_leave_nothing(self):
         wrappers = {

@@ -39,6 +39,6 @@ fi
 export DISPLAY=":$display"
 start_beside command "$@"
 status=0
-wait "$command" || status=$?
+wait "$command" 2>/dev/null || status=$?
 command=""
-exit "$status"
+end_as "$status" cleanup
