@@ -35,6 +35,7 @@ inside)
     # The folder is outside the namespace (in TMPDIR, /tmp by default): it
     # goes however the script ends; the mount goes with the namespace.
     cleanup() {
+        finish_cleanup_first
         stop_process "$command"
         if [ -n "$disk" ]; then
             if mountpoint -q "$disk"; then umount "$disk" || true; fi

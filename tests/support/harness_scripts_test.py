@@ -131,14 +131,18 @@ class HarnessScripts(unittest.TestCase):
         self.assertEqual(session_members(process.pid), [], "processes left running")
 
     def test_a_slow_simulator_is_waited_for_and_every_end_leaves_nothing(self):
-        # How the script ends: its command's end or a signal, and its status then.
+        # How the script ends: its command's end, a signal to it, or one to
+        # its whole process group (as timeout and a terminal's Ctrl-C send
+        # it), and its status then.
         ends = [
-            ("its command ends", None, 0),
-            ("its command fails", None, 7),
-            ("it is stopped with TERM", signal.SIGTERM, 143),
-            ("it is stopped with INT", signal.SIGINT, 130),
+            ("its command ends", None, False, 0),
+            ("its command fails", None, False, 7),
+            ("it is stopped with TERM", signal.SIGTERM, False, 143),
+            ("it is stopped with INT", signal.SIGINT, False, 130),
+            ("its process group is stopped with TERM", signal.SIGTERM, True, 143),
+            ("its process group is stopped with INT", signal.SIGINT, True, 130),
         ]
-        for name, stop, status in ends:
+        for name, stop, group, status in ends:
             with self.subTest(name):
                 # The command finds the port and the simulator's control
                 # socket, says so with its process and the simulator's, and
@@ -151,7 +155,9 @@ echo "ready $$ $(pgrep -s 0 -x devsim)"
 """)
                 process = self.start(self.with_simulator(self.slow_devsim, [command]))
                 first = process.stdout.readline().split()
-                if stop and first:
+                if stop and first and group:
+                    os.killpg(process.pid, stop)
+                elif stop and first:
                     process.send_signal(stop)
                 else:
                     process.stdin.close()

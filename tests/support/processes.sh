@@ -53,3 +53,10 @@ exit_on_signals() {
     trap 'exit 130' INT
     trap 'exit 143' TERM
 }
+
+# The first thing a clean-up does: a second signal (a process group stopped
+# as a whole: a terminal's Ctrl-C, timeout) would otherwise end the clean-up
+# half way, leaving what it had still to end or remove.
+finish_cleanup_first() {
+    trap '' HUP INT TERM
+}

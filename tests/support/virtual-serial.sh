@@ -179,6 +179,7 @@ cmd_enter() {
 # The EXIT trap of "run": COMMAND ends first, then every port plugged in the
 # namespace is unplugged.
 unplug_namespace() {
+    finish_cleanup_first
     stop_process "$run_pid"
     run_pid=""
     local port
@@ -199,6 +200,7 @@ command_pid=""
 # The EXIT trap of with-simulator: the command ends first, then the simulator;
 # its port and its folder go.
 stop_simulator() {
+    finish_cleanup_first
     stop_process "$command_pid"
     stop_process "$sim_pid"
     if [ -n "$sim_name" ]; then "$me" unplug "$sim_name" || true; fi

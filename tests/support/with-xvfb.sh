@@ -13,6 +13,7 @@ dir=""
 server=""
 command=""
 cleanup() {
+  finish_cleanup_first
   stop_process "$command"
   stop_process "$server"
   if [ -n "$dir" ]; then rm -rf "$dir"; fi
