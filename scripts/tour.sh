@@ -53,6 +53,7 @@ source "$root/tests/support/processes.sh"
 logs=""
 pids=()
 stop_parts() {
+  finish_cleanup_first
   local pid
   for pid in "${pids[@]}"; do stop_process "$pid"; done
   if [ -n "$logs" ]; then rm -rf "$logs"; fi

@@ -35,6 +35,7 @@ inside)
     # The folder is outside the namespace (in TMPDIR, /tmp by default): it
     # goes however the script ends; the mount goes with the namespace.
     cleanup() {
+        finish_cleanup_first
         stop_process "$command"
         if [ -n "$disk" ]; then
             if mountpoint -q "$disk"; then umount "$disk" || true; fi
@@ -48,9 +49,9 @@ inside)
     export BRENLOW_FULL_DISK=$disk
     start_beside command "$@"
     status=0
-    wait "$command" || status=$?
+    wait "$command" 2>/dev/null || status=$?
     command=""
-    exit "$status"
+    end_as "$status" cleanup
     ;;
 *)
     echo "usage: full-disk.sh run -- COMMAND [ARG...]" >&2

@@ -4,9 +4,10 @@ virtual-serial.sh with-simulator waits for a simulator that is slow to create
 its output file and slow to write it (slow_create_shim.c makes the first of
 these moments certain), and it, with-xvfb.sh and full-disk.sh leave no
 process, port or folder behind after their command ends, after it fails, after
-a failed start, and after the script is stopped with TERM or INT. Needs root
-and mount namespaces, as the tests on the virtual serial port do; skips
-without them.
+a failed start, and after the script is stopped with TERM or INT; a port
+that a command under virtual-serial.sh run plugged goes however the command
+ends. Needs root and mount namespaces, as the tests on the virtual serial port
+do; skips without them.
 usage: harness_scripts_test.py SUPPORT_DIR VSERIAL_SHIM SLOW_CREATE_SHIM DEVSIM"""
 import os
 import shutil
@@ -130,14 +131,18 @@ class HarnessScripts(unittest.TestCase):
         self.assertEqual(session_members(process.pid), [], "processes left running")
 
     def test_a_slow_simulator_is_waited_for_and_every_end_leaves_nothing(self):
-        # How the script ends: its command's end or a signal, and its status then.
+        # How the script ends: its command's end, a signal to it, or one to
+        # its whole process group (as timeout and a terminal's Ctrl-C send
+        # it), and its status then.
         ends = [
-            ("its command ends", None, 0),
-            ("its command fails", None, 7),
-            ("it is stopped with TERM", signal.SIGTERM, 143),
-            ("it is stopped with INT", signal.SIGINT, 130),
+            ("its command ends", None, False, 0),
+            ("its command fails", None, False, 7),
+            ("it is stopped with TERM", signal.SIGTERM, False, 143),
+            ("it is stopped with INT", signal.SIGINT, False, 130),
+            ("its process group is stopped with TERM", signal.SIGTERM, True, 143),
+            ("its process group is stopped with INT", signal.SIGINT, True, 130),
         ]
-        for name, stop, status in ends:
+        for name, stop, group, status in ends:
             with self.subTest(name):
                 # The command finds the port and the simulator's control
                 # socket, says so with its process and the simulator's, and
@@ -150,7 +155,9 @@ echo "ready $$ $(pgrep -s 0 -x devsim)"
 """)
                 process = self.start(self.with_simulator(self.slow_devsim, [command]))
                 first = process.stdout.readline().split()
-                if stop and first:
+                if stop and first and group:
+                    os.killpg(process.pid, stop)
+                elif stop and first:
                     process.send_signal(stop)
                 else:
                     process.stdin.close()
@@ -175,6 +182,21 @@ echo "ready $$ $(pgrep -s 0 -x devsim)"
                 self.assertNotEqual(code, 0)
                 self.assertIn("virtual-serial:", err)
                 self.assertNotIn("unbound variable", err)
+
+    def test_a_port_plugged_by_a_command_that_is_killed_goes_with_it(self):
+        # A test over the port that dies (a sanitizer's abort, a kill) never
+        # unplugs its port itself; its status still says how it ended.
+        primary, secondary = os.openpty()
+        try:
+            pty = os.ttyname(secondary)
+            command = self.script("command", f"'{VSERIAL}' plug {self.port} {pty} && kill -KILL $$\n")
+            process = self.start([VSERIAL, "run", "--shim", SHIM, "--", command])
+            code, err = self.finish(process)
+        finally:
+            os.close(primary)
+            os.close(secondary)
+        self.assert_nothing_left(process)
+        self.assertEqual(code, -signal.SIGKILL, err)
 
     def test_an_x_server_and_a_full_disk_stopped_with_term_leave_nothing(self):
         wrappers = {

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the harness's scripts (virtual-serial.sh, with-xvfb.sh,
 # full-disk.sh, scripts/tour.sh): the commands they wrap run beside the script,
 # not in its foreground. A script's trap waits for a foreground command to
@@ -16,6 +17,7 @@ start_beside() {
         trap - INT QUIT
         exec "$@"
     ) <&0 &
+    # shellcheck disable=SC2034 # the caller's variable, by its name
     started_pid=$!
 }
 
@@ -27,10 +29,34 @@ stop_process() {
     wait "$1" 2>/dev/null || true
 }
 
+# end_as STATUS CLEANUP: ends the script as its command ended (STATUS, as
+# wait gave it): by the same signal when a signal ended the command (129 to
+# 159), so that whatever ran the script sees that, after CLEANUP (the
+# function that the script's EXIT trap runs) has run; with STATUS otherwise,
+# the EXIT trap cleaning up.
+end_as() {
+    local status=$1 cleanup=$2
+    if [ "$status" -gt 128 ] && [ "$status" -lt 160 ]; then
+        "$cleanup"
+        trap - EXIT "$((status - 128))"
+        # The script is no part of what failed: no core of its own.
+        ulimit -c 0
+        kill -n "$((status - 128))" "$$"
+    fi
+    exit "$status"
+}
+
 # The signals that end a script, each with the status a shell gives for it;
 # the script's EXIT trap then cleans up.
 exit_on_signals() {
     trap 'exit 129' HUP
     trap 'exit 130' INT
     trap 'exit 143' TERM
+}
+
+# The first thing a clean-up does: a second signal (a process group stopped
+# as a whole: a terminal's Ctrl-C, timeout) would otherwise end the clean-up
+# half way, leaving what it had still to end or remove.
+finish_cleanup_first() {
+    trap '' HUP INT TERM
 }

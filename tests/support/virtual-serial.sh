@@ -17,7 +17,8 @@
 #       Runs COMMAND in a new private mount namespace (root only) with the shim
 #       preloaded, after --preload-first (the sanitizer runtime in a sanitizer
 #       build). Without root or mount namespaces it runs COMMAND as it is, and
-#       tests that need the port skip themselves.
+#       tests that need the port skip themselves. However COMMAND ends, the
+#       ports plugged in the namespace are unplugged after it.
 #   virtual-serial.sh plug NAME PTY [PRODUCT]
 #       Inside "run": adds the port /dev/NAME for the pseudo-terminal PTY, as a
 #       USB adapter whose product text is PRODUCT (default "USB to UART Bridge").
@@ -148,15 +149,44 @@ cmd_run() {
 }
 
 # Second half of "run", inside the new namespace.
+# COMMAND runs beside it, so that the ports plugged in the namespace go
+# however COMMAND ends (a test that aborts, or is killed, plugs out nothing):
+# their links are on the shared /dev, while the overlay that lists them goes
+# with the namespace. A COMMAND ended by a signal ends this script by the same
+# signal, as if it had run in its place (end_as).
+run_pid=""
 cmd_enter() {
     local preload=$1
     shift
     VSERIAL_MNT_NS=$(readlink /proc/self/ns/mnt)
     export VSERIAL_MNT_NS
+    trap unplug_namespace EXIT
+    exit_on_signals
+    # Only COMMAND gets the preloads, not the shell that cleans up after it.
     if [ -n "$preload" ]; then
-        export LD_PRELOAD=$preload${LD_PRELOAD:+:$LD_PRELOAD}
+        start_beside run_pid env LD_PRELOAD="$preload${LD_PRELOAD:+:$LD_PRELOAD}" "$@"
+    else
+        start_beside run_pid "$@"
     fi
-    exec "$@"
+    local rc=0
+    # The shell's own line on a COMMAND that a signal ended stays out of its
+    # output; the status says it.
+    wait "$run_pid" 2>/dev/null || rc=$?
+    run_pid=""
+    end_as "$rc" unplug_namespace
+}
+
+# The EXIT trap of "run": COMMAND ends first, then every port plugged in the
+# namespace is unplugged.
+unplug_namespace() {
+    finish_cleanup_first
+    stop_process "$run_pid"
+    run_pid=""
+    local port
+    for port in "$sim_dir"/usb*/port; do
+        [ -f "$port" ] || continue
+        (cmd_unplug "$(<"$port")") || true
+    done
 }
 
 # What with-simulator started and made. Globals: the EXIT trap runs however
@@ -170,6 +200,7 @@ command_pid=""
 # The EXIT trap of with-simulator: the command ends first, then the simulator;
 # its port and its folder go.
 stop_simulator() {
+    finish_cleanup_first
     stop_process "$command_pid"
     stop_process "$sim_pid"
     if [ -n "$sim_name" ]; then "$me" unplug "$sim_name" || true; fi
@@ -217,9 +248,9 @@ cmd_with_simulator() {
     export BRENLOW_DEVSIM_CONTROL="$sim_work/control.sock"
     start_beside command_pid "$@" 2> >(announce_after_start "virtual-serial: simulated device on /dev/$name; control socket $sim_work/control.sock")
     local rc=0
-    wait "$command_pid" || rc=$?
+    wait "$command_pid" 2>/dev/null || rc=$?
     command_pid=""
-    exit "$rc"
+    end_as "$rc" stop_simulator
 }
 
 # Passes the command's standard error through, and says LINE once that has been

@@ -13,6 +13,7 @@ dir=""
 server=""
 command=""
 cleanup() {
+  finish_cleanup_first
   stop_process "$command"
   stop_process "$server"
   if [ -n "$dir" ]; then rm -rf "$dir"; fi
@@ -39,6 +40,6 @@ fi
 export DISPLAY=":$display"
 start_beside command "$@"
 status=0
-wait "$command" || status=$?
+wait "$command" 2>/dev/null || status=$?
 command=""
-exit "$status"
+end_as "$status" cleanup
