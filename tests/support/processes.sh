@@ -47,11 +47,15 @@ end_as() {
 }
 
 # The signals that end a script, each with the status a shell gives for it;
-# the script's EXIT trap then cleans up.
+# the script's EXIT trap then cleans up. The first of them shuts out the rest
+# before the script exits: a second one (the process group stopped as a whole,
+# then the wrapper around it stopping its command) taken at the start of the
+# clean-up would end the script there, its simulator or display left running.
+# A signal that came meanwhile waits as pending and is dropped once ignored.
 exit_on_signals() {
-    trap 'exit 129' HUP
-    trap 'exit 130' INT
-    trap 'exit 143' TERM
+    trap 'finish_cleanup_first; exit 129' HUP
+    trap 'finish_cleanup_first; exit 130' INT
+    trap 'finish_cleanup_first; exit 143' TERM
 }
 
 # The first thing a clean-up does: a second signal (a process group stopped
