@@ -212,11 +212,15 @@ void FocusRingSlider::paintEvent(QPaintEvent *)
     QStylePainter painter(this);
     QStyleOptionSlider option;
     initStyleOption(&option);
+    // The option names no part to draw (QSlider's own paint names them after
+    // this call): the groove and the handle, and the tick marks where asked.
+    option.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
+    if (tickPosition() != QSlider::NoTicks)
+        option.subControls |= QStyle::SC_SliderTickmarks;
     option.state &= ~QStyle::State_HasFocus;
     painter.drawComplexControl(QStyle::CC_Slider, option);
     if (!FocusRing::keyboardFocusOn(this))
         return;
-    initStyleOption(&option);
     const QRectF handle = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
     // A round ring on the handle, whatever the handle's own shape, large
     // enough to leave the handle's middle in sight and kept inside the slider.
