@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QStyle>
@@ -47,6 +48,8 @@ class InputFollower : public QObject {
 public:
     using QObject::QObject;
     Input last = Input::None;
+    QPointF pointer;
+    quint64 moves = 0;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -70,6 +73,16 @@ protected:
         case QEvent::TouchBegin:
         case QEvent::TabletPress:
             last = Input::Pointer;
+            break;
+        case QEvent::MouseMove:
+            // The window system's moves reach the window first (and then a
+            // widget); Qt's own, as a widget shows, reach a widget only.
+            if (watched->isWindowType()) {
+                const QPointF at = static_cast<const QMouseEvent *>(event)->globalPosition();
+                if (at != pointer)
+                    ++moves;
+                pointer = at;
+            }
             break;
         default:
             break;
@@ -113,6 +126,18 @@ void FocusRing::followApplication() { follower(); }
 bool FocusRing::keyboardFocusOn(const QWidget *widget)
 {
     return widget->hasFocus() && widget->property(kProperty).toBool();
+}
+
+bool FocusRing::lastInputWasKey()
+{
+    const InputFollower *f = follower();
+    return f && f->last == Input::Keyboard;
+}
+
+quint64 FocusRing::pointerMoves()
+{
+    const InputFollower *f = follower();
+    return f ? f->moves : 0;
 }
 
 void FocusRing::paint(QPainter &painter, const QRectF &box, qreal radius)
