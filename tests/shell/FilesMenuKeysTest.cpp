@@ -245,6 +245,37 @@ TEST_F(FilesMenuKeys, OpenedByAKeyOneEntryIsMarkedAndTheKeysActOnIt)
     EXPECT_EQ(behindDialog, 0);
 }
 
+// The data-logging page's view menu, opened by a key, marks the view shown:
+// Down goes on to the next view, and Return shows it, the menu closed and its
+// button holding the keyboard, ringed.
+TEST_F(FilesMenuKeys, TheViewMenuOpenedByAKeyMarksTheViewShown)
+{
+    open(QStringLiteral("/DataLoggingView"));
+    click(named(QStringLiteral("ToolbarView")));
+    settle();
+    click(named(QStringLiteral("DisplayBars")));
+    settle();
+    ASSERT_EQ(dataLogging->activeFunction(), "Bars");
+    const QPointer<QWidget> view = named(QStringLiteral("ToolbarView"));
+    ASSERT_TRUE(tabTo(view));
+    pressKey(root.get(), Qt::Key_Return);
+    settle();
+    ASSERT_TRUE(menuShown());
+    QWidget *focus = QApplication::focusWidget();
+    EXPECT_EQ(nameOf(focus), QStringLiteral("DisplayBars"));
+    EXPECT_TRUE(focus && FocusRing::keyboardFocusOn(focus));
+    pressKey(root.get(), Qt::Key_Down);
+    settle();
+    EXPECT_EQ(nameOf(QApplication::focusWidget()), QStringLiteral("DisplayTable"));
+    pressKey(root.get(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(dataLogging->activeFunction(), "Table");
+    EXPECT_FALSE(menuShown());
+    focus = QApplication::focusWidget();
+    EXPECT_EQ(nameOf(focus), QStringLiteral("ToolbarView"));
+    EXPECT_TRUE(focus && FocusRing::keyboardFocusOn(focus));
+}
+
 // Every entry that can act, pressed by a click and by Return: the menu has
 // closed before the dialog the entry opens shows (one file or print dialog,
 // or the page's download dialog), and stays closed.
