@@ -1,6 +1,5 @@
 #include "CommonFunctions.h"
 
-
 #include "settings/Translations.h"
 
 #include <algorithm>

@@ -20,8 +20,7 @@ class Translations;
 // "Drive") is asked under the context of the class that names it in this Qt,
 // while most catalogues hold those words under the file dialog's context, where
 // Qt asked for them before: where the catalogue lacks them, they are read there.
-// Registered after the
-// Translations, found through the Registry.
+// Registered after the Translations, found through the Registry.
 class ToolkitTranslations : public QObject {
     Q_OBJECT
 public:
