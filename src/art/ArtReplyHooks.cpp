@@ -4,6 +4,7 @@
 
 #include "core/MyApp.h"
 #include "core/Registry.h"
+#include "device/DeviceController.h"
 #include "device/SendPath.h"
 #include "device/hooks/ArtHooks.h"
 #include "protocol/AnimationMemory.h"
@@ -96,7 +97,17 @@ public:
     // known of the upload, or that the animation could not be read.
     void linkLost(bool uploadWentOut) override
     {
-        uploadUnanswered(uploadWentOut);
+        // Its last packet out when the user's own end of the link cut it
+        // short: said as that, the device did not fail to answer.
+        const auto *device = Registry::find<DeviceController>();
+        if (device && device->isUserEndingLink() && uploadWentOut && m_art.isOnUpload()
+            && m_art.uploadMessagesToSend.isEmpty()) {
+            m_art.setUploadRefused(true);
+            m_art.sayInWindow(QStringLiteral("Animation_upload_ended_with_link"));
+            MyApp::to().eventUploadAnimationHandler.raise();
+        } else {
+            uploadUnanswered(uploadWentOut);
+        }
         downloadUnanswered();
         m_art.setIsOnUpload(false);
         m_art.setUploadPacketTotal(0);

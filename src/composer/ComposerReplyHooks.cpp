@@ -4,6 +4,7 @@
 
 #include "core/MyApp.h"
 #include "core/Registry.h"
+#include "device/DeviceController.h"
 #include "device/hooks/ComposerHooks.h"
 #include "protocol/DeviceStatus.h"
 
@@ -56,16 +57,29 @@ public:
         m_composer.sayInWindow(QStringLiteral("Melody_could_not_be_read"));
     }
 
-    // A transfer under way ends with the link, and the window says so.
+    // A transfer under way ends with the link, and the window says so. An
+    // upload whose packet went out, cut short by the user's own end of the
+    // link, is said as that: the device did not fail to answer.
     void linkLost(bool uploadWentOut) override
     {
-        uploadUnanswered(uploadWentOut);
+        if (uploadWentOut && m_composer.isOnUpload() && m_composer.presentUpload() < 100 && userEndsTheLink()) {
+            m_composer.sayInWindow(QStringLiteral("Melody_upload_ended_with_link"));
+            MyApp::to().eventUploadComposerHandler.raise();
+        } else {
+            uploadUnanswered(uploadWentOut);
+        }
         downloadUnanswered();
         m_composer.setPresentUpload(0);
         m_composer.setPresentDownload(0);
     }
 
 private:
+    static bool userEndsTheLink()
+    {
+        const auto *device = Registry::find<DeviceController>();
+        return device && device->isUserEndingLink();
+    }
+
     ComposerController &m_composer;
 };
 

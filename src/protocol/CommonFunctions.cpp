@@ -1,7 +1,5 @@
 #include "CommonFunctions.h"
 
-#include "Strings.h"
-
 #include "settings/Translations.h"
 
 #include <algorithm>
@@ -14,19 +12,18 @@ Rate CommonFunctions::getRate(const QString &code)
         const char *code;
         double seconds;
         const char *key;
-        bool fromStringTable;
     };
+    // Every label in the language in force, the two fastest rates too (the
+    // string table writes them in English only, which a right-to-left row
+    // turns into "sec/100000").
     static const Row rows[] = {
-        {"00", 0, "Manual", false},        {"01", 60, "1_Min", false},       {"02", 1, "1_Sec", false},
-        {"03", 0.1, "10_Sec", false},      {"04", 0.04, "25_Sec", false},    {"05", 0.01, "100_Sec", false},
-        {"06", 0.001, "1000_Sec", false},  {"07", 0.00004, "rate_25KHz_per_sec", true},
-        {"08", 0.00001, "rate_100KHz_per_sec", true},
+        {"00", 0, "Manual"},           {"01", 60, "1_Min"},          {"02", 1, "1_Sec"},
+        {"03", 0.1, "10_Sec"},         {"04", 0.04, "25_Sec"},       {"05", 0.01, "100_Sec"},
+        {"06", 0.001, "1000_Sec"},     {"07", 0.00004, "25000_Sec"}, {"08", 0.00001, "100000_Sec"},
     };
     for (const auto &row : rows) {
-        if (code == QLatin1String(row.code)) {
-            const QString key = QString::fromLatin1(row.key);
-            return Rate{row.seconds, row.fromStringTable ? Strings::text(key) : translate(key), code};
-        }
+        if (code == QLatin1String(row.code))
+            return Rate{row.seconds, translate(QString::fromLatin1(row.key)), code};
     }
     return Rate{0, QString(), code};
 }

@@ -10,11 +10,9 @@ namespace brenlow {
 
 // One experiment stored in the device, as its information reply describes it.
 struct ExperimentInformation {
-    // The format of `date`.
-    static constexpr const char *dateFormat = "dd MMM yyyy";
-
-    // Local start date "dd MMM yyyy", the month named in the language of the
-    // reply's arrival; empty when the device gave no date.
+    // Local start date, two-digit day, the month's short name and the year as
+    // the language of the reply's arrival writes them
+    // (Helpers::dayMonthYearFormat); empty when the device gave no date.
     QString date;
     // The same date, for showing it in a later language; null without a date.
     QDate startDate;

@@ -64,6 +64,15 @@ QString formatDate(const QDate &date, const QString &format)
     return withLatinDigits(localeInForce().toString(date, format));
 }
 
+QString dayMonthYearFormat(bool twoDigitDay)
+{
+    static const QStringList ordinalDay = {QStringLiteral("de"), QStringLiteral("da"), QStringLiteral("cs"),
+                                           QStringLiteral("sk")};
+    const QString day = twoDigitDay ? QStringLiteral("dd") : QStringLiteral("d");
+    const bool ordinal = ordinalDay.contains(getLanguageCodeByLanguage(languageInForce()));
+    return day + (ordinal ? QStringLiteral(". MMM yyyy") : QStringLiteral(" MMM yyyy"));
+}
+
 QLocale localeInForce() { return QLocale(getLanguageCodeByLanguage(languageInForce())); }
 
 QString withLatinDigits(QString text)

@@ -33,6 +33,13 @@ Qt::Alignment getCrossAxisAlignment();
 // to 9, as every other number on screen. Empty for an invalid date.
 QString formatDate(const QDate &date, const QString &format);
 
+// The QLocale format of a date as a day, the month's short name and a year,
+// as LandingController's language writes them: "d MMM yyyy" ("5 Mar 2024"),
+// with the full stop of a day written as an ordinal where the language puts
+// one there ("5. März 2024" in German, also Danish, Czech and Slovak).
+// twoDigitDay: the day with a leading zero ("05").
+QString dayMonthYearFormat(bool twoDigitDay);
+
 // The locale of LandingController's language (English before the settings
 // file is read): the names of months and units, the decimal comma where the
 // language writes one.

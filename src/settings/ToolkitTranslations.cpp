@@ -14,6 +14,32 @@ namespace brenlow {
 
 namespace {
 Q_LOGGING_CATEGORY(lcToolkitTranslations, "brenlow.settings.toolkit-translations")
+// Qt names a file's kind under this context; the catalogues of most
+// languages still hold the words under the file dialog's, where Qt asked for
+// them before (German has both).
+constexpr const char *kFileKinds = "QAbstractFileIconProvider";
+constexpr const char *kEarlierFileKinds = "QFileDialog";
+
+// Answers the file kinds' words from the catalogue's earlier context. Qt asks
+// it from the thread that reads a folder's files too: it only reads the
+// catalogue, which nothing changes while both are installed.
+class EarlierContexts final : public QTranslator {
+public:
+    explicit EarlierContexts(const QTranslator &catalogue) : m_catalogue(catalogue) {}
+
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *sourceText, const char *disambiguation,
+                      int n) const override
+    {
+        if (qstrcmp(context, kFileKinds) != 0)
+            return QString();
+        return m_catalogue.translate(kEarlierFileKinds, sourceText, disambiguation, n);
+    }
+
+private:
+    const QTranslator &m_catalogue;
+};
+
 } // namespace
 
 ToolkitTranslations::ToolkitTranslations(Translations &translations, QString folder, QObject *parent)
@@ -30,6 +56,7 @@ ToolkitTranslations::~ToolkitTranslations() = default;
 void ToolkitTranslations::follow(const QString &code)
 {
     // Qt's texts are written in English: nothing to load for it.
+    m_earlierContexts.reset();
     m_translator.reset();
     m_hasLanguage = code == QLatin1String(Translations::fallbackLanguage);
     if (m_hasLanguage)
@@ -47,6 +74,7 @@ void ToolkitTranslations::follow(const QString &code)
     }
     m_hasLanguage = true;
     m_translator = std::move(translator);
+    m_earlierContexts = std::make_unique<EarlierContexts>(*m_translator);
     if (!QCoreApplication::instance())
         return;
     // A right-to-left catalogue would turn the whole application right to left
@@ -54,6 +82,9 @@ void ToolkitTranslations::follow(const QString &code)
     // from the language, so the application's stays as it is.
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         QGuiApplication::setLayoutDirection(QGuiApplication::layoutDirection());
+    // The one installed last is asked first: the catalogue, then the earlier
+    // context.
+    QCoreApplication::installTranslator(m_earlierContexts.get());
     QCoreApplication::installTranslator(m_translator.get());
 }
 

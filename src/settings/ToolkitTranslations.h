@@ -16,8 +16,11 @@ class Translations;
 // catalogue "qtbase_<language>" from its translations folder, installed into
 // the application and switched with the language. Qt ships no catalogue for
 // some of the languages; those keep Qt's English texts, and hasLanguage() lets
-// a screen put texts of its own in their place. Registered after the
-// Translations, found through the Registry.
+// a screen put texts of its own in their place. A file's kind ("Folder",
+// "Drive") is asked under the context of the class that names it in this Qt,
+// while most catalogues hold those words under the file dialog's context, where
+// Qt asked for them before: where the catalogue lacks them, they are read there.
+// Registered after the Translations, found through the Registry.
 class ToolkitTranslations : public QObject {
     Q_OBJECT
 public:
@@ -33,6 +36,9 @@ private:
 
     QString m_folder;
     std::unique_ptr<QTranslator> m_translator;
+    // The file kinds' words that the catalogue holds under their earlier
+    // context; asked after the catalogue itself.
+    std::unique_ptr<QTranslator> m_earlierContexts;
     bool m_hasLanguage = true;
 };
 

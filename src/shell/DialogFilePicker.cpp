@@ -2,6 +2,7 @@
 
 #include "core/Registry.h"
 #include "settings/LanguageHelpers.h"
+#include "settings/PluralRules.h"
 #include "settings/ToolkitTranslations.h"
 #include "settings/Translations.h"
 #include "settings/UnitText.h"
@@ -99,20 +100,28 @@ void columnsWhole(QFileDialog &dialog)
 
 // The listing in the language in force. Qt's model writes a file's size and
 // date by the system's locale ("500 bytes", "17 Dec 2026 17:37:21" whatever the
-// language): here they are written by the language's ("500 Bytes", "17 Dez.
+// language): here they are written by the language's ("500 Bytes", "17. Dez.
 // 2026 17:37:21"), in the same layout, with the digits of every other number on
-// screen. The type column names the application's own files by their kind in
+// screen. A size under a kibibyte is a count of bytes, its word in the form the
+// language gives that count ("1 byte"; Russian "1 байт", "3 байта", "500
+// байт"), which Qt's locale data does not have (one word for every count). The
+// type column names the application's own files by their kind in
 // the language, where the platform's type database has another idea of their
 // extension (it takes the art page's ".src" projects for WAIS source code);
 // the other types are the database's names, which follow the default locale
-// (DefaultLocaleFor below).
+// (DefaultLocaleFor below). A folder's kind is Qt's word, translated by Qt's
+// catalogue (ToolkitTranslations); in a language Qt has none for, it is the
+// application's.
 class ListingInLanguage final : public QIdentityProxyModel {
 public:
     explicit ListingInLanguage(QObject *parent)
         : QIdentityProxyModel(parent),
           m_locale(Helpers::localeInForce()),
+          m_dateFormat(Helpers::dayMonthYearFormat(false) + QStringLiteral(" HH:mm:ss")),
           m_names{{QStringLiteral("src"), translate(QStringLiteral("Animation_project"))}}
     {
+        if (const auto *toolkit = Registry::find<ToolkitTranslations>(); toolkit && !toolkit->hasLanguage())
+            m_folder = translate(QStringLiteral("Folder"));
     }
 
     QVariant data(const QModelIndex &index, int role) const override
@@ -129,16 +138,19 @@ public:
             // A folder has no size shown; a file's size is known once the
             // model has read the file's details, as its date.
             if (!files->isDir(source) && files->lastModified(source).isValid())
-                return Helpers::withLatinDigits(m_locale.formattedDataSize(files->size(source)));
+                return sizeText(files->size(source));
             break;
         case kDateColumn:
             if (const QDateTime modified = files->lastModified(source); modified.isValid())
-                return Helpers::withLatinDigits(m_locale.toString(modified, QStringLiteral("d MMM yyyy HH:mm:ss")));
+                return Helpers::withLatinDigits(m_locale.toString(modified, m_dateFormat));
             break;
         case kTypeColumn:
-            if (const QFileInfo info = files->fileInfo(source); info.isFile())
+            if (const QFileInfo info = files->fileInfo(source); info.isFile()) {
                 if (const auto name = m_names.constFind(info.suffix().toLower()); name != m_names.cend())
                     return *name;
+            } else if (!m_folder.isEmpty() && files->isDir(source)) {
+                return m_folder;
+            }
             break;
         default:
             break;
@@ -147,8 +159,21 @@ public:
     }
 
 private:
+    QString sizeText(qint64 bytes) const
+    {
+        // Qt writes sizes from a kibibyte on with a unit symbol, counts below it in bytes.
+        constexpr qint64 kKibibyte = 1024;
+        if (bytes >= kKibibyte)
+            return Helpers::withLatinDigits(m_locale.formattedDataSize(bytes));
+        static constexpr PluralKeys kBytes = {"bytes.zero", "bytes.one", "bytes.two", "bytes.few", "bytes.many",
+                                              "bytes"};
+        return Helpers::withLatinDigits(m_locale.toString(bytes)) + QLatin1Char(' ') + translateCount(kBytes, bytes);
+    }
+
     const QLocale m_locale;
+    const QString m_dateFormat;
     const QHash<QString, QString> m_names;
+    QString m_folder;
 };
 
 // Qt names a file's type by its type database's comment in the default

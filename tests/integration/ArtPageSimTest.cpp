@@ -19,6 +19,7 @@
 #include "device/replies/ResponseParser.h"
 #include "device/DeviceController.h"
 #include "device/usb/UsbConnection.h"
+#include "protocol/SenderParser.h"
 #include "settings/Locations.h"
 #include "settings/files/FileAccess.h"
 #include "shell/Router.h"
@@ -285,6 +286,38 @@ TEST_F(ArtPageSim, ACorruptedMapReplyAfterAnUploadIsAskedForAgain)
     ASSERT_TRUE(waitUntil([&] { return !art->isOnUpload() && device->infoAnimationsMemory().left(4) == "0101"; }))
         << device->infoAnimationsMemory().toStdString();
     EXPECT_TRUE(simulator->command(QStringLiteral("anim map")).startsWith("ok 0101"));
+}
+
+// An animation of one frame is nine packets: the device takes them all and
+// the answer to the last is lost. The user's own USB button ends the link
+// meanwhile: the window says that the link was ended during the upload, never
+// that the device did not answer.
+TEST_F(ArtPageSim, AnUploadCutShortByTheUsersOwnEndOfTheLinkSaysSo)
+{
+    ASSERT_TRUE(connectByUsb());
+    auto *page = qobject_cast<ArtView *>(
+        openByTiles(QStringLiteral("ART"), QStringLiteral("ANIMATOR"), QStringLiteral("/Art")));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return page->uploadButton()->isEnabled(); }));
+    QStringList said;
+    QObject::connect(art, &ArtController::windowMessage, page, [&](const QString &t) { said.append(t); });
+    ASSERT_TRUE(waitUntil([&] { return page->header() && page->header()->usbButton()->isVisible(); }));
+    ok(QStringLiteral("hold 71 8"));
+    test::click(page->uploadButton());
+    ASSERT_TRUE(art->isOnUpload());
+    // Its last packet written to the link, its answer awaited.
+    const QString upload = Command::prefix(Command::SEND_ANIMATION_TO_VELMORA);
+    ASSERT_TRUE(waitUntil(
+        [&] { return art->uploadMessagesToSend.isEmpty() && device->requestQueue().wentOut(upload); }));
+    // Pressed as soon as the last packet is out, long before its resends
+    // give up (the press ends the link before the event loop turns again).
+    ASSERT_TRUE(art->isOnUpload());
+    test::click(page->header()->usbButton());
+    ASSERT_TRUE(waitUntil([&] { return device->deviceId().isEmpty(); }));
+    EXPECT_TRUE(waitUntil([&] { return !art->isOnUpload(); }));
+    EXPECT_EQ(said, QStringList{translate(QStringLiteral("Animation_upload_ended_with_link"))});
+    EXPECT_TRUE(windowSays("Animation_upload_ended_with_link"));
+    EXPECT_FALSE(windowSays("Animation_upload_unanswered"));
 }
 
 // An animation of one frame is nine packets: the device takes four and loses

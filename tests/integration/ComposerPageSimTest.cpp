@@ -275,6 +275,34 @@ TEST_F(ComposerPageSim, AMelodyUploadCutOffByThePulledCableIsSaid)
     EXPECT_TRUE(waitUntil([&] { return !composer->isOnUpload() && page->uploadButton()->isVisibleTo(page); }));
 }
 
+// The user's own USB button ends the link while the device's answer to the
+// melody is awaited: the upload's circle gives way to Upload, and the window
+// says that the link was ended during the upload, never that the device did
+// not answer (it did not fail; the user ended the link).
+TEST_F(ComposerPageSim, AMelodyUploadCutShortByTheUsersOwnEndOfTheLinkSaysSo)
+{
+    ASSERT_TRUE(connectByUsb());
+    auto *page = qobject_cast<ComposerView *>(
+        openByTiles(QStringLiteral("ART"), QStringLiteral("COMPOSER"), QStringLiteral("/ComposerView")));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return page->uploadButton()->isEnabled(); }));
+    QStringList said;
+    QObject::connect(composer, &ComposerController::windowMessage, page, [&](const QString &t) { said.append(t); });
+    ASSERT_TRUE(waitUntil([&] { return page->header() && page->header()->usbButton()->isVisible(); }));
+    // The device loses the melody's packet: no answer ends the upload. The
+    // button is pressed at once, long before the upload's resends give up
+    // (the press ends the link before the event loop turns again).
+    ok(QStringLiteral("hold 71 0"));
+    click(page->uploadButton());
+    ASSERT_TRUE(composer->isOnUpload());
+    click(page->header()->usbButton());
+    ASSERT_TRUE(waitUntil([&] { return device->deviceId().isEmpty(); }));
+    EXPECT_TRUE(waitUntil([&] { return !composer->isOnUpload() && page->uploadButton()->isVisibleTo(page); }));
+    EXPECT_EQ(said, QStringList{translate(QStringLiteral("Melody_upload_ended_with_link"))});
+    EXPECT_TRUE(windowSays("Melody_upload_ended_with_link"));
+    EXPECT_FALSE(windowSays("Melody_upload_unanswered"));
+}
+
 // The device refuses the melody's packet (its acknowledgement 00): the upload
 // ends without its 100 %, the window says that the melody did not reach the
 // device, and the page keeps its melody; the device keeps the one it had,

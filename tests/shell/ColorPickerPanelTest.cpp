@@ -25,6 +25,44 @@ TEST(ColorPickerPanel, SetColorMovesBothPartsWithoutReporting)
     EXPECT_EQ(panel.channelSlider(0)->parentWidget()->size(), QSize(260, 40));
 }
 
+// Each channel's slider is drawn: its groove across its width, and its handle
+// at the channel's value (from 0 to 255 the picture changes at both ends,
+// where the handle leaves one and comes to the other).
+TEST(ColorPickerPanel, EveryChannelSliderIsDrawnWithItsHandleAtItsValue)
+{
+    uiApp();
+    ColorPickerPanel panel;
+    panel.show();
+    for (int c = 0; c < 3; ++c) {
+        SCOPED_TRACE(c);
+        QSlider *slider = panel.channelSlider(c);
+        const auto picture = [slider](int value) {
+            slider->setValue(value);
+            return slider->grab().toImage();
+        };
+        const QImage low = picture(0), high = picture(255);
+        const QRgb background = low.pixel(0, 0);
+        int inkColumns = 0;
+        for (int x = 0; x < low.width(); ++x) {
+            bool ink = false;
+            for (int y = 0; y < low.height() && !ink; ++y)
+                ink = std::abs(qGray(low.pixel(x, y)) - qGray(background)) > 30;
+            inkColumns += ink;
+        }
+        EXPECT_GT(inkColumns, low.width() * 8 / 10) << "no groove across the slider";
+        // The two pictures differ at both ends, where the handle of each stands.
+        int atLeft = 0, atRight = 0;
+        for (int y = 0; y < low.height(); ++y)
+            for (int x = 0; x < low.width(); ++x)
+                if (low.pixel(x, y) != high.pixel(x, y)) {
+                    atLeft += x < low.width() * 15 / 100;
+                    atRight += x >= low.width() * 85 / 100;
+                }
+        EXPECT_GT(atLeft, 20) << "no handle at the left for 0";
+        EXPECT_GT(atRight, 20) << "no handle at the right for 255";
+    }
+}
+
 TEST(ColorPickerPanel, EveryMoveInTheAreaIsReportedAndTheSlidersFollow)
 {
     uiApp();

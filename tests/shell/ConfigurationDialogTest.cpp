@@ -7,12 +7,14 @@
 #include "settings/DeviceSettingsBytes.h"
 #include "shell/configuration/ConfigurationDialog.h"
 #include "shell/header/HeaderUsbBluetooth.h"
+#include "shell/widgets/FocusRing.h"
 #include "shell/start/LandingStart.h"
 #include "shell/widgets/A11y.h"
 #include "shell/widgets/Dropdowns.h"
 #include "shell/widgets/IconButtonWidget.h"
 
 #include "support/DropdownReading.h"
+#include "support/FocusMarks.h"
 #include "support/MenuChecks.h"
 #include "support/QtPrinters.h"
 #include "support/InkChecks.h"
@@ -435,6 +437,160 @@ TEST_F(ConfigurationDialogTest, TheHeaderButtonOpensTheDialogOverThePageAndEscap
 
     pressKey(shown, Qt::Key_Escape);
     EXPECT_EQ(shell->router().depth(), 1);
+}
+
+// What a settings slider shows in a picture of the window: its groove across
+// its width, and its handle: the columns of its round fill above the groove,
+// the handle's colour at its centre.
+struct SliderPicture {
+    double groove = 0; // the share of the slider's columns with the groove's ink
+    int handleLeft = -1, handleRight = -1; // in window pixels; -1 when no handle
+    QColor centre;
+    QColor leftOfHandle, rightOfHandle; // the groove's colour 6 px beside the handle; invalid past its end
+    int ringPixels = 0;
+    int handleCentre() const { return (handleLeft + handleRight + 1) / 2; }
+};
+
+SliderPicture readSlider(const QImage &window, QRect slider)
+{
+    const auto ink = [](const QColor &c) { return c.red() < 235 || c.green() < 235 || c.blue() < 235; };
+    SliderPicture seen;
+    const int cy = slider.center().y();
+    int grooved = 0;
+    for (int x = slider.left(); x <= slider.right(); ++x) {
+        grooved += ink(window.pixelColor(x, cy));
+        // Just above the groove (6 high) only the handle (a disc of 16 inside
+        // its white border) is drawn, and with the keyboard's focus its ring.
+        const QColor above = window.pixelColor(x, cy - 4);
+        if (ink(above) && !nearRingColour(above)) {
+            if (seen.handleLeft < 0)
+                seen.handleLeft = x;
+            seen.handleRight = x;
+        }
+    }
+    for (int y = slider.top(); y <= slider.bottom(); ++y)
+        for (int x = slider.left(); x <= slider.right(); ++x)
+            seen.ringPixels += nearRingColour(window.pixelColor(x, y), 20);
+    seen.groove = double(grooved) / slider.width();
+    if (seen.handleLeft >= 0) {
+        seen.centre = window.pixelColor(seen.handleCentre(), cy - 2);
+        if (seen.handleLeft - 6 > slider.left() + 3)
+            seen.leftOfHandle = window.pixelColor(seen.handleLeft - 6, cy);
+        if (seen.handleRight + 6 < slider.right() - 3)
+            seen.rightOfHandle = window.pixelColor(seen.handleRight + 6, cy);
+    }
+    return seen;
+}
+
+// The Configuration dialog's two sliders, shown in the window at both sizes,
+// left to right and right to left: each draws its groove and its handle at its
+// value's place, the groove filled from the row's start edge to the handle
+// (from the right, right to left); a click on the groove moves the value a step towards it and
+// the handle with it; Tab rings the handle, which stays drawn under the ring,
+// and an arrow moves it (Right towards the right edge, whichever way the row
+// reads). Greyed, the slider is still drawn, in grey.
+TEST_F(ConfigurationDialogTest, TheSlidersAreDrawnAtTheirValueInEveryState)
+{
+    const QColor teal(QStringLiteral("#569FA8")), grey(QStringLiteral("#BDBDBD"));
+    const QColor groove(QStringLiteral("#CDE1E2")), greyGroove(QStringLiteral("#E0E0E0"));
+    const auto sameColour = [](const QColor &a, const QColor &b) {
+        return std::abs(a.red() - b.red()) <= 12 && std::abs(a.green() - b.green()) <= 12 &&
+               std::abs(a.blue() - b.blue()) <= 12;
+    };
+    startShell();
+    for (const QSize size : {QSize(1400, 760), QSize(1100, 700)})
+        for (const char *language : {"en", "ar"}) {
+            SCOPED_TRACE(std::string(language) + " at " + std::to_string(size.width()));
+            const bool rtl = QLatin1String(language) == QLatin1String("ar");
+            landing->setLanguage(QString::fromLatin1(language));
+            root->resize(size);
+            for (int i = 0; i < 4; ++i)
+                QApplication::processEvents();
+            auto *header = home->findChild<HeaderUsbBluetooth *>();
+            ASSERT_NE(header, nullptr);
+            click(header->configurationButton());
+            auto *shown = qobject_cast<ConfigurationDialog *>(shell->router().top());
+            ASSERT_NE(shown, nullptr);
+            for (const char *name : {"ConfigurationVolume", "ConfigurationBrightness"}) {
+                SCOPED_TRACE(name);
+                const QPointer<QSlider> slider = shown->findChild<QSlider *>(QLatin1String(name));
+                ASSERT_NE(slider, nullptr);
+                ASSERT_TRUE(wheelIntoView(slider));
+                // Where it stands in the window (Tab scrolls the rows).
+                const auto sliderBox = [&] { return QRect(slider->mapTo(root.get(), QPoint(0, 0)), slider->size()); };
+                // Where the handle's centre stands for a value: 11 in from the
+                // groove's ends (half the handle), from the row's start edge.
+                const auto handleAt = [&](int value) {
+                    const QRect box = sliderBox();
+                    const double share = double(value - slider->minimum()) / (slider->maximum() - slider->minimum());
+                    const double along = 11 + share * (box.width() - 22);
+                    return int(std::lround(rtl ? box.right() + 1 - along : box.left() + along));
+                };
+                const auto expectDrawnAt = [&](const char *when, const QColor &fill, bool ringed) {
+                    SCOPED_TRACE(when);
+                    QApplication::processEvents();
+                    const SliderPicture seen = readSlider(root->grab().toImage(), sliderBox());
+                    EXPECT_GT(seen.groove, 0.9) << "no groove";
+                    ASSERT_GE(seen.handleLeft, 0) << "no handle";
+                    const int across = seen.handleRight - seen.handleLeft + 1;
+                    EXPECT_TRUE(across >= 6 && across <= 24) << across << " px: not a handle";
+                    EXPECT_NEAR(seen.handleCentre(), handleAt(slider->value()), 3)
+                        << "the handle is not at the value " << slider->value();
+                    EXPECT_TRUE(sameColour(seen.centre, fill)) << "the handle's centre is " << seen.centre.name().toStdString();
+                    // Filled on the start side of the handle, empty on its end side.
+                    const QColor start = rtl ? seen.rightOfHandle : seen.leftOfHandle;
+                    const QColor end = rtl ? seen.leftOfHandle : seen.rightOfHandle;
+                    const QColor empty = fill == grey ? greyGroove : groove;
+                    if (start.isValid()) {
+                        EXPECT_TRUE(sameColour(start, fill)) << "the start side is " << start.name().toStdString();
+                    }
+                    if (end.isValid()) {
+                        EXPECT_TRUE(sameColour(end, empty)) << "the end side is " << end.name().toStdString();
+                    }
+                    if (ringed) {
+                        EXPECT_GT(seen.ringPixels, 40) << "no ring";
+                    } else {
+                        EXPECT_EQ(seen.ringPixels, 0) << "a ring without the keyboard";
+                    }
+                };
+                expectDrawnAt("as opened", teal, false);
+
+                // A click on the groove at its far end from the handle.
+                const int before = slider->value();
+                const bool up = before < slider->maximum();
+                const bool atRight = up != rtl;
+                const QPoint groove(atRight ? slider->width() - 4 : 3, slider->height() / 2);
+                click(slider, groove);
+                EXPECT_EQ(slider->value(), before + (up ? 1 : -1)) << "the click did not move the value";
+                expectDrawnAt("after a click on the groove", teal, false);
+
+                // By the keyboard: Tab onto it, then Right.
+                bool reached = false;
+                for (int i = 0; i < 30 && !reached; ++i) {
+                    pressKey(root.get(), Qt::Key_Tab);
+                    QApplication::processEvents();
+                    reached = slider->hasFocus();
+                }
+                ASSERT_TRUE(reached) << "Tab never reaches the slider";
+                ASSERT_TRUE(FocusRing::keyboardFocusOn(slider));
+                if (slider->value() == (rtl ? slider->minimum() : slider->maximum()))
+                    pressKey(root.get(), Qt::Key_Left);
+                const int keyed = slider->value();
+                pressKey(root.get(), Qt::Key_Right);
+                EXPECT_EQ(slider->value(), keyed + (rtl ? -1 : 1)) << "Right did not move the value";
+                expectDrawnAt("ringed, after Right", teal, true);
+
+                // Greyed (no control of the dialog greys it today; drawn all the same).
+                slider->clearFocus();
+                slider->setEnabled(false);
+                expectDrawnAt("greyed", grey, false);
+                slider->setEnabled(true);
+            }
+            pressKey(root.get(), Qt::Key_Escape);
+            QApplication::processEvents();
+            ASSERT_EQ(shell->router().depth(), 1);
+        }
+    landing->setLanguage("en");
 }
 
 // Scrolling the rows with the wheel passes over the drop-downs without

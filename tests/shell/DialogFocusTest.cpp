@@ -25,6 +25,7 @@
 #include "support/UserInput.h"
 #include "support/WidgetNames.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
@@ -180,7 +181,10 @@ protected:
         EXPECT_TRUE(inside(c, focus)) << "it did not take the keyboard: " << pathOf(focus).toStdString()
                                       << " holds it";
         if (byEscape) {
-            if (inside(c, focus)) {
+            // Space on what took the keyboard leaves the dialog open; but a
+            // menu opened from the keyboard gives it to an entry, which Space
+            // presses.
+            if (inside(c, focus) && !qobject_cast<QAbstractButton *>(focus)) {
                 pressKey(root.get(), Qt::Key_Space);
                 settle();
                 ASSERT_NE(shown(QString::fromLatin1(c.dialog)), nullptr) << "Space closed it";
@@ -403,8 +407,8 @@ TEST_F(DialogFocus, TheStopFirstNoticeIsAStopWhileShown)
 // when a menu's entry asked it and the menu closed under it: Files, then Tab
 // goes on from there), and
 // Qt's own file dialog closed by Escape, after which no window manager hands
-// the window the keyboard back (a menu that stayed open keeps it on its
-// entry, and Down goes on to the next one, marked). In English and Hebrew.
+// the window the keyboard back (the menu that opened it closed before it, its
+// button takes the keyboard). In English and Hebrew.
 TEST_F(DialogFocus, WhatGoesByItselfGivesTheKeyboardBackToWhatOpenedIt)
 {
     struct Case {
@@ -413,19 +417,17 @@ TEST_F(DialogFocus, WhatGoesByItselfGivesTheKeyboardBackToWhatOpenedIt)
         QStringList keys; // the stops pressed with Space in turn; the first opens
         const char *back; // what holds the keyboard once it is gone
         bool fileDialog = false;
-        const char *down = nullptr; // where Down goes from there
         bool recording = false; // the device records (else it runs control rules)
     };
     const std::vector<Case> cases = {
         {"notice stop", "/Art", {"ArtDownload", "NoticeStopButton"}, "ArtDownload"},
         {"notice close", "/Art", {"ArtDownload", "NoticeCloseButton"}, "ArtDownload"},
         {"notice stop from the Files menu", "/DataLoggingView", {"ToolbarFiles", "FilesDownload", "NoticeStopButton"},
-         "ToolbarFiles", false, nullptr, true},
+         "ToolbarFiles", false, true},
         {"notice close from the Files menu", "/DataLoggingView",
-         {"ToolbarFiles", "FilesDownload", "NoticeCloseButton"}, "ToolbarFiles", false, nullptr, true},
+         {"ToolbarFiles", "FilesDownload", "NoticeCloseButton"}, "ToolbarFiles", false, true},
         {"open dialog", "/DataLoggingView", {"ToolbarFiles", "FilesLocalOpen"}, "ToolbarFiles", true},
-        {"save dialog from a menu that stays", "/DataLoggingView", {"ToolbarFiles", "FilesShareSave"},
-         "FilesShareSave", true, "FilesShareOpen"},
+        {"share save dialog", "/DataLoggingView", {"ToolbarFiles", "FilesShareSave"}, "ToolbarFiles", true},
     };
     DialogFilePicker dialogs;
     scripted->real = &dialogs;
@@ -467,13 +469,6 @@ TEST_F(DialogFocus, WhatGoesByItselfGivesTheKeyboardBackToWhatOpenedIt)
             QWidget *focus = QApplication::focusWidget();
             EXPECT_EQ(nameOf(focus).toStdString(), c.back) << pathOf(focus).toStdString() << " holds the keyboard";
             EXPECT_TRUE(focus && FocusRing::keyboardFocusOn(focus)) << "no mark on " << pathOf(focus).toStdString();
-            if (c.down) {
-                pressKey(root.get(), Qt::Key_Down);
-                settle();
-                focus = QApplication::focusWidget();
-                EXPECT_EQ(nameOf(focus).toStdString(), c.down);
-                EXPECT_TRUE(focus && FocusRing::keyboardFocusOn(focus)) << "no mark on " << pathOf(focus).toStdString();
-            }
             if (c.recording) {
                 // Tab goes on to the stop after it.
                 const QList<QWidget *> stops = TabStops::inReadingOrder(shell->router().top());

@@ -292,37 +292,64 @@ TEST_F(FileDialogTest, ArtProjectsShowTheirKindAndTheirOwnOrder)
 }
 
 // Files → Open lists each file's size, type and date as the language in force
-// writes them: no English month, no "bytes", no English type name.
+// writes them: no English month, no "bytes", no English type name, and a
+// folder's kind in the language (Qt's catalogue, or the application's words
+// where Qt has no catalogue: Greek). A size under a kibibyte is a count of
+// bytes whose word takes the form of its count (Russian "1 байт", "3 байта",
+// "500 байт"); a German date's day is an ordinal ("17. Dez. 2026").
 TEST_F(FileDialogTest, TheListingWritesSizesTypesAndDatesInTheLanguage)
 {
     const struct {
         const char *code;
-        QString small, large, type, date;
+        QString one, three, twentyOne, small, large, type, date, folder;
     } languages[] = {
-        {"de", "500 Bytes", "8,60 KiB", "JSON-Dokument", "17 Dez. 2026 17:37:21"},
-        {"he", "500 בייט", "8.60 KiB", "מסמך JSON", "17 דצמ׳ 2026 17:37:21"},
-        {"ar", "500 بايت", "8.60 KiB", "مستند JSON", "17 ديسمبر 2026 17:37:21"},
-        {"en", "500 bytes", "8.60 KiB", "JSON document", "17 Dec 2026 17:37:21"},
+        {"de", "1 Byte", "3 Bytes", "21 Bytes", "500 Bytes", "8,60 KiB", "JSON-Dokument", "17. Dez. 2026 17:37:21",
+         "Verzeichnis"},
+        {"ru", "1 байт", "3 байта", "21 байт", "500 байт", "8,60 KiB", "Документ JSON", "17 дек. 2026 17:37:21",
+         "Папка"},
+        {"he", "1 בייט", "3 בייט", "21 בייט", "500 בייט", "8.60 KiB", "מסמך JSON", "17 דצמ׳ 2026 17:37:21", "תיקייה"},
+        {"ar", "1 بايت", "3 بايت", "21 بايت", "500 بايت", "8.60 KiB", "مستند JSON", "17 ديسمبر 2026 17:37:21", "مجلّد"},
+        {"el", "1 byte", "3 byte", "21 byte", "500 byte", "8,60 KiB", "Έγγραφο JSON", "17 Δεκ 2026 17:37:21", "Φάκελος"},
+        {"en", "1 byte", "3 bytes", "21 bytes", "500 bytes", "8.60 KiB", "JSON document", "17 Dec 2026 17:37:21",
+         "Folder"},
     };
     for (const auto &language : languages) {
         SCOPED_TRACE(language.code);
         landing->setLanguage(language.code);
         const QDir data(locations->documentsDir + QStringLiteral("/Corbanel/Brenlow/Composer/") +
                         QLatin1String(language.code) + QStringLiteral("/Data"));
-        placeFile(data, QStringLiteral("small.json"), 500);
-        placeFile(data, QStringLiteral("large.json"), 8806);
+        const QList<std::pair<QString, int>> files = {
+            {"one.json", 1}, {"three.json", 3}, {"twentyone.json", 21}, {"small.json", 500}, {"large.json", 8806}};
+        QStringList names;
+        for (const auto &[name, size] : files) {
+            placeFile(data, name, size);
+            names.append(name);
+        }
+        ASSERT_TRUE(data.mkpath(QStringLiteral("folder")));
         bool looked = false;
         showDialog("ComposerMenuLocalOpen", [&](QFileDialog *dialog) {
             looked = true;
-            const QList<QModelIndex> rows = listedRows(dialog, {QStringLiteral("small.json"), QStringLiteral("large.json")});
-            ASSERT_EQ(rows.size(), 2);
+            const QList<QModelIndex> rows = listedRows(dialog, names);
+            ASSERT_EQ(rows.size(), files.size());
             auto shown = [](const QModelIndex &row, int column) { return row.siblingAtColumn(column).data().toString(); };
-            EXPECT_EQ(shown(rows[0], 1), language.small);
-            EXPECT_EQ(shown(rows[1], 1), language.large);
+            EXPECT_EQ(shown(rows[0], 1), language.one);
+            EXPECT_EQ(shown(rows[1], 1), language.three);
+            EXPECT_EQ(shown(rows[2], 1), language.twentyOne);
+            EXPECT_EQ(shown(rows[3], 1), language.small);
+            EXPECT_EQ(shown(rows[4], 1), language.large);
             for (const QModelIndex &row : rows) {
                 EXPECT_EQ(shown(row, 2), language.type);
                 EXPECT_EQ(shown(row, 3), language.date);
             }
+            auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+            const QAbstractItemModel *model = view->model();
+            QModelIndex folder;
+            for (int r = 0; r < model->rowCount(view->rootIndex()); ++r)
+                if (const QModelIndex row = model->index(r, 0, view->rootIndex()); row.data().toString() == "folder")
+                    folder = row;
+            ASSERT_TRUE(folder.isValid()) << "the folder is not listed";
+            EXPECT_EQ(shown(folder, 2), language.folder);
+            EXPECT_EQ(shown(folder, 1), "") << "a folder has no size shown";
         });
         EXPECT_TRUE(looked);
     }

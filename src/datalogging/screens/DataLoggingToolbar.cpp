@@ -139,7 +139,9 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        if (isEnabled() && (underMouse() || isDown())) {
+        // The menu's one mark: the entry that holds the keyboard, which the
+        // pointer moved over an entry gives it (CustomPointedPopup2's menu).
+        if (isEnabled() && (hasFocus() || isDown())) {
             QPainterPath bg;
             bg.addRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 8, 8);
             p.fillPath(bg, QColor(QStringLiteral("#eeefef")));
@@ -162,8 +164,6 @@ protected:
         p.drawText(textBox, Qt::AlignVCenter | Qt::AlignAbsolute | (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft),
                    text());
     }
-    void enterEvent(QEnterEvent *) override { update(); }
-    void leaveEvent(QEvent *) override { update(); }
 
 private:
     // From the start edge to the icon, and from the text to the end edge.
@@ -455,6 +455,7 @@ void DataLoggingToolbar::openFilesMenu()
         return;
     PointedPopupOptions options;
     options.triangleDirection = PointerDirection::Straight;
+    options.menu = true;
     QPointer<DataLoggingToolbar> self(this);
     options.onDismiss = [self] {
         if (self && self->m_filesMenu)
@@ -470,6 +471,8 @@ void DataLoggingToolbar::openDisplayPopup()
     if (m_displayPopup && m_displayPopup->isShown())
         return;
     PointedPopupOptions options;
+    options.menu = true;
+    options.currentEntry = QStringLiteral("Display") + DataLoggingController::to().activeFunction();
     QPointer<DataLoggingToolbar> self(this);
     options.onDismiss = [self] {
         if (self && self->m_displayPopup)
@@ -513,12 +516,13 @@ QWidget *DataLoggingToolbar::filesMenuContent()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     QPointer<DataLoggingToolbar> self(this);
-    // Emits the action; every item but Share › Save closes the menu first.
-    auto emitting = [self](const QString &action, bool close) {
-        return [self, action, close] {
+    // Emits the action once the menu has closed: nothing it opens (a file
+    // dialog, a page) shows with the menu still open behind it.
+    auto emitting = [self](const QString &action) {
+        return [self, action] {
             if (!self)
                 return;
-            if (close && self->m_filesMenu)
+            if (self->m_filesMenu)
                 self->m_filesMenu->dismiss();
             self->m_onAction(action);
         };
@@ -531,27 +535,27 @@ QWidget *DataLoggingToolbar::filesMenuContent()
 
     column->addWidget(sectionHeader(QStringLiteral("Share"), content));
     row(QStringLiteral("FilesShareSave"), QStringLiteral("save.svg"), QStringLiteral("Save"), true,
-        emitting(QStringLiteral("saveFileShare"), false));
+        emitting(QStringLiteral("saveFileShare")));
     row(QStringLiteral("FilesShareOpen"), QStringLiteral("open.svg"), QStringLiteral("Open"), true,
-        emitting(QStringLiteral("openFileShare"), true));
+        emitting(QStringLiteral("openFileShare")));
     column->addWidget(separator(content));
     column->addWidget(sectionHeader(QStringLiteral("Local"), content));
     row(QStringLiteral("FilesLocalSave"), QStringLiteral("save.svg"), QStringLiteral("Save"), true,
-        emitting(QStringLiteral("saveFile"), true));
+        emitting(QStringLiteral("saveFile")));
     row(QStringLiteral("FilesLocalOpen"), QStringLiteral("open.svg"), QStringLiteral("Open"), true,
-        emitting(QStringLiteral("openFile"), true));
+        emitting(QStringLiteral("openFile")));
     column->addWidget(separator(content));
     row(QStringLiteral("FilesAdd"), QStringLiteral("addGraph.svg"), QStringLiteral("Add"), true,
-        emitting(QStringLiteral("addGraph"), true));
+        emitting(QStringLiteral("addGraph")));
     row(QStringLiteral("FilesPrint"), QStringLiteral("print.svg"), QStringLiteral("Print"), true,
-        emitting(QStringLiteral("print"), true));
-    row(QStringLiteral("FilesExcel"), QStringLiteral("excel.svg"), QStringLiteral("Export_to_Excel"), true, emitting(QStringLiteral("excel"), true));
+        emitting(QStringLiteral("print")));
+    row(QStringLiteral("FilesExcel"), QStringLiteral("excel.svg"), QStringLiteral("Export_to_Excel"), true, emitting(QStringLiteral("excel")));
     row(QStringLiteral("FilesDownload"), QStringLiteral("download.svg"), QStringLiteral("Download_from_Velmora"), true, [self] {
             if (self)
                 self->download();
         });
     row(QStringLiteral("FilesLessonPlans"), QStringLiteral("lessonPlan.svg"), QStringLiteral("Lesson_Plans"), true,
-        emitting(QStringLiteral("lessonPlan"), true));
+        emitting(QStringLiteral("lessonPlan")));
     column->addStretch();
     return content;
 }
@@ -567,11 +571,12 @@ bool DataLoggingToolbar::refusesDownload()
 
 void DataLoggingToolbar::download()
 {
-    if (refusesDownload()) {
-        if (m_filesMenu)
-            m_filesMenu->dismiss();
+    // The menu closes at the press: the download's dialog or the stop-first
+    // message follows.
+    if (m_filesMenu)
+        m_filesMenu->dismiss();
+    if (refusesDownload())
         return;
-    }
     const QString status = Command::frame(Command::GET_STATUS);
     qCInfo(lcToolbar).noquote() << "Get status Started: " + status;
     Helpers::writeValue(status, Helpers::kDefaultResponseTimerMs, false, false);
@@ -580,8 +585,6 @@ void DataLoggingToolbar::download()
         if (!self)
             return;
         self->m_onAction(QStringLiteral("download"));
-        if (self->m_filesMenu)
-            self->m_filesMenu->dismiss();
     });
 }
 

@@ -443,8 +443,7 @@ void DownloadDialog::fillGrid()
         // The month's name and the rate's text in the language in force, whatever
         // the language of the reply's arrival.
         const QString date = entry.startDate.isValid()
-                                 ? Helpers::formatDate(entry.startDate,
-                                                       QString::fromLatin1(ExperimentInformation::dateFormat))
+                                 ? Helpers::formatDate(entry.startDate, Helpers::dayMonthYearFormat(true))
                                  : entry.date;
         const QStringList cells = {QString::number(i), date, entry.dateTime,
                                    CommonFunctions::getRate(entry.rateData.code).str,

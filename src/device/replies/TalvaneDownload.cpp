@@ -327,7 +327,7 @@ void Talvane::downloadInformation(const QString &payload)
     const QDateTime local = noDate ? QDateTime() : startTime(payload, 12, 10);
     if (local.isValid()) {
         info.startDate = local.date();
-        info.date = Helpers::formatDate(info.startDate, QString::fromLatin1(ExperimentInformation::dateFormat));
+        info.date = Helpers::formatDate(info.startDate, Helpers::dayMonthYearFormat(true));
         info.dateTime = local.time().toString(QStringLiteral("HH:mm:ss"));
     } else {
         info.dateTime = payload.mid(18, 2) + QLatin1Char(':') + payload.mid(20, 2) + QLatin1Char(':') + payload.mid(22, 2);

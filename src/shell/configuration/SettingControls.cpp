@@ -1,5 +1,7 @@
 #include "SettingControls.h"
 
+#include "settings/LanguageHelpers.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -39,11 +41,20 @@ QSlider *settingSlider(int from, int to, const char *name, QWidget *parent)
     s->setTickInterval(1);
     s->setCursor(Qt::PointingHandCursor);
     s->setMinimumHeight(36);
+    // The part filled runs from the row's start edge to the handle: under a
+    // right-to-left language the slider is mirrored (its least value at the
+    // right), and the part right of the handle is the one filled.
+    const QString filled = Helpers::getTextDirection() == Qt::RightToLeft ? QStringLiteral("add-page")
+                                                                          : QStringLiteral("sub-page");
     s->setStyleSheet(QStringLiteral(
         "QSlider::groove:horizontal { height: 6px; background: #CDE1E2; border-radius: 3px; }"
-        "QSlider::sub-page:horizontal { background: #569FA8; border-radius: 3px; }"
+        "QSlider::%1:horizontal { background: #569FA8; border-radius: 3px; }"
         "QSlider::handle:horizontal { background: #569FA8; border: 3px solid white; width: 16px; height: 16px;"
-        " margin: -8px 0; border-radius: 11px; }"));
+        " margin: -8px 0; border-radius: 11px; }"
+        // Greyed, as the dialog's other controls that do not act.
+        "QSlider::groove:horizontal:disabled { background: #E0E0E0; }"
+        "QSlider::%1:horizontal:disabled { background: #BDBDBD; }"
+        "QSlider::handle:horizontal:disabled { background: #BDBDBD; }").arg(filled));
     return s;
 }
 

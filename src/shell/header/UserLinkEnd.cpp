@@ -21,12 +21,15 @@ QCoro::Task<> endAfterTheShell(std::function<void()> close)
     auto *device = Registry::find<DeviceController>();
     if (!device)
         co_return;
-    // The header shows the USB button ready again, whichever way this ends.
-    device->setIsUserEndingLink(false);
     // A device that went meanwhile (its cable pulled) leaves no link to end.
-    if (device->deviceId().isEmpty() || device->deviceId() != deviceId)
-        co_return;
-    close();
+    // The link closes while the flag still says whose end it is, so that what
+    // its end cuts short (an upload awaiting the device's answer) is told as
+    // the user's end of the link, never as a device that failed to answer.
+    if (!device->deviceId().isEmpty() && device->deviceId() == deviceId)
+        close();
+    // The header shows the USB button ready again, whichever way this ends.
+    if (auto *still = Registry::find<DeviceController>())
+        still->setIsUserEndingLink(false);
 }
 
 } // namespace

@@ -3,7 +3,10 @@
 #include "A11y.h"
 #include "AnchorFollower.h"
 #include "EscapeCloses.h"
+#include "FocusRing.h"
+#include "TabStops.h"
 
+#include <QAbstractButton>
 #include <QGraphicsDropShadowEffect>
 #include <QMouseEvent>
 #include <QPainter>
@@ -95,6 +98,42 @@ private:
     QColor m_background;
     double m_radius;
     std::function<void()> m_onClick;
+};
+
+// A menu's entries under the pointer. Moved onto an entry that can act, the
+// pointer marks it: the keyboard goes to it as from a pointer (no ring), so
+// that the arrows go on from there. Moved off the entry it marked, the
+// pointer leaves none marked (the keyboard goes back to the menu itself); an
+// entry that the keys marked keeps its ring. Only a pointer that moved counts:
+// one resting where a menu opened by a key shows its entries marks none.
+class MenuPointer : public QObject {
+public:
+    MenuPointer(QWidget *menu, QObject *parent)
+        : QObject(parent), m_menu(menu), m_moves(FocusRing::pointerMoves())
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *entry = qobject_cast<QAbstractButton *>(watched);
+        if (!entry || !entry->isVisible())
+            return false;
+        if (event->type() == QEvent::MouseMove) {
+            const quint64 moves = FocusRing::pointerMoves();
+            if (moves != m_moves && entry->isEnabled() && !entry->hasFocus())
+                entry->setFocus(Qt::MouseFocusReason);
+            m_moves = moves;
+        } else if (event->type() == QEvent::Leave) {
+            if (entry->hasFocus() && !FocusRing::keyboardFocusOn(entry) && m_menu && m_menu->isVisible())
+                m_menu->setFocus(Qt::MouseFocusReason);
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_menu;
+    quint64 m_moves;
 };
 
 } // namespace
@@ -313,6 +352,30 @@ void CustomPointedPopup2::show(QWidget *item, QWidget *anchor)
     layer->show();
     layer->raise();
     m_shown = true;
+    if (m_options.menu)
+        startMenu();
+}
+
+void CustomPointedPopup2::startMenu()
+{
+    if (!m_scope || !m_item)
+        return;
+    auto *pointer = new MenuPointer(m_scope, m_scope);
+    for (QAbstractButton *entry : m_item->findChildren<QAbstractButton *>()) {
+        // Moves over an entry reach it without a button held.
+        entry->setMouseTracking(true);
+        entry->installEventFilter(pointer);
+    }
+    if (!FocusRing::lastInputWasKey())
+        return;
+    QWidget *current = m_options.currentEntry.isEmpty()
+                           ? nullptr
+                           : m_item->findChild<QAbstractButton *>(m_options.currentEntry);
+    const QList<QWidget *> stops = TabStops::inReadingOrder(m_scope);
+    if (!current || !stops.contains(current))
+        current = stops.value(0);
+    if (current)
+        current->setFocus(Qt::TabFocusReason);
 }
 
 void CustomPointedPopup2::keepAnchorAsOpener()

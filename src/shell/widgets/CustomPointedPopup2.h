@@ -51,6 +51,15 @@ struct PointedPopupOptions {
     // Beside its anchor, at its end side (the right left to right) first, where
     // that side has room and leaves the controls to keep in sight uncovered.
     bool endSideFirst = false;
+    // The item is a menu of entries (its buttons), with one mark: the entry
+    // that holds the keyboard. Opened by a key, the current entry (the one of
+    // this object name where it can act, else the first) takes the keyboard
+    // with its ring; the arrows move it from entry to entry, and Return,
+    // Enter or Space press it. The pointer moved over an entry makes that
+    // one the marked entry (without a ring), and moved off it leaves none
+    // marked, so that the pointer and the keys never mark two entries.
+    bool menu = false;
+    QString currentEntry = {};
 };
 
 // A small panel under the control that was clicked, with a triangular pointer
@@ -120,6 +129,9 @@ private:
     void place();
     // The anchor, where it takes the keyboard, is what the popup gives it back to.
     void keepAnchorAsOpener();
+    // A menu's entries follow the pointer; opened by a key, its current entry
+    // takes the keyboard.
+    void startMenu();
 
     QColor m_background;
     QPointF m_offsetPopup;

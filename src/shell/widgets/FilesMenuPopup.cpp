@@ -12,6 +12,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QStyleOptionButton>
 #include <QStylePainter>
@@ -44,16 +45,47 @@ QWidget *heading(const FilesMenuLook &look, const QString &key, QWidget *parent)
 // An entry's rounded rectangle, and the keyboard's ring along it.
 constexpr qreal kEntryCornerRadius = 6;
 
+// An entry of the menu. The menu's one mark is the light fill of the entry
+// that holds the keyboard (which the pointer moved over an entry gives it:
+// CustomPointedPopup2's menu), drawn under the entry's own look; with a focus
+// from the keyboard, the ring runs along it.
+class MenuEntry : public FocusRingButton {
+public:
+    MenuEntry(const QString &text, QWidget *parent) : FocusRingButton(text, kEntryCornerRadius, parent) {}
+
+protected:
+    void paintMark(QPainter &p) const
+    {
+        if (!hasFocus() || !isEnabled())
+            return;
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xff, 0xf3, 0xe6));
+        p.drawRoundedRect(QRectF(rect()), kEntryCornerRadius, kEntryCornerRadius);
+        p.restore();
+    }
+    void paintEvent(QPaintEvent *event) override
+    {
+        {
+            QPainter p(this);
+            paintMark(p);
+        }
+        FocusRingButton::paintEvent(event);
+    }
+};
+
 // An entry that fills the menu's width: its icon and text from the start edge
 // (the style sheet's "text-align" mirrors the icon but not the text).
-class FullWidthEntry : public FocusRingButton {
+class FullWidthEntry : public MenuEntry {
 public:
-    FullWidthEntry(const QString &text, QWidget *parent) : FocusRingButton(text, kEntryCornerRadius, parent) {}
+    using MenuEntry::MenuEntry;
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QStylePainter p(this);
+        paintMark(p);
         QStyleOptionButton option;
         initStyleOption(&option);
         option.text.clear();
@@ -81,9 +113,8 @@ protected:
 
 QPushButton *entryButton(const FilesMenuLook &look, const FilesMenuEntry &entry, QWidget *parent)
 {
-    QPushButton *button = look.fullWidthEntries
-                              ? new FullWidthEntry(translate(entry.textKey), parent)
-                              : new FocusRingButton(translate(entry.textKey), kEntryCornerRadius, parent);
+    QPushButton *button = look.fullWidthEntries ? new FullWidthEntry(translate(entry.textKey), parent)
+                                                : new MenuEntry(translate(entry.textKey), parent);
     button->setObjectName(entry.objectName);
     button->setAccessibleName(entry.accessibleName.isEmpty() ? translate(entry.textKey) : entry.accessibleName);
     button->setCursor(Qt::PointingHandCursor);
@@ -96,7 +127,7 @@ QPushButton *entryButton(const FilesMenuLook &look, const FilesMenuEntry &entry,
     button->setStyleSheet(
         QStringLiteral("QPushButton { color: black; font-size: 15px; border: 2px solid transparent; border-radius: 6px;"
                        " padding: 2px 12px;%1 }"
-                       "QPushButton:hover { background: #fff3e6; } QPushButton:disabled { color: #9E9E9E; }")
+                       "QPushButton:disabled { color: #9E9E9E; }")
             .arg(look.fullWidthEntries ? QStringLiteral(" text-align: left;") : QString()));
     button->setEnabled(entry.enabled);
     return button;
@@ -181,7 +212,13 @@ QWidget *FilesMenuPopup::buildContent(const QString &contentName, const std::vec
         }
         for (const FilesMenuEntry &entry : section.entries) {
             auto *button = entryButton(m_look, entry, content);
-            connect(button, &QPushButton::clicked, this, entry.action);
+            // The menu closes first: nothing the entry opens (a file dialog, a
+            // page, a message) shows with the menu still open behind it.
+            connect(button, &QPushButton::clicked, this, [this, action = entry.action] {
+                close();
+                if (action)
+                    action();
+            });
             if (row)
                 row->addWidget(button);
             else if (m_look.fullWidthEntries)
@@ -216,6 +253,7 @@ bool FilesMenuPopup::open(QWidget *anchor, const QString &contentName, const std
         return false;
     PointedPopupOptions options;
     options.triangleDirection = PointerDirection::Left;
+    options.menu = true;
     QPointer<FilesMenuPopup> self(this);
     options.onDismiss = [self] {
         if (!self)

@@ -65,9 +65,11 @@ struct FilesMenuLook {
 };
 
 // The popup shell shared by the modes' Files menus: a pointed popup right of
-// the anchor with "Share"/"Local" style sections of entries. While shown any
-// MyApp::eventHandler broadcast closes it, as Escape does; closing removes only
-// its own subscription.
+// the anchor with "Share"/"Local" style sections of entries, a menu for the
+// keys and the pointer (PointedPopupOptions::menu). An entry pressed closes
+// the menu before its action runs. While shown any MyApp::eventHandler
+// broadcast closes it, as Escape does; closing removes only its own
+// subscription.
 class FilesMenuPopup : public QObject {
     Q_OBJECT
 public:

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QStyle>
@@ -47,6 +48,8 @@ class InputFollower : public QObject {
 public:
     using QObject::QObject;
     Input last = Input::None;
+    QPointF pointer;
+    quint64 moves = 0;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -70,6 +73,16 @@ protected:
         case QEvent::TouchBegin:
         case QEvent::TabletPress:
             last = Input::Pointer;
+            break;
+        case QEvent::MouseMove:
+            // The window system's moves reach the window first (and then a
+            // widget); Qt's own, as a widget shows, reach a widget only.
+            if (watched->isWindowType()) {
+                const QPointF at = static_cast<const QMouseEvent *>(event)->globalPosition();
+                if (at != pointer)
+                    ++moves;
+                pointer = at;
+            }
             break;
         default:
             break;
@@ -113,6 +126,18 @@ void FocusRing::followApplication() { follower(); }
 bool FocusRing::keyboardFocusOn(const QWidget *widget)
 {
     return widget->hasFocus() && widget->property(kProperty).toBool();
+}
+
+bool FocusRing::lastInputWasKey()
+{
+    const InputFollower *f = follower();
+    return f && f->last == Input::Keyboard;
+}
+
+quint64 FocusRing::pointerMoves()
+{
+    const InputFollower *f = follower();
+    return f ? f->moves : 0;
 }
 
 void FocusRing::paint(QPainter &painter, const QRectF &box, qreal radius)
@@ -212,11 +237,15 @@ void FocusRingSlider::paintEvent(QPaintEvent *)
     QStylePainter painter(this);
     QStyleOptionSlider option;
     initStyleOption(&option);
+    // The option names no part to draw (QSlider's own paint names them after
+    // this call): the groove and the handle, and the tick marks where asked.
+    option.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
+    if (tickPosition() != QSlider::NoTicks)
+        option.subControls |= QStyle::SC_SliderTickmarks;
     option.state &= ~QStyle::State_HasFocus;
     painter.drawComplexControl(QStyle::CC_Slider, option);
     if (!FocusRing::keyboardFocusOn(this))
         return;
-    initStyleOption(&option);
     const QRectF handle = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
     // A round ring on the handle, whatever the handle's own shape, large
     // enough to leave the handle's middle in sight and kept inside the slider.

@@ -52,6 +52,14 @@ public:
     // Whether the widget holds a focus that came from the keyboard.
     static bool keyboardFocusOn(const QWidget *widget);
 
+    // Whether the user's last input was a key (what a control that opens
+    // something asks, to give the keyboard on at once).
+    static bool lastInputWasKey();
+    // How many times the pointer has moved to another place over the
+    // application's windows: a move that Qt sends on its own to a widget shown
+    // under a resting pointer does not count.
+    static quint64 pointerMoves();
+
     // The ring along the inside of `box`: a rounded rectangle of that corner
     // radius, or the inscribed ellipse when the radius is negative.
     static void paint(QPainter &painter, const QRectF &box, qreal radius);

@@ -598,20 +598,27 @@ TEST_F(ArtPage, FilesMenuClosesOnItsBroadcastOnly)
     EXPECT_FALSE(menu->button(QStringLiteral("ArtMenuLessonPlans"))->isEnabled());
     device->setMainMode(QStringLiteral("00"));
 
-    // Another screen's wait survives the menu.
+    // A broadcast closes it; another screen's wait survives the menu.
     int others = 0;
     MyApp::to().eventHandler.subscribe([&](const EventArgs &) { ++others; });
-
-    // A cancelled export leaves the menu open.
-    picker->answer.reset();
-    click(menu->button(QStringLiteral("ArtMenuExport")));
-    EXPECT_TRUE(menu->isOpen());
-    // Import closes it as it starts.
-    click(menu->button(QStringLiteral("ArtMenuImport")));
+    MyApp::to().eventHandler.raise();
     EXPECT_FALSE(menu->isOpen());
     EXPECT_EQ(others, 1);
-    MyApp::to().eventHandler.raise();
+
+    // An entry closes the menu before it acts, a cancelled export too.
+    click(page->filesButton());
+    ASSERT_TRUE(menu->isOpen());
+    picker->answer.reset();
+    click(menu->button(QStringLiteral("ArtMenuExport")));
+    EXPECT_FALSE(menu->isOpen());
+    // Import broadcasts as it starts; the other wait hears it.
+    click(page->filesButton());
+    ASSERT_TRUE(menu->isOpen());
+    click(menu->button(QStringLiteral("ArtMenuImport")));
+    EXPECT_FALSE(menu->isOpen());
     EXPECT_EQ(others, 2);
+    MyApp::to().eventHandler.raise();
+    EXPECT_EQ(others, 3);
 }
 
 // The menu opens below the row of page actions: it covers none of them, and

@@ -3,6 +3,7 @@
 #include "protocol/CommonFunctions.h"
 #include "ScreensFixture.h"
 
+#include "core/MyApp.h"
 #include "datalogging/screens/DataLoggingToolbar.h"
 #include "device/replies/Talvane.h"
 #include "datalogging/screens/DownloadDialog.h"
@@ -411,6 +412,58 @@ TEST_F(Download, TheListsDatesNameTheMonthInTheLanguage)
     answerOneEntry();
     ASSERT_FALSE(russian->isShowingSpinner());
     EXPECT_EQ(russian->grid()->item(0, 1)->text(), QStringLiteral("05 мар. 2024"));
+}
+
+// The list in the language in force: each date as the language writes a day,
+// a month and a year (German "05. März 2024", its day an ordinal), and the two
+// fastest rates (25 000 and 100 000 a second) in the language's words as the
+// others are, never in English (Hebrew "100000/שנ'", where the English
+// "100000/sec" read "sec/100000" in the right-to-left row).
+TEST_F(Download, TheListsDatesAndFastestRatesReadInTheLanguage)
+{
+    const struct {
+        const char *code, *date, *thousand, *fastest;
+    } languages[] = {
+        {"en", "05 Mar 2024", "1000/sec", "100000/sec"},
+        {"de", "05. März 2024", "1000/s", "100000/s"},
+        {"da", "05. mar. 2024", "1000/s", "100000/s"},
+        {"ru", "05 мар. 2024", "1000/с", "100000/с"},
+        {"he", "05 מרץ 2024", "1000/שנ'", "100000/שנ'"},
+        {"ar", "05 مارس 2024", "1000/ثانية", "100000/ثانية"},
+    };
+    baseData();
+    statusCounting(3);
+    auto &p = openPage();
+    for (const auto &l : languages) {
+        SCOPED_TRACE(l.code);
+        landing->setLanguage(QString::fromLatin1(l.code));
+        settle();
+        auto *dialog = openByFilesMenu(p);
+        ASSERT_NE(dialog, nullptr);
+        // Experiments 1 to 3 at 1000, 25 000 and 100 000 a second, started 05-03-2024.
+        const QStringList rates = {"06", "07", "08"};
+        for (int i = 0; i < rates.size(); ++i)
+            parser->pushBuffer(withCs("2e6955" "0" + QString::number(i + 1) + "0003" + rates[i] + "012c" "050324" "130709" "0000"));
+        statusCounting(int(rates.size()));
+        settle();
+        ASSERT_FALSE(dialog->isShowingSpinner());
+        QTableWidget *grid = dialog->grid();
+        ASSERT_EQ(grid->rowCount(), rates.size());
+        EXPECT_EQ(grid->item(0, 1)->text(), QString::fromUtf8(l.date));
+        EXPECT_EQ(grid->item(0, 3)->text(), QString::fromUtf8(l.thousand));
+        EXPECT_EQ(grid->item(2, 3)->text(), QString::fromUtf8(l.fastest));
+        click(dialog->closeButton()->findChild<QAbstractButton *>());
+        settle();
+        device->clearExperimentsInfo();
+    }
+    // In every language the fastest rates read as its 1000 a second does.
+    for (const QString &code : MyApp::supportedLocales) {
+        landing->setLanguage(code);
+        const QString perSecond = CommonFunctions::getRate(QStringLiteral("06")).str.mid(4);
+        EXPECT_EQ(CommonFunctions::getRate(QStringLiteral("07")).str, QStringLiteral("25000") + perSecond) << code.toStdString();
+        EXPECT_EQ(CommonFunctions::getRate(QStringLiteral("08")).str, QStringLiteral("100000") + perSecond) << code.toStdString();
+    }
+    landing->setLanguage(QStringLiteral("en"));
 }
 
 // An experiment of eleven sensors, as the device lists it: each of its icons

@@ -154,14 +154,17 @@ TEST_F(Toolbar, WithoutDevicePredictionAndDownloadAreOff)
     EXPECT_FALSE(enabled(item("FilesAdd")));
 }
 
-TEST_F(Toolbar, ShareSaveKeepsTheMenuOpenAndOtherItemsCloseIt)
+// Every item closes the menu before it acts, Share › Save too: the dialog it
+// opens never shows with the menu open behind it.
+TEST_F(Toolbar, EveryItemClosesTheMenu)
 {
     baseData();
     samples(2);
     auto &t = make();
     click(t.button("ToolbarFiles"));
     click(item("FilesShareSave"));
-    EXPECT_TRUE(t.filesMenu() && t.filesMenu()->isShown());
+    EXPECT_FALSE(t.filesMenu() && t.filesMenu()->isShown());
+    click(t.button("ToolbarFiles"));
     click(item("FilesShareOpen"));
     EXPECT_FALSE(t.filesMenu() && t.filesMenu()->isShown());
     click(t.button("ToolbarFiles"));

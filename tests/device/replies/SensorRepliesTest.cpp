@@ -73,7 +73,8 @@ TEST_F(SensorReplies, RateAndSamplesCodes)
     const Rate unknown = CommonFunctions::getRate("09");
     EXPECT_EQ(unknown.value, 0.0);
     EXPECT_EQ(unknown.str, "");
-    EXPECT_EQ(CommonFunctions::getRate("07").str, Strings::text("rate_25KHz_per_sec"));
+    EXPECT_EQ(CommonFunctions::getRate("07").str, translate("25000_Sec"));
+    EXPECT_EQ(CommonFunctions::getRate("08").str, translate("100000_Sec"));
     EXPECT_EQ(CommonFunctions::samplesNumToCode(10), "00");
     EXPECT_EQ(CommonFunctions::samplesNumToCode(500), "00");
     EXPECT_EQ(CommonFunctions::samplesNumToCode(1000), "02");
