@@ -23,9 +23,12 @@ start_beside() {
 
 # stop_process PID: ends a process this script started (TERM) and waits until
 # it has gone; nothing for an empty PID or a process that has already ended.
+# One that has gone is not waited for: a wait that a signal's trap cut short
+# may have collected it unseen by the shell, whose wait would then last until
+# every other child of the script had ended.
 stop_process() {
     [ -n "${1:-}" ] || return 0
-    kill -TERM "$1" 2>/dev/null || true
+    kill -TERM "$1" 2>/dev/null || return 0
     wait "$1" 2>/dev/null || true
 }
 
