@@ -109,6 +109,31 @@ protected:
         click(cell);
     }
 
+    // The link ended and made anew by the header's USB button (the
+    // application then knows none of the device's thumbnails), and the
+    // animator opened again from its section page: it asks for the memory
+    // map, and Download enables once that is known. Null where a step failed.
+    ArtView *reconnectAndReopen(ArtView *page)
+    {
+        for (const bool connected : {false, true}) {
+            if (!waitUntil([&] { return page->header() && page->header()->usbButton()->isVisible(); }))
+                return nullptr;
+            click(page->header()->usbButton());
+            if (!waitUntil([&] { return device->isReady() == connected && !usb->isConnecting(); }))
+                return nullptr;
+        }
+        click(page->homeButton());
+        if (!waitUntil([&] { return shell->router().currentRoute() == "/ArtNavigationView"; }))
+            return nullptr;
+        click(tile(shell->router().top(), QStringLiteral("ANIMATOR")));
+        if (!waitUntil([&] { return shell->router().currentRoute() == "/Art"; }))
+            return nullptr;
+        page = qobject_cast<ArtView *>(shell->router().top());
+        if (!page || !waitUntil([&] { return page->downloadButton()->isEnabled(); }))
+            return nullptr;
+        return page;
+    }
+
     ArtController *art = nullptr;
     ComposerController *composer = nullptr;
     ChosenFile *picker = nullptr;
@@ -362,20 +387,8 @@ TEST_F(ArtPageSim, OnASlowLinkTheDevicesAnimationsLoadWithNothingSaid)
         ASSERT_TRUE(waitUntil([&] { return !art->isOnUpload() && device->infoAnimationsMemory().startsWith(map); }))
             << device->infoAnimationsMemory().toStdString();
     }
-    // Connected anew, the application knows no thumbnail of them; the page,
-    // opened again, asks for the memory map.
-    for (const bool connected : {false, true}) {
-        ASSERT_TRUE(waitUntil([&] { return page->header() && page->header()->usbButton()->isVisible(); }));
-        test::click(page->header()->usbButton());
-        ASSERT_TRUE(waitUntil([&] { return device->isReady() == connected && !usb->isConnecting(); }));
-    }
-    test::click(page->homeButton());
-    ASSERT_TRUE(waitUntil([&] { return shell->router().currentRoute() == "/ArtNavigationView"; }));
-    test::click(tile(shell->router().top(), QStringLiteral("ANIMATOR")));
-    ASSERT_TRUE(waitUntil([&] { return shell->router().currentRoute() == "/Art"; }));
-    page = qobject_cast<ArtView *>(shell->router().top());
+    page = reconnectAndReopen(page);
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return page->downloadButton()->isEnabled(); }));
     ASSERT_EQ(art->downloadFramesCount(), 0);
 
     ok(QStringLiteral("split on 15"));
@@ -557,19 +570,8 @@ TEST_F(ArtPageSim, TilesReadOverAFaultyLinkShowTheDevicesPicturesOrSayTheyCouldN
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
-        for (const bool connected : {false, true}) {
-            ASSERT_TRUE(waitUntil([&] { return page->header() && page->header()->usbButton()->isVisible(); }));
-            click(page->header()->usbButton());
-            ASSERT_TRUE(waitUntil([&] { return device->isReady() == connected && !usb->isConnecting(); }));
-        }
-        // The page, opened again, asks for the memory map.
-        click(page->homeButton());
-        ASSERT_TRUE(waitUntil([&] { return shell->router().currentRoute() == "/ArtNavigationView"; }));
-        click(tile(shell->router().top(), QStringLiteral("ANIMATOR")));
-        ASSERT_TRUE(waitUntil([&] { return shell->router().currentRoute() == "/Art"; }));
-        page = qobject_cast<ArtView *>(shell->router().top());
+        page = reconnectAndReopen(page);
         ASSERT_NE(page, nullptr);
-        ASSERT_TRUE(waitUntil([&] { return page->downloadButton()->isEnabled(); }));
         ASSERT_EQ(art->downloadFramesCount(), 0);
         for (const QString &fault : c.faults)
             ok(fault);
@@ -619,20 +621,8 @@ TEST_F(ArtPageSim, APauseOfASlowLinkAsksForNoMoreThanTheLinkNeeds)
     ASSERT_TRUE(waitUntil([&] { return !art->isOnUpload() && page->uploadButton()->isEnabled(); }));
     click(page->uploadButton());
     ASSERT_TRUE(waitUntil([&] { return !art->isOnUpload() && device->infoAnimationsMemory().startsWith("01"); }));
-    // Connected anew, the application knows no thumbnail; the page, opened
-    // again, asks for the memory map.
-    for (const bool connected : {false, true}) {
-        ASSERT_TRUE(waitUntil([&] { return page->header() && page->header()->usbButton()->isVisible(); }));
-        click(page->header()->usbButton());
-        ASSERT_TRUE(waitUntil([&] { return device->isReady() == connected && !usb->isConnecting(); }));
-    }
-    click(page->homeButton());
-    ASSERT_TRUE(waitUntil([&] { return shell->router().currentRoute() == "/ArtNavigationView"; }));
-    click(tile(shell->router().top(), QStringLiteral("ANIMATOR")));
-    ASSERT_TRUE(waitUntil([&] { return shell->router().currentRoute() == "/Art"; }));
-    page = qobject_cast<ArtView *>(shell->router().top());
+    page = reconnectAndReopen(page);
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return page->downloadButton()->isEnabled(); }));
     ASSERT_EQ(art->downloadFramesCount(), 0);
 
     ok(QStringLiteral("split on 80"));

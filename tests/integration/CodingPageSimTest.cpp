@@ -170,7 +170,6 @@ protected:
         return evaluate(QStringLiteral("!!window.isBlockEditorReady && window.isBlockEditorReady()")).toBool();
     }
 
-    // The coding page by the tiles, its block page ready.
     // The coding page by its tile, from the landing page or from the section
     // page that leaving it returns to; its block page ready.
     CodingView *openCodingPage()
@@ -188,6 +187,19 @@ protected:
             return nullptr;
         auto *page = qobject_cast<CodingView *>(shell->router().top());
         if (!page || !waitUntil(pageReady, kPageTimeoutMs))
+            return nullptr;
+        return page;
+    }
+
+    // The coding page showing the repeat blocks (count 3) and their Python.
+    CodingView *openRepeatBlocks()
+    {
+        CodingView *page = openCodingPage();
+        const auto argument = CodingPage::workspaceArgument(kRepeat);
+        if (!page || !argument)
+            return nullptr;
+        page->loadWorkspace(*argument);
+        if (!waitUntil([&] { return page->editor()->text().contains(QLatin1String("range(3)")); }, kPageTimeoutMs))
             return nullptr;
         return page;
     }
@@ -1318,12 +1330,8 @@ TEST_F(CodingPageSim, AFieldChangedAndUploadClickedAtOnceSendsTheChangedProgram)
     auto *coding = &CodingController::to();
     ASSERT_TRUE(connectByUsb());
     ASSERT_EQ(simulator->command(QStringLiteral("shell msh")), "ok");
-    CodingView *page = openCodingPage();
+    CodingView *page = openRepeatBlocks();
     ASSERT_NE(page, nullptr);
-    const auto argument = CodingPage::workspaceArgument(kRepeat);
-    ASSERT_TRUE(argument);
-    page->loadWorkspace(*argument);
-    ASSERT_TRUE(waitUntil([&] { return page->editor()->text().contains(QLatin1String("range(3)")); }, kPageTimeoutMs));
     ASSERT_TRUE(waitUntil([&] { return page->blockView() && page->blockView()->isVisible(); }, kPageTimeoutMs));
     ASSERT_TRUE(activateWindow());
     CodingHeaderBar *header = page->header();
@@ -1358,12 +1366,8 @@ TEST_F(CodingPageSim, AFieldChangedAndUploadClickedAtOnceSendsTheChangedProgram)
 // replaced the typed one.
 TEST_F(CodingPageSim, AFieldChangedAndTheLayoutSwitchClickedAtOnceShowsItInPython)
 {
-    CodingView *page = openCodingPage();
+    CodingView *page = openRepeatBlocks();
     ASSERT_NE(page, nullptr);
-    const auto argument = CodingPage::workspaceArgument(kRepeat);
-    ASSERT_TRUE(argument);
-    page->loadWorkspace(*argument);
-    ASSERT_TRUE(waitUntil([&] { return page->editor()->text().contains(QLatin1String("range(3)")); }, kPageTimeoutMs));
     ASSERT_NO_FATAL_FAILURE(typeProgram(page, {QStringLiteral("print('typed')")}));
     CodingHeaderBar *header = page->header();
     for (CodeModes next : {CodeModes::BOTH, CodeModes::BLOCKLY}) {
@@ -1396,12 +1400,8 @@ TEST_F(CodingPageSim, PlayRunsOnlyTheProgramShownAndAfterAReplugStopEndsTheRunni
     auto *coding = &CodingController::to();
     ASSERT_TRUE(connectByUsb());
     ASSERT_EQ(simulator->command(QStringLiteral("shell msh")), "ok");
-    CodingView *page = openCodingPage();
+    CodingView *page = openRepeatBlocks();
     ASSERT_NE(page, nullptr);
-    const auto argument = CodingPage::workspaceArgument(kRepeat);
-    ASSERT_TRUE(argument);
-    page->loadWorkspace(*argument);
-    ASSERT_TRUE(waitUntil([&] { return page->editor()->text().contains(QLatin1String("range(3)")); }, kPageTimeoutMs));
     ASSERT_TRUE(waitUntil([&] { return page->blockView() && page->blockView()->isVisible(); }, kPageTimeoutMs));
     ASSERT_TRUE(activateWindow());
     CodingHeaderBar *header = page->header();
