@@ -88,8 +88,9 @@ QString defaultAssetsFolder()
 
 } // namespace
 
-BlockEditorHost::BlockEditorHost(QString assetsFolder)
+BlockEditorHost::BlockEditorHost(QString assetsFolder, quint16 preferredPort)
     : m_folder(assetsFolder.isEmpty() ? defaultAssetsFolder() : std::move(assetsFolder)),
+      m_preferredPort(preferredPort),
       m_server(std::make_unique<BlockEditorServer>(m_folder))
 {
 }
@@ -159,7 +160,7 @@ QUrl BlockEditorHost::origin() const
     QUrl url;
     url.setScheme(QStringLiteral("http"));
     url.setHost(QStringLiteral("127.0.0.1"));
-    url.setPort(m_server->port() ? m_server->port() : BlockEditorServer::kPreferredPort);
+    url.setPort(m_server->port() ? m_server->port() : m_preferredPort);
     return url;
 }
 
@@ -246,7 +247,7 @@ void BlockEditorHost::loadPage(const QString &languageCode)
         if (!m_language.isEmpty())
             language = m_language;
     }
-    if (m_server->start() == 0)
+    if (m_server->start(m_preferredPort) == 0)
         return;
     view();
     m_language = language;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BlockEditor.h"
+#include "BlockEditorServer.h"
 
 #include <QList>
 #include <QPointer>
@@ -15,8 +16,6 @@ class QWebEngineView;
 
 namespace brenlow {
 
-class BlockEditorServer;
-
 // The real block editor: a web view created when the coding page opens and
 // ended when it leaves, showing the page that the application's own loopback
 // server serves from data/assets/. The view loads and navigates only within
@@ -24,8 +23,9 @@ class BlockEditorServer;
 class BlockEditorHost : public BlockEditor {
     Q_OBJECT
 public:
-    // assetsFolder: the folder the server serves (data/assets by default).
-    explicit BlockEditorHost(QString assetsFolder = {});
+    // assetsFolder: the folder the server serves (data/assets by default);
+    // preferredPort: the port its server takes unless another program holds it.
+    explicit BlockEditorHost(QString assetsFolder = {}, quint16 preferredPort = BlockEditorServer::kPreferredPort);
     ~BlockEditorHost() override;
 
     QWidget *view() override;
@@ -73,6 +73,7 @@ private:
     void passEscape();
 
     QString m_folder;
+    quint16 m_preferredPort;
     std::unique_ptr<BlockEditorServer> m_server;
     QWebEngineProfile *m_profile = nullptr;
     QPointer<QWebEngineView> m_view;

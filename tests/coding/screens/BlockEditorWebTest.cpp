@@ -161,11 +161,14 @@ protected:
 
 TEST_F(BlockPage, LoadsWorkspacesGivesTheirPythonAndTheUnitAsText)
 {
-    // Another program on the usual port: the page comes from a port of its own.
+    // Another program on the port the server prefers: the page comes from a
+    // port of its own. (The port is one this test holds, not the usual one,
+    // which the tests beside it take and free as they run.)
     QTcpServer other;
-    other.listen(QHostAddress::LocalHost, BlockEditorServer::kPreferredPort);
+    ASSERT_TRUE(other.listen(QHostAddress::LocalHost, 0));
+    host = std::make_unique<BlockEditorHost>(QStringLiteral(BRENLOW_TEST_ASSETS), other.serverPort());
     open(*host, QStringLiteral("en"));
-    EXPECT_NE(host->server().port(), BlockEditorServer::kPreferredPort);
+    EXPECT_NE(host->server().port(), other.serverPort());
     EXPECT_FALSE(other.hasPendingConnections());
     const auto argument = CodingPage::workspaceArgument(kWorkspace);
     ASSERT_TRUE(argument);
