@@ -22,11 +22,12 @@ namespace brenlow {
 //   only a run that surely ran its whole span counts there: one the user did
 //   not stop from the application, at a timed rate, that the device did not
 //   end for a full memory, and that ended no sooner than its count's last
-//   sample could be taken after the start was sent (kSpanShare of that span:
-//   a device's clock and timers are not the host's). A run stopped on the
-//   device's own button before that is not taken for lost samples; one
-//   stopped on it later is not told apart from a run whose last samples were
-//   lost.
+//   sample could be taken after Record's start was sent (kSpanShare of that
+//   span: a device's clock and timers are not the host's). So a run started
+//   on the device's own button, whose start time is not known, is not counted
+//   there; one stopped on that button before its span is not taken for lost
+//   samples, and one stopped on it later is not told apart from a run whose
+//   last samples were lost.
 class LostSamples {
 public:
     static constexpr double kSpanShare = 0.9;
