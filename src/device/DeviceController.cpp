@@ -364,7 +364,9 @@ void DeviceController::runOnScreenEnded()
     const std::optional<qint64> lastRow =
         m_onlineData.isEmpty() ? std::nullopt : std::optional<qint64>(m_onlineData.constLast().sampleNumber);
     const qint64 before = m_lost.count();
-    m_lost.runEnded(lastRow, m_onlineSamples, m_onlineRate.value * 1000.0, Registry::get<Scheduler>().now());
+    // Read against the device's own pace: the time of day, as its clock runs.
+    m_lost.runEnded(lastRow, m_onlineSamples, m_onlineRate.value * 1000.0,
+                    Registry::get<Scheduler>().currentDateTimeUtc().toMSecsSinceEpoch());
     if (m_lost.count() > before)
         qCInfo(lcDevice) << "the run on screen ended after sample" << lastRow.value_or(-1) << "of its" << m_onlineSamples
                          << ":" << m_lost.count() - before << "never arrived";

@@ -34,7 +34,8 @@ public:
 
     // The run whose rows begin now was seen to start on this link; when
     // Record started it, `startSentMs` is when its start was sent (the
-    // earliest the device can have begun).
+    // earliest the device can have begun). Times here are the time of day in
+    // ms, on which the device paces its samples.
     void runStarted(std::optional<qint64> startSentMs)
     {
         forget();

@@ -69,7 +69,7 @@ void StartBelief::startWritten(bool written)
     }
     setStage(Stage::Written);
     if (auto *scheduler = Registry::find<Scheduler>())
-        m_startWrittenAtMs = scheduler->now();
+        m_startWrittenAtMs = scheduler->currentDateTimeUtc().toMSecsSinceEpoch();
     armLimit();
 }
 

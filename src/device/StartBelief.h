@@ -74,8 +74,9 @@ public:
     // (taken, refused, unanswered, link gone). Each change of it emits
     // DeviceController::startAwaitedChanged: Record shows it busy meanwhile.
     bool awaited() const { return m_stage != Stage::None; }
-    // When the start of the walk last taken or awaited was first written
-    // (scheduler time): the earliest its run can have begun.
+    // When the start of the walk last taken or awaited was first written (the
+    // time of day, UTC, in ms since the epoch, as the device's own clock runs):
+    // the earliest its run can have begun.
     std::optional<qint64> startWrittenAtMs() const { return m_startWrittenAtMs; }
 
 private:
