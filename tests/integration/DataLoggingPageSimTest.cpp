@@ -92,8 +92,7 @@ protected:
         auto *box = page->findChild<SplineBox *>();
         ASSERT_NE(box, nullptr);
         RecordingSubToolbar *buttons = box->subToolbar();
-        ASSERT_TRUE(
-            waitUntil([&] { return buttons->setupButton()->isVisible() && buttons->setupButton()->isEnabled(); }));
+        ASSERT_TRUE(waitUntil([&] { return canAct(buttons->setupButton()); }));
         click(buttons->setupButton());
         SetupModal *dialog = openedSetup(page);
         ASSERT_NE(dialog, nullptr);
@@ -103,15 +102,13 @@ protected:
         ASSERT_NO_FATAL_FAILURE(applySetup(page, dialog));
     }
 
-    // Record, clicked once the line view offers it.
+    // Record, clicked once the line view offers it and it can act (no
+    // longer busy with the start of a run before).
     void recordByClick(DataLoggingPage *page)
     {
         auto *box = page->findChild<SplineBox *>();
         ASSERT_NE(box, nullptr);
-        ASSERT_TRUE(waitUntil([&] {
-            QWidget *record = box->subToolbar()->recordButton();
-            return record && record->isVisible() && record->isEnabled();
-        }));
+        ASSERT_TRUE(waitUntil([&] { return canAct(box->subToolbar()->recordButton()); }));
         click(box->subToolbar()->recordButton());
     }
 
@@ -354,7 +351,7 @@ protected:
         ASSERT_TRUE(waitUntil([&] {
             auto *box = page->findChild<SplineBox *>();
             stop = box ? box->subToolbar()->stopButton() : nullptr;
-            return stop && stop->isVisible() && stop->isEnabled();
+            return canAct(stop);
         }));
         click(stop);
     }
@@ -837,10 +834,7 @@ TEST_F(DataLoggingPageSim, RunAtOneHundredSamplesASecondIsDrawnLiveUntilItEnds)
     auto *box = page->findChild<SplineBox *>();
     ASSERT_NE(box, nullptr);
     SplineChart *chart = box->chart();
-    ASSERT_TRUE(waitUntil([&] {
-        QWidget *record = box->subToolbar()->recordButton();
-        return record && record->isVisible() && record->isEnabled();
-    }));
+    ASSERT_TRUE(waitUntil([&] { return canAct(box->subToolbar()->recordButton()); }));
     const double maximumBefore = dataLogging->lineChartMaximumX();
 
     click(box->subToolbar()->recordButton());
@@ -1575,11 +1569,7 @@ TEST_F(DataLoggingFoundRecordingSim, AtOneHundredASecondTheRunIsShownLiveUntilSt
     ASSERT_NO_FATAL_FAILURE(expectTitledByItsStart(page, from));
     EXPECT_TRUE(waitUntil([&] { return box->chart()->model().data().size() >= 300; })) << "drawn live";
 
-    ASSERT_TRUE(waitUntil([&] {
-        QWidget *stop = box->subToolbar()->stopButton();
-        return stop && stop->isVisible() && stop->isEnabled();
-    }));
-    click(box->subToolbar()->stopButton());
+    ASSERT_NO_FATAL_FAILURE(clickStop(page));
     ASSERT_TRUE(waitUntil([&] { return device->mainMode() == QLatin1String("00"); })) << "Stop ends the run";
     ASSERT_NO_FATAL_FAILURE(expectWholeRows(0, "stopped"));
     const qsizetype taken = device->onlineData().size();
@@ -1700,7 +1690,7 @@ void recordAsShown(DataLoggingPage *page, const QList<qint64> &run, const QStrin
             auto *box = page->findChild<SplineBox *>();
             w = !box ? nullptr : setup ? static_cast<QWidget *>(box->subToolbar()->setupButton())
                                        : static_cast<QWidget *>(box->subToolbar()->recordButton());
-            return w && w->isVisible() && w->isEnabled();
+            return canAct(w);
         }));
         click(w);
     };
@@ -1756,10 +1746,7 @@ TEST_F(DataLoggingReplugSim, AfterAReplugRecordRecordsTheSetUpTheDialogShows)
     ASSERT_NE(box, nullptr);
     const auto clickWhenReady = [&](auto button) {
         QWidget *w = nullptr;
-        ASSERT_TRUE(waitUntil([&] {
-            w = button();
-            return w && w->isVisible() && w->isEnabled();
-        }));
+        ASSERT_TRUE(waitUntil([&] { return canAct(w = button()); }));
         click(w);
     };
     ASSERT_NO_FATAL_FAILURE(clickWhenReady([&] { return box->subToolbar()->setupButton(); }));
