@@ -13,6 +13,9 @@ namespace brenlow {
 // (or `floorMs` where that is longer).
 namespace MessageTime {
 inline constexpr int kBriefMs = 1500;
+// The shortest reading time of a lasting message (a wait that ended without
+// its answer, a run's word), which stays until read.
+inline constexpr int kLastingMs = 6000;
 inline constexpr int kFirstLookMs = 1000;
 inline constexpr int kPerCharacterMs = 70;
 inline constexpr int kCapMs = 20000;

@@ -4,7 +4,9 @@
 #include "service/SerialNumberController.h"
 
 #include "core/Hex.h"
+#include "core/MessageTime.h"
 #include "protocol/CommonFunctions.h"
+#include "protocol/SenderParser.h"
 #include "settings/Translations.h"
 #include "core/Registry.h"
 #include "hooks/ArtHooks.h"
@@ -46,7 +48,13 @@ void connectionReset()
 
 } // namespace
 
-DeviceController::DeviceController(QObject *parent) : QObject(parent) {}
+DeviceController::DeviceController(QObject *parent)
+    : QObject(parent),
+      m_runWords([](const QString &text) { withDataLogging([&text](DataLoggingHooks &d) { d.showMsg(text); }); },
+                 [](const QString &text) { withDataLogging([&text](DataLoggingHooks &d) { d.withdrawMsg(text); }); },
+                 [](const QString &text) { return MessageTime::readingMs(text, MessageTime::kLastingMs); })
+{
+}
 
 DeviceController::~DeviceController() { stopResponseTimer(); }
 
@@ -250,6 +258,10 @@ void DeviceController::setMainMode(const QString &mode, bool runIsShown)
     // The page's own run was being recorded: a status of a run that is not
     // the one on screen says that run ended (its end was lost).
     const bool pageRecorded = recordsRunOnScreen();
+    // A full memory reported while the run on screen is recorded, or as it
+    // ends: the device may not keep that run whole (Talvane's event "24").
+    if (pageRecorded && m_stopExperimentMsg == translate(QStringLiteral("Memory_full")))
+        m_lost.memoryFull();
     // Record's start: a recording status takes it (StartBelief).
     const bool startTaken = m_start.statusRead(mode);
     const bool parks = m_run.statusTaken(mode, runIsShown);
@@ -264,22 +276,26 @@ void DeviceController::setMainMode(const QString &mode, bool runIsShown)
             // The device records a run of its own beside an experiment that
             // stays whole, its title included; the run waits aside until the
             // user makes room, and the page's own run is over.
-            if (parks)
-                withDataLogging([](DataLoggingHooks &d) { d.showMsg(translate(QLatin1String(kRunAside))); });
-            if (pageRecorded)
+            if (pageRecorded) {
                 withDataLogging([](DataLoggingHooks &d) { d.recordingNotRunning(); });
+                runOnScreenEnded();
+            }
+            if (parks)
+                sayRunWord(translate(QLatin1String(kRunAside)));
         } else if (atConnection && !m_onlineData.isEmpty()) {
             // The run on screen goes on after its kept rows: the word that it
             // went on in the device's memory alone goes.
-            withDataLogging([](DataLoggingHooks &d) {
-                d.recordingResumed();
-                d.withdrawMsg(translate(QStringLiteral("Device_run_goes_on_in_memory")));
-            });
+            withDataLogging([](DataLoggingHooks &d) { d.recordingResumed(); });
+            withdrawRunWord(translate(QStringLiteral("Device_run_goes_on_in_memory")));
         } else {
             // A recording that starts from idle replaces the experiment: no rows,
             // no joined columns, none of its annotations.
             if (m_mainMode == QLatin1String("00")) {
                 resetOnlineData();
+                // Seen to start on this link: its samples are numbered from
+                // its first (LostSamples), and Record's was sent at a known time.
+                if (!atConnection)
+                    m_lost.runStarted(startTaken ? m_start.startWrittenAtMs() : std::nullopt);
                 withDataLogging([startTaken](DataLoggingHooks &d) { d.experimentReplacedByRun(startTaken); });
             }
             // The chart and the default file name carry the start time; a
@@ -299,16 +315,17 @@ void DeviceController::setMainMode(const QString &mode, bool runIsShown)
     } else {
         m_runAsideStart.reset();
         withDataLogging([](DataLoggingHooks &d) { d.recordingNotRunning(); });
+        // The page's own run ended: what never came of it is said, first, as
+        // the words of the run on screen.
+        if (pageRecorded)
+            runOnScreenEnded();
         // Samples held of a run that has ended are not shown: the device
         // keeps that run, and the user is told where to find it (unless this
         // status says its memory was full, so the run could not be kept: then
         // "Memory full" is what is said, on whatever page is shown).
         if (heldBefore > 0 && m_stopExperimentMsg != translate(QStringLiteral("Memory_full")))
-            withDataLogging([](DataLoggingHooks &d) { d.showMsg(translate(QStringLiteral("Device_run_kept_in_memory"))); });
+            sayRunWord(translate(QStringLiteral("Device_run_kept_in_memory")));
     }
-    // The page's own run ended: what never came of it is said.
-    if (pageRecorded && !(mode == QLatin1String("01") && m_run.samplesLand()))
-        sayLostSamples();
     m_statusWatch.statusCame();
     if (m_mainMode == mode) {
         // The page's run ended while the device records one of its own: the
@@ -330,9 +347,38 @@ bool DeviceController::reportsRunOnScreen(const DeviceStatus &status) const
            && status.rateCode.compare(m_onlineRate.code, Qt::CaseInsensitive) == 0;
 }
 
-void DeviceController::runAsideGone()
+void DeviceController::runAsideGone() { withdrawRunWord(translate(QLatin1String(kRunAside))); }
+
+void DeviceController::sayRunWord(const QString &text)
 {
-    withDataLogging([](DataLoggingHooks &d) { d.withdrawMsg(translate(QLatin1String(kRunAside))); });
+    m_runWords.say(text, Registry::get<Scheduler>().now());
+}
+
+void DeviceController::withdrawRunWord(const QString &text)
+{
+    m_runWords.withdraw(text, Registry::get<Scheduler>().now());
+}
+
+void DeviceController::runOnScreenEnded()
+{
+    const std::optional<qint64> lastRow =
+        m_onlineData.isEmpty() ? std::nullopt : std::optional<qint64>(m_onlineData.constLast().sampleNumber);
+    const qint64 before = m_lost.count();
+    // Read against the device's own pace: the time of day, as its clock runs.
+    m_lost.runEnded(lastRow, m_onlineSamples, m_onlineRate.value * 1000.0,
+                    Registry::get<Scheduler>().currentDateTimeUtc().toMSecsSinceEpoch());
+    if (m_lost.count() > before)
+        qCInfo(lcDevice) << "the run on screen ended after sample" << lastRow.value_or(-1) << "of its" << m_onlineSamples
+                         << ":" << m_lost.count() - before << "never arrived";
+    sayLostSamples();
+}
+
+void DeviceController::requestWritten(const QString &text)
+{
+    m_start.requestWritten(text);
+    // The user's Stop: the run may end before its count.
+    if (text.startsWith(Command::prefix(Command::STOP_LOGGING), Qt::CaseInsensitive))
+        m_lost.stopSent();
 }
 
 void DeviceController::runOutOfReach()
@@ -348,7 +394,7 @@ void DeviceController::runOutOfReach()
     // screen, whose rows stop at the last sample that came. Whether it has
     // ended is not known, so only that is said.
     if (aside || m_run.heldCount() > 0 || recordsRunOnScreen())
-        withDataLogging([](DataLoggingHooks &d) { d.showMsg(translate(QStringLiteral("Device_run_goes_on_in_memory"))); });
+        sayRunWord(translate(QStringLiteral("Device_run_goes_on_in_memory")));
 }
 
 void DeviceController::liveSampleCame() { m_statusWatch.sampleCame(); }
@@ -372,6 +418,12 @@ void DeviceController::liveSampleLanded(const QString &text)
 {
     m_lastLanded = LandedSample{m_onlineData.size(), text};
     const qsizetype rows = m_onlineData.size();
+    if (rows == 1) {
+        const qint64 first = m_onlineData.constFirst().sampleNumber;
+        if (first > 0)
+            qCInfo(lcDevice) << "the first row is sample" << first;
+        m_lost.firstLanded(first);
+    }
     if (rows < 2)
         return;
     const qint64 previous = m_onlineData.at(rows - 2).sampleNumber;
@@ -386,9 +438,20 @@ void DeviceController::sayLostSamples()
     const qint64 lost = m_lost.toSay();
     if (lost <= 0)
         return;
-    withDataLogging([lost](DataLoggingHooks &d) {
-        d.showMsg(translate(QStringLiteral("Samples_lost_on_the_link")).arg(lost));
-    });
+    // With the memory full the device may not hold the run: only the count is
+    // said (beside "Memory full" while that is still read: RunWords).
+    const QString key = m_lost.memoryWasFull() ? QStringLiteral("Samples_lost_count")
+                                               : QStringLiteral("Samples_lost_on_the_link");
+    m_lostWord = translate(key).arg(lost);
+    sayRunWord(m_lostWord);
+}
+
+void DeviceController::forgetLostSamples()
+{
+    m_lost.forget();
+    // The rows it spoke of are gone: so is the word.
+    if (!m_lostWord.isEmpty())
+        withdrawRunWord(std::exchange(m_lostWord, QString()));
 }
 
 void DeviceController::holdLiveSample(const QString &text)
@@ -400,9 +463,10 @@ void DeviceController::holdLiveSample(const QString &text)
 
 void DeviceController::runStartedOnDevice(const QString &firstSample)
 {
-    // The run on screen ended (its end was lost): what never came of it is said.
+    // The run on screen ended (its end was lost): what never came of it is
+    // said, and stands with what the status asked now says of the new run.
     if (recordsRunOnScreen())
-        sayLostSamples();
+        runOnScreenEnded();
     if (m_mainMode == QLatin1String("01"))
         qCInfo(lcDevice) << "a sample numbered back while the run on screen was taken as recorded: that run ended, "
                             "a run began on the device; its status is asked";
@@ -684,7 +748,7 @@ void DeviceController::resetOnlineData()
         m_statusWatch.askNow();
     }
     m_onlineData.clear();
-    m_lost.forget();
+    forgetLostSamples();
     // The next rows are read with the device's catalogue.
     m_keptSensorsData.reset();
     resetCoefficientOnlineSensorsId();
@@ -704,7 +768,7 @@ void DeviceController::clearOnline()
     m_onlineSensorsCode.clear();
     m_onlineSensorsId.clear();
     m_onlineData.clear();
-    m_lost.forget();
+    forgetLostSamples();
     m_onlineRate = Rate();
     m_onlineSamples = 0;
     emit onlineSensorsIdChanged();

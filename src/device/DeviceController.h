@@ -12,6 +12,7 @@
 #include "DeviceRun.h"
 #include "LostSamples.h"
 #include "RunStatusWatch.h"
+#include "RunWords.h"
 #include "StartBelief.h"
 #include "RequestQueue.h"
 
@@ -172,9 +173,18 @@ public:
     // Samples of the live run on screen that never arrived (LostSamples).
     qint64 lostLiveSamples() const { return m_lost.count(); }
     // Says how many samples of the run on screen never arrived, and that the
-    // device's memory holds the whole run: once, when its run ends or it is
-    // saved (nothing when none were lost, or that count is said already).
+    // device's memory holds the whole run (when the device reported its memory
+    // full meanwhile, only the count, which is what is known):
+    // once, when its run ends or it is saved (nothing when none were lost, or
+    // that count is said already).
     void sayLostSamples();
+    // A request went to the link, resends included (Helpers' send path).
+    void requestWritten(const QString &text);
+    // What the device says of its runs (a full memory, a run kept or aside,
+    // samples lost), over whatever page is shown; words said in one turn, or
+    // while the earlier ones are still read, show together (RunWords).
+    void sayRunWord(const QString &text);
+    void withdrawRunWord(const QString &text);
     qsizetype heldSampleCount() const { return m_run.heldCount(); }
     // Held samples wait for a status that is asked for (RunStatusWatch).
     bool heldRunAwaitsStatus() const { return m_run.awaitsStatus(); }
@@ -331,6 +341,11 @@ private:
     // waiting for its status, the run on screen): the run goes on in the
     // device's memory, and the user is told so.
     void runOutOfReach();
+    // The run on screen ended (its status says so, or its end was lost and
+    // another run began): what never came of its end is counted.
+    void runOnScreenEnded();
+    // The rows on screen are replaced: their lost samples, and the word of them, go.
+    void forgetLostSamples();
 
     QString m_deviceId;
     QString m_deviceName;
@@ -386,6 +401,9 @@ private:
     };
     std::optional<LandedSample> m_lastLanded;
     LostSamples m_lost;
+    // The word said of them, until the rows go.
+    QString m_lostWord;
+    RunWords m_runWords;
     RunStatusWatch m_statusWatch{*this};
 };
 

@@ -282,7 +282,7 @@ void DeviceController::commitFileHalf(DeviceFileHalf staged)
     m_sensorsData = std::move(staged.sensorsData);
     emit sensorsDataChanged();
     m_onlineData = std::move(staged.onlineData);
-    m_lost.forget();
+    forgetLostSamples();
     emit onlineDataChanged();
     m_onlineRate = std::move(staged.onlineRate);
     Helpers::refreshLocalizedUnitCaches();

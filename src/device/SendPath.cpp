@@ -47,11 +47,11 @@ DeviceLink *linkFor(const QString &text, bool isAscii)
 }
 
 // A request went to the link (resends included): Record's start counts the
-// answers its walk is still owed.
+// answers its walk is still owed, and a Stop may end a run before its count.
 void requestWritten(const QString &text)
 {
     if (auto *device = Registry::find<DeviceController>())
-        device->startBelief().requestWritten(text);
+        device->requestWritten(text);
 }
 
 } // namespace

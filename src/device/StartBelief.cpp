@@ -1,9 +1,12 @@
 #include "StartBelief.h"
 
 #include "DeviceController.h"
+#include "ResponseTimer.h"
 #include "SendPath.h"
 
+#include "core/Registry.h"
 #include "device/hooks/DataLoggingHooks.h"
+#include "device/replies/ResponseParser.h"
 #include "protocol/SenderParser.h"
 #include "settings/Translations.h"
 
@@ -25,7 +28,11 @@ bool memoryFullSaid(const DeviceController &device)
     return device.stopExperimentMsg() == translate(QStringLiteral("Memory_full"));
 }
 
+static_assert(StartBelief::kAnswerLimitMs == (ResponseTimer::kMaxResends + 2) * ResponseTimer::kDefaultPeriodMs);
+
 } // namespace
+
+StartBelief::~StartBelief() { cancelLimit(); }
 
 bool StartBelief::asked()
 {
@@ -37,12 +44,15 @@ bool StartBelief::asked()
     m_owed = 0;
     m_checkWritten = false;
     m_memoryFull = false;
+    m_startWrittenAtMs.reset();
     ++m_walk;
     return true;
 }
 
 void StartBelief::setStage(Stage stage)
 {
+    // Each wait has its own limit, armed when its request is written.
+    cancelLimit();
     const bool before = awaited();
     m_stage = stage;
     if (before != awaited())
@@ -53,10 +63,14 @@ void StartBelief::startWritten(bool written)
 {
     if (m_stage != Stage::Asked)
         return;
-    if (written)
-        setStage(Stage::Written);
-    else
+    if (!written) {
         ended();
+        return;
+    }
+    setStage(Stage::Written);
+    if (auto *scheduler = Registry::find<Scheduler>())
+        m_startWrittenAtMs = scheduler->currentDateTimeUtc().toMSecsSinceEpoch();
+    armLimit();
 }
 
 void StartBelief::requestWritten(const QString &text)
@@ -127,10 +141,54 @@ void StartBelief::checkWritten(int walk, bool written)
 {
     if (walk != m_walk || m_stage != Stage::Checking)
         return;
-    if (written)
-        m_checkWritten = true;
-    else
+    if (!written) {
         ended();
+        return;
+    }
+    m_checkWritten = true;
+    armLimit();
+}
+
+void StartBelief::armLimit(int ms)
+{
+    cancelLimit();
+    auto *scheduler = Registry::find<Scheduler>();
+    if (!scheduler)
+        return;
+    m_limit = scheduler->after(ms, [this, walk = m_walk] {
+        m_limit = Scheduler::kNoTimer;
+        limitReached(walk);
+    });
+}
+
+void StartBelief::cancelLimit()
+{
+    if (m_limit == Scheduler::kNoTimer)
+        return;
+    if (auto *scheduler = Registry::find<Scheduler>())
+        scheduler->cancel(m_limit);
+    m_limit = Scheduler::kNoTimer;
+}
+
+void StartBelief::limitReached(int walk)
+{
+    if (walk != m_walk)
+        return;
+    // A reply still coming may be the answer: it is waited for.
+    auto *parser = Registry::find<ResponseParser>();
+    if (const int wait = parser ? parser->msUntilQuiet(ResponseTimer::kDefaultPeriodMs) : 0; wait > 0) {
+        armLimit(wait);
+        return;
+    }
+    if (m_stage == Stage::Written) {
+        qCInfo(lcStart) << "Record's start unanswered within its limit (its resends ended early); the status is asked";
+        // No answer began for the limit's whole span: none still owed is on its way.
+        m_owed = 0;
+        askCheck();
+    } else if (m_stage == Stage::Checking && m_checkWritten) {
+        qCInfo(lcStart) << "the status asked after Record's start unanswered within its limit";
+        ended();
+    }
 }
 
 void StartBelief::ended()

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "core/Scheduler.h"
+
 #include <QString>
+
+#include <optional>
 
 namespace brenlow {
 
@@ -32,9 +36,21 @@ class DeviceController;
 // cannot be written, when the check's answer reports another mode, when the
 // check goes unanswered too, or when the link ends. A run the device starts
 // later is then a run of its own (DeviceRun).
+//
+// Any valid frame ends the response timer's wait (a sample, a reply nobody
+// asked for), so the resends may stop, and their giving up never come, while
+// the start's own answer, or the check's, is lost. The start's wait and the
+// check's each have a limit of their own, kAnswerLimitMs from their write
+// (the resends' whole span and a period more, so that an answer to a resend
+// still counts; a reply whose text is still coming is waited for): an
+// unanswered start is then checked, an unanswered check ends the start, said,
+// as after their resends.
 class StartBelief {
 public:
+    static constexpr int kAnswerLimitMs = 2800;
+
     explicit StartBelief(DeviceController &device) : m_device(device) {}
+    ~StartBelief();
     StartBelief(const StartBelief &) = delete;
     StartBelief &operator=(const StartBelief &) = delete;
 
@@ -58,6 +74,10 @@ public:
     // (taken, refused, unanswered, link gone). Each change of it emits
     // DeviceController::startAwaitedChanged: Record shows it busy meanwhile.
     bool awaited() const { return m_stage != Stage::None; }
+    // When the start of the walk last taken or awaited was first written (the
+    // time of day, UTC, in ms since the epoch, as the device's own clock runs):
+    // the earliest its run can have begun.
+    std::optional<qint64> startWrittenAtMs() const { return m_startWrittenAtMs; }
 
 private:
     enum class Stage { None, Asked, Written, Checking };
@@ -65,6 +85,10 @@ private:
     void askCheck();
     void checkWritten(int walk, bool written);
     void ended();
+    // The limit of the wait for the start's answer, or the check's, from now.
+    void armLimit(int ms = kAnswerLimitMs);
+    void cancelLimit();
+    void limitReached(int walk);
 
     DeviceController &m_device;
     Stage m_stage = Stage::None;
@@ -76,6 +100,8 @@ private:
     bool m_memoryFull = false;
     // Tells a callback of an earlier walk from one of this walk.
     int m_walk = 0;
+    std::optional<qint64> m_startWrittenAtMs;
+    Scheduler::TimerId m_limit = Scheduler::kNoTimer;
 };
 
 } // namespace brenlow

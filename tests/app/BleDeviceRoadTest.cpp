@@ -450,6 +450,135 @@ TEST_F(BleDeviceRoad, ASampleLeftOutIsSaidAtTheRunsEndAndARepeatedOneIsNot)
     EXPECT_EQ(sim.storedExperiments().experiments().back().samples, 100) << "the device keeps the whole run";
 }
 
+// The user's run loses samples at its edges on the link (the device keeps
+// them in its memory but they never come): the rows show what came, and once
+// the run ends the page says how many never arrived, with the word that the
+// device's memory holds the whole run. A run whose every sample is lost says
+// so too. A run that the user stops, or that the device's own button ends,
+// before its count has lost nothing at its end, and nothing is said.
+struct EdgeLossCase {
+    const char *name;
+    quint8 rateCode;
+    quint8 samplesCode;
+    int loseFirst;
+    int loseLast;
+    // Ended after this many ms: by the user's Stop (above 0) or by the
+    // device's button (below 0); 0: the run goes to its count.
+    int endAfterMs;
+    qsizetype rows;
+    qint64 said; // 0: nothing
+    friend void PrintTo(const EdgeLossCase &c, std::ostream *os) { *os << c.name; }
+};
+
+class BleEdgeLoss : public BleDeviceRoad, public ::testing::WithParamInterface<EdgeLossCase> {};
+
+TEST_P(BleEdgeLoss, SamplesLostAtARunsEdgesAreSaidOnceItEnds)
+{
+    const EdgeLossCase &c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(connectToAnIdleDevice(c.rateCode, c.samplesCode));
+    auto &sim = central->sim();
+    sim.recording().loseEdges(c.loseFirst, c.loseLast);
+    DataLoggingView::generalFunctions(QStringLiteral("start"));
+    scheduler->advance(c.endAfterMs != 0 ? std::abs(c.endAfterMs) : 300);
+    ASSERT_TRUE(device->recordsRunOnScreen());
+    if (c.endAfterMs != 0) {
+        if (c.endAfterMs > 0)
+            DataLoggingView::stop();
+        else
+            ASSERT_TRUE(sim.recording().stopOnDevice());
+    }
+    for (int ms = 0; ms < 15000 && (sim.recording().isRecording() || device->mainMode() != "00"); ms += 100)
+        scheduler->advance(100);
+    scheduler->advance(100);
+    ASSERT_EQ(device->mainMode(), "00");
+    const QList<OnlineData> &rows = device->onlineData();
+    ASSERT_EQ(rows.size(), c.rows);
+    for (qsizetype n = 0; n < rows.size(); ++n)
+        EXPECT_EQ(rows[n].sampleNumber, n + c.loseFirst);
+    EXPECT_EQ(messages, c.said > 0 ? QStringList{translate("Samples_lost_on_the_link").arg(c.said)} : QStringList{});
+    ASSERT_FALSE(sim.storedExperiments().experiments().empty());
+    EXPECT_EQ(sim.storedExperiments().experiments().back().samples, c.rows + c.said) << "the device keeps the whole run";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, BleEdgeLoss,
+    ::testing::Values(EdgeLossCase{"FirstOfAHundredAtTenASecond", 0x03, 0x01, 1, 0, 0, 99, 1},
+                      EdgeLossCase{"FirstThreeOfAHundredAtTenASecond", 0x03, 0x01, 3, 0, 0, 97, 3},
+                      EdgeLossCase{"LastOfTenAtOneASecond", 0x02, 0x00, 0, 1, 0, 9, 1},
+                      EdgeLossCase{"TwoAtEachEdgeOfTenAtTenASecond", 0x03, 0x00, 2, 2, 0, 6, 4},
+                      EdgeLossCase{"AllOfTenAtTenASecond", 0x03, 0x00, 10, 0, 0, 0, 10},
+                      EdgeLossCase{"NoneOfTenAtTenASecond", 0x03, 0x00, 0, 0, 0, 10, 0},
+                      EdgeLossCase{"StoppedByTheUserAfterFourOfTen", 0x02, 0x00, 0, 0, 4500, 4, 0},
+                      EdgeLossCase{"EndedOnTheDeviceAfterFourOfTen", 0x02, 0x00, 0, 0, -4500, 4, 0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The user's run of ten at ten a second loses a sample on the link, and the
+// device's memory fills before the run ends, so the run is not kept: the page
+// says both in one message, "Memory full" and the count, and not that the
+// memory holds the run.
+TEST_F(BleDeviceRoad, SamplesLostAsTheMemoryFillsAreSaidBesideMemoryFull)
+{
+    ASSERT_NO_FATAL_FAILURE(connectToAnIdleDevice(0x03, 0x00));
+    auto &sim = central->sim();
+    DataLoggingView::generalFunctions(QStringLiteral("start"));
+    scheduler->advance(300);
+    ASSERT_TRUE(device->recordsRunOnScreen());
+    sim.faults().onlyOpcode = 0x84;
+    sim.faults().drop = 1;
+    auto &stored = sim.storedExperiments();
+    while (stored.hasRoom(sim.state()))
+        ASSERT_TRUE(stored.keep(sim.state(), devsim::StoredExperimentsSubsystem::Experiment{}, nullptr));
+    const size_t kept = stored.experiments().size();
+    scheduler->advance(2000);
+    ASSERT_EQ(device->mainMode(), "00");
+    ASSERT_EQ(stored.experiments().size(), kept) << "the run is not kept";
+    EXPECT_EQ(device->onlineData().size(), 9);
+    const QString both = translate("Memory_full") + QLatin1Char('\n') + translate("Samples_lost_count").arg(1);
+    EXPECT_EQ(messages, (QStringList{translate("Memory_full"), both})) << "the count joins the word of the same status";
+}
+
+// The page's run of ten at ten a second loses a sample, and the status of its
+// end is lost; the device then runs ten of its own, with the same set-up. Its
+// first sample, numbered back, ends the page's run: the lost sample is said.
+// Its status puts the device's run aside, which is said beside that word, and
+// once the run ends the page says that the device keeps it, still beside it:
+// no word of one run takes the place of the other's.
+TEST_F(BleDeviceRoad, TheWordsOfTwoRunsEndingTogetherStandTogether)
+{
+    ASSERT_NO_FATAL_FAILURE(connectToAnIdleDevice(0x03, 0x00));
+    auto &sim = central->sim();
+    DataLoggingView::generalFunctions(QStringLiteral("start"));
+    scheduler->advance(300);
+    ASSERT_TRUE(device->recordsRunOnScreen());
+    sim.faults().onlyOpcode = 0x84;
+    sim.faults().drop = 1;
+    scheduler->advance(400);
+    ASSERT_EQ(sim.faults().drop, 0);
+    sim.faults().onlyOpcode = 0x83;
+    sim.faults().drop = 1; // the end of the run
+    scheduler->advance(1000);
+    ASSERT_FALSE(sim.recording().isRecording());
+    ASSERT_EQ(sim.faults().drop, 0) << "the end's status was lost";
+    ASSERT_EQ(device->onlineData().size(), 9);
+    ASSERT_TRUE(messages.isEmpty()) << messages.join(", ").toStdString();
+
+    ASSERT_TRUE(sim.recording().startOnDevice());
+    scheduler->advance(3000);
+    ASSERT_EQ(device->mainMode(), "00");
+    const QString lost = translate("Samples_lost_on_the_link").arg(1);
+    const QString aside = lost + QLatin1Char('\n') + translate("Device_records_a_run_of_its_own");
+    const QString kept = lost + QLatin1Char('\n') + translate("Device_run_kept_in_memory");
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_EQ(messages.first(), lost);
+    for (const QString &message : messages)
+        EXPECT_TRUE(message.startsWith(lost)) << "hidden by: " << message.toStdString();
+    EXPECT_TRUE(messages.contains(aside)) << messages.join(" | ").toStdString();
+    EXPECT_EQ(messages.last(), kept);
+    EXPECT_EQ(withdrawn, QStringList{aside});
+    EXPECT_EQ(device->onlineData().size(), 9) << "the page's run stays whole";
+    EXPECT_EQ(sim.storedExperiments().experiments().size(), 2u);
+}
+
 // The user's run, one a second, has one row when it ends unannounced, and the
 // device starts a run of its own of the same set-up (its status lost). Its
 // first sample is numbered 0 as that row is, but reads otherwise: it is

@@ -6,6 +6,7 @@
 #include "datalogging/model/RecordingSetup.h"
 #include "device/ResponseTimer.h"
 #include "device/SendPath.h"
+#include "device/StartBelief.h"
 #include "protocol/CommonFunctions.h"
 #include "protocol/Sensors.h"
 
@@ -489,6 +490,60 @@ TEST_F(RecordStartTest, AStartAnsweredAfterItsResendsGaveUpIsThePagesRun)
     expectExperimentKept("after the resends");
     expectRunTaken();
 }
+
+// A valid frame that answers nothing (here the device's clock, sent unasked)
+// ends the response timer's wait while the start's answer is lost: the
+// resends stop, and their giving up never comes. The start's own limit, from
+// its write, asks the status, and its answer decides: the device records (the
+// run is the page's own), or is idle (the start is over, said). A check whose
+// answer is lost the same way ends the start at its own limit, said. Record
+// is never left awaiting its start.
+struct StrayFrameCase {
+    const char *name;
+    const char *checkAnswer; // the mode the check's answer reports; none: lost too
+    friend void PrintTo(const StrayFrameCase &c, std::ostream *os) { *os << c.name; }
+};
+
+class RecordStartStrayFrame : public RecordStartTest, public ::testing::WithParamInterface<StrayFrameCase> {};
+
+TEST_P(RecordStartStrayFrame, TheStartsOwnLimitAsksTheStatusAndActsOnIt)
+{
+    const StrayFrameCase &c = GetParam();
+    const QString stray = replyFrame(0x6d, QStringLiteral("000000000000"));
+    DataLoggingView::generalFunctions(QStringLiteral("start"));
+    scheduler->runDue();
+    ASSERT_TRUE(answerUntilTheStartIsWritten());
+    feed(stray);
+    scheduler->advance(StartBelief::kAnswerLimitMs - 1);
+    EXPECT_TRUE(takeWritten().isEmpty()) << "the stray frame ended the start's resends";
+    EXPECT_TRUE(device->startBelief().awaited());
+    scheduler->advance(1);
+    ASSERT_EQ(takeWritten(), QStringList{statusRequest}) << "the start's limit asks the status";
+    expectExperimentKept("while the check is awaited");
+    if (c.checkAnswer && QLatin1String(c.checkAnswer) == QLatin1String("01")) {
+        expectRunTaken();
+        return;
+    }
+    if (c.checkAnswer) {
+        status(QString::fromLatin1(c.checkAnswer));
+    } else {
+        feed(stray);
+        scheduler->advance(StartBelief::kAnswerLimitMs - 1);
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(", ").toStdString();
+        EXPECT_TRUE(device->startBelief().awaited());
+        scheduler->advance(1);
+    }
+    EXPECT_EQ(messages, QStringList{"The device did not start recording."});
+    EXPECT_FALSE(device->startBelief().awaited()) << "Record is offered again";
+    EXPECT_TRUE(takeWritten().isEmpty());
+    expectExperimentKept("after the start ended");
+    EXPECT_FALSE(device->recordsRunOnScreen());
+}
+
+INSTANTIATE_TEST_SUITE_P(CheckAnswers, RecordStartStrayFrame,
+                         ::testing::Values(StrayFrameCase{"Recording", "01"}, StrayFrameCase{"Idle", "00"},
+                                           StrayFrameCase{"LostToo", nullptr}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // A rate the set-up dialog does not offer is shown as none: Record then sends
 // nothing and opens the dialog with a word asking for a rate.

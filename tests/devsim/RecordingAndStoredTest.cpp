@@ -380,6 +380,40 @@ TEST(StoredExperiments, ALiveRunIsKeptWithTheValuesItSent)
     EXPECT_EQ(kept.mid(5), takenUp);
 }
 
+// "runloss" keeps a run's first or last samples off the link, still kept in
+// the memory with the rest; the switch ends with that run. "stop" is the
+// device's own button: the run ends, kept, and a status says so unasked.
+TEST(Recording, LostEdgesAreKeptButNeverSentAndTheButtonStopsARun)
+{
+    Rig rig;
+    rig.ok("runloss first 2");
+    rig.ok("runloss last 1");
+    rig.host(Command::SETUP_RECORDING, "00000005" "03" "00" + QString(18, QLatin1Char('0')));
+    rig.host(Command::START_LOGGING);
+    rig.scheduler.advance(5000);
+    std::vector<Reply> replies = rig.take();
+    QList<int> numbers;
+    for (const Reply &r : replies)
+        if (r.opcode == "84")
+            numbers.append(r.payload.mid(6, 4).toInt(nullptr, 16));
+    EXPECT_EQ(numbers, (QList<int>{2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(mode(replies.back()), "00");
+    const QStringList kept = downloadedValues(rig, 1, 8);
+    ASSERT_EQ(kept.size(), 10) << "the memory keeps the whole run";
+    EXPECT_EQ(kept.mid(2, 7), sentValues(replies));
+
+    rig.host(Command::START_LOGGING);
+    rig.scheduler.advance(350);
+    rig.ok("stop");
+    replies = rig.take();
+    ASSERT_EQ(replies.size(), 5u) << "the start's status, three samples, the end's status";
+    EXPECT_EQ(replies[1].payload.mid(6, 4), "0000") << "the switch ended with its run";
+    EXPECT_EQ(mode(replies.back()), "00");
+    EXPECT_EQ(rig.device.storedExperiments().experiments().at(1).samples, 3);
+    EXPECT_TRUE(rig.control.execute("stop").startsWith("error"));
+    EXPECT_TRUE(rig.control.execute("runloss middle 1").startsWith("error"));
+}
+
 TEST(StoredExperiments, BadStoreCommandsAreRefused)
 {
     Rig rig;

@@ -47,12 +47,12 @@ protected:
         return page;
     }
 
-    // A shown, enabled button of the page's recording toolbar.
+    // A button of the page's recording toolbar that can act on a press now.
     static QWidget *recordingButton(DataLoggingPage *page, const QStringList &names)
     {
         for (const QString &name : names)
             for (QWidget *w : visibleNamed(page, name))
-                if (w->isEnabled())
+                if (canAct(w))
                     return w;
         return nullptr;
     }

@@ -92,8 +92,7 @@ protected:
         auto *box = page->findChild<SplineBox *>();
         ASSERT_NE(box, nullptr);
         RecordingSubToolbar *buttons = box->subToolbar();
-        ASSERT_TRUE(
-            waitUntil([&] { return buttons->setupButton()->isVisible() && buttons->setupButton()->isEnabled(); }));
+        ASSERT_TRUE(waitUntil([&] { return canAct(buttons->setupButton()); }));
         click(buttons->setupButton());
         SetupModal *dialog = openedSetup(page);
         ASSERT_NE(dialog, nullptr);
@@ -103,15 +102,13 @@ protected:
         ASSERT_NO_FATAL_FAILURE(applySetup(page, dialog));
     }
 
-    // Record, clicked once the line view offers it.
+    // Record, clicked once the line view offers it and it can act (no
+    // longer busy with the start of a run before).
     void recordByClick(DataLoggingPage *page)
     {
         auto *box = page->findChild<SplineBox *>();
         ASSERT_NE(box, nullptr);
-        ASSERT_TRUE(waitUntil([&] {
-            QWidget *record = box->subToolbar()->recordButton();
-            return record && record->isVisible() && record->isEnabled();
-        }));
+        ASSERT_TRUE(waitUntil([&] { return canAct(box->subToolbar()->recordButton()); }));
         click(box->subToolbar()->recordButton());
     }
 
@@ -354,7 +351,7 @@ protected:
         ASSERT_TRUE(waitUntil([&] {
             auto *box = page->findChild<SplineBox *>();
             stop = box ? box->subToolbar()->stopButton() : nullptr;
-            return stop && stop->isVisible() && stop->isEnabled();
+            return canAct(stop);
         }));
         click(stop);
     }
@@ -367,6 +364,18 @@ protected:
 class DataLoggingReplugSim : public DataLoggingPageSim {
 protected:
     QStringList simulatorOptions() const override { return {"--sensors", "30,51,54,21,33,82"}; }
+
+    // Files > Save by clicks writes the run, and the page says nothing more
+    // than `said` (collected in `messages`), also on the turns after the save.
+    void expectSaveSaysNothingMore(DataLoggingPage *page, const QStringList &messages, const QStringList &said)
+    {
+        QString refused;
+        const QString path = saveByMenu(page, &refused);
+        EXPECT_FALSE(path.isEmpty()) << "said at the save: " << refused.toStdString();
+        for (int turn = 0; turn < 3; ++turn)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(messages, said) << "after the save";
+    }
 
     // What the page shows of the experiment and what it is made of.
     struct Shown {
@@ -825,10 +834,7 @@ TEST_F(DataLoggingPageSim, RunAtOneHundredSamplesASecondIsDrawnLiveUntilItEnds)
     auto *box = page->findChild<SplineBox *>();
     ASSERT_NE(box, nullptr);
     SplineChart *chart = box->chart();
-    ASSERT_TRUE(waitUntil([&] {
-        QWidget *record = box->subToolbar()->recordButton();
-        return record && record->isVisible() && record->isEnabled();
-    }));
+    ASSERT_TRUE(waitUntil([&] { return canAct(box->subToolbar()->recordButton()); }));
     const double maximumBefore = dataLogging->lineChartMaximumX();
 
     click(box->subToolbar()->recordButton());
@@ -1563,11 +1569,7 @@ TEST_F(DataLoggingFoundRecordingSim, AtOneHundredASecondTheRunIsShownLiveUntilSt
     ASSERT_NO_FATAL_FAILURE(expectTitledByItsStart(page, from));
     EXPECT_TRUE(waitUntil([&] { return box->chart()->model().data().size() >= 300; })) << "drawn live";
 
-    ASSERT_TRUE(waitUntil([&] {
-        QWidget *stop = box->subToolbar()->stopButton();
-        return stop && stop->isVisible() && stop->isEnabled();
-    }));
-    click(box->subToolbar()->stopButton());
+    ASSERT_NO_FATAL_FAILURE(clickStop(page));
     ASSERT_TRUE(waitUntil([&] { return device->mainMode() == QLatin1String("00"); })) << "Stop ends the run";
     ASSERT_NO_FATAL_FAILURE(expectWholeRows(0, "stopped"));
     const qsizetype taken = device->onlineData().size();
@@ -1688,7 +1690,7 @@ void recordAsShown(DataLoggingPage *page, const QList<qint64> &run, const QStrin
             auto *box = page->findChild<SplineBox *>();
             w = !box ? nullptr : setup ? static_cast<QWidget *>(box->subToolbar()->setupButton())
                                        : static_cast<QWidget *>(box->subToolbar()->recordButton());
-            return w && w->isVisible() && w->isEnabled();
+            return canAct(w);
         }));
         click(w);
     };
@@ -1744,10 +1746,7 @@ TEST_F(DataLoggingReplugSim, AfterAReplugRecordRecordsTheSetUpTheDialogShows)
     ASSERT_NE(box, nullptr);
     const auto clickWhenReady = [&](auto button) {
         QWidget *w = nullptr;
-        ASSERT_TRUE(waitUntil([&] {
-            w = button();
-            return w && w->isVisible() && w->isEnabled();
-        }));
+        ASSERT_TRUE(waitUntil([&] { return canAct(w = button()); }));
         click(w);
     };
     ASSERT_NO_FATAL_FAILURE(clickWhenReady([&] { return box->subToolbar()->setupButton(); }));
@@ -1817,9 +1816,89 @@ TEST_F(DataLoggingReplugSim, SamplesThatNeverArriveAreSaidOnceTheRunEnds)
         const QStringList said =
             c.lost > 0 ? QStringList{translate(QStringLiteral("Samples_lost_on_the_link")).arg(c.lost)} : QStringList{};
         EXPECT_EQ(messages, said);
-        QString refused;
-        EXPECT_FALSE(saveByMenu(page, &refused).isEmpty()) << "said at the save: " << refused.toStdString();
+        ASSERT_NO_FATAL_FAILURE(expectSaveSaysNothingMore(page, messages, said));
     }
+}
+
+// Runs whose first or last samples the link loses (the device keeps them in
+// its memory, they never come): 100 at ten a second without its first three,
+// ten at ten a second without its first, ten at one a second without its
+// last. The page shows the rows that came and, once the run ends, says in the
+// window's message how many never arrived and that the device's memory holds
+// the whole run. A save afterwards writes what came and says nothing more.
+TEST_F(DataLoggingReplugSim, SamplesLostAtARunsStartOrEndAreSaidOnceTheRunEnds)
+{
+    ASSERT_TRUE(connectByUsb());
+    DataLoggingPage *page = openPage();
+    ASSERT_NE(page, nullptr);
+    const struct {
+        const char *rate;
+        const char *samples;
+        const char *loss;
+        qint64 firstRow;
+        qsizetype rows;
+        int lost;
+    } cases[] = {{"03", "100", "runloss first 3", 3, 97, 3},
+                 {"03", "10", "runloss first 1", 1, 9, 1},
+                 {"02", "10", "runloss last 1", 0, 9, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.loss);
+        ASSERT_NO_FATAL_FAILURE(setUpByClicks(page, {54, 21}, QString::fromLatin1(c.rate), QString::fromLatin1(c.samples)));
+        QStringList messages;
+        QObject listening;
+        QObject::connect(dataLogging, &DataLoggingController::messageRequested, &listening,
+                         [&messages](const QString &text, double) { messages << text; });
+        ok(QString::fromLatin1(c.loss));
+        ASSERT_NO_FATAL_FAILURE(recordByClick(page));
+        ASSERT_TRUE(waitUntil([&] { return device->recordsRunOnScreen(); }));
+        ASSERT_TRUE(waitUntil([&] { return device->mainMode() == QLatin1String("00") && !messages.isEmpty(); }, 30000))
+            << "rows: " << device->onlineData().size();
+        const QList<OnlineData> &rows = device->onlineData();
+        ASSERT_EQ(rows.size(), c.rows);
+        EXPECT_EQ(rows.constFirst().sampleNumber, c.firstRow);
+        const QString lost = translate(QStringLiteral("Samples_lost_on_the_link")).arg(c.lost);
+        const QStringList said{lost};
+        EXPECT_EQ(messages, said);
+        auto *bar = root->findChild<MessageBar *>(QStringLiteral("WindowMessageBar"));
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(bar->isVisible() && bar->text() == lost) << bar->text().toStdString();
+        ASSERT_NO_FATAL_FAILURE(expectSaveSaysNothingMore(page, messages, said));
+    }
+}
+
+// The device's memory fills as the run on screen, which lost a sample on the
+// link, ends: the run is not kept. The window says both, "Memory full" and the
+// count, in one message, and not that the device's memory holds the run.
+TEST_F(DataLoggingReplugSim, SamplesLostAsTheMemoryFillsAreSaidBesideMemoryFull)
+{
+    ASSERT_TRUE(connectByUsb());
+    DataLoggingPage *page = openPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_NO_FATAL_FAILURE(setUpByClicks(page, {54, 21}, QStringLiteral("03"), QStringLiteral("100")));
+    QStringList messages;
+    QObject listening;
+    QObject::connect(dataLogging, &DataLoggingController::messageRequested, &listening,
+                     [&messages](const QString &text, double) { messages << text; });
+    ASSERT_NO_FATAL_FAILURE(recordByClick(page));
+    ASSERT_TRUE(waitUntil([&] { return device->recordsRunOnScreen() && device->onlineData().size() >= 5; }));
+    ok(QStringLiteral("only 84"));
+    ok(QStringLiteral("drop 1"));
+    // The memory takes as many runs as it can hold.
+    while (simulator->command(QStringLiteral("store 54 02 1")).startsWith(QLatin1String("ok "))) {
+    }
+    ASSERT_TRUE(waitUntil([&] { return device->mainMode() == QLatin1String("00") && !messages.isEmpty(); }, 30000))
+        << "rows: " << device->onlineData().size();
+    ok(QStringLiteral("clear"));
+    EXPECT_EQ(device->onlineData().size(), 99);
+    const QString said = translate(QStringLiteral("Memory_full")) + QLatin1Char('\n') +
+                         translate(QStringLiteral("Samples_lost_count")).arg(1);
+    EXPECT_EQ(messages, (QStringList{translate(QStringLiteral("Memory_full")), said}))
+        << "the count joins the word of the same status";
+    auto *bar = root->findChild<MessageBar *>(QStringLiteral("WindowMessageBar"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible() && bar->text() == said) << bar->text().toStdString();
+    ASSERT_NO_FATAL_FAILURE(
+        expectSaveSaysNothingMore(page, messages, QStringList{translate(QStringLiteral("Memory_full")), said}));
 }
 
 // Ten rows recorded and marked twice, then Record or Download reach a device
@@ -1951,6 +2030,40 @@ TEST_F(DataLoggingStartNeverTakenSim, RecordThatTheDeviceNeverAnswersEndsSaidAnd
                                      translate(QStringLiteral("Device_records_a_run_of_its_own")),
                                      translate(QStringLiteral("Device_run_kept_in_memory"))}));
     expectKept(page, before, title, "after the device's own run");
+}
+
+// Record's start never reaches the device (lost on the way), and a valid
+// frame that answers nothing (the device's clock, sent unasked) comes while
+// it is awaited: any valid frame ends the resends, so they never give up. The
+// start's own time limit asks the status, which reports the device idle: the
+// start ends, said, Record is offered again, and the experiment on the page is
+// as it was.
+TEST_F(DataLoggingStartNeverTakenSim, RecordWhoseResendsAStrayFrameEndsIsNotLeftAwaitingItsStart)
+{
+    DataLoggingPage *page = nullptr;
+    Shown before;
+    QString title;
+    ASSERT_NO_FATAL_FAILURE(recordTenRowsAndMark(page, before, title));
+    QStringList messages;
+    QObject listening;
+    listen(listening, messages);
+    const int starts = count("22");
+
+    ok(QStringLiteral("hold 22 0"));
+    ASSERT_NO_FATAL_FAILURE(recordByClick(page));
+    ASSERT_TRUE(waitUntil([&] { return count("22") > starts; }));
+    ok(QStringLiteral("timereply"));
+    ASSERT_TRUE(waitUntil([&] { return !messages.isEmpty(); })) << "Record awaits its start for ever, unsaid";
+    EXPECT_EQ(messages, QStringList{translate(QStringLiteral("Device_did_not_start"))});
+    auto *box = page->findChild<SplineBox *>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(waitUntil([&] {
+        IconButtonWidget *record = box->subToolbar()->recordButton();
+        return record && record->isVisible() && record->isEnabled() && !record->isBusy();
+    })) << "Record is offered again";
+    EXPECT_FALSE(device->startBelief().awaited());
+    ok(QStringLiteral("hold off"));
+    expectKept(page, before, title, "after the start ended");
 }
 
 // A slow but steady link (every reply in pieces 80 ms apart, as a poor

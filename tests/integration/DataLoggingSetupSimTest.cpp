@@ -51,10 +51,7 @@ TEST_F(DataLoggingSetupSim, ChoicesReachTheDeviceAndRecordingFillsTheTable)
     ASSERT_NO_FATAL_FAILURE(chooseView(page, QStringLiteral("Table")));
     GridBox *table = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (table = page->findChild<GridBox *>(QStringLiteral("GridBox"))); }));
-    ASSERT_TRUE(waitUntil([&] {
-        QWidget *setup = table->subToolbar()->setupButton();
-        return setup->isVisible() && setup->isEnabled();
-    }));
+    ASSERT_TRUE(waitUntil([&] { return canAct(table->subToolbar()->setupButton()); }));
     click(table->subToolbar()->setupButton());
 
     SetupModal *dialog = openedSetup(page);
@@ -79,10 +76,7 @@ TEST_F(DataLoggingSetupSim, ChoicesReachTheDeviceAndRecordingFillsTheTable)
     ASSERT_NO_FATAL_FAILURE(applySetup(page, dialog));
 
     // Record: the table fills while the device records.
-    ASSERT_TRUE(waitUntil([&] {
-        QWidget *record = table->subToolbar()->recordButton();
-        return record && record->isVisible() && record->isEnabled();
-    }));
+    ASSERT_TRUE(waitUntil([&] { return canAct(table->subToolbar()->recordButton()); }));
     click(table->subToolbar()->recordButton());
     ASSERT_TRUE(waitUntil([&] { return table->model()->rowCount() >= 10; }))
         << "rows " << table->model()->rowCount() << " mode " << device->mainMode().toStdString();
@@ -123,10 +117,7 @@ TEST_F(MicrophoneSetupSim, TheFirstChoiceLeavesASensorWithoutATileOutOfTheRecord
     ASSERT_NE(box, nullptr);
     // The toolbar remakes its buttons as the device's state changes: each is looked up when used.
     QWidget *setup = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        setup = box->subToolbar()->setupButton();
-        return setup && setup->isVisible() && setup->isEnabled();
-    }));
+    ASSERT_TRUE(waitUntil([&] { return canAct(setup = box->subToolbar()->setupButton()); }));
     click(setup);
     SetupModal *dialog = openedSetup(page);
     ASSERT_NE(dialog, nullptr);
@@ -145,10 +136,7 @@ TEST_F(MicrophoneSetupSim, TheFirstChoiceLeavesASensorWithoutATileOutOfTheRecord
 
     // The samples carry the two sensors shown, no more.
     QWidget *record = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        record = box->subToolbar()->recordButton();
-        return record && record->isVisible() && record->isEnabled();
-    }));
+    ASSERT_TRUE(waitUntil([&] { return canAct(record = box->subToolbar()->recordButton()); }));
     click(record);
     ASSERT_TRUE(waitUntil([&] { return device->onlineData().size() >= 5; }));
     for (const OnlineData &row : device->onlineData().mid(0, 5)) {
@@ -178,10 +166,7 @@ TEST_F(DataLoggingSetupSim, RecordAsksForARateTheDialogDoesNotShowAndRecordsTheC
     ASSERT_NE(box, nullptr);
     auto shownButton = [&](auto which) {
         QWidget *button = nullptr;
-        EXPECT_TRUE(waitUntil([&] {
-            button = which();
-            return button && button->isVisible() && button->isEnabled();
-        }));
+        EXPECT_TRUE(waitUntil([&] { return canAct(button = which()); }));
         return button;
     };
     auto setup = [&] { return static_cast<QWidget *>(box->subToolbar()->setupButton()); };

@@ -11,6 +11,7 @@
 #include "datalogging/screens/SetupModal.h"
 #include "datalogging/screens/SplineBox.h"
 #include "device/DeviceController.h"
+#include "shell/widgets/IconButtonWidget.h"
 #include "support/SimulatorFixture.h"
 #include "support/UserInput.h"
 
@@ -19,6 +20,17 @@
 #include <gtest/gtest.h>
 
 namespace brenlow::test {
+
+// Whether a button of the recording sub-toolbar acts on a press now, as its
+// look tells the user: shown, enabled and not busy. Set-up and Record are busy
+// from Record's press until its start is taken or over, and a press on them
+// does nothing meanwhile; a fast run can start and end within one turn of the
+// event loop, and they are drawn free again on the next.
+inline bool canAct(const QWidget *button)
+{
+    const auto *icon = qobject_cast<const IconButtonWidget *>(button);
+    return button && button->isVisible() && button->isEnabled() && !(icon && icon->isBusy());
+}
 
 // Waits for the dialog that a click on a set-up button opened.
 inline SetupModal *openedSetup(DataLoggingPage *page)
@@ -74,7 +86,7 @@ inline void stopByClick(SplineBox *box)
     QWidget *stop = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         stop = box->subToolbar()->stopButton();
-        return (stop && stop->isVisible() && stop->isEnabled()) || device.mainMode() == "00";
+        return canAct(stop) || device.mainMode() == "00";
     }));
     if (device.mainMode() == "01")
         click(stop);

@@ -175,6 +175,22 @@ QString ControlCommands::execute(const QString &line)
         }
         return ok();
     }
+    if (command == QLatin1String("stop") && words.size() == 1) {
+        if (!m_device.recording().stopOnDevice())
+            return error(QStringLiteral("the device is not recording"));
+        return ok();
+    }
+    if (command == QLatin1String("runloss")) {
+        const bool first = words.size() == 3 && words[1] == QLatin1String("first");
+        const bool last = words.size() == 3 && words[1] == QLatin1String("last");
+        bool good = false;
+        const int n = words.size() == 3 ? words[2].toInt(&good) : -1;
+        if ((!first && !last) || !good || n < 0)
+            return error(QStringLiteral("runloss takes first or last and a count"));
+        RecordingSubsystem &recording = m_device.recording();
+        recording.loseEdges(first ? n : recording.edgesToLoseFirst(), last ? n : recording.edgesToLoseLast());
+        return ok();
+    }
     if (command == QLatin1String("sample")) {
         const auto n = countArgument(words);
         if (!n)

@@ -33,6 +33,12 @@ class DeviceSimulator;
 //                       (mode 01, its set-up), as it reports a run's end; with
 //                       the memory full it refuses (a status with event 24)
 //   raw ID HEX|auto     pin the raw reading of a sensor id, or go back to its signal
+//   stop                the device's own button ends the run going: kept, and
+//                       reported with a status reply nobody asked for
+//   runloss first|last N  the first (or last) N samples of the run going, or
+//                       else of the next run, are taken and kept but never
+//                       sent, as a link that loses them (0 cancels); the
+//                       switch ends with that run
 //   sample [N]          a recording takes N samples at once (default 1; at rate
 //                       "00" a sample is taken only so)
 //   steady on|off       the signals read as at the clock's zero: live readings

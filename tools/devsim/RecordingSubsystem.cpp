@@ -7,6 +7,7 @@
 
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <utility>
 
 Q_LOGGING_CATEGORY(lcSimRecording, "brenlow.devsim.recording")
@@ -167,7 +168,10 @@ bool RecordingSubsystem::takeSample()
     const DeviceState &state = m_device.state();
     const QByteArray payload = samplePayload(state, state.recordedSensorsMask(), m_sent, sampleTimeMs(m_sent));
     keepSample(payload.mid(kSampleHeadBytes), m_device.nowMs());
-    m_device.reply(kSampleOpcode, payload);
+    if (m_sent < m_loseFirst || m_sent >= m_target - m_loseLast)
+        qCInfo(lcSimRecording) << "sample" << m_sent << "of" << m_target << "lost on the link";
+    else
+        m_device.reply(kSampleOpcode, payload);
     ++m_sent;
     if (m_sent >= m_target)
         finish();
@@ -248,7 +252,22 @@ void RecordingSubsystem::drop()
     m_scheduler.cancel(m_timer);
     m_timer = Scheduler::kNoTimer;
     m_recording = false;
+    m_loseFirst = m_loseLast = 0;
     clearKept();
+}
+
+bool RecordingSubsystem::stopOnDevice()
+{
+    if (!m_recording)
+        return false;
+    finish();
+    return true;
+}
+
+void RecordingSubsystem::loseEdges(int first, int last)
+{
+    m_loseFirst = std::max(first, 0);
+    m_loseLast = std::max(last, 0);
 }
 
 void RecordingSubsystem::finish()
@@ -256,6 +275,7 @@ void RecordingSubsystem::finish()
     m_scheduler.cancel(m_timer);
     m_timer = Scheduler::kNoTimer;
     m_recording = false;
+    m_loseFirst = m_loseLast = 0;
     DeviceState &state = m_device.state();
     state.mainMode = 0x00;
     quint8 event = 0x00;

@@ -19,7 +19,9 @@ namespace brenlow::devsim {
 // takeSample(); in fast mode samples follow each other without waiting. A run
 // that ends with samples (by its count or by a Stop) is kept in the device's
 // memory (the run-ended callback) with the very values its samples sent, so
-// that its download reads what was shown live. takeUp() makes the device one
+// that its download reads what was shown live. loseEdges() keeps a run's
+// first or last samples off the link (still kept in the memory), as a link
+// that loses them would; stopOnDevice() ends a run on the device's button. takeUp() makes the device one
 // that is already recording, as a device is when its cable is plugged in
 // mid-run; the samples taken before then are kept as measured at their times.
 // startOnDevice() is a run started now by the device's own button: the device
@@ -55,6 +57,16 @@ public:
     bool startOnDevice();
     // The run ends unannounced and unkept (its mode set to another by hand).
     void drop();
+    // The device's own button ends the run going: it is kept (as far as the
+    // memory has room) and reported with a status reply nobody asked for, as a
+    // run that reaches its count is. False when no run is going.
+    bool stopOnDevice();
+    // A link that loses the edges of a run: its first `first` and its last
+    // `last` samples are taken and kept, but never sent. Set while a run goes,
+    // they apply to it, else to the next run; they end with that run.
+    void loseEdges(int first, int last);
+    int edgesToLoseFirst() const { return m_loseFirst; }
+    int edgesToLoseLast() const { return m_loseLast; }
     // Called when a run with samples ends, with the experiment it leaves: the
     // mask's low 16 bits, the rate code, the samples taken, the device clock at
     // the start, and each sample's values as sent (in manual rate behind the
@@ -103,6 +115,8 @@ private:
     QByteArray m_kept; // the run's data so far
     int m_keptSamples = 0;
     Scheduler::TimerId m_timer = Scheduler::kNoTimer;
+    int m_loseFirst = 0;
+    int m_loseLast = 0;
     RunEnded m_runEnded;
     std::function<bool()> m_memoryFull;
 };

@@ -207,9 +207,9 @@ QCoro::Task<> Talvane::talvaneStatus(QString payload)
     } else if (event == QLatin1String("24")) {
         const QString text = translate(QStringLiteral("Memory_full"));
         device.setStopExperimentMsg(text);
-        // The run it refused or could not keep is said on whatever page is shown.
-        if (dataLogging)
-            dataLogging->showMsg(text);
+        // The run it refused or could not keep is said on whatever page is
+        // shown, with what this status says of the run on screen.
+        device.sayRunWord(text);
     } else if (event == QLatin1String("55")) {
         device.setStopExperimentMsg(translate(QStringLiteral("Stop_run_first,_and_try_again")));
     } else if (event == QLatin1String("98")) {

@@ -149,6 +149,7 @@ int MessageBar::readingMs(const QString &text) { return MessageTime::readingMs(t
 int MessageBar::briefMs(const QString &text) { return MessageTime::readingMs(text, kShowMs); }
 
 static_assert(MessageBar::kShowMs == MessageTime::kBriefMs);
+static_assert(MessageBar::kMinReadingMs == MessageTime::kLastingMs);
 
 void MessageBar::showMessage(const QString &text, double maxWidth)
 {
