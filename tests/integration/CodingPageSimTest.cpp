@@ -1493,8 +1493,12 @@ TEST_F(CodingPageSim, TheUsbButtonMidUploadTakesTheShellBackBeforeTheLinkCloses)
     EXPECT_EQ(simulator->number(QStringLiteral("shell runs")), 0) << "a part of the program ran";
     EXPECT_LT(linesOnTheDevice().size(), program.size());
 
+    // The button stays greyed (and takes no press) until the bar is built
+    // again after the user's end of the link, a turn after the device has
+    // gone: the user presses it once it can act.
     ASSERT_TRUE(waitUntil([&] { return header->connectionHeader()->usbButton() &&
-                                       header->connectionHeader()->usbButton()->isVisible(); }));
+                                       header->connectionHeader()->usbButton()->isVisible() &&
+                                       header->connectionHeader()->usbButton()->isEnabled(); }));
     click(header->connectionHeader()->usbButton());
     ASSERT_TRUE(waitUntil([&] { return device->isReady() && !usb->isConnecting() && !device->snNumber().isEmpty(); },
                           kPageTimeoutMs));

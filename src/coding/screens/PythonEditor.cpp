@@ -2,6 +2,8 @@
 
 #include "settings/Translations.h"
 #include "shell/widgets/FocusRing.h"
+#include "shell/widgets/MessageBar.h"
+#include "shell/widgets/PlaceKeeper.h"
 
 #include <Qsci/qscilexerpython.h>
 
@@ -12,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScrollBar>
 
 namespace brenlow {
 
@@ -103,6 +106,61 @@ PythonEditor::PythonEditor(QWidget *parent) : QsciScintilla(parent)
         if (!m_programmatic)
             emit userEdited(text());
     });
+
+    // A message may stand over the editor where its page leaves no other
+    // place: it is placed again as the caret goes to another line or the
+    // lines scroll, so that it never covers the line being typed.
+    setProperty(MessageBar::kCoverableProperty, true);
+    connect(this, &QsciScintilla::cursorPositionChanged, this, [this](int line, int) {
+        if (line == m_caretLine)
+            return;
+        m_caretLine = line;
+        PlaceKeeper::contentsMoved(this);
+    });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { PlaceKeeper::contentsMoved(this); });
+}
+
+QRect PythonEditor::lineRect(int line) const
+{
+    const long start = positionFromLineIndex(line, 0);
+    const int top = int(SendScintilla(SCI_POINTYFROMPOSITION, 0UL, start));
+    const int height = int(SendScintilla(SCI_TEXTHEIGHT, static_cast<unsigned long>(line)));
+    int gutter = 0;
+    for (int margin = 0; margin < margins(); ++margin)
+        gutter += marginWidth(margin);
+    const QRect inViewport(gutter, top, std::max(0, viewport()->width() - gutter), height);
+    return inViewport.translated(viewport()->pos());
+}
+
+QList<QRect> PythonEditor::paintedTextRects() const
+{
+    QList<QRect> rects;
+    const int first = firstVisibleLine();
+    const int shown = int(SendScintilla(SCI_LINESONSCREEN)) + 1;
+    for (int line = first; line < std::min(lines(), first + shown); ++line) {
+        if (text(line).trimmed().isEmpty())
+            continue;
+        QRect place = lineRect(line);
+        const long end = SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+        const int right = int(SendScintilla(SCI_POINTXFROMPOSITION, 0UL, end)) + viewport()->x();
+        place.setRight(std::min(place.right(), right));
+        if (!place.isEmpty())
+            rects.append(place & viewport()->geometry());
+    }
+    return rects;
+}
+
+QList<QRect> PythonEditor::keptTextRects() const
+{
+    if (isReadOnly())
+        return {};
+    int line = 0, index = 0;
+    getCursorPosition(&line, &index);
+    const QRect caret = lineRect(line);
+    const int height = std::max(1, caret.height());
+    const QRect band(caret.left(), caret.top() - kTypingContext * height, caret.width(),
+                     (2 * kTypingContext + 1) * height);
+    return {band & viewport()->geometry()};
 }
 
 void PythonEditor::applyTheme()

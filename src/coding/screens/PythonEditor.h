@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/widgets/PaintedTexts.h"
+
 #include <Qsci/qsciscintilla.h>
 
 #include <QString>
@@ -18,11 +20,16 @@ namespace brenlow {
 // redo. Backspace in the blanks that begin a line removes four of them at once
 // (extraBackspace). Only what the user types is an edit (userEdited); a
 // program set by setProgram is not.
-class PythonEditor : public QsciScintilla {
+// A message that finds no other place may stand over the editor, clear of
+// its lines of text where it can, and never over the lines the caret stands
+// in while the user may type (PaintedTexts).
+class PythonEditor : public QsciScintilla, public PaintedTexts {
     Q_OBJECT
 public:
     static constexpr int kGutterWidth = 80;
     static constexpr int kIndent = 2;
+    // The lines before and after the caret's that count as being typed.
+    static constexpr int kTypingContext = 2;
 
     explicit PythonEditor(QWidget *parent = nullptr);
 
@@ -57,6 +64,14 @@ public:
     // non-empty line already has it.
     static QStringList toggleComments(const QStringList &lines);
 
+    // The lines in sight that hold text, from the text's start to its end.
+    QList<QRect> paintedTextRects() const override;
+    // While the editor takes typing: the caret's line and kTypingContext
+    // lines either side of it, across the editor's width.
+    QList<QRect> keptTextRects() const override;
+    // The place of line `line` (from 0) in the editor, as wide as the text area.
+    QRect lineRect(int line) const;
+
 signals:
     // The user changed the text.
     void userEdited(const QString &text);
@@ -75,6 +90,7 @@ private:
     void placeFindBar();
 
     bool m_programmatic = false;
+    int m_caretLine = 0;
     int m_errorLine = 0;
     QFrame *m_findBar = nullptr;
     QLineEdit *m_findField = nullptr;

@@ -14,11 +14,13 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTransform>
 #include <QtMath>
 
 #include <rlottie.h>
@@ -438,7 +440,8 @@ QList<QRect> LottieButton::paintedTextRects() const
 {
     if (!labelShown())
         return {};
-    return {labelBarRect(size(), m_label).toAlignedRect().intersected(rect())};
+    // The bar, and where its text stands, clear of the frame.
+    return {(labelBarRect(size(), m_label) | labelRoom(size(), m_label)).toAlignedRect().intersected(rect())};
 }
 
 void LottieButton::buildDecoration(QSize pixels, qreal dpr)
@@ -496,7 +499,7 @@ void LottieButton::composeFrame(QSize pixels, qreal dpr)
                           QRect(0, band, band, pixels.height() - 2 * band),
                           QRect(pixels.width() - band, band, band, pixels.height() - 2 * band)};
     if (labelShown()) {
-        const QRectF bar = labelBarRect(size(), m_label).adjusted(-10, -10, 10, 10);
+        const QRectF bar = (labelBarRect(size(), m_label) | labelRoom(size(), m_label)).adjusted(-10, -10, 10, 10);
         areas.append(QRectF(bar.topLeft() * dpr, bar.size() * dpr).toAlignedRect());
     }
     for (const QRect &area : areas)
@@ -564,19 +567,67 @@ void LottieButton::paintEvent(QPaintEvent *)
     painter.drawImage(QPointF(0, 0), tileImage());
 }
 
+QPainterPath LottieButton::frameInside(const QSizeF &size)
+{
+    // The frame's stroke runs kFrameWidth / 2 inside the tile's edge, so its
+    // inner side lies kFrameWidth inside, its corners rounded that much less;
+    // all of it scaled by kFrameScale about the tile's centre.
+    const QRectF box(QPointF(0, 0), size);
+    QPainterPath inside;
+    const double radius = std::max(0.0, kCornerRadius - kFrameWidth / 2);
+    inside.addRoundedRect(box.adjusted(kFrameWidth, kFrameWidth, -kFrameWidth, -kFrameWidth), radius, radius);
+    QTransform scale;
+    scale.translate(box.center().x(), box.center().y());
+    scale.scale(kFrameScale, kFrameScale);
+    scale.translate(-box.center().x(), -box.center().y());
+    return scale.map(inside);
+}
+
+QRectF LottieButton::labelRoom(const QSizeF &size, const QString &label)
+{
+    // The frame laps over the bar's foot and sides: the bar's height stands
+    // on the frame's inner side, as wide as the bar and the frame leave it.
+    const QRectF inner = frameInside(size).boundingRect();
+    QRectF room = labelBarRect(size, label);
+    room.moveBottom(std::min(room.bottom(), inner.bottom()));
+    return (room & inner).translated(AppDirection::offset(Qt::LeftToRight, 0, -3));
+}
+
+std::optional<LottieButton::LabelFit> LottieButton::fitLabel(const QFont &base, const QSizeF &size,
+                                                             const QString &label, const QString &text)
+{
+    // Letters kept this far from the edges of their room: the antialiased
+    // edge of a letter stays whole.
+    constexpr double kMargin = 2;
+    constexpr int kLargest = 32;
+    constexpr int kSmallest = 6;
+    const QPainterPath inside = frameInside(size);
+    const QRectF room = labelRoom(size, label).adjusted(kMargin, kMargin, -kMargin, -kMargin);
+    if (text.isEmpty() || room.isEmpty())
+        return std::nullopt;
+    QFont font = base;
+    font.setWeight(QFont::DemiBold);
+    for (int pixels = kLargest; pixels >= kSmallest; --pixels) {
+        font.setPixelSize(pixels);
+        const QRectF tight = QFontMetricsF(font).tightBoundingRect(text);
+        if (tight.width() > room.width() || tight.height() > room.height())
+            continue;
+        // The letters' box centred in the room.
+        const QPointF origin = room.center() - tight.center();
+        const QRectF ink = tight.translated(origin);
+        if (inside.contains(ink.adjusted(-kMargin, -kMargin, kMargin, kMargin)))
+            return LabelFit{font, origin, ink};
+    }
+    return std::nullopt;
+}
+
 void LottieButton::paintLabel(QPainter &painter)
 {
-    const QRectF bar = labelBarRect(size(), m_label);
     const QString text = translate(m_label);
-    QFont font = painter.font();
-    font.setPixelSize(32);
-    font.setWeight(QFont::DemiBold);
-    const double textWidth = QFontMetricsF(font).horizontalAdvance(text);
-    if (textWidth > bar.width() && textWidth > 0)
-        font.setPixelSize(std::max(8, int(32 * bar.width() / textWidth)));
-    painter.setFont(font);
-    const QPointF nudge = AppDirection::offset(layoutDirection(), 0, -3);
-    const QRectF area = bar.translated(nudge);
+    const auto fit = fitLabel(painter.font(), size(), m_label, text);
+    if (!fit)
+        return;
+    painter.setFont(fit->font);
     // Two soft black shadows under white text.
     const struct {
         QPointF offset;
@@ -588,10 +639,10 @@ void LottieButton::paintLabel(QPainter &painter)
         painter.setPen(c);
         for (int dx = -s.spread; dx <= s.spread; dx += 2)
             for (int dy = -s.spread; dy <= s.spread; dy += 2)
-                painter.drawText(area.translated(s.offset + QPointF(dx, dy)), Qt::AlignCenter | Qt::TextSingleLine, text);
+                painter.drawText(fit->origin + s.offset + QPointF(dx, dy), text);
     }
     painter.setPen(Qt::white);
-    painter.drawText(area, Qt::AlignCenter | Qt::TextSingleLine, text);
+    painter.drawText(fit->origin, text);
 }
 
 void LottieButton::mouseReleaseEvent(QMouseEvent *event)

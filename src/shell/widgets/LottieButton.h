@@ -2,7 +2,9 @@
 
 #include "PaintedTexts.h"
 
+#include <QFont>
 #include <QImage>
+#include <QPainterPath>
 #include <QPointer>
 #include <QSizeF>
 #include <QTimer>
@@ -10,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace rlottie {
@@ -21,6 +24,9 @@ namespace brenlow {
 // The large animated navigation tile: its animation file drawn at the tile's
 // size and frame rate while on screen, a still image where the platform asks
 // for no animation, the translated label over its foot and a rounded frame.
+// The label is drawn whole in every language: clear of the frame, which laps
+// over the label bar's foot, and scaled down until its letters fit the room
+// left in both width and height.
 // Off screen (hidden, covered by a page, its window minimised) it stands
 // still on its frame and repaints nothing. Its label is read while a message
 // shows (PaintedTexts); its picture is what a message may stand over when the
@@ -48,6 +54,24 @@ public:
     // The label bar in tile coordinates: 0.13 of the height, 0.6 of the width
     // for "ANIMATOR" and 0.9 otherwise, centred at the foot.
     static QRectF labelBarRect(const QSizeF &size, const QString &label);
+    // What of the tile shows inside its frame (tile coordinates): the frame
+    // laps over the tile's edges, the label bar's foot and sides included.
+    static QPainterPath frameInside(const QSizeF &size);
+    // Where the label's text stands: the frame laps over the bar's foot and
+    // sides, so the bar's height stands on the frame's inner side, as wide as
+    // the bar inside the frame, moved 3 up as the bar's text is.
+    static QRectF labelRoom(const QSizeF &size, const QString &label);
+    // How the label `text` is drawn whole in that room: with the largest
+    // font up to size 32 whose letters fit its width and height and stay
+    // clear of the frame's rounded corners; `origin` is where its baseline
+    // starts. None where even a small font finds no room.
+    struct LabelFit {
+        QFont font;
+        QPointF origin;
+        QRectF ink;
+    };
+    static std::optional<LabelFit> fitLabel(const QFont &base, const QSizeF &size, const QString &label,
+                                            const QString &text);
     // One frame of an animation file (an asset path) drawn to cover `size`;
     // null when the file cannot be read.
     static QImage renderStill(const QString &lottiePath, QSize size, int frame = 0);

@@ -16,11 +16,18 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QHash>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScrollArea>
+#include <QStyle>
+#include <QTextDocument>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace brenlow {
@@ -106,6 +113,92 @@ QList<QRect> panelBoxes(const QWidget *page)
             && !hiddenWhole(w, page, nullptr))
             boxes.append(QRect(w->mapTo(page, QPoint(0, 0)), w->size()));
     return boxes;
+}
+
+// The edges of those boxes, one pixel wide.
+QList<QRect> panelEdges(const QWidget *page)
+{
+    QList<QRect> edges;
+    for (const QRect &box : panelBoxes(page))
+        edges << QRect(box.topLeft(), QSize(box.width(), 1)) << QRect(box.bottomLeft(), QSize(box.width(), 1))
+              << QRect(box.topLeft(), QSize(1, box.height())) << QRect(box.topRight(), QSize(1, box.height()));
+    return edges;
+}
+
+// The part of `local` (in `w`'s coordinates) in sight in `page` (page
+// coordinates): what `w` and each widget it stands in up to the page show of
+// it (a row scrolled out of its list shows nothing).
+QRect inSight(const QWidget *w, const QWidget *page, const QRect &local)
+{
+    QRect place = local & w->rect();
+    for (const QWidget *child = w; child != page; child = child->parentWidget()) {
+        const QWidget *parent = child->parentWidget();
+        if (!parent)
+            return {};
+        place = place.translated(child->pos()) & parent->rect();
+    }
+    return place;
+}
+
+// Where a label draws its text, in its own coordinates: its lines placed as
+// its alignment and direction place them; a rich text takes its whole box.
+QRect labelText(const QLabel *label)
+{
+    if (label->text().trimmed().isEmpty())
+        return {};
+    const int margin = label->margin();
+    const QRect box = label->contentsRect().adjusted(margin, margin, -margin, -margin);
+    const bool rich = label->textFormat() == Qt::RichText
+                      || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+    if (rich)
+        return box;
+    const Qt::LayoutDirection direction = label->text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    const int flags = int(QStyle::visualAlignment(direction, label->alignment()))
+                      | (label->wordWrap() ? int(Qt::TextWordWrap) : 0);
+    return label->fontMetrics().boundingRect(box, flags, label->text()) & label->rect();
+}
+
+// Whether `w` is among the widgets whose texts a page's reading counts: in
+// sight, not a window of its own, not `except` nor inside it, not covered
+// whole by a widget over it.
+bool readable(const QWidget *w, const QWidget *page, const QWidget *except)
+{
+    return w->isVisibleTo(page) && !w->isWindow() && !(except && (w == except || except->isAncestorOf(w)))
+           && !hiddenWhole(w, page, nullptr);
+}
+
+// The texts that painting widgets in sight keep in sight (a tile's label, an
+// editor's caret lines), in page coordinates.
+QList<QRect> paintedKept(const QWidget *page, const QWidget *except)
+{
+    QList<QRect> rects;
+    for (const QWidget *w : page->findChildren<QWidget *>())
+        if (const auto *painter = dynamic_cast<const PaintedTexts *>(w); painter && readable(w, page, except))
+            for (const QRect &text : painter->keptTextRects())
+                if (const QRect shown = inSight(w, page, text); !shown.isEmpty())
+                    rects.append(shown);
+    return rects;
+}
+
+// The text of a message laid out in lines `width` wide, as it is drawn: each
+// line as tall as the fonts that draw it make it (an Arabic or Thai fallback
+// font is taller than the Latin one), a word wider than the line broken
+// rather than cut. Its height.
+qreal layOutMessage(QTextLayout &layout, qreal width)
+{
+    QTextOption option(Qt::AlignHCenter);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(layout.text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal height = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    layout.endLayout();
+    return height;
 }
 
 } // namespace
@@ -247,30 +340,50 @@ QList<QRect> MessageBar::controlRects(const QWidget *page, const QWidget *except
     return rects;
 }
 
-QList<QRect> MessageBar::readRects(const QWidget *page, bool withPanelEdges)
+QList<QRect> MessageBar::readRects(const QWidget *page, bool withPanelEdges, const QWidget *except)
 {
     QList<QRect> rects;
     if (!page)
         return rects;
     for (const QWidget *w : page->findChildren<QWidget *>()) {
         const auto *painter = dynamic_cast<const PaintedTexts *>(w);
-        const bool panel = w->property(kPanelProperty).toBool();
+        const auto *label = qobject_cast<const QLabel *>(w);
         const bool title = w->property(kPanelTitleProperty).toBool();
-        if ((!painter && !panel && !title) || !w->isVisibleTo(page) || w->isWindow() || hiddenWhole(w, page, nullptr))
+        // Messages keep clear of each other by the order they came in (place).
+        if (qobject_cast<const MessageBar *>(w))
             continue;
-        const QPoint origin = w->mapTo(page, QPoint(0, 0));
+        if ((!painter && !label && !title) || !readable(w, page, except))
+            continue;
         if (title)
-            rects.append(QRect(origin, w->size()));
+            rects.append(inSight(w, page, w->rect()));
+        else if (label)
+            rects.append(inSight(w, page, labelText(label)));
+        // What it keeps in sight (an editor's caret lines, their empty ends
+        // included) is read too.
         if (painter)
-            for (const QRect &text : painter->paintedTextRects())
-                rects.append(text.translated(origin));
-        if (panel && withPanelEdges) {
-            const QRect box(origin, w->size());
-            rects << QRect(box.topLeft(), QSize(box.width(), 1)) << QRect(box.bottomLeft(), QSize(box.width(), 1))
-                  << QRect(box.topLeft(), QSize(1, box.height())) << QRect(box.topRight(), QSize(1, box.height()));
-        }
+            for (const QRect &text : painter->paintedTextRects() + painter->keptTextRects())
+                rects.append(inSight(w, page, text));
     }
+    rects.removeIf([](const QRect &r) { return r.isEmpty(); });
+    if (withPanelEdges)
+        rects += panelEdges(page);
     return rects;
+}
+
+QList<QRect> MessageBar::keptRects(const QWidget *page, const QWidget *except)
+{
+    QList<QRect> rects;
+    if (!page)
+        return rects;
+    for (const QWidget *w : page->findChildren<QWidget *>()) {
+        const auto *label = qobject_cast<const QLabel *>(w);
+        const bool title = w->property(kPanelTitleProperty).toBool();
+        if ((!label && !title) || qobject_cast<const MessageBar *>(w) || !readable(w, page, except))
+            continue;
+        if (const QRect shown = inSight(w, page, title ? w->rect() : labelText(label)); !shown.isEmpty())
+            rects.append(shown);
+    }
+    return rects + paintedKept(page, except);
 }
 
 QList<QRect> MessageBar::titleRects(const QWidget *page)
@@ -339,6 +452,44 @@ QRect MessageBar::widestGap(const QWidget *page, const QWidget *row)
     return widestGap(controlRects(page), QRect(row->mapTo(page, QPoint(0, 0)), row->size()));
 }
 
+int MessageBar::oneLineWidth() const
+{
+    ensurePolished();
+    QTextLayout layout(text(), font());
+    layOutMessage(layout, 1e6);
+    qreal natural = 0;
+    for (int i = 0; i < layout.lineCount(); ++i)
+        natural = std::max(natural, layout.lineAt(i).naturalTextWidth());
+    const QMargins margins = contentsMargins();
+    // One pixel over the text's own width, which is seldom whole: laid out in
+    // exactly its rounded width, the last word would go to a second line.
+    return int(std::ceil(natural)) + 1 + margins.left() + margins.right() + 2 * margin();
+}
+
+QSize MessageBar::sizeHint() const { return QSize(oneLineWidth(), heightForWidth(oneLineWidth())); }
+
+int MessageBar::heightForWidth(int width) const
+{
+    ensurePolished();
+    const QMargins margins = contentsMargins();
+    QTextLayout layout(text(), font());
+    const qreal lines =
+        layOutMessage(layout, std::max(1, width - margins.left() - margins.right() - 2 * margin()));
+    return int(std::ceil(lines)) + margins.top() + margins.bottom() + 2 * margin();
+}
+
+void MessageBar::paintEvent(QPaintEvent *event)
+{
+    // The box as the style draws it, then the lines as heightForWidth measured them.
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    painter.setPen(palette().color(foregroundRole()));
+    const QRect box = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    QTextLayout layout(text(), font());
+    const qreal height = layOutMessage(layout, std::max(1, box.width()));
+    layout.draw(&painter, QPointF(box.left(), box.top() + std::max(0.0, (box.height() - height) / 2)));
+}
+
 void MessageBar::place()
 {
     QWidget *page = parentWidget();
@@ -346,96 +497,91 @@ void MessageBar::place()
         return;
     // One line where the maximum width (for a lasting message, the page's
     // width less its margins) holds it, else wrapped at that width.
-    setWordWrap(false);
-    const int oneLine = sizeHint().width();
-    setWordWrap(true);
     const bool lasting = m_kind == MessageKind::Lasting;
     const int widest = lasting ? std::max(0, page->width() - 2 * kSideMargin) : maximumWidth();
+    const int oneLine = oneLineWidth();
     const int width = std::min({oneLine, widest, page->width()});
-    QList<QRect> controls = controlRects(page);
-    // Where the page leaves no free place: the large controls' less needed
-    // parts (a landing tile's picture, not its label) may be stood over.
-    QList<QRect> lastResort = controlRects(page, nullptr, false) + readRects(page, false);
     // A message shown before this one keeps its place: this one stands clear of it.
+    QList<QRect> earlier;
     QWidget *window = page->window();
     for (const MessageBar *other : window->findChildren<MessageBar *>())
-        if (other != this && other->isVisible() && other->m_shownOrder < m_shownOrder) {
-            const QRect shown(page->mapFrom(window, other->mapTo(window, QPoint(0, 0))), other->size());
-            controls.append(shown);
-            lastResort.append(shown);
-        }
-    // A lasting message stays while the user reads the page under it: it keeps
-    // clear of what is read there too (the titles of the page's panels and
-    // dialogs, a tile's label, a chart's axis numbers and titles): wholly
-    // inside or outside a dialog's box, else at least off the texts (across a
-    // box's edge), on one line where that finds room, else on more lines
-    // (a long German line at 1400 wide finds no band of the page that holds
-    // it off the Control panels' titles); only where no place of any of those
-    // widths keeps off them, off the controls alone.
-    // A brief one answers a press and stands where the user looks.
-    const QList<QRect> offControls = controls;
-    const QList<QRect> offBoxes = lasting ? controls + readRects(page) : controls;
-    const QList<QRect> offTexts = lasting ? controls + readRects(page, false) : controls;
-    const auto covers = [&controls](const QRect &r) { return coversAny(controls, r); };
-    const QRect area = freeArea();
-    const auto heightAt = [this](int w) { return heightForWidth(w) > 0 ? heightForWidth(w) : sizeHint().height(); };
+        if (other != this && other->isVisible() && other->m_shownOrder < m_shownOrder)
+            earlier.append(QRect(page->mapFrom(window, other->mapTo(window, QPoint(0, 0))), other->size()));
+    const QList<QRect> controls = controlRects(page) + earlier;
+    // The large controls a message may stand over, as long as it keeps clear
+    // of their texts (a tile's picture, an editor's empty part), left out.
+    const QList<QRect> fixedControls = controlRects(page, nullptr, false) + earlier;
+    const QList<QRect> reads = readRects(page, false);
+    const QList<QRect> edges = panelEdges(page);
+    const QList<QRect> kept = keptRects(page);
+    const QList<QRect> titles = titleRects(page);
+    const QList<QRect> typed = paintedKept(page, nullptr) + earlier;
+    // What it keeps clear of, from all of it to the least, giving up first
+    // what is least read (see the class comment).
+    const QList<QList<QRect>> levels{
+        controls + reads + edges,
+        fixedControls + reads + edges,
+        fixedControls + reads,
+        fixedControls + kept + edges,
+        fixedControls + kept,
+        fixedControls + titles + typed,
+        fixedControls + typed,
+        typed,
+    };
+
+    QHash<int, int> heights;
+    const auto heightAt = [this, &heights](int w) {
+        auto found = heights.constFind(w);
+        if (found == heights.constEnd())
+            found = heights.insert(w, heightForWidth(w));
+        return *found;
+    };
     const auto bottomPlace = [page, &heightAt](int w) {
         const int h = heightAt(w);
         return QRect((page->width() - w) / 2, page->height() - kBottom - h, w, h);
     };
+    const QRect area = freeArea();
     // The bottom place, else the free area, else the free place nearest the
-    // bottom place; none when every place of that width covers a control.
-    const auto freePlace = [&](int w) -> std::optional<QRect> {
+    // bottom place; none when every place of that width reaches into `keepClear`.
+    const auto freePlace = [&](const QList<QRect> &keepClear, int w) -> std::optional<QRect> {
         const QRect spot = bottomPlace(w);
-        if (!covers(spot))
+        if (!coversAny(keepClear, spot))
             return spot;
         const int h = spot.height();
         const QRect inArea(area.left() + (area.width() - w) / 2, area.top() + (area.height() - h) / 2, w, h);
-        if (area.width() >= w && area.height() >= h && !covers(inArea))
+        if (area.width() >= w && area.height() >= h && !coversAny(keepClear, inArea))
             return inArea;
-        return nearestFreePlace(controls, spot, page->rect(), kClearance);
+        return nearestFreePlace(keepClear, spot, page->rect(), kClearance);
     };
-    // A lasting message that finds no room on one line wraps rather than
-    // cover a control or cross a dialog box's edge: to the free area's width,
-    // else to the width inside a box in sight (the widest first), so that it
-    // stands wholly inside that box.
-    QList<int> wrapped{width};
-    if (lasting) {
-        if (area.width() > 0 && area.width() < width)
-            wrapped.append(area.width());
-        QList<int> inside;
-        for (const QRect &box : panelBoxes(page))
-            if (const int w = box.width() - 2 * kSideMargin; w > 0 && w < width)
-                inside.append(w);
-        std::sort(inside.begin(), inside.end(), std::greater<>());
-        wrapped += inside;
-    }
-    // Two, three or four lines, half, a third or a quarter as wide.
-    QList<int> narrower;
-    for (int lines = 2; lines <= 4; ++lines)
-        if (const int w = width / lines + 2 * kSideMargin; w < width)
-            narrower.append(w);
-    const auto placeAmong = [&](const QList<QRect> &keepClear, const QList<int> &widths) {
-        controls = keepClear;
-        std::optional<QRect> spot;
-        for (qsizetype i = 0; !spot && i < widths.size(); ++i)
-            spot = freePlace(widths[i]);
-        return spot;
-    };
+
+    // The widths it may take, widest (fewest lines) first: its one line; the
+    // free area's width; the width inside a box in sight, so that it stands
+    // wholly inside, and beside it, so that it stands wholly outside; then two
+    // to eight lines. None narrower than its longest word.
+    const QMargins margins = contentsMargins();
+    const int sides = margins.left() + margins.right() + 2 * margin();
+    const QFontMetricsF metrics(font());
+    qreal longestWord = 0;
+    for (const QString &word : text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        longestWord = std::max(longestWord, metrics.horizontalAdvance(word));
+    const int narrowest = std::min(width, int(std::ceil(longestWord)) + 1 + sides);
+    QList<int> widths{width};
+    if (area.width() > 0)
+        widths.append(area.width());
+    for (const QRect &box : panelBoxes(page))
+        widths << box.width() - 2 * kSideMargin << box.left() - 2 * kClearance
+               << page->width() - box.right() - 1 - 2 * kClearance;
+    constexpr int kMostLines = 8;
+    for (int lines = 2; lines <= kMostLines; ++lines)
+        widths.append(int(std::ceil(qreal(oneLine - sides) / lines)) + 1 + sides);
+    widths.removeIf([&](int w) { return w < narrowest || w > width; });
+    std::sort(widths.begin(), widths.end(), std::greater<>());
+    widths.erase(std::unique(widths.begin(), widths.end()), widths.end());
+
     std::optional<QRect> spot;
-    if (lasting)
-        for (const auto &[keepClear, widths] : {std::pair(offBoxes, wrapped), std::pair(offTexts, wrapped),
-                                                std::pair(offBoxes, narrower), std::pair(offTexts, narrower)})
-            if (!spot)
-                spot = placeAmong(keepClear, widths);
-    // A brief message, and a lasting one that finds no room off what is
-    // read, keeps off the titles where it can and off the controls always;
-    // where no place is off the controls, it stands over the less needed part
-    // of a large control rather than over the texts read there.
-    const QList<QRect> offTitles = offControls + titleRects(page);
-    for (const auto &keepClear : {offTitles, offControls, lastResort})
-        if (!spot)
-            spot = placeAmong(keepClear, wrapped + narrower);
+    for (qsizetype level = 0; !spot && level < levels.size(); ++level)
+        for (qsizetype i = 0; !spot && i < widths.size(); ++i)
+            spot = freePlace(levels[level], widths[i]);
     setGeometry(spot ? *spot : bottomPlace(width));
 }
 

@@ -18,16 +18,29 @@ namespace brenlow {
 // melody that cannot be heard) stands on one line wherever its page is wide
 // enough, and stays for its reading time, then until the user next presses a
 // key or a mouse button, so that a user who looked away still finds it. A new
-// message replaces the one shown. It stands over the bottom centre of its
-// page, 30 above the bottom edge, unless a control of the page lies there:
-// then it stands centred in the page's free area (setFreeArea), or else at the
-// free place nearest the bottom centre, so that it never hides a control the
-// user needs while it shows (a playback's Stop, a dialog's button), nor a
-// message shown before it in the same window; a lasting one also keeps clear
-// of a chart's axis labels and of a dialog box's edge where it can (readRects),
-// wrapped to the width inside the box where its one line is wider than that.
-// A lasting message whose matter is over goes at once (withdraw). Its text reads in the
-// language's direction. When the language changes while it shows, it shows in
+// message replaces the one shown.
+// It is drawn whole: its box is as tall as its lines laid out with the fonts
+// that draw them (an Arabic or Thai fallback font's lines are taller than the
+// Latin ones), measured and painted by one layout, and a word wider than the
+// box breaks rather than being cut.
+// It stands over the bottom centre of its page, 30 above the bottom edge,
+// unless something the user uses or reads lies there: then centred in the
+// page's free area (setFreeArea), or else at the free place nearest the
+// bottom centre, on one line where a place holds it, else on as many more
+// lines as a place needs. It keeps clear of the page's controls (a playback's
+// Stop, a dialog's button), of the texts read there (labels, titles, a
+// dialog's rows, a chart's axis labels, an editor's lines), of a dialog box's
+// edge (it stands wholly inside or outside the box) and of a message shown
+// before it in the same window. Where no place is clear of all of them, it
+// gives up, one after the other, only what is read least: a large control's
+// unread part (a tile's picture, an editor's empty part); a box's edge; an
+// editor's lines away from its caret; the labels but not the titles; the
+// titles; last the controls (it takes no press, so a press still reaches
+// them). It never stands over a tile's label or the text being typed (an
+// editor's caret line and the lines around it); where even that finds no
+// place, it stands at its bottom place.
+// A lasting message whose matter is over goes at once (withdraw). Its text
+// reads in the language's direction. When the language changes while it shows, it shows in
 // the new language (the text of the same key), or goes when it is no plain
 // translation (put together from parts).
 class MessageBar : public QLabel {
@@ -56,6 +69,10 @@ public:
     // surface: the bar stands in sight over such a window, letting the
     // pointer through to what lies under it (OverForeignWindows).
     void standOverForeignWindows();
+    // The one-line size of the message, and its height when its box is
+    // `width` wide: its lines as paintEvent lays them out.
+    QSize sizeHint() const override;
+    int heightForWidth(int width) const override;
     // The message as its kind says (maxWidth counts for a brief one only).
     void showMessage(const QString &text, double maxWidth, MessageKind kind);
     MessageKind kind() const { return m_kind; }
@@ -90,13 +107,19 @@ public:
     // (PaintedTexts) stays in sight: a landing tile's picture. A message takes
     // no press, so the press reaches the control.
     static constexpr const char *kCoverableProperty = "brenlowCoverable";
-    // What a lasting message keeps clear of besides the controls (page coordinates):
-    // the texts that widgets in sight paint themselves (PaintedTexts), the
+    // What a message keeps clear of besides the controls (page coordinates):
+    // the texts of the labels in sight (a dialog's rows, a page's title), the
+    // texts that widgets in sight paint themselves (PaintedTexts), the
     // edges of the panels in sight (a dialog's box, marked by kPanelProperty),
     // so that a message stands wholly inside or wholly outside such a box
     // (left out with `withPanelEdges` false), and the dialogs' titles
-    // (kPanelTitleProperty).
-    static QList<QRect> readRects(const QWidget *page, bool withPanelEdges = true);
+    // (kPanelTitleProperty); the parts scrolled out of sight left out, and
+    // those of `except` and its children.
+    static QList<QRect> readRects(const QWidget *page, bool withPanelEdges = true, const QWidget *except = nullptr);
+    // Of those, what stays in sight even where a message must stand over a
+    // large control's texts: the labels, the titles and the texts the
+    // painting widgets keep (a tile's label, an editor's caret lines).
+    static QList<QRect> keptRects(const QWidget *page, const QWidget *except = nullptr);
     // The places of those titles alone, which every message keeps clear of
     // where the controls leave room for that.
     static QList<QRect> titleRects(const QWidget *page);
@@ -119,8 +142,11 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The width of the message on one line, its box's margins included.
+    int oneLineWidth() const;
     void waitForAct(bool waiting);
     void followLanguage();
 

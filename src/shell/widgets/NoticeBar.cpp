@@ -190,13 +190,13 @@ void NoticeBar::place(bool animate)
         wrapStopFirst(false);
         return MessageBar::nearestFreePlace(controls, place, root->rect(), MessageBar::kClearance);
     };
-    std::optional<QRect> found = placeAmong(controlsOnly + MessageBar::readRects(root));
+    std::optional<QRect> found = placeAmong(controlsOnly + MessageBar::readRects(root, true, this));
     if (!found)
         found = placeAmong(controlsOnly);
     // No place off the controls: over a large control's less needed part
     // (a landing tile's picture), its label left in sight.
     if (!found)
-        found = placeAmong(MessageBar::controlRects(root, this, false) + MessageBar::readRects(root, false));
+        found = placeAmong(MessageBar::controlRects(root, this, false) + MessageBar::readRects(root, false, this));
     const QRect place = found ? *found : QRect(QPoint((root->width() - width) / 2, notice.topMargin), sizeAt(width));
     resize(place.size());
     const QPoint target = place.topLeft();

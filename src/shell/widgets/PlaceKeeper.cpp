@@ -6,6 +6,22 @@
 
 namespace brenlow {
 
+namespace {
+QEvent::Type contentsMovedEvent()
+{
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+} // namespace
+
+void PlaceKeeper::contentsMoved(QWidget *widget)
+{
+    if (!widget)
+        return;
+    QEvent moved(contentsMovedEvent());
+    QCoreApplication::sendEvent(widget, &moved);
+}
+
 PlaceKeeper::PlaceKeeper(QWidget *overlay, std::function<void()> place)
     : QObject(overlay), m_overlay(overlay), m_place(this, std::move(place))
 {
@@ -35,7 +51,7 @@ bool PlaceKeeper::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
     if (type != QEvent::Show && type != QEvent::Hide && type != QEvent::Move && type != QEvent::Resize
-        && type != QEvent::LayoutDirectionChange)
+        && type != QEvent::LayoutDirectionChange && type != contentsMovedEvent())
         return false;
     auto *widget = qobject_cast<QWidget *>(watched);
     QWidget *scope = m_overlay->parentWidget();

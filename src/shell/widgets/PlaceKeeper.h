@@ -21,6 +21,11 @@ public:
     PlaceKeeper(QWidget *overlay, std::function<void()> place);
     ~PlaceKeeper() override;
 
+    // Said by a widget whose texts moved inside it while the widget stayed
+    // (an editor's caret went to another line, its lines scrolled): the
+    // overlays shown over it are placed again, as for a move.
+    static void contentsMoved(QWidget *widget);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
