@@ -307,9 +307,18 @@ TEST_F(TableViewTest, CellsLookAsTheStyleDrawsThem)
     };
     GridBox &box = tablePage(30);
     QTableView *table = box.table();
+    // The table as drawn once it has done changing: a resize lays its
+    // columns out again over a few turns, and what one turn shows of that
+    // is not yet the table's picture.
     const auto picture = [&] {
-        settle();
-        return table->viewport()->grab().toImage();
+        QImage before;
+        QImage now;
+        for (int turn = 0; turn < 20 && (turn < 2 || now != before); ++turn) {
+            settle();
+            before = now;
+            now = table->viewport()->grab().toImage();
+        }
+        return now;
     };
     const auto styleOnly = [&] {
         QAbstractItemDelegate *own = table->itemDelegate();
