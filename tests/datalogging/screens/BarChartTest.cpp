@@ -108,7 +108,10 @@ TEST_F(Columns, OneColumnPerSampleAndALiveSampleAddsOne)
     EXPECT_EQ(c.bars()->dataCount(), 6);
     // Built and settled: the chart does not keep the controllers changing.
     int changes = 0;
-    QObject::connect(dataLogging, &DataLoggingController::changed, [&] { ++changes; });
+    // Counted while the test runs: the connection goes with `counting`, before
+    // the count, and the fixture's tear-down changes the controller again.
+    QObject counting;
+    QObject::connect(dataLogging, &DataLoggingController::changed, &counting, [&] { ++changes; });
     settle();
     EXPECT_EQ(changes, 0);
     EXPECT_EQ(c.seriesIdentity(), "bar_30__true_30");

@@ -267,9 +267,12 @@ TEST_F(TableViewTest, RecordingInsertsRowsAtMostOnceAFrameAndFollowsTheNewest)
     device->setMainMode(QStringLiteral("01"));
     settle();
     int inserted = 0, resets = 0, followed = 0;
-    QObject::connect(box.model(), &QAbstractItemModel::rowsInserted, [&] { ++inserted; });
-    QObject::connect(box.model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
-    QObject::connect(&box, &GridBox::followedLastRow, [&] { ++followed; });
+    // The connections go with `counting`, before the counts: the page lives
+    // on into the fixture's tear-down.
+    QObject counting;
+    QObject::connect(box.model(), &QAbstractItemModel::rowsInserted, &counting, [&] { ++inserted; });
+    QObject::connect(box.model(), &QAbstractItemModel::modelReset, &counting, [&] { ++resets; });
+    QObject::connect(&box, &GridBox::followedLastRow, &counting, [&] { ++followed; });
     // 40 samples at 100 a second: 0.4 s, a dozen frames.
     for (int i = 0; i < 40; ++i) {
         OnlineData row;
